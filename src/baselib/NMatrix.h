@@ -1,0 +1,21 @@
+// Dense unsigned 16-bit matrix: index tables (fills keep the low 16 bits of the value).
+#pragma once
+
+#include <cstdint>
+
+#include "IntegerMatrixTraits.h"
+#include "MatrixHeader.h"
+
+class NMatrix;
+
+struct NMatrixTraits : IntegerMatrixTraits<uint16_t, NMatrix> {
+  MATRIX_FAMILY_TEXTS(NMatrix)
+};
+
+class NMatrix : public MatrixHeader<NMatrixTraits> {
+public:
+  NMatrix() = default;
+  NMatrix(int rows, int columns, int capacity = 0) : MatrixHeader(rows, columns, capacity) {}
+};
+
+extern template class MatrixHeader<NMatrixTraits>;
