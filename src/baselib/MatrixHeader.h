@@ -278,7 +278,7 @@ public:
   void SetView(MatrixHeader& base, int first_row, int rows) {
     if (!is_view() && holds_storage()) matrix_header::refuse_view_on_storage(Traits::family);
     if (first_row < 1) matrix_header::refuse_index(first_row, base.I, Traits::family, base.name);
-    if (rows < 0 || first_row - 1 + rows > base.capacity())
+    if (rows < 0 || (base.J > 0 && first_row - 1 + rows > base.capacity()))
       matrix_header::refuse_index(first_row - 1 + rows, base.capacity(), Traits::family, base.name);
     data = base.data ? base.data + static_cast<ptrdiff_t>(first_row - 1) * base.J : nullptr;
     I = rows;
