@@ -5,6 +5,8 @@
 
 namespace matrix_header {
 
+ThreadRecord* lookup(ThreadIndex owner, const char* label) { return thread_record(owner, label); }
+
 void refuse_shape(const char* family, int rows, int columns, int capacity) {
   char text[160];
   snprintf(text, sizeof text, "Illegal %s Shape (I %d,J %d,Ilim %d)", family, rows, columns,

@@ -85,6 +85,10 @@ void print_column_heads(FILE* file, int first, int last, int width);
 void print_row_title(FILE* file, const char* label, int row);
 inline const char* text_or_empty(const char* text) { return text ? text : ""; }
 
+// The calling thread's record by thread_record(owner, label), kept out of line: storage
+// changes are rare next to element work, and one call site keeps the code small.
+ThreadRecord* lookup(ThreadIndex owner, const char* label);
+
 }  // namespace matrix_header
 
 // The matrix header: biased data address, rows I, columns J, the row-limit word
@@ -158,13 +162,13 @@ public:
     const int32_t n = checked_count(rows, columns, capacity);
     Element* block = nullptr;
     if (n > 0) {
-      ThreadRecord* record = thread_record(owner, Traits::create_label);
+      ThreadRecord* record = matrix_header::lookup(owner, Traits::create_label);
       block = allocate(n, columns);
       if (holds_storage() && !is_view()) free_storage(record);
       owner = record->index;
       count_bytes(record, n);
     } else if (holds_storage() && !is_view()) {
-      free_storage(thread_record(owner, Traits::release_label));
+      free_storage(matrix_header::lookup(owner, Traits::release_label));
     }
     data = block;
     I = rows;
@@ -189,7 +193,7 @@ public:
     const int32_t n = checked_count(rows, columns, wanted);
     int rows_held;
     if (Lim < n) {
-      ThreadRecord* record = thread_record(owner, Traits::resize_label);
+      ThreadRecord* record = matrix_header::lookup(owner, Traits::resize_label);
       Element* block = allocate(n, J);
       std::copy_n(elements(), Lim, block + J + 1);
       count_bytes(record, n);
@@ -230,7 +234,7 @@ public:
   // Frees the storage and empties the header; the mark, name and owner stay. A view raises.
   void Release() {
     if (is_view()) trap(Traits::release_error);
-    if (Lim > 0) free_storage(thread_record(owner, Traits::release_label));
+    if (Lim > 0) free_storage(matrix_header::lookup(owner, Traits::release_label));
     data = nullptr;
     I = J = Lim = 0;
     Ilim &= 15;
@@ -260,7 +264,7 @@ public:
   Family& Move(MatrixHeader& source) {
     if (&source == this) return self();
     if (is_view() || source.is_view()) uncle(matrix_header::move_error);
-    if (Lim > 0) free_storage(thread_record(owner, Traits::move_label));
+    if (Lim > 0) free_storage(matrix_header::lookup(owner, Traits::move_label));
     data = source.data;
     I = source.I;
     J = source.J;
