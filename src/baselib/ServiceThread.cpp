@@ -62,7 +62,8 @@ void ServiceThread::serve(ServiceKernel kernel) {
       return;
     }
     // A thrown empty category would read as success in the team: keep it as a failure.
-    snprintf(text, sizeof text, "%s", e.message() ? e.message() : "");
+    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught RTException: %s\n",
+             static_cast<void*>(this), label, e.message() ? e.message() : "");
   } catch (int value) {
     snprintf(text, sizeof text, "ServiceThread %p(%s) Caught INT exception: %d\n",
              static_cast<void*>(this), label, value);

@@ -255,6 +255,9 @@ TEST(ServiceThreadVector, SequentialServiceRunsEachItemOnce) {
     team.sequential_service(sequential_kernel, &c, 2, "Test::two");
     EXPECT_EQ(c.worker_of[1].load(), 1);
     EXPECT_EQ(c.worker_of[2].load(), 2);
+    EXPECT_STREQ(team.worker(2)->service_name(), "Test::two");
+    EXPECT_EQ(team.worker(3)->service_name(), nullptr);
+    EXPECT_EQ(team.worker(4)->service_name(), nullptr);
   }
   for (int round = 0; round < 3; ++round) {
     SequentialCalls c(200);
@@ -283,7 +286,7 @@ TEST(ServiceThreadVector, SequentialServiceRunsEachItemOnce) {
 
 // Error kernels: worker `failing` fails its own way; the others wait until it has failed,
 // linger, and only then count themselves finished.
-enum class Failure { rt_exception, integer, text, anonymous, divide_by_zero, raise_fpe, raise_segv };
+enum class Failure { rt_exception, empty_category, integer, text, anonymous, divide_by_zero, raise_fpe, raise_segv };
 
 struct FailData {
   Failure how = Failure::rt_exception;
@@ -314,6 +317,7 @@ void fail_kernel(void* data, int, int, int worker, ThreadIndex) {
   static volatile int zero = 0;
   switch (d.how) {
     case Failure::rt_exception: throw RTException(format("worker %d failed", worker).c_str(), stop_exec);
+    case Failure::empty_category: throw RTException();
     case Failure::integer: throw 7;
     case Failure::text: throw "bad thing";
     case Failure::anonymous: throw std::string("what is this");
@@ -373,7 +377,7 @@ TEST(ServiceThreadVector, SeveralFailuresRaiseTheHighestWorkers) {
   EXPECT_EQ(log.count_prefix("ServiceThreadVector Catches RTException (1,"), 2);
 }
 
-TEST(ServiceThreadVector, ForeignExceptionsBecomeRTExceptions) {
+TEST(ServiceThreadVector, ForeignAndEmptyExceptionsBecomeRTExceptions) {
   ServiceThreadVector team(4, stdout, stdout);
   void* w3 = team.worker(3);
   struct Case {
@@ -381,6 +385,7 @@ TEST(ServiceThreadVector, ForeignExceptionsBecomeRTExceptions) {
     std::string message;
   };
   const Case cases[] = {
+      {Failure::empty_category, format("ServiceThread %p(Test::foreign) Caught RTException: \n", w3)},
       {Failure::integer, format("ServiceThread %p(Test::foreign) Caught INT exception: 7\n", w3)},
       {Failure::text, format("ServiceThread %p(Test::foreign) Caught CHAR* exception: bad thing\n", w3)},
       {Failure::anonymous, "ServiceThread (Test::foreign3) Caught Anonymous Exception"},
