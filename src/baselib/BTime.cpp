@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "BString.h"
 #include "RTException.h"
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 // Texts are at most 79 characters.
 constexpr size_t text_room = 80;
 
-// Days of each month, indexed by month with 0 standing for the December before January.
+// Days of each month, indexed by month with 0 standing for the December before January;
+// February gains its leap day in difference.
 constexpr int month_days[13] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 int finish(int n, size_t size) {
@@ -51,6 +53,8 @@ void BTime::set_from() {
 }
 
 void BTime::difference(const BTime& other) {
+  // The borrowed month lies in this record's year (December before January has 31 days).
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   time -= other.time;
   second -= other.second;
   if (second < 0) {
@@ -78,7 +82,8 @@ void BTime::difference(const BTime& other) {
   if (day < 0) {
     --month;
     // A record that already holds a duration may bring a month outside 0..12.
-    day += month_days[((month % 12) + 12) % 12];
+    const int index = ((month % 12) + 12) % 12;
+    day += month_days[index] + (index == 2 && leap ? 1 : 0);
   }
   month -= other.month;
 }
@@ -100,4 +105,24 @@ int BTime::hms_text(char* buffer, size_t size) const {
 
 int BTime::time_text(char* buffer, size_t size) const {
   return format_into(buffer, size, "%02d:%02d:%02d", hour, minute, second);
+}
+
+void BTime::text(BString& string) const {
+  char buffer[text_room];
+  string.assign_text(buffer, text(buffer, sizeof buffer));
+}
+
+void BTime::date_text(BString& string) const {
+  char buffer[text_room];
+  string.assign_text(buffer, date_text(buffer, sizeof buffer));
+}
+
+void BTime::hms_text(BString& string) const {
+  char buffer[text_room];
+  string.assign_text(buffer, hms_text(buffer, sizeof buffer));
+}
+
+void BTime::append_time(BString& string) const {
+  char buffer[text_room];
+  string.append_text(buffer, time_text(buffer, sizeof buffer));
 }

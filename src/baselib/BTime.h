@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class BString;
+
 class BTime {
 public:
   // The current time, as UTC fields when utc is nonzero, else as local time.
@@ -18,19 +20,25 @@ public:
   void copy(const BTime& other) { *this = other; }
   int64_t value() const { return time; }
   // Subtracts other field by field, borrowing as a clock does (a day counts 24 hours, a
-  // year 365 days, months by a table without leap years). time becomes the difference of
-  // the two times. The record then holds a duration, not a date.
+  // borrowed month its length in this record's year, a borrowed year 365 days in yearday).
+  // time becomes the difference of the two times. The record then holds a duration, not
+  // a date; its hms_text is right for durations under a month.
   void difference(const BTime& other);
 
-  // Texts, at most 79 characters; each writes into buffer (size bytes with the terminator,
-  // cut to fit) and returns the length written.
+  // Texts, at most 79 characters. The BString forms replace the string's text (append_time
+  // appends); the buffer forms write into buffer (size bytes with the terminator, cut to
+  // fit) and return the length written.
   // "%02d:%02d:%02d %d/%d/%02d": hour, minute, second, month, day, year - 2000.
+  void text(BString& string) const;
   int text(char* buffer, size_t size) const;
   // "%d/%d/%02d": month, day, year - 2000.
+  void date_text(BString& string) const;
   int date_text(char* buffer, size_t size) const;
   // "%02d:%02d:%02d": hours (hour + 24 x day), minutes, seconds of a duration.
+  void hms_text(BString& string) const;
   int hms_text(char* buffer, size_t size) const;
-  // "%02d:%02d:%02d": hour, minute, second.
+  // Appends "%02d:%02d:%02d": hour, minute, second.
+  void append_time(BString& string) const;
   int time_text(char* buffer, size_t size) const;
 
   int64_t time = 0;   // seconds since 1970-01-01 00:00 UTC

@@ -1,10 +1,12 @@
 // BTime: calendar fields from known times, the texts, and the field-wise difference.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "BString.h"
 #include "BTime.h"
 #include "RTException.h"
 
@@ -71,6 +73,25 @@ TEST(BTime, FieldsAndTextsOfAKnownTime) {
   EXPECT_EQ(first.yearday, 1);
 }
 
+TEST(BTime, TextsIntoBStrings) {
+  const BTime t = utc_at(1709211909);  // 2024-02-29 13:05:09 UTC
+  BString s("old text that is replaced");
+  t.text(s);
+  EXPECT_STREQ(s.c_str(), "13:05:09 2/29/24");
+  EXPECT_EQ(s.length(), 16);
+  t.date_text(s);
+  EXPECT_STREQ(s.c_str(), "2/29/24");
+  s.assign_text("Run at ");
+  t.append_time(s);
+  EXPECT_STREQ(s.c_str(), "Run at 13:05:09");
+  EXPECT_EQ(s.length(), 15);
+  BTime run = utc_at(1709211909 + 2 * 86400 + 3661);
+  run.difference(t);
+  BString empty;  // a string that owns nothing yet
+  run.hms_text(empty);
+  EXPECT_STREQ(empty.c_str(), "49:01:01");
+}
+
 TEST(BTime, LocalFieldsFollowTheTimeZone) {
   const char* saved = getenv("TZ");
   std::string old = saved ? saved : "";
@@ -121,8 +142,19 @@ TEST(BTime, DifferenceAsDuration) {
       {utc_seconds(2023, 2, 1, 0, 0, 10), utc_seconds(2023, 1, 31, 23, 59, 50), "00:00:20"},
       {utc_seconds(2023, 3, 1, 1, 0, 0), utc_seconds(2023, 2, 28, 0, 0, 0), "25:00:00"},
       {utc_seconds(2024, 1, 1, 0, 0, 5), utc_seconds(2023, 12, 31, 23, 0, 0), "01:00:05"},
+      // Over the leap day: February 2024 has 29 days.
+      {utc_seconds(2024, 3, 1, 0, 0, 10), utc_seconds(2024, 2, 29, 23, 59, 50), "00:00:20"},
+      {utc_seconds(2024, 3, 1, 1, 0, 0), utc_seconds(2024, 2, 28, 0, 0, 0), "49:00:00"},
+      {utc_seconds(2100, 3, 1, 1, 0, 0), utc_seconds(2100, 2, 28, 0, 0, 0), "25:00:00"},
+      {utc_seconds(2000, 3, 1, 1, 0, 0), utc_seconds(2000, 2, 28, 0, 0, 0), "49:00:00"},
   };
   for (const Case& c : cases) {
+    // The field-wise duration agrees with the plain difference of the times.
+    const int64_t seconds = c.later - c.earlier;
+    char plain[16];
+    snprintf(plain, sizeof plain, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+             static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    EXPECT_EQ(std::string(plain), c.duration);
     BTime later = utc_at(c.later);
     const BTime earlier = utc_at(c.earlier);
     later.difference(earlier);
