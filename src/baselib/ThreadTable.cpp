@@ -5,13 +5,19 @@
 
 #include "ProgramLog.h"
 
+namespace thread_table_detail {
+thread_local ThreadRecord* own_record = nullptr;
+std::atomic<bool> check_switch{false};
+std::atomic<bool> unbound_switch{false};
+}  // namespace thread_table_detail
+
+using namespace thread_table_detail;
+
 namespace {
 
 std::atomic<uintptr_t> identities[max_threads];
 std::atomic<ThreadRecord*> records[max_threads];
 std::atomic<int> used_count{1};
-std::atomic<bool> check_switch{false};
-std::atomic<bool> unbound_switch{false};
 
 // The slot this thread matched last; checked against the table before use.
 thread_local int cached_slot = -1;
@@ -78,9 +84,14 @@ void init_thread_table() {
   records[0].store(&main_record());
   identities[0].store(self_identity());
   used_count.store(1);
+  own_record = &main_record();
 }
 
 ThreadIndex current_thread_index(int expected) {
+  if (ThreadRecord* r = own_record) {
+    ++r->lookups;
+    return r->index;
+  }
   int slot = lookup(expected);
   if (slot < 0) return 0;
   ++record_of(slot)->lookups;
@@ -88,6 +99,10 @@ ThreadIndex current_thread_index(int expected) {
 }
 
 ThreadRecord* find_thread_record(int expected) {
+  if (ThreadRecord* r = own_record) {
+    ++r->lookups;
+    return r;
+  }
   int slot = lookup(expected);
   ThreadRecord* r = record_of(slot);
   if (slot >= 0) ++r->lookups;
@@ -119,7 +134,7 @@ void check_gui_thread(const char* name) {
   uncle(text);
 }
 
-ThreadRecord* thread_record(int expected, const char* name) {
+ThreadRecord* thread_table_detail::thread_record_slow(int expected, const char* name) {
   int slot = lookup(expected);
   ThreadRecord* r = record_of(slot);
   if (slot >= 0) ++r->lookups;
@@ -165,7 +180,10 @@ int take_thread_slot(FILE* log_file, FILE* debug_file, TraceStack* trace) {
 }
 
 void set_slot_identity(int index, uintptr_t identity) {
-  if (index > 0 && index < max_threads) identities[index].store(identity);
+  if (index <= 0 || index >= max_threads) return;
+  identities[index].store(identity);
+  // The thread that makes its slot real is the slot's thread: remember its record.
+  if (identity == self_identity()) own_record = records[index].load(std::memory_order_acquire);
 }
 
 void free_thread_slot(int index) {

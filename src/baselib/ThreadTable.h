@@ -27,7 +27,7 @@ bool is_thread_owner(int index);
 // Raises "Call %s from wrong thread!" unless the caller is the GUI thread.
 void check_gui_thread(const char* name);
 // The lookup every routine makes on entry; reports (never raises) thread mismatches.
-ThreadRecord* thread_record(int expected, const char* name);
+inline ThreadRecord* thread_record(int expected, const char* name);
 
 // Number of slots ever used (slots 0..count-1).
 int thread_count();
@@ -49,3 +49,24 @@ void free_thread_slot(int index);
 void trace_all(FILE* file);
 // "Error in %s: %s\n" with name and the stack's error text, then trace_all to the program log.
 void report_error(TraceStack* trace, const char* name);
+
+namespace thread_table_detail {
+// The calling thread's own record once it is known (main thread at start-up, a BThread
+// when it starts); null for threads the table does not know.
+extern thread_local ThreadRecord* own_record;
+extern std::atomic<bool> check_switch;
+extern std::atomic<bool> unbound_switch;
+ThreadRecord* thread_record_slow(int expected, const char* name);
+}  // namespace thread_table_detail
+
+// Fast path: a registered thread with no mismatch to report is one load and one increment.
+inline ThreadRecord* thread_record(int expected, const char* name) {
+  using namespace thread_table_detail;
+  ThreadRecord* r = own_record;
+  if (r && (!check_switch.load(std::memory_order_relaxed) || expected == r->index ||
+            (expected == -1 && !unbound_switch.load(std::memory_order_relaxed)))) {
+    ++r->lookups;
+    return r;
+  }
+  return thread_record_slow(expected, name);
+}

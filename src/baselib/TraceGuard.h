@@ -10,15 +10,16 @@
 
 class TraceGuard {
 public:
-  TraceGuard(ThreadRecord* record, const char* name)
-      : trace_(record->trace), name_(name), unwinding_(std::uncaught_exceptions()) {
+  TraceGuard(ThreadRecord* record, const char* name) : trace_(record->trace), name_(name) {
     trace_->push(name);
   }
   ~TraceGuard() noexcept(false) {
-    if (std::uncaught_exceptions() > unwinding_)
+    if (trace_->leave_if_top(name_)) return;
+    // Raising from a destructor during unwinding would end the process: repair instead.
+    if (std::uncaught_exceptions() > 0)
       trace_->leave_quietly(name_);
     else
-      trace_->leave(name_);
+      trace_->stack_error(name_);
   }
   TraceGuard(const TraceGuard&) = delete;
   TraceGuard& operator=(const TraceGuard&) = delete;
@@ -26,7 +27,6 @@ public:
 private:
   TraceStack* trace_;
   const char* name_;
-  int unwinding_;
 };
 
 // Defines `trace_name` (the routine's one literal) and `trace_record` (the caller's record,

@@ -34,6 +34,14 @@ public:
     else
       stack_error(name);
   }
+  // Pops name when it is on top; false (nothing changed) otherwise.
+  bool leave_if_top(const char* name) {
+    if (top_ < count_ && entries_[top_] == name) {
+      ++top_;
+      return true;
+    }
+    return false;
+  }
   // Pops name without raising, for exits during unwinding; false on a mismatch
   // (which is then cut back to name when name is found below the top).
   bool leave_quietly(const char* name) noexcept;

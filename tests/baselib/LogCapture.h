@@ -1,0 +1,41 @@
+// Test helper: sends the program log (and optionally the thread's own log) to a temporary
+// file for the life of the object and returns what was written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "ProgramLog.h"
+#include "ThreadTable.h"
+
+class LogCapture {
+public:
+  explicit LogCapture(bool own_log_too = false)
+      : file_(tmpfile()), saved_(program_log_file()), record_(find_thread_record(-1)),
+        saved_own_(record_->log_file) {
+    set_log_file(file_, false);
+    if (own_log_too) record_->log_file = file_;
+  }
+  ~LogCapture() {
+    set_log_file(saved_, false);
+    record_->log_file = saved_own_;
+    fclose(file_);
+  }
+  std::string text() {
+    fflush(file_);
+    std::string out;
+    long end = ftell(file_);
+    rewind(file_);
+    out.resize(end);
+    if (end > 0 && fread(out.data(), 1, end, file_) != static_cast<size_t>(end)) out.clear();
+    fseek(file_, 0, SEEK_END);
+    return out;
+  }
+  FILE* file() { return file_; }
+
+private:
+  FILE* file_;
+  FILE* saved_;
+  ThreadRecord* record_;
+  FILE* saved_own_;
+};

@@ -1,0 +1,142 @@
+// Trace stack growth, errors, chain and traceback texts, cut back and unwinding.
+#include "TraceStack.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "TraceGuard.h"
+
+namespace {
+const char kA[] = "Test::a";
+const char kB[] = "Test::b";
+const char kC[] = "Test::c";
+}  // namespace
+
+TEST(TraceStack, GrowsBy64KeepingOrder) {
+  TraceStack t;
+  EXPECT_EQ(t.count(), 0);
+  static char names[130][16];
+  for (int i = 0; i < 65; ++i) {
+    snprintf(names[i], sizeof names[i], "n%d", i);
+    t.push(names[i]);
+    EXPECT_EQ(t.count(), i < 64 ? 64 : 128);
+  }
+  EXPECT_EQ(t.depth(), 65);
+  EXPECT_EQ(t.top(), 63);
+  for (int i = 64; i >= 0; --i) {
+    EXPECT_EQ(t.entry(0), names[i]);
+    t.leave(names[i]);
+  }
+  EXPECT_EQ(t.depth(), 0);
+}
+
+TEST(TraceStack, OverflowPast8192) {
+  LogCapture log;
+  TraceStack t;
+  for (int i = 0; i < 8192; ++i) t.push(kA);
+  EXPECT_EQ(t.count(), 8192);
+  try {
+    t.push(kB);
+    FAIL();
+  } catch (const RTException& e) {
+    EXPECT_STREQ(e.message(), "TRACEBACK OVERFLOW.");
+  }
+  EXPECT_EQ(t.depth(), 8192);
+  EXPECT_EQ(t.entry(0), kA);
+}
+
+TEST(TraceStack, MismatchedPopRaisesAndLeavesTop) {
+  LogCapture log;
+  TraceStack t;
+  t.push(kA);
+  t.push(kB);
+  try {
+    t.leave(kA);
+    FAIL();
+  } catch (const RTException& e) {
+    char expected[80];
+    snprintf(expected, sizeof expected, "STACK ERROR LEAVING %p(%p)%s\nTOP ENTRY IS (%p)%s",
+             static_cast<void*>(&t), static_cast<const void*>(kA), kA, static_cast<const void*>(kB), kB);
+    EXPECT_STREQ(e.message(), expected);
+    EXPECT_LT(strlen(e.message()), 80u);
+  }
+  EXPECT_EQ(t.entry(0), kB);
+  EXPECT_EQ(t.depth(), 2);
+}
+
+TEST(TraceStack, TracebackFoldsRecursion) {
+  TraceStack t;
+  EXPECT_STREQ(t.traceback_text(10), "*NO TRACEBACK DATA*");
+  EXPECT_STREQ(t.chain_text(5), "*NO TRACEBACK DATA*");
+  t.push(kA);
+  for (int i = 0; i < 5; ++i) t.push(kB);
+  EXPECT_STREQ(t.traceback_text(10), "(  5)Called from Test::b\n-----Called from Test::a\n");
+  EXPECT_STREQ(t.chain_text(3), "<-Test::b <-Test::b <-Test::b ");
+  t.push(kC);
+  // At most n+1 lines.
+  EXPECT_STREQ(t.traceback_text(1), "-----Called from Test::c\n(  5)Called from Test::b\n");
+  t.leave(kC);
+  for (int i = 0; i < 5; ++i) t.leave(kB);
+  t.leave(kA);
+  EXPECT_STREQ(t.traceback_text(10), "");
+}
+
+TEST(TraceStack, TextsStayBelowLimit) {
+  TraceStack t;
+  static char names[200][24];
+  for (int i = 0; i < 200; ++i) {
+    snprintf(names[i], sizeof names[i], "Class%03d::method", i);
+    t.push(names[i]);
+  }
+  EXPECT_LT(strlen(t.traceback_text(500)), 1024u);
+  EXPECT_LT(strlen(t.chain_text(500)), 1024u);
+}
+
+TEST(TraceStack, EntriesCutBackAndCopy) {
+  TraceStack t;
+  t.push(kA);
+  t.push(kB);
+  t.push(kC);
+  EXPECT_EQ(t.entry(2), kA);
+  EXPECT_EQ(t.entry(3), nullptr);
+  EXPECT_STREQ(t.entry_text(3), "(null)");
+  auto copy = TraceStack::copy(t);
+  EXPECT_EQ(copy->depth(), 3);
+  EXPECT_EQ(copy->entry(0), kC);
+  t.cut_back(kA);
+  EXPECT_EQ(t.entry(0), kA);
+  t.cut_back("not there");
+  EXPECT_EQ(t.depth(), 0);
+  EXPECT_EQ(copy->depth(), 3);  // independent of the original
+}
+
+namespace {
+void inner_throws() {
+  TRACE_ROUTINE("Test::inner_throws");
+  throw RTException("inner", "origin", 1);
+}
+void outer_calls() {
+  TRACE_ROUTINE("Test::outer_calls");
+  inner_throws();
+}
+}  // namespace
+
+TEST(TraceGuard, UnwindingPopsEveryLevel) {
+  LogCapture log;
+  TraceStack* t = find_thread_record(-1)->trace;
+  int depth = t->depth();
+  EXPECT_THROW(outer_calls(), RTException);
+  EXPECT_EQ(t->depth(), depth);
+}
+
+TEST(TraceGuard, LeaveQuietlyRepairsAbandonedEntries) {
+  TraceStack t;
+  t.push(kA);
+  t.push(kB);
+  t.push(kC);
+  // kC and kB were abandoned (as after a jump); leaving kA drops them too, without raising.
+  EXPECT_FALSE(t.leave_quietly(kA));
+  EXPECT_EQ(t.depth(), 0);
+}
