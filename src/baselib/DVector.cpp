@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "BString.h"
 #include "ProgramLog.h"
 #include "RANTABLE.h"
 
@@ -313,5 +314,19 @@ double DVector::quadratic_interp(const DVector& curvatures, const DVector& slope
 }
 
 void DVectorTraits::print_value(FILE* file, const double& x, int digits) {
-  fprintf(file, " %.*g", digits, x);  // placeholder until the significant-digit formatter
+  BString text;
+  format_significant(text, digits, false, false, x);
+  fprintf(file, " %s", text.c_str());
+}
+
+int DVector::print_end(int last) const { return last != 0 && last < length ? last : length; }
+
+void DVector::print_indexed(FILE* file, int first, int last, const char* prefix, const char* title) const {
+  fprintf(file, "%s\n", vector_header::text_or_empty(title));
+  BString text;
+  int count = 0;
+  for (int i = std::max(first, 1), end = print_end(last); i <= end; ++i) {
+    text.set_real(data[i]);
+    fprintf(file, "(%s%d) %8s\n", vector_header::text_or_empty(prefix), ++count, text.c_str());
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "BStringVector.h"
 #include "LVector.h"
 #include "ScalarVector.h"
 
@@ -108,6 +109,13 @@ public:
 
   // ---- Labelled prints (values by BString::set_real).
 
+  // "%s\n" with the title, then per element "(%s.%d) %8s\n": the name selected by element i
+  // of name_index (a 1-based vector of name positions, such as an NVector), element i of
+  // numbers, and the value. Elements max(first, 1) .. last, or .. length when last is 0 or
+  // not below the length.
+  template <class NameIndex>
+  void print_named(FILE* file, int first, int last, const NameIndex& name_index,
+                   const LVector& numbers, const BStringVector& names, const char* title) const;
   // "%s\n" with the title, then "(%s%d) %8s\n": prefix, a count from 1, the value.
   void print_indexed(FILE* file, int first, int last, const char* prefix, const char* title) const;
 
@@ -198,9 +206,24 @@ public:
   static void check_operand(const DVector& v, int n);
 
 private:
+  // Last element of the labelled prints.
+  int print_end(int last) const;
   // The resize of serial twosum and threesum: to (b.length, min(a.limit, b.limit)) when the
   // length differs from b's.
   void size_like(const DVector& a, const DVector& b);
   // The resize of the serial two-operand results (sum, diff, prod, quot).
   void size_for(const DVector& a, const DVector& b);
 };
+
+template <class NameIndex>
+void DVector::print_named(FILE* file, int first, int last, const NameIndex& name_index,
+                          const LVector& numbers, const BStringVector& names,
+                          const char* title) const {
+  fprintf(file, "%s\n", vector_header::text_or_empty(title));
+  BString text;
+  for (int i = std::max(first, 1), end = print_end(last); i <= end; ++i) {
+    text.set_real(data[i]);
+    fprintf(file, "(%s.%d) %8s\n", names[static_cast<int>(name_index[i])].c_str(), numbers[i],
+            text.c_str());
+  }
+}
