@@ -167,8 +167,11 @@ void BString::append(const BString& other) {
     append(copy);
     return;
   }
-  if (other.length_ == 0 && text_) return;
-  append_text(other.c_str(), other.length_ ? other.length_ : -1);
+  int sum = checked_length(static_cast<long long>(length_) + other.length_);
+  if (sum >= limit_) grow(sum + 1);
+  if (other.length_) memcpy(text_ + length_, other.text_, other.length_);
+  length_ = static_cast<uint16_t>(sum);
+  text_[sum] = '\0';
 }
 
 void BString::append_text(const char* text, int n) {
@@ -421,15 +424,21 @@ namespace {
 
 constexpr int real_buffer_size = 44;
 
+// The mantissa is scaled and its digits are taken in the extended format: in double the
+// scaling error (12 / 10 is not exact) would show in the last digits of 17- and 18-character
+// fields, printing 12 as 11.999999999999999.
+using Mantissa = long double;
+
 // Exact powers of ten 10^0 .. 10^17, the rounding steps of fields up to 18 characters.
-constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                    1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+constexpr Mantissa powers_of_ten[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,
+                                      1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L,
+                                      1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L};
 
 // Half a unit of the last of `digits` significant digits of a mantissa in [1, 10).
-double half_unit(int digits) { return 5.0 / powers_of_ten[std::clamp(digits, 0, 17)]; }
+Mantissa half_unit(int digits) { return 5.0L / powers_of_ten[std::clamp(digits, 0, 17)]; }
 
 // Adds the rounding step and keeps the mantissa below 10.
-void round_mantissa(double& m, int& e, double step) {
+void round_mantissa(Mantissa& m, int& e, Mantissa step) {
   m += step;
   if (m >= 10) {
     m /= 10;
@@ -439,7 +448,7 @@ void round_mantissa(double& m, int& e, double step) {
 
 // Writes the digits of mantissa m into count characters, with a point after point_after digits
 // (no point when the field fills first). Returns the end of the written text.
-char* write_mantissa(char* p, int count, double m, int point_after) {
+char* write_mantissa(char* p, int count, Mantissa m, int point_after) {
   for (int i = 0; i < count; ++i) {
     if (i == point_after) {
       *p++ = '.';
@@ -475,7 +484,7 @@ int format_real(char* buffer, int n, bool trim, bool wide, double x) {
     return 1 + len;
   }
 
-  double m = x;
+  Mantissa m = x;
   int e = 0;
   if (m >= 10) {
     while (m >= 10) {
@@ -496,8 +505,9 @@ int format_real(char* buffer, int n, bool trim, bool wide, double x) {
     char* begin = p;
     if (e >= 0) {
       round_mantissa(m, e, half_unit(n - 1));
-    } else if (n - 1 + e >= 0) {
-      round_mantissa(m, e, half_unit(n - 1 + e));
+    } else if (std::max(n, 2) - 1 + e >= 0) {
+      // A one-character field shows the units digit, as "0." does in two characters.
+      round_mantissa(m, e, half_unit(std::max(n, 2) - 1 + e));
     }
     // else: the field ends before the first significant digit, so it shows only zeros.
     if (e >= 0) {

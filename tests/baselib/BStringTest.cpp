@@ -308,6 +308,12 @@ TEST(BString, FormatSignificantTable) {
       {3.14159265, 4, false, false, " 3.14"},
       {1e-300, 8, false, false, " 1.0e-300"},
       {1e-300, 8, true, true, " 1.e-300"},
+      // Long fields keep exact digits; one-character fields round to the units digit.
+      {12, 18, false, false, " 12.000000000000000"},
+      {std::numeric_limits<double>::max(), 18, false, true, " 1.7976931348623157e+308"},
+      {0.5, 1, false, false, " 1"},
+      {0.3, 1, false, false, " 0"},
+      {9.5, 2, false, false, " 10"},
       {inf, 8, false, false, " inf     "},
       {-inf, 8, false, false, "-inf     "},
       {std::nan(""), 8, false, false, " nan     "},
@@ -319,6 +325,24 @@ TEST(BString, FormatSignificantTable) {
     EXPECT_STREQ(s.c_str(), c.text) << c.x << " width " << c.width << " trim " << c.trim
                                     << " wide " << c.wide;
   }
+}
+
+// Every width and flag on extreme values: a sign column, then a bounded text of number
+// characters, and no hang.
+TEST(BString, FormatSignificantExtremes) {
+  const double values[] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(), 9.5, 0.095, 1e-3, 1e9};
+  for (double v : values)
+    for (double x : {v, -v})
+      for (int width = 0; width <= 19; ++width)
+        for (int flags = 0; flags < 4; ++flags) {
+          BString s;
+          format_significant(s, width, flags & 1, flags & 2, x);
+          const std::string text = s.c_str();
+          EXPECT_EQ(text[0], x < 0 ? '-' : ' ');
+          EXPECT_LE(text.size(), 27u) << text;
+          EXPECT_EQ(text.find_first_not_of("0123456789.e+-", 1), std::string::npos) << text;
+        }
 }
 
 TEST(BString, RealAndIntegerSetters) {
