@@ -6,21 +6,14 @@
 #include <cmath>
 
 #include "DVector.h"
-#if __has_include("ServiceThreadVector.h")
-#include "ServiceThreadVector.h"
-
 // ---- Dispatch.
 
-int vector_ops::team_size(const ServiceThreadVector* workers) { return workers ? workers->count : 0; }
+int vector_ops::team_size(const ServiceThreadVector* workers) { return workers ? workers->count() : 0; }
 
 void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n, const char* label) {
-  if (team_size(workers) >= partial_slots) uncle("Worker team larger than the thread table");
+  if (team_size(workers) >= partial_slots) uncle("Worker team larger than the partial-sum slots");
   workers->parallel_service(kernel, data, n, label);
 }
-#else
-int vector_ops::team_size(const ServiceThreadVector*) { return 0; }
-void vector_ops::run(ServiceThreadVector*, Kernel, void*, int, const char*) { uncle("no teams yet"); }
-#endif
 
 long double vector_ops::add_partials(const long double* partial, int workers) {
   long double s = 0;

@@ -2,19 +2,19 @@
 // a kernel over a worker team, shared by the floating-point vector families.
 #pragma once
 
-#include "ThreadTable.h"
+#include "ServiceThreadVector.h"
 
-class ServiceThreadVector;
 class DVector;
 
 namespace vector_ops {
 
-// One partial-sum slot per possible worker (slot w for worker w, slot 0 unused). A team can
-// hold at most every thread of the thread table, so no team overruns the slots.
-constexpr int partial_slots = max_threads + 1;
+// One partial-sum slot per worker (slot w for worker w, slot 0 unused). Teams hold at most
+// ServiceThreadVector::max_reduction_workers workers, and run() refuses a larger one, so no
+// reduction writes past the slots.
+constexpr int partial_slots = 25;
+static_assert(ServiceThreadVector::max_reduction_workers < partial_slots);
 
-// A service kernel: processes items first..last (1-based) of the problem at data.
-using Kernel = void (*)(void* data, int first, int last, int worker, ThreadIndex thread);
+using Kernel = ServiceKernel;
 
 // Number of workers of a team; 0 for none.
 int team_size(const ServiceThreadVector* workers);
@@ -41,15 +41,15 @@ void run_body(ServiceThreadVector* workers, Record& record, int n, const char* l
 // The record a threaded operation fills on the caller's stack and hands to its kernel:
 // result, up to three operands, two sets of per-worker extended partial sums and the
 // operation's scalars in argument order. Fields an operation does not need stay zero; each
-// reduction kernel writes its own slot, so the slots need no clearing.
+// reduction kernel writes only its own slot (an empty chunk writes 0).
 template <class Vector, class Scalar>
 struct BasicVectorOpArgs {
   Vector* result = nullptr;
   const Vector* a = nullptr;
   const Vector* b = nullptr;
   const Vector* c = nullptr;
-  long double partial[vector_ops::partial_slots];
-  long double partial2[vector_ops::partial_slots];
+  long double partial[vector_ops::partial_slots] = {};
+  long double partial2[vector_ops::partial_slots] = {};
   Scalar x{};
   Scalar y{};
   Scalar z{};
