@@ -32,6 +32,27 @@ void check_span(const DVector& v, int first, int last) {
   if (last > v.limit()) index_error(last, v.limit(), DVectorTraits::family, v.name);
 }
 
+// Sum of term(i) over first..last in extended precision, on four interleaved accumulators
+// (element i on accumulator (i - first) mod 4, added as (s0 + s1) + (s2 + s3) at the end).
+// One chain of x87 additions waits on each addition's latency; four keep the adder busy, so
+// the reductions stay limited by memory rather than by the adder. The grouping depends only
+// on the range, so a given range always gives the same sum.
+template <class Term>
+long double extended_sum(int first, int last, Term term) {
+  long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int i = first;
+  for (; i + 3 <= last; i += 4) {
+    s0 += term(i);
+    s1 += term(i + 1);
+    s2 += term(i + 2);
+    s3 += term(i + 3);
+  }
+  if (i <= last) s0 += term(i++);
+  if (i <= last) s1 += term(i++);
+  if (i <= last) s2 += term(i);
+  return (s0 + s1) + (s2 + s3);
+}
+
 }  // namespace
 
 void DVector::check_operand(const DVector& v, int n) {
@@ -155,18 +176,18 @@ void DVector::copy_swapped(const DVector& v, int first, int last) {
 double DVector::selfdot(int first, int last) const {
   if (last < first) return 0;
   check_span(*this, first, last);
-  long double s = 0;
-  for (int i = first; i <= last; ++i) s += data[i] * data[i];
-  return static_cast<double>(s);
+  const double* x = data;
+  return static_cast<double>(extended_sum(first, last, [x](int i) { return x[i] * x[i]; }));
 }
 
 double DVector::dot(const DVector& a, const DVector& b, int first, int last) {
   if (last < first) return 0;
   check_span(a, first, last);
   check_span(b, first, last);
-  long double s = 0;
-  for (int i = first; i <= last; ++i) s += static_cast<long double>(a.data[i]) * b.data[i];
-  return static_cast<double>(s);
+  const double* x = a.data;
+  const double* y = b.data;
+  return static_cast<double>(
+      extended_sum(first, last, [x, y](int i) { return static_cast<long double>(x[i]) * y[i]; }));
 }
 
 void DVector::zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last, double x) {
@@ -187,17 +208,24 @@ void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_
   check_span(a, first, last);
   check_span(b, first, last);
   const long double lx = x;
-  long double sz = 0;
-  long double sxb = 0;
-  for (int i = first; i <= last; ++i) {
+  // Two interleaved pairs of sums (even and odd offsets from first), for the reason given
+  // at extended_sum.
+  long double sz0 = 0, sz1 = 0, sxb0 = 0, sxb1 = 0;
+  auto step = [&](int i, long double& sz, long double& sxb) {
     const long double xb = lx * b.data[i];
     const double z = static_cast<double>(xb + a.data[i]);
     out.data[i] = z;
     sz += z * z;
     sxb += xb * xb;
+  };
+  int i = first;
+  for (; i + 1 <= last; i += 2) {
+    step(i, sz0, sxb0);
+    step(i + 1, sz1, sxb1);
   }
-  norm_z_sum = sz;
-  norm_xb_sum = sxb;
+  if (i <= last) step(i, sz0, sxb0);
+  norm_z_sum = sz0 + sz1;
+  norm_xb_sum = sxb0 + sxb1;
 }
 
 void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first, int last, double x,
@@ -524,9 +552,9 @@ double DVector::selfdot(int n, ServiceThreadVector* workers) const {
   if (n == 0) n = length;
   check_operand(*this, n);
   if (!threaded(workers)) {
-    long double s = 0;
-    for (int i = 1; i <= n; ++i) s += static_cast<long double>(data[i]) * data[i];
-    return static_cast<double>(s);
+    const double* x = data;
+    return static_cast<double>(
+        extended_sum(1, n, [x](int i) { return static_cast<long double>(x[i]) * x[i]; }));
   }
   VectorOpArgs args;
   args.a = this;
