@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DVector.h"
 #include "LogCapture.h"
 #include "MatrixPrint.h"
 
@@ -149,4 +150,46 @@ TEST(DMatrix, Submatrices) {
     EXPECT_THROW(m.AddSubmatrix(b, r0, c0), RTException);
   }
   EXPECT_EQ(m(4, 4), before);
+}
+
+TEST(DMatrix, MvAddSumsInExtendedPrecision) {
+  DMatrix a(1, 3, 0);
+  a(1, 1) = 1;
+  a(1, 2) = 1e-17;
+  a(1, 3) = -1;
+  DVector x, y;
+  x.resize(3, -1);
+  x.fill(1);
+  y.resize(1, -1);
+  a.MvAdd(y, x);
+  // A double sum loses 1e-17 against 1; the extended sum keeps it to within its last bits.
+  EXPECT_NEAR(y[1], 1e-17, 1e-19);
+  EXPECT_NE(y[1], 0.0);
+  a.Mv(y, x);
+  EXPECT_NEAR(y[1], 1e-17, 1e-19);
+  // y - (1 + 1e-17 - 1), rounded once, is 1 again.
+  y[1] = 1;
+  a.MvSub(y, x);
+  EXPECT_EQ(y[1], 1.0);
+
+  DMatrix b(3, 1, 0), p;
+  b(1, 1) = b(2, 1) = b(3, 1) = 1;
+  p.Product(a, b);
+  EXPECT_NEAR(p(1, 1), 1e-17, 1e-19);
+  p.Gram(b.TransposeFrom(a));  // (aᵀ)ᵀ aᵀ = a aᵀ = 1 + 1e-34 + 1
+  EXPECT_EQ(p(1, 1), 2.0);
+}
+
+TEST(DMatrix, RowDot) {
+  DMatrix m = sample();
+  DVector v;
+  v.resize(4, -1);
+  for (int i = 1; i <= 4; ++i) v[i] = i;
+  // (1, 2..3) . v[3..4] = -2.5*3 + 3.25*4
+  EXPECT_EQ(m.RowDot(1, 1, v, 2, 2), -7.5 + 13.0);
+  EXPECT_EQ(m.RowDot(2, 0, v, 0, 0), 0.0);
+  LogCapture capture(true);
+  EXPECT_THROW(m.RowDot(1, 2, v, 0, 2), RTException);  // columns 3..4 of 3
+  EXPECT_THROW(m.RowDot(1, 0, v, 3, 2), RTException);  // v[4..5] of 4
+  EXPECT_THROW(m.RowDot(3, 0, v, 0, 1), RTException);
 }

@@ -9,20 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include "AnyVector.h"
 #include "DComplexMatrix.h"
 #include "DMatrix.h"
+#include "DVector.h"
 #include "LogCapture.h"
 
 namespace {
 
 template <class M>
 struct Values;
+// Vector: the vector family the matrix-vector products take.
 template <>
 struct Values<DMatrix> {
+  using Vector = DVector;
   static double make(int a, int) { return a; }
 };
 template <>
 struct Values<DComplexMatrix> {
+  using Vector = AnyVector<std::complex<double>>;
   static std::complex<double> make(int a, int b) { return {double(a), double(b)}; }
 };
 
@@ -261,4 +266,66 @@ TYPED_TEST(FloatFamily, ScaleAndNegateCoverTheCapacityRows) {
   m.Negate();
   m.Resize(2, 2, 0);
   EXPECT_EQ(m(2, 1), -Values<TypeParam>::make(42, 2));
+}
+
+TYPED_TEST(FloatFamily, MatrixVectorProductsMatchNaiveLoops) {
+  using E = Element<TypeParam>;
+  using Vector = typename Values<TypeParam>::Vector;
+  const TypeParam a = random_matrix<TypeParam>(3, 4, 21);
+  Vector x, xt, y;
+  x.resize(4, -1);
+  xt.resize(3, -1);
+  for (int j = 1; j <= 4; ++j) x[j] = Values<TypeParam>::make(j - 2, j);
+  for (int i = 1; i <= 3; ++i) xt[i] = Values<TypeParam>::make(2 * i, -i);
+  const auto row_sum = [&](int i) {
+    E s{};
+    for (int j = 1; j <= 4; ++j) s += a(i, j) * x[j];
+    return s;
+  };
+  const auto column_sum = [&](int j) {
+    E s{};
+    for (int i = 1; i <= 3; ++i) s += a(i, j) * xt[i];
+    return s;
+  };
+
+  a.Mv(y, x);  // y was empty: it takes length I
+  ASSERT_EQ(y.length, 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(y[i], row_sum(i));
+  a.MvAdd(y, x);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(y[i], row_sum(i) + row_sum(i));
+  a.MvSub(y, x);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(y[i], row_sum(i));
+
+  a.Mtv(y, xt);
+  ASSERT_EQ(y.length, 4);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(y[j], column_sum(j));
+  a.MtvSub(y, xt);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(y[j], E{});
+  a.MtvAdd(y, xt);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(y[j], column_sum(j));
+
+  EXPECT_EQ(raised([&] { a.Mv(y, xt); }), "MATRIX DIMENSION ERROR");
+  Vector longer;
+  longer.resize(5, -1);
+  EXPECT_EQ(raised([&] { a.MvAdd(y, longer); }), "MATRIX DIMENSION ERROR");
+  EXPECT_EQ(raised([&] { a.Mtv(y, x); }), "MATRIX DIMENSION ERROR");
+  EXPECT_EQ(raised([&] { a.Mv(x, x); }), "MATRIX OVERWRITE");
+  EXPECT_EQ(y.length, 4);
+}
+
+TYPED_TEST(FloatFamily, RowAndColumnScaling) {
+  using Vector = typename Values<TypeParam>::Vector;
+  TypeParam m = numbered<TypeParam>(2, 3);
+  Vector r, c;
+  r.resize(2, -1);
+  c.resize(3, -1);
+  r[1] = Values<TypeParam>::make(2, 1);
+  r[2] = Values<TypeParam>::make(-1, 0);
+  for (int j = 1; j <= 3; ++j) c[j] = Values<TypeParam>::make(j, -j);
+  m.ScaleRows(r);
+  m.ScaleColumns(c);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_EQ(m(i, j), Values<TypeParam>::make(10 * i + j, i - j) * r[i] * c[j]);
+  EXPECT_EQ(raised([&] { m.ScaleRows(Vector()); }), "MATRIX DIMENSION ERROR");
 }

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "AnyVector.h"
 #include "BMatrix.h"
 #include "BThread.h"
 #include "DComplexMatrix.h"
 #include "DMatrix.h"
+#include "DVector.h"
 #include "LMatrix.h"
+#include "LVector.h"
 #include "LogCapture.h"
 #include "NMatrix.h"
 
@@ -21,24 +24,30 @@ namespace {
 // Per-family test values: value(n) is a distinct element for each small n (n = 0 is zero).
 template <class M>
 struct Case;
+// Vector: the vector family of the element type used by the row and column transfers.
 template <>
 struct Case<DMatrix> {
+  using Vector = DVector;
   static double value(int n) { return n * 1.5; }
 };
 template <>
 struct Case<DComplexMatrix> {
+  using Vector = AnyVector<std::complex<double>>;
   static std::complex<double> value(int n) { return {n * 1.0, -2.0 * n}; }
 };
 template <>
 struct Case<BMatrix> {
+  using Vector = AnyVector<uint8_t>;
   static uint8_t value(int n) { return static_cast<uint8_t>(n); }
 };
 template <>
 struct Case<NMatrix> {
+  using Vector = AnyVector<uint16_t>;
   static uint16_t value(int n) { return static_cast<uint16_t>(n * 300); }
 };
 template <>
 struct Case<LMatrix> {
+  using Vector = LVector;
   static int32_t value(int n) { return -70000 * n; }
 };
 
@@ -384,4 +393,51 @@ TYPED_TEST(MatrixFamily, DestroyingAViewFreesNothing) {
   }
   base.Release();
   EXPECT_EQ(tally(), before);
+}
+
+TYPED_TEST(MatrixFamily, RowAndColumnTransfers) {
+  using E = typename TypeParam::Element;
+  using Vector = typename Case<TypeParam>::Vector;
+  TypeParam m(4, 4, 0);
+  number(m);
+  Vector v;
+  v.resize(5, -1);
+  for (int i = 1; i <= 5; ++i) v[i] = value<TypeParam>(100 + i);
+
+  // PutRow (v, 2, 3): v[4], v[5] into (2, 1), (2, 2); the rest of row 2 zeroed.
+  m.PutRow(v, 2, 3);
+  EXPECT_EQ(m(2, 1), value<TypeParam>(104));
+  EXPECT_EQ(m(2, 2), value<TypeParam>(105));
+  EXPECT_EQ(m(2, 3), E{});
+  EXPECT_EQ(m(2, 4), E{});
+  EXPECT_EQ(m(1, 3), value<TypeParam>(13));
+  // PutColumn past the end of v zeroes the whole column.
+  m.PutColumn(v, 4, 5);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(m(i, 4), E{});
+  m.PutColumn(v, 3, 2);
+  EXPECT_EQ(m(1, 3), value<TypeParam>(103));
+  EXPECT_EQ(m(3, 3), value<TypeParam>(105));
+  EXPECT_EQ(m(4, 3), E{});
+
+  // GetRow grows an empty vector to the row length; GetColumn grows to offset + I and
+  // keeps what lies before the offset.
+  TypeParam wide(2, 6, 0);
+  number(wide);
+  Vector row;
+  wide.GetRow(row, 1, 0);
+  ASSERT_EQ(row.length, 6);
+  for (int j = 1; j <= 6; ++j) EXPECT_EQ(row[j], value<TypeParam>(10 + j));
+  wide.GetColumn(row, 5, 6);
+  ASSERT_EQ(row.length, 8);
+  EXPECT_EQ(row[6], value<TypeParam>(16));
+  EXPECT_EQ(row[7], value<TypeParam>(15));
+  EXPECT_EQ(row[8], value<TypeParam>(25));
+  wide.GetRow(row, 2, 0);  // never shrinks
+  EXPECT_EQ(row.length, 8);
+  EXPECT_EQ(row[8], value<TypeParam>(25));
+
+  const std::string family = TypeParam::traits::family;
+  EXPECT_EQ(raised([&] { wide.GetRow(row, 3, 0); }), "Index Error [3] of 2 in " + family + " (null)");
+  EXPECT_EQ(raised([&] { wide.PutColumn(row, 7, 0); }), "Index Error [7] of 6 in " + family + " (null)");
+  EXPECT_EQ(raised([&] { wide.PutRow(row, 1, -1); }), "Index Error [-1] of 0 in " + family + " (null)");
 }
