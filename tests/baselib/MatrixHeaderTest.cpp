@@ -379,9 +379,20 @@ TYPED_TEST(MatrixFamily, TalliesMoveBetweenThreads) {
   EXPECT_EQ(m.owner, worker);
   EXPECT_NE(worker, current_thread_index(-1));
   const int64_t before = tally();
-  m.Release();
+  std::string log;
+  {
+    LogCapture capture;
+    set_thread_checks(true, false);
+    m.Release();
+    set_thread_checks(false, false);
+    log = capture.text();
+  }
   EXPECT_EQ(before - tally(), static_cast<int64_t>(10 * sizeof(E)));
   EXPECT_EQ(m.owner, worker);  // Release leaves the owner
+  // The lookup names the owner it expected and the routine.
+  const std::string mismatch = "Thread Mismatch was " + std::to_string(worker) + " is 0(";
+  EXPECT_NE(log.find(mismatch), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string(") in ") + TypeParam::traits::release_label + "\n"), std::string::npos) << log;
 }
 
 TYPED_TEST(MatrixFamily, DestroyingAViewFreesNothing) {
