@@ -48,8 +48,7 @@ namespace {
 // One coordinate's text: digits significant, no trim, narrow exponent.
 inline const char* real_text(BString& s, double v, int digits) {
   format_significant(s, digits, false, false, v);
-  const char* t = s.text();
-  return t ? t : "";
+  return s.c_str();
 }
 inline const char* text_or_empty(const char* t) { return t ? t : ""; }
 }  // namespace

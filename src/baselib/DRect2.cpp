@@ -22,13 +22,13 @@ void DRect2::print(FILE* file, const char* title, const char* tail) const {
   BString s;
   fprintf(file, "%s (", title ? title : "");
   s.set_real(xmin);
-  fprintf(file, "%s,", s.text());
+  fprintf(file, "%s,", s.c_str());
   s.set_real(ymin);
-  fprintf(file, "%s) (", s.text());
+  fprintf(file, "%s) (", s.c_str());
   s.set_real(xmax);
-  fprintf(file, "%s,", s.text());
+  fprintf(file, "%s,", s.c_str());
   s.set_real(ymax);
-  fprintf(file, "%s)%s", s.text(), tail ? tail : "");
+  fprintf(file, "%s)%s", s.c_str(), tail ? tail : "");
 }
 
 int DRect2::clip(DPoint2& out1, DPoint2& out2, const DPoint2& in1, const DPoint2& in2) const {

@@ -35,7 +35,7 @@ void DRect3::print(FILE* file, const char* title, const char* tail) const {
   fprintf(file, "%s (", title ? title : "");
   for (int i = 0; i < 6; ++i) {
     s.set_real(v[i]);
-    fprintf(file, "%s%s", s.text(), after[i]);
+    fprintf(file, "%s%s", s.c_str(), after[i]);
   }
   fprintf(file, "%s", tail ? tail : "");
 }

@@ -27,13 +27,13 @@ void SRect2::print(FILE* file, const char* title) const {
   BString s;
   fprintf(file, "%s (", title ? title : "");
   s.set_real(xmin);
-  fprintf(file, "%s,", s.text());
+  fprintf(file, "%s,", s.c_str());
   s.set_real(ymin);
-  fprintf(file, "%s) (", s.text());
+  fprintf(file, "%s) (", s.c_str());
   s.set_real(xmax);
-  fprintf(file, "%s,", s.text());
+  fprintf(file, "%s,", s.c_str());
   s.set_real(ymax);
-  fprintf(file, "%s)\n", s.text());
+  fprintf(file, "%s)\n", s.c_str());
 }
 
 int SRect2::clip(SPoint& out1, SPoint& out2, const SPoint& in1, const SPoint& in2) const {

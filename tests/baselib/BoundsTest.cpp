@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PrintCapture.h"
+
 namespace {
 void expect_corners(const Bounds& b, DRect3 r) {
   EXPECT_EQ(b.xmin, r.xmin);
@@ -119,4 +121,16 @@ TEST(Bounds, CopyTakesAllThirteenValues) {
   EXPECT_EQ(b.range, a.range);
   EXPECT_EQ(b.centre, a.centre);
   EXPECT_EQ(b.largest, 5);
+}
+
+TEST(Bounds, PrintLayout) {
+  Bounds b;
+  b.include3(0, 0, 1);
+  b.include3(1, 2, 4);
+  EXPECT_EQ(captured([&](FILE* f) { b.print(f, "B"); }),
+            " B BOUNDS\n"
+            "BOX ( 0.000000, 0.000000, 1.000000) ( 1.000000, 2.000000, 4.000000)\n"
+            "RANGE( 1.0000000000, 2.0000000000, 3.0000000000)\n"
+            "MAX=3\n"
+            "REF( 0.5000000000, 1.0000000000, 2.5000000000)\n");
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PrintCapture.h"
+
 TEST(DPoint, Area2SignFollowsOrientation) {
   struct Case {
     DPoint2 a, b, c;
@@ -88,4 +90,22 @@ TEST(DPoint, DirectionCosineAndNegatedDot) {
   EXPECT_EQ(DPoint::direction_cosine({1, 0, 0}, {1, 1, 1}, {4, 5, 1}), 0.6);
   EXPECT_EQ(DPoint::direction_cosine({0, 2, 0}, {0, 0, 0}, {3, 4, 0}), 1.6);  // dir not normalised
   EXPECT_EQ(DPoint::negated_dot({1, 2, 3}, {4, -5, 6}), -12.0);
+}
+
+TEST(DPoint, PrintLayouts) {
+  const DPoint3 p{1.5, -2, 0.25};
+  struct Case {
+    int count;
+    const char* text;
+  } counts[] = {{0, "P( 1.50)T"},
+                {1, "P( 1.50)T"},
+                {2, "P( 1.50,-2.00)T"},
+                {3, "P( 1.50,-2.00, 0.25)T"},
+                {7, "P( 1.50,-2.00, 0.25)T"}};
+  for (const Case& k : counts)
+    EXPECT_EQ(captured([&](FILE* f) { p.print(f, "P", "T", 4, k.count); }), k.text) << k.count;
+  EXPECT_EQ(captured([](FILE* f) { DPoint2{1.5, -2}.print(f, "P", "T", 4); }), "P( 1.50,-2.00) T");
+  EXPECT_EQ(captured([](FILE* f) { DPoint4{1.5, -2, 0.25, 1e9}.print(f, "Q", "\n", 4); }),
+            "Q( 1.50,-2.00, 0.25, 1.e+9) \n");
+  EXPECT_EQ(captured([](FILE* f) { DPoint2{}.print(f, nullptr, nullptr, 3); }), "( 0.0, 0.0) ");
 }

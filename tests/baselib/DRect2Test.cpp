@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PrintCapture.h"
+
 namespace {
 const DRect2 unit_square{0, 0, 1, 1};
 const double not_a_number = std::numeric_limits<double>::quiet_NaN();
@@ -125,4 +127,9 @@ TEST(DRect2, ClipEndsLieOnTheOriginalSegment) {
     EXPECT_EQ((code & 1) == 0, oa == a);
     EXPECT_EQ((code & 2) == 0, ob == b);
   }
+}
+
+TEST(DRect2, PrintLayout) {
+  EXPECT_EQ(captured([](FILE* f) { DRect2{0, -1, 2.5, 3}.print(f, "R", "T"); }),
+            "R ( 0.000000,-1.000000) ( 2.500000, 3.000000)T");
 }
