@@ -437,6 +437,9 @@ TEST(DGeom, FaceRayHit) {
       {"backwards, one-sided", {0.5, 0.5, 2}, {0, 0, 1}, true, 10, 0, 10},
       {"parallel", {0.5, 0.5, 2}, {1, 0, 0}, false, 10, 0, 10},
       {"too close for one-sided", {0.5, 0.5, 5e-6}, {0, 0, -1}, true, 10, 0, 10},
+      {"hit exactly at the limit is no hit", {0.5, 0.5, 10}, {0, 0, -1}, false, 10, 0, 10},
+      {"weights exactly at minus the tolerance", {2.5, 0, 2}, {0, 0, -1}, false, 10, 0.25, 2},
+      {"weights just beyond the tolerance", {2.5, 0, 2}, {0, 0, -1}, false, 10, 0.2499, 10},
   };
   for (const Case& k : cases)
     EXPECT_EQ(f.ray_hit(k.p, k.d, k.one_sided, k.L, k.tolerance), k.result) << k.what;
@@ -461,6 +464,28 @@ TEST(DGeom, FaceForwardHit) {
       {"just outside within tolerance", {-0.01, 0.5, -3}, {0, 0, 2}, 0.01, 1},
   };
   for (const Case& k : cases) EXPECT_EQ(f.forward_hit(k.p, k.d, k.tolerance), k.result) << k.what;
+}
+
+TEST(DGeom, DihedralAngleThresholds) {
+  DFacePlane up;
+  up.set({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  struct Case {
+    double cosine;
+    bool exactly_pi, exactly_zero;
+  } cases[] = {{0.9999995, true, false}, {0.999998, false, false}, {-0.999998, false, false},
+               {-1 + 1e-13, false, true}};
+  for (const Case& k : cases) {
+    DFacePlane f = up;
+    const double s = std::sqrt(1 - k.cosine * k.cosine);
+    f.N = {0, -s, k.cosine};  // normal at the given cosine from +z, N x N_f along +x
+    const double angle = up.dihedral_angle(f, {1, 0, 0});
+    if (k.exactly_pi)
+      EXPECT_EQ(angle, DGeom::pi) << k.cosine;
+    else if (k.exactly_zero)
+      EXPECT_EQ(angle, 0) << k.cosine;
+    else
+      EXPECT_NEAR(angle, DGeom::pi - std::acos(k.cosine), 1e-12) << k.cosine;
+  }
 }
 
 TEST(DGeom, DihedralAngle) {

@@ -113,6 +113,18 @@ TEST(TetraMeasure, SolidAngles) {
   EXPECT_NEAR(TetraMeasure::solid_angle({1, 0, -r}, {-1, 0, -r}, {0, 1, r}, {0, -1, r}), 0.0438699, 1e-7);
 }
 
+TEST(TetraMeasure, SolidAngleParallelThreshold) {
+  // The edge to p3 at cosine c from the edge to p2.
+  for (double c : {0.9999995, 0.999998}) {
+    const DPoint3 p3{c, std::sqrt(1 - c * c), 0};
+    const double w = TetraMeasure::solid_angle(o, ex, p3, ez);
+    if (c > 0.999999)
+      EXPECT_EQ(w, 0) << c;
+    else
+      EXPECT_NEAR(w, std::acos(c) / (4 * 3.141592653589793), 1e-12) << c;  // a wedge of angle acos c
+  }
+}
+
 TEST(TetraMeasure, SolidAnglesOfTheCornersOfASplitCubeFillTheSphere) {
   // The eight octants around the origin, each the cone over three axis directions.
   double sum = 0;
