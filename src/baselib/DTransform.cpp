@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "DPoint2Vector.h"
+#include "DPoint3Vector.h"
+
 void DTransform::identity() {
   for (auto& row : m)
     for (double& v : row) v = 0;
@@ -179,4 +182,17 @@ void DTransform::print(FILE* file, const char* title) const {
   else
     fprintf(file, "\n");
   for (const auto& row : m) fprintf(file, "%10.6e %10.6e %10.6e %10.6e \n", row[0], row[1], row[2], row[3]);
+}
+
+void DTransform::apply_all(DPoint3Vector& v) const {
+  for (int i = 1; i <= v.length; ++i) apply(v[i], v[i]);
+}
+
+bool DTransform::project_all(DPoint2Vector& q, const DPoint3Vector& p) const {
+  if (q.length != p.length || q.limit() < p.limit()) q.resize(p.length, p.limit());
+  bool scaled = m[3][0] > 0;
+  double depth;
+  for (int i = 1; i <= p.length; ++i)
+    if (!project_point(q[i], p[i], depth)) scaled = false;
+  return scaled;
 }
