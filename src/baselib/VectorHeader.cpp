@@ -3,6 +3,7 @@
 #include "VectorHeader.h"
 
 #include "ProgramLog.h"
+#include "ThreadTable.h"
 
 namespace vector_header {
 
@@ -30,6 +31,12 @@ int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label) {
     trap(text);
   }
   return static_cast<int32_t>(grown);
+}
+
+ThreadIndex tally_storage(ThreadIndex expected, const char* label, int64_t delta) {
+  ThreadRecord* record = thread_record(expected, label);
+  record->bytes_in_use += delta;
+  return record->index;
 }
 
 void refuse_held_storage(const char* label, int length, int limit, const void* data) {

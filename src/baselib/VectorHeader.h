@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "RTException.h"
-#include "ThreadTable.h"
+#include "ThreadRecord.h"
 
 // How to add a vector family
 // --------------------------
@@ -80,6 +80,11 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 // The capacity a push grows a full vector to: limit*(4+1)/4 + 8, multiplication first;
 // raises when that exceeds max_limit.
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label);
+
+// Looks up the calling thread's record (expected: the stored owner, label: the operation, for
+// the thread-mismatch report), adds delta to its bytes_in_use and returns its index, the new
+// owner. Kept out of line: one lookup per storage change, in one place.
+ThreadIndex tally_storage(ThreadIndex expected, const char* label, int64_t delta);
 
 // Raises "<label> on held storage (%d,%d,%p)": create or set_view on a header that owns storage
 // would lose it uncounted.
@@ -202,10 +207,8 @@ public:
     if (limit > 0) {
       int32_t word =
           vector_header::make_limit_word(limit, 0, Traits::max_limit, Traits::create_label);
-      ThreadRecord* record = thread_record(owner, Traits::create_label);
       data = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
-      count_bytes(record, limit);
+      owner = vector_header::tally_storage(owner, Traits::create_label, counted_bytes(limit));
       limit_word = word;
     } else {
       data = nullptr;
@@ -230,14 +233,12 @@ public:
     if (old_limit < limit) {
       int32_t word = vector_header::make_limit_word(limit, limit_word & 15, Traits::max_limit,
                                                     Traits::resize_label);
-      ThreadRecord* record = thread_record(owner, Traits::resize_label);
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
-      count_bytes(record, limit);
       std::copy_n(data, static_cast<size_t>(old_limit) + 1, grown);
       delete[] data;
-      uncount_bytes(record, old_limit);
       data = grown;
+      owner = vector_header::tally_storage(owner, Traits::resize_label,
+                                           counted_bytes(limit) - counted_bytes(old_limit));
       limit_word = word;
     }
     this->length = length;
@@ -248,9 +249,8 @@ public:
   void release() {
     if (is_view()) vector_header::refuse_view_release(Traits::release_error);
     if (limit() > 0) {
-      ThreadRecord* record = thread_record(owner, Traits::release_label);
       delete[] data;
-      uncount_bytes(record, limit());
+      vector_header::tally_storage(owner, Traits::release_label, -counted_bytes(limit()));
     }
     data = nullptr;
     length = 0;
@@ -410,14 +410,11 @@ public:
   }
 
 private:
-  static int64_t bytes_of(int32_t limit) {
-    return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
-  }
-  static void count_bytes(ThreadRecord* record, int32_t limit) {
-    if constexpr (Traits::counted) record->bytes_in_use += bytes_of(limit);
-  }
-  static void uncount_bytes(ThreadRecord* record, int32_t limit) {
-    if constexpr (Traits::counted) record->bytes_in_use -= bytes_of(limit);
+  // Bytes of limit+1 elements, 0 for families whose storage is not counted.
+  static int64_t counted_bytes(int32_t limit) {
+    if constexpr (Traits::counted)
+      return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
+    return 0;
   }
 
   void check_print_range(int first, int last) const {

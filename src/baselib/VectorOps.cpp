@@ -53,118 +53,121 @@ long double extended_sum(int first, int last, Term term) {
   return (s0 + s1) + (s2 + s3);
 }
 
+// False for an empty range (last < first); raises the index error unless first..last lies
+// in the storage of every vector.
+bool in_range(int first, int last, std::initializer_list<const DVector*> vectors) {
+  if (last < first) return false;
+  for (const DVector* v : vectors) check_span(*v, first, last);
+  return true;
+}
+
 }  // namespace
 
 void DVector::check_operand(const DVector& v, int n) {
   if (v.limit() < n) index_error(n, v.limit(), DVectorTraits::family, v.name);
 }
 
+namespace {
+void check_operands(int n, std::initializer_list<const DVector*> operands) {
+  for (const DVector* v : operands) DVector::check_operand(*v, n);
+}
+}  // namespace
+
 // ---- Range forms: the kernels' bodies.
 
-#define DVECTOR_RANGE(first, last, ...)     \
-  if ((last) < (first)) return;             \
-  check_span(*this, first, last);           \
-  for (const DVector* operand : {__VA_ARGS__}) check_span(*operand, first, last)
-
 void DVector::copy(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = v.data[i];
 }
 
 void DVector::negate(int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = -data[i];
 }
 
 void DVector::abs(int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] < 0 ? -data[i] : data[i];
 }
 
 void DVector::abs(const DVector& v, int first, int last) {
   if (length != v.length) resize(v.length, -1);
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = v.data[i] < 0 ? -v.data[i] : v.data[i];
 }
 
 void DVector::add(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] + v.data[i];
 }
 
 void DVector::sub(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] - v.data[i];
 }
 
 void DVector::mul(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] * v.data[i];
 }
 
 void DVector::div(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] / v.data[i];
 }
 
 void DVector::addw(const DVector& v, double w, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = v.data[i] * w + data[i];
 }
 
 void DVector::subw(const DVector& v, double w, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] - v.data[i] * w;
 }
 
 void DVector::addc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] + c;
 }
 
 void DVector::subc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] - c;
 }
 
 void DVector::mulc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] * c;
 }
 
 void DVector::divc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] / c;
 }
 
 void DVector::sum(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] + b.data[i];
 }
 
 void DVector::diff(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] - b.data[i];
 }
 
 void DVector::prod(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] * b.data[i];
 }
 
 void DVector::quot(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] / b.data[i];
 }
 
 void DVector::copy_swapped(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) {
     uint64_t bits;
     memcpy(&bits, &v.data[i], sizeof bits);
@@ -174,16 +177,13 @@ void DVector::copy_swapped(const DVector& v, int first, int last) {
 }
 
 double DVector::selfdot(int first, int last) const {
-  if (last < first) return 0;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return 0;
   const double* x = data;
   return static_cast<double>(extended_sum(first, last, [x](int i) { return x[i] * x[i]; }));
 }
 
 double DVector::dot(const DVector& a, const DVector& b, int first, int last) {
-  if (last < first) return 0;
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&a, &b})) return 0;
   const double* x = a.data;
   const double* y = b.data;
   return static_cast<double>(
@@ -191,10 +191,7 @@ double DVector::dot(const DVector& a, const DVector& b, int first, int last) {
 }
 
 void DVector::zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last, double x) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   for (int i = first; i <= last; ++i) out.data[i] = static_cast<double>(a.data[i] + lx * b.data[i]);
 }
@@ -203,10 +200,7 @@ void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_
                     const DVector& b, int first, int last, double x) {
   norm_z_sum = 0;
   norm_xb_sum = 0;
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   // Two interleaved pairs of sums (even and odd offsets from first), for the reason given
   // at extended_sum.
@@ -230,10 +224,7 @@ void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_
 
 void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first, int last, double x,
                      double y) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   const long double ly = y;
   for (int i = first; i <= last; ++i)
@@ -242,11 +233,7 @@ void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first
 
 void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c, int first,
                        int last, double x, double y) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
-  check_span(c, first, last);
+  if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const long double lx = x;
   const long double ly = y;
   for (int i = first; i <= last; ++i)
@@ -255,19 +242,13 @@ void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const D
 
 void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c, int first,
                        int last, double x, double y, double z) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
-  check_span(c, first, last);
+  if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const long double lx = x;
   const long double ly = y;
   const long double lz = z;
   for (int i = first; i <= last; ++i)
     out.data[i] = static_cast<double>(lx * a.data[i] + ly * b.data[i] + lz * c.data[i]);
 }
-
-#undef DVECTOR_RANGE
 
 // ---- In-place operations: serial over this length; threaded resized to the operand first.
 
@@ -279,9 +260,7 @@ void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const D
       return *this;                                                                        \
     }                                                                                      \
     if (length != v.length) resize(v.length, -1);                                          \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.a = &v;                                                                           \
+    VectorOpArgs args(this, &v);                                                           \
     run_body(workers, args, length, label,                                                 \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(*r.a, first, last); }); \
     return *this;                                                                          \
@@ -300,10 +279,7 @@ DVECTOR_INPLACE_V(div, "DVector::div")
       return *this;                                                                        \
     }                                                                                      \
     if (length != v.length) resize(v.length, -1);                                          \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.a = &v;                                                                           \
-    args.x = w;                                                                            \
+    VectorOpArgs args(this, &v, nullptr, nullptr, w);                                      \
     run_body(workers, args, length, label, [](VectorOpArgs& r, int first, int last, int) { \
       r.result->op(*r.a, r.x, first, last);                                                \
     });                                                                                    \
@@ -320,9 +296,7 @@ DVECTOR_INPLACE_VW(subw, "DVector::subw")
       op(c, 1, length);                                                                    \
       return *this;                                                                        \
     }                                                                                      \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.x = c;                                                                            \
+    VectorOpArgs args(this, nullptr, nullptr, nullptr, c);                                 \
     run_body(workers, args, length, label,                                                 \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(r.x, first, last); }); \
     return *this;                                                                          \
@@ -340,8 +314,7 @@ DVECTOR_INPLACE_C(divc, "DVector::divc")
       op(1, length);                                                                       \
       return *this;                                                                        \
     }                                                                                      \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
+    VectorOpArgs args(this);                                                               \
     run_body(workers, args, length, label,                                                 \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(first, last); }); \
     return *this;                                                                          \
@@ -361,9 +334,7 @@ DVector& DVector::copy(const DVector& v, ServiceThreadVector* workers) {
     return *this;
   }
   if (length != v.length) resize(v.length, -1);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &v;
+  VectorOpArgs args(this, &v);
   run_body(workers, args, length, "DVector::copy",
            [](VectorOpArgs& r, int first, int last, int) { r.result->copy(*r.a, first, last); });
   return *this;
@@ -388,10 +359,7 @@ void DVector::size_for(const DVector& a, const DVector& b) {
       return *this;                                                                        \
     }                                                                                      \
     if (length != a.length) resize(a.length, -1);                                          \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.a = &a;                                                                           \
-    args.b = &b;                                                                           \
+    VectorOpArgs args(this, &a, &b);                                                       \
     check_operand(b, length);                                                              \
     run_body(workers, args, length, label, [](VectorOpArgs& r, int first, int last, int) { \
       r.result->op(*r.a, *r.b, first, last);                                               \
@@ -425,13 +393,8 @@ DVector& DVector::twosum(const DVector& a, const DVector& b, double x) {
 
 DVector& DVector::zaxpy(const DVector& a, const DVector& b, double x, ServiceThreadVector* workers) {
   if (!threaded(workers)) return twosum(a, b, x);
-  check_operand(a, length);
-  check_operand(b, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
+  check_operands(length, {&a, &b});
+  VectorOpArgs args(this, &a, &b, nullptr, x);
   run_body(workers, args, length, "DVector::zaxpy", [](VectorOpArgs& r, int first, int last, int) {
     zaxpy(*r.result, *r.a, *r.b, first, last, r.x);
   });
@@ -446,14 +409,8 @@ DVector& DVector::twosum(const DVector& a, const DVector& b, double x, double y,
     twosum(*this, a, b, 1, length, x, y);
     return *this;
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
-  args.y = y;
+  check_operands(length, {&a, &b});
+  VectorOpArgs args(this, &a, &b, nullptr, x, y);
   run_body(workers, args, length, "DVector::twosum", [](VectorOpArgs& r, int first, int last, int) {
     twosum(*r.result, *r.a, *r.b, first, last, r.x, r.y);
   });
@@ -475,16 +432,8 @@ DVector& DVector::threesum(const DVector& a, const DVector& b, const DVector& c,
     threesum(*this, a, b, c, 1, length, x, y);
     return *this;
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  check_operand(c, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.c = &c;
-  args.x = x;
-  args.y = y;
+  check_operands(length, {&a, &b, &c});
+  VectorOpArgs args(this, &a, &b, &c, x, y);
   run_body(workers, args, length, "DVector::threesum", [](VectorOpArgs& r, int first, int last, int) {
     threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
   });
@@ -499,17 +448,8 @@ DVector& DVector::threesum(const DVector& a, const DVector& b, const DVector& c,
     threesum(*this, a, b, c, 1, length, x, y, z);
     return *this;
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  check_operand(c, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.c = &c;
-  args.x = x;
-  args.y = y;
-  args.z = z;
+  check_operands(length, {&a, &b, &c});
+  VectorOpArgs args(this, &a, &b, &c, x, y, z);
   run_body(workers, args, length, "DVector::threesum", [](VectorOpArgs& r, int first, int last, int) {
     threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
   });
@@ -530,13 +470,8 @@ DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, cons
 DVector& DVector::zaxpy(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x,
                         ServiceThreadVector* workers) {
   if (!threaded(workers)) return twosum(norm_z, norm_xb, a, b, x);
-  check_operand(a, length);
-  check_operand(b, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
+  check_operands(length, {&a, &b});
+  VectorOpArgs args(this, &a, &b, nullptr, x);
   run_body(workers, args, length, "DVector::zaxpy", [](VectorOpArgs& r, int first, int last, int w) {
     zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last, r.x);
   });
@@ -556,8 +491,7 @@ double DVector::selfdot(int n, ServiceThreadVector* workers) const {
     return static_cast<double>(
         extended_sum(1, n, [x](int i) { return static_cast<long double>(x[i]) * x[i]; }));
   }
-  VectorOpArgs args;
-  args.a = this;
+  VectorOpArgs args(nullptr, this);
   run_body(workers, args, n, "DVector::selfdot", [](VectorOpArgs& r, int first, int last, int w) {
     r.partial[w] = r.a->selfdot(first, last);
   });
@@ -569,9 +503,7 @@ double DVector::dot(const DVector& v, int n, ServiceThreadVector* workers) const
   check_operand(*this, n);
   check_operand(v, n);
   if (!threaded(workers)) return dot(*this, v, 1, n);
-  VectorOpArgs args;
-  args.a = this;
-  args.b = &v;
+  VectorOpArgs args(nullptr, this, &v);
   run_body(workers, args, n, "DVector::dot", [](VectorOpArgs& r, int first, int last, int w) {
     r.partial[w] = dot(*r.a, *r.b, first, last);
   });
