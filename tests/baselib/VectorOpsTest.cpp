@@ -14,6 +14,7 @@
 
 #include "DVector.h"
 #include "LogCapture.h"
+#include "VectorTestSupport.h"
 #include "ServiceThreadVector.h"
 
 namespace {
@@ -35,15 +36,6 @@ DVector random_vector(int n, std::mt19937& gen, double lo, double hi) {
   return v;
 }
 
-std::string raised(const std::function<void()>& body) {
-  LogCapture log(true);
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
-}
 
 class VectorOpsTest : public testing::Test {
 protected:
