@@ -35,8 +35,6 @@ DVector make(const Values& values) {
 
 Values values(const DVector& v) { return Values(v.begin(), v.end()); }
 
-
-
 struct ListCase {
   const char* what;
   Values start;

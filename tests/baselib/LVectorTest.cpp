@@ -24,7 +24,6 @@ void set(LVector& v, const Values& values) {
 
 Values values(const LVector& v) { return Values(v.begin(), v.end()); }
 
-
 struct ListCase {
   const char* what;
   Values start;

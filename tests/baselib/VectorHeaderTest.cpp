@@ -18,8 +18,6 @@ namespace {
 
 int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
 
-
-
 std::string pointer_text(const void* p) {
   char text[32];
   snprintf(text, sizeof text, "%p", p);

@@ -36,7 +36,6 @@ DVector random_vector(int n, std::mt19937& gen, double lo, double hi) {
   return v;
 }
 
-
 class VectorOpsTest : public testing::Test {
 protected:
   static void SetUpTestSuite() {
