@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "BString.h"
+#include "NumericHelpers.h"
 #include "ProgramLog.h"
 #include "RANTABLE.h"
 
@@ -20,20 +21,6 @@ int32_t truncate_int32(double x) {
 }
 
 int64_t magnitude(int32_t a) { return a < 0 ? -static_cast<int64_t>(a) : a; }
-
-// x^n by repeated squaring over the bits of |n|; for n < 0 the reciprocal, clamped to
-// +-1e300 when x^|n| is within 1e-300 of zero.
-double int_power(int n, double x) {
-  double r = 1;
-  double p = x;
-  for (unsigned m = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n); m; m >>= 1) {
-    if (m & 1) r *= p;
-    p *= p;
-  }
-  if (n >= 0) return r;
-  if (std::fabs(r) > 1e-300) return 1 / r;
-  return r < 0 ? -1e300 : 1e300;
-}
 
 // Leading element count: n = 0 (or beyond the length) means the whole length.
 int leading(int n, int length) { return n <= 0 || n > length ? length : n; }
