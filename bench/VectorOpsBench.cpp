@@ -96,16 +96,21 @@ void paired(benchmark::State& state, int64_t bytes_per_element, Op op) {
   const double op_rate = n * bytes_per_element * bytes / op_seconds;
   const double triad_rate = n * 3 * bytes / triad_seconds;
   state.SetBytesProcessed(state.iterations() * length * bytes_per_element * bytes);
-  state.counters["triad_bytes_per_second"] = benchmark::Counter(triad_rate, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  state.counters["triad_bytes_per_second"] =
+      benchmark::Counter(triad_rate, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
   state.counters["of_triad"] = op_rate / triad_rate;
 }
 
 void BM_Dot(benchmark::State& state) {
-  paired(state, 2, [](Operands& o, ServiceThreadVector* team) { benchmark::DoNotOptimize(o.a.dot(o.b, 0, team)); });
+  paired(state, 2, [](Operands& o, ServiceThreadVector* team) {
+    benchmark::DoNotOptimize(o.a.dot(o.b, 0, team));
+  });
 }
 
 void BM_Selfdot(benchmark::State& state) {
-  paired(state, 1, [](Operands& o, ServiceThreadVector* team) { benchmark::DoNotOptimize(o.a.selfdot(0, team)); });
+  paired(state, 1, [](Operands& o, ServiceThreadVector* team) {
+    benchmark::DoNotOptimize(o.a.selfdot(0, team));
+  });
 }
 
 // r = a + x*b in extended precision: two reads and a write per element.
@@ -115,7 +120,8 @@ void BM_Zaxpy(benchmark::State& state) {
 
 // r = x*a + y*b in extended precision.
 void BM_Twosum(benchmark::State& state) {
-  paired(state, 3, [](Operands& o, ServiceThreadVector* team) { o.r.twosum(o.a, o.b, 0.5, 0.25, team); });
+  paired(state, 3,
+         [](Operands& o, ServiceThreadVector* team) { o.r.twosum(o.a, o.b, 0.5, 0.25, team); });
 }
 
 // r = a + x*b with the two norms.
@@ -132,7 +138,8 @@ void BM_Add(benchmark::State& state) {
   paired(state, 3, [](Operands& o, ServiceThreadVector* team) { o.r.add(o.c, team); });
 }
 
-#define VECTOR_BENCH(fn) BENCHMARK(fn)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define VECTOR_BENCH(fn) \
+  BENCHMARK(fn)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Triad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 VECTOR_BENCH(BM_Dot);
 VECTOR_BENCH(BM_Selfdot);

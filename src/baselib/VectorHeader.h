@@ -35,7 +35,9 @@
 //
 //   struct NVectorTraits : VectorTraitsBase<uint16_t> {
 //     VECTOR_FAMILY_TEXTS(NVector, "NVECTORREF")
-//     static void print_value(FILE* f, const uint16_t& x, int width) { fprintf(f, "%*u", width, x); }
+//     static void print_value(FILE* f, const uint16_t& x, int width) {
+//       fprintf(f, "%*u", width, x);
+//     }
 //   };
 //   class NVector : public ScalarVector<NVectorTraits> {
 //   public:
@@ -49,13 +51,13 @@
 
 // Defines the family name, the three thread-check labels, the two view errors and the name
 // used by the reference-form guards, all from the family's class name.
-#define VECTOR_FAMILY_TEXTS(Family, RefName)                                       \
-  static constexpr const char* family = #Family;                                   \
-  static constexpr const char* create_label = #Family "::create";                  \
-  static constexpr const char* resize_label = #Family "::resize";                  \
-  static constexpr const char* release_label = #Family "::release";                \
-  static constexpr const char* view_label = #Family "::set_view";                  \
-  static constexpr const char* resize_error = "Illegal " #Family " Reference Resize"; \
+#define VECTOR_FAMILY_TEXTS(Family, RefName)                                            \
+  static constexpr const char* family = #Family;                                        \
+  static constexpr const char* create_label = #Family "::create";                       \
+  static constexpr const char* resize_label = #Family "::resize";                       \
+  static constexpr const char* release_label = #Family "::release";                     \
+  static constexpr const char* view_label = #Family "::set_view";                       \
+  static constexpr const char* resize_error = "Illegal " #Family " Reference Resize";   \
   static constexpr const char* release_error = "Illegal " #Family " Reference Release"; \
   static constexpr const char* ref_name = RefName;
 
@@ -165,7 +167,10 @@ public:
   // Takes the other header's storage and mark, leaving it empty (as move does); name and
   // owner are copied.
   VectorHeader(VectorHeader&& other) noexcept
-      : data(other.data), length(other.length), limit_word(other.limit_word), name(other.name),
+      : data(other.data),
+        length(other.length),
+        limit_word(other.limit_word),
+        name(other.name),
         owner(other.owner) {
     other.data = nullptr;
     other.length = 0;
@@ -328,10 +333,12 @@ public:
 
   // The reference form: storage changes are refused outright.
   [[noreturn]] void ref_create(int length, int limit) const {
-    vector_header::refuse_ref_create(Traits::ref_name, length, limit, this->length, this->limit(), data);
+    vector_header::refuse_ref_create(Traits::ref_name, length, limit, this->length, this->limit(),
+                                     data);
   }
   [[noreturn]] void ref_resize(int length, int limit) const {
-    vector_header::refuse_ref_resize(Traits::ref_name, length, limit, this->length, this->limit(), data);
+    vector_header::refuse_ref_resize(Traits::ref_name, length, limit, this->length, this->limit(),
+                                     data);
   }
   [[noreturn]] void ref_release() const {
     vector_header::refuse_ref_release(Traits::ref_name, length, limit(), data);
@@ -380,7 +387,8 @@ public:
 
   // Nothing when last < first; else the label and rows over first..last, each opened by
   // "%*s| "; a final partial row ends without a newline.
-  void print_range_labelled(FILE* file, int first, int last, const char* label, int width, int k) const {
+  void print_range_labelled(FILE* file, int first, int last, const char* label, int width,
+                            int k) const {
     if (last < first) return;
     check_print_range(first, last);
     const char* text = vector_header::text_or_empty(label);

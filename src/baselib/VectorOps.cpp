@@ -4,13 +4,18 @@
 #include "VectorOps.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "DVector.h"
+
 // ---- Dispatch.
 
-int vector_ops::team_size(const ServiceThreadVector* workers) { return workers ? workers->count() : 0; }
+int vector_ops::team_size(const ServiceThreadVector* workers) {
+  return workers ? workers->count() : 0;
+}
 
-void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n, const char* label) {
+void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n,
+                     const char* label) {
   if (team_size(workers) >= partial_slots) uncle("Worker team larger than the partial-sum slots");
   workers->parallel_service(kernel, data, n, label);
 }
@@ -190,14 +195,15 @@ double DVector::dot(const DVector& a, const DVector& b, int first, int last) {
       extended_sum(first, last, [x, y](int i) { return static_cast<long double>(x[i]) * y[i]; }));
 }
 
-void DVector::zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last, double x) {
+void DVector::zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last,
+                    double x) {
   if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   for (int i = first; i <= last; ++i) out.data[i] = static_cast<double>(a.data[i] + lx * b.data[i]);
 }
 
-void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_sum, const DVector& a,
-                    const DVector& b, int first, int last, double x) {
+void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_sum,
+                    const DVector& a, const DVector& b, int first, int last, double x) {
   norm_z_sum = 0;
   norm_xb_sum = 0;
   if (!in_range(first, last, {&out, &a, &b})) return;
@@ -222,8 +228,8 @@ void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_
   norm_xb_sum = sxb0 + sxb1;
 }
 
-void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first, int last, double x,
-                     double y) {
+void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first, int last,
+                     double x, double y) {
   if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   const long double ly = y;
@@ -231,8 +237,8 @@ void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first
     out.data[i] = static_cast<double>(lx * a.data[i] + ly * b.data[i]);
 }
 
-void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c, int first,
-                       int last, double x, double y) {
+void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c,
+                       int first, int last, double x, double y) {
   if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const long double lx = x;
   const long double ly = y;
@@ -240,8 +246,8 @@ void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const D
     out.data[i] = static_cast<double>(a.data[i] + lx * b.data[i] + ly * c.data[i]);
 }
 
-void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c, int first,
-                       int last, double x, double y, double z) {
+void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c,
+                       int first, int last, double x, double y, double z) {
   if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const long double lx = x;
   const long double ly = y;
@@ -253,17 +259,17 @@ void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const D
 // ---- In-place operations: serial over this length; threaded resized to the operand first.
 
 // Defines op(v, workers) for an in-place operation with one operand vector.
-#define DVECTOR_INPLACE_V(op, label)                                                       \
-  DVector& DVector::op(const DVector& v, ServiceThreadVector* workers) {                   \
-    if (!threaded(workers)) {                                                              \
-      op(v, 1, length);                                                                    \
-      return *this;                                                                        \
-    }                                                                                      \
-    if (length != v.length) resize(v.length, -1);                                          \
-    VectorOpArgs args(this, &v);                                                           \
-    run_body(workers, args, length, label,                                                 \
+#define DVECTOR_INPLACE_V(op, label)                                                              \
+  DVector& DVector::op(const DVector& v, ServiceThreadVector* workers) {                          \
+    if (!threaded(workers)) {                                                                     \
+      op(v, 1, length);                                                                           \
+      return *this;                                                                               \
+    }                                                                                             \
+    if (length != v.length) resize(v.length, -1);                                                 \
+    VectorOpArgs args(this, &v);                                                                  \
+    run_body(workers, args, length, label,                                                        \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(*r.a, first, last); }); \
-    return *this;                                                                          \
+    return *this;                                                                                 \
   }
 
 DVECTOR_INPLACE_V(add, "DVector::add")
@@ -290,16 +296,16 @@ DVECTOR_INPLACE_VW(addw, "DVector::addw")
 DVECTOR_INPLACE_VW(subw, "DVector::subw")
 
 // Defines op(c, workers): a constant operand.
-#define DVECTOR_INPLACE_C(op, label)                                                       \
-  DVector& DVector::op(double c, ServiceThreadVector* workers) {                           \
-    if (!threaded(workers)) {                                                              \
-      op(c, 1, length);                                                                    \
-      return *this;                                                                        \
-    }                                                                                      \
-    VectorOpArgs args(this, nullptr, nullptr, nullptr, c);                                 \
-    run_body(workers, args, length, label,                                                 \
+#define DVECTOR_INPLACE_C(op, label)                                                             \
+  DVector& DVector::op(double c, ServiceThreadVector* workers) {                                 \
+    if (!threaded(workers)) {                                                                    \
+      op(c, 1, length);                                                                          \
+      return *this;                                                                              \
+    }                                                                                            \
+    VectorOpArgs args(this, nullptr, nullptr, nullptr, c);                                       \
+    run_body(workers, args, length, label,                                                       \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(r.x, first, last); }); \
-    return *this;                                                                          \
+    return *this;                                                                                \
   }
 
 DVECTOR_INPLACE_C(addc, "DVector::addc")
@@ -308,16 +314,16 @@ DVECTOR_INPLACE_C(mulc, "DVector::mulc")
 DVECTOR_INPLACE_C(divc, "DVector::divc")
 
 // Defines op(workers): no operand.
-#define DVECTOR_INPLACE(op, label)                                                         \
-  DVector& DVector::op(ServiceThreadVector* workers) {                                     \
-    if (!threaded(workers)) {                                                              \
-      op(1, length);                                                                       \
-      return *this;                                                                        \
-    }                                                                                      \
-    VectorOpArgs args(this);                                                               \
-    run_body(workers, args, length, label,                                                 \
+#define DVECTOR_INPLACE(op, label)                                                          \
+  DVector& DVector::op(ServiceThreadVector* workers) {                                      \
+    if (!threaded(workers)) {                                                               \
+      op(1, length);                                                                        \
+      return *this;                                                                         \
+    }                                                                                       \
+    VectorOpArgs args(this);                                                                \
+    run_body(workers, args, length, label,                                                  \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(first, last); }); \
-    return *this;                                                                          \
+    return *this;                                                                           \
   }
 
 DVECTOR_INPLACE(negate, "DVector::negate")
@@ -391,7 +397,8 @@ DVector& DVector::twosum(const DVector& a, const DVector& b, double x) {
   return *this;
 }
 
-DVector& DVector::zaxpy(const DVector& a, const DVector& b, double x, ServiceThreadVector* workers) {
+DVector& DVector::zaxpy(const DVector& a, const DVector& b, double x,
+                        ServiceThreadVector* workers) {
   if (!threaded(workers)) return twosum(a, b, x);
   check_operands(length, {&a, &b});
   VectorOpArgs args(this, &a, &b, nullptr, x);
@@ -434,9 +441,10 @@ DVector& DVector::threesum(const DVector& a, const DVector& b, const DVector& c,
   }
   check_operands(length, {&a, &b, &c});
   VectorOpArgs args(this, &a, &b, &c, x, y);
-  run_body(workers, args, length, "DVector::threesum", [](VectorOpArgs& r, int first, int last, int) {
-    threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
-  });
+  run_body(workers, args, length, "DVector::threesum",
+           [](VectorOpArgs& r, int first, int last, int) {
+             threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
+           });
   return *this;
 }
 
@@ -450,13 +458,15 @@ DVector& DVector::threesum(const DVector& a, const DVector& b, const DVector& c,
   }
   check_operands(length, {&a, &b, &c});
   VectorOpArgs args(this, &a, &b, &c, x, y, z);
-  run_body(workers, args, length, "DVector::threesum", [](VectorOpArgs& r, int first, int last, int) {
-    threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
-  });
+  run_body(workers, args, length, "DVector::threesum",
+           [](VectorOpArgs& r, int first, int last, int) {
+             threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
+           });
   return *this;
 }
 
-DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x) {
+DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, const DVector& b,
+                         double x) {
   if (a.length != b.length) length_error(a.length, b.length, "DVector::twosum");
   size_like(a, b);
   long double sz = 0;
@@ -467,14 +477,15 @@ DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, cons
   return *this;
 }
 
-DVector& DVector::zaxpy(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x,
-                        ServiceThreadVector* workers) {
+DVector& DVector::zaxpy(double& norm_z, double& norm_xb, const DVector& a, const DVector& b,
+                        double x, ServiceThreadVector* workers) {
   if (!threaded(workers)) return twosum(norm_z, norm_xb, a, b, x);
   check_operands(length, {&a, &b});
   VectorOpArgs args(this, &a, &b, nullptr, x);
-  run_body(workers, args, length, "DVector::zaxpy", [](VectorOpArgs& r, int first, int last, int w) {
-    zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last, r.x);
-  });
+  run_body(workers, args, length, "DVector::zaxpy",
+           [](VectorOpArgs& r, int first, int last, int w) {
+             zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last, r.x);
+           });
   const int team = vector_ops::team_size(workers);
   norm_z = static_cast<double>(std::sqrt(vector_ops::add_partials(args.partial, team)));
   norm_xb = static_cast<double>(std::sqrt(vector_ops::add_partials(args.partial2, team)));
@@ -495,7 +506,8 @@ double DVector::selfdot(int n, ServiceThreadVector* workers) const {
   run_body(workers, args, n, "DVector::selfdot", [](VectorOpArgs& r, int first, int last, int w) {
     r.partial[w] = r.a->selfdot(first, last);
   });
-  return static_cast<double>(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
+  return static_cast<double>(
+      vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
 }
 
 double DVector::dot(const DVector& v, int n, ServiceThreadVector* workers) const {
@@ -507,5 +519,6 @@ double DVector::dot(const DVector& v, int n, ServiceThreadVector* workers) const
   run_body(workers, args, n, "DVector::dot", [](VectorOpArgs& r, int first, int last, int w) {
     r.partial[w] = dot(*r.a, *r.b, first, last);
   });
-  return static_cast<double>(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
+  return static_cast<double>(
+      vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
 }
