@@ -52,8 +52,10 @@ void report_error(TraceStack* trace, const char* name);
 
 namespace thread_table_detail {
 // The calling thread's own record once it is known (main thread at start-up, a BThread
-// when it starts); null for threads the table does not know.
-extern thread_local ThreadRecord* own_record;
+// when it starts); null for threads the table does not know. Constant-initialised, so
+// readers in other units make no TLS-init call (GCC 12's UBSan build checks the address
+// after that call on stale flags and reports a null load that never happens).
+extern constinit thread_local ThreadRecord* own_record;
 extern std::atomic<bool> check_switch;
 extern std::atomic<bool> unbound_switch;
 ThreadRecord* thread_record_slow(int expected, const char* name);
