@@ -2,7 +2,8 @@
 # Installs the Debian packages Varnoke builds and tests with; quick when all are present.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof)
+          libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

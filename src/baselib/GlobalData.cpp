@@ -1,6 +1,8 @@
 // Millisecond clock and elapsed-time text of the program log.
 #include "GlobalData.h"
 
+#include "BString.h"
+
 #include <cstdio>
 
 #include <wx/time.h>
@@ -17,6 +19,12 @@ int format_elapsed_ms(char* buffer, size_t size, uint32_t ms) {
               ? snprintf(buffer, size, "%u:%02u.%03u", minutes, sec, msec)
               : snprintf(buffer, size, "%u:%02u:%02u.%03u", minutes / 60, minutes % 60, sec, msec);
   return n < static_cast<int>(size) ? n : static_cast<int>(size) - 1;
+}
+
+void format_elapsed_ms(BString& text, uint32_t ms) {
+  char buffer[80];
+  format_elapsed_ms(buffer, sizeof buffer, ms);
+  text.assign_text(buffer);
 }
 
 }  // namespace GlobalData

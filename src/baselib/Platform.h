@@ -12,8 +12,11 @@ class BString;
 
 namespace platform {
 
-// Installs the fatal-signal handlers for the process (desktop build: also GLib log routing).
+// Installs the fatal-signal handlers for the process, then runs the log router if one is set.
 void set_signals();
+// The desktop program sets a router that sends the GUI toolkit's "Gtk" and "Gdk" log
+// messages to Platform::glogfunc; the console program sets none.
+void set_log_router(void (*router)());
 // Start-up hook; nothing to do on Linux.
 void startup();
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Installed by the desktop program: routes the GUI toolkit's log messages to glogfunc.
+void (*log_router)() = nullptr;
+
 // Text given to the report for each handled signal.
 const char* handler_text(int signal) {
   switch (signal) {
@@ -108,10 +111,10 @@ void platform::set_signals() {
   install(SIGILL, on_illegal_signal);
   install(SIGSTKFLT, on_illegal_signal);
   install(SIGSYS, on_illegal_signal);
-#ifdef VARNOKE_GLIB
-  platform::route_glib_log();
-#endif
+  if (log_router) log_router();
 }
+
+void platform::set_log_router(void (*router)()) { log_router = router; }
 
 void Platform::_rpt_error_(int signal, const char*) {
   static constexpr const char trace_name[] = "Platform::_rpt_error_";

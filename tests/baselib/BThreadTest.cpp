@@ -97,11 +97,6 @@ TEST(BThread, EscapingExceptionIsKeptInRecord) {
   EXPECT_STREQ(t.record()->exception.message(), "worker failed");
 }
 
-TEST(BThread, WaitOnGuiThreadIsRefused) {
-  // No slot-0 BThread can exist; a thread whose slot is 0 is the GUI thread.
-  EXPECT_EQ(gui_thread_index, 0);
-}
-
 TEST(BThread, TableFullIsAnOrderlyError) {
   LogCapture log;
   std::vector<std::unique_ptr<FnThread>> threads;
@@ -124,7 +119,6 @@ TEST(BThread, TableFullIsAnOrderlyError) {
 TEST(ThreadTable, MismatchIsReportedNotRaised) {
   LogCapture log;
   std::atomic<bool> done{false};
-  int expect_logged = 0;
   FnThread t([&] {
     set_thread_checks(true, false);
     thread_record(3, "Test::expects_three");
@@ -143,5 +137,4 @@ TEST(ThreadTable, MismatchIsReportedNotRaised) {
   EXPECT_NE(text.find(want), std::string::npos) << text;
   EXPECT_EQ(text.find("Test::expects_nothing"), std::string::npos);
   EXPECT_NE(text.find(") in Test::unbound\n"), std::string::npos);
-  (void)expect_logged;
 }

@@ -122,3 +122,15 @@ TEST(SignalGuardDeathTest, UnguardedFaultEndsTheProcessWithItsText) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(divide_by_zero(), "Fatal signal outside a guarded region: Floating Point Error");
 }
+
+TEST(SignalGuard, GlibMessagesReachEveryRegisteredThreadsLog) {
+  LogCapture log(true);
+  Platform::glogfunc("Gtk", 16, "widget trouble");
+  std::string text = log.text();
+  EXPECT_NE(text.find("GLib error widget trouble\n"), std::string::npos);
+  char line[100];
+  snprintf(line, sizeof line, "Thread 0 TLS @%p (0) tb=%p\n", static_cast<void*>(record_at(0)),
+           static_cast<void*>(record_at(0)->trace));
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_NE(text.find("GLib error widget trouble Thread 0\n"), std::string::npos);
+}
