@@ -2,6 +2,9 @@
 // at every buffer size, positions across refills, truncated input, and the exact error texts.
 #include "BFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -354,6 +357,19 @@ TEST_F(BFileTest, SystemErrorsNameTheOperationAndFile) {
   EXPECT_EQ(message_of([&] { f.seek(-1); }),
             system_message("Seek: " + dir.file("again"), EINVAL));
   f.close_output();
+
+  // A read failing after the first block: the descriptor is replaced by one of a folder.
+  TempDir::write_file(path, "0123456789");
+  BFile r;
+  ASSERT_TRUE(r.open(4, path.c_str()));
+  int folder = ::open(dir.path().c_str(), O_RDONLY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(dup2(folder, r.descriptor()), r.descriptor());
+  ::close(folder);
+  char four[4];
+  EXPECT_EQ(r.read_bytes(four, 4), 4);
+  EXPECT_EQ(message_of([&] { r.get_char(); }), system_message("Read: " + path, EISDIR));
+  EXPECT_EQ(r.state(), BFile::reading);
 
   // Reading this process's memory file at offset 0 fails in the first block read.
   BFile mem;
