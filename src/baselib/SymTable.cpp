@@ -1,9 +1,8 @@
-// AVL insertion and look-up by (hash, name), tree deletion and listing, and the scope stack.
+// AVL insertion and look-up by (hash, name), tree deletion and listing.
 #include "SymTable.h"
 
 #include "RTException.h"
 #include "ThreadTable.h"
-#include "TraceGuard.h"
 
 int symbol_order(uint32_t hash_a, const BString& name_a, uint32_t hash_b, const BString& name_b) {
   if (hash_a != hash_b) return hash_a < hash_b ? -1 : 1;
@@ -144,62 +143,4 @@ void SymTable::dump(const SymNode* entry, FILE* stream, int depth) {
           static_cast<const void*>(entry->name.data()), entry->name.c_str());
   dump(entry->less, stream, depth + 1);
   dump(entry->greater, stream, depth + 1);
-}
-
-// Scope stack ----------------------------------------------------------------------------
-
-symtab::symtab() : owner_(current_thread_index(-1)) {}
-
-symtab::~symtab() { free_all(); }
-
-void symtab::free_all() noexcept {
-  if (scopes_) {
-    for (int i = 1; i <= top_; ++i) delete scopes_[i];
-    delete[] scopes_;
-  }
-  scopes_ = nullptr;
-  top_ = 0;
-  capacity_ = 0;
-}
-
-SymTable* symtab::nest() {
-  TRACE_ROUTINE_AT(owner_, "symtab::nest");
-  if (top_ >= capacity_) {
-    if (capacity_ > 0xFFFF - 10) uncle("symtab: too many nested scopes");
-    int grown = capacity_ + 10;
-    SymTable** scopes = new SymTable*[grown + 1]();
-    for (int i = 0; i <= capacity_ && scopes_; ++i) scopes[i] = scopes_[i];
-    delete[] scopes_;
-    scopes_ = scopes;
-    capacity_ = static_cast<uint16_t>(grown);
-  }
-  SymTable* table = new SymTable;
-  scopes_[++top_] = table;
-  return table;
-}
-
-SymTable* symtab::unnest() {
-  TRACE_ROUTINE_AT(owner_, "symtab::unnest");
-  if (top_ == 0) return nullptr;
-  delete scopes_[top_];
-  scopes_[top_] = nullptr;
-  --top_;
-  return top_ > 0 ? scopes_[top_] : nullptr;
-}
-
-SymNode* symtab::find(const BString& name, uint32_t hash) const {
-  for (int i = top_; i >= 1; --i)
-    if (SymNode* found = scopes_[i]->find(name, hash)) return found;
-  return nullptr;
-}
-
-void symtab::release(bool with_entries) {
-  TRACE_ROUTINE_AT(owner_, "symtab::release");
-  if (!with_entries && capacity_ != 0) trap("SymTable release no-subfree is not implemented");
-  free_all();
-}
-
-SymTable* symtab::scope(int position) const {
-  if (position < 1 || position > top_) index_error(position, top_, "symtab", nullptr);
-  return scopes_[position];
 }
