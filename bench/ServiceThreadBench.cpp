@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include <wx/init.h>
 
 #include "Platform.h"
 #include "ServiceThreadVector.h"
@@ -74,14 +73,3 @@ void BM_ParallelAdd(benchmark::State& state) {
 BENCHMARK(BM_ParallelAdd)->ArgsProduct({{1 << 12, 1 << 20}, {1, 4}})->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  platform::set_signals();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
