@@ -29,13 +29,16 @@ void guarded(const char* name, Body&& body);
 // Text for a signal number ("Unknown Signal" for unlisted ones).
 const char* signal_name(int signal);
 
-// Paths: each writes into buffer (at most size bytes with the terminator) and returns the length.
+// Paths: each writes into buffer (at most size bytes with the terminator) and returns the
+// length; a path that does not fit raises an RTException and never overflows the buffer.
 int current_dir(char* buffer, size_t size);
 // Raises an RTException when /proc/self/exe cannot be read or does not fit.
 int exe_dir(char* buffer, size_t size);
-// HOME with a trailing '/'; empty when HOME is not set.
+// HOME with a trailing '/'; when HOME is unset or empty, the home directory of the user's
+// passwd entry. Raises when there is neither, or when the path does not fit.
 int home_dir(char* buffer, size_t size);
-// home_dir + name + '/', created with mode 0755 when missing.
+// home_dir + name + '/', created with mode 0755 when missing; raises when it cannot be
+// created or exists as something other than a directory.
 int make_home_dir(char* buffer, size_t size, const char* name);
 int change_dir(const char* path);
 bool stat_file(const char* path, bool& writable, bool& directory, int64_t& size);
@@ -43,15 +46,22 @@ bool is_plain_file(const char* path);
 int error_number();
 const char* error_text();
 
+// Logs the stack limit and raises the soft limit to bytes when it is lower.
 void set_stack_limit(long bytes);
+// Logs the CPU-time limits and sets the soft limit to seconds, raising the hard limit
+// only when it is below that. Refusals are logged, not raised.
 void set_cpu_limit(long seconds);
+// User plus system CPU time of the process in milliseconds.
 int64_t cpu_ms();
 int64_t cpu_ms_since(int64_t start);
 int peak_memory_mb();
 // Peak resident KiB to MiB, as peak_memory_mb reports it.
 int kib_to_mb(long kib);
+// "%s(%s)  %s  %s  %s" from the system's identification, or "OS Version is unknown".
 const char* os_version();
+// Console poll of standard input: true when a character is waiting (it stays readable).
 bool key_pressed();
+// Logs the label and prints it with the last line of the process's open-file list.
 void open_files_report(const char* label);
 
 }  // namespace platform

@@ -67,55 +67,73 @@ const char* TraceStack::entry_text(int i) const {
   return e ? e : "(null)";
 }
 
-const char* TraceStack::chain_text(int n) {
-  char* text = text_.get();
+namespace {
+// Appends line (m characters) when the text stays below its limit; false when it would not.
+bool append_line(char* out, int& length, const char* line, int m) {
+  if (m >= TraceStack::line_limit) m = TraceStack::line_limit - 1;
+  if (length + m >= TraceStack::text_limit) return false;
+  memcpy(out + length, line, m);
+  length += m;
+  out[length] = '\0';
+  return true;
+}
+}  // namespace
+
+void TraceStack::build_chain(char* out, int n) const {
   if (count_ == 0) {
-    snprintf(text, text_limit, "*NO TRACEBACK DATA*");
-    return text;
+    snprintf(out, text_limit, "*NO TRACEBACK DATA*");
+    return;
   }
   int length = 0;
-  text[0] = '\0';
+  out[0] = '\0';
+  char line[line_limit];
   for (int i = 0; i < n && top_ + i < count_; ++i) {
-    int m = snprintf(line_, sizeof line_, "<-%s ", entries_[top_ + i] ? entries_[top_ + i] : "(null)");
-    if (m >= line_limit) m = line_limit - 1;
-    if (length + m >= text_limit) break;
-    memcpy(text + length, line_, m + 1);
-    length += m;
+    int m = snprintf(line, sizeof line, "<-%s ", entries_[top_ + i] ? entries_[top_ + i] : "(null)");
+    if (!append_line(out, length, line, m)) break;
   }
-  return text;
 }
 
-void TraceStack::chain_print(FILE* file, int n) {
-  if (!file) return;
-  fprintf(file, "%s\n", chain_text(n));
-}
-
-const char* TraceStack::traceback_text(int n) {
-  char* text = text_.get();
+void TraceStack::build_traceback(char* out, int n) const {
   if (count_ == 0) {
-    snprintf(text, text_limit, "*NO TRACEBACK DATA*");
-    return text;
+    snprintf(out, text_limit, "*NO TRACEBACK DATA*");
+    return;
   }
   int length = 0, lines = 0;
-  text[0] = '\0';
+  out[0] = '\0';
+  char line[line_limit];
   for (int i = top_; i < count_ && lines <= n;) {
     const char* name = entries_[i];
     int run = 1;
     while (i + run < count_ && entries_[i + run] == name) ++run;
-    int m = run == 1 ? snprintf(line_, sizeof line_, "-----Called from %s\n", name ? name : "(null)")
-                     : snprintf(line_, sizeof line_, "(%3d)Called from %s\n", run, name ? name : "(null)");
-    if (m >= line_limit) m = line_limit - 1;
-    if (length + m >= text_limit) break;
-    memcpy(text + length, line_, m + 1);
-    length += m;
+    const char* shown = name ? name : "(null)";
+    int m = run == 1 ? snprintf(line, sizeof line, "-----Called from %s\n", shown)
+                     : snprintf(line, sizeof line, "(%3d)Called from %s\n", run, shown);
+    if (!append_line(out, length, line, m)) break;
     ++lines;
     i += run;
   }
-  return text;
 }
 
-void TraceStack::traceback_print(FILE* file, int n) {
+const char* TraceStack::chain_text(int n) {
+  build_chain(text_.get(), n);
+  return text_.get();
+}
+
+const char* TraceStack::traceback_text(int n) {
+  build_traceback(text_.get(), n);
+  return text_.get();
+}
+
+void TraceStack::chain_print(FILE* file, int n) const {
   if (!file) return;
-  fprintf(file, "%s", traceback_text(n));
-  fprintf(file, "Table %p\n", static_cast<void*>(this));
+  char text[text_limit];
+  build_chain(text, n);
+  fprintf(file, "%s\n", text);
+}
+
+void TraceStack::traceback_print(FILE* file, int n) const {
+  if (!file) return;
+  char text[text_limit];
+  build_traceback(text, n);
+  fprintf(file, "%sTable %p\n", text, static_cast<const void*>(this));
 }

@@ -61,12 +61,18 @@ public:
 
   // Chain "<-%s " of the top n names on one line, into the stack's text.
   const char* chain_text(int n);
-  void chain_print(FILE* file, int n);
-  // Folded traceback "-----Called from %s\n" / "(%3d)Called from %s\n", at most n+1 lines.
+  // Folded traceback "-----Called from %s\n" / "(%3d)Called from %s\n", at most n+1 lines,
+  // into the stack's text.
   const char* traceback_text(int n);
   const char* traceback_string() { return traceback_text(10); }
-  // traceback_text(n) then "Table %p\n"; nothing when file is null.
-  void traceback_print(FILE* file, int n = 10);
+  // The same texts into a caller's buffer of text_limit characters. These only read the
+  // stack, so diagnostics may use them on another thread's stack.
+  void build_chain(char* out, int n) const;
+  void build_traceback(char* out, int n) const;
+  // The chain and a newline; nothing when file is null.
+  void chain_print(FILE* file, int n) const;
+  // The traceback then "Table %p\n"; nothing when file is null.
+  void traceback_print(FILE* file, int n = 10) const;
 
   // Description of the last fatal signal on this thread.
   char* error_text() { return error_; }
@@ -81,7 +87,6 @@ private:
   std::unique_ptr<const char*[]> entries_;
   int top_ = 0;
   int count_ = 0;
-  char line_[line_limit] = {};
   std::unique_ptr<char[]> text_;
   int owner_ = 0;
   char error_[error_limit] = {};

@@ -14,7 +14,10 @@ namespace {
 // Strings most recent first, joined by commas.
 std::string recent(const BStringStack& s) {
   std::string text;
-  for (int i = 1; i <= s.length(); ++i) text += (i > 1 ? "," : "") + std::string(s.get(i).c_str());
+  for (int i = 1; i <= s.length(); ++i) {
+    if (i > 1) text += ',';
+    text += s.get(i).c_str();
+  }
   return text;
 }
 

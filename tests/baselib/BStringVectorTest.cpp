@@ -25,7 +25,10 @@ std::string captured(Write write) {
 // Entries 1..length joined by commas.
 std::string joined(const BStringVector& v) {
   std::string text;
-  for (int i = 1; i <= v.length(); ++i) text += (i > 1 ? "," : "") + std::string(v[i].c_str());
+  for (int i = 1; i <= v.length(); ++i) {
+    if (i > 1) text += ',';
+    text += v[i].c_str();
+  }
   return text;
 }
 

@@ -1,0 +1,87 @@
+// Dispatch cost of the service-thread teams: an empty parallel service on 1, 2, 4 and 8
+// workers, against a direct kernel call and a plain serial loop on the caller.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include <wx/init.h>
+
+#include "Platform.h"
+#include "ServiceThreadVector.h"
+
+namespace {
+
+void empty_kernel(void* data, int first, int last, int, ThreadIndex) {
+  benchmark::DoNotOptimize(data);
+  benchmark::DoNotOptimize(first);
+  benchmark::DoNotOptimize(last);
+}
+
+// x += y over the items of the range: the reference loop has this body.
+struct AddData {
+  std::vector<double> x, y;
+};
+
+void add_kernel(void* data, int first, int last, int, ThreadIndex) {
+  AddData& d = *static_cast<AddData*>(data);
+  for (int i = first; i <= last; ++i) d.x[static_cast<size_t>(i)] += d.y[static_cast<size_t>(i)];
+}
+
+void BM_DirectKernelCall(benchmark::State& state) {
+  ServiceKernel kernel = empty_kernel;
+  benchmark::DoNotOptimize(kernel);
+  for (auto _ : state) kernel(nullptr, 1, 1000, 1, 0);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectKernelCall);
+
+void BM_EmptyParallelService(benchmark::State& state) {
+  ServiceThreadVector team(static_cast<int>(state.range(0)), stdout, stdout);
+  for (auto _ : state) team.parallel_service(empty_kernel, nullptr, 1000, "Bench::empty");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EmptyParallelService)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
+void BM_EmptySequentialService(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  ServiceThreadVector team(workers, stdout, stdout);
+  for (auto _ : state) team.sequential_service(empty_kernel, nullptr, 4 * workers, "Bench::seq");
+  state.SetItemsProcessed(state.iterations() * 4 * workers);
+}
+BENCHMARK(BM_EmptySequentialService)->Arg(1)->Arg(4)->UseRealTime();
+
+// The reference loop for the threaded form below: the same additions on the caller.
+void BM_PlainAddLoop(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  AddData d{std::vector<double>(static_cast<size_t>(n) + 1, 1.0),
+            std::vector<double>(static_cast<size_t>(n) + 1, 0.5)};
+  for (auto _ : state) {
+    add_kernel(&d, 1, n, 1, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * n * 3 * static_cast<int64_t>(sizeof(double)));
+}
+BENCHMARK(BM_PlainAddLoop)->Arg(1 << 12)->Arg(1 << 20);
+
+void BM_ParallelAdd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  AddData d{std::vector<double>(static_cast<size_t>(n) + 1, 1.0),
+            std::vector<double>(static_cast<size_t>(n) + 1, 0.5)};
+  ServiceThreadVector team(static_cast<int>(state.range(1)), stdout, stdout);
+  for (auto _ : state) team.parallel_service(add_kernel, &d, n, "Bench::add");
+  state.SetBytesProcessed(state.iterations() * n * 3 * static_cast<int64_t>(sizeof(double)));
+}
+BENCHMARK(BM_ParallelAdd)->ArgsProduct({{1 << 12, 1 << 20}, {1, 4}})->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer toolkit;
+  if (!toolkit.IsOk()) return 1;
+  platform::set_signals();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

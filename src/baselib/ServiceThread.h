@@ -1,0 +1,56 @@
+// Worker thread of a service-thread team: waits for a posted kernel and index range, runs it
+// and reports back on the team's done semaphore. Errors in a kernel are carried, never fatal.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+
+#include "BThread.h"
+#include "RTException.h"
+#include "Semaphore.h"
+
+// A service kernel processes items first..last (1-based; nothing when first > last) of the
+// problem behind data. worker (1..team size) lets it write per-worker results without locks;
+// index is the ThreadIndex of the thread it runs on.
+using ServiceKernel = void (*)(void* data, int first, int last, int worker, ThreadIndex index);
+
+class ServiceThread : public BThread {
+public:
+  ServiceThread(Semaphore* done, FILE* log_file, FILE* debug_file);
+  ~ServiceThread() override;
+
+  // Stores the job and wakes the worker; a null kernel makes the worker leave its loop.
+  // Only the team's calling thread posts, and only to an idle worker.
+  void service(ServiceKernel kernel, void* data, int first, int last, int worker);
+  // Label of the calling operation and the item (worker number or sequential item) of the
+  // next job; both appear only in messages.
+  void set_label(const char* service_name, int item);
+
+  // Idle: no job posted, or the last one finished (the kernel is cleared before done is
+  // posted, so a worker seen idle has written its results and its exception slot).
+  bool idle() const { return kernel_.load(std::memory_order_acquire) == nullptr; }
+  // The error caught in the last job; category 0 when none. Read only while idle.
+  const RTException& exception() const { return exception_; }
+  bool failed() const { return exception_.category() > 0; }
+  void clear_exception() { exception_ = RTException(); }
+  const char* service_name() const { return service_name_; }
+
+protected:
+  void run() override;
+
+private:
+  // Runs one job under a recovery point and turns whatever leaves the kernel into the
+  // exception slot.
+  void serve(ServiceKernel kernel);
+
+  std::atomic<ServiceKernel> kernel_{nullptr};
+  void* data_ = nullptr;
+  int first_ = 0;
+  int last_ = 0;
+  int worker_ = 0;
+  Semaphore start_;
+  Semaphore* done_;
+  int item_ = 0;
+  RTException exception_;
+  const char* service_name_ = nullptr;
+};

@@ -1,0 +1,228 @@
+// Service-thread teams: worker start-up and shut-down, the parallel and sequential services,
+// the carried-back errors and the workers' tallies.
+#include "ServiceThreadVector.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "ProgramLog.h"
+#include "ThreadTable.h"
+#include "TraceGuard.h"
+
+namespace {
+constexpr const char wait_name[] = "ServiceThreadVector::service";
+
+// Range end for a chunk start computed in 64 bits: an empty chunk after item n is n+1..n,
+// kept inside the int range when n is the largest int.
+int range_first(int64_t first, int n) {
+  if (first <= n) return static_cast<int>(first);
+  return n < INT_MAX ? n + 1 : INT_MAX;
+}
+}  // namespace
+
+ServiceThreadVector::ServiceThreadVector(int n, FILE* log_file, FILE* debug_file,
+                                         const char* name, const char* extension) {
+  TRACE_ROUTINE("ServiceThreadVector::ServiceThreadVector");
+  owner_.store(current_thread_index(-1), std::memory_order_relaxed);
+  char text[ThreadRecord::scratch_size];
+  if (n < 0) {
+    snprintf(text, sizeof text, "ServiceThreadVector: bad team size %d", n);
+    trap(text);
+  }
+  if (n > max_reduction_workers) {
+    log_line("ServiceThreadVector %p Team of %d capped at %d workers\n", static_cast<void*>(this),
+             n, max_reduction_workers);
+    n = max_reduction_workers;
+  }
+  if (name) {
+    name_ = name;
+    has_name_ = true;
+  }
+  threads_.resize(static_cast<size_t>(n) + 1);
+  own_files_.reserve(static_cast<size_t>(n));
+  try {
+    for (int w = 1; w <= n; ++w) {
+      FILE* log = log_file;
+      if (has_name_) {
+        std::string path(name_.size() + (extension ? strlen(extension) : 0) + 32, '\0');
+        int length = extension
+                         ? snprintf(path.data(), path.size(), "%s_thread%d.%s", name_.c_str(), w,
+                                    extension)
+                         : snprintf(path.data(), path.size(), "%s_thread%d.debug", name_.c_str(), w);
+        path.resize(static_cast<size_t>(length));
+        if (FILE* own = fopen(path.c_str(), "w")) {
+          own_files_.push_back(own);
+          log = own;
+        }
+      }
+      auto worker = std::make_unique<ServiceThread>(&done_, log, debug_file);
+      if (int rc = worker->start()) {
+        snprintf(text, sizeof text, "ServiceThreadVector: worker %d did not start (error %d)", w, rc);
+        throw RTException(text, stop_exec);
+      }
+      threads_[static_cast<size_t>(w)] = std::move(worker);
+      count_ = w;
+    }
+  } catch (...) {
+    stop_workers();
+    for (FILE* file : own_files_) fclose(file);
+    own_files_.clear();
+    throw;
+  }
+}
+
+ServiceThreadVector::~ServiceThreadVector() {
+  stop_workers();
+  for (FILE* file : own_files_) fclose(file);
+}
+
+void ServiceThreadVector::stop_workers() noexcept {
+  if (!stopped_ && count_ > 0) {
+    try {
+      parallel_service(nullptr, nullptr, 0, "NoName");
+    } catch (const RTException& e) {
+      log_line("ServiceThreadVector %p stop failed: %s\n", static_cast<void*>(this),
+               e.message() ? e.message() : "");
+    }
+  }
+  stopped_ = true;
+  for (int w = 1; w <= count_; ++w) {
+    try {
+      threads_[static_cast<size_t>(w)]->wait();
+    } catch (const RTException&) {
+      // Workers never hold the GUI thread's slot; nothing else makes wait raise.
+    }
+    threads_[static_cast<size_t>(w)].reset();
+  }
+  count_ = 0;
+}
+
+ServiceThread* ServiceThreadVector::worker(int w) const {
+  return w >= 1 && w <= count_ ? threads_[static_cast<size_t>(w)].get() : nullptr;
+}
+
+void ServiceThreadVector::post(int w, ServiceKernel kernel, void* data, int first, int last,
+                               int item, const char* label) {
+  ServiceThread* t = threads_[static_cast<size_t>(w)].get();
+  t->set_label(label, item);
+  t->service(kernel, data, first, last, w);
+}
+
+void ServiceThreadVector::parallel_service(ServiceKernel kernel, void* data, int n,
+                                           const char* label) {
+  TRACE_ROUTINE_AT(owner_.load(std::memory_order_relaxed), "ServiceThreadVector::parallel_service");
+  exception_ = RTException();
+  const ThreadIndex caller = current_thread_index(-1);
+  owner_.store(caller, std::memory_order_relaxed);
+  if (n < 0) n = 0;
+  if (stopped_) {
+    if (!kernel) return;
+    trap("ServiceThreadVector: service called after the workers were stopped");
+  }
+  const int workers = count_;
+  if (workers == 0) {
+    if (kernel) kernel(data, 1, n, 1, caller);
+    return;
+  }
+  const int chunk = n / workers;
+  int64_t first = 1;
+  for (int w = 1; w <= workers; ++w) {
+    const int64_t last = std::min<int64_t>(first + chunk, n);
+    post(w, kernel, data, range_first(first, n), static_cast<int>(last), w, label);
+    first = last + 1;
+  }
+  for (int w = 1; w <= workers; ++w) done_.wait(wait_name);
+  if (!kernel) {
+    stopped_ = true;  // the workers have left their loops
+    return;
+  }
+  for (int w = 1; w <= workers; ++w) take_exception_if_set(w);
+  raise_if_failed();
+}
+
+void ServiceThreadVector::sequential_service(ServiceKernel kernel, void* data, int m,
+                                             const char* label) {
+  TRACE_ROUTINE_AT(owner_.load(std::memory_order_relaxed),
+                   "ServiceThreadVector::sequential_service");
+  exception_ = RTException();
+  const ThreadIndex caller = current_thread_index(-1);
+  owner_.store(caller, std::memory_order_relaxed);
+  // A null kernel would stop the workers; here it has nothing to run.
+  if (!kernel || m <= 0) return;
+  if (stopped_) trap("ServiceThreadVector: service called after the workers were stopped");
+  if (count_ == 0) {
+    for (int item = 1; item <= m; ++item) kernel(data, item, item, 1, caller);
+    return;
+  }
+  const int k = std::min(count_, m);
+  // Jobs posted whose done post has not been consumed yet: a worker may be seen idle (and
+  // given its next item) before its done post for the previous item arrives.
+  int outstanding = 0;
+  for (int w = 1; w <= k; ++w) {
+    post(w, kernel, data, w, w, w, label);
+    ++outstanding;
+  }
+  for (int item = k + 1; item <= m; ++item) {
+    int free_worker = 0;
+    while (free_worker == 0) {
+      done_.wait(wait_name);
+      --outstanding;
+      for (int w = 1; w <= k && free_worker == 0; ++w)
+        if (threads_[static_cast<size_t>(w)]->idle()) free_worker = w;
+    }
+    take_exception_if_set(free_worker);
+    post(free_worker, kernel, data, item, item, item, label);
+    ++outstanding;
+  }
+  for (; outstanding > 0; --outstanding) done_.wait(wait_name);
+  for (int w = 1; w <= k; ++w) take_exception_if_set(w);
+  raise_if_failed();
+}
+
+void ServiceThreadVector::run(ServiceThreadVector* team, ServiceKernel kernel, void* data, int n,
+                              const char* label) {
+  if (team && team->count() > 1) {
+    team->parallel_service(kernel, data, n, label);
+    return;
+  }
+  if (kernel) kernel(data, 1, n < 0 ? 0 : n, 1, current_thread_index(-1));
+}
+
+void ServiceThreadVector::raise_if_failed() {
+  if (exception_.category() <= 0) return;
+  log_line("ServiceThreadVector %p Throws category %d(%s)\n", static_cast<void*>(this),
+           exception_.category(), exception_.message() ? exception_.message() : "");
+  throw RTException(exception_);
+}
+
+void ServiceThreadVector::take_exception(int w) {
+  ServiceThread* t = worker(w);
+  if (!t) index_error(w, count_, "ServiceThreadVector::take_exception", "worker");
+  t->exception().report(program_log_file(), "ServiceThreadVector");
+  exception_ = t->exception();
+  t->clear_exception();
+}
+
+bool ServiceThreadVector::take_exception_if_set(int w) {
+  ServiceThread* t = worker(w);
+  if (!t || !t->failed()) return false;
+  take_exception(w);
+  return true;
+}
+
+int64_t ServiceThreadVector::bytes_in_use(bool reset) {
+  int64_t sum = 0;
+  for (int w = 1; w <= count_; ++w) {
+    ThreadRecord* r = threads_[static_cast<size_t>(w)]->record();
+    sum += r->bytes_in_use;
+    if (reset) r->bytes_in_use = 0;
+  }
+  return sum;
+}
+
+int64_t ServiceThreadVector::lookups() const {
+  int64_t sum = 0;
+  for (int w = 1; w <= count_; ++w) sum += threads_[static_cast<size_t>(w)]->record()->lookups;
+  return sum;
+}

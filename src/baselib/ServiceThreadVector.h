@@ -1,0 +1,88 @@
+// Service-thread team: a fixed set of worker threads that run one kernel over an index range
+// split among them, and return to the caller only when every worker has finished; an error
+// in any worker is raised again in the caller.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RTException.h"
+#include "Semaphore.h"
+#include "ServiceThread.h"
+
+// One team serves one caller at a time: the services must not be called concurrently on one
+// team (its done semaphore and exception slot are shared by all its workers).
+class ServiceThreadVector {
+public:
+  // Largest team: the threaded reductions keep one partial-sum slot per worker in arrays of
+  // 25 entries (slot 0 unused), so a team never holds more workers than that.
+  static constexpr int max_reduction_workers = 24;
+
+  // Starts n workers (capped at max_reduction_workers, with a program-log line). With a name,
+  // worker w logs to a new file "<name>_thread<w>.<extension>" (".debug" without extension),
+  // else, or when that file cannot be opened, to log_file. Raises on a negative n, a full
+  // thread table or a worker that cannot be started (the workers started are stopped again).
+  ServiceThreadVector(int n, FILE* log_file, FILE* debug_file, const char* name = nullptr,
+                      const char* extension = nullptr);
+  // Stops every worker, waits for each to end, frees their slots and closes their own files.
+  ~ServiceThreadVector();
+  ServiceThreadVector(const ServiceThreadVector&) = delete;
+  ServiceThreadVector& operator=(const ServiceThreadVector&) = delete;
+
+  // Runs kernel over 1..n, worker w of W taking the n/W + 1 items after worker w-1's (the last
+  // chunks shorter or empty; every worker is posted). Returns when all have finished and
+  // then raises the error of the highest failing worker. A null kernel stops the workers for
+  // good. A team without workers runs kernel (data, 1, n, 1, caller) on the caller.
+  void parallel_service(ServiceKernel kernel, void* data, int n, const char* label);
+  // Runs kernel once for each item 1..m (first = last = item) on whichever worker is free
+  // next; raises the last error taken after all items have finished.
+  void sequential_service(ServiceKernel kernel, void* data, int m, const char* label);
+
+  // The entry point of the threaded operations: parallel_service on team when it has more
+  // than one worker, else kernel (data, 1, n, 1, caller) serially on the calling thread.
+  static void run(ServiceThreadVector* team, ServiceKernel kernel, void* data, int n,
+                  const char* label);
+
+  // Sums of the workers' bytes-in-use tallies (each reset to 0 when reset is true) and of
+  // their lookup counts. Call between services, when the workers are idle.
+  int64_t bytes_in_use(bool reset);
+  int64_t lookups() const;
+
+  // Reports worker w's exception under "ServiceThreadVector", moves it into the team's slot
+  // and empties the worker's slot.
+  void take_exception(int worker);
+  // The same only when worker w's slot holds an exception; true when it did.
+  bool take_exception_if_set(int worker);
+
+  // Team size: the number of running workers.
+  int count() const { return count_; }
+  // Worker w (1..count), null outside that range.
+  ServiceThread* worker(int w) const;
+  // Base name of the per-worker log files; null when none was given.
+  const char* name() const { return has_name_ ? name_.c_str() : nullptr; }
+  // The error carried back from the last service call; category 0 when none.
+  const RTException& exception() const { return exception_; }
+  ThreadIndex owner() const { return owner_.load(std::memory_order_relaxed); }
+
+private:
+  // Posts the null kernel to every worker, waits for their last done posts and joins them.
+  void stop_workers() noexcept;
+  // Throws the team's exception when it holds one, after its log line.
+  void raise_if_failed();
+  void post(int w, ServiceKernel kernel, void* data, int first, int last, int item,
+            const char* label);
+
+  Semaphore done_;  // declared first: destroyed after every worker that posts to it
+  int count_ = 0;
+  std::vector<std::unique_ptr<ServiceThread>> threads_;  // workers 1..count_; entry 0 unused
+  std::string name_;
+  bool has_name_ = false;
+  RTException exception_;
+  std::atomic<ThreadIndex> owner_{0};
+  bool stopped_ = false;
+  std::vector<FILE*> own_files_;  // per-worker log files opened by the team
+};
