@@ -199,7 +199,7 @@ TEST(SpecialFunctions, CuberootTerminatesForEveryInput) {
 }
 
 TEST(SpecialFunctions, ErrorTexts) {
-  LogCapture log;
+  LogCapture log(true);
   struct Case {
     std::function<void()> call;
     const char* message;

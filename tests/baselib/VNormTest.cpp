@@ -77,7 +77,7 @@ TEST(VNorm, EmptyResetAndMerge) {
 }
 
 TEST(VNorm, BadSelectorRefusedAtFirstValueWithinLimit) {
-  LogCapture log;
+  LogCapture log(true);
   for (int p : {0, 17, -2}) {
     VNorm n(p);  // accepted
     if (p == 17) {
