@@ -314,3 +314,14 @@ TEST(DMatrixEigen, GeneralizedEigenResidualsOfRandomProblems) {
     }
   }
 }
+
+TEST(DMatrixEigen, NotANumberEndsInFailureNotAHang) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  DMatrix q = make(3, 3, {1, 2, 0, 2, nan, 1, 0, 1, 3});
+  DVector d, e;
+  q.Tridiagonalize(d, e);
+  EXPECT_EQ(q.TridiagonalQL(d, e), 0);
+  DMatrix x;
+  DVector lambda;
+  EXPECT_EQ(x.GeneralizedEigen(lambda, make(2, 2, {1, nan, nan, 1}), diagonal({1, 1})), 0);
+}
