@@ -3,13 +3,10 @@
 // read as ratios of systems solved per second.
 #include <benchmark/benchmark.h>
 
-#include <wx/init.h>
-
 #include "DMatrix.h"
 #include "DVector.h"
 #include "LVector.h"
 #include "MathWork.h"
-#include "Platform.h"
 
 namespace {
 
@@ -71,14 +68,3 @@ BENCHMARK(BM_LUDecomposeSolve)->RangeMultiplier(2)->Range(4, 64);
 BENCHMARK(BM_Invert)->RangeMultiplier(2)->Range(4, 64);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  platform::set_signals();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
