@@ -25,7 +25,15 @@
 //
 // and may override what VectorTraitsBase<Element> supplies:
 //
-//   counted           false for families whose storage is not counted (pointer vectors)
+//   Value, to_element the type scalar arguments come in and its conversion to an element
+//                     (default: the element itself); 16-bit families take int and keep the
+//                     low 16 bits, the vectors of vector addresses take plain pointers
+//   counted           false for families whose storage is neither counted nor bound to an
+//                     owner thread (pointer vectors)
+//   growth_divisor,   push growth: limit*(divisor+1)/divisor + addend (default 4 and 8)
+//   growth_addend
+//   zero_store_error  when set, release refuses storage whose element 0 is not all zero
+//                     bytes (the families that keep element 0 as an empty sentinel)
 //   header_format,    the print_header formats ("%s(%d,%d,%p)%s" and "%s/Ref/(%d,%d,%p)%s")
 //   view_header_format
 //   print_hex         the hexadecimal value writer (default: the element's bit pattern)
@@ -80,6 +88,8 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 // The capacity a push grows a full vector to: limit*(4+1)/4 + 8, multiplication first;
 // raises when that exceeds max_limit.
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label);
+// The same for a family with its own growth constants: limit*(divisor+1)/divisor + addend.
+int32_t grown_limit(int32_t limit, int divisor, int addend, int32_t max_limit, const char* label);
 
 // Raises "<label> on held storage (%d,%d,%p)": create or set_view on a header that owns storage
 // would lose it uncounted.
@@ -105,13 +115,29 @@ void print_label_indent(FILE* file, int label_length);
 // Text to print for a possibly missing text.
 inline const char* text_or_empty(const char* text) { return text ? text : ""; }
 
+// True when the size bytes at p are all zero.
+inline bool all_zero(const void* p, size_t size) {
+  const unsigned char* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < size; ++i)
+    if (b[i]) return false;
+  return true;
+}
+// Logs "<error> (released anyway)" to the program log: a destructor found a spare element
+// written over and cannot raise.
+void log_zero_store(const char* error);
+
 }  // namespace vector_header
 
 // Defaults of the family traits; a family's traits derive from this.
 template <class T>
 struct VectorTraitsBase {
   using Element = T;
+  using Value = T;
+  static T to_element(const Value& v) { return v; }
   static constexpr bool counted = true;
+  static constexpr int growth_divisor = vector_header::growth_divisor;
+  static constexpr int growth_addend = vector_header::growth_addend;
+  static constexpr const char* zero_store_error = nullptr;
   static constexpr int32_t max_limit = vector_header::largest_limit;
   static constexpr const char* header_format = "%s(%d,%d,%p)%s";
   static constexpr const char* view_header_format = "%s/Ref/(%d,%d,%p)%s";
@@ -169,10 +195,15 @@ public:
   VectorHeader(const VectorHeader&) = delete;
   VectorHeader& operator=(const VectorHeader&) = delete;
   VectorHeader& operator=(VectorHeader&&) = delete;
-  // Frees owned storage. A view owns nothing, so a view still aimed here is left alone
-  // (raising from a destructor would end the process).
+  // Frees owned storage. A view owns nothing, so a view still aimed here is left alone, and
+  // a written-over element 0 is only logged (raising from a destructor would end the process).
   ~VectorHeader() {
-    if (view_mark() == 0) release();
+    if (is_view()) return;
+    if (spare_written()) {
+      vector_header::log_zero_store(Traits::zero_store_error);
+      clear_spare();
+    }
+    release();
   }
 
   // ---- Fields read through the limit word.
@@ -202,9 +233,8 @@ public:
     if (limit > 0) {
       int32_t word =
           vector_header::make_limit_word(limit, 0, Traits::max_limit, Traits::create_label);
-      ThreadRecord* record = thread_record(owner, Traits::create_label);
+      ThreadRecord* record = bind_thread(Traits::create_label);
       data = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
       count_bytes(record, limit);
       limit_word = word;
     } else {
@@ -230,9 +260,8 @@ public:
     if (old_limit < limit) {
       int32_t word = vector_header::make_limit_word(limit, limit_word & 15, Traits::max_limit,
                                                     Traits::resize_label);
-      ThreadRecord* record = thread_record(owner, Traits::resize_label);
+      ThreadRecord* record = bind_thread(Traits::resize_label);
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
       count_bytes(record, limit);
       std::copy_n(data, static_cast<size_t>(old_limit) + 1, grown);
       delete[] data;
@@ -244,11 +273,17 @@ public:
   }
 
   // Frees owned storage and uncounts it on the calling thread; a view raises. Releasing an
-  // empty header does nothing. The owner field is kept.
+  // empty header does nothing. The owner field is kept. A family with a zero-store check
+  // raises its error through uncle when element 0 was written, after clearing element 0 and
+  // without freeing anything (so a second release succeeds).
   void release() {
     if (is_view()) vector_header::refuse_view_release(Traits::release_error);
+    if (spare_written()) {
+      clear_spare();
+      uncle(Traits::zero_store_error);
+    }
     if (limit() > 0) {
-      ThreadRecord* record = thread_record(owner, Traits::release_label);
+      ThreadRecord* record = lookup_thread(Traits::release_label);
       delete[] data;
       uncount_bytes(record, limit());
     }
@@ -258,6 +293,16 @@ public:
   }
 
   void set_owner(ThreadIndex index) { owner = index; }
+
+  // Exchanges every field with other (storage, length, limit word, name, owner): how the
+  // nested families move element headers into a grown array.
+  void swap_header(VectorHeader& other) noexcept {
+    std::swap(data, other.data);
+    std::swap(length, other.length);
+    std::swap(limit_word, other.limit_word);
+    std::swap(name, other.name);
+    std::swap(owner, other.owner);
+  }
 
   // ---- Assignment.
 
@@ -293,7 +338,8 @@ public:
   int push(Element x) {
     const int n = length + 1;
     if (limit() <= length)
-      resize(n, vector_header::grown_limit(limit(), Traits::max_limit, Traits::resize_label));
+      resize(n, vector_header::grown_limit(limit(), Traits::growth_divisor, Traits::growth_addend,
+                                           Traits::max_limit, Traits::resize_label));
     data[n] = x;
     length = n;
     return n;
@@ -410,6 +456,29 @@ public:
   }
 
 private:
+  // The calling thread's record, bound as owner: counted families only (the others never
+  // look up or bind a thread).
+  ThreadRecord* bind_thread(const char* label) {
+    ThreadRecord* record = lookup_thread(label);
+    if (record) owner = record->index;
+    return record;
+  }
+  ThreadRecord* lookup_thread(const char* label) const {
+    if constexpr (Traits::counted)
+      return thread_record(owner, label);
+    else
+      return nullptr;
+  }
+  bool spare_written() const {
+    if constexpr (Traits::zero_store_error != nullptr)
+      return data && limit() > 0 && !vector_header::all_zero(&data[0], sizeof(Element));
+    else
+      return false;
+  }
+  void clear_spare() {
+    if (data) memset(static_cast<void*>(&data[0]), 0, sizeof(Element));
+  }
+
   static int64_t bytes_of(int32_t limit) {
     return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
   }
