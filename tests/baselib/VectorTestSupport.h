@@ -1,0 +1,95 @@
+// Test helpers for the vector families: what a print writes, what a call raises, the
+// calling thread's byte tally, and element lists in and out of a vector.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "RTException.h"
+#include "ThreadTable.h"
+
+namespace vector_test {
+
+inline int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
+
+// What write prints to a file.
+inline std::string captured(const std::function<void(FILE*)>& write) {
+  FILE* f = tmpfile();
+  write(f);
+  fflush(f);
+  std::string out(static_cast<size_t>(ftell(f)), '\0');
+  rewind(f);
+  if (!out.empty() && fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
+  fclose(f);
+  return out;
+}
+
+// The message of the category-1 RTException that body raises ("" when none is raised); the
+// program log written meanwhile goes to log_text when given.
+inline std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
+  LogCapture log(true);
+  std::string message;
+  try {
+    body();
+  } catch (const RTException& e) {
+    EXPECT_EQ(e.category(), stop_exec);
+    message = e.message() ? e.message() : "";
+  }
+  if (log_text) *log_text = log.text();
+  return message;
+}
+
+inline std::string pointer_text(const void* p) {
+  char text[32];
+  snprintf(text, sizeof text, "%p", p);
+  return text;
+}
+
+// Elements 1..length of a vector as a list.
+template <class V>
+auto values(const V& v) {
+  using E = std::remove_cvref_t<decltype(v[1])>;
+  return std::vector<E>(v.begin(), v.end());
+}
+
+// v becomes the given elements (pushed onto an emptied vector).
+template <class V, class X>
+void assign(V& v, const std::vector<X>& xs) {
+  v.resize(0, 0);
+  for (const X& x : xs) v.push(x);
+}
+
+}  // namespace vector_test
+
+namespace vector_test {
+
+// One table row for a vector family V: start elements, an operation returning its result
+// (0 when it has none), the expected result and the expected elements afterwards.
+template <class V, class X = int64_t>
+struct OpCase {
+  const char* what;
+  std::vector<X> start;
+  std::function<int64_t(V&)> op;
+  int64_t result;
+  std::vector<X> end;
+};
+
+// Runs every row on a fresh vector; elements are compared as X.
+template <class V, class X>
+void run_cases(const std::vector<OpCase<V, X>>& cases) {
+  for (const auto& c : cases) {
+    V v;
+    assign(v, c.start);
+    EXPECT_EQ(c.op(v), c.result) << c.what;
+    std::vector<X> got;
+    for (int i = 1; i <= v.length; ++i) got.push_back(static_cast<X>(v[i]));
+    EXPECT_EQ(got, c.end) << c.what;
+  }
+}
+
+}  // namespace vector_test
