@@ -27,6 +27,8 @@ public:
   BitVector() = default;
   explicit BitVector(int length) { create(length, length); }
   BitVector(int length, int limit) { create(length, limit); }
+  // Takes other's words, length, limit, name and owner, leaving it empty.
+  BitVector(BitVector&& other) noexcept { swap_header(other); }
   BitVector(const BitVector&) = delete;
   BitVector& operator=(const BitVector&) = delete;
   ~BitVector() {

@@ -173,6 +173,8 @@ public:
   ThreadIndex owner = -1;
 
   NestedVector() { Create(0, 0); }
+  // Takes other's array and fields, leaving it empty.
+  NestedVector(NestedVector&& other) noexcept { swap_header(other); }
   NestedVector(const NestedVector&) = delete;
   NestedVector& operator=(const NestedVector&) = delete;
   // Frees every element's storage and the array (Release(true) that never raises: an element

@@ -35,6 +35,7 @@ class PairVector {
 public:
   using Key = typename Traits::Key;
   using Value = typename Traits::Value;
+  using traits_type = Traits;
   static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>);
 
   Key* keys = nullptr;
@@ -47,6 +48,8 @@ public:
   PairVector() = default;
   explicit PairVector(int length) { create(length, length); }
   PairVector(int length, int limit) { create(length, limit); }
+  // Takes other's storage and fields, leaving it empty.
+  PairVector(PairVector&& other) noexcept { swap_header(other); }
   PairVector(const PairVector&) = delete;
   PairVector& operator=(const PairVector&) = delete;
   // A written entry 0 is only logged here (a destructor cannot raise); the storage is freed.
