@@ -164,6 +164,7 @@ template <class Element, class Traits>
 class NestedVector {
 public:
   using element_type = Element;
+  using traits_type = Traits;
   static constexpr int nested_level = nested_vector::level_of<Element>() + 1;
 
   Element* elements = nullptr;
@@ -334,8 +335,8 @@ public:
   // length.
   int push(const Element& v) {
     const int source = index_of(&v);
-    if (length >= lim) Resize(length + 1, grown_limit());
     const int n = length + 1;
+    if (length >= lim) Resize(n, grown_limit());
     length = n;
     elements[n].copy(source >= 0 ? elements[source] : v);
     return n;

@@ -23,6 +23,7 @@ struct VectorAddress {
   V& operator*() const { return *p; }
 
   friend bool operator==(VectorAddress a, VectorAddress b) { return a.p == b.p; }
+  friend bool operator==(VectorAddress a, V* b) { return a.p == b; }
   friend bool operator<(VectorAddress a, VectorAddress b) { return std::less<V*>{}(a.p, b.p); }
   friend bool operator>(VectorAddress a, VectorAddress b) { return b < a; }
   friend bool operator<=(VectorAddress a, VectorAddress b) { return !(b < a); }
