@@ -50,7 +50,8 @@ constexpr int title_size = 255;
 struct Title {
   char text[title_size];
   Title(const char* title, int i) {
-    snprintf(text, sizeof text, "%s[%d]", vector_header::text_or_empty(title), i);
+    // A title too long for the buffer is cut short.
+    if (snprintf(text, sizeof text, "%s[%d]", vector_header::text_or_empty(title), i) < 0) text[0] = 0;
   }
 };
 

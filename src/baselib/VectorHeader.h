@@ -253,7 +253,7 @@ public:
                                         data, view_mark(), Traits::resize_error);
     limit = std::max(length, limit);
     const int32_t old_limit = this->limit();
-    if (old_limit == 0) {
+    if (old_limit <= 0) {
       create(length, limit);
       return;
     }
@@ -459,9 +459,13 @@ private:
   // The calling thread's record, bound as owner: counted families only (the others never
   // look up or bind a thread).
   ThreadRecord* bind_thread(const char* label) {
-    ThreadRecord* record = lookup_thread(label);
-    if (record) owner = record->index;
-    return record;
+    if constexpr (Traits::counted) {
+      ThreadRecord* record = thread_record(owner, label);
+      owner = record->index;
+      return record;
+    } else {
+      return nullptr;
+    }
   }
   ThreadRecord* lookup_thread(const char* label) const {
     if constexpr (Traits::counted)
