@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "BStringVector.h"
+#include "ThreadTable.h"
 #include "VectorHeader.h"
 
 // How to add a nested family
@@ -208,10 +209,8 @@ public:
     limit = std::max(length, limit);
     if (limit > 0) {
       vector_header::make_limit_word(limit, 0, vector_header::largest_limit, Traits::create_label);
-      ThreadRecord* record = thread_record(-1, Traits::create_label);
       elements = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
-      record->bytes_in_use += bytes_of(limit);
+      owner = vector_header::tally_storage(-1, Traits::create_label, bytes_of(limit));
     } else {
       elements = nullptr;
       limit = 0;
@@ -232,13 +231,10 @@ public:
     }
     if (lim < limit) {
       vector_header::make_limit_word(limit, 0, vector_header::largest_limit, Traits::resize_label);
-      ThreadRecord* record = thread_record(owner, Traits::resize_label);
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
-      record->bytes_in_use += bytes_of(limit);
       for (int i = 0; i <= lim; ++i) grown[i].swap_header(elements[i]);
       delete[] elements;
-      record->bytes_in_use -= bytes_of(lim);
+      owner = vector_header::tally_storage(owner, Traits::resize_label, bytes_of(limit) - bytes_of(lim));
       elements = grown;
       lim = limit;
     }

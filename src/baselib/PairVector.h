@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "TraceGuard.h"
+#include "ThreadTable.h"
 #include "VectorHeader.h"
 
 // A pair family is a traits record and a class derived from PairVector<Traits>. The traits
@@ -284,24 +284,34 @@ protected:
   }
 
 private:
-  // The thread a storage operation counts against, and the trace entry of the traced family.
+  // A storage operation: its trace entry (traced family only) and the byte count it makes
+  // on the calling thread, which it binds as owner (all but the traced family).
   class StorageScope {
   public:
-    StorageScope(const char* label, ThreadIndex expected)
-        : record(thread_record(Traits::traced ? -1 : expected, label)), label_(label) {
-      if constexpr (Traits::traced) record->trace->push(label_);
+    StorageScope(const char* label, ThreadIndex& owner) : label_(label), owner_(owner) {
+      if constexpr (Traits::traced) {
+        record_ = find_thread_record(-1);
+        record_->trace->push(label_);
+      }
     }
     ~StorageScope() {
       if constexpr (Traits::traced) {
-        if (!record->trace->leave_if_top(label_)) record->trace->leave_quietly(label_);
+        if (!record_->trace->leave_if_top(label_)) record_->trace->leave_quietly(label_);
       }
     }
     StorageScope(const StorageScope&) = delete;
     StorageScope& operator=(const StorageScope&) = delete;
-    ThreadRecord* const record;
+    void tally(int64_t delta) {
+      if constexpr (Traits::traced)
+        record_->bytes_in_use += delta;
+      else
+        owner_ = vector_header::tally_storage(owner_, label_, delta);
+    }
 
   private:
     const char* label_;
+    ThreadIndex& owner_;
+    ThreadRecord* record_ = nullptr;
   };
 
   static int64_t bytes_of(int32_t limit) {
@@ -311,11 +321,10 @@ private:
     std::unique_ptr<Key[]> held(new Key[static_cast<size_t>(limit) + 1]());
     v = new Value[static_cast<size_t>(limit) + 1]();
     k = held.release();
-    scope.record->bytes_in_use += bytes_of(limit);
-    if constexpr (!Traits::traced) owner = scope.record->index;
+    scope.tally(bytes_of(limit));
   }
   void free_storage(StorageScope& scope) {
-    scope.record->bytes_in_use -= bytes_of(limit());
+    scope.tally(-bytes_of(limit()));
     delete[] keys;
     delete[] values;
   }

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "RTException.h"
-#include "ThreadTable.h"
+#include "ThreadRecord.h"
 
 // How to add a vector family
 // --------------------------
@@ -43,7 +43,9 @@
 //
 //   struct NVectorTraits : VectorTraitsBase<uint16_t> {
 //     VECTOR_FAMILY_TEXTS(NVector, "NVECTORREF")
-//     static void print_value(FILE* f, const uint16_t& x, int width) { fprintf(f, "%*u", width, x); }
+//     static void print_value(FILE* f, const uint16_t& x, int width) {
+//       fprintf(f, "%*u", width, x);
+//     }
 //   };
 //   class NVector : public ScalarVector<NVectorTraits> {
 //   public:
@@ -51,19 +53,22 @@
 //     ... the family's own operations ...
 //   };
 //
-// Families whose element is not one array (pair vectors with two arrays, bit vectors) keep
-// their own storage code and use the helpers of namespace vector_header for the shared
-// rules: the limit word, growth, the view refusals and the byte tally.
+// Other family templates built beside this one: IntegerVector (wrap-around arithmetic of
+// the integer families, on ScalarVector), PairVector (two parallel arrays), NestedVector
+// (vectors of vectors), VectorV (vectors of vector addresses) and VectorPool (work pools).
+// Families whose element is not one array (pair vectors, bit vectors) keep their own storage
+// code and use the helpers of namespace vector_header for the shared rules: the limit word,
+// growth, the view refusals and the byte tally.
 
 // Defines the family name, the three thread-check labels, the two view errors and the name
 // used by the reference-form guards, all from the family's class name.
-#define VECTOR_FAMILY_TEXTS(Family, RefName)                                       \
-  static constexpr const char* family = #Family;                                   \
-  static constexpr const char* create_label = #Family "::create";                  \
-  static constexpr const char* resize_label = #Family "::resize";                  \
-  static constexpr const char* release_label = #Family "::release";                \
-  static constexpr const char* view_label = #Family "::set_view";                  \
-  static constexpr const char* resize_error = "Illegal " #Family " Reference Resize"; \
+#define VECTOR_FAMILY_TEXTS(Family, RefName)                                            \
+  static constexpr const char* family = #Family;                                        \
+  static constexpr const char* create_label = #Family "::create";                       \
+  static constexpr const char* resize_label = #Family "::resize";                       \
+  static constexpr const char* release_label = #Family "::release";                     \
+  static constexpr const char* view_label = #Family "::set_view";                       \
+  static constexpr const char* resize_error = "Illegal " #Family " Reference Resize";   \
   static constexpr const char* release_error = "Illegal " #Family " Reference Release"; \
   static constexpr const char* ref_name = RefName;
 
@@ -90,6 +95,11 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label);
 // The same for a family with its own growth constants: limit*(divisor+1)/divisor + addend.
 int32_t grown_limit(int32_t limit, int divisor, int addend, int32_t max_limit, const char* label);
+
+// Looks up the calling thread's record (expected: the stored owner, label: the operation, for
+// the thread-mismatch report), adds delta to its bytes_in_use and returns its index, the new
+// owner. Kept out of line: one lookup per storage change, in one place.
+ThreadIndex tally_storage(ThreadIndex expected, const char* label, int64_t delta);
 
 // Raises "<label> on held storage (%d,%d,%p)": create or set_view on a header that owns storage
 // would lose it uncounted.
@@ -186,7 +196,10 @@ public:
   // Takes the other header's storage and mark, leaving it empty (as move does); name and
   // owner are copied.
   VectorHeader(VectorHeader&& other) noexcept
-      : data(other.data), length(other.length), limit_word(other.limit_word), name(other.name),
+      : data(other.data),
+        length(other.length),
+        limit_word(other.limit_word),
+        name(other.name),
         owner(other.owner) {
     other.data = nullptr;
     other.length = 0;
@@ -233,9 +246,8 @@ public:
     if (limit > 0) {
       int32_t word =
           vector_header::make_limit_word(limit, 0, Traits::max_limit, Traits::create_label);
-      ThreadRecord* record = bind_thread(Traits::create_label);
       data = new Element[static_cast<size_t>(limit) + 1]();
-      count_bytes(record, limit);
+      tally(Traits::create_label, counted_bytes(limit));
       limit_word = word;
     } else {
       data = nullptr;
@@ -260,13 +272,11 @@ public:
     if (old_limit < limit) {
       int32_t word = vector_header::make_limit_word(limit, limit_word & 15, Traits::max_limit,
                                                     Traits::resize_label);
-      ThreadRecord* record = bind_thread(Traits::resize_label);
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      count_bytes(record, limit);
-      std::copy_n(data, static_cast<size_t>(old_limit) + 1, grown);
+      for (int32_t i = 0; i <= old_limit; ++i) grown[i] = data[i];
       delete[] data;
-      uncount_bytes(record, old_limit);
       data = grown;
+      tally(Traits::resize_label, counted_bytes(limit) - counted_bytes(old_limit));
       limit_word = word;
     }
     this->length = length;
@@ -283,9 +293,9 @@ public:
       uncle(Traits::zero_store_error);
     }
     if (limit() > 0) {
-      ThreadRecord* record = lookup_thread(Traits::release_label);
       delete[] data;
-      uncount_bytes(record, limit());
+      if constexpr (Traits::counted)
+        vector_header::tally_storage(owner, Traits::release_label, -counted_bytes(limit()));
     }
     data = nullptr;
     length = 0;
@@ -374,10 +384,12 @@ public:
 
   // The reference form: storage changes are refused outright.
   [[noreturn]] void ref_create(int length, int limit) const {
-    vector_header::refuse_ref_create(Traits::ref_name, length, limit, this->length, this->limit(), data);
+    vector_header::refuse_ref_create(Traits::ref_name, length, limit, this->length, this->limit(),
+                                     data);
   }
   [[noreturn]] void ref_resize(int length, int limit) const {
-    vector_header::refuse_ref_resize(Traits::ref_name, length, limit, this->length, this->limit(), data);
+    vector_header::refuse_ref_resize(Traits::ref_name, length, limit, this->length, this->limit(),
+                                     data);
   }
   [[noreturn]] void ref_release() const {
     vector_header::refuse_ref_release(Traits::ref_name, length, limit(), data);
@@ -426,7 +438,8 @@ public:
 
   // Nothing when last < first; else the label and rows over first..last, each opened by
   // "%*s| "; a final partial row ends without a newline.
-  void print_range_labelled(FILE* file, int first, int last, const char* label, int width, int k) const {
+  void print_range_labelled(FILE* file, int first, int last, const char* label, int width,
+                            int k) const {
     if (last < first) return;
     check_print_range(first, last);
     const char* text = vector_header::text_or_empty(label);
@@ -456,22 +469,10 @@ public:
   }
 
 private:
-  // The calling thread's record, bound as owner: counted families only (the others never
-  // look up or bind a thread).
-  ThreadRecord* bind_thread(const char* label) {
-    if constexpr (Traits::counted) {
-      ThreadRecord* record = thread_record(owner, label);
-      owner = record->index;
-      return record;
-    } else {
-      return nullptr;
-    }
-  }
-  ThreadRecord* lookup_thread(const char* label) const {
-    if constexpr (Traits::counted)
-      return thread_record(owner, label);
-    else
-      return nullptr;
+  // Counts delta bytes on the calling thread and binds it as owner; families whose storage
+  // is not counted neither look up nor bind a thread.
+  void tally(const char* label, int64_t delta) {
+    if constexpr (Traits::counted) owner = vector_header::tally_storage(owner, label, delta);
   }
   bool spare_written() const {
     if constexpr (Traits::zero_store_error != nullptr)
@@ -483,14 +484,11 @@ private:
     if (data) memset(static_cast<void*>(&data[0]), 0, sizeof(Element));
   }
 
-  static int64_t bytes_of(int32_t limit) {
-    return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
-  }
-  static void count_bytes(ThreadRecord* record, int32_t limit) {
-    if constexpr (Traits::counted) record->bytes_in_use += bytes_of(limit);
-  }
-  static void uncount_bytes(ThreadRecord* record, int32_t limit) {
-    if constexpr (Traits::counted) record->bytes_in_use -= bytes_of(limit);
+  // Bytes of limit+1 elements, 0 for families whose storage is not counted.
+  static int64_t counted_bytes(int32_t limit) {
+    if constexpr (Traits::counted)
+      return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
+    return 0;
   }
 
   void check_print_range(int first, int last) const {

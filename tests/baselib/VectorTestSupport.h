@@ -1,10 +1,12 @@
-// Test helpers for the vector families: what a print writes, what a call raises, the
-// calling thread's byte tally, and element lists in and out of a vector.
+// Test helpers of the vector family tests: the text a print writes, the message of the
+// run-time error an operation raises (with the program log it wrote meanwhile), and in
+// namespace vector_test the byte tally, element lists and table-driven operation cases.
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,10 +14,6 @@
 #include "LogCapture.h"
 #include "RTException.h"
 #include "ThreadTable.h"
-
-namespace vector_test {
-
-inline int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
 
 // What write prints to a file.
 inline std::string captured(const std::function<void(FILE*)>& write) {
@@ -29,20 +27,27 @@ inline std::string captured(const std::function<void(FILE*)>& write) {
   return out;
 }
 
-// The message of the category-1 RTException that body raises ("" when none is raised); the
-// program log written meanwhile goes to log_text when given.
+// The message of the RTException that body raises ("" when none is raised, "category N: ..."
+// when the category is not 1); the program log written meanwhile goes to log_text when given.
 inline std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
   LogCapture log(true);
   std::string message;
   try {
     body();
   } catch (const RTException& e) {
-    EXPECT_EQ(e.category(), stop_exec);
     message = e.message() ? e.message() : "";
+    if (e.category() != stop_exec) message = "category " + std::to_string(e.category()) + ": " + message;
   }
   if (log_text) *log_text = log.text();
   return message;
 }
+
+namespace vector_test {
+
+using ::captured;
+using ::raised;
+
+inline int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
 
 inline std::string pointer_text(const void* p) {
   char text[32];
@@ -63,10 +68,6 @@ void assign(V& v, const std::vector<X>& xs) {
   v.resize(0, 0);
   for (const X& x : xs) v.push(x);
 }
-
-}  // namespace vector_test
-
-namespace vector_test {
 
 // One table row for a vector family V: start elements, an operation returning its result
 // (0 when it has none), the expected result and the expected elements afterwards.
