@@ -30,7 +30,8 @@ int DBandLU::factor() {
     for (int j = mm - shift + 1; j <= mm; ++j) a[j] = 0.0;
   }
   int d = 1;
-  int l = m1;
+  // l is the last row that reaches column k; a band wider than the matrix stops at row n.
+  int l = std::min(m1, n);
   for (int k = 1; k <= n; ++k) {
     if (l < n) ++l;
     // Pivot: the first row among k .. l with the largest |position 1|.
@@ -73,7 +74,7 @@ void DBandLU::forward(DVector& x, const DVector& b) const {
   if (b.length != n) band_matrix::throw_size_mismatch();
   check_factored();
   if (&x != &b) x.copy(b);
-  int l = m1;
+  int l = std::min(m1, n);
   for (int k = 1; k <= n; ++k) {
     const int p = indx[k];
     if (p < k || p > n) uncle(not_factored);

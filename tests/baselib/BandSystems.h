@@ -21,23 +21,28 @@ struct BandCase {
   int upper;
 };
 
-// Fills every in-band element of a (already created) with uniform values in [-1, 1]; when
-// dominant, the diagonal becomes sign * (row's off-diagonal magnitude sum + 1), so the matrix
-// is strictly diagonally dominant. When steep, the lowest sub-diagonal is given magnitude 4
-// instead, which makes every column choose a pivot below its diagonal.
-inline void fill_random(DBandMatrix& a, unsigned seed, bool dominant, bool steep = false) {
+// Fills every in-band element of a (already created) with uniform values in [-1, 1]. When
+// dominant, one element per row is given magnitude (the row's other magnitudes + 1): the
+// diagonal, or when swapped (lower and upper at least 1) the partner of a row pair (2m-1, 2m),
+// which puts it at (2m-1, 2m) and (2m, 2m-1). A swapped matrix is a row permutation of a
+// diagonally dominant one: well conditioned, and its odd columns take their pivot from the
+// row below.
+inline void fill_random(DBandMatrix& a, unsigned seed, bool dominant, bool swapped = false) {
   std::mt19937 engine(seed);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
   const int n = a.order();
   for (int i = 1; i <= n; ++i) {
-    double off = 0;
+    double sum = 0;
     for (int j = std::max(1, i - a.lower); j <= std::min(n, i + a.upper); ++j) {
       a.element(i, j) = uniform(engine);
-      if (j != i) off += std::fabs(a.element(i, j));
+      sum += std::fabs(a.element(i, j));
     }
-    if (dominant) a.element(i, i) = (a.element(i, i) < 0 ? -1 : 1) * (off + 1.0);
-    if (steep && i - a.lower >= 1 && a.lower > 0)
-      a.element(i, i - a.lower) = a.element(i, i - a.lower) < 0 ? -4.0 : 4.0;
+    if (!dominant) continue;
+    int j = i;
+    if (swapped && i % 2 == 1 && i < n) j = i + 1;
+    if (swapped && i % 2 == 0) j = i - 1;
+    const double x = a.element(i, j);
+    a.element(i, j) = (x < 0 ? -1 : 1) * (sum - std::fabs(x) + 1.0);
   }
 }
 
