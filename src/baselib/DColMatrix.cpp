@@ -25,7 +25,29 @@ struct DaxpyArgs {
   double a;
 };
 
-void daxpy_kernel(void* data, int first, int last, int, ThreadIndex) {
+// The column updates of one elimination step: for each later column j of the step, the same
+// daxpy of its elements k+1 .. n by column k, every worker adding its own slice of rows.
+struct StepArgs {
+  DColMatrix* matrix;
+  int k;
+};
+
+void step_kernel(void* data, int first, int last, int, ThreadIndex index) {
+  TRACE_ROUTINE_AT(index, "DColMatrix::factor step");
+  const StepArgs& args = *static_cast<const StepArgs*>(data);
+  DColMatrix& a = *args.matrix;
+  const int k = args.k, n = a.I;
+  const double* x = a.row(k) + k;
+  for (int j = k + 1; j <= n; ++j) {
+    double* y = a.row(j) + k;
+    const double t = y[0];  // element (k, j) after the interchange: the multiplier of column j
+    if (t == 0.0) continue;
+    for (int i = first; i <= last; ++i) y[i] += t * x[i];
+  }
+}
+
+void daxpy_kernel(void* data, int first, int last, int, ThreadIndex index) {
+  TRACE_ROUTINE_AT(index, "DColMatrix::daxpy");
   const DaxpyArgs& args = *static_cast<const DaxpyArgs*>(data);
   const double* x = args.x;
   double* y = args.y;
@@ -88,7 +110,16 @@ int DColMatrix::factor(LVector& ipvt) {
     const double scale = -1.0 / ck[k];
     for (int i = k + 1; i <= n; ++i) ck[i] *= scale;
     const int count = n - k;
-    ServiceThreadVector* workers = count > threshold ? team : nullptr;
+    if (count > threshold && team && team->count() > 1) {
+      // The interchanges first, then every column's daxpy of this step in one service: each
+      // worker takes the same slice of rows of each column, so the sums are those of the
+      // serial loop and the team is woken once per step instead of once per column.
+      if (l != k)
+        for (int j = k + 1; j <= n; ++j) std::swap(row(j)[l], row(j)[k]);
+      StepArgs args{this, k};
+      team->parallel_service(step_kernel, &args, count, "DColMatrix::daxpy");
+      continue;
+    }
     for (int j = k + 1; j <= n; ++j) {
       double* cj = row(j);
       const double t = cj[l];
@@ -96,7 +127,7 @@ int DColMatrix::factor(LVector& ipvt) {
         cj[l] = cj[k];
         cj[k] = t;
       }
-      daxpy(count, ck + k, cj + k, workers, t);
+      daxpy(count, ck + k, cj + k, nullptr, t);
     }
   }
   ipvt[n] = n;

@@ -96,7 +96,10 @@ TEST(DColMatrix, FactorAndSolveAgreeWithLapackWithAndWithoutTeam) {
     DColMatrix::set_min_thread_length(40);
     LVector ipvt, ipvt_threaded;
     ASSERT_EQ(serial.factor(ipvt), 0);
+    const int64_t lookups = team.lookups();
     ASSERT_EQ(threaded.factor(ipvt_threaded), 0);
+    // The workers ran (each entry looks up its record) only when an update was long enough.
+    EXPECT_EQ(team.lookups() > lookups, n - 1 > 40);
     ASSERT_EQ(ipvt.length, n);
     for (int k = 1; k <= n; ++k) EXPECT_EQ(ipvt[k], pivots[k - 1]) << "column " << k;
     for (int k = 1; k <= n; ++k) EXPECT_EQ(ipvt_threaded[k], ipvt[k]);
@@ -147,7 +150,9 @@ TEST(DColMatrix, ThreadedDaxpyEqualsSerial) {
     threaded.copy(y0);
     single.copy(y0);
     DColMatrix::daxpy(count, &x[0], &serial[0], nullptr, -0.75);
+    const int64_t lookups = team.lookups();
     DColMatrix::daxpy(count, &x[0], &threaded[0], &team, -0.75);
+    EXPECT_EQ(team.lookups() > lookups, count > 0);
     DColMatrix::daxpy(count, &x[0], &single[0], &one, -0.75);
     for (int i = 1; i <= y0.length; ++i) {
       EXPECT_EQ(serial[i], i <= count ? y0[i] - 0.75 * x[i] : y0[i]);
