@@ -54,7 +54,8 @@ double band_flops(double n, double lower, double width) {
 double dense_flops(double n) { return 2.0 / 3.0 * n * n * n + 2.0 * n * n; }
 
 void set_counters(benchmark::State& state, double flops, double n) {
-  state.counters["flops"] = benchmark::Counter(flops, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["flops"] =
+      benchmark::Counter(flops, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["dense/band"] = dense_flops(n) / flops;
 }
 
@@ -166,7 +167,13 @@ void BM_LapackDense(benchmark::State& state) {
 BENCHMARK(BM_BandLU)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BandCrout)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LapackBand)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColumnLU)->Args({1000, 0})->Args({1000, 8})->Args({2000, 0})->Args({2000, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColumnLU)
+    ->Args({1000, 0})
+    ->Args({1000, 8})
+    ->Args({2000, 0})
+    ->Args({2000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_LapackDense)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -175,7 +175,8 @@ void DColMatrix::print(FILE* file, const char* title, int digits, int per_block)
     matrix_header::print_column_heads(file, c0, c1, digits);
     for (int i = 1; i <= columns; ++i) {
       fprintf(file, "%6d|", i);
-      for (int j = c0; j <= c1; ++j) DMatrixTraits::print_element(file, (*this)(j, i), digits, scratch);
+      for (int j = c0; j <= c1; ++j)
+        DMatrixTraits::print_element(file, (*this)(j, i), digits, scratch);
       fputc('\n', file);
     }
   }

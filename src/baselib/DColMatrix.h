@@ -33,7 +33,9 @@ public:
 
   // In-place LU factorisation with partial pivoting by columns; ipvt (resized to n) receives
   // the pivot rows. Returns 0, or the index k of the last zero pivot (that column is left
-  // unreduced). Column updates longer than the minimum thread length run on `team`.
+  // unreduced). An elimination step whose column updates are longer than the minimum thread
+  // length runs them on `team` (when it has more than one worker) in one service, each worker
+  // updating its slice of rows in every column; the factors equal the serial ones bit for bit.
   // A matrix that is not square raises "MATRIX DIMENSION ERROR".
   int factor(LVector& ipvt);
   // b = A^-1 b from the factors and pivots of factor. b and ipvt must have length n, else

@@ -33,7 +33,8 @@ std::vector<lapack_int> lapack_band_pivots(const DBandMatrix& a) {
   std::vector<double> ab(static_cast<size_t>(ldab) * n, 0.0);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i)
-      if (a.in_band(i, j)) ab[static_cast<size_t>(j - 1) * ldab + (kl + ku + i - j)] = a.element(i, j);
+      if (a.in_band(i, j))
+        ab[static_cast<size_t>(j - 1) * ldab + (kl + ku + i - j)] = a.element(i, j);
   std::vector<lapack_int> pivots(n);
   LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, kl, ku, ab.data(), ldab, pivots.data());
   return pivots;
@@ -127,7 +128,8 @@ TEST(DBandLU, ZeroFirstColumnStoresTinyPivotAndContinues) {
   // First column zero on and below the diagonal.
   DBandLU a(4, 1, 1);
   for (int i = 1; i <= 4; ++i)
-    for (int j = std::max(2, i - 1); j <= std::min(4, i + 1); ++j) a.element(i, j) = 1.0 + i + 2 * j;
+    for (int j = std::max(2, i - 1); j <= std::min(4, i + 1); ++j)
+      a.element(i, j) = 1.0 + i + 2 * j;
   EXPECT_EQ(a.factor(), 1);
   EXPECT_EQ(a.indx[1], 1);
   EXPECT_EQ(a(1, 1), 1e-20);

@@ -85,7 +85,8 @@ TEST(DColMatrix, FactorAndSolveAgreeWithLapackWithAndWithoutTeam) {
     std::vector<lapack_int> pivots(n);
     DVector b = random_vector(n, 2), want;
     want.copy(b);
-    ASSERT_EQ(LAPACKE_dgesv(LAPACK_COL_MAJOR, n, 1, dense.data(), n, pivots.data(), &want[1], n), 0);
+    ASSERT_EQ(LAPACKE_dgesv(LAPACK_COL_MAJOR, n, 1, dense.data(), n, pivots.data(), &want[1], n),
+              0);
 
     DColMatrix serial, threaded;
     serial.Copy(a);
