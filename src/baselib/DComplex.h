@@ -18,8 +18,12 @@ struct DComplex {
   }
 };
 
-inline DComplex operator+(const DComplex& x, const DComplex& y) { return {x.re + y.re, x.im + y.im}; }
-inline DComplex operator-(const DComplex& x, const DComplex& y) { return {x.re - y.re, x.im - y.im}; }
+inline DComplex operator+(const DComplex& x, const DComplex& y) {
+  return {x.re + y.re, x.im + y.im};
+}
+inline DComplex operator-(const DComplex& x, const DComplex& y) {
+  return {x.re - y.re, x.im - y.im};
+}
 // Both signs flipped, so 0 becomes -0 in each part.
 inline DComplex operator-(const DComplex& x) { return {-x.re, -x.im}; }
 inline DComplex operator*(const DComplex& x, const DComplex& y) {
@@ -30,7 +34,9 @@ inline DComplex operator/(const DComplex& x, const DComplex& y) {
   return {(x.re * y.re + x.im * y.im) / d, (x.im * y.re - x.re * y.im) / d};
 }
 // Identical values: equal real parts and equal imaginary parts.
-inline bool operator==(const DComplex& x, const DComplex& y) { return x.re == y.re && x.im == y.im; }
+inline bool operator==(const DComplex& x, const DComplex& y) {
+  return x.re == y.re && x.im == y.im;
+}
 
 // x*x = (a*a - b*b) + i(2ab).
 inline DComplex square(const DComplex& x) { return {x.re * x.re - x.im * x.im, 2 * x.re * x.im}; }

@@ -63,7 +63,9 @@ void DComplexVector::load(const double* pairs, int n) {
   for (int i = 1; i <= n; ++i) data[i] = {pairs[2 * i - 2], pairs[2 * i - 1]};
 }
 
-void DComplexVector::vsqrt(const DComplexVector&, ServiceThreadVector*) { trap("DComplexVector::vsqrt"); }
+void DComplexVector::vsqrt(const DComplexVector&, ServiceThreadVector*) {
+  trap("DComplexVector::vsqrt");
+}
 
 // ---- Ordering by modulus.
 
@@ -79,7 +81,8 @@ namespace {
 
 // A companion or tie vector must reach as far as the vector it follows.
 void check_follower(const DComplexVector& follower, int n) {
-  if (follower.limit() < n) index_error(n, follower.limit(), DComplexVectorTraits::family, follower.name);
+  if (follower.limit() < n)
+    index_error(n, follower.limit(), DComplexVectorTraits::family, follower.name);
 }
 
 // The exchange sort by modulus, applying each swap to companion when given.
@@ -122,8 +125,9 @@ void DComplexVector::sort_with(DComplexVector& companion) {
 }
 
 void DComplexVector::sort_index(LVector& index) const {
-  index_sort(*this, index,
-             [this](int32_t p, int32_t q) { return modulus_less(*this, p, q, [] { return false; }); });
+  index_sort(*this, index, [this](int32_t p, int32_t q) {
+    return modulus_less(*this, p, q, [] { return false; });
+  });
 }
 
 void DComplexVector::sort_index(LVector& index, const DComplexVector& tie1) const {
@@ -147,17 +151,15 @@ void DComplexVector::sort_index(LVector& index, const DComplexVector& tie1,
 // ---- Conjugated norms.
 
 double DComplexVector::modulus_sum(int first, int last) const {
-  if (last < first) return 0;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return 0;
   const DComplex* x = data;
-  return vector_ops::accumulate<1, double>(first, last, [x](int i) { return modulus_squared(x[i]); });
+  return vector_ops::accumulate<1, double>(first, last,
+                                           [x](int i) { return modulus_squared(x[i]); });
 }
 
 DComplex DComplexVector::hermitian_dot(const DComplexVector& a, const DComplexVector& b, int first,
                                        int last) {
-  if (last < first) return {};
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&a, &b})) return {};
   const DComplex* x = a.data;
   const DComplex* y = b.data;
   return vector_ops::accumulate<1, DComplex>(first, last,
@@ -169,10 +171,7 @@ void DComplexVector::zaxpy_modulus(DComplexVector& out, double& norm_z_sum, doub
                                    int last, DComplex w) {
   norm_z_sum = 0;
   norm_xb_sum = 0;
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   for (int i = first; i <= last; ++i) {
     const DComplex d = w * b.data[i];
     const DComplex z = d + a.data[i];
@@ -186,8 +185,7 @@ double DComplexVector::modulus_norm(int n, ServiceThreadVector* workers) const {
   if (n == 0) n = length;
   check_operand(*this, n);
   if (!vector_ops::threaded(workers)) return std::sqrt(modulus_sum(1, n));
-  Args args;
-  args.a = this;
+  Args args(nullptr, this);
   vector_ops::run_body(workers, args, n, "DComplexVector::modulus_norm",
                        [](Args& r, int first, int last, int w) {
                          r.partial[w] = {r.a->modulus_sum(first, last), 0};
@@ -195,14 +193,12 @@ double DComplexVector::modulus_norm(int n, ServiceThreadVector* workers) const {
   return std::sqrt(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)).re);
 }
 
-DComplex DComplexVector::hermitian_dot(const DComplexVector& v, int n, ServiceThreadVector* workers) const {
+DComplex DComplexVector::hermitian_dot(const DComplexVector& v, int n,
+                                       ServiceThreadVector* workers) const {
   if (n == 0) n = length;
-  check_operand(*this, n);
-  check_operand(v, n);
+  check_operands(n, {this, &v});
   if (!vector_ops::threaded(workers)) return hermitian_dot(*this, v, 1, n);
-  Args args;
-  args.a = this;
-  args.b = &v;
+  Args args(nullptr, this, &v);
   vector_ops::run_body(workers, args, n, "DComplexVector::hermitian_dot",
                        [](Args& r, int first, int last, int w) {
                          r.partial[w] = hermitian_dot(*r.a, *r.b, first, last);
@@ -210,9 +206,9 @@ DComplex DComplexVector::hermitian_dot(const DComplexVector& v, int n, ServiceTh
   return vector_ops::add_partials(args.partial, vector_ops::team_size(workers));
 }
 
-DComplexVector& DComplexVector::zaxpy_modulus(double& norm_z, double& norm_xb, const DComplexVector& a,
-                                              const DComplexVector& b, DComplex w,
-                                              ServiceThreadVector* workers) {
+DComplexVector& DComplexVector::zaxpy_modulus(double& norm_z, double& norm_xb,
+                                              const DComplexVector& a, const DComplexVector& b,
+                                              DComplex w, ServiceThreadVector* workers) {
   double sz = 0;
   double sxb = 0;
   if (!vector_ops::threaded(workers)) {
@@ -220,13 +216,8 @@ DComplexVector& DComplexVector::zaxpy_modulus(double& norm_z, double& norm_xb, c
     size_like(a, b);
     zaxpy_modulus(*this, sz, sxb, a, b, 1, length, w);
   } else {
-    check_operand(a, length);
-    check_operand(b, length);
-    Args args;
-    args.result = this;
-    args.a = &a;
-    args.b = &b;
-    args.x = w;
+    check_operands(length, {&a, &b});
+    Args args(this, &a, &b, nullptr, w);
     vector_ops::run_body(workers, args, length, "DComplexVector::zaxpy_modulus",
                          [](Args& r, int first, int last, int k) {
                            zaxpy_modulus(*r.result, r.partial[k].re, r.partial2[k].re, *r.a, *r.b,

@@ -85,7 +85,8 @@ public:
   // vector. Threaded: double partials per worker added in worker order.
   double modulus_norm(int n, ServiceThreadVector* workers = nullptr) const;
   // The Hermitian inner product: sum of conj(this_i) * v_i over elements 1..n.
-  DComplex hermitian_dot(const DComplexVector& v, int n, ServiceThreadVector* workers = nullptr) const;
+  DComplex hermitian_dot(const DComplexVector& v, int n,
+                         ServiceThreadVector* workers = nullptr) const;
   // this = a + w*b as zaxpy (a, b, w, workers), with norm_z = sqrt(sum |x_i|^2) of the result
   // and norm_xb = sqrt(sum |w*b_i|^2) of the increment. Without a team (or with one thread)
   // the serial twosum rules apply: "Length Error %d:%d in DComplexVector::zaxpy_modulus" for
@@ -100,7 +101,8 @@ public:
                             const DComplexVector& a, const DComplexVector& b, int first, int last,
                             DComplex w);
   double modulus_sum(int first, int last) const;
-  static DComplex hermitian_dot(const DComplexVector& a, const DComplexVector& b, int first, int last);
+  static DComplex hermitian_dot(const DComplexVector& a, const DComplexVector& b, int first,
+                                int last);
 
   // No hexadecimal print in this family.
   void print_hex_labelled(FILE*, const char*, int, int) const = delete;

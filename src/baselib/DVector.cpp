@@ -7,12 +7,14 @@
 #include <cmath>
 
 #include "BString.h"
+#include "NumericHelpers.h"
 #include "ProgramLog.h"
 #include "RANTABLE.h"
 
 void DVector::scale(const DVector& v, double c) {
   if (&v == this) return;
-  if (limit() < v.length && (v.length != length || limit() < v.limit())) resize(v.length, v.limit());
+  if (limit() < v.length && (v.length != length || limit() < v.limit()))
+    resize(v.length, v.limit());
   for (int i = 1; i <= v.length; ++i) data[i] = v.data[i] * c;
   length = v.length;
 }
@@ -60,13 +62,15 @@ void DVector::random_fill(RANTABLE& table, double a, double b) {
 
 void DVector::set_sub(const DVector& v, int at) {
   if (at < 1) index_error(at, length, DVectorTraits::family, name);
-  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1) uncle("Subvector overrun");
+  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1)
+    uncle("Subvector overrun");
   for (int i = 1; i <= v.length; ++i) data[at + i - 1] = v.data[i];
 }
 
 void DVector::add_sub(const DVector& v, int at) {
   if (at < 1) index_error(at, length, DVectorTraits::family, name);
-  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1) uncle("Subvector overrun");
+  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1)
+    uncle("Subvector overrun");
   for (int i = 1; i <= v.length; ++i) data[at + i - 1] += v.data[i];
 }
 
@@ -122,7 +126,8 @@ void DVector::spline(DVector& y2, const DVector& x) const {
     const double sig = (xs[i] - xs[i - 1]) / (xs[i + 1] - xs[i - 1]);
     const double p = sig * y2.data[i - 1] + 2;
     y2.data[i] = (sig - 1) / p;
-    const double d = (y[i + 1] - y[i]) / (xs[i + 1] - xs[i]) - (y[i] - y[i - 1]) / (xs[i] - xs[i - 1]);
+    const double d =
+        (y[i + 1] - y[i]) / (xs[i + 1] - xs[i]) - (y[i] - y[i - 1]) / (xs[i] - xs[i - 1]);
     u.data[i] = (6 * d / (xs[i + 1] - xs[i - 1]) - sig * u.data[i - 1]) / p;
   }
   y2.data[n] = 0;
@@ -194,7 +199,8 @@ void DVectorTraits::print_value(FILE* file, const double& x, int digits) {
 
 int DVector::print_end(int last) const { return last != 0 && last < length ? last : length; }
 
-void DVector::print_indexed(FILE* file, int first, int last, const char* prefix, const char* title) const {
+void DVector::print_indexed(FILE* file, int first, int last, const char* prefix,
+                            const char* title) const {
   fprintf(file, "%s\n", vector_header::text_or_empty(title));
   BString text;
   int count = 0;

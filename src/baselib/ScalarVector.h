@@ -215,11 +215,13 @@ public:
       snprintf(text, sizeof text, "Zero step in %s::fill_range", Traits::family);
       trap(text);
     }
-    double count = (static_cast<double>(last) - static_cast<double>(first)) /
-                       static_cast<double>(step) + 1.99999;
+    double count =
+        (static_cast<double>(last) - static_cast<double>(first)) / static_cast<double>(step) +
+        1.99999;
     // Counts beyond the largest limit are refused by the resize below.
-    int n = !(count >= 1) ? 0
-                          : static_cast<int>(std::min(count, static_cast<double>(Traits::max_limit) + 1));
+    int n = !(count >= 1)
+                ? 0
+                : static_cast<int>(std::min(count, static_cast<double>(Traits::max_limit) + 1));
     if (length != 0 || this->limit() < n) this->resize(0, n);
     Element v = first;
     for (int i = 1; i < n; ++i) {
@@ -316,7 +318,8 @@ protected:
     if constexpr (std::is_integral_v<Element>) {
       using Unsigned = std::make_unsigned_t<Element>;
       using Modular = std::common_type_t<Unsigned, unsigned>;
-      return static_cast<Element>(static_cast<Unsigned>(Modular(Unsigned(a)) + Modular(Unsigned(b))));
+      const Modular sum = Modular(Unsigned(a)) + Modular(Unsigned(b));
+      return static_cast<Element>(static_cast<Unsigned>(sum));
     } else {
       return static_cast<Element>(a + b);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "ComplexHelpers.h"
@@ -42,13 +43,13 @@ struct ArithmeticLabels {
 };
 
 // Defines the family's arithmetic labels ("DVector::add" ...) in its traits.
-#define VECTOR_ARITHMETIC_TEXTS(Family)                                                      \
-  static constexpr ArithmeticLabels arithmetic_labels = {                                    \
-      #Family "::negate", #Family "::abs",  #Family "::copy",    #Family "::add",            \
-      #Family "::addw",   #Family "::addc", #Family "::sub",     #Family "::subw",           \
-      #Family "::subc",   #Family "::mul",  #Family "::mulc",    #Family "::div",            \
-      #Family "::divc",   #Family "::sum",  #Family "::diff",    #Family "::prod",           \
-      #Family "::quot",   #Family "::selfdot", #Family "::dot",  #Family "::zaxpy",          \
+#define VECTOR_ARITHMETIC_TEXTS(Family)                                             \
+  static constexpr ArithmeticLabels arithmetic_labels = {                           \
+      #Family "::negate", #Family "::abs",     #Family "::copy", #Family "::add",   \
+      #Family "::addw",   #Family "::addc",    #Family "::sub",  #Family "::subw",  \
+      #Family "::subc",   #Family "::mul",     #Family "::mulc", #Family "::div",   \
+      #Family "::divc",   #Family "::sum",     #Family "::diff", #Family "::prod",  \
+      #Family "::quot",   #Family "::selfdot", #Family "::dot",  #Family "::zaxpy", \
       #Family "::twosum", #Family "::threesum"};
 
 // ---- Arithmetic policies: how a family computes.
@@ -289,7 +290,8 @@ public:
   // Sum of range_square over the range.
   Result selfdot(int first, int last) const;
   static Result dot(const Derived& a, const Derived& b, int first, int last);
-  static void zaxpy(Derived& out, const Derived& a, const Derived& b, int first, int last, Scalar x);
+  static void zaxpy(Derived& out, const Derived& a, const Derived& b, int first, int last,
+                    Scalar x);
   // Also returns the sums of the stored results squared and of the increments squared,
   // without the roots.
   static void zaxpy(Derived& out, Sum& norm_z_sum, Sum& norm_xb_sum, const Derived& a,
@@ -307,26 +309,19 @@ public:
   // First element whose value truncated to a 32-bit integer has the magnitude of x truncated
   // the same way (values outside the integer range truncate to the most negative integer,
   // as the processor's conversion does).
-  int find_magnitude(Element x) const
-    requires Arith::real;
+  int find_magnitude(Element x) const requires Arith::real;
   // Positions and values of the first minimum and maximum (strict comparisons; a NaN never
   // changes the record); restarted from 0, 0, the largest value and its negative unless
   // carry_on.
-  void minmax_index(MinMax& record, bool carry_on) const
-    requires Arith::real;
+  void minmax_index(MinMax& record, bool carry_on) const requires Arith::real;
   // Sum of the elements; 0 when empty.
-  Result total() const
-    requires Arith::real;
-  Result maxabs(int n) const
-    requires Arith::real;
-  Result mean_abs(int n) const
-    requires Arith::real;
-  Result rms(int n) const
-    requires Arith::real;
+  Result total() const requires Arith::real;
+  Result maxabs(int n) const requires Arith::real;
+  Result mean_abs(int n) const requires Arith::real;
+  Result rms(int n) const requires Arith::real;
   // p-norm mean: p = 1, 2, 4, 8 by the closed forms, p > 8 the maximum norm, any other p by
   // exp(log(s/n)/p) with s = sum of |x|^p.
-  Result norm(int p, int n) const
-    requires Arith::real;
+  Result norm(int p, int n) const requires Arith::real;
 
   // Raises the index error unless v's storage holds elements 1..n.
   static void check_operand(const Derived& v, int n);
@@ -339,6 +334,11 @@ protected:
   void size_for(const Derived& a, const Derived& b);
   // Raises the index error unless elements first..last lie in v's storage.
   static void check_span(const Derived& v, int first, int last);
+  // check_operand (v, n) of each operand.
+  static void check_operands(int n, std::initializer_list<const Derived*> operands);
+  // False for an empty range (last < first); raises the index error unless first..last lies
+  // in the storage of every vector.
+  static bool in_range(int first, int last, std::initializer_list<const Derived*> vectors);
 
 private:
   Derived& self() { return static_cast<Derived&>(*this); }

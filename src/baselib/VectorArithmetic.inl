@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 #include "NumericHelpers.h"
 #include "VectorArithmetic.h"
@@ -40,22 +41,27 @@ void ARITHMETIC_VECTOR::check_operand(const Derived& v, int n) {
   if (v.limit() < n) index_error(n, v.limit(), Traits::family, v.name);
 }
 
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::check_operands(int n, std::initializer_list<const Derived*> operands) {
+  for (const Derived* v : operands) check_operand(*v, n);
+}
+
+ARITHMETIC_TEMPLATE
+bool ARITHMETIC_VECTOR::in_range(int first, int last,
+                                 std::initializer_list<const Derived*> vectors) {
+  if (last < first) return false;
+  for (const Derived* v : vectors) check_span(*v, first, last);
+  return true;
+}
+
 // ---- Range forms: the kernels' bodies.
 
-// Nothing for an empty range; else this vector (and the operands) must hold first..last.
-#define ARITHMETIC_RANGE_SELF(first, last) \
-  if ((last) < (first)) return;            \
-  check_span(self(), first, last)
-#define ARITHMETIC_RANGE(first, last, ...) \
-  ARITHMETIC_RANGE_SELF(first, last);      \
-  for (const Derived* operand : {__VA_ARGS__}) check_span(*operand, first, last)
-
 // Defines a range form with one operand vector: element i = expression.
-#define ARITHMETIC_RANGE_V(op, expression)                              \
-  ARITHMETIC_TEMPLATE                                                   \
-  void ARITHMETIC_VECTOR::op(const Derived& v, int first, int last) {   \
-    ARITHMETIC_RANGE(first, last, &v);                                  \
-    for (int i = first; i <= last; ++i) data[i] = (expression);         \
+#define ARITHMETIC_RANGE_V(op, expression)                            \
+  ARITHMETIC_TEMPLATE                                                 \
+  void ARITHMETIC_VECTOR::op(const Derived& v, int first, int last) { \
+    if (!in_range(first, last, {&self(), &v})) return;                \
+    for (int i = first; i <= last; ++i) data[i] = (expression);       \
   }
 
 ARITHMETIC_RANGE_V(copy, v.data[i])
@@ -66,28 +72,28 @@ ARITHMETIC_RANGE_V(div, data[i] / v.data[i])
 ARITHMETIC_RANGE_V(copy_swapped, Arith::byte_swapped(v.data[i]))
 
 // Defines a range form with an operand vector and a weight.
-#define ARITHMETIC_RANGE_VW(op, expression)                                      \
-  ARITHMETIC_TEMPLATE                                                            \
-  void ARITHMETIC_VECTOR::op(const Derived& v, Scalar w, int first, int last) {  \
-    ARITHMETIC_RANGE(first, last, &v);                                           \
-    for (int i = first; i <= last; ++i) data[i] = (expression);                  \
+#define ARITHMETIC_RANGE_VW(op, expression)                                     \
+  ARITHMETIC_TEMPLATE                                                           \
+  void ARITHMETIC_VECTOR::op(const Derived& v, Scalar w, int first, int last) { \
+    if (!in_range(first, last, {&self(), &v})) return;                          \
+    for (int i = first; i <= last; ++i) data[i] = (expression);                 \
   }
 
 ARITHMETIC_RANGE_VW(addw, v.data[i] * w + data[i])
 ARITHMETIC_RANGE_VW(subw, data[i] - v.data[i] * w)
 
 // Defines a range form of this vector alone (with a constant c for the c forms).
-#define ARITHMETIC_RANGE_C(op, expression)                         \
-  ARITHMETIC_TEMPLATE                                              \
-  void ARITHMETIC_VECTOR::op(Scalar c, int first, int last) {      \
-    ARITHMETIC_RANGE_SELF(first, last);                            \
-    for (int i = first; i <= last; ++i) data[i] = (expression);    \
+#define ARITHMETIC_RANGE_C(op, expression)                      \
+  ARITHMETIC_TEMPLATE                                           \
+  void ARITHMETIC_VECTOR::op(Scalar c, int first, int last) {   \
+    if (!in_range(first, last, {&self()})) return;              \
+    for (int i = first; i <= last; ++i) data[i] = (expression); \
   }
-#define ARITHMETIC_RANGE_0(op, expression)                         \
-  ARITHMETIC_TEMPLATE                                              \
-  void ARITHMETIC_VECTOR::op(int first, int last) {                \
-    ARITHMETIC_RANGE_SELF(first, last);                            \
-    for (int i = first; i <= last; ++i) data[i] = (expression);    \
+#define ARITHMETIC_RANGE_0(op, expression)                      \
+  ARITHMETIC_TEMPLATE                                           \
+  void ARITHMETIC_VECTOR::op(int first, int last) {             \
+    if (!in_range(first, last, {&self()})) return;              \
+    for (int i = first; i <= last; ++i) data[i] = (expression); \
   }
 
 ARITHMETIC_RANGE_C(addc, data[i] + c)
@@ -98,11 +104,11 @@ ARITHMETIC_RANGE_0(negate, -data[i])
 ARITHMETIC_RANGE_0(abs, Arith::abs(data[i]))
 
 // Defines a range form of two operand vectors: element i = a_i op b_i.
-#define ARITHMETIC_RANGE_AB(op, expression)                                              \
-  ARITHMETIC_TEMPLATE                                                                    \
-  void ARITHMETIC_VECTOR::op(const Derived& a, const Derived& b, int first, int last) {  \
-    ARITHMETIC_RANGE(first, last, &a, &b);                                               \
-    for (int i = first; i <= last; ++i) data[i] = (expression);                          \
+#define ARITHMETIC_RANGE_AB(op, expression)                                             \
+  ARITHMETIC_TEMPLATE                                                                   \
+  void ARITHMETIC_VECTOR::op(const Derived& a, const Derived& b, int first, int last) { \
+    if (!in_range(first, last, {&self(), &a, &b})) return;                              \
+    for (int i = first; i <= last; ++i) data[i] = (expression);                         \
   }
 
 ARITHMETIC_RANGE_AB(sum, a.data[i] + b.data[i])
@@ -113,14 +119,13 @@ ARITHMETIC_RANGE_AB(quot, a.data[i] / b.data[i])
 ARITHMETIC_TEMPLATE
 void ARITHMETIC_VECTOR::abs(const Derived& v, int first, int last) {
   if (length != v.length) resize(v.length, -1);
-  ARITHMETIC_RANGE(first, last, &v);
+  if (!in_range(first, last, {&self(), &v})) return;
   for (int i = first; i <= last; ++i) data[i] = Arith::abs(v.data[i]);
 }
 
 ARITHMETIC_TEMPLATE
 typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::selfdot(int first, int last) const {
-  if (last < first) return Result{};
-  check_span(self(), first, last);
+  if (!in_range(first, last, {&self()})) return Result{};
   const Element* x = data;
   return Arith::result(vector_ops::accumulate<Arith::lanes, Sum>(
       first, last, [x](int i) { return Arith::range_square(x[i]); }));
@@ -129,25 +134,17 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::selfdot(int first, int las
 ARITHMETIC_TEMPLATE
 typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::dot(const Derived& a, const Derived& b,
                                                           int first, int last) {
-  if (last < first) return Result{};
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&a, &b})) return Result{};
   const Element* x = a.data;
   const Element* y = b.data;
   return Arith::result(vector_ops::accumulate<Arith::lanes, Sum>(
       first, last, [x, y](int i) { return Arith::product(x[i], y[i]); }));
 }
 
-// The combinations: the result vector and three operands must hold the range.
-#define ARITHMETIC_COMBINATION(out, first, last, ...) \
-  if ((last) < (first)) return;                       \
-  check_span(out, first, last);                       \
-  for (const Derived* operand : {__VA_ARGS__}) check_span(*operand, first, last)
-
 ARITHMETIC_TEMPLATE
 void ARITHMETIC_VECTOR::zaxpy(Derived& out, const Derived& a, const Derived& b, int first, int last,
                               Scalar x) {
-  ARITHMETIC_COMBINATION(out, first, last, &a, &b);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const Wide wx = Arith::widen(x);
   for (int i = first; i <= last; ++i)
     out.data[i] = Arith::narrow(Arith::widen(a.data[i]) + wx * Arith::widen(b.data[i]));
@@ -158,7 +155,7 @@ void ARITHMETIC_VECTOR::zaxpy(Derived& out, Sum& norm_z_sum, Sum& norm_xb_sum, c
                               const Derived& b, int first, int last, Scalar x) {
   norm_z_sum = Sum{};
   norm_xb_sum = Sum{};
-  ARITHMETIC_COMBINATION(out, first, last, &a, &b);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const Wide wx = Arith::widen(x);
   auto step = [&](int i, Sum& sz, Sum& sxb) {
     const Wide xb = wx * Arith::widen(b.data[i]);
@@ -188,9 +185,9 @@ void ARITHMETIC_VECTOR::zaxpy(Derived& out, Sum& norm_z_sum, Sum& norm_xb_sum, c
 }
 
 ARITHMETIC_TEMPLATE
-void ARITHMETIC_VECTOR::twosum(Derived& out, const Derived& a, const Derived& b, int first, int last,
-                               Scalar x, Scalar y) {
-  ARITHMETIC_COMBINATION(out, first, last, &a, &b);
+void ARITHMETIC_VECTOR::twosum(Derived& out, const Derived& a, const Derived& b, int first,
+                               int last, Scalar x, Scalar y) {
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const Wide wx = Arith::widen(x);
   const Wide wy = Arith::widen(y);
   for (int i = first; i <= last; ++i)
@@ -200,7 +197,7 @@ void ARITHMETIC_VECTOR::twosum(Derived& out, const Derived& a, const Derived& b,
 ARITHMETIC_TEMPLATE
 void ARITHMETIC_VECTOR::threesum(Derived& out, const Derived& a, const Derived& b, const Derived& c,
                                  int first, int last, Scalar x, Scalar y) {
-  ARITHMETIC_COMBINATION(out, first, last, &a, &b, &c);
+  if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const Wide wx = Arith::widen(x);
   const Wide wy = Arith::widen(y);
   for (int i = first; i <= last; ++i)
@@ -211,7 +208,7 @@ void ARITHMETIC_VECTOR::threesum(Derived& out, const Derived& a, const Derived& 
 ARITHMETIC_TEMPLATE
 void ARITHMETIC_VECTOR::threesum(Derived& out, const Derived& a, const Derived& b, const Derived& c,
                                  int first, int last, Scalar x, Scalar y, Scalar z) {
-  ARITHMETIC_COMBINATION(out, first, last, &a, &b, &c);
+  if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const Wide wx = Arith::widen(x);
   const Wide wy = Arith::widen(y);
   const Wide wz = Arith::widen(z);
@@ -225,27 +222,23 @@ void ARITHMETIC_VECTOR::threesum(Derived& out, const Derived& a, const Derived& 
 #undef ARITHMETIC_RANGE_C
 #undef ARITHMETIC_RANGE_0
 #undef ARITHMETIC_RANGE_AB
-#undef ARITHMETIC_RANGE
-#undef ARITHMETIC_RANGE_SELF
-#undef ARITHMETIC_COMBINATION
 
 // ---- In-place operations: serial over this length; threaded resized to the operand first.
 
 // Defines op(v, workers): one operand vector.
-#define ARITHMETIC_INPLACE_V(op)                                                             \
-  ARITHMETIC_TEMPLATE                                                                        \
-  Derived& ARITHMETIC_VECTOR::op(const Derived& v, ServiceThreadVector* workers) {           \
-    if (!vector_ops::threaded(workers)) {                                                    \
-      op(v, 1, length);                                                                      \
-      return self();                                                                         \
-    }                                                                                        \
-    if (length != v.length) resize(v.length, -1);                                            \
-    Args args;                                                                               \
-    args.result = &self();                                                                   \
-    args.a = &v;                                                                             \
-    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                \
-                         [](Args& r, int first, int last, int) { r.result->op(*r.a, first, last); }); \
-    return self();                                                                           \
+#define ARITHMETIC_INPLACE_V(op)                                                     \
+  ARITHMETIC_TEMPLATE                                                                \
+  Derived& ARITHMETIC_VECTOR::op(const Derived& v, ServiceThreadVector* workers) {   \
+    if (!vector_ops::threaded(workers)) {                                            \
+      op(v, 1, length);                                                              \
+      return self();                                                                 \
+    }                                                                                \
+    if (length != v.length) resize(v.length, -1);                                    \
+    Args args(&self(), &v);                                                          \
+    vector_ops::run_body(                                                            \
+        workers, args, length, Traits::arithmetic_labels.op,                         \
+        [](Args& r, int first, int last, int) { r.result->op(*r.a, first, last); }); \
+    return self();                                                                   \
   }
 
 ARITHMETIC_INPLACE_V(add)
@@ -262,14 +255,10 @@ ARITHMETIC_INPLACE_V(div)
       return self();                                                                         \
     }                                                                                        \
     if (length != v.length) resize(v.length, -1);                                            \
-    Args args;                                                                               \
-    args.result = &self();                                                                   \
-    args.a = &v;                                                                             \
-    args.x = w;                                                                              \
-    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                \
-                         [](Args& r, int first, int last, int) {                             \
-                           r.result->op(*r.a, r.x, first, last);                             \
-                         });                                                                 \
+    Args args(&self(), &v, nullptr, nullptr, w);                                             \
+    vector_ops::run_body(                                                                    \
+        workers, args, length, Traits::arithmetic_labels.op,                                 \
+        [](Args& r, int first, int last, int) { r.result->op(*r.a, r.x, first, last); });    \
     return self();                                                                           \
   }
 
@@ -277,19 +266,18 @@ ARITHMETIC_INPLACE_VW(addw)
 ARITHMETIC_INPLACE_VW(subw)
 
 // Defines op(c, workers): a constant operand.
-#define ARITHMETIC_INPLACE_C(op)                                                              \
-  ARITHMETIC_TEMPLATE                                                                         \
-  Derived& ARITHMETIC_VECTOR::op(Scalar c, ServiceThreadVector* workers) {                    \
-    if (!vector_ops::threaded(workers)) {                                                     \
-      op(c, 1, length);                                                                       \
-      return self();                                                                          \
-    }                                                                                         \
-    Args args;                                                                                \
-    args.result = &self();                                                                    \
-    args.x = c;                                                                               \
-    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                 \
-                         [](Args& r, int first, int last, int) { r.result->op(r.x, first, last); }); \
-    return self();                                                                            \
+#define ARITHMETIC_INPLACE_C(op)                                                    \
+  ARITHMETIC_TEMPLATE                                                               \
+  Derived& ARITHMETIC_VECTOR::op(Scalar c, ServiceThreadVector* workers) {          \
+    if (!vector_ops::threaded(workers)) {                                           \
+      op(c, 1, length);                                                             \
+      return self();                                                                \
+    }                                                                               \
+    Args args(&self(), nullptr, nullptr, nullptr, c);                               \
+    vector_ops::run_body(                                                           \
+        workers, args, length, Traits::arithmetic_labels.op,                        \
+        [](Args& r, int first, int last, int) { r.result->op(r.x, first, last); }); \
+    return self();                                                                  \
   }
 
 ARITHMETIC_INPLACE_C(addc)
@@ -298,18 +286,17 @@ ARITHMETIC_INPLACE_C(mulc)
 ARITHMETIC_INPLACE_C(divc)
 
 // Defines op(workers): no operand.
-#define ARITHMETIC_INPLACE(op)                                                                \
-  ARITHMETIC_TEMPLATE                                                                         \
-  Derived& ARITHMETIC_VECTOR::op(ServiceThreadVector* workers) {                              \
-    if (!vector_ops::threaded(workers)) {                                                     \
-      op(1, length);                                                                          \
-      return self();                                                                          \
-    }                                                                                         \
-    Args args;                                                                                \
-    args.result = &self();                                                                    \
-    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                 \
+#define ARITHMETIC_INPLACE(op)                                                                  \
+  ARITHMETIC_TEMPLATE                                                                           \
+  Derived& ARITHMETIC_VECTOR::op(ServiceThreadVector* workers) {                                \
+    if (!vector_ops::threaded(workers)) {                                                       \
+      op(1, length);                                                                            \
+      return self();                                                                            \
+    }                                                                                           \
+    Args args(&self());                                                                         \
+    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                   \
                          [](Args& r, int first, int last, int) { r.result->op(first, last); }); \
-    return self();                                                                            \
+    return self();                                                                              \
   }
 
 ARITHMETIC_INPLACE(negate)
@@ -328,11 +315,10 @@ Derived& ARITHMETIC_VECTOR::copy(const Derived& v, ServiceThreadVector* workers)
     return self();
   }
   if (length != v.length) resize(v.length, -1);
-  Args args;
-  args.result = &self();
-  args.a = &v;
-  vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.copy,
-                       [](Args& r, int first, int last, int) { r.result->copy(*r.a, first, last); });
+  Args args(&self(), &v);
+  vector_ops::run_body(
+      workers, args, length, Traits::arithmetic_labels.copy,
+      [](Args& r, int first, int last, int) { r.result->copy(*r.a, first, last); });
   return self();
 }
 
@@ -348,25 +334,22 @@ void ARITHMETIC_VECTOR::size_for(const Derived& a, const Derived& b) {
 }
 
 // Defines op(a, b, workers).
-#define ARITHMETIC_BINARY(op)                                                                 \
-  ARITHMETIC_TEMPLATE                                                                         \
-  Derived& ARITHMETIC_VECTOR::op(const Derived& a, const Derived& b, ServiceThreadVector* workers) { \
-    if (!vector_ops::threaded(workers)) {                                                     \
-      size_for(a, b);                                                                         \
-      op(a, b, 1, a.length);                                                                  \
-      return self();                                                                          \
-    }                                                                                         \
-    if (length != a.length) resize(a.length, -1);                                             \
-    Args args;                                                                                \
-    args.result = &self();                                                                    \
-    args.a = &a;                                                                              \
-    args.b = &b;                                                                              \
-    check_operand(b, length);                                                                 \
-    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                 \
-                         [](Args& r, int first, int last, int) {                              \
-                           r.result->op(*r.a, *r.b, first, last);                             \
-                         });                                                                  \
-    return self();                                                                            \
+#define ARITHMETIC_BINARY(op)                                                              \
+  ARITHMETIC_TEMPLATE                                                                      \
+  Derived& ARITHMETIC_VECTOR::op(const Derived& a, const Derived& b,                       \
+                                 ServiceThreadVector* workers) {                           \
+    if (!vector_ops::threaded(workers)) {                                                  \
+      size_for(a, b);                                                                      \
+      op(a, b, 1, a.length);                                                               \
+      return self();                                                                       \
+    }                                                                                      \
+    if (length != a.length) resize(a.length, -1);                                          \
+    Args args(&self(), &a, &b);                                                            \
+    check_operand(b, length);                                                              \
+    vector_ops::run_body(                                                                  \
+        workers, args, length, Traits::arithmetic_labels.op,                               \
+        [](Args& r, int first, int last, int) { r.result->op(*r.a, *r.b, first, last); }); \
+    return self();                                                                         \
   }
 
 ARITHMETIC_BINARY(sum)
@@ -431,17 +414,11 @@ ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::zaxpy(const Derived& a, const Derived& b, Scalar x,
                                   ServiceThreadVector* workers) {
   if (!vector_ops::threaded(workers)) return twosum(a, b, x);
-  check_operand(a, length);
-  check_operand(b, length);
-  Args args;
-  args.result = &self();
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
-  vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.zaxpy,
-                       [](Args& r, int first, int last, int) {
-                         zaxpy(*r.result, *r.a, *r.b, first, last, r.x);
-                       });
+  check_operands(length, {&a, &b});
+  Args args(&self(), &a, &b, nullptr, x);
+  vector_ops::run_body(
+      workers, args, length, Traits::arithmetic_labels.zaxpy,
+      [](Args& r, int first, int last, int) { zaxpy(*r.result, *r.a, *r.b, first, last, r.x); });
   return self();
 }
 
@@ -454,14 +431,8 @@ Derived& ARITHMETIC_VECTOR::twosum(const Derived& a, const Derived& b, Scalar x,
     twosum(self(), a, b, 1, length, x, y);
     return self();
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  Args args;
-  args.result = &self();
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
-  args.y = y;
+  check_operands(length, {&a, &b});
+  Args args(&self(), &a, &b, nullptr, x, y);
   vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.twosum,
                        [](Args& r, int first, int last, int) {
                          twosum(*r.result, *r.a, *r.b, first, last, r.x, r.y);
@@ -478,16 +449,8 @@ Derived& ARITHMETIC_VECTOR::threesum(const Derived& a, const Derived& b, const D
     threesum(self(), a, b, c, 1, length, x, y);
     return self();
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  check_operand(c, length);
-  Args args;
-  args.result = &self();
-  args.a = &a;
-  args.b = &b;
-  args.c = &c;
-  args.x = x;
-  args.y = y;
+  check_operands(length, {&a, &b, &c});
+  Args args(&self(), &a, &b, &c, x, y);
   vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.threesum,
                        [](Args& r, int first, int last, int) {
                          threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
@@ -504,17 +467,8 @@ Derived& ARITHMETIC_VECTOR::threesum(const Derived& a, const Derived& b, const D
     threesum(self(), a, b, c, 1, length, x, y, z);
     return self();
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  check_operand(c, length);
-  Args args;
-  args.result = &self();
-  args.a = &a;
-  args.b = &b;
-  args.c = &c;
-  args.x = x;
-  args.y = y;
-  args.z = z;
+  check_operands(length, {&a, &b, &c});
+  Args args(&self(), &a, &b, &c, x, y, z);
   vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.threesum,
                        [](Args& r, int first, int last, int) {
                          threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
@@ -539,16 +493,12 @@ ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::zaxpy(Result& norm_z, Result& norm_xb, const Derived& a,
                                   const Derived& b, Scalar x, ServiceThreadVector* workers) {
   if (!vector_ops::threaded(workers)) return twosum(norm_z, norm_xb, a, b, x);
-  check_operand(a, length);
-  check_operand(b, length);
-  Args args;
-  args.result = &self();
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
+  check_operands(length, {&a, &b});
+  Args args(&self(), &a, &b, nullptr, x);
   vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.zaxpy,
                        [](Args& r, int first, int last, int w) {
-                         zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last, r.x);
+                         zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last,
+                               r.x);
                        });
   const int team = vector_ops::team_size(workers);
   norm_z = Arith::root(vector_ops::add_partials(args.partial, team));
@@ -559,7 +509,8 @@ Derived& ARITHMETIC_VECTOR::zaxpy(Result& norm_z, Result& norm_xb, const Derived
 // ---- Reductions.
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::selfdot(int n, ServiceThreadVector* workers) const {
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::selfdot(int n,
+                                                              ServiceThreadVector* workers) const {
   if (n == 0) n = length;
   check_operand(self(), n);
   if (!vector_ops::threaded(workers)) {
@@ -567,12 +518,10 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::selfdot(int n, ServiceThre
     return Arith::result(vector_ops::accumulate<Arith::lanes, Sum>(
         1, n, [x](int i) { return Arith::serial_square(x[i]); }));
   }
-  Args args;
-  args.a = &self();
-  vector_ops::run_body(workers, args, n, Traits::arithmetic_labels.selfdot,
-                       [](Args& r, int first, int last, int w) {
-                         r.partial[w] = Sum(r.a->selfdot(first, last));
-                       });
+  Args args(nullptr, &self());
+  vector_ops::run_body(
+      workers, args, n, Traits::arithmetic_labels.selfdot,
+      [](Args& r, int first, int last, int w) { r.partial[w] = Sum(r.a->selfdot(first, last)); });
   return Arith::result(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
 }
 
@@ -580,12 +529,9 @@ ARITHMETIC_TEMPLATE
 typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::dot(const Derived& v, int n,
                                                           ServiceThreadVector* workers) const {
   if (n == 0) n = length;
-  check_operand(self(), n);
-  check_operand(v, n);
+  check_operands(n, {&self(), &v});
   if (!vector_ops::threaded(workers)) return dot(self(), v, 1, n);
-  Args args;
-  args.a = &self();
-  args.b = &v;
+  Args args(nullptr, &self(), &v);
   vector_ops::run_body(workers, args, n, Traits::arithmetic_labels.dot,
                        [](Args& r, int first, int last, int w) {
                          r.partial[w] = Sum(dot(*r.a, *r.b, first, last));
@@ -596,9 +542,7 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::dot(const Derived& v, int 
 // ---- Searches, extremes, totals and norms of the real families.
 
 ARITHMETIC_TEMPLATE
-int ARITHMETIC_VECTOR::find_magnitude(Element x) const
-  requires Arith::real
-{
+int ARITHMETIC_VECTOR::find_magnitude(Element x) const requires Arith::real {
   using namespace vector_arithmetic;
   const int64_t m = magnitude(truncate_int32(x));
   for (int i = 1; i <= length; ++i)
@@ -607,9 +551,7 @@ int ARITHMETIC_VECTOR::find_magnitude(Element x) const
 }
 
 ARITHMETIC_TEMPLATE
-void ARITHMETIC_VECTOR::minmax_index(MinMax& record, bool carry_on) const
-  requires Arith::real
-{
+void ARITHMETIC_VECTOR::minmax_index(MinMax& record, bool carry_on) const requires Arith::real {
   constexpr Element largest = std::numeric_limits<Element>::max();
   if (!carry_on) record = MinMax{0, 0, largest, -largest};
   for (int i = 1; i <= length; ++i) {
@@ -625,18 +567,14 @@ void ARITHMETIC_VECTOR::minmax_index(MinMax& record, bool carry_on) const
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::total() const
-  requires Arith::real
-{
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::total() const requires Arith::real {
   Sum s = 0;
   for (int i = 1; i <= length; ++i) s += data[i];
   return Arith::result(s);
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::maxabs(int n) const
-  requires Arith::real
-{
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::maxabs(int n) const requires Arith::real {
   n = vector_arithmetic::leading(n, length);
   Result m = 0;
   for (int i = 1; i <= n; ++i) m = std::max(m, static_cast<Result>(std::fabs(data[i])));
@@ -644,9 +582,7 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::maxabs(int n) const
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::mean_abs(int n) const
-  requires Arith::real
-{
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::mean_abs(int n) const requires Arith::real {
   n = vector_arithmetic::leading(n, length);
   if (n <= 0) return 0;
   Sum s = 0;
@@ -655,9 +591,7 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::mean_abs(int n) const
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::rms(int n) const
-  requires Arith::real
-{
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::rms(int n) const requires Arith::real {
   n = vector_arithmetic::leading(n, length);
   if (n <= 0) return 0;
   Sum s = 0;
@@ -666,9 +600,8 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::rms(int n) const
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::norm(int p, int n) const
-  requires Arith::real
-{
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::norm(int p,
+                                                           int n) const requires Arith::real {
   n = vector_arithmetic::leading(n, length);
   if (n <= 0) return 0;
   Sum s = 0;

@@ -6,9 +6,12 @@
 #include "DVector.h"
 #include "VectorArithmetic.inl"
 
-int vector_ops::team_size(const ServiceThreadVector* workers) { return workers ? workers->count() : 0; }
+int vector_ops::team_size(const ServiceThreadVector* workers) {
+  return workers ? workers->count() : 0;
+}
 
-void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n, const char* label) {
+void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n,
+                     const char* label) {
   if (team_size(workers) >= partial_slots) uncle("Worker team larger than the partial-sum slots");
   workers->parallel_service(kernel, data, n, label);
 }

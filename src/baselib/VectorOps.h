@@ -63,6 +63,10 @@ void run_body(ServiceThreadVector* workers, Record& record, int n, const char* l
 // double family, doubles for the float family and complex doubles for the complex family.
 template <class Vector, class Scalar, class Sum = long double>
 struct BasicVectorOpArgs {
+  explicit BasicVectorOpArgs(Vector* result, const Vector* a = nullptr, const Vector* b = nullptr,
+                             const Vector* c = nullptr, Scalar x = {}, Scalar y = {}, Scalar z = {})
+      : result(result), a(a), b(b), c(c), x(x), y(y), z(z) {}
+
   Vector* result = nullptr;
   const Vector* a = nullptr;
   const Vector* b = nullptr;

@@ -65,14 +65,24 @@ std::vector<ArithmeticForm<V>> arithmetic_forms(typename V::Scalar x, typename V
       {"quot", [](V& r, const V& a, const V& b, const V&, T t) { r.quot(a, b, t); },
        [](V& r, const V& a, const V& b, const V&, int f, int l) { r.quot(a, b, f, l); }},
       {"zaxpy",
-       [x](V& r, const V& a, const V& b, const V&, T t) { t ? r.zaxpy(a, b, x, t) : r.twosum(a, b, x); },
+       [x](V& r, const V& a, const V& b, const V&, T t) {
+         t ? r.zaxpy(a, b, x, t) : r.twosum(a, b, x);
+       },
        [x](V& r, const V& a, const V& b, const V&, int f, int l) { V::zaxpy(r, a, b, f, l, x); }},
-      {"twosum xy", [x, y](V& r, const V& a, const V& b, const V&, T t) { r.twosum(a, b, x, y, t); },
-       [x, y](V& r, const V& a, const V& b, const V&, int f, int l) { V::twosum(r, a, b, f, l, x, y); }},
-      {"threesum xy", [x, y](V& r, const V& a, const V& b, const V& c, T t) { r.threesum(a, b, c, x, y, t); },
-       [x, y](V& r, const V& a, const V& b, const V& c, int f, int l) { V::threesum(r, a, b, c, f, l, x, y); }},
+      {"twosum xy",
+       [x, y](V& r, const V& a, const V& b, const V&, T t) { r.twosum(a, b, x, y, t); },
+       [x, y](V& r, const V& a, const V& b, const V&, int f, int l) {
+         V::twosum(r, a, b, f, l, x, y);
+       }},
+      {"threesum xy",
+       [x, y](V& r, const V& a, const V& b, const V& c, T t) { r.threesum(a, b, c, x, y, t); },
+       [x, y](V& r, const V& a, const V& b, const V& c, int f, int l) {
+         V::threesum(r, a, b, c, f, l, x, y);
+       }},
       {"threesum xyz",
-       [x, y, z](V& r, const V& a, const V& b, const V& c, T t) { r.threesum(a, b, c, x, y, z, t); },
+       [x, y, z](V& r, const V& a, const V& b, const V& c, T t) {
+         r.threesum(a, b, c, x, y, z, t);
+       },
        [x, y, z](V& r, const V& a, const V& b, const V& c, int f, int l) {
          V::threesum(r, a, b, c, f, l, x, y, z);
        }},

@@ -90,14 +90,17 @@ TEST(DComplexVector, ViewsAndReferenceGuardsRaiseTheirTexts) {
   view.set_view(base, 1, 2);
   std::string log;
   EXPECT_EQ(raised([&] { view.resize(3, 0); }, &log), "Illegal DComplexVector Reference Resize");
-  EXPECT_NE(log.find("RESIZE " + pointer_text(&view) + " (null)(3,0) was (2,2,"), std::string::npos) << log;
+  EXPECT_NE(log.find("RESIZE " + pointer_text(&view) + " (null)(3,0) was (2,2,"), std::string::npos)
+      << log;
   EXPECT_EQ(raised([&] { view.release(); }), "Illegal DComplexVector Reference Release");
   view.clear_view();
 
   DComplexVector v(2, 5);
   const std::string p = pointer_text(v.data);
-  EXPECT_EQ(raised([&] { v.ref_create(3, 4); }), "CREATE DComplexVectorREF(3,4) was(2,5," + p + ")");
-  EXPECT_EQ(raised([&] { v.ref_resize(6, -1); }), "RESIZE DComplexVectorREF(6,-1) was(2,5," + p + ")");
+  EXPECT_EQ(raised([&] { v.ref_create(3, 4); }),
+            "CREATE DComplexVectorREF(3,4) was(2,5," + p + ")");
+  EXPECT_EQ(raised([&] { v.ref_resize(6, -1); }),
+            "RESIZE DComplexVectorREF(6,-1) was(2,5," + p + ")");
   EXPECT_EQ(raised([&] { v.ref_release(); }), "RELEASE DComplexVectorREF was(2,5," + p + ")");
 }
 
@@ -113,20 +116,84 @@ TEST(DComplexVector, ComplexArithmeticKnownAnswers) {
       {"div", {{-5, 10}}, [&](DComplexVector& v) { v.div(p); }, {{1, 2}}},
       {"abs", {{3, 4}, {-1, 0}}, [&](DComplexVector& v) { v.abs(); }, {{5, 0}, {1, 0}}},
       {"abs of v", {}, [&](DComplexVector& v) { v.abs(p); }, {{5, 0}}},
-      {"addw", {{1, 1}}, [&](DComplexVector& v) { v.addw(q, {0, 1}); }, {{-1, 2}}},
-      {"subw", {{1, 1}}, [&](DComplexVector& v) { v.subw(q, {0, 1}); }, {{3, 0}}},
-      {"addc", {{1, 1}}, [&](DComplexVector& v) { v.addc({2, -3}); }, {{3, -2}}},
-      {"subc", {{1, 1}}, [&](DComplexVector& v) { v.subc({2, -3}); }, {{-1, 4}}},
-      {"mulc", {{1, 2}}, [&](DComplexVector& v) { v.mulc({3, 4}); }, {{-5, 10}}},
-      {"divc", {{-5, 10}}, [&](DComplexVector& v) { v.divc({3, 4}); }, {{1, 2}}},
-      {"rsubc", {{1, 2}}, [&](DComplexVector& v) { v.rsubc({0, 5}); }, {{-1, 3}}},
-      {"mulc of v", {{9, 9}}, [&](DComplexVector& v) { v.mulc({0, 1}, q); }, {{-2, 1}}},
+      {"addw",
+       {{1, 1}},
+       [&](DComplexVector& v) {
+         v.addw(q, {0, 1});
+       },
+       {{-1, 2}}},
+      {"subw",
+       {{1, 1}},
+       [&](DComplexVector& v) {
+         v.subw(q, {0, 1});
+       },
+       {{3, 0}}},
+      {"addc",
+       {{1, 1}},
+       [&](DComplexVector& v) {
+         v.addc({2, -3});
+       },
+       {{3, -2}}},
+      {"subc",
+       {{1, 1}},
+       [&](DComplexVector& v) {
+         v.subc({2, -3});
+       },
+       {{-1, 4}}},
+      {"mulc",
+       {{1, 2}},
+       [&](DComplexVector& v) {
+         v.mulc({3, 4});
+       },
+       {{-5, 10}}},
+      {"divc",
+       {{-5, 10}},
+       [&](DComplexVector& v) {
+         v.divc({3, 4});
+       },
+       {{1, 2}}},
+      {"rsubc",
+       {{1, 2}},
+       [&](DComplexVector& v) {
+         v.rsubc({0, 5});
+       },
+       {{-1, 3}}},
+      {"mulc of v",
+       {{9, 9}},
+       [&](DComplexVector& v) {
+         v.mulc({0, 1}, q);
+       },
+       {{-2, 1}}},
       {"prod", {}, [&](DComplexVector& v) { v.prod(q, p); }, {{-5, 10}}},
-      {"quot", {}, [&](DComplexVector& v) { v.quot(make({{-5, 10}}), p); }, {{1, 2}}},
-      {"twosum", {}, [&](DComplexVector& v) { v.twosum(q, i, {0, 1}); }, {{0, 2}}},
-      {"twosum wa wb", {}, [&](DComplexVector& v) { v.twosum(q, i, {0, 1}, {2, 0}); }, {{-2, 3}}},
-      {"threesum", {}, [&](DComplexVector& v) { v.threesum(q, i, p, {0, 1}, {1, 0}); }, {{3, 6}}},
-      {"threesum w0 w1 w2", {}, [&](DComplexVector& v) { v.threesum(q, i, p, {2, 0}, {0, 1}, {0, -1}); },
+      {"quot",
+       {},
+       [&](DComplexVector& v) {
+         v.quot(make({{-5, 10}}), p);
+       },
+       {{1, 2}}},
+      {"twosum",
+       {},
+       [&](DComplexVector& v) {
+         v.twosum(q, i, {0, 1});
+       },
+       {{0, 2}}},
+      {"twosum wa wb",
+       {},
+       [&](DComplexVector& v) {
+         v.twosum(q, i, {0, 1}, {2, 0});
+       },
+       {{-2, 3}}},
+      {"threesum",
+       {},
+       [&](DComplexVector& v) {
+         v.threesum(q, i, p, {0, 1}, {1, 0});
+       },
+       {{3, 6}}},
+      {"threesum w0 w1 w2",
+       {},
+       [&](DComplexVector& v) {
+         v.threesum(q, i, p, {2, 0}, {0, 1}, {0, -1});
+       },
        {{5, 1}}},
   };
   for (const auto& c : cases) {
@@ -176,18 +243,33 @@ TEST(DComplexVector, RootModulusNormsAndTrueNorms) {
   EXPECT_EQ(make({{0, 1}}).hermitian_dot(make({{1, 0}}), 0), (DComplex{0, -1}));
 
   DComplexVector r;
-  EXPECT_EQ(raised([&] { r.zaxpy_modulus(t1, t2, a, make({{1, 1}}), {1, 0}); }),
+  EXPECT_EQ(raised([&] {
+              r.zaxpy_modulus(t1, t2, a, make({{1, 1}}), {1, 0});
+            }),
             "Length Error 2:1 in DComplexVector::zaxpy_modulus");
 }
 
 TEST(DComplexVector, SerialCombinationsCheckLengthsBeforeWriting) {
-  const DComplexVector a3 = make({{1, 0}, {1, 0}, {1, 0}}), b4 = make({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
+  const DComplexVector a3 = make({{1, 0}, {1, 0}, {1, 0}}),
+                       b4 = make({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
   DComplexVector r = make({{9, 9}});
   DComplex n1, n2;
-  EXPECT_EQ(raised([&] { r.twosum(a3, b4, {1, 0}); }), "Length Error 3:4 in DComplexVector::twosum");
-  EXPECT_EQ(raised([&] { r.twosum(n1, n2, a3, b4, {1, 0}); }), "Length Error 3:4 in DComplexVector::twosum");
-  EXPECT_EQ(raised([&] { r.twosum(a3, b4, {1, 0}, {1, 0}); }), "Length Error 3:4 in DComplexVector::twosum");
-  EXPECT_EQ(raised([&] { r.threesum(a3, a3, b4, {1, 0}, {1, 0}); }), "Length Error 3:4 in DComplexVector::threesum");
+  EXPECT_EQ(raised([&] {
+              r.twosum(a3, b4, {1, 0});
+            }),
+            "Length Error 3:4 in DComplexVector::twosum");
+  EXPECT_EQ(raised([&] {
+              r.twosum(n1, n2, a3, b4, {1, 0});
+            }),
+            "Length Error 3:4 in DComplexVector::twosum");
+  EXPECT_EQ(raised([&] {
+              r.twosum(a3, b4, {1, 0}, {1, 0});
+            }),
+            "Length Error 3:4 in DComplexVector::twosum");
+  EXPECT_EQ(raised([&] {
+              r.threesum(a3, a3, b4, {1, 0}, {1, 0});
+            }),
+            "Length Error 3:4 in DComplexVector::threesum");
   EXPECT_EQ(values(r), (Values{{9, 9}}));
 }
 

@@ -73,15 +73,53 @@ TEST(SVector, PushGrowthCountsFourBytesAnElement) {
 
 TEST(SVector, ListOperationsCompareAsFloats) {
   const ListCase cases[] = {
-      {"push_unique_nonzero -0", {4}, [](SVector& v) { return v.push_unique_nonzero(-0.0f); }, 0, {4}},
-      {"push_unique 0 finds -0", {-0.0f}, [](SVector& v) { return v.push_unique(0.0f); }, 1, {-0.0f}},
-      {"compact removes both zeros", {0.0f, 3, -0.0f, 4}, [](SVector& v) { v.compact(); return 0; }, 0, {3, 4}},
-      {"find_magnitude", {1.5f, 2.2f}, [](SVector& v) { return v.find_magnitude(-2.7f); }, 2, {1.5f, 2.2f}},
-      {"fill_range", {7}, [](SVector& v) { return v.fill_range(0, 0.5f, 2); }, 5, {0, 0.5f, 1, 1.5f, 2}},
-      {"fill_range off the grid", {}, [](SVector& v) { return v.fill_range(0, 3, 10); }, 5, {0, 3, 6, 9, 10}},
-      {"fill_range adds in float", {}, [](SVector& v) { return v.fill_range(0, 0.1f, 0.3f); }, 4,
+      {"push_unique_nonzero -0",
+       {4},
+       [](SVector& v) { return v.push_unique_nonzero(-0.0f); },
+       0,
+       {4}},
+      {"push_unique 0 finds -0",
+       {-0.0f},
+       [](SVector& v) { return v.push_unique(0.0f); },
+       1,
+       {-0.0f}},
+      {"compact removes both zeros",
+       {0.0f, 3, -0.0f, 4},
+       [](SVector& v) {
+         v.compact();
+         return 0;
+       },
+       0,
+       {3, 4}},
+      {"find_magnitude",
+       {1.5f, 2.2f},
+       [](SVector& v) { return v.find_magnitude(-2.7f); },
+       2,
+       {1.5f, 2.2f}},
+      {"fill_range",
+       {7},
+       [](SVector& v) { return v.fill_range(0, 0.5f, 2); },
+       5,
+       {0, 0.5f, 1, 1.5f, 2}},
+      {"fill_range off the grid",
+       {},
+       [](SVector& v) { return v.fill_range(0, 3, 10); },
+       5,
+       {0, 3, 6, 9, 10}},
+      {"fill_range adds in float",
+       {},
+       [](SVector& v) { return v.fill_range(0, 0.1f, 0.3f); },
+       4,
        {0, 0.1f, 0.1f + 0.1f, 0.3f}},
-      {"insert_sorted", {2, 5, 9}, [](SVector& v) { v.insert_sorted(7); v.insert_sorted(5); return 0; }, 0, {2, 5, 7, 9}},
+      {"insert_sorted",
+       {2, 5, 9},
+       [](SVector& v) {
+         v.insert_sorted(7);
+         v.insert_sorted(5);
+         return 0;
+       },
+       0,
+       {2, 5, 7, 9}},
       {"pop_front empty", {}, [](SVector& v) { return static_cast<int>(v.pop_front()); }, 0, {}},
   };
   for (const ListCase& c : cases) {
@@ -195,7 +233,8 @@ TEST(SVector, CombinationsCheckOperandLengthsBeforeWriting) {
   double nz, nxb;
   EXPECT_EQ(raised([&] { r.twosum(nz, nxb, a, b, 2); }), "Length Error 3:4 in SVector::twosum");
   EXPECT_EQ(raised([&] { r.threesum(a, a, b, 1, 1); }), "Length Error 3:4 in SVector::threesum");
-  EXPECT_EQ(raised([&] { r.threesum(c2, a, a, 1, 1, 1); }), "Length Error 2:3 in SVector::threesum");
+  EXPECT_EQ(raised([&] { r.threesum(c2, a, a, 1, 1, 1); }),
+            "Length Error 2:3 in SVector::threesum");
   EXPECT_EQ(values(r), (Values{9}));
 }
 
@@ -244,7 +283,8 @@ TEST_F(SVectorTeams, SquaresAreWidenedWhateverTheTeam) {
   for (int w : WorkerTeams::sizes) EXPECT_EQ(big.selfdot(0, WorkerTeams::of(w)), expected) << w;
 
   SVector zero = make({0});
-  for (ServiceThreadVector* team : {static_cast<ServiceThreadVector*>(nullptr), WorkerTeams::of(3)}) {
+  for (ServiceThreadVector* team :
+       {static_cast<ServiceThreadVector*>(nullptr), WorkerTeams::of(3)}) {
     SVector r(1);
     double nz = 0, nxb = 0;
     if (team)
@@ -290,7 +330,8 @@ TEST(SVector, Prints) {
   // Values are written as the formatter renders them, sign column first and no blank added.
   EXPECT_EQ(captured([&](FILE* f) { v.print(f, "s", 4, 2); }),
             "\n        s\n    1 |  1.00-1.00\n    3 |  0.25\n");
-  EXPECT_EQ(captured([&](FILE* f) { v.print_labelled(f, "ab", 4, 2); }), "ab 1.00-1.00\n  |  0.25\n");
+  EXPECT_EQ(captured([&](FILE* f) { v.print_labelled(f, "ab", 4, 2); }),
+            "ab 1.00-1.00\n  |  0.25\n");
   EXPECT_EQ(captured([&](FILE* f) { v.print_rows(f, 4, 3); }), " 1.00-1.00 0.25\n");
   // The hexadecimal print writes each float's bit pattern.
   EXPECT_EQ(captured([&](FILE* f) { v.print_hex_labelled(f, "x", 9, 3); }),
