@@ -1,46 +1,14 @@
-// Test helper for the vector families: vectors from value lists and back, index sorts with
-// optional ties, the message of a raised run-time error, the text a print writes, and the
-// calling thread's byte tally.
+// Test helper for the vector families, beside VectorTestSupport.h (prints and raised errors):
+// vectors from value lists and back, index sorts with optional ties, and the calling
+// thread's byte tally.
 #pragma once
 
-#include <cstdio>
-#include <functional>
-#include <string>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "LogCapture.h"
-#include "RTException.h"
 #include "ThreadTable.h"
-
-// The message of the RTException (category 1) that body raises, "" when none is raised; the
-// program log written meanwhile goes to log_text when given.
-inline std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
-  LogCapture log(true);
-  std::string message;
-  try {
-    body();
-  } catch (const RTException& e) {
-    EXPECT_EQ(e.category(), stop_exec);
-    message = e.message() ? e.message() : "";
-  }
-  if (log_text) *log_text = log.text();
-  return message;
-}
-
-// What write prints to a file.
-inline std::string captured(const std::function<void(FILE*)>& write) {
-  FILE* f = tmpfile();
-  write(f);
-  fflush(f);
-  std::string out(static_cast<size_t>(ftell(f)), '\0');
-  rewind(f);
-  if (!out.empty() && fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
-  fclose(f);
-  return out;
-}
+#include "VectorTestSupport.h"
 
 // The calling thread's bytes-in-use tally.
 inline int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
