@@ -20,12 +20,6 @@ using Values = std::vector<DComplex>;
 constexpr auto make = &vector_of<DComplexVector, DComplex>;
 constexpr auto values = &elements_of<DComplexVector>;
 
-std::string pointer_text(const void* p) {
-  char text[32];
-  snprintf(text, sizeof text, "%p", p);
-  return text;
-}
-
 DComplexVector mixed(int n, unsigned seed) {
   DComplexVector v(n, n);
   unsigned s = seed;

@@ -1,14 +1,23 @@
 // Test helper for the vector families, beside VectorTestSupport.h (prints and raised errors):
-// vectors from value lists and back, index sorts with optional ties, and the calling
-// thread's byte tally.
+// vectors from value lists and back, index sorts with optional ties, address texts and the
+// calling thread's byte tally.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "ThreadTable.h"
 #include "VectorTestSupport.h"
+
+// The "%p" text of an address, as the header prints show it.
+inline std::string pointer_text(const void* p) {
+  char text[32];
+  snprintf(text, sizeof text, "%p", p);
+  return text;
+}
 
 // The calling thread's bytes-in-use tally.
 inline int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
