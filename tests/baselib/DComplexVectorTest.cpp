@@ -13,12 +13,13 @@
 #include "ArithmeticForms.h"
 #include "VectorTestKit.h"
 
+using namespace vector_test;
+
 namespace {
 
 using Values = std::vector<DComplex>;
 
 constexpr auto make = &vector_of<DComplexVector, DComplex>;
-constexpr auto values = &elements_of<DComplexVector>;
 
 DComplexVector mixed(int n, unsigned seed) {
   DComplexVector v(n, n);
@@ -295,7 +296,7 @@ TEST(DComplexVector, OrderingByModulus) {
     const DComplexVector keys = make(c.keys), tie1 = make(c.tie1), tie2 = make(c.tie2);
     LVector index;
     sort_index_with(keys, index, tie1, tie2);
-    EXPECT_EQ(elements_of(index), c.index);
+    EXPECT_EQ(values(index), c.index);
   }
 
   DComplex lo{10, 0}, hi{0, 0};

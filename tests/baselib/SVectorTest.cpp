@@ -13,12 +13,13 @@
 #include "ArithmeticForms.h"
 #include "VectorTestKit.h"
 
+using namespace vector_test;
+
 namespace {
 
 using Values = std::vector<float>;
 
 constexpr auto make = &vector_of<SVector, float>;
-constexpr auto values = &elements_of<SVector>;
 
 const float nan_f = std::numeric_limits<float>::quiet_NaN();
 const float inf_f = std::numeric_limits<float>::infinity();
@@ -171,7 +172,7 @@ TEST(SVector, ExtremesSortsAndTies) {
     SVector keys = make(c.keys), tie1 = make(c.tie1), tie2 = make(c.tie2);
     LVector index;
     sort_index_with(keys, index, tie1, tie2);
-    EXPECT_EQ(elements_of(index), c.index);
+    EXPECT_EQ(values(index), c.index);
   }
 }
 
