@@ -131,6 +131,12 @@ private:
   }
 };
 
+// Fixture of the tests that use WorkerTeams: the teams are stopped after the suite.
+class WorkerTeamTest : public testing::Test {
+protected:
+  static void TearDownTestSuite() { WorkerTeams::clear(); }
+};
+
 // Runs every form of arithmetic_forms (x, y, z) from a copy of start with operands a, b and c:
 // the range form over 1..split and split+1..n and the threaded form on each of the worker
 // teams must give the serial form's elements byte for byte.

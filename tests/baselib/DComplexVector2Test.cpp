@@ -16,29 +16,12 @@ namespace {
 
 using Rows = std::vector<std::vector<DComplex>>;
 
-DComplexVector2 make(const Rows& rows) {
-  DComplexVector2 v;
-  for (const auto& r : rows) {
-    const int i = v.grow();
-    for (const DComplex& x : r) v[i].push(x);
-  }
-  return v;
-}
+constexpr auto make = &nested_of<DComplexVector2, DComplex>;
+constexpr auto rows = &rows_of<DComplexVector2>;
 
-Rows rows(const DComplexVector2& v) {
-  Rows out;
-  for (int i = 1; i <= v.length; ++i) out.push_back(values(v[i]));
-  return out;
-}
-
-class DComplexVector2Teams : public testing::Test {
-protected:
-  static void TearDownTestSuite() { WorkerTeams::clear(); }
-};
+using DComplexVector2Teams = WorkerTeamTest;
 
 }  // namespace
-
-void PrintTo(const DComplex& x, std::ostream* os) { *os << "(" << x.re << "," << x.im << ")"; }
 
 TEST(DComplexVector2, RealScalarsAndTheNestedTwosum) {
   DComplexVector2 r;

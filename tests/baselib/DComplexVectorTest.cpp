@@ -35,15 +35,9 @@ DComplexVector mixed(int n, unsigned seed) {
   return v;
 }
 
-class DComplexVectorTeams : public testing::Test {
-protected:
-  static void TearDownTestSuite() { WorkerTeams::clear(); }
-};
+using DComplexVectorTeams = WorkerTeamTest;
 
 }  // namespace
-
-// gtest prints and compares complex values by their parts.
-void PrintTo(const DComplex& x, std::ostream* os) { *os << "(" << x.re << "," << x.im << ")"; }
 
 TEST(DComplexVector, StorageAndListOperations) {
   const int64_t before = bytes_now();

@@ -16,25 +16,10 @@ namespace {
 
 using Rows = std::vector<std::vector<float>>;
 
-SVector2 make(const Rows& rows) {
-  SVector2 v;
-  for (const auto& r : rows) {
-    const int i = v.grow();
-    for (float x : r) v[i].push(x);
-  }
-  return v;
-}
+constexpr auto make = &nested_of<SVector2, float>;
+constexpr auto rows = &rows_of<SVector2>;
 
-Rows rows(const SVector2& v) {
-  Rows out;
-  for (int i = 1; i <= v.length; ++i) out.push_back(values(v[i]));
-  return out;
-}
-
-class SVector2Teams : public testing::Test {
-protected:
-  static void TearDownTestSuite() { WorkerTeams::clear(); }
-};
+using SVector2Teams = WorkerTeamTest;
 
 }  // namespace
 

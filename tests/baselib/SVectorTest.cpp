@@ -36,10 +36,7 @@ SVector mixed(int n, unsigned seed) {
   return v;
 }
 
-class SVectorTeams : public testing::Test {
-protected:
-  static void TearDownTestSuite() { WorkerTeams::clear(); }
-};
+using SVectorTeams = WorkerTeamTest;
 
 struct ListCase {
   const char* what;
