@@ -14,6 +14,7 @@
 #include "DComplexMatrix.h"
 #include "DMatrix.h"
 #include "DVector.h"
+#include "DVector2.h"
 #include "LogCapture.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Values;
 template <>
 struct Values<DMatrix> {
   using Vector = DVector;
-  using Vector2 = AnyVector2<double>;
+  using Vector2 = DVector2;
   static double make(int a, int) { return a; }
 };
 template <>
