@@ -11,6 +11,7 @@
 #include "AnyVector.h"
 #include "BMatrix.h"
 #include "BThread.h"
+#include "BVector.h"
 #include "DComplexMatrix.h"
 #include "DMatrix.h"
 #include "DPoint2Matrix.h"
@@ -24,6 +25,7 @@
 #include "LVector.h"
 #include "LogCapture.h"
 #include "NMatrix.h"
+#include "NVector.h"
 
 namespace {
 
@@ -43,12 +45,12 @@ struct Case<DComplexMatrix> {
 };
 template <>
 struct Case<BMatrix> {
-  using Vector = AnyVector<uint8_t>;
+  using Vector = BVector;
   static uint8_t value(int n) { return static_cast<uint8_t>(n); }
 };
 template <>
 struct Case<NMatrix> {
-  using Vector = AnyVector<uint16_t>;
+  using Vector = NVector;
   static uint16_t value(int n) { return static_cast<uint16_t>(n * 300); }
 };
 template <>
