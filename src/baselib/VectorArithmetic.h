@@ -309,19 +309,19 @@ public:
   // First element whose value truncated to a 32-bit integer has the magnitude of x truncated
   // the same way (values outside the integer range truncate to the most negative integer,
   // as the processor's conversion does).
-  int find_magnitude(Element x) const requires Arith::real;
+  int find_magnitude(Element x) const requires Base::traits::Arith::real;
   // Positions and values of the first minimum and maximum (strict comparisons; a NaN never
   // changes the record); restarted from 0, 0, the largest value and its negative unless
   // carry_on.
-  void minmax_index(MinMax& record, bool carry_on) const requires Arith::real;
+  void minmax_index(MinMax& record, bool carry_on) const requires Base::traits::Arith::real;
   // Sum of the elements; 0 when empty.
-  Result total() const requires Arith::real;
-  Result maxabs(int n) const requires Arith::real;
-  Result mean_abs(int n) const requires Arith::real;
-  Result rms(int n) const requires Arith::real;
+  Result total() const requires Base::traits::Arith::real;
+  Result maxabs(int n) const requires Base::traits::Arith::real;
+  Result mean_abs(int n) const requires Base::traits::Arith::real;
+  Result rms(int n) const requires Base::traits::Arith::real;
   // p-norm mean: p = 1, 2, 4, 8 by the closed forms, p > 8 the maximum norm, any other p by
   // exp(log(s/n)/p) with s = sum of |x|^p.
-  Result norm(int p, int n) const requires Arith::real;
+  Result norm(int p, int n) const requires Base::traits::Arith::real;
 
   // Raises the index error unless v's storage holds elements 1..n.
   static void check_operand(const Derived& v, int n);

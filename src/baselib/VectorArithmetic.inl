@@ -542,96 +542,143 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::dot(const Derived& v, int 
 // ---- Searches, extremes, totals and norms of the real families.
 
 ARITHMETIC_TEMPLATE
-int ARITHMETIC_VECTOR::find_magnitude(Element x) const requires Arith::real {
-  using namespace vector_arithmetic;
-  const int64_t m = magnitude(truncate_int32(x));
-  for (int i = 1; i <= length; ++i)
-    if (magnitude(truncate_int32(data[i])) == m) return i;
-  return 0;
+int ARITHMETIC_VECTOR::find_magnitude(Element x) const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    using namespace vector_arithmetic;
+    const int64_t m = magnitude(truncate_int32(x));
+    for (int i = 1; i <= length; ++i)
+      if (magnitude(truncate_int32(data[i])) == m) return i;
+    return 0;
+  } else {
+    return {};
+  }
 }
 
 ARITHMETIC_TEMPLATE
-void ARITHMETIC_VECTOR::minmax_index(MinMax& record, bool carry_on) const requires Arith::real {
-  constexpr Element largest = std::numeric_limits<Element>::max();
-  if (!carry_on) record = MinMax{0, 0, largest, -largest};
-  for (int i = 1; i <= length; ++i) {
-    if (data[i] < record.min) {
-      record.min = data[i];
-      record.min_index = i;
-    }
-    if (data[i] > record.max) {
-      record.max = data[i];
-      record.max_index = i;
+void ARITHMETIC_VECTOR::minmax_index(MinMax& record, bool carry_on) const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    constexpr Element largest = std::numeric_limits<Element>::max();
+    if (!carry_on) record = MinMax{0, 0, largest, -largest};
+    for (int i = 1; i <= length; ++i) {
+      if (data[i] < record.min) {
+        record.min = data[i];
+        record.min_index = i;
+      }
+      if (data[i] > record.max) {
+        record.max = data[i];
+        record.max_index = i;
+      }
     }
   }
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::total() const requires Arith::real {
-  Sum s = 0;
-  for (int i = 1; i <= length; ++i) s += data[i];
-  return Arith::result(s);
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::total() const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    Sum s = 0;
+    for (int i = 1; i <= length; ++i) s += data[i];
+    return Arith::result(s);
+  } else {
+    return {};
+  }
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::maxabs(int n) const requires Arith::real {
-  n = vector_arithmetic::leading(n, length);
-  Result m = 0;
-  for (int i = 1; i <= n; ++i) m = std::max(m, static_cast<Result>(std::fabs(data[i])));
-  return m;
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::maxabs(int n) const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    n = vector_arithmetic::leading(n, length);
+    Result m = 0;
+    for (int i = 1; i <= n; ++i) m = std::max(m, static_cast<Result>(std::fabs(data[i])));
+    return m;
+  } else {
+    return {};
+  }
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::mean_abs(int n) const requires Arith::real {
-  n = vector_arithmetic::leading(n, length);
-  if (n <= 0) return 0;
-  Sum s = 0;
-  for (int i = 1; i <= n; ++i) s += std::fabs(data[i]);
-  return Arith::result(s / n);
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::mean_abs(int n) const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    n = vector_arithmetic::leading(n, length);
+    if (n <= 0) return 0;
+    Sum s = 0;
+    for (int i = 1; i <= n; ++i) s += std::fabs(data[i]);
+    return Arith::result(s / n);
+  } else {
+    return {};
+  }
 }
 
 ARITHMETIC_TEMPLATE
-typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::rms(int n) const requires Arith::real {
-  n = vector_arithmetic::leading(n, length);
-  if (n <= 0) return 0;
-  Sum s = 0;
-  for (int i = 1; i <= n; ++i) s += Arith::product(data[i], data[i]);
-  return Arith::result(std::sqrt(s / n));
+typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::rms(int n) const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    n = vector_arithmetic::leading(n, length);
+    if (n <= 0) return 0;
+    Sum s = 0;
+    for (int i = 1; i <= n; ++i) s += Arith::product(data[i], data[i]);
+    return Arith::result(std::sqrt(s / n));
+  } else {
+    return {};
+  }
 }
 
 ARITHMETIC_TEMPLATE
 typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::norm(int p,
-                                                           int n) const requires Arith::real {
-  n = vector_arithmetic::leading(n, length);
-  if (n <= 0) return 0;
-  Sum s = 0;
-  switch (p) {
-    case 1:
-      for (int i = 1; i <= n; ++i) s += std::fabs(data[i]);
-      return Arith::result(s / n);
-    case 2:
-      for (int i = 1; i <= n; ++i) s += Arith::product(data[i], data[i]);
-      return Arith::result(std::sqrt(s / n));
-    case 4:
-      for (int i = 1; i <= n; ++i) {
-        const Sum xx = Arith::product(data[i], data[i]);
-        s += xx * xx;
-      }
-      return Arith::result(std::sqrt(std::sqrt(s / n)));
-    case 8:
-      for (int i = 1; i <= n; ++i) {
-        const Sum xx = Arith::product(data[i], data[i]);
-        const Sum x4 = xx * xx;
-        s += x4 * x4;
-      }
-      return Arith::result(std::sqrt(std::sqrt(std::sqrt(s / n))));
-    default:
-      break;
+                                                           int n) const
+    requires Base::traits::Arith::real {
+  // Only real families have these members; the test keeps compilers that instantiate
+  // every member of an explicitly instantiated class from compiling the body for complex.
+  if constexpr (Arith::real) {
+    n = vector_arithmetic::leading(n, length);
+    if (n <= 0) return 0;
+    Sum s = 0;
+    switch (p) {
+      case 1:
+        for (int i = 1; i <= n; ++i) s += std::fabs(data[i]);
+        return Arith::result(s / n);
+      case 2:
+        for (int i = 1; i <= n; ++i) s += Arith::product(data[i], data[i]);
+        return Arith::result(std::sqrt(s / n));
+      case 4:
+        for (int i = 1; i <= n; ++i) {
+          const Sum xx = Arith::product(data[i], data[i]);
+          s += xx * xx;
+        }
+        return Arith::result(std::sqrt(std::sqrt(s / n)));
+      case 8:
+        for (int i = 1; i <= n; ++i) {
+          const Sum xx = Arith::product(data[i], data[i]);
+          const Sum x4 = xx * xx;
+          s += x4 * x4;
+        }
+        return Arith::result(std::sqrt(std::sqrt(std::sqrt(s / n))));
+      default:
+        break;
+    }
+    if (p > 8) return maxabs(n);
+    for (int i = 1; i <= n; ++i) s += int_power(p, std::fabs(static_cast<double>(data[i])));
+    const double total_power = static_cast<double>(s);
+    return std::exp(std::log(total_power / n) / p);
+  } else {
+    return {};
   }
-  if (p > 8) return maxabs(n);
-  for (int i = 1; i <= n; ++i) s += int_power(p, std::fabs(static_cast<double>(data[i])));
-  const double total_power = static_cast<double>(s);
-  return std::exp(std::log(total_power / n) / p);
 }
 
 #undef ARITHMETIC_TEMPLATE
