@@ -117,5 +117,6 @@ private:
     else
       static_assert(sizeof(Field) == 0, "a stored field is an integer, a flag or a double");
   }
-  int push_record(const LoadRecord& r);
+  template <class T>
+  int push_value(LoadTarget target, int kind, T value);
 };

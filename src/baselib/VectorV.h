@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "NestedVector.h"
+#include "NestedPrints.h"
 #include "ScalarVector.h"
 
 // An element: the address of a vector, or null for an empty slot. It converts to and from a
@@ -45,9 +45,11 @@ struct VectorVTraitsBase : VectorTraitsBase<VectorAddress<V>> {
 // count their own storage. release frees the address array only; release_all (true) also
 // releases and deletes the vectors, which is how an owner disposes of them.
 template <class V, class Traits>
-class VectorV : public ScalarVector<Traits> {
+class VectorV : public ScalarVector<Traits>, public NestedPrints<VectorV<V, Traits>> {
 public:
   using Scalar = ScalarVector<Traits>;
+  using Prints = NestedPrints<VectorV<V, Traits>>;
+  using Prints::print;
   using Scalar::Scalar;
   using Scalar::data;
   using Scalar::length;
@@ -100,33 +102,13 @@ public:
     for (int i = 1; i <= v.length; ++i) push_unique(v.data[i].p);
   }
 
-  // The nested print forms over the vectors pointed at; null slots are skipped (the compact
-  // form shows them as empty).
-  void print(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print(file, title, length, at(), width, k);
-  }
-  void print_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
-    nested_vector::print_titled(file, title, names, length, at(), width, k);
-  }
-  void print_compact(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print_compact(file, title, length, at(), width, k);
-  }
-  void print_labelled_titled(FILE* file, const char* title, const BStringVector& names, int width,
-                             int k) const {
-    nested_vector::print_labelled_titled(file, title, names, length, at(), width, k);
-  }
-  void print_hex(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print_hex(file, title, length, at(), width, k);
-  }
-  void print_hex_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
-    nested_vector::print_hex_titled(file, title, names, length, at(), width, k);
-  }
-
-protected:
-  auto at() const {
+  // The nested print forms (NestedPrints) run over the vectors pointed at; null slots are
+  // skipped (the compact form shows them as empty).
+  auto element_at() const {
     return [this](int i) -> const V* { return data[i].p; };
   }
-  // The vector in slot i, made when the slot is null.
+
+protected:  // The vector in slot i, made when the slot is null.
   V& slot(int i) {
     if (!data[i]) data[i] = new V();
     return *data[i];
