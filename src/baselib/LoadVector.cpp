@@ -58,7 +58,9 @@ int LoadVector::push_value(LoadTarget target, int kind, T value) {
   return VectorHeader::push(r);
 }
 
-int LoadVector::push_kind(LoadTarget target, int kind) { return push_value(target, kind, int64_t{0}); }
+int LoadVector::push_kind(LoadTarget target, int kind) {
+  return push_value(target, kind, int64_t{0});
+}
 int LoadVector::push(LoadTarget target, int32_t value) { return push_value(target, 2, value); }
 int LoadVector::push(LoadTarget target, int16_t value) { return push_value(target, 1, value); }
 int LoadVector::push(LoadTarget target, uint8_t value) { return push_value(target, 0, value); }

@@ -21,7 +21,8 @@ struct LoadTarget {
   static LoadTarget of(const Record& record, const Field& field) {
     return at(&record, sizeof(Record), &field, sizeof(Field));
   }
-  static LoadTarget at(const void* record, size_t record_size, const void* field, size_t field_size);
+  static LoadTarget at(const void* record, size_t record_size, const void* field,
+                       size_t field_size);
 };
 
 // One deferred store: the target, the width kind and an 8-byte value slot that holds the

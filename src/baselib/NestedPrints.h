@@ -29,7 +29,8 @@ constexpr int title_size = 255;
 struct Title {
   char text[title_size];
   Title(const char* title, int i) {
-    if (snprintf(text, sizeof text, "%s[%d]", vector_header::text_or_empty(title), i) < 0) text[0] = 0;
+    if (snprintf(text, sizeof text, "%s[%d]", vector_header::text_or_empty(title), i) < 0)
+      text[0] = 0;
   }
 };
 
@@ -45,8 +46,8 @@ enum class Form { plain, titled, compact, labelled_titled, hex, hex_titled };
 // Element e of a print of the given form: under title ("%s[%d]") or, for the titled forms
 // of a one-dimensional element, under the i-th name.
 template <Form form, class E>
-void print_one(const E& e, FILE* file, const char* title, const BStringVector* names, int i, int width,
-               int k) {
+void print_one(const E& e, FILE* file, const char* title, const BStringVector* names, int i,
+               int width, int k) {
   constexpr bool nested = is_nested<E>;
   if constexpr (form == Form::plain) {
     if constexpr (requires { e.print(file, title, width, k); })
@@ -85,8 +86,10 @@ void print_one(const E& e, FILE* file, const char* title, const BStringVector* n
 // at(i) gives element i's address, null for an empty slot (skipped; a dot in the compact
 // form, where a run of dots ends with a newline before the next element or at the end).
 template <Form form, class At>
-void print_all(FILE* file, const char* title, const BStringVector* names, int n, At at, int width, int k) {
-  fprintf(file, form == Form::plain ? "%s(%d)" : "%s(%d)\n", vector_header::text_or_empty(title), n);
+void print_all(FILE* file, const char* title, const BStringVector* names, int n, At at, int width,
+               int k) {
+  fprintf(file, form == Form::plain ? "%s(%d)" : "%s(%d)\n", vector_header::text_or_empty(title),
+          n);
   bool dots = false;
   for (int i = 1; i <= n; ++i) {
     const auto* e = at(i);
@@ -120,7 +123,8 @@ public:
   }
   // "%s(%d)\n", then element i printed under the i-th name (one-dimensional elements) or
   // under "%s[%d]" with the names handed on (nested elements).
-  void print_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
+  void print_titled(FILE* file, const char* title, const BStringVector& names, int width,
+                    int k) const {
     run<nested_vector::Form::titled>(file, title, &names, width, k);
   }
   // "%s(%d)\n"; an empty element prints ".", a run of dots ends with a newline; element i
@@ -138,7 +142,8 @@ public:
     run<nested_vector::Form::hex>(file, title, nullptr, width, k);
   }
   // As print_hex, labelled by the names.
-  void print_hex_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
+  void print_hex_titled(FILE* file, const char* title, const BStringVector& names, int width,
+                        int k) const {
     run<nested_vector::Form::hex_titled>(file, title, &names, width, k);
   }
 

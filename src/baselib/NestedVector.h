@@ -26,12 +26,11 @@
 
 // The family name, the thread-check labels and the header print of a nested family. The
 // label of Create reads "Release", as in every nested family.
-#define NESTED_FAMILY_TEXTS(Family)                                       \
-  static constexpr const char* family = #Family;                          \
-  static constexpr const char* create_label = #Family "::Release";        \
-  static constexpr const char* resize_label = #Family "::Resize";         \
+#define NESTED_FAMILY_TEXTS(Family)                                \
+  static constexpr const char* family = #Family;                   \
+  static constexpr const char* create_label = #Family "::Release"; \
+  static constexpr const char* resize_label = #Family "::Resize";  \
   static constexpr const char* header_format = "%s " #Family "(%d,%d,%p)%s";
-
 
 // The nested header: elements (limit+1 element headers, element 0 included), length, limit
 // (a plain number: nested vectors are never views), name, owner. Element headers stay in
@@ -81,7 +80,8 @@ public:
   // calling thread and counted; otherwise no array. The name becomes null. Raises on a
   // vector that already holds an array (it would be lost uncounted).
   void Create(int length, int limit) {
-    if (lim > 0) vector_header::refuse_held_storage(Traits::create_label, this->length, lim, elements);
+    if (lim > 0)
+      vector_header::refuse_held_storage(Traits::create_label, this->length, lim, elements);
     limit = std::max(length, limit);
     if (limit > 0) {
       vector_header::make_limit_word(limit, 0, vector_header::largest_limit, Traits::create_label);
@@ -110,7 +110,8 @@ public:
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
       for (int i = 0; i <= lim; ++i) grown[i].swap_header(elements[i]);
       delete[] elements;
-      owner = vector_header::tally_storage(owner, Traits::resize_label, bytes_of(limit) - bytes_of(lim));
+      owner = vector_header::tally_storage(owner, Traits::resize_label,
+                                           bytes_of(limit) - bytes_of(lim));
       elements = grown;
       lim = limit;
     }

@@ -50,11 +50,11 @@ public:
   using Scalar = ScalarVector<Traits>;
   using Prints = NestedPrints<VectorV<V, Traits>>;
   using Prints::print;
-  using Scalar::Scalar;
   using Scalar::data;
   using Scalar::length;
-  using Scalar::resize;
   using Scalar::push_unique_nonzero;
+  using Scalar::resize;
+  using Scalar::Scalar;
 
   // With release_vectors, every slot 1..limit that holds a vector: the vector is released
   // and deleted and the slot nulled; then the address array is released.
@@ -72,7 +72,8 @@ public:
   void extend(int n) {
     const int old_limit = this->limit();
     const int64_t wanted = static_cast<int64_t>(old_limit) * 5 / 4 + std::max(8, n);
-    const int32_t new_limit = static_cast<int32_t>(std::min<int64_t>(wanted, Traits::max_limit + int64_t{1}));
+    const int32_t new_limit =
+        static_cast<int32_t>(std::min<int64_t>(wanted, Traits::max_limit + int64_t{1}));
     resize(length, new_limit);
     for (int i = old_limit + 1; i <= this->limit(); ++i)
       if (!data[i]) data[i] = new V();
