@@ -54,11 +54,11 @@ public:
   using Scalar = ScalarVector<Traits>;
   using Element = typename Scalar::Element;
   using Value = typename Scalar::Value;
-  using Scalar::Scalar;
   using Scalar::data;
   using Scalar::length;
   using Scalar::name;
   using Scalar::resize;
+  using Scalar::Scalar;
   static_assert(std::is_integral_v<Element>, "integer families only");
 
   // First element whose magnitude equals that of x; 0 when none.
