@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FnThread.h"
+
 #include "AnyVector.h"
 #include "BMatrix.h"
 #include "BThread.h"
@@ -146,17 +148,6 @@ std::string raised(const std::function<void()>& fn) {
 }
 
 int64_t tally() { return find_thread_record(-1)->bytes_in_use; }
-
-class FnThread : public BThread {
-public:
-  explicit FnThread(std::function<void()> fn) : BThread(stdout, stdout), fn_(std::move(fn)) {}
-
-protected:
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
 
 // An unowned view over rows of a block, cleared before it goes out of scope.
 template <class M>
