@@ -308,6 +308,7 @@ void SparseMatrix::print_node_blocks(FILE* file, const LVector2& node_map,
   title_line(file, title);
   if (!rows_) return;
   SparseMatrix M;
+  M.set_digits(digits_);
   char block_title[node_block_title + 1];
   for (int I = 1; I <= node_map.length; ++I) {
     const LVector& rows = node_map[I];

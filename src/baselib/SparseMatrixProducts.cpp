@@ -43,7 +43,10 @@ void SparseMatrix::mv(DVector& y, const DVector& x) const {
   if (nrows_ == 0) return;
   if (x.length != ncols_) vector_length_error(x.length, ncols_);
   check_columns_within(x.length, x.length);
-  for (int i = 1; i <= nrows_; ++i) y.data[i] = static_cast<double>(dot_dense(rows_[i], x.data));
+  for (int i = 1; i <= nrows_; ++i) {
+    sparse_rows::prefetch_row(rows_, i, nrows_);
+    y.data[i] = static_cast<double>(dot_dense(rows_[i], x.data));
+  }
 }
 
 void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) const {
@@ -62,6 +65,7 @@ struct MvRecord {
   const LDVector* rows;
   double* y;
   const double* x;
+  int n;
 };
 
 }  // namespace
@@ -79,11 +83,13 @@ void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* t
     check_columns_within(x.length, x.length);
     // Each worker writes only the rows of its chunk, with the kernel of mv: the result is
     // bitwise the serial one.
-    MvRecord record{rows_, y.data, x.data};
+    MvRecord record{rows_, y.data, x.data, nrows_};
     vector_ops::run_body(team, record, nrows_, trace_name,
                          [](MvRecord& r, int first, int last, int) {
-                           for (int i = first; i <= last; ++i)
+                           for (int i = first; i <= last; ++i) {
+                             sparse_rows::prefetch_row(r.rows, i, last);
                              r.y[i] = static_cast<double>(dot_dense(r.rows[i], r.x));
+                           }
                          });
   } catch (...) {
     if (FILE* log = trace_record->log_file) {

@@ -42,6 +42,19 @@ inline long double dot_dense(const LDVector& r, const double* x) {
   return s;
 }
 
+// Rows ahead whose arrays the row-by-row products prefetch: the row headers stream in order,
+// but each row's arrays sit elsewhere on the heap, one dependent load away.
+constexpr int prefetch_rows = 8;
+
+// Prefetches the arrays of row i + prefetch_rows of a table of n rows.
+inline void prefetch_row(const LDVector* rows, int i, int n) {
+  if (i + prefetch_rows > n) return;
+  const LDVector& r = rows[i + prefetch_rows];
+  __builtin_prefetch(r.keys);
+  __builtin_prefetch(r.values);
+  __builtin_prefetch(r.values + 8);
+}
+
 // Sum of products over the columns a and b share, up to column limit, extended.
 inline long double dot_sparse(const LDVector& a, const LDVector& b, int limit) {
   long double s = 0;
