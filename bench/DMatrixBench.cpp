@@ -8,7 +8,6 @@
 
 #include "DMatrix.h"
 #include "DVector.h"
-#include "Platform.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 
-#include "Platform.h"
 #include "ServiceThreadVector.h"
 
 namespace {

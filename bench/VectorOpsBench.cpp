@@ -9,7 +9,6 @@
 
 
 #include "DVector.h"
-#include "Platform.h"
 #include "ServiceThreadVector.h"
 
 namespace {
