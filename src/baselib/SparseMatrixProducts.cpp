@@ -259,8 +259,14 @@ void SparseMatrix::mtvthread(DVector& y, const DVector& x, ServiceThreadVector* 
     DVectorPool& pool;
     std::vector<DVector*>& parts;
     ~GiveBack() {
-      for (size_t t = 2; t < parts.size(); ++t)
-        if (parts[t]) pool.free_work(*parts[t]);
+      for (size_t t = 2; t < parts.size(); ++t) {
+        if (!parts[t]) continue;
+        try {
+          pool.free_work(*parts[t]);
+        } catch (...) {
+          // The pool's lock failed and was reported; a destructor must not raise.
+        }
+      }
     }
   } give_back{pool, parts};
   for (int t = 2; t <= workers; ++t) parts[t] = &pool.get_work(ncols_, ncols_);

@@ -3,7 +3,7 @@
 // node-block dumps, compared as whole texts.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "BStringVector.h"
@@ -17,7 +17,18 @@ using namespace sparse_test;
 
 // The text with every "@0x..." address replaced by "@".
 std::string without_addresses(const std::string& text) {
-  return std::regex_replace(text, std::regex("@(0x[0-9a-f]+|\\(nil\\))"), "@");
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] != '@') continue;
+    if (text.compare(i + 1, 5, "(nil)") == 0) {
+      i += 5;
+    } else if (text.compare(i + 1, 2, "0x") == 0) {
+      i += 2;
+      while (i + 1 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
+    }
+  }
+  return out;
 }
 
 std::string address_line(const SparseMatrix& A, int i) {
