@@ -5,6 +5,11 @@
 // effective bytes per second (values and column indices of the matrix, x read once, y written
 // once) next to a STREAM-style triad of 10 million doubles on the same team, timed right
 // before it in every iteration; "of_triad" is their ratio. One worker means the serial form.
+//
+// For comparison the same product runs on a compact row copy (one array of columns, one of
+// values and the row starts, as to_csr writes them), with the same extended-precision row sums
+// in the same order, so its result is bitwise mv's: the ratio between the two is what the row
+// layout costs the solver's products. BM_CompactCopyBuild times making that copy.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -94,6 +99,37 @@ System& system(int kind) {
   return kind == 5 ? five : kind == 9 ? nine : nineteen;
 }
 
+// The compact row copy of a system and the record of its product kernel.
+struct CompactCopy {
+  DVector values;
+  LVector columns, starts;
+  const double* x = nullptr;
+  double* y = nullptr;
+  explicit CompactCopy(System& s) {
+    s.A->to_csr(values, columns, starts);
+    x = s.x.data;
+    y = s.y.data;
+  }
+};
+
+CompactCopy& compact(int kind) {
+  static CompactCopy five(system(5)), nine(system(9)), nineteen(system(19));
+  return kind == 5 ? five : kind == 9 ? nine : nineteen;
+}
+
+// y_i = row i . x over the compact copy, summed as mv sums.
+void compact_kernel(void* data, int first, int last, int, ThreadIndex) {
+  const CompactCopy& c = *static_cast<CompactCopy*>(data);
+  const double* v = c.values.data;
+  const int32_t* k = c.columns.data;
+  const int32_t* start = c.starts.data;
+  for (int i = first; i <= last; ++i) {
+    long double s = 0;
+    for (int e = start[i]; e < start[i + 1]; ++e) s += static_cast<long double>(v[e]) * c.x[k[e]];
+    c.y[i] = static_cast<double>(s);
+  }
+}
+
 struct TriadData {
   double* a;
   const double* b;
@@ -173,16 +209,36 @@ void BM_Triad(benchmark::State& state) {
 // y = A x; args: workers, stencil points.
 void BM_Mvthread(benchmark::State& state) {
   System& s = system(static_cast<int>(state.range(1)));
-  paired(state, s.bytes,
-         [&s](ServiceThreadVector* team) { s.A->mvthread(s.y, s.x, team); });
+  paired(state, s.bytes, [&s](ServiceThreadVector* team) { s.A->mvthread(s.y, s.x, team); });
 }
 
 // y = A^T x with the per-worker partial vectors.
 void BM_Mtvthread(benchmark::State& state) {
   System& s = system(static_cast<int>(state.range(1)));
   static DVectorPool pool;
-  paired(state, s.bytes,
-         [&s](ServiceThreadVector* team) { s.A->mtvthread(s.y, s.x, team, pool); });
+  paired(state, s.bytes, [&s](ServiceThreadVector* team) { s.A->mtvthread(s.y, s.x, team, pool); });
+}
+
+// y = A x on the compact row copy.
+void BM_CompactCopyMv(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(1));
+  System& s = system(kind);
+  CompactCopy& c = compact(kind);
+  paired(state, s.bytes, [&c](ServiceThreadVector* team) {
+    ServiceThreadVector::run(team, compact_kernel, &c, rows, "Bench::compact");
+  });
+}
+
+// Making the compact copy (serial): what a solver would pay once per assembled matrix.
+void BM_CompactCopyBuild(benchmark::State& state) {
+  System& s = system(static_cast<int>(state.range(0)));
+  DVector values;
+  LVector columns, starts;
+  for (auto _ : state) {
+    s.A->to_csr(values, columns, starts);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * s.bytes);
 }
 
 void stencil_args(benchmark::internal::Benchmark* b) {
@@ -193,5 +249,7 @@ void stencil_args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Triad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mvthread)->Apply(stencil_args)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mtvthread)->Apply(stencil_args)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactCopyMv)->Apply(stencil_args)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactCopyBuild)->Arg(5)->Arg(9)->Arg(19)->Unit(benchmark::kMillisecond);
 
 }  // namespace

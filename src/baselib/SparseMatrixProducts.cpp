@@ -149,8 +149,8 @@ void mv_accumulate(const SparseMatrix& A, DVector& y, const DVector& x, const ch
   if (y.length != n) y.resize(n, -1);
   if (x.length != A.ncols()) SparseMatrix::vector_length_error(x.length, A.ncols());
   for (int i = 1; i <= n; ++i)
-    y.data[i] = static_cast<double>(combine(static_cast<long double>(y.data[i]),
-                                            dot_dense(A.row(i), x.data)));
+    y.data[i] = static_cast<double>(
+        combine(static_cast<long double>(y.data[i]), dot_dense(A.row(i), x.data)));
 }
 
 }  // namespace
@@ -273,13 +273,12 @@ void SparseMatrix::mtvthread(DVector& y, const DVector& x, ServiceThreadVector* 
 
   // Every worker is posted, also one without rows, so each vector is zeroed by its kernel.
   MtvRecord record{rows_, x.data, parts.data()};
-  vector_ops::run_body(team, record, nrows_, trace_name,
-                       [](MtvRecord& r, int first, int last, int worker) {
-                         DVector& part = *r.parts[worker];
-                         zero(part);
-                         scatter_rows(r.rows, part.data, r.x, first, last,
-                                      [](double xi) { return xi; });
-                       });
+  vector_ops::run_body(
+      team, record, nrows_, trace_name, [](MtvRecord& r, int first, int last, int worker) {
+        DVector& part = *r.parts[worker];
+        zero(part);
+        scatter_rows(r.rows, part.data, r.x, first, last, [](double xi) { return xi; });
+      });
 
   // y_j += part_t,j for t = 2..workers in worker order: the sums of successive vector adds,
   // taken in one sweep over y.
@@ -363,7 +362,8 @@ void SparseMatrix::forward_solve(DVector& y, const DVector& b) const {
     if (n == 0) continue;
     long double s = 0;
     int p = 1;
-    for (; p <= n && r.keys[p] < i; ++p) s += static_cast<long double>(r.values[p]) * y.data[r.keys[p]];
+    for (; p <= n && r.keys[p] < i; ++p)
+      s += static_cast<long double>(r.values[p]) * y.data[r.keys[p]];
     if (p > n) bad_matrix_data_row();
     y.data[i] = static_cast<double>(r.values[p] * (b.data[i] - s));
   }
@@ -380,7 +380,8 @@ void SparseMatrix::backward_solve(DVector& y, const DVector& r) const {
     int p = 1;
     while (p < n && row.keys[p] < i) ++p;
     long double s = 0;
-    for (int q = p + 1; q <= n; ++q) s += static_cast<long double>(row.values[q]) * y.data[row.keys[q]];
+    for (int q = p + 1; q <= n; ++q)
+      s += static_cast<long double>(row.values[q]) * y.data[row.keys[q]];
     y.data[i] = static_cast<double>(row.values[p] * (r.data[i] - s));
   }
 }
@@ -489,8 +490,7 @@ void SparseMatrix::mmthread(const SparseMatrix& A, const SparseMatrix& B,
 
 void SparseMatrix::mm_dense(DMatrix& D, const DMatrix& B) const {
   if (&D == &B) bad_matrix();
-  if (D.I != B.I || D.J != B.J || D.capacity() != B.capacity())
-    D.Resize(B.I, B.J, B.capacity());
+  if (D.I != B.I || D.J != B.J || D.capacity() != B.capacity()) D.Resize(B.I, B.J, B.capacity());
   const int n = std::min(B.I, nrows_);
   if (!columns_within(B.I)) matrix_size_mismatch();
   for (int i = 1; i <= n; ++i) {
@@ -610,29 +610,31 @@ void SparseMatrix::merge_into_row(int row, const LDVector& v, Both both, Only on
 }
 
 void SparseMatrix::row_add(int row, const LDVector& v) {
-  merge_into_row(row, v, [](double a, double b) { return a + b; }, [](double b) { return b; },
-                 keep_all);
+  merge_into_row(
+      row, v, [](double a, double b) { return a + b; }, [](double b) { return b; }, keep_all);
 }
 
 void SparseMatrix::row_addw(int row, const LDVector& v, double w) {
-  merge_into_row(row, v, [w](double a, double b) { return a + w * b; },
-                 [w](double b) { return w * b; }, keep_all);
+  merge_into_row(
+      row, v, [w](double a, double b) { return a + w * b; }, [w](double b) { return w * b; },
+      keep_all);
 }
 
 void SparseMatrix::row_sub(int row, const LDVector& v) {
-  merge_into_row(row, v, [](double a, double b) { return a - b; }, [](double b) { return -b; },
-                 keep_all);
+  merge_into_row(
+      row, v, [](double a, double b) { return a - b; }, [](double b) { return -b; }, keep_all);
 }
 
 void SparseMatrix::row_subw(int row, const LDVector& v, double w) {
-  merge_into_row(row, v, [w](double a, double b) { return a - w * b; },
-                 [w](double b) { return -(w * b); }, keep_all);
+  merge_into_row(
+      row, v, [w](double a, double b) { return a - w * b; }, [w](double b) { return -(w * b); },
+      keep_all);
 }
 
 void SparseMatrix::row_subw_drop(int row, const LDVector& v, double w, double tolerance) {
-  merge_into_row(row, v, [w](double a, double b) { return a - w * b; },
-                 [w](double b) { return -(w * b); },
-                 [tolerance](double x) { return std::abs(x) > tolerance; });
+  merge_into_row(
+      row, v, [w](double a, double b) { return a - w * b; }, [w](double b) { return -(w * b); },
+      [tolerance](double x) { return std::abs(x) > tolerance; });
 }
 
 double SparseMatrix::row_norm2(int row) const {

@@ -44,7 +44,7 @@ inline long double dot_dense(const LDVector& r, const double* x) {
 
 // Rows ahead whose arrays the row-by-row products prefetch: the row headers stream in order,
 // but each row's arrays sit elsewhere on the heap, one dependent load away.
-constexpr int prefetch_rows = 8;
+constexpr int prefetch_rows = 32;
 
 // Prefetches the arrays of row i + prefetch_rows of a table of n rows.
 inline void prefetch_row(const LDVector* rows, int i, int n) {
@@ -80,8 +80,8 @@ inline long double dot_sparse(const LDVector& a, const LDVector& b, int limit) {
 // at least n).
 inline void set_length_grown(LDVector& r, int n) {
   if (n > r.limit()) {
-    const int grown = vector_header::grown_limit(r.limit(), vector_header::largest_limit,
-                                                 "LDVector::xresize");
+    const int grown =
+        vector_header::grown_limit(r.limit(), vector_header::largest_limit, "LDVector::xresize");
     r.xresize(n, std::max(n, grown));
   } else {
     r.length = n;

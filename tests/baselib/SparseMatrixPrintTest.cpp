@@ -73,15 +73,17 @@ TEST(SparsePrint, EmptyRowsPrintDots) {
   // 101 empty rows give 101 dots and a newline; the next row starts on its own line.
   SparseMatrix A(102, 102);
   A.set_element(102, 1, 0, 1.0);
-  EXPECT_EQ(without_addresses(captured([&](FILE* f) { A.print(f, "T"); })),
-            "\nT\n" + std::string(101, '.') + "\nROW 102 OF 102 @ MAP @ DATA @\n(    1) 1.00000000 \n");
+  EXPECT_EQ(
+      without_addresses(captured([&](FILE* f) { A.print(f, "T"); })),
+      "\nT\n" + std::string(101, '.') + "\nROW 102 OF 102 @ MAP @ DATA @\n(    1) 1.00000000 \n");
   // A shorter run is ended by the non-empty row, and a run at the end by the final newline.
   SparseMatrix B(5, 5);
   B.set_element(4, 2, 0, 2.0);
   EXPECT_EQ(without_addresses(captured([&](FILE* f) { B.print(f, "B"); })),
             "\nB\n...\nROW 4 OF 5 @ MAP @ DATA @\n(    2) 2.00000000 \n.\n");
   EXPECT_EQ(captured([&](FILE* f) { B.print_rows(f, 1, 1, 5, 0, "None"); }), "\nNone\n");
-  EXPECT_EQ(captured([&](FILE* f) { B.print_rows(f, 1, 3, 5, 3, "Cols 3-5"); }), "\nCols 3-5\n.....\n");
+  EXPECT_EQ(captured([&](FILE* f) { B.print_rows(f, 1, 3, 5, 3, "Cols 3-5"); }),
+            "\nCols 3-5\n.....\n");
   SparseMatrix empty;
   EXPECT_EQ(captured([&](FILE* f) { empty.print(f, "E"); }), "\nE\n");
 }
@@ -187,8 +189,9 @@ TEST(SparsePrint, BandMap) {
   W.set_element(1, 201, 0, 1.0);
   const std::string text = captured([&](FILE* f) { W.print_band_map(f, "W"); });
   EXPECT_NE(text.find("(4 elements per column)\n"), std::string::npos);
-  EXPECT_NE(text.find("    1|    0 " + std::string(51, ' ') + "O" + std::string(49, ' ') + "X +200\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("    1|    0 " + std::string(51, ' ') + "O" + std::string(49, ' ') + "X +200\n"),
+      std::string::npos)
       << text;
 }
 

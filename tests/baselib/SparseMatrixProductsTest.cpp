@@ -168,9 +168,7 @@ TEST(SparseProducts, MtvthreadMatchesMtv) {
 
 // The factor of L'U' with L' = [2 0 0; 1 4 0; 3 -1 2], U' = [2 1 -1; 0 4 2; 0 0 2]: lower
 // part, the reciprocal pivot, upper part in each row.
-void factor(SparseMatrix& F) {
-  load(F, {{0.5, 1, -1}, {1, 0.25, 2}, {3, -1, 0.5}});
-}
+void factor(SparseMatrix& F) { load(F, {{0.5, 1, -1}, {1, 0.25, 2}, {3, -1, 0.5}}); }
 
 TEST(SparseProducts, TriangularSolvesWithAHandMadeFactor) {
   SparseMatrix F;

@@ -198,7 +198,12 @@ TEST(SparseMatrix, PatternChangesInvalidateTheCrossIndex) {
       {"constrain", [](SparseMatrix& A) { A.constrain_row(3, 1.0); }, true},
       {"keep diagonal", [](SparseMatrix& A) { A.keep_diagonal(4); }, true},
       {"clear", [](SparseMatrix& A) { A.clear(); }, true},
-      {"fill cut", [](SparseMatrix& A) { A.resize1(4, 3, -1); A.fill(0.0); }, true},
+      {"fill cut",
+       [](SparseMatrix& A) {
+         A.resize1(4, 3, -1);
+         A.fill(0.0);
+       },
+       true},
       {"shrink rows", [](SparseMatrix& A) { A.resize1(3, 6, -1); }, true},
       {"edit row", [](SparseMatrix& A) { A.edit_row(2); }, true},
       {"drop", [](SparseMatrix& A) { A.drop_small(2.5); }, true},
@@ -401,7 +406,11 @@ TEST(SparseMatrix, MappedRowMissingEntriesChangeNothing) {
     LVector map(3);
     map[1] = 2, map[2] = 5, map[3] = c.missing;
     std::string log;
-    EXPECT_EQ(raised([&] { A.Load_Mapped_Row(c.row, map, vec({1, 1, 1})); }, &log),
+    EXPECT_EQ(raised(
+                  [&] {
+                    A.Load_Mapped_Row(c.row, map, vec({1, 1, 1}));
+                  },
+                  &log),
               "MISSING ELEMENT in Load_Mapped_Row");
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
     EXPECT_EQ(matrix_text(A), before);
@@ -416,12 +425,14 @@ TEST(SparseMatrix, MappedBlockOnAnEmptyRowPrintsNoColumns) {
   DMatrix B(2, 2);
   B.Fill(1.0);
   std::string log;
-  EXPECT_EQ(raised([&] { A.Load_Mapped_Block(M, B); }, &log), "MISSING ELEMENT in Load_Mapped_Block");
+  EXPECT_EQ(raised([&] { A.Load_Mapped_Block(M, B); }, &log),
+            "MISSING ELEMENT in Load_Mapped_Block");
   // Row 1 lacks column 2: found before the empty row 2 is reached.
   EXPECT_NE(log.find("LIST=1, JROW[LIST]=1  JROW:\n 1\n"), std::string::npos) << log;
   EXPECT_EQ(A.get_element(1, 1), 1.0);
   M[1] = 2;
-  EXPECT_EQ(raised([&] { A.Load_Mapped_Block(M, B); }, &log), "MISSING ELEMENT in Load_Mapped_Block");
+  EXPECT_EQ(raised([&] { A.Load_Mapped_Block(M, B); }, &log),
+            "MISSING ELEMENT in Load_Mapped_Block");
   EXPECT_NE(log.find("LIST=0, JROW[LIST]=0  JROW:\n\n"), std::string::npos) << log;
   M[1] = 4;
   EXPECT_EQ(raised([&] { A.Load_Mapped_Block(M, B); }), "BAD MATRIX MAP ROW");
@@ -522,7 +533,8 @@ TEST(SparseMatrix, PlainHooksDoNothing) {
 void chain(SparseMatrix& adjacency, int n) {
   adjacency.resize1(n, n, -1);
   for (int i = 1; i <= n; ++i)
-    for (int j = std::max(1, i - 1); j <= std::min(n, i + 1); ++j) adjacency.set_element(i, j, 0, 1.0);
+    for (int j = std::max(1, i - 1); j <= std::min(n, i + 1); ++j)
+      adjacency.set_element(i, j, 0, 1.0);
 }
 
 TEST(SparseMatrix, BuildNodePatternLaysBlocksOutInNodeRowOrder) {

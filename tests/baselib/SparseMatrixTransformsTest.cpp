@@ -64,8 +64,8 @@ TEST(SparseTransforms, SumsInsertInOrderAndCheckRowCounts) {
   };
   ServiceThreadVector team(2, stdout, stdout);
   const Case cases[] = {
-      {"ADD", [&] { C.add_rows(B, 0, 0); }},     {"ADDW", [&] { C.addw_rows(B, 0, 0, 2); }},
-      {"SUB", [&] { C.sub_rows(B, 0, 0); }},     {"SUB", [&] { C.rsub_rows(B, 0, 0); }},
+      {"ADD", [&] { C.add_rows(B, 0, 0); }},   {"ADDW", [&] { C.addw_rows(B, 0, 0, 2); }},
+      {"SUB", [&] { C.sub_rows(B, 0, 0); }},   {"SUB", [&] { C.rsub_rows(B, 0, 0); }},
       {"ADD", [&] { C.addthread(B, &team); }}, {"ADDW", [&] { C.addwthread(B, &team, 2); }},
   };
   for (const Case& c : cases) {
@@ -117,7 +117,8 @@ TEST(SparseTransforms, RangeScalingAndInverse) {
   SparseMatrix A;
   load(A, {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}});
   A.rowscale(vec({2, 3, 4}), 2, 0, 2, 3);
-  EXPECT_EQ(matrix_text(A), "(1,1) (2,1) (3,1) (4,1)\n(1,1) (2,3) (3,3) (4,1)\n(1,1) (2,4) (3,4) (4,1)\n");
+  EXPECT_EQ(matrix_text(A),
+            "(1,1) (2,1) (3,1) (4,1)\n(1,1) (2,3) (3,3) (4,1)\n(1,1) (2,4) (3,4) (4,1)\n");
   A.rowscale_inverse(vec({2, 3, 4}), 2, 2, 0, 0);
   EXPECT_EQ(row_text(A, 2), "(1,0.333333) (2,1) (3,1) (4,1)");
   A.scale_row_range(1, 3, 0, 10.0);
