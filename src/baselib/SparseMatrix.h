@@ -55,9 +55,10 @@ struct SparseBandwidth {
 class SparseMatrix {
 public:
   static constexpr int default_digits = 10;
-  // Products and row kernels on a worker team run serially on the calling thread when the
-  // matrix has fewer rows than this: waking a team costs more than such a product.
-  static constexpr int default_parallel_rows = 8192;
+  // The team forms (products, copies, sums, scalings) run serially on the calling thread when
+  // the matrix has fewer rows than this: waking a team costs 0.1-0.5 ms, more than the
+  // product of a 9-point matrix below about 25000 rows. The results are the same either way.
+  static constexpr int default_parallel_rows = 20000;
 
   // ---- Construction, sizing and release.
 

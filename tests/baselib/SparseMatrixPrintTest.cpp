@@ -211,6 +211,11 @@ TEST(SparsePrint, NodeBlocks) {
             "\nK[1][2]\n.\nROW 2 OF 2 @ MAP @ DATA @\n(    1) 5.00000000 \n"
             "\nK[2][1]\n.\n"
             "\nK[2][2]\nROW 1 OF 1 @ MAP @ DATA @\n(    1) 7.00000000 \n");
+  // Block titles are cut at 120 characters.
+  const std::string title(150, 't');
+  const std::string text = captured([&](FILE* f) { A.print_node_blocks(f, map, title.c_str()); });
+  EXPECT_NE(text.find("\n" + std::string(120, 't') + "\nROW 1 OF 2"), std::string::npos);
+  EXPECT_EQ(text.find("[1][1]"), std::string::npos);
 }
 
 }  // namespace
