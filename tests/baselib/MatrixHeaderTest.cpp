@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "AnyVector.h"
+#include "ComplexPrint.h"
 #include "BMatrix.h"
 #include "BThread.h"
 #include "BVector.h"
 #include "DComplexMatrix.h"
+#include "DComplexVector.h"
 #include "DMatrix.h"
 #include "DPoint2Matrix.h"
 #include "DPoint2Vector.h"
@@ -40,8 +41,8 @@ struct Case<DMatrix> {
 };
 template <>
 struct Case<DComplexMatrix> {
-  using Vector = AnyVector<std::complex<double>>;
-  static std::complex<double> value(int n) { return {n * 1.0, -2.0 * n}; }
+  using Vector = DComplexVector;
+  static DComplex value(int n) { return {n * 1.0, -2.0 * n}; }
 };
 template <>
 struct Case<BMatrix> {
