@@ -1,8 +1,6 @@
 // Per-thread scratch records: creation on first use and release.
 #include "MathWork.h"
 
-#include <memory>
-
 #include "ThreadTable.h"
 
 void MathWork::release() {
@@ -19,20 +17,10 @@ void MathWork::release() {
   work2.release();
 }
 
-MathWork& math_work(ThreadRecord* record) {
-  void*& slot = record->work[math_work_slot];
-  if (!slot) slot = std::make_unique<MathWork>().release();
-  return *static_cast<MathWork*>(slot);
-}
+MathWork& math_work(ThreadRecord* record) { return MathWorkRecord::get(record); }
 
 MathWork& current_math_work() { return math_work(find_thread_record(-1)); }
 
-void release_math_work(ThreadRecord* record) {
-  void*& slot = record->work[math_work_slot];
-  if (!slot) return;
-  std::unique_ptr<MathWork> work(static_cast<MathWork*>(slot));
-  slot = nullptr;
-  work->release();
-}
+void release_math_work(ThreadRecord* record) { MathWorkRecord::release(record); }
 
 void release_current_math_work() { release_math_work(find_thread_record(-1)); }

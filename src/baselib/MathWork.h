@@ -7,6 +7,7 @@
 #include "DVector.h"
 #include "LVector.h"
 #include "ThreadRecord.h"
+#include "ThreadWorkRecord.h"
 
 // The members, all empty and unbound until used. A routine that takes a member must not call
 // another routine that uses the same member; the users below are disjoint.
@@ -30,6 +31,7 @@ struct MathWork {
 
 // The thread-record work slot that holds a thread's MathWork (null until first use).
 constexpr int math_work_slot = 0;
+using MathWorkRecord = ThreadWorkRecord<MathWork, math_work_slot>;
 
 // That thread's MathWork, created on first use.
 MathWork& math_work(ThreadRecord* record);

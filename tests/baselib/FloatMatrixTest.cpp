@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AnyVector.h"
+#include "ComplexPrint.h"
 #include "DComplexMatrix.h"
+#include "DComplexVector.h"
+#include "DComplexVector2.h"
 #include "DMatrix.h"
 #include "DVector.h"
 #include "DVector2.h"
@@ -30,9 +32,9 @@ struct Values<DMatrix> {
 };
 template <>
 struct Values<DComplexMatrix> {
-  using Vector = AnyVector<std::complex<double>>;
-  using Vector2 = AnyVector2<std::complex<double>>;
-  static std::complex<double> make(int a, int b) { return {double(a), double(b)}; }
+  using Vector = DComplexVector;
+  using Vector2 = DComplexVector2;
+  static DComplex make(int a, int b) { return {double(a), double(b)}; }
 };
 
 // Small integers, so that every sum and product below is exact in any order.

@@ -10,11 +10,12 @@
 
 #include "FnThread.h"
 
-#include "AnyVector.h"
+#include "ComplexPrint.h"
 #include "BMatrix.h"
 #include "BThread.h"
 #include "BVector.h"
 #include "DComplexMatrix.h"
+#include "DComplexVector.h"
 #include "DMatrix.h"
 #include "DPoint2Matrix.h"
 #include "DPoint2Vector.h"
@@ -42,8 +43,8 @@ struct Case<DMatrix> {
 };
 template <>
 struct Case<DComplexMatrix> {
-  using Vector = AnyVector<std::complex<double>>;
-  static std::complex<double> value(int n) { return {n * 1.0, -2.0 * n}; }
+  using Vector = DComplexVector;
+  static DComplex value(int n) { return {n * 1.0, -2.0 * n}; }
 };
 template <>
 struct Case<BMatrix> {

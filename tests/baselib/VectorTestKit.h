@@ -6,11 +6,9 @@
 #include <ostream>
 #include <vector>
 
+#include "ComplexPrint.h"
 #include "DComplex.h"
 #include "VectorTestSupport.h"
-
-// gtest shows complex values by their parts.
-inline void PrintTo(const DComplex& x, std::ostream* os) { *os << "(" << x.re << "," << x.im << ")"; }
 
 namespace vector_test {
 

@@ -1,0 +1,8 @@
+// Test helper: gtest shows DComplex values by their parts in failure messages.
+#pragma once
+
+#include <ostream>
+
+#include "DComplex.h"
+
+inline void PrintTo(const DComplex& x, std::ostream* os) { *os << "(" << x.re << "," << x.im << ")"; }
