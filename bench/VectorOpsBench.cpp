@@ -1,8 +1,10 @@
 // Bandwidth of the threaded vector arithmetic on 10 million doubles with 1, 2, 4 and 8
-// workers: dot, zaxpy and twosum against a STREAM-style triad (a plain loop of the same
-// length on the same worker team), read as ratios to the triad's bytes per second.
+// workers: dot, selfdot, zaxpy, twosum, zaxpy with norms and add, each timed next to a
+// STREAM-style triad (a plain loop of the same length on the same worker team) and read as
+// the ratio "of_triad" of their bytes per second. One worker means the serial form.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include <wx/init.h>
@@ -52,81 +54,93 @@ void triad_kernel(void* data, int first, int last, int, ThreadIndex) {
   for (int i = first; i <= last; ++i) t.a[i] = t.b[i] + t.s * t.c[i];
 }
 
+void run_triad(ServiceThreadVector* team, TriadData& t) {
+  if (team)
+    team->parallel_service(triad_kernel, &t, length, "Bench::triad");
+  else
+    triad_kernel(&t, 1, length, 1, 0);
+  benchmark::ClobberMemory();
+}
+
 void BM_Triad(benchmark::State& state) {
   Operands& o = operands();
   auto team = make_team(static_cast<int>(state.range(0)));
   TriadData t{o.r.data, o.a.data, o.b.data, 3.0};
-  for (auto _ : state) {
-    if (team)
-      team->parallel_service(triad_kernel, &t, length, "Bench::triad");
-    else
-      triad_kernel(&t, 1, length, 1, 0);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) run_triad(team.get(), t);
   state.SetBytesProcessed(state.iterations() * length * 3 * bytes);
 }
 
-void BM_Dot(benchmark::State& state) {
+// Times op (moving bytes_per_element per element) and, right before it in every iteration,
+// the triad on the same team, so that both see the same machine load. Reports the op's
+// bytes per second, the triad's as "triad_bytes_per_second" and their ratio as "of_triad".
+template <class Op>
+void paired(benchmark::State& state, int64_t bytes_per_element, Op op) {
+  using clock = std::chrono::steady_clock;
   Operands& o = operands();
   auto team = make_team(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(o.a.dot(o.b, 0, team.get()));
-  state.SetBytesProcessed(state.iterations() * length * 2 * bytes);
+  TriadData t{o.r.data, o.a.data, o.b.data, 3.0};
+  double op_seconds = 0, triad_seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    run_triad(team.get(), t);
+    const auto t1 = clock::now();
+    op(o, team.get());
+    benchmark::ClobberMemory();
+    const auto t2 = clock::now();
+    triad_seconds += std::chrono::duration<double>(t1 - t0).count();
+    const double seconds = std::chrono::duration<double>(t2 - t1).count();
+    op_seconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double n = static_cast<double>(state.iterations()) * length;
+  const double op_rate = n * bytes_per_element * bytes / op_seconds;
+  const double triad_rate = n * 3 * bytes / triad_seconds;
+  state.SetBytesProcessed(state.iterations() * length * bytes_per_element * bytes);
+  state.counters["triad_bytes_per_second"] =
+      benchmark::Counter(triad_rate, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  state.counters["of_triad"] = op_rate / triad_rate;
+}
+
+void BM_Dot(benchmark::State& state) {
+  paired(state, 2, [](Operands& o, ServiceThreadVector* team) {
+    benchmark::DoNotOptimize(o.a.dot(o.b, 0, team));
+  });
 }
 
 void BM_Selfdot(benchmark::State& state) {
-  Operands& o = operands();
-  auto team = make_team(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(o.a.selfdot(0, team.get()));
-  state.SetBytesProcessed(state.iterations() * length * bytes);
+  paired(state, 1, [](Operands& o, ServiceThreadVector* team) {
+    benchmark::DoNotOptimize(o.a.selfdot(0, team));
+  });
 }
 
 // r = a + x*b in extended precision: two reads and a write per element.
 void BM_Zaxpy(benchmark::State& state) {
-  Operands& o = operands();
-  auto team = make_team(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    o.r.zaxpy(o.a, o.b, 0.5, team.get());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * length * 3 * bytes);
+  paired(state, 3, [](Operands& o, ServiceThreadVector* team) { o.r.zaxpy(o.a, o.b, 0.5, team); });
 }
 
 // r = x*a + y*b in extended precision.
 void BM_Twosum(benchmark::State& state) {
-  Operands& o = operands();
-  auto team = make_team(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    o.r.twosum(o.a, o.b, 0.5, 0.25, team.get());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * length * 3 * bytes);
+  paired(state, 3,
+         [](Operands& o, ServiceThreadVector* team) { o.r.twosum(o.a, o.b, 0.5, 0.25, team); });
 }
 
 // r = a + x*b with the two norms.
 void BM_ZaxpyNorms(benchmark::State& state) {
-  Operands& o = operands();
-  auto team = make_team(static_cast<int>(state.range(0)));
-  double nz = 0, nxb = 0;
-  for (auto _ : state) {
-    o.r.zaxpy(nz, nxb, o.a, o.b, 0.5, team.get());
+  paired(state, 3, [](Operands& o, ServiceThreadVector* team) {
+    double nz = 0, nxb = 0;
+    o.r.zaxpy(nz, nxb, o.a, o.b, 0.5, team);
     benchmark::DoNotOptimize(nz);
-  }
-  state.SetBytesProcessed(state.iterations() * length * 3 * bytes);
+  });
 }
 
-// x += v: the double-precision in-place update.
+// x += v: the double-precision in-place update (no write-allocate stream, unlike the triad).
 void BM_Add(benchmark::State& state) {
-  Operands& o = operands();
-  auto team = make_team(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    o.r.add(o.c, team.get());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * length * 3 * bytes);
+  paired(state, 3, [](Operands& o, ServiceThreadVector* team) { o.r.add(o.c, team); });
 }
 
-#define VECTOR_BENCH(fn) BENCHMARK(fn)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond)
-VECTOR_BENCH(BM_Triad);
+#define VECTOR_BENCH(fn) \
+  BENCHMARK(fn)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Triad)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 VECTOR_BENCH(BM_Dot);
 VECTOR_BENCH(BM_Selfdot);
 VECTOR_BENCH(BM_Zaxpy);

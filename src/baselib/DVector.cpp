@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "BString.h"
+#include "NumericHelpers.h"
 #include "ProgramLog.h"
 #include "RANTABLE.h"
 
@@ -20,20 +21,6 @@ int32_t truncate_int32(double x) {
 }
 
 int64_t magnitude(int32_t a) { return a < 0 ? -static_cast<int64_t>(a) : a; }
-
-// x^n by repeated squaring over the bits of |n|; for n < 0 the reciprocal, clamped to
-// +-1e300 when x^|n| is within 1e-300 of zero.
-double int_power(int n, double x) {
-  double r = 1;
-  double p = x;
-  for (unsigned m = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n); m; m >>= 1) {
-    if (m & 1) r *= p;
-    p *= p;
-  }
-  if (n >= 0) return r;
-  if (std::fabs(r) > 1e-300) return 1 / r;
-  return r < 0 ? -1e300 : 1e300;
-}
 
 // Leading element count: n = 0 (or beyond the length) means the whole length.
 int leading(int n, int length) { return n <= 0 || n > length ? length : n; }
@@ -58,7 +45,8 @@ void DVector::mulc(double c, const DVector& v) {
 
 void DVector::scale(const DVector& v, double c) {
   if (&v == this) return;
-  if (limit() < v.length && (v.length != length || limit() < v.limit())) resize(v.length, v.limit());
+  if (limit() < v.length && (v.length != length || limit() < v.limit()))
+    resize(v.length, v.limit());
   for (int i = 1; i <= v.length; ++i) data[i] = v.data[i] * c;
   length = v.length;
 }
@@ -111,13 +99,15 @@ void DVector::random_fill(RANTABLE& table, double a, double b) {
 
 void DVector::set_sub(const DVector& v, int at) {
   if (at < 1) index_error(at, length, DVectorTraits::family, name);
-  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1) uncle("Subvector overrun");
+  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1)
+    uncle("Subvector overrun");
   for (int i = 1; i <= v.length; ++i) data[at + i - 1] = v.data[i];
 }
 
 void DVector::add_sub(const DVector& v, int at) {
   if (at < 1) index_error(at, length, DVectorTraits::family, name);
-  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1) uncle("Subvector overrun");
+  if (static_cast<int64_t>(at) + v.length > static_cast<int64_t>(length) + 1)
+    uncle("Subvector overrun");
   for (int i = 1; i <= v.length; ++i) data[at + i - 1] += v.data[i];
 }
 
@@ -249,7 +239,8 @@ void DVector::spline(DVector& y2, const DVector& x) const {
     const double sig = (xs[i] - xs[i - 1]) / (xs[i + 1] - xs[i - 1]);
     const double p = sig * y2.data[i - 1] + 2;
     y2.data[i] = (sig - 1) / p;
-    const double d = (y[i + 1] - y[i]) / (xs[i + 1] - xs[i]) - (y[i] - y[i - 1]) / (xs[i] - xs[i - 1]);
+    const double d =
+        (y[i + 1] - y[i]) / (xs[i + 1] - xs[i]) - (y[i] - y[i - 1]) / (xs[i] - xs[i - 1]);
     u.data[i] = (6 * d / (xs[i + 1] - xs[i - 1]) - sig * u.data[i - 1]) / p;
   }
   y2.data[n] = 0;
@@ -321,7 +312,8 @@ void DVectorTraits::print_value(FILE* file, const double& x, int digits) {
 
 int DVector::print_end(int last) const { return last != 0 && last < length ? last : length; }
 
-void DVector::print_indexed(FILE* file, int first, int last, const char* prefix, const char* title) const {
+void DVector::print_indexed(FILE* file, int first, int last, const char* prefix,
+                            const char* title) const {
   fprintf(file, "%s\n", vector_header::text_or_empty(title));
   BString text;
   int count = 0;

@@ -35,8 +35,8 @@ struct MinMaxIndex {
 // VectorOps.cpp beside their kernels.
 class DVector : public ScalarVector<DVectorTraits> {
 public:
-  using ScalarVector::ScalarVector;
   using ScalarVector::copy;
+  using ScalarVector::ScalarVector;
 
   // ---- Searches and element-wise functions.
 
@@ -148,14 +148,14 @@ public:
   // Linear combinations, extended precision, one rounding per element. The serial forms check
   // that the operands have equal lengths ("Length Error %d:%d in DVector::twosum" or
   // "... DVector::threesum") and size the result; the threaded forms run over this length.
-  DVector& twosum(const DVector& a, const DVector& b, double x);                      // a + x*b
+  DVector& twosum(const DVector& a, const DVector& b, double x);  // a + x*b
   DVector& zaxpy(const DVector& a, const DVector& b, double x, ServiceThreadVector* workers);
   DVector& twosum(const DVector& a, const DVector& b, double x, double y,
-                  ServiceThreadVector* workers = nullptr);                             // x*a + y*b
+                  ServiceThreadVector* workers = nullptr);  // x*a + y*b
   DVector& threesum(const DVector& a, const DVector& b, const DVector& c, double x, double y,
-                    ServiceThreadVector* workers = nullptr);                           // a + x*b + y*c
+                    ServiceThreadVector* workers = nullptr);  // a + x*b + y*c
   DVector& threesum(const DVector& a, const DVector& b, const DVector& c, double x, double y,
-                    double z, ServiceThreadVector* workers = nullptr);                 // x*a + y*b + z*c
+                    double z, ServiceThreadVector* workers = nullptr);  // x*a + y*b + z*c
   // a + x*b, with norm_z = |result| and norm_xb = |x*b| (square roots of extended sums).
   DVector& twosum(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x);
   DVector& zaxpy(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x,
@@ -191,7 +191,8 @@ public:
   double selfdot(int first, int last) const;
   // Products and sum extended, rounded to double.
   static double dot(const DVector& a, const DVector& b, int first, int last);
-  static void zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last, double x);
+  static void zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last,
+                    double x);
   // Also returns the extended sums of the new elements squared and of (x*b_i) squared.
   static void zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_sum,
                     const DVector& a, const DVector& b, int first, int last, double x);

@@ -5,9 +5,15 @@
 namespace {
 
 int32_t wrap(uint32_t x) { return static_cast<int32_t>(x); }
-int32_t add32(int32_t a, int32_t b) { return wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t sub32(int32_t a, int32_t b) { return wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t mul32(int32_t a, int32_t b) { return wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t add32(int32_t a, int32_t b) {
+  return wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t sub32(int32_t a, int32_t b) {
+  return wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t mul32(int32_t a, int32_t b) {
+  return wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 int32_t neg32(int32_t a) { return wrap(0u - static_cast<uint32_t>(a)); }
 int32_t abs32(int32_t a) { return a < 0 ? neg32(a) : a; }
 int64_t magnitude(int32_t a) { return a < 0 ? -static_cast<int64_t>(a) : a; }

@@ -9,7 +9,9 @@
 struct LVectorTraits : VectorTraitsBase<int32_t> {
   VECTOR_FAMILY_TEXTS(LVector, "LVECTORREF")
   // "%*d" with the caller's width.
-  static void print_value(FILE* file, const int32_t& x, int width) { fprintf(file, "%*d", width, x); }
+  static void print_value(FILE* file, const int32_t& x, int width) {
+    fprintf(file, "%*d", width, x);
+  }
 };
 
 // Integer arithmetic wraps around in two's complement and divides truncating toward zero

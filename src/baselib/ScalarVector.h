@@ -214,11 +214,13 @@ public:
       snprintf(text, sizeof text, "Zero step in %s::fill_range", Traits::family);
       trap(text);
     }
-    double count = (static_cast<double>(last) - static_cast<double>(first)) /
-                       static_cast<double>(step) + 1.99999;
+    double count =
+        (static_cast<double>(last) - static_cast<double>(first)) / static_cast<double>(step) +
+        1.99999;
     // Counts beyond the largest limit are refused by the resize below.
-    int n = !(count >= 1) ? 0
-                          : static_cast<int>(std::min(count, static_cast<double>(Traits::max_limit) + 1));
+    int n = !(count >= 1)
+                ? 0
+                : static_cast<int>(std::min(count, static_cast<double>(Traits::max_limit) + 1));
     if (length != 0 || this->limit() < n) this->resize(0, n);
     Element v = first;
     for (int i = 1; i < n; ++i) {

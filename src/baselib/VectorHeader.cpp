@@ -3,6 +3,7 @@
 #include "VectorHeader.h"
 
 #include "ProgramLog.h"
+#include "ThreadTable.h"
 
 namespace vector_header {
 
@@ -22,7 +23,8 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 }
 
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label) {
-  int64_t grown = static_cast<int64_t>(limit) * (growth_divisor + 1) / growth_divisor + growth_addend;
+  int64_t grown =
+      static_cast<int64_t>(limit) * (growth_divisor + 1) / growth_divisor + growth_addend;
   if (grown > max_limit) {
     char text[ThreadRecord::scratch_size];
     snprintf(text, sizeof text, "%s limit %lld exceeds %d", text_or_empty(label),
@@ -32,6 +34,12 @@ int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label) {
   return static_cast<int32_t>(grown);
 }
 
+ThreadIndex tally_storage(ThreadIndex expected, const char* label, int64_t delta) {
+  ThreadRecord* record = thread_record(expected, label);
+  record->bytes_in_use += delta;
+  return record->index;
+}
+
 void refuse_held_storage(const char* label, int length, int limit, const void* data) {
   char text[ThreadRecord::scratch_size];
   snprintf(text, sizeof text, "%s on held storage (%d,%d,%p)", text_or_empty(label), length, limit,
@@ -39,9 +47,8 @@ void refuse_held_storage(const char* label, int length, int limit, const void* d
   trap(text);
 }
 
-void refuse_view_resize(const void* header, const char* name, int length, int limit,
-                        int old_length, int old_limit, const void* data, int mark,
-                        const char* error) {
+void refuse_view_resize(const void* header, const char* name, int length, int limit, int old_length,
+                        int old_limit, const void* data, int mark, const char* error) {
   log_line("RESIZE %p %s(%d,%d) was (%d,%d,%p) REF=%d\n", header, name ? name : "(null)", length,
            limit, old_length, old_limit, data, mark);
   trap(error);
@@ -72,7 +79,9 @@ void refuse_ref_release(const char* ref_name, int old_length, int old_limit, con
   trap(text);
 }
 
-void print_row_index(FILE* file, int index) { fprintf(file, "%5u | ", static_cast<unsigned>(index)); }
+void print_row_index(FILE* file, int index) {
+  fprintf(file, "%5u | ", static_cast<unsigned>(index));
+}
 
 // As many blanks as the label has characters (one for an empty label), a bar and a blank.
 void print_label_indent(FILE* file, int label_length) { fprintf(file, "%*s| ", label_length, " "); }

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "RTException.h"
-#include "ThreadTable.h"
+#include "ThreadRecord.h"
 
 // How to add a vector family
 // --------------------------
@@ -35,7 +35,9 @@
 //
 //   struct NVectorTraits : VectorTraitsBase<uint16_t> {
 //     VECTOR_FAMILY_TEXTS(NVector, "NVECTORREF")
-//     static void print_value(FILE* f, const uint16_t& x, int width) { fprintf(f, "%*u", width, x); }
+//     static void print_value(FILE* f, const uint16_t& x, int width) {
+//       fprintf(f, "%*u", width, x);
+//     }
 //   };
 //   class NVector : public ScalarVector<NVectorTraits> {
 //   public:
@@ -49,13 +51,13 @@
 
 // Defines the family name, the three thread-check labels, the two view errors and the name
 // used by the reference-form guards, all from the family's class name.
-#define VECTOR_FAMILY_TEXTS(Family, RefName)                                       \
-  static constexpr const char* family = #Family;                                   \
-  static constexpr const char* create_label = #Family "::create";                  \
-  static constexpr const char* resize_label = #Family "::resize";                  \
-  static constexpr const char* release_label = #Family "::release";                \
-  static constexpr const char* view_label = #Family "::set_view";                  \
-  static constexpr const char* resize_error = "Illegal " #Family " Reference Resize"; \
+#define VECTOR_FAMILY_TEXTS(Family, RefName)                                            \
+  static constexpr const char* family = #Family;                                        \
+  static constexpr const char* create_label = #Family "::create";                       \
+  static constexpr const char* resize_label = #Family "::resize";                       \
+  static constexpr const char* release_label = #Family "::release";                     \
+  static constexpr const char* view_label = #Family "::set_view";                       \
+  static constexpr const char* resize_error = "Illegal " #Family " Reference Resize";   \
   static constexpr const char* release_error = "Illegal " #Family " Reference Release"; \
   static constexpr const char* ref_name = RefName;
 
@@ -80,6 +82,11 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 // The capacity a push grows a full vector to: limit*(4+1)/4 + 8, multiplication first;
 // raises when that exceeds max_limit.
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label);
+
+// Looks up the calling thread's record (expected: the stored owner, label: the operation, for
+// the thread-mismatch report), adds delta to its bytes_in_use and returns its index, the new
+// owner. Kept out of line: one lookup per storage change, in one place.
+ThreadIndex tally_storage(ThreadIndex expected, const char* label, int64_t delta);
 
 // Raises "<label> on held storage (%d,%d,%p)": create or set_view on a header that owns storage
 // would lose it uncounted.
@@ -160,7 +167,10 @@ public:
   // Takes the other header's storage and mark, leaving it empty (as move does); name and
   // owner are copied.
   VectorHeader(VectorHeader&& other) noexcept
-      : data(other.data), length(other.length), limit_word(other.limit_word), name(other.name),
+      : data(other.data),
+        length(other.length),
+        limit_word(other.limit_word),
+        name(other.name),
         owner(other.owner) {
     other.data = nullptr;
     other.length = 0;
@@ -202,10 +212,8 @@ public:
     if (limit > 0) {
       int32_t word =
           vector_header::make_limit_word(limit, 0, Traits::max_limit, Traits::create_label);
-      ThreadRecord* record = thread_record(owner, Traits::create_label);
       data = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
-      count_bytes(record, limit);
+      owner = vector_header::tally_storage(owner, Traits::create_label, counted_bytes(limit));
       limit_word = word;
     } else {
       data = nullptr;
@@ -230,14 +238,12 @@ public:
     if (old_limit < limit) {
       int32_t word = vector_header::make_limit_word(limit, limit_word & 15, Traits::max_limit,
                                                     Traits::resize_label);
-      ThreadRecord* record = thread_record(owner, Traits::resize_label);
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      owner = record->index;
-      count_bytes(record, limit);
       std::copy_n(data, static_cast<size_t>(old_limit) + 1, grown);
       delete[] data;
-      uncount_bytes(record, old_limit);
       data = grown;
+      owner = vector_header::tally_storage(owner, Traits::resize_label,
+                                           counted_bytes(limit) - counted_bytes(old_limit));
       limit_word = word;
     }
     this->length = length;
@@ -248,9 +254,8 @@ public:
   void release() {
     if (is_view()) vector_header::refuse_view_release(Traits::release_error);
     if (limit() > 0) {
-      ThreadRecord* record = thread_record(owner, Traits::release_label);
       delete[] data;
-      uncount_bytes(record, limit());
+      vector_header::tally_storage(owner, Traits::release_label, -counted_bytes(limit()));
     }
     data = nullptr;
     length = 0;
@@ -328,10 +333,12 @@ public:
 
   // The reference form: storage changes are refused outright.
   [[noreturn]] void ref_create(int length, int limit) const {
-    vector_header::refuse_ref_create(Traits::ref_name, length, limit, this->length, this->limit(), data);
+    vector_header::refuse_ref_create(Traits::ref_name, length, limit, this->length, this->limit(),
+                                     data);
   }
   [[noreturn]] void ref_resize(int length, int limit) const {
-    vector_header::refuse_ref_resize(Traits::ref_name, length, limit, this->length, this->limit(), data);
+    vector_header::refuse_ref_resize(Traits::ref_name, length, limit, this->length, this->limit(),
+                                     data);
   }
   [[noreturn]] void ref_release() const {
     vector_header::refuse_ref_release(Traits::ref_name, length, limit(), data);
@@ -380,7 +387,8 @@ public:
 
   // Nothing when last < first; else the label and rows over first..last, each opened by
   // "%*s| "; a final partial row ends without a newline.
-  void print_range_labelled(FILE* file, int first, int last, const char* label, int width, int k) const {
+  void print_range_labelled(FILE* file, int first, int last, const char* label, int width,
+                            int k) const {
     if (last < first) return;
     check_print_range(first, last);
     const char* text = vector_header::text_or_empty(label);
@@ -410,14 +418,11 @@ public:
   }
 
 private:
-  static int64_t bytes_of(int32_t limit) {
-    return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
-  }
-  static void count_bytes(ThreadRecord* record, int32_t limit) {
-    if constexpr (Traits::counted) record->bytes_in_use += bytes_of(limit);
-  }
-  static void uncount_bytes(ThreadRecord* record, int32_t limit) {
-    if constexpr (Traits::counted) record->bytes_in_use -= bytes_of(limit);
+  // Bytes of limit+1 elements, 0 for families whose storage is not counted.
+  static int64_t counted_bytes(int32_t limit) {
+    if constexpr (Traits::counted)
+      return (static_cast<int64_t>(limit) + 1) * static_cast<int64_t>(sizeof(Element));
+    return 0;
   }
 
   void check_print_range(int first, int last) const {

@@ -4,13 +4,18 @@
 #include "VectorOps.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "DVector.h"
+
 // ---- Dispatch.
 
-int vector_ops::team_size(const ServiceThreadVector* workers) { return workers ? workers->count() : 0; }
+int vector_ops::team_size(const ServiceThreadVector* workers) {
+  return workers ? workers->count() : 0;
+}
 
-void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n, const char* label) {
+void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n,
+                     const char* label) {
   if (team_size(workers) >= partial_slots) uncle("Worker team larger than the partial-sum slots");
   workers->parallel_service(kernel, data, n, label);
 }
@@ -53,118 +58,121 @@ long double extended_sum(int first, int last, Term term) {
   return (s0 + s1) + (s2 + s3);
 }
 
+// False for an empty range (last < first); raises the index error unless first..last lies
+// in the storage of every vector.
+bool in_range(int first, int last, std::initializer_list<const DVector*> vectors) {
+  if (last < first) return false;
+  for (const DVector* v : vectors) check_span(*v, first, last);
+  return true;
+}
+
 }  // namespace
 
 void DVector::check_operand(const DVector& v, int n) {
   if (v.limit() < n) index_error(n, v.limit(), DVectorTraits::family, v.name);
 }
 
+namespace {
+void check_operands(int n, std::initializer_list<const DVector*> operands) {
+  for (const DVector* v : operands) DVector::check_operand(*v, n);
+}
+}  // namespace
+
 // ---- Range forms: the kernels' bodies.
 
-#define DVECTOR_RANGE(first, last, ...)     \
-  if ((last) < (first)) return;             \
-  check_span(*this, first, last);           \
-  for (const DVector* operand : {__VA_ARGS__}) check_span(*operand, first, last)
-
 void DVector::copy(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = v.data[i];
 }
 
 void DVector::negate(int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = -data[i];
 }
 
 void DVector::abs(int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] < 0 ? -data[i] : data[i];
 }
 
 void DVector::abs(const DVector& v, int first, int last) {
   if (length != v.length) resize(v.length, -1);
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = v.data[i] < 0 ? -v.data[i] : v.data[i];
 }
 
 void DVector::add(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] + v.data[i];
 }
 
 void DVector::sub(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] - v.data[i];
 }
 
 void DVector::mul(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] * v.data[i];
 }
 
 void DVector::div(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] / v.data[i];
 }
 
 void DVector::addw(const DVector& v, double w, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = v.data[i] * w + data[i];
 }
 
 void DVector::subw(const DVector& v, double w, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] - v.data[i] * w;
 }
 
 void DVector::addc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] + c;
 }
 
 void DVector::subc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] - c;
 }
 
 void DVector::mulc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] * c;
 }
 
 void DVector::divc(double c, int first, int last) {
-  if (last < first) return;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return;
   for (int i = first; i <= last; ++i) data[i] = data[i] / c;
 }
 
 void DVector::sum(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] + b.data[i];
 }
 
 void DVector::diff(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] - b.data[i];
 }
 
 void DVector::prod(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] * b.data[i];
 }
 
 void DVector::quot(const DVector& a, const DVector& b, int first, int last) {
-  DVECTOR_RANGE(first, last, &a, &b);
+  if (!in_range(first, last, {this, &a, &b})) return;
   for (int i = first; i <= last; ++i) data[i] = a.data[i] / b.data[i];
 }
 
 void DVector::copy_swapped(const DVector& v, int first, int last) {
-  DVECTOR_RANGE(first, last, &v);
+  if (!in_range(first, last, {this, &v})) return;
   for (int i = first; i <= last; ++i) {
     uint64_t bits;
     memcpy(&bits, &v.data[i], sizeof bits);
@@ -174,39 +182,31 @@ void DVector::copy_swapped(const DVector& v, int first, int last) {
 }
 
 double DVector::selfdot(int first, int last) const {
-  if (last < first) return 0;
-  check_span(*this, first, last);
+  if (!in_range(first, last, {this})) return 0;
   const double* x = data;
   return static_cast<double>(extended_sum(first, last, [x](int i) { return x[i] * x[i]; }));
 }
 
 double DVector::dot(const DVector& a, const DVector& b, int first, int last) {
-  if (last < first) return 0;
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&a, &b})) return 0;
   const double* x = a.data;
   const double* y = b.data;
   return static_cast<double>(
       extended_sum(first, last, [x, y](int i) { return static_cast<long double>(x[i]) * y[i]; }));
 }
 
-void DVector::zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last, double x) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+void DVector::zaxpy(DVector& out, const DVector& a, const DVector& b, int first, int last,
+                    double x) {
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   for (int i = first; i <= last; ++i) out.data[i] = static_cast<double>(a.data[i] + lx * b.data[i]);
 }
 
-void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_sum, const DVector& a,
-                    const DVector& b, int first, int last, double x) {
+void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_sum,
+                    const DVector& a, const DVector& b, int first, int last, double x) {
   norm_z_sum = 0;
   norm_xb_sum = 0;
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   // Two interleaved pairs of sums (even and odd offsets from first), for the reason given
   // at extended_sum.
@@ -228,38 +228,27 @@ void DVector::zaxpy(DVector& out, long double& norm_z_sum, long double& norm_xb_
   norm_xb_sum = sxb0 + sxb1;
 }
 
-void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first, int last, double x,
-                     double y) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
+void DVector::twosum(DVector& out, const DVector& a, const DVector& b, int first, int last,
+                     double x, double y) {
+  if (!in_range(first, last, {&out, &a, &b})) return;
   const long double lx = x;
   const long double ly = y;
   for (int i = first; i <= last; ++i)
     out.data[i] = static_cast<double>(lx * a.data[i] + ly * b.data[i]);
 }
 
-void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c, int first,
-                       int last, double x, double y) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
-  check_span(c, first, last);
+void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c,
+                       int first, int last, double x, double y) {
+  if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const long double lx = x;
   const long double ly = y;
   for (int i = first; i <= last; ++i)
     out.data[i] = static_cast<double>(a.data[i] + lx * b.data[i] + ly * c.data[i]);
 }
 
-void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c, int first,
-                       int last, double x, double y, double z) {
-  if (last < first) return;
-  check_span(out, first, last);
-  check_span(a, first, last);
-  check_span(b, first, last);
-  check_span(c, first, last);
+void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const DVector& c,
+                       int first, int last, double x, double y, double z) {
+  if (!in_range(first, last, {&out, &a, &b, &c})) return;
   const long double lx = x;
   const long double ly = y;
   const long double lz = z;
@@ -267,24 +256,20 @@ void DVector::threesum(DVector& out, const DVector& a, const DVector& b, const D
     out.data[i] = static_cast<double>(lx * a.data[i] + ly * b.data[i] + lz * c.data[i]);
 }
 
-#undef DVECTOR_RANGE
-
 // ---- In-place operations: serial over this length; threaded resized to the operand first.
 
 // Defines op(v, workers) for an in-place operation with one operand vector.
-#define DVECTOR_INPLACE_V(op, label)                                                       \
-  DVector& DVector::op(const DVector& v, ServiceThreadVector* workers) {                   \
-    if (!threaded(workers)) {                                                              \
-      op(v, 1, length);                                                                    \
-      return *this;                                                                        \
-    }                                                                                      \
-    if (length != v.length) resize(v.length, -1);                                          \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.a = &v;                                                                           \
-    run_body(workers, args, length, label,                                                 \
+#define DVECTOR_INPLACE_V(op, label)                                                              \
+  DVector& DVector::op(const DVector& v, ServiceThreadVector* workers) {                          \
+    if (!threaded(workers)) {                                                                     \
+      op(v, 1, length);                                                                           \
+      return *this;                                                                               \
+    }                                                                                             \
+    if (length != v.length) resize(v.length, -1);                                                 \
+    VectorOpArgs args(this, &v);                                                                  \
+    run_body(workers, args, length, label,                                                        \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(*r.a, first, last); }); \
-    return *this;                                                                          \
+    return *this;                                                                                 \
   }
 
 DVECTOR_INPLACE_V(add, "DVector::add")
@@ -300,10 +285,7 @@ DVECTOR_INPLACE_V(div, "DVector::div")
       return *this;                                                                        \
     }                                                                                      \
     if (length != v.length) resize(v.length, -1);                                          \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.a = &v;                                                                           \
-    args.x = w;                                                                            \
+    VectorOpArgs args(this, &v, nullptr, nullptr, w);                                      \
     run_body(workers, args, length, label, [](VectorOpArgs& r, int first, int last, int) { \
       r.result->op(*r.a, r.x, first, last);                                                \
     });                                                                                    \
@@ -314,18 +296,16 @@ DVECTOR_INPLACE_VW(addw, "DVector::addw")
 DVECTOR_INPLACE_VW(subw, "DVector::subw")
 
 // Defines op(c, workers): a constant operand.
-#define DVECTOR_INPLACE_C(op, label)                                                       \
-  DVector& DVector::op(double c, ServiceThreadVector* workers) {                           \
-    if (!threaded(workers)) {                                                              \
-      op(c, 1, length);                                                                    \
-      return *this;                                                                        \
-    }                                                                                      \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.x = c;                                                                            \
-    run_body(workers, args, length, label,                                                 \
+#define DVECTOR_INPLACE_C(op, label)                                                             \
+  DVector& DVector::op(double c, ServiceThreadVector* workers) {                                 \
+    if (!threaded(workers)) {                                                                    \
+      op(c, 1, length);                                                                          \
+      return *this;                                                                              \
+    }                                                                                            \
+    VectorOpArgs args(this, nullptr, nullptr, nullptr, c);                                       \
+    run_body(workers, args, length, label,                                                       \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(r.x, first, last); }); \
-    return *this;                                                                          \
+    return *this;                                                                                \
   }
 
 DVECTOR_INPLACE_C(addc, "DVector::addc")
@@ -334,17 +314,16 @@ DVECTOR_INPLACE_C(mulc, "DVector::mulc")
 DVECTOR_INPLACE_C(divc, "DVector::divc")
 
 // Defines op(workers): no operand.
-#define DVECTOR_INPLACE(op, label)                                                         \
-  DVector& DVector::op(ServiceThreadVector* workers) {                                     \
-    if (!threaded(workers)) {                                                              \
-      op(1, length);                                                                       \
-      return *this;                                                                        \
-    }                                                                                      \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    run_body(workers, args, length, label,                                                 \
+#define DVECTOR_INPLACE(op, label)                                                          \
+  DVector& DVector::op(ServiceThreadVector* workers) {                                      \
+    if (!threaded(workers)) {                                                               \
+      op(1, length);                                                                        \
+      return *this;                                                                         \
+    }                                                                                       \
+    VectorOpArgs args(this);                                                                \
+    run_body(workers, args, length, label,                                                  \
              [](VectorOpArgs& r, int first, int last, int) { r.result->op(first, last); }); \
-    return *this;                                                                          \
+    return *this;                                                                           \
   }
 
 DVECTOR_INPLACE(negate, "DVector::negate")
@@ -361,9 +340,7 @@ DVector& DVector::copy(const DVector& v, ServiceThreadVector* workers) {
     return *this;
   }
   if (length != v.length) resize(v.length, -1);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &v;
+  VectorOpArgs args(this, &v);
   run_body(workers, args, length, "DVector::copy",
            [](VectorOpArgs& r, int first, int last, int) { r.result->copy(*r.a, first, last); });
   return *this;
@@ -388,10 +365,7 @@ void DVector::size_for(const DVector& a, const DVector& b) {
       return *this;                                                                        \
     }                                                                                      \
     if (length != a.length) resize(a.length, -1);                                          \
-    VectorOpArgs args;                                                                     \
-    args.result = this;                                                                    \
-    args.a = &a;                                                                           \
-    args.b = &b;                                                                           \
+    VectorOpArgs args(this, &a, &b);                                                       \
     check_operand(b, length);                                                              \
     run_body(workers, args, length, label, [](VectorOpArgs& r, int first, int last, int) { \
       r.result->op(*r.a, *r.b, first, last);                                               \
@@ -423,15 +397,11 @@ DVector& DVector::twosum(const DVector& a, const DVector& b, double x) {
   return *this;
 }
 
-DVector& DVector::zaxpy(const DVector& a, const DVector& b, double x, ServiceThreadVector* workers) {
+DVector& DVector::zaxpy(const DVector& a, const DVector& b, double x,
+                        ServiceThreadVector* workers) {
   if (!threaded(workers)) return twosum(a, b, x);
-  check_operand(a, length);
-  check_operand(b, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
+  check_operands(length, {&a, &b});
+  VectorOpArgs args(this, &a, &b, nullptr, x);
   run_body(workers, args, length, "DVector::zaxpy", [](VectorOpArgs& r, int first, int last, int) {
     zaxpy(*r.result, *r.a, *r.b, first, last, r.x);
   });
@@ -446,14 +416,8 @@ DVector& DVector::twosum(const DVector& a, const DVector& b, double x, double y,
     twosum(*this, a, b, 1, length, x, y);
     return *this;
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
-  args.y = y;
+  check_operands(length, {&a, &b});
+  VectorOpArgs args(this, &a, &b, nullptr, x, y);
   run_body(workers, args, length, "DVector::twosum", [](VectorOpArgs& r, int first, int last, int) {
     twosum(*r.result, *r.a, *r.b, first, last, r.x, r.y);
   });
@@ -475,19 +439,12 @@ DVector& DVector::threesum(const DVector& a, const DVector& b, const DVector& c,
     threesum(*this, a, b, c, 1, length, x, y);
     return *this;
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  check_operand(c, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.c = &c;
-  args.x = x;
-  args.y = y;
-  run_body(workers, args, length, "DVector::threesum", [](VectorOpArgs& r, int first, int last, int) {
-    threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
-  });
+  check_operands(length, {&a, &b, &c});
+  VectorOpArgs args(this, &a, &b, &c, x, y);
+  run_body(workers, args, length, "DVector::threesum",
+           [](VectorOpArgs& r, int first, int last, int) {
+             threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
+           });
   return *this;
 }
 
@@ -499,24 +456,17 @@ DVector& DVector::threesum(const DVector& a, const DVector& b, const DVector& c,
     threesum(*this, a, b, c, 1, length, x, y, z);
     return *this;
   }
-  check_operand(a, length);
-  check_operand(b, length);
-  check_operand(c, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.c = &c;
-  args.x = x;
-  args.y = y;
-  args.z = z;
-  run_body(workers, args, length, "DVector::threesum", [](VectorOpArgs& r, int first, int last, int) {
-    threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
-  });
+  check_operands(length, {&a, &b, &c});
+  VectorOpArgs args(this, &a, &b, &c, x, y, z);
+  run_body(workers, args, length, "DVector::threesum",
+           [](VectorOpArgs& r, int first, int last, int) {
+             threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
+           });
   return *this;
 }
 
-DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x) {
+DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, const DVector& b,
+                         double x) {
   if (a.length != b.length) length_error(a.length, b.length, "DVector::twosum");
   size_like(a, b);
   long double sz = 0;
@@ -527,19 +477,15 @@ DVector& DVector::twosum(double& norm_z, double& norm_xb, const DVector& a, cons
   return *this;
 }
 
-DVector& DVector::zaxpy(double& norm_z, double& norm_xb, const DVector& a, const DVector& b, double x,
-                        ServiceThreadVector* workers) {
+DVector& DVector::zaxpy(double& norm_z, double& norm_xb, const DVector& a, const DVector& b,
+                        double x, ServiceThreadVector* workers) {
   if (!threaded(workers)) return twosum(norm_z, norm_xb, a, b, x);
-  check_operand(a, length);
-  check_operand(b, length);
-  VectorOpArgs args;
-  args.result = this;
-  args.a = &a;
-  args.b = &b;
-  args.x = x;
-  run_body(workers, args, length, "DVector::zaxpy", [](VectorOpArgs& r, int first, int last, int w) {
-    zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last, r.x);
-  });
+  check_operands(length, {&a, &b});
+  VectorOpArgs args(this, &a, &b, nullptr, x);
+  run_body(workers, args, length, "DVector::zaxpy",
+           [](VectorOpArgs& r, int first, int last, int w) {
+             zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last, r.x);
+           });
   const int team = vector_ops::team_size(workers);
   norm_z = static_cast<double>(std::sqrt(vector_ops::add_partials(args.partial, team)));
   norm_xb = static_cast<double>(std::sqrt(vector_ops::add_partials(args.partial2, team)));
@@ -556,12 +502,12 @@ double DVector::selfdot(int n, ServiceThreadVector* workers) const {
     return static_cast<double>(
         extended_sum(1, n, [x](int i) { return static_cast<long double>(x[i]) * x[i]; }));
   }
-  VectorOpArgs args;
-  args.a = this;
+  VectorOpArgs args(nullptr, this);
   run_body(workers, args, n, "DVector::selfdot", [](VectorOpArgs& r, int first, int last, int w) {
     r.partial[w] = r.a->selfdot(first, last);
   });
-  return static_cast<double>(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
+  return static_cast<double>(
+      vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
 }
 
 double DVector::dot(const DVector& v, int n, ServiceThreadVector* workers) const {
@@ -569,11 +515,10 @@ double DVector::dot(const DVector& v, int n, ServiceThreadVector* workers) const
   check_operand(*this, n);
   check_operand(v, n);
   if (!threaded(workers)) return dot(*this, v, 1, n);
-  VectorOpArgs args;
-  args.a = this;
-  args.b = &v;
+  VectorOpArgs args(nullptr, this, &v);
   run_body(workers, args, n, "DVector::dot", [](VectorOpArgs& r, int first, int last, int w) {
     r.partial[w] = dot(*r.a, *r.b, first, last);
   });
-  return static_cast<double>(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
+  return static_cast<double>(
+      vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
 }

@@ -44,6 +44,10 @@ void run_body(ServiceThreadVector* workers, Record& record, int n, const char* l
 // reduction kernel writes only its own slot (an empty chunk writes 0).
 template <class Vector, class Scalar>
 struct BasicVectorOpArgs {
+  explicit BasicVectorOpArgs(Vector* result, const Vector* a = nullptr, const Vector* b = nullptr,
+                             const Vector* c = nullptr, Scalar x = {}, Scalar y = {}, Scalar z = {})
+      : result(result), a(a), b(b), c(c), x(x), y(y), z(z) {}
+
   Vector* result = nullptr;
   const Vector* a = nullptr;
   const Vector* b = nullptr;

@@ -15,6 +15,7 @@
 #include "BString.h"
 #include "BStringVector.h"
 #include "LogCapture.h"
+#include "VectorTestSupport.h"
 #include "RANTABLE.h"
 
 namespace {
@@ -33,29 +34,6 @@ DVector make(const Values& values) {
 }
 
 Values values(const DVector& v) { return Values(v.begin(), v.end()); }
-
-std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
-  LogCapture log(true);
-  std::string message;
-  try {
-    body();
-  } catch (const RTException& e) {
-    message = e.message() ? e.message() : "";
-  }
-  if (log_text) *log_text = log.text();
-  return message;
-}
-
-std::string captured(const std::function<void(FILE*)>& write) {
-  FILE* f = tmpfile();
-  write(f);
-  fflush(f);
-  std::string out(static_cast<size_t>(ftell(f)), '\0');
-  rewind(f);
-  if (!out.empty() && fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
-  fclose(f);
-  return out;
-}
 
 struct ListCase {
   const char* what;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "VectorTestSupport.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ void set(LVector& v, const Values& values) {
 }
 
 Values values(const LVector& v) { return Values(v.begin(), v.end()); }
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log(true);
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
-}
 
 struct ListCase {
   const char* what;

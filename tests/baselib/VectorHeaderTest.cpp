@@ -12,37 +12,11 @@
 #include "DVector.h"
 #include "LVector.h"
 #include "LogCapture.h"
+#include "VectorTestSupport.h"
 
 namespace {
 
 int64_t bytes_now() { return find_thread_record(-1)->bytes_in_use; }
-
-// What write prints to a file.
-std::string captured(const std::function<void(FILE*)>& write) {
-  FILE* f = tmpfile();
-  write(f);
-  fflush(f);
-  std::string out(static_cast<size_t>(ftell(f)), '\0');
-  rewind(f);
-  if (!out.empty() && fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
-  fclose(f);
-  return out;
-}
-
-// The message of the RTException that body raises ("" when none is raised); the program
-// log written meanwhile goes to log_text when given.
-std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
-  LogCapture log(true);
-  std::string message;
-  try {
-    body();
-  } catch (const RTException& e) {
-    EXPECT_EQ(e.category(), stop_exec);
-    message = e.message() ? e.message() : "";
-  }
-  if (log_text) *log_text = log.text();
-  return message;
-}
 
 std::string pointer_text(const void* p) {
   char text[32];

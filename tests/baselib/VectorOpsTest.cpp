@@ -14,6 +14,7 @@
 
 #include "DVector.h"
 #include "LogCapture.h"
+#include "VectorTestSupport.h"
 #include "ServiceThreadVector.h"
 
 namespace {
@@ -33,16 +34,6 @@ DVector random_vector(int n, std::mt19937& gen, double lo, double hi) {
   DVector v(n);
   for (int i = 1; i <= n; ++i) v[i] = dist(gen);
   return v;
-}
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log(true);
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
 }
 
 class VectorOpsTest : public testing::Test {

@@ -1,0 +1,12 @@
+// Dense complex double matrix: its element print and the shared code instantiated once.
+#include "DComplexMatrix.h"
+
+template class MatrixHeader<DComplexMatrixTraits>;
+template class FloatMatrix<DComplexMatrixTraits>;
+
+void DComplexMatrixTraits::print_element(FILE* file, const Element& x, int, BString& scratch) {
+  format_significant(scratch, 10, false, false, x.real());
+  fprintf(file, "(%s,", scratch.c_str());
+  format_significant(scratch, 10, false, false, x.imag());
+  fprintf(file, "%s)", scratch.c_str());
+}

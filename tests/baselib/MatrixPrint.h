@@ -1,0 +1,13 @@
+// Test helper: the text that a print member writes, as a string.
+#pragma once
+
+#include <string>
+
+#include "LogCapture.h"
+
+template <class Fn>
+std::string printed(Fn fn) {
+  LogCapture capture;
+  fn(capture.file());
+  return capture.text();
+}
