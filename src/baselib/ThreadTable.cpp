@@ -6,7 +6,7 @@
 #include "ProgramLog.h"
 
 namespace thread_table_detail {
-thread_local ThreadRecord* own_record = nullptr;
+constinit thread_local ThreadRecord* own_record = nullptr;
 std::atomic<bool> check_switch{false};
 std::atomic<bool> unbound_switch{false};
 }  // namespace thread_table_detail

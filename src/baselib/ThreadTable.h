@@ -53,7 +53,8 @@ void report_error(TraceStack* trace, const char* name);
 namespace thread_table_detail {
 // The calling thread's own record once it is known (main thread at start-up, a BThread
 // when it starts); null for threads the table does not know.
-extern thread_local ThreadRecord* own_record;
+// constinit: no dynamic initialisation, so access is a plain thread-local load (no wrapper call).
+extern thread_local constinit ThreadRecord* own_record;
 extern std::atomic<bool> check_switch;
 extern std::atomic<bool> unbound_switch;
 ThreadRecord* thread_record_slow(int expected, const char* name);
