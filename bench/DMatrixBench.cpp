@@ -5,11 +5,9 @@
 
 #include <vector>
 
-#include <wx/init.h>
 
 #include "DMatrix.h"
 #include "DVector.h"
-#include "Platform.h"
 
 namespace {
 
@@ -75,14 +73,3 @@ BENCHMARK(BM_ProductInto)->RangeMultiplier(2)->Range(4, 64);
 BENCHMARK(BM_MvAdd)->RangeMultiplier(2)->Range(4, 64);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  platform::set_signals();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,9 +4,7 @@
 
 #include <vector>
 
-#include <wx/init.h>
 
-#include "Platform.h"
 #include "ServiceThreadVector.h"
 
 namespace {
@@ -74,14 +72,3 @@ void BM_ParallelAdd(benchmark::State& state) {
 BENCHMARK(BM_ParallelAdd)->ArgsProduct({{1 << 12, 1 << 20}, {1, 4}})->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  platform::set_signals();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

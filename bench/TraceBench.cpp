@@ -45,4 +45,3 @@ void BM_TracedCallKnownIndex(benchmark::State& state) {
 BENCHMARK(BM_PlainCall);
 BENCHMARK(BM_TracedCall);
 BENCHMARK(BM_TracedCallKnownIndex);
-BENCHMARK_MAIN();

@@ -7,10 +7,8 @@
 #include <chrono>
 #include <memory>
 
-#include <wx/init.h>
 
 #include "DVector.h"
-#include "Platform.h"
 #include "ServiceThreadVector.h"
 
 namespace {
@@ -149,14 +147,3 @@ VECTOR_BENCH(BM_ZaxpyNorms);
 VECTOR_BENCH(BM_Add);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  wxInitializer toolkit;
-  if (!toolkit.IsOk()) return 1;
-  platform::set_signals();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

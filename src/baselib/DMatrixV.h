@@ -2,7 +2,11 @@
 // block lists of block preconditioners and the slots of the work-matrix pool.
 #pragma once
 
+#include <algorithm>
+
 #include "DMatrix.h"
+#include "DVector.h"
+#include "LVector.h"
 #include "VectorHeader.h"
 
 struct DMatrixVTraits : VectorTraitsBase<DMatrix*> {
@@ -41,7 +45,30 @@ public:
   // and 10 columns per group (a null slot prints as an empty matrix).
   void print(FILE* file, const char* title) const;
 
+  // Solves the block-diagonal system whose blocks are the element matrices 1..count, each
+  // already factored by LapackLU: block b solves its own rows of x (after the rows of the
+  // blocks before it) with pivot vector *pivots[b] by LapackSolve and the letter. pivots is a
+  // 1-based list of LVector pointers (an LVectorV). Returns the largest info code.
+  template <class PivotList>
+  int block_solve(DVector& x, const PivotList& pivots, char letter) const;
+
 private:
   // The matrix in slot i, made first when the slot is null.
   DMatrix& held(int i);
 };
+
+template <class PivotList>
+int DMatrixV::block_solve(DVector& x, const PivotList& pivots, char letter) const {
+  int s = 0, result = 0;
+  for (int b = 1; b <= length; ++b) {
+    const DMatrix* block = data[b];
+    if (!block || s + block->I > x.length) uncle(matrix_header::dimension_error);
+    // A view of x[s + 1 .. s + rows]; its destructor leaves the storage alone.
+    DVector part;
+    part.set_view(x, s, block->I);
+    result = std::max(result, block->LapackSolve(part, *pivots[b], letter));
+    part.clear_view();
+    s += block->I;
+  }
+  return result;
+}

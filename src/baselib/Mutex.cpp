@@ -34,16 +34,15 @@ bool Mutex::trylock(const char* name, int index) {
 bool Mutex::unlock(const char*) {
   const char* owner = owner_name();
   int owner_idx = owner_index();
-  // Clear the owner before the release: once released, another thread may own it.
-  if (count_.load() <= 1) {
+  // The count is lowered and the owner cleared while the lock is still held, so that no
+  // later locker's owner fields can be wiped by this release.
+  if (count_.fetch_sub(1) == 1) {
     owner_name_.store(nullptr, std::memory_order_relaxed);
     owner_index_.store(-1, std::memory_order_relaxed);
   }
   wxMutexError rc = lock_.Unlock();
-  if (rc == wxMUTEX_NO_ERROR) {
-    count_.fetch_sub(1);
-    return true;
-  }
+  if (rc == wxMUTEX_NO_ERROR) return true;
+  count_.fetch_add(1);
   owner_name_.store(owner, std::memory_order_relaxed);
   owner_index_.store(owner_idx, std::memory_order_relaxed);
   ThreadRecord* record = record_at(owner_idx < 0 ? 0 : owner_idx);

@@ -239,7 +239,7 @@ public:
       int32_t word = vector_header::make_limit_word(limit, limit_word & 15, Traits::max_limit,
                                                     Traits::resize_label);
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      std::copy_n(data, static_cast<size_t>(old_limit) + 1, grown);
+      for (int32_t i = 0; i <= old_limit; ++i) grown[i] = data[i];
       delete[] data;
       data = grown;
       owner = vector_header::tally_storage(owner, Traits::resize_label,

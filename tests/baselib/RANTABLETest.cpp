@@ -27,6 +27,22 @@ TEST(RANTABLE, SeedSetsTheKnownGeneratorStates) {
   EXPECT_DOUBLE_EQ(t.table[18], (44373 + 101731 / 134456.0) / 259200);
 }
 
+// Worked out by hand for seed 0 (these catch an increment of 54773 or a narrower integer), and
+// for the largest seed, whose offset by the first increment wraps around in 32 bits.
+TEST(RANTABLE, SeedZeroAndTheLargestSeed) {
+  RANTABLE t;
+  t.seed(0);
+  EXPECT_EQ(t.ix1, 228400);
+  EXPECT_EQ(t.ix2, 29835);
+  EXPECT_EQ(t.ix3, 82956);
+  const double first[] = {0.018782754932633892, 0.1614057919356059, 0.622316701389348};
+  for (double x : first) EXPECT_DOUBLE_EQ(t.ranf(), x);
+  t.seed(4294967295u);
+  EXPECT_EQ(t.ix1, 72339);
+  EXPECT_EQ(t.ix2, 17094);
+  EXPECT_EQ(t.ix3, 151475);
+}
+
 TEST(RANTABLE, DrawsAreUniformInTheUnitIntervalAndRepeatForASeed) {
   RANTABLE a, b;
   a.seed(2024);
