@@ -1,19 +1,8 @@
 // A 1-based growable list of BString; growth moves the texts over instead of copying them.
 #include "BStringVector.h"
 
-#include <algorithm>
-#include <climits>
-
-#include "RTException.h"
 
 namespace {
-// Capacity after a push finds the list full.
-int grown_limit(int limit) {
-  long long grown = static_cast<long long>(limit) * 5 / 4 + 10;
-  if (grown > INT_MAX - 1) length_error(limit, INT_MAX - 1, "BStringVector");
-  return static_cast<int>(grown);
-}
-
 void swap_strings(BString& a, BString& b) {
   BString t;
   t.take(a);
@@ -32,51 +21,14 @@ BStringVector& BStringVector::operator=(BStringVector&& other) noexcept {
   return *this;
 }
 
-BString& BStringVector::operator[](int i) {
-  if (i < 0 || i > limit_ || !data_) index_error(i, limit_, "BStringVector", name_);
-  return data_[i];
-}
+void BStringVector::create(int length, int limit) { create_storage(length, limit); }
 
-const BString& BStringVector::operator[](int i) const {
-  if (i < 0 || i > limit_ || !data_) index_error(i, limit_, "BStringVector", name_);
-  return data_[i];
-}
-
-void BStringVector::create(int length, int limit) {
-  if (length < 0) length_error(length, limit, "BStringVector::create");
-  int n = std::max(length, limit);
-  if (n == INT_MAX) length_error(length, limit, "BStringVector::create");
-  release(true);  // a second create must not lose the first storage
-  data_ = new BString[n + 1];
-  length_ = length;
-  limit_ = n;
-}
-
-void BStringVector::resize(int length, int limit) {
-  if (length < 0) length_error(length, limit, "BStringVector::resize");
-  if (!data_) {
-    create(length, limit);
-    return;
-  }
-  int n = std::max(length, limit);
-  if (n > limit_) {
-    if (n == INT_MAX) length_error(length, limit, "BStringVector::resize");
-    BString* data = new BString[n + 1];
-    for (int i = 1; i <= length_; ++i) data[i].take(data_[i]);
-    delete[] data_;
-    data_ = data;
-    limit_ = n;
-  }
-  length_ = length;
-}
+void BStringVector::resize(int length, int limit) { resize_storage(length, limit); }
 
 void BStringVector::release(bool /*free_strings*/) {
   // Texts handed over with BString::take have already left their entries, so the entries
   // still owning a text are the only owners of it and are freed with the array.
-  delete[] data_;
-  data_ = nullptr;
-  length_ = 0;
-  limit_ = 0;
+  free_storage();
 }
 
 void BStringVector::assign(const BStringVector& other) {
@@ -88,23 +40,7 @@ void BStringVector::assign(const BStringVector& other) {
   for (int i = 1; i <= other.length_; ++i) data_[i].assign(other.data_[i]);
 }
 
-void BStringVector::take(BStringVector& other) noexcept {
-  if (&other == this) return;
-  delete[] data_;
-  data_ = other.data_;
-  length_ = other.length_;
-  limit_ = other.limit_;
-  other.data_ = nullptr;
-  other.length_ = 0;
-  other.limit_ = 0;
-}
-
-void BStringVector::grow_for_push() {
-  if (length_ + 1 > limit_ || !data_)
-    resize(length_ + 1, grown_limit(limit_));
-  else
-    ++length_;
-}
+void BStringVector::take(BStringVector& other) noexcept { take_storage(other); }
 
 int BStringVector::push(const BString& string) {
   if (holds(string)) {

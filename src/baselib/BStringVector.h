@@ -5,10 +5,13 @@
 #include <cstdio>
 
 #include "BString.h"
+#include "OwnedList.h"
+
+inline constexpr char bstringvector_family[] = "BStringVector";
 
 // Entries 1..length are in use; entries 0..limit exist (entry 0 is spare), and entries past
 // the length keep whatever they held. Searches return 0 when nothing is found.
-class BStringVector {
+class BStringVector : public OwnedList<BString, bstringvector_family> {
 public:
   static constexpr int origin = 1;
 
@@ -18,14 +21,11 @@ public:
   BStringVector(BStringVector&& other) noexcept { take(other); }
   BStringVector& operator=(const BStringVector& other);
   BStringVector& operator=(BStringVector&& other) noexcept;
-  ~BStringVector() { release(true); }
 
-  int length() const { return length_; }
-  int limit() const { return limit_; }
   BString* data() { return data_; }
   // Entry i, 0..limit; other indices raise an index error.
-  BString& operator[](int i);
-  const BString& operator[](int i) const;
+  BString& operator[](int i) { return at(i, name_); }
+  const BString& operator[](int i) const { return at(i, name_); }
 
   // Room for max(length, limit) empty strings; earlier storage is released first.
   void create(int length, int limit);
@@ -68,14 +68,5 @@ public:
   void set_name(const char* name) { name_ = name; }
 
 private:
-  bool holds(const BString& string) const {
-    return data_ && &string >= data_ && &string <= data_ + limit_;
-  }
-  // Makes room for one more entry by the growth rule.
-  void grow_for_push();
-
-  BString* data_ = nullptr;
   const char* name_ = nullptr;
-  int length_ = 0;
-  int limit_ = 0;
 };

@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "BStringVector.h"
+#include "OwnedList.h"
+
+inline constexpr char bstringvector2_family[] = "BStringVector2";
 
 // Element lists 1..length are in use; 0..limit exist (element 0 is spare).
-class BStringVector2 {
+class BStringVector2 : public OwnedList<BStringVector, bstringvector2_family> {
 public:
   static constexpr int origin = 1;
 
@@ -18,11 +21,9 @@ public:
   BStringVector2& operator=(BStringVector2&& other) noexcept;
   ~BStringVector2() { release(true); }
 
-  int length() const { return length_; }
-  int limit() const { return limit_; }
   // Element list i, 0..limit; other indices raise an index error.
-  BStringVector& operator[](int i);
-  const BStringVector& operator[](int i) const;
+  BStringVector& operator[](int i) { return at(i, nullptr); }
+  const BStringVector& operator[](int i) const { return at(i, nullptr); }
 
   // Room for max(length, limit) empty lists; earlier storage is released first.
   void create(int length, int limit);
@@ -34,9 +35,4 @@ public:
   int push(const BStringVector& list);
   // "\n %s\n", then per element "  %s[%d]\n" and the element's own print.
   void print(FILE* file, const char* title) const;
-
-private:
-  BStringVector* data_ = nullptr;
-  int length_ = 0;
-  int limit_ = 0;
 };

@@ -77,3 +77,16 @@ void DMatrix::AddSubmatrix(const DMatrix& B, int r0, int c0) {
     for (int j = 1; j <= B.J; ++j) a[j] += b[j];
   }
 }
+
+double DMatrix::row_max(int i, int& column) const {
+  check_row(i);
+  const double* r = row(i);
+  double best = 0.0;
+  column = i;
+  for (int j = i; j <= J; ++j)
+    if (r[j] > best) {
+      best = r[j];
+      column = j;
+    }
+  return best;
+}

@@ -33,6 +33,10 @@ public:
   DMatrix() = default;
   DMatrix(int rows, int columns, int capacity = 0) : FloatMatrix(rows, columns, capacity) {}
 
+  // The largest element of row i among columns i .. J that exceeds 0, and its column in
+  // column; 0 and column i when none does.
+  double row_max(int i, int& column) const;
+
   // Every element in rows 1..I replaced by its absolute value.
   void Abs();
   // Square only: (i, j) and (j, i) both become ((i, j) + (j, i)) * 0.5.

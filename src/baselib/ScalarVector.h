@@ -10,35 +10,42 @@
 // families a NaN equals nothing and 0 equals -0. Positions are 1-based; a search that finds
 // nothing returns 0. Index vectors (sort_index) are LVectors; they are a template parameter
 // only because LVector is itself built on this template.
+//
+// Scalar arguments come as the family's Value type and are converted to an element once, on
+// entry (Traits::to_element): a 16-bit family takes an int and keeps its low 16 bits, so
+// every comparison and store is made on what the vector can hold.
 template <class Traits>
 class ScalarVector : public VectorHeader<Traits> {
 public:
   using Base = VectorHeader<Traits>;
   using Element = typename Base::Element;
+  using Value = typename Traits::Value;
   using Base::Base;
   using Base::data;
   using Base::length;
   using Base::name;
-  using Base::push;
 
   // ---- Filling and pushing.
 
-  void fill(Element x) {
+  void fill(Value v) {
+    const Element x = Traits::to_element(v);
     for (int i = 1; i <= length; ++i) data[i] = x;
   }
-  int push(Element a, Element b) {
+  // Appends x, growing a full vector by the family's rule; returns x's index.
+  int push(Value x) { return Base::push(Traits::to_element(x)); }
+  int push(Value a, Value b) {
     push(a);
     return push(b);
   }
-  int push(Element a, Element b, Element c) {
+  int push(Value a, Value b, Value c) {
     push(a, b);
     return push(c);
   }
-  int push(Element a, Element b, Element c, Element d) {
+  int push(Value a, Value b, Value c, Value d) {
     push(a, b, c);
     return push(d);
   }
-  int push(Element a, Element b, Element c, Element d, Element e) {
+  int push(Value a, Value b, Value c, Value d, Value e) {
     push(a, b, c, d);
     return push(e);
   }
@@ -48,17 +55,21 @@ public:
     for (int i = 1; i <= n; ++i) push(v.data[i]);
   }
   // Index of the first element equal to x; else x is pushed and its new index returned.
-  int push_unique(Element x) {
+  int push_unique(Value v) {
+    const Element x = Traits::to_element(v);
     int i = find(x);
     return i > 0 ? i : push(x);
   }
   // push_unique unless x equals 0, which returns 0 and changes nothing.
-  int push_unique_nonzero(Element x) { return x == Element{} ? 0 : push_unique(x); }
-  void push_unique_nonzero(Element a, Element b) {
+  int push_unique_nonzero(Value v) {
+    const Element x = Traits::to_element(v);
+    return x == Element{} ? 0 : push_unique(x);
+  }
+  void push_unique_nonzero(Value a, Value b) {
     push_unique_nonzero(a);
     push_unique_nonzero(b);
   }
-  void push_unique_nonzero(Element a, Element b, Element c) {
+  void push_unique_nonzero(Value a, Value b, Value c) {
     push_unique_nonzero(a, b);
     push_unique_nonzero(c);
   }
@@ -89,7 +100,8 @@ public:
 
   // Inserts x before element position (pushes when position > length). A position below 1
   // raises the index error.
-  void insert(int position, Element x) {
+  void insert(int position, Value v) {
+    const Element x = Traits::to_element(v);
     if (position < 1) index_error(position, length, Traits::family, name);
     if (position > length) {
       push(x);
@@ -100,7 +112,8 @@ public:
     data[position] = x;
   }
   // For an ascending vector: x goes before the first greater element; an equal one stops it.
-  void insert_sorted(Element x) {
+  void insert_sorted(Value v) {
+    const Element x = Traits::to_element(v);
     for (int i = 1; i <= length; ++i) {
       if (data[i] == x) return;
       if (x < data[i]) {
@@ -118,14 +131,14 @@ public:
   // ---- Removal.
 
   // The first element equal to x is overwritten by the last (order not kept).
-  void remove(Element x) {
+  void remove(Value x) {
     int i = find(x);
     if (i == 0) return;
     data[i] = data[length];
     --length;
   }
   // The first element equal to x is removed, the later ones move down (order kept).
-  void remove_ordered(Element x) { remove_at(find(x)); }
+  void remove_ordered(Value x) { remove_at(find(x)); }
   // Only for 1 <= position <= length: later elements move down one place.
   void remove_at(int position) {
     if (position < 1 || position > length) return;
@@ -158,9 +171,10 @@ public:
 
   // ---- Searches.
 
-  int find(Element x) const { return find_from(x, 1); }
+  int find(Value x) const { return find_from(x, 1); }
   // First element equal to x at or after max(start, 1).
-  int find_from(Element x, int start) const {
+  int find_from(Value v, int start) const {
+    const Element x = Traits::to_element(v);
     for (int i = std::max(start, 1); i <= length; ++i)
       if (data[i] == x) return i;
     return 0;
@@ -176,7 +190,8 @@ public:
   // Bisection of an ascending vector of at least two elements (lo 0 means 1, hi 0 means
   // length): i with element[i] <= x < element[i+1] inside, clamped to 1..length-1 outside;
   // an x equal to an interior element returns its index. An empty vector gives 0.
-  int bracket(Element x, int lo, int hi) const {
+  int bracket(Value v, int lo, int hi) const {
+    const Element x = Traits::to_element(v);
     if (length < 1) return 0;
     if (lo == 0) lo = 1;
     if (hi == 0) hi = length;
@@ -193,7 +208,8 @@ public:
   }
   // bracket starting from the caller's remembered interval, which is written back; a null
   // hint means bracket(x, 0, 0). A hint outside 1..length-1 starts afresh.
-  int locate(Element x, int* hint) const {
+  int locate(Value v, int* hint) const {
+    const Element x = Traits::to_element(v);
     if (!hint) return bracket(x, 0, 0);
     int h = *hint;
     if (h < 1 || h >= length)
@@ -208,7 +224,10 @@ public:
 
   // first, first+step, ... (n-1 values by repeated addition), then last itself, where
   // n = (last-first)/step + 1.99999 truncated. A zero step raises.
-  int fill_range(Element first, Element step, Element last) {
+  int fill_range(Value first_value, Value step_value, Value last_value) {
+    const Element first = Traits::to_element(first_value);
+    const Element step = Traits::to_element(step_value);
+    const Element last = Traits::to_element(last_value);
     if (step == Element{}) {
       char text[ThreadRecord::scratch_size];
       snprintf(text, sizeof text, "Zero step in %s::fill_range", Traits::family);

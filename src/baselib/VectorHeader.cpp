@@ -23,8 +23,11 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 }
 
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label) {
-  int64_t grown =
-      static_cast<int64_t>(limit) * (growth_divisor + 1) / growth_divisor + growth_addend;
+  return grown_limit(limit, growth_divisor, growth_addend, max_limit, label);
+}
+
+int32_t grown_limit(int32_t limit, int divisor, int addend, int32_t max_limit, const char* label) {
+  int64_t grown = static_cast<int64_t>(limit) * (divisor + 1) / divisor + addend;
   if (grown > max_limit) {
     char text[ThreadRecord::scratch_size];
     snprintf(text, sizeof text, "%s limit %lld exceeds %d", text_or_empty(label),
@@ -55,6 +58,8 @@ void refuse_view_resize(const void* header, const char* name, int length, int li
 }
 
 void refuse_view_release(const char* error) { trap(error); }
+
+void log_zero_store(const char* error) { log_line("%s (released anyway)\n", text_or_empty(error)); }
 
 void refuse_ref_create(const char* ref_name, int length, int limit, int old_length, int old_limit,
                        const void* data) {

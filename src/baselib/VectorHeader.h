@@ -25,7 +25,15 @@
 //
 // and may override what VectorTraitsBase<Element> supplies:
 //
-//   counted           false for families whose storage is not counted (pointer vectors)
+//   Value, to_element the type scalar arguments come in and its conversion to an element
+//                     (default: the element itself); 16-bit families take int and keep the
+//                     low 16 bits, the vectors of vector addresses take plain pointers
+//   counted           false for families whose storage is neither counted nor bound to an
+//                     owner thread (pointer vectors)
+//   growth_divisor,   push growth: limit*(divisor+1)/divisor + addend (default 4 and 8)
+//   growth_addend
+//   zero_store_error  when set, release refuses storage whose element 0 is not all zero
+//                     bytes (the families that keep element 0 as an empty sentinel)
 //   header_format,    the print_header formats ("%s(%d,%d,%p)%s" and "%s/Ref/(%d,%d,%p)%s")
 //   view_header_format
 //   print_hex         the hexadecimal value writer (default: the element's bit pattern)
@@ -45,9 +53,12 @@
 //     ... the family's own operations ...
 //   };
 //
-// Families whose element is not one array (pair vectors with two arrays, bit vectors) keep
-// their own storage code and use the helpers of namespace vector_header for the shared
-// rules: the limit word, growth, the view refusals and the byte tally.
+// Other family templates built beside this one: IntegerVector (wrap-around arithmetic of
+// the integer families, on ScalarVector), PairVector (two parallel arrays), NestedVector
+// (vectors of vectors), VectorV (vectors of vector addresses) and VectorPool (work pools).
+// Families whose element is not one array (pair vectors, bit vectors) keep their own storage
+// code and use the helpers of namespace vector_header for the shared rules: the limit word,
+// growth, the view refusals and the byte tally.
 
 // Defines the family name, the three thread-check labels, the two view errors and the name
 // used by the reference-form guards, all from the family's class name.
@@ -82,6 +93,8 @@ int32_t make_limit_word(int32_t limit, int mark_bits, int32_t max_limit, const c
 // The capacity a push grows a full vector to: limit*(4+1)/4 + 8, multiplication first;
 // raises when that exceeds max_limit.
 int32_t grown_limit(int32_t limit, int32_t max_limit, const char* label);
+// The same for a family with its own growth constants: limit*(divisor+1)/divisor + addend.
+int32_t grown_limit(int32_t limit, int divisor, int addend, int32_t max_limit, const char* label);
 
 // Looks up the calling thread's record (expected: the stored owner, label: the operation, for
 // the thread-mismatch report), adds delta to its bytes_in_use and returns its index, the new
@@ -112,13 +125,29 @@ void print_label_indent(FILE* file, int label_length);
 // Text to print for a possibly missing text.
 inline const char* text_or_empty(const char* text) { return text ? text : ""; }
 
+// True when the size bytes at p are all zero.
+inline bool all_zero(const void* p, size_t size) {
+  const unsigned char* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < size; ++i)
+    if (b[i]) return false;
+  return true;
+}
+// Logs "<error> (released anyway)" to the program log: a destructor found a spare element
+// written over and cannot raise.
+void log_zero_store(const char* error);
+
 }  // namespace vector_header
 
 // Defaults of the family traits; a family's traits derive from this.
 template <class T>
 struct VectorTraitsBase {
   using Element = T;
+  using Value = T;
+  static T to_element(const Value& v) { return v; }
   static constexpr bool counted = true;
+  static constexpr int growth_divisor = vector_header::growth_divisor;
+  static constexpr int growth_addend = vector_header::growth_addend;
+  static constexpr const char* zero_store_error = nullptr;
   static constexpr int32_t max_limit = vector_header::largest_limit;
   static constexpr const char* header_format = "%s(%d,%d,%p)%s";
   static constexpr const char* view_header_format = "%s/Ref/(%d,%d,%p)%s";
@@ -179,10 +208,15 @@ public:
   VectorHeader(const VectorHeader&) = delete;
   VectorHeader& operator=(const VectorHeader&) = delete;
   VectorHeader& operator=(VectorHeader&&) = delete;
-  // Frees owned storage. A view owns nothing, so a view still aimed here is left alone
-  // (raising from a destructor would end the process).
+  // Frees owned storage. A view owns nothing, so a view still aimed here is left alone, and
+  // a written-over element 0 is only logged (raising from a destructor would end the process).
   ~VectorHeader() {
-    if (view_mark() == 0) release();
+    if (is_view()) return;
+    if (spare_written()) {
+      vector_header::log_zero_store(Traits::zero_store_error);
+      clear_spare();
+    }
+    release();
   }
 
   // ---- Fields read through the limit word.
@@ -213,7 +247,7 @@ public:
       int32_t word =
           vector_header::make_limit_word(limit, 0, Traits::max_limit, Traits::create_label);
       data = new Element[static_cast<size_t>(limit) + 1]();
-      owner = vector_header::tally_storage(owner, Traits::create_label, counted_bytes(limit));
+      tally(Traits::create_label, counted_bytes(limit));
       limit_word = word;
     } else {
       data = nullptr;
@@ -231,7 +265,7 @@ public:
                                         data, view_mark(), Traits::resize_error);
     limit = std::max(length, limit);
     const int32_t old_limit = this->limit();
-    if (old_limit == 0) {
+    if (old_limit <= 0) {
       create(length, limit);
       return;
     }
@@ -242,20 +276,26 @@ public:
       for (int32_t i = 0; i <= old_limit; ++i) grown[i] = data[i];
       delete[] data;
       data = grown;
-      owner = vector_header::tally_storage(owner, Traits::resize_label,
-                                           counted_bytes(limit) - counted_bytes(old_limit));
+      tally(Traits::resize_label, counted_bytes(limit) - counted_bytes(old_limit));
       limit_word = word;
     }
     this->length = length;
   }
 
   // Frees owned storage and uncounts it on the calling thread; a view raises. Releasing an
-  // empty header does nothing. The owner field is kept.
+  // empty header does nothing. The owner field is kept. A family with a zero-store check
+  // raises its error through uncle when element 0 was written, after clearing element 0 and
+  // without freeing anything (so a second release succeeds).
   void release() {
     if (is_view()) vector_header::refuse_view_release(Traits::release_error);
+    if (spare_written()) {
+      clear_spare();
+      uncle(Traits::zero_store_error);
+    }
     if (limit() > 0) {
       delete[] data;
-      vector_header::tally_storage(owner, Traits::release_label, -counted_bytes(limit()));
+      if constexpr (Traits::counted)
+        vector_header::tally_storage(owner, Traits::release_label, -counted_bytes(limit()));
     }
     data = nullptr;
     length = 0;
@@ -263,6 +303,16 @@ public:
   }
 
   void set_owner(ThreadIndex index) { owner = index; }
+
+  // Exchanges every field with other (storage, length, limit word, name, owner): how the
+  // nested families move element headers into a grown array.
+  void swap_header(VectorHeader& other) noexcept {
+    std::swap(data, other.data);
+    std::swap(length, other.length);
+    std::swap(limit_word, other.limit_word);
+    std::swap(name, other.name);
+    std::swap(owner, other.owner);
+  }
 
   // ---- Assignment.
 
@@ -298,7 +348,8 @@ public:
   int push(Element x) {
     const int n = length + 1;
     if (limit() <= length)
-      resize(n, vector_header::grown_limit(limit(), Traits::max_limit, Traits::resize_label));
+      resize(n, vector_header::grown_limit(limit(), Traits::growth_divisor, Traits::growth_addend,
+                                           Traits::max_limit, Traits::resize_label));
     data[n] = x;
     length = n;
     return n;
@@ -418,6 +469,21 @@ public:
   }
 
 private:
+  // Counts delta bytes on the calling thread and binds it as owner; families whose storage
+  // is not counted neither look up nor bind a thread.
+  void tally(const char* label, int64_t delta) {
+    if constexpr (Traits::counted) owner = vector_header::tally_storage(owner, label, delta);
+  }
+  bool spare_written() const {
+    if constexpr (Traits::zero_store_error != nullptr)
+      return data && limit() > 0 && !vector_header::all_zero(&data[0], sizeof(Element));
+    else
+      return false;
+  }
+  void clear_spare() {
+    if (data) memset(static_cast<void*>(&data[0]), 0, sizeof(Element));
+  }
+
   // Bytes of limit+1 elements, 0 for families whose storage is not counted.
   static int64_t counted_bytes(int32_t limit) {
     if constexpr (Traits::counted)

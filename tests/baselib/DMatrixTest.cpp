@@ -193,3 +193,25 @@ TEST(DMatrix, RowDot) {
   EXPECT_THROW(m.RowDot(1, 0, v, 3, 2), RTException);  // v[4..5] of 4
   EXPECT_THROW(m.RowDot(3, 0, v, 0, 1), RTException);
 }
+
+TEST(DMatrix, RowMaxTakesTheFirstLargestPositiveFromTheDiagonalOn) {
+  DMatrix m(3, 4, 0);
+  const double v[3][4] = {{9, -1, 2, 2}, {5, -3, -2, 0}, {8, 1, 7, 7}};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 4; ++j) m(i, j) = v[i - 1][j - 1];
+  struct Case {
+    int row;
+    double value;
+    int column;
+  } cases[] = {{1, 9, 1}, {2, 0, 2}, {3, 7, 3}};
+  for (const Case& c : cases) {
+    int column = -1;
+    EXPECT_EQ(m.row_max(c.row, column), c.value);
+    EXPECT_EQ(column, c.column);
+  }
+  EXPECT_EQ(message_of([](DMatrix& a) {
+              int k;
+              a.row_max(4, k);
+            }, m),
+            "Index Error [4] of 3 in DMatrix (null)");
+}

@@ -1,0 +1,14 @@
+// LLVector2: a 1-based vector of LLVector pair lists.
+#pragma once
+
+#include "LLVector.h"
+#include "NestedVector.h"
+
+struct LLVector2Traits {
+  NESTED_FAMILY_TEXTS(LLVector2)
+};
+
+class LLVector2 : public NestedVector<LLVector, LLVector2Traits> {
+public:
+  using NestedVector::NestedVector;
+};

@@ -1,0 +1,14 @@
+// NVector2: a 1-based vector of NVector lists (per-region and per-plot number lists).
+#pragma once
+
+#include "NVector.h"
+#include "NestedVector.h"
+
+struct NVector2Traits {
+  NESTED_FAMILY_TEXTS(NVector2)
+};
+
+class NVector2 : public NestedVector<NVector, NVector2Traits> {
+public:
+  using NestedVector::NestedVector;
+};

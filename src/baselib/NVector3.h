@@ -1,0 +1,14 @@
+// NVector3: a 1-based vector of NVector2 tables.
+#pragma once
+
+#include "NVector2.h"
+#include "NestedVector.h"
+
+struct NVector3Traits {
+  NESTED_FAMILY_TEXTS(NVector3)
+};
+
+class NVector3 : public NestedVector<NVector2, NVector3Traits> {
+public:
+  using NestedVector::NestedVector;
+};

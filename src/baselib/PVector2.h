@@ -1,0 +1,14 @@
+// PVector2: a 1-based vector of PVector reference lists.
+#pragma once
+
+#include "PVector.h"
+#include "NestedVector.h"
+
+struct PVector2Traits {
+  NESTED_FAMILY_TEXTS(PVector2)
+};
+
+class PVector2 : public NestedVector<PVector, PVector2Traits> {
+public:
+  using NestedVector::NestedVector;
+};
