@@ -445,3 +445,12 @@ void dnurbcurve::rinterp3(double out[3], const DPoint4Vector& P, int order, doub
       [&](int i, int k) { return k == 1 ? P[i].x : k == 2 ? P[i].y : k == 3 ? P[i].z : P[i].w; },
       order, x, cursor, false);
 }
+
+// ---- Interpolation.
+
+void dnurbcurve::interpolate(DMatrix& C, const DVector& params, const DMatrix& D, int p,
+                             bool is_periodic) {
+  if (D.I != params.length) length_error(D.I, params.length, "dnurbcurve::interpolate");
+  interpolate_columns(
+      C, params, D.J, [&](int i, int j) { return D(i, j); }, p, is_periodic);
+}

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "DBandMatrix.h"
 #include "DMatrix.h"
 #include "DPoint.h"
 #include "DPoint2Vector.h"
 #include "DPoint3Vector.h"
 #include "DPoint4Vector.h"
 #include "DVector.h"
+#include "RTException.h"
 
 // Result and search hint of one caller's location of a parameter. A curve shared by several
 // threads is evaluated with one record per thread (the evaluations write nothing else), and
@@ -117,6 +119,13 @@ public:
   void rinterp3(double out[3], const DPoint4Vector& P, int order, double& x,
                 NurbCursor* cursor = nullptr) const;
 
+  // ---- Interpolation (cubic B-spline with natural ends, through the band LU).
+
+  // Cubic interpolation of the rows of D (L >= 2 rows) at the L parameters: C receives L + 2
+  // rows of control points, one column per column of D. The degree must be 3.
+  void interpolate(DMatrix& C, const DVector& params, const DMatrix& D, int degree,
+                   bool periodic);
+
   // Knot t_i, i from 1 - degree to n + 1.
   double t(int i) const { return knots[i + offset]; }
 
@@ -137,6 +146,20 @@ public:
       "dnurbcurve: fewer control points than the degree needs";
   static constexpr const char* no_degree2_interpolation =
       "dnurbcurve: degree 2 interpolation knots are not supported";
+  static constexpr const char* interpolation_degree = "dnurbcurve::interpolate: degree must be 3";
+  static constexpr const char* too_few_parameters =
+      "dnurbcurve::interpolate: at least two parameters are needed";
+  static constexpr const char* unordered_parameters =
+      "dnurbcurve::interpolate: the parameters must ascend strictly";
+  static constexpr const char* singular_interpolation =
+      "dnurbcurve::interpolate: the parameters do not give a solvable system";
+
+protected:
+  // The interpolation over a data accessor get(i, j), i = 1..L (the parameters' length),
+  // j = 1..J.
+  template <class Get>
+  void interpolate_columns(DMatrix& C, const DVector& params, int J, Get get, int degree,
+                           bool periodic);
 
 private:
   double& tk(int i) { return knots[i + offset]; }
@@ -154,3 +177,43 @@ private:
   void rational(double* out, int J, Get get, int order, double& x, NurbCursor* cursor,
                 bool thread_work) const;
 };
+
+// Cubic interpolation with natural ends: a band system of L + 2 rows with one diagonal on
+// each side, factored once and solved once per data column.
+template <class Get>
+void dnurbcurve::interpolate_columns(DMatrix& C, const DVector& params, int J, Get get,
+                                     int p, bool is_periodic) {
+  if (p != 3) trap(interpolation_degree);
+  const int L = params.length;
+  if (L < 2) trap(too_few_parameters);
+  for (int i = 1; i < L; ++i)
+    if (!(params[i] < params[i + 1])) trap(unordered_parameters);
+  set_interpolation_knots(params, 3, is_periodic);
+  // Rows: the first control, the second derivative at p_1, the values at p_2 .. p_(L-1),
+  // the second derivative at p_L, the last control.
+  const int rows = L + 2;
+  DBandMatrix band(rows, 1, 1);
+  band.element(1, 1) = 1;
+  NurbBasis N;
+  basis_d2(N, params[1], 1);
+  for (int k = 0; k < 3; ++k) band.element(2, 1 + k) = N[k];
+  for (int i = 3; i <= L; ++i) {
+    basis(N, params[i - 1], i - 1);
+    for (int k = 0; k < 3; ++k) band.element(i, i - 1 + k) = N[k];
+  }
+  basis_d2(N, params[L], L - 1);
+  for (int k = 0; k < 3; ++k) band.element(L + 1, L + k) = N[k + 1];
+  band.element(L + 2, L + 2) = 1;
+  if (!band.LUDecompose()) trap(singular_interpolation);
+  if (C.I != rows || C.J != J) C.Resize(rows, J, 0);
+  DVector rhs(rows), x;
+  for (int j = 1; j <= J; ++j) {
+    rhs[1] = get(1, j);
+    rhs[2] = 0;
+    for (int i = 3; i <= L; ++i) rhs[i] = get(i - 1, j);
+    rhs[L + 1] = 0;
+    rhs[L + 2] = get(L, j);
+    band.LUSolve(x, rhs);
+    for (int i = 1; i <= rows; ++i) C(i, j) = x[i];
+  }
+}

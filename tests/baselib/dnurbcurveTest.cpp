@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -414,6 +415,81 @@ TEST(dnurbcurve, RefusedInputs) {
       {[&] { dnurbcurve d; d.make_uniform(3, 3, false); }, dnurbcurve::too_few_controls},
       {[&] { dnurbcurve d; d.set_interpolation_knots(controls, 2, false); },
        dnurbcurve::no_degree2_interpolation},
+  };
+  for (const auto& k : cases) EXPECT_EQ(raised(k.body), k.message);
+}
+
+TEST(dnurbcurve, InterpolationThroughSquaresHasNaturalEnds) {
+  dnurbcurve c;
+  const DVector params = make({0, 1, 2, 3});
+  DMatrix D(4, 2), C;
+  for (int i = 1; i <= 4; ++i) {
+    D(i, 1) = (i - 1) * (i - 1);
+    D(i, 2) = 5 - i;  // linear data: reproduced exactly
+  }
+  c.interpolate(C, params, D, 3, false);
+  ASSERT_EQ(C.I, 6);
+  ASSERT_EQ(C.J, 2);
+  EXPECT_DOUBLE_EQ(C(1, 1), 0);
+  EXPECT_DOUBLE_EQ(C(6, 1), 9);
+  for (int i = 1; i <= 4; ++i) {
+    double x = params[i];
+    EXPECT_NEAR(c.component(C, 1, 0, x), D(i, 1), 1e-13);
+    EXPECT_NEAR(c.component(C, 2, 0, x = params[i]), D(i, 2), 1e-13);
+  }
+  for (double end : {0.0, 3.0}) {
+    double x = end;
+    EXPECT_NEAR(c.component(C, 1, 2, x), 0, 1e-12);
+  }
+  for (double x0 : {0.4, 1.5, 2.7}) {
+    double x = x0;
+    EXPECT_NEAR(c.component(C, 2, 0, x), 4 - x0, 1e-13);
+    EXPECT_NEAR(c.component(C, 2, 1, x = x0), -1, 1e-13);
+  }
+}
+
+TEST(dnurbcurve, InterpolationOfSineConvergesAtFourthOrder) {
+  // Natural ends are exact for sin on [0, pi]: its second derivative vanishes there.
+  std::vector<double> errors;
+  for (int L : {6, 11, 21, 41}) {
+    dnurbcurve c;
+    DVector params;
+    DMatrix D(L, 1), C;
+    for (int i = 1; i <= L; ++i) {
+      params.push(std::numbers::pi * (i - 1) / (L - 1));
+      D(i, 1) = std::sin(params[i]);
+    }
+    c.interpolate(C, params, D, 3, false);
+    double worst = 0;
+    for (int k = 0; k <= 1000; ++k) {
+      double x = std::numbers::pi * k / 1000;
+      const double exact = std::sin(x);
+      worst = std::max(worst, std::fabs(c.component(C, 1, 0, x) - exact));
+    }
+    errors.push_back(worst);
+  }
+  for (size_t k = 1; k < errors.size(); ++k) {
+    const double order = std::log2(errors[k - 1] / errors[k]);
+    EXPECT_GT(order, 3.7) << k;
+    EXPECT_LT(order, 4.3) << k;
+  }
+  EXPECT_LT(errors.back(), 1e-6);
+}
+
+TEST(dnurbcurve, InterpolationRefusals) {
+  dnurbcurve c;
+  DMatrix D(3, 1), C;
+  const struct {
+    std::function<void()> body;
+    std::string message;
+  } cases[] = {
+      {[&] { c.interpolate(C, make({0, 1, 2}), D, 1, false); }, dnurbcurve::interpolation_degree},
+      {[&] { DMatrix one(1, 1); c.interpolate(C, make({0}), one, 3, false); },
+       dnurbcurve::too_few_parameters},
+      {[&] { c.interpolate(C, make({0, 1, 1}), D, 3, false); }, dnurbcurve::unordered_parameters},
+      {[&] { c.interpolate(C, make({0, 2, 1}), D, 3, false); }, dnurbcurve::unordered_parameters},
+      {[&] { c.interpolate(C, make({0, 1}), D, 3, false); },
+       "Length Error 3:2 in dnurbcurve::interpolate"},
   };
   for (const auto& k : cases) EXPECT_EQ(raised(k.body), k.message);
 }
