@@ -1,0 +1,169 @@
+// dnurbsurface: bilinear table builds, range flags per caller, scalar and component
+// evaluations with their mixed derivatives against central differences.
+#include "dnurbsurface.h"
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+
+namespace {
+
+DVector make(std::initializer_list<double> values) {
+  DVector v;
+  for (double x : values) v.push(x);
+  return v;
+}
+
+std::string raised(const std::function<void()>& body) {
+  LogCapture log;
+  try {
+    body();
+  } catch (const RTException& e) {
+    return e.message() ? e.message() : "";
+  }
+  return "";
+}
+
+// Data D[i][j] = f(U_i, V_j).
+void table(DVector2& D, const DVector& U, const DVector& V,
+           const std::function<double(double, double)>& f) {
+  D.Resize(U.length, 0);
+  for (int i = 1; i <= U.length; ++i) {
+    D[i].resize(V.length, -1);
+    for (int j = 1; j <= V.length; ++j) D[i][j] = f(U[i], V[j]);
+  }
+}
+
+TEST(dnurbsurface, BilinearBuildReproducesTheTable) {
+  const DVector U = make({0, 1}), V = make({0, 2});
+  DVector2 D;
+  table(D, U, V, [](double u, double v) { return u == 0 ? (v == 0 ? 1 : 3) : (v == 0 ? 5 : 11); });
+  dnurbsurface s;
+  s.build(U, V, D, 1, false);
+  ASSERT_EQ(s.controls.slices, 2);
+  ASSERT_EQ(s.controls.slice_rows, 2);
+  for (int a = 1; a <= 2; ++a)
+    for (int b = 1; b <= 2; ++b) EXPECT_EQ(s.controls.element(a, b, 1), D[a][b]);
+  DVector out(1);
+  double u = 0.5, v = 1;
+  s.vector(out, u, v, s.controls);
+  EXPECT_DOUBLE_EQ(out[1], (1 + 3 + 5 + 11) / 4.0);
+  // Bilinear data f = 1 + 2u + 3v + uv are reproduced with their derivatives.
+  const DVector U3 = make({0, 0.5, 2}), V3 = make({-1, 0, 1, 3});
+  const auto f = [](double a, double b) { return 1 + 2 * a + 3 * b + a * b; };
+  DVector2 F;
+  table(F, U3, V3, f);
+  dnurbsurface t;
+  t.build(U3, V3, F, 1, false);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> ru(0, 2), rv(-1, 3);
+  for (int n = 0; n < 50; ++n) {
+    const double a = ru(rng), b = rv(rng);
+    double x = a, y = b;
+    EXPECT_NEAR(t.value(x, y, F), f(a, b), 1e-12);
+    DMatrix d;
+    t.derivatives(d, x = a, y = b, F, 3);  // reduced to the degree, 1
+    ASSERT_EQ(d.I, 2);
+    EXPECT_NEAR(d(1, 1), f(a, b), 1e-12);
+    EXPECT_NEAR(d(2, 1), 2 + b, 1e-12);
+    EXPECT_NEAR(d(1, 2), 3 + a, 1e-12);
+    EXPECT_NEAR(d(2, 2), 1, 1e-12);
+  }
+}
+
+TEST(dnurbsurface, RangeFlagsPerCaller) {
+  const DVector U = make({0, 1, 2}), V = make({0, 1});
+  DVector2 D;
+  table(D, U, V, [](double u, double v) { return u + v; });
+  dnurbsurface s;
+  s.build(U, V, D, 1, false);
+  NurbSurfaceCursor inside, outside;
+  double u = 1.2, v = 0.5;
+  s.value(u, v, D, &inside);
+  EXPECT_EQ(inside.flags, 0);
+  u = -0.7;
+  v = 5;
+  EXPECT_DOUBLE_EQ(s.value(u, v, D, &outside), 0 + 1);  // clamped to (0, 1)
+  EXPECT_EQ(outside.flags, 3);
+  EXPECT_EQ(outside.u_out, -0.7);
+  EXPECT_EQ(outside.v_out, 5);
+  EXPECT_EQ(u, 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(s.location.flags, 0);  // the surface's own record untouched
+  u = -0.4;  // within half the first span
+  v = 0.5;
+  s.value(u, v, D);
+  EXPECT_EQ(s.location.flags, 0);
+  u = -0.6;
+  s.value(u, v, D);
+  EXPECT_EQ(s.location.flags, 1);
+  EXPECT_EQ(s.location.u_out, -0.6);
+}
+
+TEST(dnurbsurface, CubicDerivativesMatchCentralDifferences) {
+  dnurbsurface s;
+  s.u_knots.make_uniform(6, 3, false);
+  s.v_knots.set_knots(make({0, 0.5, 2, 2.5, 4, 0, 0}), 3, false);
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> r(-1, 1);
+  DVector2 C;
+  C.Resize(6, 0);
+  DTensor3 T;
+  T.Create(6, 7, 2, 6);
+  for (int a = 1; a <= 6; ++a) {
+    C[a].resize(7, -1);
+    for (int b = 1; b <= 7; ++b) {
+      C[a][b] = r(rng);
+      T.element(a, b, 1) = C[a][b];
+      T.element(a, b, 2) = 2 * C[a][b];
+    }
+  }
+  const double h = 1e-5;
+  auto f = [&](double a, double b) { return s.value(a, b, C); };
+  for (const auto& p : {std::pair{1.3, 0.7}, std::pair{2.9, 3.1}, std::pair{1.1, 2.2}}) {
+    double u = p.first, v = p.second;
+    DMatrix d;
+    s.derivatives(d, u, v, C, 2);
+    ASSERT_EQ(d.I, 3);
+    EXPECT_NEAR(d(1, 1), f(u, v), 1e-14);
+    EXPECT_NEAR(d(2, 1), (f(u + h, v) - f(u - h, v)) / (2 * h), 1e-7);
+    EXPECT_NEAR(d(1, 2), (f(u, v + h) - f(u, v - h)) / (2 * h), 1e-7);
+    EXPECT_NEAR(d(2, 2), (f(u + h, v + h) - f(u + h, v - h) - f(u - h, v + h) + f(u - h, v - h)) / (4 * h * h), 1e-4);
+    EXPECT_NEAR(d(3, 1), (f(u + h, v) - 2 * f(u, v) + f(u - h, v)) / (h * h), 1e-3);
+    DTensor3 vd;
+    s.vector_derivatives(vd, u, v, T, 2);
+    ASSERT_EQ(vd.slices, 3);
+    for (int k = 1; k <= 3; ++k)
+      for (int l = 1; l <= 3; ++l) {
+        EXPECT_NEAR(vd.element(k, l, 1), d(k, l), 1e-12);
+        EXPECT_NEAR(vd.element(k, l, 2), 2 * d(k, l), 1e-12);
+      }
+    DVector out(2);
+    s.vector(out, u, v, T);
+    EXPECT_NEAR(out[1], d(1, 1), 1e-14);
+    EXPECT_NEAR(out[2], 2 * d(1, 1), 1e-14);
+  }
+}
+
+TEST(dnurbsurface, RefusedBuildsAndShortControls) {
+  const DVector U = make({0, 1}), V = make({0, 1});
+  DVector2 D;
+  table(D, U, V, [](double u, double v) { return u * v; });
+  dnurbsurface s;
+  EXPECT_EQ(raised([&] { s.build(U, V, D, 2, false); }), "Unimplemented Nurb Degree");
+  EXPECT_EQ(raised([&] { s.build(U, V, D, 4, false); }), "Unimplemented Nurb Degree");
+  s.build(U, V, D, 1, false);
+  DVector2 short_controls;
+  short_controls.Resize(1, 0);
+  short_controls[1].resize(2, -1);
+  double u = 0.5, v = 0.5;
+  EXPECT_EQ(raised([&] { s.value(u, v, short_controls); }),
+            "Length Error 1:2 in dnurbsurface::value");
+}
+
+}  // namespace
