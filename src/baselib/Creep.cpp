@@ -27,7 +27,7 @@ double Creep::minimize(DVector& x, int max_evals, double step, double ftol, doub
     if (v->length != n) v->resize(n, -1);
   evals = 1;
 
-  vertices.resize(static_cast<size_t>(n) + 2);
+  vertices.Resize(n + 1, 0);
   for (int i = 1; i <= n + 1; ++i) {
     DVector& v = vertices[i];
     if (v.length != n) v.resize(n, -1);

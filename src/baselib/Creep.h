@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include "DVector.h"
+#include "DVector2.h"
 
 class Creep {
 public:
@@ -31,8 +30,8 @@ public:
   double best = 0;
   DVector values;
   DVector centroid, reflected, expanded, contracted;
-  // The simplex: n + 1 vertices of n coordinates (index 0 unused, as in the nested vectors).
-  std::vector<DVector> vertices;
+  // The simplex: n + 1 vertices of n coordinates.
+  DVector2 vertices;
 
   static constexpr const char* empty_point = "Creep::minimize: empty start point";
 
