@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "DBandLU.h"
 #include "DMatrix.h"
 #include "DTensor3.h"
 #include "DVector.h"
@@ -47,8 +48,14 @@ public:
   // (U_i, V_j).
 
   // Degree 1: bilinear (controls = data); degree 3: bicubic interpolation; any other degree
-  // raises "Unimplemented Nurb Degree".
+  // raises "Unimplemented Nurb Degree". The axes ascend strictly and D has their shape.
   void build(const DVector& U, const DVector& V, const DVector2& D, int degree, bool periodic);
+  // Knot vectors of both axes at the axis values and the bicubic interpolation system of
+  // (nu + 2)(nv + 2) equations, control (alpha, beta) being unknown (alpha - 1)(nv + 2) + beta.
+  void build_system(const DVector& U, const DVector& V, int degree, bool periodic);
+  // Bicubic interpolation with natural ends: the surface passes through every data point and
+  // its corner controls equal the corner data.
+  void interpolate(const DVector& U, const DVector& V, const DVector2& D, bool periodic);
 
   // Locates both coordinates and sets the range flags of the record.
   void locate(double& u, double& v, int& su, int& sv, NurbSurfaceCursor& c) const;
@@ -59,8 +66,16 @@ public:
   mutable NurbSurfaceCursor location;
   // Control P(alpha, beta) of a table is slice alpha, row beta, column 1.
   DTensor3 controls;
+  // The bicubic interpolation system; empty except during a build. The system is not
+  // symmetric; its unknowns couple only within one control row or column of their own, so
+  // it is a band and is solved directly by the pivoting band LU.
+  DBandLU system;
 
   static constexpr const char* bad_degree = "Unimplemented Nurb Degree";
+  static constexpr const char* bad_axis =
+      "dnurbsurface: table axes need at least two strictly ascending values";
+  static constexpr const char* singular_system =
+      "dnurbsurface: the table axes do not give a solvable system";
 
 private:
   NurbSurfaceCursor& record(NurbSurfaceCursor* cursor) const { return cursor ? *cursor : location; }

@@ -166,4 +166,101 @@ TEST(dnurbsurface, RefusedBuildsAndShortControls) {
             "Length Error 1:2 in dnurbsurface::value");
 }
 
+TEST(dnurbsurface, BicubicOfLinearDataIsLinear) {
+  const DVector U = make({0, 1, 2}), V = make({0, 1, 2});
+  DVector2 D;
+  table(D, U, V, [](double u, double v) { return u + v; });
+  dnurbsurface s;
+  s.build(U, V, D, 3, false);
+  EXPECT_EQ(s.controls.slices, 5);
+  EXPECT_EQ(s.controls.slice_rows, 5);
+  EXPECT_EQ(s.system.I, 0);  // released after the build
+  DVector out(1);
+  for (double u0 : {0.0, 0.5, 1.0, 1.5, 2.0})
+    for (double v0 : {0.0, 0.5, 1.0, 1.5, 2.0}) {
+      double u = u0, v = v0;
+      s.vector(out, u, v, s.controls);
+      EXPECT_NEAR(out[1], u0 + v0, 1e-12) << u0 << "," << v0;
+    }
+  // The corner controls equal the corner data.
+  EXPECT_NEAR(s.controls.element(1, 1, 1), 0, 1e-14);
+  EXPECT_NEAR(s.controls.element(5, 5, 1), 4, 1e-13);
+}
+
+// The natural bicubic interpolant of g(u) h(v) is the product of the natural cubic splines of
+// g and h: both satisfy every equation of the system, which has one solution.
+TEST(dnurbsurface, BicubicOfAProductIsTheProductOfTheSplines) {
+  const DVector U = make({0, 0.4, 1.1, 1.5, 2.6, 3.0}), V = make({-1, 0, 0.3, 1.7, 2});
+  const auto g = [](double u) { return std::sin(u); };
+  const auto h = [](double v) { return std::exp(v) + v * v * v; };
+  DVector2 D;
+  table(D, U, V, [&](double u, double v) { return g(u) * h(v); });
+  dnurbsurface s;
+  s.build(U, V, D, 3, false);
+  dnurbcurve cu, cv;
+  DMatrix du(U.length, 1), dv(V.length, 1), Cu, Cv;
+  for (int i = 1; i <= U.length; ++i) du(i, 1) = g(U[i]);
+  for (int j = 1; j <= V.length; ++j) dv(j, 1) = h(V[j]);
+  cu.interpolate(Cu, U, du, 3, false);
+  cv.interpolate(Cv, V, dv, 3, false);
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<double> ru(0, 3), rv(-1, 2);
+  DTensor3 d;
+  for (int n = 0; n < 100; ++n) {
+    const double u0 = ru(rng), v0 = rv(rng);
+    double u = u0, v = v0;
+    s.vector_derivatives(d, u, v, s.controls, 2);
+    for (int k = 0; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        double a = u0, b = v0;
+        const double expected = cu.component(Cu, 1, k, a) * cv.component(Cv, 1, l, b);
+        EXPECT_NEAR(d.element(k + 1, l + 1, 1), expected, 1e-10 * (1 + std::fabs(expected)));
+      }
+  }
+  // Through every data point; zero second derivative across the u borders.
+  DVector out(1);
+  for (int i = 1; i <= U.length; ++i)
+    for (int j = 1; j <= V.length; ++j) {
+      double u = U[i], v = V[j];
+      s.vector(out, u, v, s.controls);
+      EXPECT_NEAR(out[1], D[i][j], 1e-12);
+    }
+  for (double v0 : {-0.5, 0.9}) {
+    double u = 0, v = v0;
+    s.vector_derivatives(d, u, v, s.controls, 2);
+    EXPECT_NEAR(d.element(3, 1, 1), 0, 1e-11);
+  }
+}
+
+TEST(dnurbsurface, BicubicPassesThroughArbitraryData) {
+  const DVector U = make({0, 1, 2, 4}), V = make({0, 0.5, 1, 3, 3.5});
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> r(-2, 2);
+  DVector2 D;
+  table(D, U, V, [&](double, double) { return r(rng); });
+  dnurbsurface s;
+  s.build(U, V, D, 3, false);
+  DVector out(1);
+  for (int i = 1; i <= U.length; ++i)
+    for (int j = 1; j <= V.length; ++j) {
+      double u = U[i], v = V[j];
+      s.vector(out, u, v, s.controls);
+      EXPECT_NEAR(out[1], D[i][j], 1e-12);
+    }
+  EXPECT_NEAR(s.controls.element(1, 1, 1), D[1][1], 1e-14);
+  EXPECT_NEAR(s.controls.element(6, 7, 1), D[4][5], 1e-14);
+}
+
+TEST(dnurbsurface, BuildRefusesMalformedAxes) {
+  DVector2 D;
+  table(D, make({0, 1}), make({0, 1}), [](double u, double v) { return u + v; });
+  dnurbsurface s;
+  EXPECT_EQ(raised([&] { s.build(make({0, 0}), make({0, 1}), D, 3, false); }),
+            dnurbsurface::bad_axis);
+  EXPECT_EQ(raised([&] { s.build(make({0}), make({0, 1}), D, 1, false); }),
+            dnurbsurface::bad_axis);
+  EXPECT_EQ(raised([&] { s.build(make({0, 1, 2}), make({0, 1}), D, 3, false); }),
+            "Length Error 2:3 in dnurbsurface::build");
+}
+
 }  // namespace
