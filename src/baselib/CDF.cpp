@@ -410,6 +410,10 @@ void CDF::put(const LVector& values) {
   require_data();
   for (int i = 1; i <= values.length; ++i) out_.write_int(values[i]);
 }
+void CDF::put(const SVector& values) {
+  require_data();
+  for (int i = 1; i <= values.length; ++i) out_.write_float(values[i]);
+}
 void CDF::put(const DVector& values) {
   require_data();
   for (int i = 1; i <= values.length; ++i) out_.write_double(values[i]);

@@ -14,6 +14,7 @@
 #include "IVector.h"
 #include "LVector.h"
 #include "NVector.h"
+#include "SVector.h"
 
 class CDF {
 public:
@@ -99,6 +100,7 @@ public:
   void put(const IVector& values);           // as signed shorts
   void put_unsigned(const IVector& values);  // as unsigned shorts
   void put(const LVector& values);
+  void put(const SVector& values);
   void put(const DVector& values);
   // Byte and char data, as they are.
   void put_bytes(const void* bytes, int n);

@@ -124,6 +124,39 @@ TEST(CDF, HeaderBytesOfADimensionAVariableAndAttributes) {
   unlink(path.c_str());
 }
 
+TEST(CDF, ValueWritersAreBigEndian) {
+  const std::string path = temp_path("values");
+  CDF cdf;
+  ASSERT_TRUE(cdf.open(path.c_str(), 16));
+  ASSERT_TRUE(cdf.write_header(0));
+  IVector shorts;
+  shorts.push(-2);
+  shorts.push(300);
+  LVector ints;
+  ints.push(-1);
+  ints.push(0x01020304);
+  SVector floats;
+  floats.push(1.0f);
+  cdf.put(shorts);
+  cdf.put_unsigned(shorts);
+  cdf.put(static_cast<uint16_t>(65535));
+  cdf.put(ints);
+  cdf.put(floats);
+  cdf.put(static_cast<int16_t>(-1));
+  cdf.pad(2);
+  cdf.release();
+  const Bytes all = file_bytes(path);
+  const Bytes values(all.begin() + 32, all.end());
+  const Bytes expected = {0xff, 0xfe, 0x01, 0x2c,              // signed shorts
+                          0xff, 0xfe, 0x01, 0x2c,              // the same bits unsigned
+                          0xff, 0xff,                          // 65535
+                          0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4,  // ints
+                          0x3f, 0x80, 0, 0,                    // 1.0f
+                          0xff, 0xff, 0, 0};                   // -1 and two pad bytes
+  EXPECT_EQ(values, expected);
+  unlink(path.c_str());
+}
+
 TEST(CDF, RecordVariablesFollowTheOthers) {
   const std::string path = temp_path("layout");
   CDF cdf;
@@ -179,13 +212,12 @@ TEST(CDF, NcdumpReadsAWrittenAndRewrittenFile) {
   for (int v : {1, -2, 3}) f.push(v);
   cdf.put(f);
   cdf.pad(cdf.variable(flags).vsize - 6);
-  float row[3] = {1.5f, 2.5f, 3.5f};
+  SVector row;
+  for (float v : {1.5f, 2.5f, 3.5f}) row.push(v);
   for (int r = 0; r < 2; ++r) {
-    for (float& v : row) {
-      cdf.put(v);
-      v *= 2;
-    }
+    cdf.put(row);
     cdf.put(static_cast<int32_t>(10 + r));
+    row.mulc(2.0f);
   }
   // The range and the record count become known at the end.
   cdf.set_rewrite();
