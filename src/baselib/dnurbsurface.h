@@ -7,6 +7,11 @@
 
 #include "DBandLU.h"
 #include "DMatrix.h"
+#include "DPoint.h"
+#include "DPoint2Matrix.h"
+#include "DPoint3Matrix.h"
+#include "DPoint4Matrix.h"
+#include "DPoint4Vector.h"
 #include "DTensor3.h"
 #include "DVector.h"
 #include "DVector2.h"
@@ -20,6 +25,10 @@ struct NurbSurfaceCursor {
   // The coordinates that lay outside, before clamping.
   double u_out = 0, v_out = 0;
 };
+
+namespace nurb_surface {
+struct Sums;
+}
 
 class dnurbsurface {
 public:
@@ -43,6 +52,67 @@ public:
   // Slice k+1, row l+1 of out holds the J components of d^(k+l)/du^k dv^l.
   void vector_derivatives(DTensor3& out, double& u, double& v, const DTensor3& T, int count,
                           NurbSurfaceCursor* cursor = nullptr) const;
+
+  // ---- Point controls: nested vectors of DPoint2 or DPoint3 lists arranged like the scalar
+  // controls (C[alpha][beta]), or for DPoint4 controls an array of DPoint4Vector lists
+  // indexed from 1. In the weighted and rational forms the last coordinate is the weight.
+
+  template <class Controls>
+  void point2(DPoint2& out, double& u, double& v, const Controls& C,
+              NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void point3(DPoint3& out, double& u, double& v, const Controls& C,
+              NurbSurfaceCursor* cursor = nullptr) const;
+  // Derivative tables as for derivatives, of plane or space points.
+  template <class Controls>
+  void derivatives2(DPoint2Matrix& out, double& u, double& v, const Controls& C, int count,
+                    NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void derivatives3(DPoint3Matrix& out, double& u, double& v, const Controls& C, int count,
+                    NurbSurfaceCursor* cursor = nullptr) const;
+  // Adds (sum N M w v, sum N M w) of (value, weight) controls to out.
+  template <class Controls>
+  void weighted_value(double out[2], double& u, double& v, const Controls& C,
+                      NurbSurfaceCursor* cursor = nullptr) const;
+  // Adds the weighted coordinate sums and the weight sum of (x, y, w) controls to out.
+  template <class Controls>
+  void weighted_point2(DPoint3& out, double& u, double& v, const Controls& C,
+                       NurbSurfaceCursor* cursor = nullptr) const;
+  // The same for DPoint4 controls (x, y, z, w).
+  template <class Controls>
+  void weighted_point3(DPoint4& out, double& u, double& v, const Controls& C,
+                       NurbSurfaceCursor* cursor = nullptr) const;
+  // Derivative tables of the weighted sums, zeroed first.
+  template <class Controls>
+  void weighted_derivatives(DPoint2Matrix& out, double& u, double& v, const Controls& C,
+                            int count, NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void weighted_derivatives2(DPoint3Matrix& out, double& u, double& v, const Controls& C,
+                             int count, NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void weighted_derivatives3(DPoint4Matrix& out, double& u, double& v, const Controls& C,
+                             int count, NurbSurfaceCursor* cursor = nullptr) const;
+  // The rational surface: weighted sums over the weight sum (a zero weight sum divides by 1).
+  template <class Controls>
+  double rational_value(double& u, double& v, const Controls& C,
+                        NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void rational_point2(double out[2], double& u, double& v, const Controls& C,
+                       NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void rational_point3(DPoint3& out, double& u, double& v, const Controls& C,
+                       NurbSurfaceCursor* cursor = nullptr) const;
+  // Derivatives of the rational surface up to total order 2 (count reduced to the smaller
+  // degree and to 2; entries of higher total order are 0).
+  template <class Controls>
+  void rational_derivatives(DMatrix& out, double& u, double& v, const Controls& C, int count,
+                            NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void rational_derivatives2(DPoint2Matrix& out, double& u, double& v, const Controls& C,
+                             int count, NurbSurfaceCursor* cursor = nullptr) const;
+  template <class Controls>
+  void rational_derivatives3(DPoint3Matrix& out, double& u, double& v, const Controls& C,
+                             int count, NurbSurfaceCursor* cursor = nullptr) const;
 
   // ---- Building from a table: u axis values U (nu), v axis values V (nv), data D[i][j] at
   // (U_i, V_j).
@@ -82,4 +152,19 @@ private:
   // Check that the scalar controls cover the knot vectors' control points.
   void check_controls(const DVector2& C, const char* where) const;
   void check_controls(const DTensor3& T, const char* where) const;
+  template <class Controls>
+  void check_points(const Controls& C, const char* where) const;
+  // Sums of the derivatives (k, l), k and l up to count (reduced to the smaller degree and
+  // returned), of the controls' components, weighted by their last one when asked.
+  template <class Controls>
+  int gather(nurb_surface::Sums& S, double& u, double& v, const Controls& C, int count,
+             bool weighted, NurbSurfaceCursor* cursor, const char* where) const;
+  template <class Matrix, class Controls>
+  void point_derivatives(Matrix& out, double& u, double& v, const Controls& C, int count,
+                         bool weighted, NurbSurfaceCursor* cursor, const char* where) const;
+  template <class Matrix, class Controls>
+  void rational_table(Matrix& out, double& u, double& v, const Controls& C, int count,
+                      NurbSurfaceCursor* cursor, const char* where) const;
 };
+
+#include "dnurbsurface.inl"

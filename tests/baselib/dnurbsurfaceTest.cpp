@@ -263,4 +263,140 @@ TEST(dnurbsurface, BuildRefusesMalformedAxes) {
             "Length Error 2:3 in dnurbsurface::build");
 }
 
+// Controls of a cubic surface: scalar values, plane points (value, 2 value), (value, weight)
+// pairs and space points with weights, as 1-based arrays of point lists.
+struct PointControls {
+  static constexpr int nu = 6, nv = 5;
+  DVector2 scalar;
+  DPoint2Vector plane[nu + 1], weighted[nu + 1];
+  DPoint3Vector space[nu + 1];
+  DPoint4Vector homogeneous[nu + 1];
+  PointControls(double weight, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> r(-1, 1);
+    scalar.Resize(nu, 0);
+    for (int a = 1; a <= nu; ++a) {
+      scalar[a].resize(nv, -1);
+      for (int b = 1; b <= nv; ++b) {
+        const double x = r(rng);
+        scalar[a][b] = x;
+        plane[a].push({x, 2 * x});
+        weighted[a].push({x, weight});
+        space[a].push({x, -x, weight});
+        homogeneous[a].push({x, 2 * x, 3 * x, weight});
+      }
+    }
+  }
+};
+
+void cubic_knots(dnurbsurface& s) {
+  s.u_knots.make_uniform(PointControls::nu, 3, false);
+  s.v_knots.set_knots(make({0, 0.5, 2, 0, 0}), 3, false);
+}
+
+TEST(dnurbsurface, PointFormsAgreeWithTheScalarSurface) {
+  dnurbsurface s;
+  cubic_knots(s);
+  const PointControls P(1.0, 21);
+  for (const auto& q : {std::pair{1.4, 0.3}, std::pair{2.7, 1.9}}) {
+    double u = q.first, v = q.second;
+    const double f = s.value(u, v, P.scalar);
+    DPoint2 p2;
+    s.point2(p2, u = q.first, v = q.second, P.plane);
+    EXPECT_NEAR(p2.x, f, 1e-14);
+    EXPECT_NEAR(p2.y, 2 * f, 1e-14);
+    DPoint3 p3;
+    s.point3(p3, u = q.first, v = q.second, P.space);
+    EXPECT_NEAR(p3.y, -f, 1e-14);
+    EXPECT_NEAR(p3.z, 1, 1e-14);  // the weights, all 1, sum to 1
+    DMatrix d;
+    s.derivatives(d, u = q.first, v = q.second, P.scalar, 3);
+    DPoint2Matrix d2;
+    s.derivatives2(d2, u = q.first, v = q.second, P.plane, 3);
+    DPoint3Matrix d3;
+    s.derivatives3(d3, u = q.first, v = q.second, P.space, 3);
+    ASSERT_EQ(d2.I, 4);
+    for (int k = 1; k <= 4; ++k)
+      for (int l = 1; l <= 4; ++l) {
+        EXPECT_NEAR(d2(k, l).x, d(k, l), 1e-12);
+        EXPECT_NEAR(d2(k, l).y, 2 * d(k, l), 1e-12);
+        EXPECT_NEAR(d3(k, l).y, -d(k, l), 1e-12);
+      }
+  }
+}
+
+TEST(dnurbsurface, RationalFormsWithEqualWeightsEqualThePlainSurface) {
+  dnurbsurface s;
+  cubic_knots(s);
+  for (double weight : {1.0, 2.5}) {
+    SCOPED_TRACE(weight);
+    const PointControls P(weight, 5);
+    for (const auto& q : {std::pair{0.9, 1.1}, std::pair{3.3, 0.2}, std::pair{5.0, 2.0}}) {
+      double u = q.first, v = q.second;
+      DMatrix d;
+      s.derivatives(d, u, v, P.scalar, 2);
+      EXPECT_NEAR(s.rational_value(u = q.first, v = q.second, P.weighted), d(1, 1), 1e-13);
+      DMatrix r;
+      s.rational_derivatives(r, u = q.first, v = q.second, P.weighted, 3);
+      ASSERT_EQ(r.I, 3);  // count reduced to 2
+      DPoint2Matrix r2;
+      s.rational_derivatives2(r2, u = q.first, v = q.second, P.space, 2);
+      DPoint3Matrix r3;
+      s.rational_derivatives3(r3, u = q.first, v = q.second, P.homogeneous, 2);
+      for (int k = 0; k <= 2; ++k)
+        for (int l = 0; l <= 2; ++l) {
+          const double expected = k + l <= 2 ? d(k + 1, l + 1) : 0;
+          EXPECT_NEAR(r(k + 1, l + 1), expected, 1e-11) << k << "," << l;
+          EXPECT_NEAR(r2(k + 1, l + 1).y, -expected, 1e-11);
+          EXPECT_NEAR(r3(k + 1, l + 1).z, 3 * expected, 1e-11);
+        }
+      double p2[2];
+      s.rational_point2(p2, u = q.first, v = q.second, P.space);
+      EXPECT_NEAR(p2[1], -d(1, 1), 1e-13);
+      DPoint3 p3;
+      s.rational_point3(p3, u = q.first, v = q.second, P.homogeneous);
+      EXPECT_NEAR(p3.y, 2 * d(1, 1), 1e-13);
+      // The weighted sums add to what the caller holds.
+      double wv[2] = {1, 1};
+      s.weighted_value(wv, u = q.first, v = q.second, P.weighted);
+      EXPECT_NEAR(wv[0], 1 + weight * d(1, 1), 1e-13);
+      EXPECT_NEAR(wv[1], 1 + weight, 1e-13);
+      DPoint4 w4{0, 0, 0, 0};
+      s.weighted_point3(w4, u = q.first, v = q.second, P.homogeneous);
+      EXPECT_NEAR(w4.w, weight, 1e-13);
+      DPoint3Matrix wd;
+      s.weighted_derivatives2(wd, u = q.first, v = q.second, P.space, 2);
+      EXPECT_NEAR(wd(2, 1).x, weight * d(2, 1), 1e-11);
+      EXPECT_NEAR(wd(2, 1).z, 0, 1e-11);  // the weight sum is constant
+    }
+  }
+}
+
+// The quarter circle swept along z: a rational quadratic in u times a line in v lies on the
+// unit cylinder.
+TEST(dnurbsurface, RationalQuarterCylinder) {
+  dnurbsurface s;
+  s.u_knots.set_knots(make({0, 1, 0}), 2, false);
+  s.v_knots.set_knots(make({0, 2}), 1, false);
+  const double w = std::sqrt(0.5);
+  const DPoint3 corner[3] = {{1, 0, 1}, {1, 1, w}, {0, 1, 1}};  // (x, y, weight)
+  DPoint4Vector C[4];
+  for (int a = 1; a <= 3; ++a)
+    for (double z : {0.0, 2.0}) C[a].push({corner[a - 1].x, corner[a - 1].y, z, corner[a - 1].z});
+  DPoint3Matrix d;
+  for (int k = 0; k <= 10; ++k)
+    for (double v0 : {0.0, 0.7, 2.0}) {
+      double u = k / 10.0, v = v0;
+      DPoint3 p;
+      s.rational_point3(p, u, v, C);
+      EXPECT_NEAR(p.x * p.x + p.y * p.y, 1, 1e-14);
+      EXPECT_NEAR(p.z, v0, 1e-14);
+      s.rational_derivatives3(d, u = k / 10.0, v = v0, C, 1);
+      const DPoint3 du = d(2, 1), dv = d(1, 2);
+      EXPECT_NEAR(p.x * du.x + p.y * du.y, 0, 1e-13);  // tangent along the circle
+      EXPECT_NEAR(dv.z, 1, 1e-13);
+      EXPECT_NEAR(d(2, 2).x, 0, 1e-13);
+    }
+}
+
 }  // namespace
