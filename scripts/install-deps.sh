@@ -2,7 +2,7 @@
 # Installs the Debian packages Varnoke builds and tests with; quick when all are present.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof
+          libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof netcdf-bin
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,27 @@
+// DLinearTable: the linear form of the script's data tables in double precision; the
+// evaluator asks it for values and derivatives, the mesh for the local knot spacing.
+#pragma once
+
+#include "DVector.h"
+#include "DVector2.h"
+#include "DVector3.h"
+#include "LinearTable.h"
+
+struct DLinearTableTraits {
+  using Real = double;
+  using Axis = DVector;
+  using Table2 = DVector2;
+  using Table3 = DVector3;
+  static constexpr const char* bottom_line =
+      "DLinearTable FAILED: Reference=%g Bottom=%g gap=%g buffer=%g\n";
+  static constexpr const char* top_line = "DLinearTable FAILED: Reference=%g Top=%g buffer=%g\n";
+  static constexpr const char* short_axis = "DLinearTable: an axis needs at least two knots";
+  static constexpr const char* unordered_axis = "DLinearTable: knots must be strictly ascending";
+  static constexpr const char* bad_shape = "DLinearTable: data do not match the axes";
+  // Significant digits of the F2 and F3 prints.
+  static constexpr int data_digits = 12;
+};
+
+class DLinearTable : public LinearTable<DLinearTableTraits> {};
+
+extern template class LinearTable<DLinearTableTraits>;
