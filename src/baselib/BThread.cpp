@@ -63,6 +63,12 @@ wxThread::ExitCode BThread::Entry() {
     log_line("BThread::Entry Catches %s\n", e.what());
     record_->exception = RTException(e.what(), "BThread::Entry", stop_exec);
   }
+  // Per-thread work records are freed on their own thread, where they were counted.
+  try {
+    record_->release_work();
+  } catch (const RTException& e) {
+    e.report(record_->log_file, "BThread::Entry");
+  }
   return 0;
 }
 

@@ -1,9 +1,10 @@
 // Per-thread NURBS work record: creation on first use and release.
 #include "NurbWork.h"
 
-#include <memory>
-
 #include "ThreadTable.h"
+#include "ThreadWorkRecord.h"
+
+using NurbWorkSlot = ThreadWorkRecord<NurbWork, nurb_work_slot>;
 
 void NurbWork::release() {
   sums.release();
@@ -12,18 +13,8 @@ void NurbWork::release() {
   derivative1.release();
 }
 
-NurbWork& nurb_work(ThreadRecord* record) {
-  void*& slot = record->work[nurb_work_slot];
-  if (!slot) slot = std::make_unique<NurbWork>().release();
-  return *static_cast<NurbWork*>(slot);
-}
+NurbWork& nurb_work(ThreadRecord* record) { return NurbWorkSlot::get(record); }
 
-void release_nurb_work(ThreadRecord* record) {
-  void*& slot = record->work[nurb_work_slot];
-  if (!slot) return;
-  std::unique_ptr<NurbWork> work(static_cast<NurbWork*>(slot));
-  slot = nullptr;
-  work->release();
-}
+void release_nurb_work(ThreadRecord* record) { NurbWorkSlot::release(record); }
 
 void release_current_nurb_work() { release_nurb_work(find_thread_record(-1)); }

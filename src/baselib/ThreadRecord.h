@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -53,6 +54,11 @@ public:
 
   // Deleter of the workspace, installed by the unit that owns the workspace type.
   static void (*delete_workspace)(ThreadWorkspace*);
+
+  // Release hook of each work slot, installed by the unit whose record the slot holds.
+  static void set_work_release(int slot, void (*release)(ThreadRecord*));
+  // Releases the records still held in the work slots; a thread calls it when it ends.
+  void release_work();
 
 private:
   std::unique_ptr<char[]> scratch_;

@@ -16,7 +16,11 @@ struct ThreadWorkRecord {
   // That thread's record, created on first use. A failed construction leaves the slot null.
   static Record& get(ThreadRecord* record) {
     void*& slot = record->work[Slot];
-    if (!slot) slot = std::make_unique<Record>().release();
+    if (!slot) {
+      slot = std::make_unique<Record>().release();
+      // A thread that ends releases whatever its slots still hold.
+      ThreadRecord::set_work_release(Slot, &release);
+    }
     return *static_cast<Record*>(slot);
   }
   // Releases every member, frees the record and nulls the slot; nothing when absent.

@@ -13,6 +13,7 @@
 
 #include "LogCapture.h"
 #include "Semaphore.h"
+#include "ThreadWorkRecord.h"
 #include "TraceGuard.h"
 
 TEST(ThreadTable, MainThreadIsSlotZero) {
@@ -124,4 +125,25 @@ TEST(ThreadTable, MismatchIsReportedNotRaised) {
   EXPECT_NE(text.find(want), std::string::npos) << text;
   EXPECT_EQ(text.find("Test::expects_nothing"), std::string::npos);
   EXPECT_NE(text.find(") in Test::unbound\n"), std::string::npos);
+}
+
+namespace {
+struct CountedWork {
+  static inline std::atomic<int> released{0};
+  void release() { ++released; }
+};
+}  // namespace
+
+TEST(BThread, EndingThreadReleasesItsWorkRecords) {
+  using Slot = ThreadWorkRecord<CountedWork, 1>;
+  CountedWork::released = 0;
+  ThreadRecord* seen = nullptr;
+  FnThread t([&] {
+    seen = find_thread_record(-1);
+    Slot::get(seen);
+  });
+  ASSERT_EQ(t.start(), 0);
+  t.wait();
+  EXPECT_EQ(CountedWork::released.load(), 1);
+  EXPECT_EQ(t.record()->work[1], nullptr);
 }
