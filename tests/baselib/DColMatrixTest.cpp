@@ -97,6 +97,10 @@ TEST(DColMatrix, FactorAndSolveAgreeWithLapackWithAndWithoutTeam) {
     DColMatrix::set_min_thread_length(40);
     LVector ipvt, ipvt_threaded;
     ASSERT_EQ(serial.factor(ipvt), 0);
+    // One empty service first: the workers finish starting up (their first lookups) before
+    // the count is read.
+    team.parallel_service([](void*, int, int, int, ThreadIndex) {}, nullptr, team.count(),
+                          "DColMatrixTest::settle");
     const int64_t lookups = team.lookups();
     ASSERT_EQ(threaded.factor(ipvt_threaded), 0);
     // The workers ran (each entry looks up its record) only when an update was long enough.
