@@ -12,12 +12,7 @@ struct DLinearTableTraits {
   using Axis = DVector;
   using Table2 = DVector2;
   using Table3 = DVector3;
-  static constexpr const char* bottom_line =
-      "DLinearTable FAILED: Reference=%g Bottom=%g gap=%g buffer=%g\n";
-  static constexpr const char* top_line = "DLinearTable FAILED: Reference=%g Top=%g buffer=%g\n";
-  static constexpr const char* short_axis = "DLinearTable: an axis needs at least two knots";
-  static constexpr const char* unordered_axis = "DLinearTable: knots must be strictly ascending";
-  static constexpr const char* bad_shape = "DLinearTable: data do not match the axes";
+  LINEAR_TABLE_TEXTS(DLinearTable)
   // Significant digits of the F2 and F3 prints.
   static constexpr int data_digits = 12;
 };

@@ -2,11 +2,13 @@
 #include "DRect2Vector.h"
 
 namespace {
+constexpr double DRect2::* const lower[] = {&DRect2::xmin, &DRect2::ymin};
+constexpr double DRect2::* const upper[] = {&DRect2::xmax, &DRect2::ymax};
+
+// "lower, upper" then end.
 void print_box(FILE* file, BString& s, const DRect2& r, int digits, const char* end) {
-  record_print::number(file, s, r.xmin, digits, ",");
-  record_print::number(file, s, r.ymin, digits, ", ");
-  record_print::number(file, s, r.xmax, digits, ",");
-  record_print::number(file, s, r.ymax, digits, end);
+  record_print::members(file, s, r, lower, digits, ", ");
+  record_print::members(file, s, r, upper, digits, end);
 }
 }  // namespace
 
@@ -17,10 +19,7 @@ void DRect2VectorTraits::print_value(FILE* file, const DRect2& r, int digits) {
 }
 
 void DRect2Vector::print(FILE* file, const char* title, int digits) const {
-  record_print::title(file, title);
-  BString s;
-  for (int i = 1; i <= length; ++i) {
-    record_print::row(file, i);
-    print_box(file, s, data[i], digits, ")\n");
-  }
+  print_rows(file, title, [digits](FILE* f, BString& s, const DRect2& r) {
+    print_box(f, s, r, digits, ")\n");
+  });
 }

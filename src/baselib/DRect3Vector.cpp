@@ -2,13 +2,13 @@
 #include "DRect3Vector.h"
 
 namespace {
+constexpr double DRect3::* const lower[] = {&DRect3::xmin, &DRect3::ymin, &DRect3::zmin};
+constexpr double DRect3::* const upper[] = {&DRect3::xmax, &DRect3::ymax, &DRect3::zmax};
+
+// "lower, upper" then end.
 void print_box(FILE* file, BString& s, const DRect3& r, int digits, const char* end) {
-  record_print::number(file, s, r.xmin, digits, ",");
-  record_print::number(file, s, r.ymin, digits, ",");
-  record_print::number(file, s, r.zmin, digits, ", ");
-  record_print::number(file, s, r.xmax, digits, ",");
-  record_print::number(file, s, r.ymax, digits, ",");
-  record_print::number(file, s, r.zmax, digits, end);
+  record_print::members(file, s, r, lower, digits, ", ");
+  record_print::members(file, s, r, upper, digits, end);
 }
 }  // namespace
 
@@ -19,10 +19,7 @@ void DRect3VectorTraits::print_value(FILE* file, const DRect3& r, int digits) {
 }
 
 void DRect3Vector::print(FILE* file, const char* title, int digits) const {
-  record_print::title(file, title);
-  BString s;
-  for (int i = 1; i <= length; ++i) {
-    record_print::row(file, i);
-    print_box(file, s, data[i], digits, ")\n");
-  }
+  print_rows(file, title, [digits](FILE* f, BString& s, const DRect3& r) {
+    print_box(f, s, r, digits, ")\n");
+  });
 }

@@ -25,6 +25,16 @@ struct LinearTableCursor {
   Real query[3] = {0, 0, 0};
 };
 
+// The log and error texts of a table family, each opening with the family's name; the
+// traits of DLinearTable and SLinearTable state them by this macro.
+#define LINEAR_TABLE_TEXTS(Family)                                                          \
+  static constexpr const char* bottom_line =                                                 \
+      #Family " FAILED: Reference=%g Bottom=%g gap=%g buffer=%g\n";                          \
+  static constexpr const char* top_line = #Family " FAILED: Reference=%g Top=%g buffer=%g\n"; \
+  static constexpr const char* short_axis = #Family ": an axis needs at least two knots";    \
+  static constexpr const char* unordered_axis = #Family ": knots must be strictly ascending"; \
+  static constexpr const char* bad_shape = #Family ": data do not match the axes";
+
 // Traits give Real (the element type), Axis (the 1-based vector of Real), Table2 and Table3
 // (its nested vectors), the two FAILED log formats, the family name and the digits that
 // print uses for F2 and F3.

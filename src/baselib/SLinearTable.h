@@ -12,12 +12,7 @@ struct SLinearTableTraits {
   using Axis = SVector;
   using Table2 = SVector2;
   using Table3 = SVector3;
-  static constexpr const char* bottom_line =
-      "SLinearTable FAILED: Reference=%g Bottom=%g gap=%g buffer=%g\n";
-  static constexpr const char* top_line = "SLinearTable FAILED: Reference=%g Top=%g buffer=%g\n";
-  static constexpr const char* short_axis = "SLinearTable: an axis needs at least two knots";
-  static constexpr const char* unordered_axis = "SLinearTable: knots must be strictly ascending";
-  static constexpr const char* bad_shape = "SLinearTable: data do not match the axes";
+  LINEAR_TABLE_TEXTS(SLinearTable)
   // Significant digits of the F2 and F3 prints.
   static constexpr int data_digits = 7;
 };

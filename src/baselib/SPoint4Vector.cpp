@@ -3,13 +3,15 @@
 
 #include <cmath>
 
+namespace {
+// The coordinates in axis order.
+constexpr float SPoint4::* const axes[] = {&SPoint4::x, &SPoint4::y, &SPoint4::z, &SPoint4::w};
+}  // namespace
+
 void SPoint4VectorTraits::print_value(FILE* file, const SPoint4& p, int digits) {
   BString s;
   fputs(" (", file);
-  record_print::number(file, s, p.x, digits, ",");
-  record_print::number(file, s, p.y, digits, ",");
-  record_print::number(file, s, p.z, digits, ",");
-  record_print::number(file, s, p.w, digits, ")");
+  record_print::members(file, s, p, axes, digits, ")");
 }
 
 namespace {
@@ -31,23 +33,11 @@ int SPoint4Vector::push_unique(const SPoint4& p, float tol) {
 }
 
 void SPoint4Vector::sort_index(LVector& idx, int axis) const {
-  check_axis(axis, 4, "SPoint4Vector::sort_index");
-  switch (axis) {
-    case 1: sort_index_by(idx, [](const SPoint4& p) { return p.x; }); break;
-    case 2: sort_index_by(idx, [](const SPoint4& p) { return p.y; }); break;
-    case 3: sort_index_by(idx, [](const SPoint4& p) { return p.z; }); break;
-    default: sort_index_by(idx, [](const SPoint4& p) { return p.w; }); break;
-  }
+  sort_index_on(idx, axis, axes, "SPoint4Vector::sort_index");
 }
 
 void SPoint4Vector::print(FILE* file, const char* title, int digits) const {
-  record_print::title(file, title);
-  BString s;
-  for (int i = 1; i <= length; ++i) {
-    record_print::row(file, i);
-    record_print::number(file, s, data[i].x, digits, ",");
-    record_print::number(file, s, data[i].y, digits, ",");
-    record_print::number(file, s, data[i].z, digits, ",");
-    record_print::number(file, s, data[i].w, digits, ")\n");
-  }
+  print_rows(file, title, [digits](FILE* f, BString& s, const SPoint4& p) {
+    record_print::members(f, s, p, axes, digits, ")\n");
+  });
 }

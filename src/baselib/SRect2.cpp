@@ -1,39 +1,21 @@
 // Float rectangle growth, print and segment clip.
 #include "SRect2.h"
 
-#include "BString.h"
+#include "FloatBoxSteps.h"
 #include "SegmentClip.h"
 
-namespace {
-inline float keep_lower(float own, float v) { return own < v ? own : v; }
-inline float keep_upper(float own, float v) { return own > v ? own : v; }
-}  // namespace
-
 void SRect2::include(const SRect2& r) {
-  xmin = keep_lower(xmin, r.xmin);
-  ymin = keep_lower(ymin, r.ymin);
-  xmax = keep_upper(xmax, r.xmax);
-  ymax = keep_upper(ymax, r.ymax);
+  float_box::widen(xmin, xmax, r.xmin, r.xmax);
+  float_box::widen(ymin, ymax, r.ymin, r.ymax);
 }
 
 void SRect2::include(const SPoint& p) {
-  xmin = keep_lower(xmin, p.x);
-  ymin = keep_lower(ymin, p.y);
-  xmax = keep_upper(xmax, p.x);
-  ymax = keep_upper(ymax, p.y);
+  float_box::widen(xmin, xmax, p.x, p.x);
+  float_box::widen(ymin, ymax, p.y, p.y);
 }
 
 void SRect2::print(FILE* file, const char* title) const {
-  BString s;
-  fprintf(file, "%s (", title ? title : "");
-  s.set_real(xmin);
-  fprintf(file, "%s,", s.c_str());
-  s.set_real(ymin);
-  fprintf(file, "%s) (", s.c_str());
-  s.set_real(xmax);
-  fprintf(file, "%s,", s.c_str());
-  s.set_real(ymax);
-  fprintf(file, "%s)\n", s.c_str());
+  float_box::print(file, title, {xmin, ymin}, {xmax, ymax});
 }
 
 int SRect2::clip(SPoint& out1, SPoint& out2, const SPoint& in1, const SPoint& in2) const {

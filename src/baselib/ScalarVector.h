@@ -5,7 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "VectorHeader.h"
+#include "ListVector.h"
 
 // Operations on values compare with the element type's own == and <, so for floating-point
 // families a NaN equals nothing and 0 equals -0. Positions are 1-based; a search that finds
@@ -16,45 +16,19 @@
 // entry (Traits::to_element): a 16-bit family takes an int and keeps its low 16 bits, so
 // every comparison and store is made on what the vector can hold.
 template <class Traits>
-class ScalarVector : public VectorHeader<Traits> {
+class ScalarVector : public ListVector<Traits, typename Traits::Value> {
 public:
-  using Base = VectorHeader<Traits>;
+  using Base = ListVector<Traits, typename Traits::Value>;
   using Element = typename Base::Element;
   using Value = typename Traits::Value;
   using Base::Base;
   using Base::data;
   using Base::length;
   using Base::name;
+  using Base::insert;
+  using Base::push;
+  using Base::remove_at;
 
-  // ---- Filling and pushing.
-
-  void fill(Value v) {
-    const Element x = Traits::to_element(v);
-    for (int i = 1; i <= length; ++i) data[i] = x;
-  }
-  // Appends x, growing a full vector by the family's rule; returns x's index.
-  int push(Value x) { return Base::push(Traits::to_element(x)); }
-  int push(Value a, Value b) {
-    push(a);
-    return push(b);
-  }
-  int push(Value a, Value b, Value c) {
-    push(a, b);
-    return push(c);
-  }
-  int push(Value a, Value b, Value c, Value d) {
-    push(a, b, c);
-    return push(d);
-  }
-  int push(Value a, Value b, Value c, Value d, Value e) {
-    push(a, b, c, d);
-    return push(e);
-  }
-  // Pushes v's elements 1..v.length in order.
-  void append(const ScalarVector& v) {
-    const int n = v.length;
-    for (int i = 1; i <= n; ++i) push(v.data[i]);
-  }
   // Index of the first element equal to x; else x is pushed and its new index returned.
   int push_unique(Value v) {
     const Element x = Traits::to_element(v);
@@ -81,37 +55,6 @@ public:
       if (!(v.data[i] == Element{})) push_unique(v.data[i]);
   }
 
-  // ---- Taking out.
-
-  // The last element, removed; 0 when empty.
-  Element pop() {
-    if (length <= 0) return Element{};
-    return data[length--];
-  }
-  // The first element, the others moved down one place; 0 when empty.
-  Element pop_front() {
-    if (length <= 0) return Element{};
-    Element x = data[1];
-    std::copy(data + 2, data + length + 1, data + 1);
-    --length;
-    return x;
-  }
-
-  // ---- Insertion.
-
-  // Inserts x before element position (pushes when position > length). A position below 1
-  // raises the index error.
-  void insert(int position, Value v) {
-    const Element x = Traits::to_element(v);
-    if (position < 1) index_error(position, length, Traits::family, name);
-    if (position > length) {
-      push(x);
-      return;
-    }
-    push(data[length]);
-    std::copy_backward(data + position, data + length - 1, data + length);
-    data[position] = x;
-  }
   // For an ascending vector: x goes before the first greater element; an equal one stops it.
   void insert_sorted(Value v) {
     const Element x = Traits::to_element(v);
@@ -140,12 +83,6 @@ public:
   }
   // The first element equal to x is removed, the later ones move down (order kept).
   void remove_ordered(Value x) { remove_at(find(x)); }
-  // Only for 1 <= position <= length: later elements move down one place.
-  void remove_at(int position) {
-    if (position < 1 || position > length) return;
-    std::copy(data + position + 1, data + length + 1, data + position);
-    --length;
-  }
   // Only for 1 <= position <= length: elements position..length become 1..length-position+1.
   void remove_before(int position) {
     if (position < 1 || position > length) return;

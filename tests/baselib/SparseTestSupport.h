@@ -5,16 +5,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "DVector.h"
-#include "LogCapture.h"
-#include "RTException.h"
 #include "SparseMatrix.h"
+#include "VectorTestSupport.h"
 
 namespace sparse_test {
 
@@ -71,34 +69,9 @@ inline std::vector<double> values_of(const DVector& v) {
   return std::vector<double>(v.data + 1, v.data + 1 + v.length);
 }
 
-// What write prints to a file.
-inline std::string captured(const std::function<void(FILE*)>& write) {
-  FILE* f = tmpfile();
-  write(f);
-  fflush(f);
-  std::string out(static_cast<size_t>(ftell(f)), '\0');
-  rewind(f);
-  if (!out.empty() && fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
-  fclose(f);
-  return out;
-}
-
-// The message of the RTException that body raises ("" when none; "category N: ..." when the
-// category is not 1). The program log and the thread's own log written meanwhile (one file)
-// go to log_text when given.
-inline std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
-  LogCapture log(true);
-  std::string message;
-  try {
-    body();
-  } catch (const RTException& e) {
-    message = e.message() ? e.message() : "";
-    if (e.category() != stop_exec)
-      message = "category " + std::to_string(e.category()) + ": " + message;
-  }
-  if (log_text) *log_text = log.text();
-  return message;
-}
+// The print capture and raised-error message of the vector family tests.
+using ::captured;
+using ::raised;
 
 // A random n x m matrix with about density * m pairs a row, values in [-1, 1], seeded.
 inline void random_matrix(SparseMatrix& A, int n, int m, double density, uint32_t seed) {

@@ -28,7 +28,8 @@ inline std::string captured(const std::function<void(FILE*)>& write) {
 }
 
 // The message of the RTException that body raises ("" when none is raised, "category N: ..."
-// when the category is not 1); the program log written meanwhile goes to log_text when given.
+// when the category is not 1). The program log and the thread's own log written meanwhile
+// (one file) go to log_text when given.
 inline std::string raised(const std::function<void()>& body, std::string* log_text = nullptr) {
   LogCapture log(true);
   std::string message;
