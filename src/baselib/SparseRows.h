@@ -1,0 +1,169 @@
+// Kernels on single sparse rows (ascending (column, value) pairs in an LDVector), shared by
+// the sparse matrix units: searches, dot products and the in-place merge of two rows.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "LDVector.h"
+#include "VectorHeader.h"
+
+namespace sparse_rows {
+
+// Rows at most this long are searched linearly.
+constexpr int linear_search_length = 16;
+
+// The first position whose column is at least c; length+1 when there is none.
+inline int first_at_least(const LDVector& r, int c) {
+  const int n = r.length;
+  const int32_t* k = r.keys;
+  if (n <= linear_search_length) {
+    int p = 1;
+    while (p <= n && k[p] < c) ++p;
+    return p;
+  }
+  return static_cast<int>(std::lower_bound(k + 1, k + n + 1, c) - k);
+}
+
+// Position of column c, 0 when not stored.
+inline int position_of(const LDVector& r, int c) {
+  const int p = first_at_least(r, c);
+  return p <= r.length && r.keys[p] == c ? p : 0;
+}
+
+// Row times a dense vector over all stored pairs, each product formed and summed in extended
+// precision. The caller guarantees that x holds every stored column.
+inline long double dot_dense(const LDVector& r, const double* x) {
+  const int n = r.length;
+  const int32_t* k = r.keys;
+  const double* v = r.values;
+  long double s = 0;
+  for (int p = 1; p <= n; ++p) s += static_cast<long double>(v[p]) * x[k[p]];
+  return s;
+}
+
+// Sum of products over the columns a and b share, up to column limit, extended.
+inline long double dot_sparse(const LDVector& a, const LDVector& b, int limit) {
+  long double s = 0;
+  int i = 1, j = 1;
+  const int n = a.length, m = b.length;
+  while (i <= n && j <= m) {
+    const int ca = a.keys[i], cb = b.keys[j];
+    if (ca > limit || cb > limit) break;
+    if (ca < cb) {
+      ++i;
+    } else if (cb < ca) {
+      ++j;
+    } else {
+      s += static_cast<long double>(a.values[i]) * b.values[j];
+      ++i;
+      ++j;
+    }
+  }
+  return s;
+}
+
+// Sets the row's length to n, growing a row that is too small by the push rule (limit*5/4 + 8,
+// at least n).
+inline void set_length_grown(LDVector& r, int n) {
+  if (n > r.limit()) {
+    const int grown = vector_header::grown_limit(r.limit(), vector_header::largest_limit,
+                                                 "LDVector::xresize");
+    r.xresize(n, std::max(n, grown));
+  } else {
+    r.length = n;
+  }
+}
+
+// What a merge did to the row's pattern.
+struct MergeResult {
+  bool pattern_changed = false;
+  int largest_column = 0;  // of the pairs inserted
+};
+
+// Merges v into row a in place: a common column takes both(a's value, v's value), a column of
+// v that a lacks is inserted in order with only(v's value) (v's pairs beyond a's last column
+// are appended), a's other pairs stay. keep(value) decides whether a merged or inserted pair
+// is stored; a common pair it rejects is removed. Runs from the back of the grown row, so no
+// pair moves more than once.
+template <class Both, class Only, class Keep>
+MergeResult merge(LDVector& a, const LDVector& v, Both both, Only only, Keep keep) {
+  MergeResult result;
+  const int n = a.length, m = v.length;
+  if (m == 0) return result;
+  int fresh = 0;
+  for (int i = 1, j = 1; j <= m;) {
+    if (i > n || v.keys[j] < a.keys[i]) {
+      ++fresh;
+      ++j;
+    } else if (v.keys[j] == a.keys[i]) {
+      ++i;
+      ++j;
+    } else {
+      ++i;
+    }
+  }
+  const int total = n + fresh;
+  set_length_grown(a, total);
+  int32_t* keys = a.keys;
+  double* values = a.values;
+  int i = n, j = m, w = total;
+  while (j >= 1) {
+    const int cv = v.keys[j];
+    if (i >= 1 && keys[i] > cv) {
+      keys[w] = keys[i];
+      values[w] = values[i];
+      --w;
+      --i;
+    } else if (i >= 1 && keys[i] == cv) {
+      const double x = both(values[i], v.values[j]);
+      if (keep(x)) {
+        keys[w] = cv;
+        values[w] = x;
+        --w;
+      } else {
+        result.pattern_changed = true;
+      }
+      --i;
+      --j;
+    } else {
+      const double x = only(v.values[j]);
+      if (keep(x)) {
+        keys[w] = cv;
+        values[w] = x;
+        --w;
+        result.pattern_changed = true;
+        result.largest_column = std::max(result.largest_column, cv);
+      }
+      --j;
+    }
+  }
+  // Pairs 1..i never moved; a dropped pair left a gap between them and the merged tail.
+  if (w > i) {
+    const int tail = total - w;
+    std::copy(keys + w + 1, keys + total + 1, keys + i + 1);
+    std::copy(values + w + 1, values + total + 1, values + i + 1);
+    a.length = i + tail;
+  }
+  return result;
+}
+
+// Removes the pairs for which drop(position) holds, keeping the others in order; returns the
+// number removed.
+template <class Drop>
+int remove_if(LDVector& r, Drop drop) {
+  int w = 0;
+  const int n = r.length;
+  for (int p = 1; p <= n; ++p) {
+    if (drop(p)) continue;
+    ++w;
+    if (w != p) {
+      r.keys[w] = r.keys[p];
+      r.values[w] = r.values[p];
+    }
+  }
+  r.length = w;
+  return n - w;
+}
+
+}  // namespace sparse_rows
