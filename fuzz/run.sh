@@ -15,7 +15,7 @@ targets=(TokenizerFuzz ReadLineFuzz)
 
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 wx_flags=$(wx-config --cxxflags base)
-wx_libs=$(wx-config --libs base)
+wx_libs="$(wx-config --libs base) -llapacke -llapack -lblas"
 
 mkdir -p "$out/obj"
 export cxx flags wx_flags root out

@@ -14,7 +14,9 @@ struct BVectorTraits : VectorTraitsBase<uint8_t> {
   using Value = int;
   static uint8_t to_element(int v) { return static_cast<uint8_t>(v); }
   // "%*d" with the caller's width (no separating blank: the width gives the spacing).
-  static void print_value(FILE* file, const uint8_t& x, int width) { fprintf(file, "%*d", width, x); }
+  static void print_value(FILE* file, const uint8_t& x, int width) {
+    fprintf(file, "%*d", width, x);
+  }
 };
 
 class BVector : public IntegerVector<BVectorTraits> {

@@ -12,7 +12,9 @@ struct BoolVectorTraits : VectorTraitsBase<uint8_t> {
   VECTOR_FAMILY_TEXTS(BoolVector, "BOOLVECTORREF")
   using Value = int;
   static uint8_t to_element(int v) { return static_cast<uint8_t>(v); }
-  static void print_value(FILE* file, const uint8_t& x, int width) { fprintf(file, "%*d", width, x); }
+  static void print_value(FILE* file, const uint8_t& x, int width) {
+    fprintf(file, "%*d", width, x);
+  }
 };
 
 class BoolVector : public ScalarVector<BoolVectorTraits> {

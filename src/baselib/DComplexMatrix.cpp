@@ -5,8 +5,8 @@ template class MatrixHeader<DComplexMatrixTraits>;
 template class FloatMatrix<DComplexMatrixTraits>;
 
 void DComplexMatrixTraits::print_element(FILE* file, const Element& x, int, BString& scratch) {
-  format_significant(scratch, 10, false, false, x.real());
+  format_significant(scratch, 10, false, false, re(x));
   fprintf(file, "(%s,", scratch.c_str());
-  format_significant(scratch, 10, false, false, x.imag());
+  format_significant(scratch, 10, false, false, im(x));
   fprintf(file, "%s)", scratch.c_str());
 }

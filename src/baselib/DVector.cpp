@@ -1,5 +1,5 @@
-// DVector operations outside the arithmetic set: element-wise functions, extremes and norms,
-// trapezoid integration, linear, quadratic and cubic-spline interpolation, labelled prints.
+// DVector operations outside the arithmetic set: element-wise functions, trapezoid
+// integration, linear, quadratic and cubic-spline interpolation, labelled prints.
 #include "DVector.h"
 
 #include <cfloat>
@@ -10,38 +10,6 @@
 #include "NumericHelpers.h"
 #include "ProgramLog.h"
 #include "RANTABLE.h"
-
-namespace {
-
-// The processor's truncating conversion: NaN and values outside the 32-bit range give the
-// most negative integer (converting them in C++ would be undefined).
-int32_t truncate_int32(double x) {
-  if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(x);
-}
-
-int64_t magnitude(int32_t a) { return a < 0 ? -static_cast<int64_t>(a) : a; }
-
-// Leading element count: n = 0 (or beyond the length) means the whole length.
-int leading(int n, int length) { return n <= 0 || n > length ? length : n; }
-
-}  // namespace
-
-int DVector::find_magnitude(double x) const {
-  const int64_t m = magnitude(truncate_int32(x));
-  for (int i = 1; i <= length; ++i)
-    if (magnitude(truncate_int32(data[i])) == m) return i;
-  return 0;
-}
-
-void DVector::rsubc(double c) {
-  for (int i = 1; i <= length; ++i) data[i] = c - data[i];
-}
-
-void DVector::mulc(double c, const DVector& v) {
-  if (v.length < length) index_error(length, v.length, DVectorTraits::family, v.name);
-  for (int i = 1; i <= length; ++i) data[i] = v.data[i] * c;
-}
 
 void DVector::scale(const DVector& v, double c) {
   if (&v == this) return;
@@ -80,11 +48,6 @@ void DVector::sqrt_abs(const DVector& v) {
   for (int i = 1; i <= v.length; ++i) data[i] = std::sqrt(std::fabs(v.data[i]));
 }
 
-void DVector::copy_swapped(const DVector& v) {
-  if (length != v.length || limit() < v.limit()) resize(v.length, v.limit());
-  copy_swapped(v, 1, v.length);
-}
-
 void DVector::random_fill(RANTABLE& table, double a, double b) {
   for (int i = 1; i <= length; ++i) {
     const double r = table.ranf();
@@ -118,82 +81,6 @@ void DVector::range(double out[2]) const {
     if (data[i] < out[0]) out[0] = data[i];
     if (data[i] > out[1]) out[1] = data[i];
   }
-}
-
-void DVector::minmax_index(MinMaxIndex& record, bool carry_on) const {
-  if (!carry_on) record = MinMaxIndex{0, 0, DBL_MAX, -DBL_MAX};
-  for (int i = 1; i <= length; ++i) {
-    if (data[i] < record.min) {
-      record.min = data[i];
-      record.min_index = i;
-    }
-    if (data[i] > record.max) {
-      record.max = data[i];
-      record.max_index = i;
-    }
-  }
-}
-
-double DVector::total() const {
-  long double s = 0;
-  for (int i = 1; i <= length; ++i) s += data[i];
-  return static_cast<double>(s);
-}
-
-double DVector::maxabs(int n) const {
-  n = leading(n, length);
-  double m = 0;
-  for (int i = 1; i <= n; ++i) m = std::max(m, std::fabs(data[i]));
-  return m;
-}
-
-double DVector::mean_abs(int n) const {
-  n = leading(n, length);
-  if (n <= 0) return 0;
-  long double s = 0;
-  for (int i = 1; i <= n; ++i) s += std::fabs(data[i]);
-  return static_cast<double>(s / n);
-}
-
-double DVector::rms(int n) const {
-  n = leading(n, length);
-  if (n <= 0) return 0;
-  long double s = 0;
-  for (int i = 1; i <= n; ++i) s += static_cast<long double>(data[i]) * data[i];
-  return static_cast<double>(std::sqrt(s / n));
-}
-
-double DVector::norm(int p, int n) const {
-  n = leading(n, length);
-  if (n <= 0) return 0;
-  long double s = 0;
-  switch (p) {
-    case 1:
-      for (int i = 1; i <= n; ++i) s += std::fabs(data[i]);
-      return static_cast<double>(s / n);
-    case 2:
-      for (int i = 1; i <= n; ++i) s += static_cast<long double>(data[i]) * data[i];
-      return static_cast<double>(std::sqrt(s / n));
-    case 4:
-      for (int i = 1; i <= n; ++i) {
-        long double xx = static_cast<long double>(data[i]) * data[i];
-        s += xx * xx;
-      }
-      return static_cast<double>(std::sqrt(std::sqrt(s / n)));
-    case 8:
-      for (int i = 1; i <= n; ++i) {
-        long double xx = static_cast<long double>(data[i]) * data[i];
-        long double x4 = xx * xx;
-        s += x4 * x4;
-      }
-      return static_cast<double>(std::sqrt(std::sqrt(std::sqrt(s / n))));
-    default:
-      break;
-  }
-  if (p > 8) return maxabs(n);
-  for (int i = 1; i <= n; ++i) s += int_power(p, std::fabs(data[i]));
-  const double sum = static_cast<double>(s);
-  return std::exp(std::log(sum / n) / p);
 }
 
 double DVector::integral(const DVector& x) const {

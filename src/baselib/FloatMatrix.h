@@ -200,6 +200,40 @@ public:
   template <class Vector>
   Vector& MtvSub(Vector& y, const Vector& x) const { return column_products(y, x, -1); }
 
+  // Y[i][k] = Σm A(i, m) X[m][k]: each of the J vectors of X (one common length K) is a
+  // column of a J x K block, and Y receives the I x K block A X as I vectors of length K.
+  // Needs count(X) = J; Y must not be X.
+  template <class Vector2>
+  Vector2& MvV2(Vector2& Y, const Vector2& X) const {
+    const int K = block_columns(X, J);
+    if (static_cast<const void*>(&Y) == static_cast<const void*>(&X))
+      uncle(matrix_header::overwrite_error);
+    shape_block(Y, X, I);
+    for (int i = 1; i <= I; ++i)
+      for (int k = 1; k <= K; ++k) {
+        Accumulator s{};
+        for (int m = 1; m <= J; ++m) s += Traits::product((*this)(i, m), X[m][k]);
+        Y[i][k] = Traits::narrow(s);
+      }
+    return Y;
+  }
+  // Y[j][k] = Σm A(m, j) X[m][k]: the block Aᵀ X. Needs count(X) = I (for square A, J);
+  // Y receives J vectors; Y must not be X.
+  template <class Vector2>
+  Vector2& MtvV2(Vector2& Y, const Vector2& X) const {
+    const int K = block_columns(X, I);
+    if (static_cast<const void*>(&Y) == static_cast<const void*>(&X))
+      uncle(matrix_header::overwrite_error);
+    shape_block(Y, X, J);
+    for (int j = 1; j <= J; ++j)
+      for (int k = 1; k <= K; ++k) {
+        Accumulator s{};
+        for (int m = 1; m <= I; ++m) s += Traits::product((*this)(m, j), X[m][k]);
+        Y[j][k] = Traits::narrow(s);
+      }
+    return Y;
+  }
+
   // ---- Square-matrix helpers.
 
   // Row k and column k set to 0, then (k, k) = value; k must lie on the diagonal.
@@ -291,6 +325,24 @@ protected:
       store(y[j], s, mode);
     }
     return y;
+  }
+  // The common length of X's vectors; count(X) must be count and every vector that long.
+  template <class Vector2>
+  static int block_columns(const Vector2& X, int count) {
+    if (X.length != count) uncle(matrix_header::dimension_error);
+    const int K = count > 0 ? X[1].length : 0;
+    for (int m = 2; m <= count; ++m)
+      if (X[m].length != K) uncle(matrix_header::dimension_error);
+    return K;
+  }
+  // Y takes X's shape (count and each vector's length and limit), then keeps rows vectors.
+  template <class Vector2>
+  static void shape_block(Vector2& Y, const Vector2& X, int rows) {
+    const int K = X.length > 0 ? X[1].length : 0;
+    Y.resize_like(X);
+    if (Y.length != rows) Y.Resize(rows, -1);
+    for (int i = 1; i <= rows; ++i)
+      if (Y[i].length != K) Y[i].resize(K, -1);
   }
   // y = s, y + s or y - s, rounded once.
   static void store(Element& y, const Accumulator& s, int mode) {

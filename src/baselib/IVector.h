@@ -12,7 +12,9 @@ struct IVectorTraits : VectorTraitsBase<int16_t> {
   VECTOR_FAMILY_TEXTS(IVector, "IVECTORREF")
   using Value = int;
   static int16_t to_element(int v) { return static_cast<int16_t>(v); }
-  static void print_value(FILE* file, const int16_t& x, int width) { fprintf(file, "%*d", width, x); }
+  static void print_value(FILE* file, const int16_t& x, int width) {
+    fprintf(file, "%*d", width, x);
+  }
   // Sign-extended to 32 bits: -1 shows as ffffffffh.
   static void print_hex(FILE* file, const int16_t& x, int width) {
     fprintf(file, "%*xh", width, static_cast<unsigned>(static_cast<int32_t>(x)));

@@ -1,5 +1,5 @@
 // Wrap-around arithmetic, magnitude search, equality and byte swapping shared by the integer
-// vector families (32-bit signed and unsigned, 16-bit signed and unsigned, bytes).
+// vector families (64-bit and 32-bit signed, 32-bit unsigned, 16-bit signed and unsigned, bytes).
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,36 @@
 
 #include "ScalarVector.h"
 
-// Every result is computed in 64 bits (signed for signed elements, unsigned otherwise) and
+namespace integer_vector {
+
+// Signed 64-bit arithmetic of the 64-bit family without signed overflow (which C++ leaves
+// undefined): the value is held as its unsigned bit pattern, so sums, differences and
+// products wrap around in two's complement, and the most negative value divided by -1 gives
+// itself.
+class Wrapping64 {
+public:
+  Wrapping64(int64_t x) : bits_(static_cast<uint64_t>(x)) {}  // implicit: a Wide from an element
+  explicit operator uint64_t() const { return bits_; }
+
+  friend Wrapping64 operator+(Wrapping64 a, Wrapping64 b) { return of_bits(a.bits_ + b.bits_); }
+  friend Wrapping64 operator-(Wrapping64 a, Wrapping64 b) { return of_bits(a.bits_ - b.bits_); }
+  friend Wrapping64 operator*(Wrapping64 a, Wrapping64 b) { return of_bits(a.bits_ * b.bits_); }
+  // Truncating toward zero; b is not 0 (the callers refuse a zero divisor first).
+  friend Wrapping64 operator/(Wrapping64 a, Wrapping64 b) {
+    if (b.value() == -1) return of_bits(0 - a.bits_);
+    return Wrapping64(a.value() / b.value());
+  }
+
+private:
+  static Wrapping64 of_bits(uint64_t bits) { return Wrapping64(static_cast<int64_t>(bits)); }
+  int64_t value() const { return static_cast<int64_t>(bits_); }
+  uint64_t bits_;
+};
+
+}  // namespace integer_vector
+
+// Every result is computed in 64 bits (signed for signed elements, through Wrapping64 for
+// 64-bit ones, unsigned otherwise) and
 // stored as its low bits, so sums, differences and products wrap around in the element's
 // width, and division truncates toward zero (the most negative value divided by -1 stays
 // itself). A zero divisor raises "Divide by Zero in <Family>::<operation>". Scalars are
@@ -25,11 +54,11 @@ public:
   using Scalar = ScalarVector<Traits>;
   using Element = typename Scalar::Element;
   using Value = typename Scalar::Value;
-  using Scalar::Scalar;
   using Scalar::data;
   using Scalar::length;
   using Scalar::name;
   using Scalar::resize;
+  using Scalar::Scalar;
   static_assert(std::is_integral_v<Element>, "integer families only");
 
   // First element whose magnitude equals that of x; 0 when none.
@@ -129,7 +158,10 @@ public:
   }
 
 protected:
-  using Wide = std::conditional_t<std::is_signed_v<Element>, int64_t, uint64_t>;
+  // 64-bit signed elements compute in Wrapping64, which wraps where int64_t would overflow.
+  using Wide = std::conditional_t<
+      std::is_signed_v<Element>,
+      std::conditional_t<sizeof(Element) == 8, integer_vector::Wrapping64, int64_t>, uint64_t>;
 
   // The low bits of x as an element (modular conversion).
   static Element wrap(Wide x) {

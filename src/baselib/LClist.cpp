@@ -74,5 +74,6 @@ int LClist::find(int32_t v) const {
 
 void LClist::print(FILE* file, const char* title, int width) const {
   fprintf(file, "\n        %s\n", title ? title : "");
-  for (int k = 0, p = first_, n = length(); k < n; ++k, p = advance(p)) fprintf(file, "%*d", width, values_[p]);
+  for (int k = 0, p = first_, n = length(); k < n; ++k, p = advance(p))
+    fprintf(file, "%*d", width, values_[p]);
 }

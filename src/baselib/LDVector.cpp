@@ -10,7 +10,8 @@ namespace {
 constexpr int linear_search_span = 10;
 }  // namespace
 
-void LDVectorTraits::print_pair(FILE* file, const int32_t& column, const double& value, int digits) {
+void LDVectorTraits::print_pair(FILE* file, const int32_t& column, const double& value,
+                                int digits) {
   BString text;
   format_significant(text, digits, false, false, value);
   fprintf(file, " (%6d)%s", column, text.c_str());
@@ -86,7 +87,8 @@ void LDVector::sort_index(LVector& index) const {
   if (index.length != n || index.limit() < n) index.resize(n, n);
   if (n <= 0) return;
   for (int i = 1; i <= n; ++i) index[i] = i;
-  LVector::heap_sort_index(index.data, n, [this](int32_t a, int32_t b) { return values[a] < values[b]; });
+  LVector::heap_sort_index(index.data, n,
+                           [this](int32_t a, int32_t b) { return values[a] < values[b]; });
 }
 
 int LDVector::bracket(int column, int low, int high) const {

@@ -47,62 +47,26 @@ int LoadVector::width_of(int kind) {
   }
 }
 
-int LoadVector::push_record(const LoadRecord& r) { return VectorHeader::push(r); }
-
-int LoadVector::push_kind(LoadTarget target, int kind) {
+// A record of the given kind whose slot starts with the bytes of value.
+template <class T>
+int LoadVector::push_value(LoadTarget target, int kind, T value) {
+  static_assert(sizeof(T) <= sizeof(LoadRecord::value));
   LoadRecord r;
   r.target = target;
   r.kind = kind;
-  return push_record(r);
+  memcpy(&r.value, &value, sizeof value);
+  return VectorHeader::push(r);
 }
 
-int LoadVector::push(LoadTarget target, int32_t value) {
-  LoadRecord r;
-  r.target = target;
-  r.kind = 2;
-  r.value.i32 = value;
-  return push_record(r);
+int LoadVector::push_kind(LoadTarget target, int kind) {
+  return push_value(target, kind, int64_t{0});
 }
-
-int LoadVector::push(LoadTarget target, int16_t value) {
-  LoadRecord r;
-  r.target = target;
-  r.kind = 1;
-  r.value.i16 = value;
-  return push_record(r);
-}
-
-int LoadVector::push(LoadTarget target, uint8_t value) {
-  LoadRecord r;
-  r.target = target;
-  r.kind = 0;
-  r.value.byte = value;
-  return push_record(r);
-}
-
-int LoadVector::push(LoadTarget target, bool flag) {
-  LoadRecord r;
-  r.target = target;
-  r.kind = 3;
-  r.value.byte = flag ? 1 : 0;
-  return push_record(r);
-}
-
-int LoadVector::push(LoadTarget target, double value) {
-  LoadRecord r;
-  r.target = target;
-  r.kind = 4;
-  r.value.real = value;
-  return push_record(r);
-}
-
-int LoadVector::push(LoadTarget target, int64_t value) {
-  LoadRecord r;
-  r.target = target;
-  r.kind = 4;
-  r.value.i64 = value;
-  return push_record(r);
-}
+int LoadVector::push(LoadTarget target, int32_t value) { return push_value(target, 2, value); }
+int LoadVector::push(LoadTarget target, int16_t value) { return push_value(target, 1, value); }
+int LoadVector::push(LoadTarget target, uint8_t value) { return push_value(target, 0, value); }
+int LoadVector::push(LoadTarget target, bool flag) { return push_value(target, 3, uint8_t{flag}); }
+int LoadVector::push(LoadTarget target, double value) { return push_value(target, 4, value); }
+int LoadVector::push(LoadTarget target, int64_t value) { return push_value(target, 4, value); }
 
 void LoadVector::load(void* record, size_t record_size) const {
   for (int i = 1; i <= length; ++i) {

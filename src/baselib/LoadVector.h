@@ -21,7 +21,8 @@ struct LoadTarget {
   static LoadTarget of(const Record& record, const Field& field) {
     return at(&record, sizeof(Record), &field, sizeof(Field));
   }
-  static LoadTarget at(const void* record, size_t record_size, const void* field, size_t field_size);
+  static LoadTarget at(const void* record, size_t record_size, const void* field,
+                       size_t field_size);
 };
 
 // One deferred store: the target, the width kind and an 8-byte value slot that holds the
@@ -117,5 +118,6 @@ private:
     else
       static_assert(sizeof(Field) == 0, "a stored field is an integer, a flag or a double");
   }
-  int push_record(const LoadRecord& r);
+  template <class T>
+  int push_value(LoadTarget target, int kind, T value);
 };

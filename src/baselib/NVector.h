@@ -14,7 +14,9 @@ struct NVectorTraits : VectorTraitsBase<uint16_t> {
   using Value = int;
   static uint16_t to_element(int v) { return static_cast<uint16_t>(v); }
   // "%*d" with the caller's width.
-  static void print_value(FILE* file, const uint16_t& x, int width) { fprintf(file, "%*d", width, x); }
+  static void print_value(FILE* file, const uint16_t& x, int width) {
+    fprintf(file, "%*d", width, x);
+  }
 };
 
 class NVector : public IntegerVector<NVectorTraits> {

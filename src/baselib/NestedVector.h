@@ -9,7 +9,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "BStringVector.h"
+#include "NestedPrints.h"
 #include "ThreadTable.h"
 #include "VectorHeader.h"
 
@@ -26,136 +26,11 @@
 
 // The family name, the thread-check labels and the header print of a nested family. The
 // label of Create reads "Release", as in every nested family.
-#define NESTED_FAMILY_TEXTS(Family)                                       \
-  static constexpr const char* family = #Family;                          \
-  static constexpr const char* create_label = #Family "::Release";        \
-  static constexpr const char* resize_label = #Family "::Resize";         \
+#define NESTED_FAMILY_TEXTS(Family)                                \
+  static constexpr const char* family = #Family;                   \
+  static constexpr const char* create_label = #Family "::Release"; \
+  static constexpr const char* resize_label = #Family "::Resize";  \
   static constexpr const char* header_format = "%s " #Family "(%d,%d,%p)%s";
-
-namespace nested_vector {
-
-// Nesting depth of a vector type: 1 for a one-dimensional family.
-template <class E>
-constexpr int level_of() {
-  if constexpr (requires { E::nested_level; })
-    return E::nested_level;
-  else
-    return 1;
-}
-template <class E>
-constexpr bool is_nested = level_of<E>() > 1;
-
-// Titles of the nested prints are formatted into 255 bytes.
-constexpr int title_size = 255;
-
-struct Title {
-  char text[title_size];
-  Title(const char* title, int i) {
-    // A title too long for the buffer is cut short.
-    if (snprintf(text, sizeof text, "%s[%d]", vector_header::text_or_empty(title), i) < 0) text[0] = 0;
-  }
-};
-
-// The i-th name of a print's name list; an empty title when the list has no i-th string.
-inline const char* name_at(const BStringVector& names, int i) {
-  return i >= 1 && i <= names.length() ? names[i].c_str() : "";
-}
-
-// The print forms over elements 1..n, shared by the nested families (element i is a
-// header of the array) and the vectors of vector addresses (element i may be null, and a
-// null element is skipped, or shows as empty in the compact form). at(i) gives element i's
-// address.
-template <class E>
-void print_element(const E& e, FILE* file, const char* title, int width, int k) {
-  if constexpr (requires { e.print(file, title, width, k); })
-    e.print(file, title, width, k);
-  else
-    e.print(file, title);
-}
-
-template <class At>
-void print(FILE* file, const char* title, int n, At at, int width, int k) {
-  fprintf(file, "%s(%d)", vector_header::text_or_empty(title), n);
-  for (int i = 1; i <= n; ++i)
-    if (const auto* e = at(i)) print_element(*e, file, Title(title, i).text, width, k);
-}
-
-template <class At>
-void print_titled(FILE* file, const char* title, const BStringVector& names, int n, At at, int width, int k) {
-  fprintf(file, "%s(%d)\n", vector_header::text_or_empty(title), n);
-  for (int i = 1; i <= n; ++i) {
-    const auto* e = at(i);
-    if (!e) continue;
-    if constexpr (is_nested<std::remove_cvref_t<decltype(*e)>>)
-      e->print_titled(file, Title(title, i).text, names, width, k);
-    else
-      e->print(file, name_at(names, i), width, k);
-  }
-}
-
-template <class At>
-void print_compact(FILE* file, const char* title, int n, At at, int width, int k) {
-  fprintf(file, "%s(%d)\n", vector_header::text_or_empty(title), n);
-  bool dots = false;
-  for (int i = 1; i <= n; ++i) {
-    const auto* e = at(i);
-    if (!e || e->length == 0) {
-      fputc('.', file);
-      dots = true;
-      continue;
-    }
-    if (dots) fputc('\n', file);
-    dots = false;
-    if constexpr (is_nested<std::remove_cvref_t<decltype(*e)>>)
-      e->print_compact(file, Title(title, i).text, width, k);
-    else
-      e->print_labelled(file, Title(title, i).text, width, k);
-  }
-  if (dots) fputc('\n', file);
-}
-
-template <class At>
-void print_labelled_titled(FILE* file, const char* title, const BStringVector& names, int n, At at,
-                           int width, int k) {
-  fprintf(file, "%s(%d)\n", vector_header::text_or_empty(title), n);
-  for (int i = 1; i <= n; ++i) {
-    const auto* e = at(i);
-    if (!e) continue;
-    if constexpr (is_nested<std::remove_cvref_t<decltype(*e)>>)
-      e->print_labelled_titled(file, Title(title, i).text, names, width, k);
-    else
-      e->print_labelled(file, name_at(names, i), width, k);
-  }
-}
-
-template <class At>
-void print_hex(FILE* file, const char* title, int n, At at, int width, int k) {
-  fprintf(file, "%s(%d)\n", vector_header::text_or_empty(title), n);
-  for (int i = 1; i <= n; ++i) {
-    const auto* e = at(i);
-    if (!e) continue;
-    if constexpr (is_nested<std::remove_cvref_t<decltype(*e)>>)
-      e->print_hex(file, Title(title, i).text, width, k);
-    else
-      e->print_hex_labelled(file, Title(title, i).text, width, k);
-  }
-}
-
-template <class At>
-void print_hex_titled(FILE* file, const char* title, const BStringVector& names, int n, At at,
-                      int width, int k) {
-  fprintf(file, "%s(%d)\n", vector_header::text_or_empty(title), n);
-  for (int i = 1; i <= n; ++i) {
-    const auto* e = at(i);
-    if (!e) continue;
-    if constexpr (is_nested<std::remove_cvref_t<decltype(*e)>>)
-      e->print_hex_titled(file, Title(title, i).text, names, width, k);
-    else
-      e->print_hex_labelled(file, name_at(names, i), width, k);
-  }
-}
-
-}  // namespace nested_vector
 
 // The nested header: elements (limit+1 element headers, element 0 included), length, limit
 // (a plain number: nested vectors are never views), name, owner. Element headers stay in
@@ -163,7 +38,7 @@ void print_hex_titled(FILE* file, const char* title, const BStringVector& names,
 // The array counts (limit+1) * sizeof(Element) bytes against the calling thread; the
 // elements count their own storage.
 template <class Element, class Traits>
-class NestedVector {
+class NestedVector : public NestedPrints<NestedVector<Element, Traits>> {
 public:
   using element_type = Element;
   using traits_type = Traits;
@@ -205,7 +80,8 @@ public:
   // calling thread and counted; otherwise no array. The name becomes null. Raises on a
   // vector that already holds an array (it would be lost uncounted).
   void Create(int length, int limit) {
-    if (lim > 0) vector_header::refuse_held_storage(Traits::create_label, this->length, lim, elements);
+    if (lim > 0)
+      vector_header::refuse_held_storage(Traits::create_label, this->length, lim, elements);
     limit = std::max(length, limit);
     if (limit > 0) {
       vector_header::make_limit_word(limit, 0, vector_header::largest_limit, Traits::create_label);
@@ -234,7 +110,8 @@ public:
       Element* grown = new Element[static_cast<size_t>(limit) + 1]();
       for (int i = 0; i <= lim; ++i) grown[i].swap_header(elements[i]);
       delete[] elements;
-      owner = vector_header::tally_storage(owner, Traits::resize_label, bytes_of(limit) - bytes_of(lim));
+      owner = vector_header::tally_storage(owner, Traits::resize_label,
+                                           bytes_of(limit) - bytes_of(lim));
       elements = grown;
       lim = limit;
     }
@@ -440,41 +317,15 @@ public:
     for (int i = 1; i <= length; ++i) elements[i].twosum(a.elements[i], b.elements[i], x, y);
   }
 
-  // ---- Prints (width: the element print's width or significant digits; k per row).
+  // ---- Prints (the six nested forms come from NestedPrints).
 
   // "%s <Family>(%d,%d,%p)%s" with prefix, length, limit, elements address and suffix.
   void print_header(FILE* file, const char* prefix, const char* suffix) const {
     fprintf(file, Traits::header_format, vector_header::text_or_empty(prefix), length, lim,
             static_cast<const void*>(elements), vector_header::text_or_empty(suffix));
   }
-  // "%s(%d)" (no newline), then element i printed under the title "%s[%d]".
-  void print(FILE* file, const char* title, int width = 0, int k = 1) const {
-    nested_vector::print(file, title, length, at(), width, k);
-  }
-  // "%s(%d)\n", then element i printed under the i-th name (one-dimensional elements) or
-  // under "%s[%d]" with the names handed on (nested elements).
-  void print_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
-    nested_vector::print_titled(file, title, names, length, at(), width, k);
-  }
-  // "%s(%d)\n"; an empty element prints ".", a run of dots ends with a newline; element i
-  // prints labelled "%s[%d]".
-  void print_compact(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print_compact(file, title, length, at(), width, k);
-  }
-  void print_labelled_titled(FILE* file, const char* title, const BStringVector& names, int width,
-                             int k) const {
-    nested_vector::print_labelled_titled(file, title, names, length, at(), width, k);
-  }
-  void print_hex(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print_hex(file, title, length, at(), width, k);
-  }
-  void print_hex_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
-    nested_vector::print_hex_titled(file, title, names, length, at(), width, k);
-  }
-
-protected:
   // Element i's address, for the shared prints.
-  auto at() const {
+  auto element_at() const {
     return [this](int i) -> const Element* { return &elements[i]; };
   }
 

@@ -75,8 +75,8 @@ public:
       vector_header::refuse_held_storage(Traits::create_label, this->length, this->limit(), keys);
     limit = std::max(length, limit);
     if (limit > 0) {
-      const int32_t word =
-          vector_header::make_limit_word(limit, 0, vector_header::largest_limit, Traits::create_label);
+      const int32_t word = vector_header::make_limit_word(limit, 0, vector_header::largest_limit,
+                                                          Traits::create_label);
       allocate(limit, scope, keys, values);
       limit_word = word;
     } else {
@@ -97,9 +97,8 @@ public:
     }
     if (limit > this->limit()) {
       StorageScope scope(Traits::resize_label, owner);
-      const int32_t word = vector_header::make_limit_word(limit, limit_word & 15,
-                                                          vector_header::largest_limit,
-                                                          Traits::resize_label);
+      const int32_t word = vector_header::make_limit_word(
+          limit, limit_word & 15, vector_header::largest_limit, Traits::resize_label);
       Key* grown_keys = nullptr;
       Value* grown_values = nullptr;
       allocate(limit, scope, grown_keys, grown_values);
@@ -175,7 +174,8 @@ public:
   int push(Key a, Value b) {
     const int n = length + 1;
     if (limit() <= length)
-      resize(n, vector_header::grown_limit(limit(), vector_header::largest_limit, Traits::resize_label));
+      resize(n, vector_header::grown_limit(limit(), vector_header::largest_limit,
+                                           Traits::resize_label));
     keys[n] = a;
     values[n] = b;
     length = n;

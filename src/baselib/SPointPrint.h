@@ -8,8 +8,7 @@
 
 // "<label>(x,y) <trailing>"; each component widened to double and formatted with digits
 // significant characters (untrimmed).
-void print_point2(const SPoint& p, FILE* file, const char* label, const char* trailing,
-                  int digits);
+void print_point2(const SPoint& p, FILE* file, const char* label, const char* trailing, int digits);
 // "<label>(x,y,z) <trailing>".
 void print_point3(const SPoint3& p, FILE* file, const char* label, const char* trailing,
                   int digits);

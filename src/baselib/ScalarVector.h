@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #include "VectorHeader.h"
 
 // Operations on values compare with the element type's own == and <, so for floating-point
 // families a NaN equals nothing and 0 equals -0. Positions are 1-based; a search that finds
-// nothing returns 0. Index vectors (sort_index) are LVectors; they are a template parameter
-// only because LVector is itself built on this template.
+// nothing returns 0. Index vectors (sort_index) are LVectors (L64Vectors for the 64-bit
+// family); they are a template parameter because LVector is itself built on this template.
 //
 // Scalar arguments come as the family's Value type and are converted to an element once, on
 // entry (Traits::to_element): a 16-bit family takes an int and keeps its low 16 bits, so
@@ -244,7 +245,7 @@ public:
     Element v = first;
     for (int i = 1; i < n; ++i) {
       push(v);
-      v = static_cast<Element>(v + step);
+      v = plus(v, step);
     }
     return push(last);
   }
@@ -271,13 +272,13 @@ public:
   // Fills index (an LVector) with the permutation listing the elements in ascending order.
   template <class Index>
   void sort_index(Index& index) const {
-    sort_index_by(index, [this](int32_t a, int32_t b) { return data[a] < data[b]; });
+    sort_index_by(index, [this](auto a, auto b) { return data[a] < data[b]; });
   }
   // The same, equal elements ordered by tie1.
   template <class Index>
   void sort_index(Index& index, const ScalarVector& tie1) const {
     check_companion(tie1);
-    sort_index_by(index, [this, &tie1](int32_t a, int32_t b) {
+    sort_index_by(index, [this, &tie1](auto a, auto b) {
       if (data[a] < data[b]) return true;
       if (data[b] < data[a]) return false;
       return tie1.data[a] < tie1.data[b];
@@ -288,7 +289,7 @@ public:
   void sort_index(Index& index, const ScalarVector& tie1, const ScalarVector& tie2) const {
     check_companion(tie1);
     check_companion(tie2);
-    sort_index_by(index, [this, &tie1, &tie2](int32_t a, int32_t b) {
+    sort_index_by(index, [this, &tie1, &tie2](auto a, auto b) {
       if (data[a] < data[b]) return true;
       if (data[b] < data[a]) return false;
       if (tie1.data[a] < tie1.data[b]) return true;
@@ -297,14 +298,15 @@ public:
     });
   }
 
-  // In-place heap sort of index[1..n] by less(a, b) on the entries. The exact steps fix the
-  // order of equal keys (two give 2, 1; three give 2, 3, 1), which callers rely on.
-  template <class Less>
-  static void heap_sort_index(int32_t* index, int n, Less less) {
+  // In-place heap sort of index[1..n] (32- or 64-bit entries) by less(a, b) on the entries.
+  // The exact steps fix the order of equal keys (two give 2, 1; three give 2, 3, 1), which
+  // callers rely on.
+  template <class Entry, class Less>
+  static void heap_sort_index(Entry* index, int n, Less less) {
     int l = n / 2 + 1;
     int r = n;
     for (;;) {
-      int32_t t;
+      Entry t;
       if (l > 1) {
         t = index[--l];
       } else {
@@ -329,6 +331,19 @@ public:
   }
 
 protected:
+  // a + b in the element type; integers wrap around in two's complement instead of
+  // overflowing (which C++ leaves undefined).
+  static Element plus(Element a, Element b) {
+    if constexpr (std::is_integral_v<Element>) {
+      using Unsigned = std::make_unsigned_t<Element>;
+      using Modular = std::common_type_t<Unsigned, unsigned>;
+      const Modular sum = Modular(Unsigned(a)) + Modular(Unsigned(b));
+      return static_cast<Element>(static_cast<Unsigned>(sum));
+    } else {
+      return static_cast<Element>(a + b);
+    }
+  }
+
   // A companion or tie vector must reach as far as this vector's elements.
   void check_companion(const ScalarVector& other) const {
     if (other.limit() < length) index_error(length, other.limit(), Traits::family, other.name);

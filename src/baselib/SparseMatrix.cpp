@@ -240,7 +240,9 @@ void SparseMatrix::raise_column_bound(int c) {
   }
 }
 
-void SparseMatrix::forget_column_bound() { column_bound_.store(INT32_MAX, std::memory_order_relaxed); }
+void SparseMatrix::forget_column_bound() {
+  column_bound_.store(INT32_MAX, std::memory_order_relaxed);
+}
 
 int SparseMatrix::exact_column_bound() const {
   int b = 0;
@@ -260,7 +262,8 @@ bool SparseMatrix::columns_within(int limit) const {
 }
 
 void SparseMatrix::check_columns_within(int limit, int given) const {
-  if (!columns_within(limit)) vector_length_error(given, column_bound_.load(std::memory_order_relaxed));
+  if (!columns_within(limit))
+    vector_length_error(given, column_bound_.load(std::memory_order_relaxed));
 }
 
 // ---- Element access.
@@ -659,7 +662,8 @@ void SparseMatrix::singular_block(int node_row, int before, int size) {
 
 void SparseMatrix::vector_length_error(int given, int expected) {
   static constexpr const char* text = "VECTOR LENGTH ERROR";
-  if (FILE* log = find_thread_record(-1)->log_file) fprintf(log, "%s %d :: %d\n", text, given, expected);
+  if (FILE* log = find_thread_record(-1)->log_file)
+    fprintf(log, "%s %d :: %d\n", text, given, expected);
   trap(text);
 }
 

@@ -55,9 +55,11 @@ struct SparseBandwidth {
 class SparseMatrix {
 public:
   static constexpr int default_digits = 10;
-  // Products and row kernels on a worker team run serially on the calling thread when the
-  // matrix has fewer rows than this: waking a team costs more than such a product.
-  static constexpr int default_parallel_rows = 8192;
+  // The team forms (products, copies, sums, scalings) run serially on the calling thread when
+  // the matrix has fewer rows than this: waking a team costs 0.1-0.5 ms, more than the
+  // product of a 9-point matrix below about 25000 rows. Only the summation order of the
+  // transposed product depends on it; every other result is the same either way.
+  static constexpr int default_parallel_rows = 20000;
 
   // ---- Construction, sizing and release.
 
@@ -358,8 +360,7 @@ public:
   // Full form (first_row <= 0): every stored value of row i times v_i, except stored 0.0,
   // which is counted in zeros and left alone; entries counts every pair. Range form: rows
   // first..last (0: nrows), columns [first_column (0: 1), last_column (0: nrows)].
-  void rowscale(const DVector& v, int first_row, int last_row, int first_column,
-                int last_column);
+  void rowscale(const DVector& v, int first_row, int last_row, int first_column, int last_column);
   void rowscale_inverse(const DVector& v, int first_row, int last_row, int first_column,
                         int last_column);
   void rowscalethread(const DVector& v, ServiceThreadVector* team);
@@ -414,8 +415,7 @@ public:
   // y sized nrows: y_i = a_ii, 0.0 where not stored.
   void diagonal(DVector& y) const;
   // K = the (rows x columns) block at (first_row, first_column).
-  void extract_block(SparseMatrix& K, int first_row, int first_column, int rows,
-                     int columns) const;
+  void extract_block(SparseMatrix& K, int first_row, int first_column, int rows, int columns) const;
   void extract_dense_block(DMatrix& D, int first_row, int first_column, int rows,
                            int columns) const;
   // extract_block that also removes the copied pairs from this matrix.
@@ -455,12 +455,10 @@ public:
                              const NVector& variable_map, const LVector& node_numbers,
                              const BStringVector& names, int& dots) const;
   void print_rows_named(FILE* file, int first_row, int first_column, int row_count,
-                        int column_count, const NVector& variable_map,
-                        const LVector& node_numbers, const BStringVector& names,
-                        const char* title) const;
+                        int column_count, const NVector& variable_map, const LVector& node_numbers,
+                        const BStringVector& names, const char* title) const;
   void print_row_named(FILE* file, int row, const NVector& variable_map,
-                       const LVector& node_numbers, const BStringVector& names,
-                       int& dots) const;
+                       const LVector& node_numbers, const BStringVector& names, int& dots) const;
   void print_named(FILE* file, const NVector& variable_map, const LVector& node_numbers,
                    const BStringVector& names, const char* title) const;
   void print_dense(FILE* file, int first_column, int last_column, const char* title) const;
@@ -530,7 +528,7 @@ private:
   int nrows_ = 0;
   int ncols_ = 0;
   int capacity_ = 0;
-  LDVector* rows_ = nullptr;  // capacity_+1 rows; null without a table
+  LDVector* rows_ = nullptr;   // capacity_+1 rows; null without a table
   LLVector* cross_ = nullptr;  // cross_size_+1 lists; null without an index
   int cross_size_ = 0;
   std::atomic<bool> cross_valid_{false};

@@ -114,9 +114,8 @@ void SparseMatrix::print(FILE* file, const char* title) const {
   if (dots != 0) fputc('\n', file);
 }
 
-void SparseMatrix::print_row_named_range(FILE* file, int row, int first_column,
-                                         int column_count, const NVector& variable_map,
-                                         const LVector& node_numbers,
+void SparseMatrix::print_row_named_range(FILE* file, int row, int first_column, int column_count,
+                                         const NVector& variable_map, const LVector& node_numbers,
                                          const BStringVector& names, int& dots) const {
   if (!rows_ || row < 1 || row > nrows_) return;
   const LDVector& r = rows_[row];
@@ -168,9 +167,8 @@ void SparseMatrix::print_row_named(FILE* file, int row, const NVector& variable_
   print_row_named_range(file, row, 1, nrows_, variable_map, node_numbers, names, dots);
 }
 
-void SparseMatrix::print_named(FILE* file, const NVector& variable_map,
-                               const LVector& node_numbers, const BStringVector& names,
-                               const char* title) const {
+void SparseMatrix::print_named(FILE* file, const NVector& variable_map, const LVector& node_numbers,
+                               const BStringVector& names, const char* title) const {
   title_line(file, title);
   if (!rows_) return;
   int dots = 0;
@@ -308,6 +306,7 @@ void SparseMatrix::print_node_blocks(FILE* file, const LVector2& node_map,
   title_line(file, title);
   if (!rows_) return;
   SparseMatrix M;
+  M.set_digits(digits_);
   char block_title[node_block_title + 1];
   for (int I = 1; I <= node_map.length; ++I) {
     const LVector& rows = node_map[I];

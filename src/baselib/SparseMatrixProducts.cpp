@@ -43,7 +43,10 @@ void SparseMatrix::mv(DVector& y, const DVector& x) const {
   if (nrows_ == 0) return;
   if (x.length != ncols_) vector_length_error(x.length, ncols_);
   check_columns_within(x.length, x.length);
-  for (int i = 1; i <= nrows_; ++i) y.data[i] = static_cast<double>(dot_dense(rows_[i], x.data));
+  for (int i = 1; i <= nrows_; ++i) {
+    sparse_rows::prefetch_row(rows_, i, nrows_);
+    y.data[i] = static_cast<double>(dot_dense(rows_[i], x.data));
+  }
 }
 
 void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) const {
@@ -62,6 +65,7 @@ struct MvRecord {
   const LDVector* rows;
   double* y;
   const double* x;
+  int n;
 };
 
 }  // namespace
@@ -79,11 +83,13 @@ void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* t
     check_columns_within(x.length, x.length);
     // Each worker writes only the rows of its chunk, with the kernel of mv: the result is
     // bitwise the serial one.
-    MvRecord record{rows_, y.data, x.data};
+    MvRecord record{rows_, y.data, x.data, nrows_};
     vector_ops::run_body(team, record, nrows_, trace_name,
                          [](MvRecord& r, int first, int last, int) {
-                           for (int i = first; i <= last; ++i)
+                           for (int i = first; i <= last; ++i) {
+                             sparse_rows::prefetch_row(r.rows, i, last);
                              r.y[i] = static_cast<double>(dot_dense(r.rows[i], r.x));
+                           }
                          });
   } catch (...) {
     if (FILE* log = trace_record->log_file) {
@@ -143,8 +149,8 @@ void mv_accumulate(const SparseMatrix& A, DVector& y, const DVector& x, const ch
   if (y.length != n) y.resize(n, -1);
   if (x.length != A.ncols()) SparseMatrix::vector_length_error(x.length, A.ncols());
   for (int i = 1; i <= n; ++i)
-    y.data[i] = static_cast<double>(combine(static_cast<long double>(y.data[i]),
-                                            dot_dense(A.row(i), x.data)));
+    y.data[i] = static_cast<double>(
+        combine(static_cast<long double>(y.data[i]), dot_dense(A.row(i), x.data)));
 }
 
 }  // namespace
@@ -253,21 +259,26 @@ void SparseMatrix::mtvthread(DVector& y, const DVector& x, ServiceThreadVector* 
     DVectorPool& pool;
     std::vector<DVector*>& parts;
     ~GiveBack() {
-      for (size_t t = 2; t < parts.size(); ++t)
-        if (parts[t]) pool.free_work(*parts[t]);
+      for (size_t t = 2; t < parts.size(); ++t) {
+        if (!parts[t]) continue;
+        try {
+          pool.free_work(*parts[t]);
+        } catch (...) {
+          // The pool's lock failed and was reported; a destructor must not raise.
+        }
+      }
     }
   } give_back{pool, parts};
   for (int t = 2; t <= workers; ++t) parts[t] = &pool.get_work(ncols_, ncols_);
 
   // Every worker is posted, also one without rows, so each vector is zeroed by its kernel.
   MtvRecord record{rows_, x.data, parts.data()};
-  vector_ops::run_body(team, record, nrows_, trace_name,
-                       [](MtvRecord& r, int first, int last, int worker) {
-                         DVector& part = *r.parts[worker];
-                         zero(part);
-                         scatter_rows(r.rows, part.data, r.x, first, last,
-                                      [](double xi) { return xi; });
-                       });
+  vector_ops::run_body(
+      team, record, nrows_, trace_name, [](MtvRecord& r, int first, int last, int worker) {
+        DVector& part = *r.parts[worker];
+        zero(part);
+        scatter_rows(r.rows, part.data, r.x, first, last, [](double xi) { return xi; });
+      });
 
   // y_j += part_t,j for t = 2..workers in worker order: the sums of successive vector adds,
   // taken in one sweep over y.
@@ -351,7 +362,8 @@ void SparseMatrix::forward_solve(DVector& y, const DVector& b) const {
     if (n == 0) continue;
     long double s = 0;
     int p = 1;
-    for (; p <= n && r.keys[p] < i; ++p) s += static_cast<long double>(r.values[p]) * y.data[r.keys[p]];
+    for (; p <= n && r.keys[p] < i; ++p)
+      s += static_cast<long double>(r.values[p]) * y.data[r.keys[p]];
     if (p > n) bad_matrix_data_row();
     y.data[i] = static_cast<double>(r.values[p] * (b.data[i] - s));
   }
@@ -368,7 +380,8 @@ void SparseMatrix::backward_solve(DVector& y, const DVector& r) const {
     int p = 1;
     while (p < n && row.keys[p] < i) ++p;
     long double s = 0;
-    for (int q = p + 1; q <= n; ++q) s += static_cast<long double>(row.values[q]) * y.data[row.keys[q]];
+    for (int q = p + 1; q <= n; ++q)
+      s += static_cast<long double>(row.values[q]) * y.data[row.keys[q]];
     y.data[i] = static_cast<double>(row.values[p] * (r.data[i] - s));
   }
 }
@@ -477,8 +490,7 @@ void SparseMatrix::mmthread(const SparseMatrix& A, const SparseMatrix& B,
 
 void SparseMatrix::mm_dense(DMatrix& D, const DMatrix& B) const {
   if (&D == &B) bad_matrix();
-  if (D.I != B.I || D.J != B.J || D.capacity() != B.capacity())
-    D.Resize(B.I, B.J, B.capacity());
+  if (D.I != B.I || D.J != B.J || D.capacity() != B.capacity()) D.Resize(B.I, B.J, B.capacity());
   const int n = std::min(B.I, nrows_);
   if (!columns_within(B.I)) matrix_size_mismatch();
   for (int i = 1; i <= n; ++i) {
@@ -598,29 +610,31 @@ void SparseMatrix::merge_into_row(int row, const LDVector& v, Both both, Only on
 }
 
 void SparseMatrix::row_add(int row, const LDVector& v) {
-  merge_into_row(row, v, [](double a, double b) { return a + b; }, [](double b) { return b; },
-                 keep_all);
+  merge_into_row(
+      row, v, [](double a, double b) { return a + b; }, [](double b) { return b; }, keep_all);
 }
 
 void SparseMatrix::row_addw(int row, const LDVector& v, double w) {
-  merge_into_row(row, v, [w](double a, double b) { return a + w * b; },
-                 [w](double b) { return w * b; }, keep_all);
+  merge_into_row(
+      row, v, [w](double a, double b) { return a + w * b; }, [w](double b) { return w * b; },
+      keep_all);
 }
 
 void SparseMatrix::row_sub(int row, const LDVector& v) {
-  merge_into_row(row, v, [](double a, double b) { return a - b; }, [](double b) { return -b; },
-                 keep_all);
+  merge_into_row(
+      row, v, [](double a, double b) { return a - b; }, [](double b) { return -b; }, keep_all);
 }
 
 void SparseMatrix::row_subw(int row, const LDVector& v, double w) {
-  merge_into_row(row, v, [w](double a, double b) { return a - w * b; },
-                 [w](double b) { return -(w * b); }, keep_all);
+  merge_into_row(
+      row, v, [w](double a, double b) { return a - w * b; }, [w](double b) { return -(w * b); },
+      keep_all);
 }
 
 void SparseMatrix::row_subw_drop(int row, const LDVector& v, double w, double tolerance) {
-  merge_into_row(row, v, [w](double a, double b) { return a - w * b; },
-                 [w](double b) { return -(w * b); },
-                 [tolerance](double x) { return std::abs(x) > tolerance; });
+  merge_into_row(
+      row, v, [w](double a, double b) { return a - w * b; }, [w](double b) { return -(w * b); },
+      [tolerance](double x) { return std::abs(x) > tolerance; });
 }
 
 double SparseMatrix::row_norm2(int row) const {

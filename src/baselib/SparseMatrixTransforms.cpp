@@ -59,15 +59,15 @@ void SparseMatrix::copythread(const SparseMatrix& B, ServiceThreadVector* team) 
   }
   resize1(B.nrows_, B.ncols_, B.capacity_);
   CopyRecord record{this, &B, 1.0};
-  vector_ops::run_body(team, record, B.nrows_, "SparseMatrix::copythread",
-                       [](CopyRecord& r, int first, int last, int) {
-                         r.A->copy_rows(*r.B, first, last);
-                       });
+  vector_ops::run_body(
+      team, record, B.nrows_, "SparseMatrix::copythread",
+      [](CopyRecord& r, int first, int last, int) { r.A->copy_rows(*r.B, first, last); });
 }
 
 void SparseMatrix::copyw_rows(const SparseMatrix& B, int first, int last, double w) {
   if (&B == this) {
-    for (int i = range_start(first), end = last <= 0 ? nrows_ : std::min(last, nrows_); i <= end; ++i)
+    for (int i = range_start(first), end = last <= 0 ? nrows_ : std::min(last, nrows_); i <= end;
+         ++i)
       for (int p = 1; p <= rows_[i].length; ++p) rows_[i].values[p] *= w;
     return;
   }
@@ -90,10 +90,9 @@ void SparseMatrix::copywthread(const SparseMatrix& B, ServiceThreadVector* team,
   }
   resize1(B.nrows_, B.ncols_, B.capacity_);
   CopyRecord record{this, &B, w};
-  vector_ops::run_body(team, record, B.nrows_, "SparseMatrix::copywthread",
-                       [](CopyRecord& r, int first, int last, int) {
-                         r.A->copyw_rows(*r.B, first, last, r.w);
-                       });
+  vector_ops::run_body(
+      team, record, B.nrows_, "SparseMatrix::copywthread",
+      [](CopyRecord& r, int first, int last, int) { r.A->copyw_rows(*r.B, first, last, r.w); });
 }
 
 void SparseMatrix::check_same_rows(const SparseMatrix& B, const char* tag) const {
@@ -133,12 +132,12 @@ auto keep_all = [](double) { return true; };
 
 // The row merges of the sums: A's row takes B's row by the given rule.
 auto merge_add = [](LDVector& a, const LDVector& b) {
-  return sparse_rows::merge(a, b, [](double x, double y) { return x + y; },
-                            [](double y) { return y; }, keep_all);
+  return sparse_rows::merge(
+      a, b, [](double x, double y) { return x + y; }, [](double y) { return y; }, keep_all);
 };
 auto merge_sub = [](LDVector& a, const LDVector& b) {
-  return sparse_rows::merge(a, b, [](double x, double y) { return x - y; },
-                            [](double y) { return -y; }, keep_all);
+  return sparse_rows::merge(
+      a, b, [](double x, double y) { return x - y; }, [](double y) { return -y; }, keep_all);
 };
 
 struct SumRecord {
@@ -160,16 +159,16 @@ void SparseMatrix::addthread(const SparseMatrix& B, ServiceThreadVector* team) {
     return;
   }
   SumRecord record{this, &B, 1.0};
-  vector_ops::run_body(team, record, nrows_, "SparseMatrix::addthread",
-                       [](SumRecord& r, int first, int last, int) {
-                         r.A->add_rows(*r.B, first, last);
-                       });
+  vector_ops::run_body(
+      team, record, nrows_, "SparseMatrix::addthread",
+      [](SumRecord& r, int first, int last, int) { r.A->add_rows(*r.B, first, last); });
 }
 
 void SparseMatrix::addw_rows(const SparseMatrix& B, int first, int last, double w) {
   merge_rows(B, first, last, "ADDW", [w](LDVector& a, const LDVector& b) {
-    return sparse_rows::merge(a, b, [w](double x, double y) { return x + w * y; },
-                              [w](double y) { return w * y; }, keep_all);
+    return sparse_rows::merge(
+        a, b, [w](double x, double y) { return x + w * y; }, [w](double y) { return w * y; },
+        keep_all);
   });
 }
 
@@ -180,10 +179,9 @@ void SparseMatrix::addwthread(const SparseMatrix& B, ServiceThreadVector* team, 
     return;
   }
   SumRecord record{this, &B, w};
-  vector_ops::run_body(team, record, nrows_, "SparseMatrix::addwthread",
-                       [](SumRecord& r, int first, int last, int) {
-                         r.A->addw_rows(*r.B, first, last, r.w);
-                       });
+  vector_ops::run_body(
+      team, record, nrows_, "SparseMatrix::addwthread",
+      [](SumRecord& r, int first, int last, int) { r.A->addw_rows(*r.B, first, last, r.w); });
 }
 
 void SparseMatrix::sub_rows(const SparseMatrix& B, int first, int last) {
@@ -234,8 +232,8 @@ void SparseMatrix::rowscale(const DVector& v, int first_row, int last_row, int f
   }
 }
 
-void SparseMatrix::rowscale_inverse(const DVector& v, int first_row, int last_row,
-                                    int first_column, int last_column) {
+void SparseMatrix::rowscale_inverse(const DVector& v, int first_row, int last_row, int first_column,
+                                    int last_column) {
   DVector inverse;
   inverse.reciprocal(v);
   rowscale(inverse, first_row, last_row, first_column, last_column);
@@ -286,7 +284,8 @@ void SparseMatrix::cross_index() {
   if (cross_ && cross_size_ != size) free_cross();
   if (!cross_) {
     cross_ = new LLVector[static_cast<size_t>(size) + 1];
-    trace_record->bytes_in_use += (static_cast<int64_t>(size) + 1) * static_cast<int64_t>(sizeof(LLVector));
+    trace_record->bytes_in_use +=
+        (static_cast<int64_t>(size) + 1) * static_cast<int64_t>(sizeof(LLVector));
     cross_size_ = size;
   }
   for (int c = 1; c <= cross_size_; ++c) cross_[c].length = 0;
@@ -632,8 +631,17 @@ void SparseMatrix::cut_block(SparseMatrix& K, int first_row, int first_column, i
 }
 
 void SparseMatrix::to_csr(DVector& values, LVector& columns, LVector& row_starts) const {
-  values.resize(0, 4 * nrows_);
-  columns.resize(0, 4 * nrows_);
+  // Room for four entries a row, or for all of them when there are more, so that appending
+  // never moves the arrays of a large matrix.
+  int64_t nonzero = 0;
+  for (int i = 1; i <= nrows_; ++i) {
+    const LDVector& r = rows_[i];
+    for (int p = 1; p <= r.length; ++p) nonzero += r.values[p] != 0.0;
+  }
+  const int room = static_cast<int>(
+      std::min<int64_t>(std::max<int64_t>(4 * int64_t{nrows_}, nonzero), INT32_MAX / 2));
+  values.resize(0, room);
+  columns.resize(0, room);
   row_starts.resize(0, nrows_ + 1);
   for (int i = 1; i <= nrows_; ++i) {
     row_starts.push(values.length + 1);
@@ -673,7 +681,8 @@ void SparseMatrix::drop_small(double tolerance) {
   int removed = 0;
   for (int i = 1; i <= nrows_; ++i) {
     LDVector& r = rows_[i];
-    removed += sparse_rows::remove_if(r, [&r, tolerance](int p) { return !(std::abs(r.values[p]) > tolerance); });
+    removed += sparse_rows::remove_if(
+        r, [&r, tolerance](int p) { return !(std::abs(r.values[p]) > tolerance); });
   }
   if (removed > 0) pattern_changed();
 }

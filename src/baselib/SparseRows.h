@@ -42,6 +42,19 @@ inline long double dot_dense(const LDVector& r, const double* x) {
   return s;
 }
 
+// Rows ahead whose arrays the row-by-row products prefetch: the row headers stream in order,
+// but each row's arrays sit elsewhere on the heap, one dependent load away.
+constexpr int prefetch_rows = 32;
+
+// Prefetches the arrays of row i + prefetch_rows of a table of n rows.
+inline void prefetch_row(const LDVector* rows, int i, int n) {
+  if (i + prefetch_rows > n) return;
+  const LDVector& r = rows[i + prefetch_rows];
+  __builtin_prefetch(r.keys);
+  __builtin_prefetch(r.values);
+  __builtin_prefetch(r.values + 8);
+}
+
 // Sum of products over the columns a and b share, up to column limit, extended.
 inline long double dot_sparse(const LDVector& a, const LDVector& b, int limit) {
   long double s = 0;
@@ -67,8 +80,8 @@ inline long double dot_sparse(const LDVector& a, const LDVector& b, int limit) {
 // at least n).
 inline void set_length_grown(LDVector& r, int n) {
   if (n > r.limit()) {
-    const int grown = vector_header::grown_limit(r.limit(), vector_header::largest_limit,
-                                                 "LDVector::xresize");
+    const int grown =
+        vector_header::grown_limit(r.limit(), vector_header::largest_limit, "LDVector::xresize");
     r.xresize(n, std::max(n, grown));
   } else {
     r.length = n;

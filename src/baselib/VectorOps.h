@@ -1,5 +1,6 @@
 // Threaded vector arithmetic: the operation record handed to the kernels and the dispatch of
-// a kernel over a worker team, shared by the floating-point vector families.
+// a kernel over a worker team, shared by the floating-point vector families (the operations
+// themselves are the ArithmeticVector template of VectorArithmetic.h).
 #pragma once
 
 #include "ServiceThreadVector.h"
@@ -23,8 +24,25 @@ inline bool threaded(const ServiceThreadVector* workers) { return team_size(work
 // Runs kernel over 1..n on the team's parallel service under label; a worker's error is
 // raised again here after every worker has finished.
 void run(ServiceThreadVector* workers, Kernel kernel, void* data, int n, const char* label);
-// Slots 1..workers added in worker order in extended precision.
-long double add_partials(const long double* partial, int workers);
+// Slots 1..workers added in worker order, in the precision of the slots (extended for the
+// double family, double for the float and complex families).
+template <class Sum>
+Sum add_partials(const Sum* partial, int workers) {
+  Sum s{};
+  for (int w = 1; w <= workers; ++w) s += partial[w];
+  return s;
+}
+
+// The Lanes accumulators of a split sum added pairwise: s0, s0 + s1 or (s0 + s1) + (s2 + s3).
+template <int Lanes, class Sum>
+Sum combine_lanes(const Sum* s) {
+  if constexpr (Lanes == 1)
+    return s[0];
+  else if constexpr (Lanes == 2)
+    return s[0] + s[1];
+  else
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
 
 // Runs Body{}(record, first, last, worker) as the kernel over 1..n. Body is a captureless
 // lambda type, so each operation states its kernel inline.
@@ -39,10 +57,11 @@ void run_body(ServiceThreadVector* workers, Record& record, int n, const char* l
 }  // namespace vector_ops
 
 // The record a threaded operation fills on the caller's stack and hands to its kernel:
-// result, up to three operands, two sets of per-worker extended partial sums and the
-// operation's scalars in argument order. Fields an operation does not need stay zero; each
-// reduction kernel writes only its own slot (an empty chunk writes 0).
-template <class Vector, class Scalar>
+// result, up to three operands, two sets of per-worker partial sums and the operation's
+// scalars in argument order. Fields an operation does not need stay zero; each reduction
+// kernel writes only its own slot (an empty chunk writes 0). The slots are extended for the
+// double family, doubles for the float family and complex doubles for the complex family.
+template <class Vector, class Scalar, class Sum = long double>
 struct BasicVectorOpArgs {
   explicit BasicVectorOpArgs(Vector* result, const Vector* a = nullptr, const Vector* b = nullptr,
                              const Vector* c = nullptr, Scalar x = {}, Scalar y = {}, Scalar z = {})
@@ -52,11 +71,32 @@ struct BasicVectorOpArgs {
   const Vector* a = nullptr;
   const Vector* b = nullptr;
   const Vector* c = nullptr;
-  long double partial[vector_ops::partial_slots] = {};
-  long double partial2[vector_ops::partial_slots] = {};
+  Sum partial[vector_ops::partial_slots] = {};
+  Sum partial2[vector_ops::partial_slots] = {};
   Scalar x{};
   Scalar y{};
   Scalar z{};
 };
 
-using VectorOpArgs = BasicVectorOpArgs<DVector, double>;
+using VectorOpArgs = BasicVectorOpArgs<DVector, double, long double>;
+
+namespace vector_ops {
+
+// Sum of term(i) over first..last on Lanes interleaved accumulators: element i goes to
+// accumulator (i - first) mod Lanes, and they are added pairwise at the end ((s0 + s1) +
+// (s2 + s3) for four). One chain of x87 additions waits on each addition's latency; four keep
+// the adder busy, so the extended reductions of the double family stay limited by memory.
+// The grouping depends only on the range, so a given range always gives the same sum. One
+// lane adds the elements in index order.
+template <int Lanes, class Sum, class Term>
+Sum accumulate(int first, int last, Term term) {
+  static_assert(Lanes == 1 || Lanes == 2 || Lanes == 4, "accumulate: 1, 2 or 4 lanes");
+  Sum s[Lanes] = {};
+  int i = first;
+  for (; i + (Lanes - 1) <= last; i += Lanes)
+    for (int k = 0; k < Lanes; ++k) s[k] += term(i + k);
+  for (int k = 0; i <= last; ++i, ++k) s[k] += term(i);
+  return combine_lanes<Lanes>(s);
+}
+
+}  // namespace vector_ops

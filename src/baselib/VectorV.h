@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "NestedVector.h"
+#include "NestedPrints.h"
 #include "ScalarVector.h"
 
 // An element: the address of a vector, or null for an empty slot. It converts to and from a
@@ -45,14 +45,16 @@ struct VectorVTraitsBase : VectorTraitsBase<VectorAddress<V>> {
 // count their own storage. release frees the address array only; release_all (true) also
 // releases and deletes the vectors, which is how an owner disposes of them.
 template <class V, class Traits>
-class VectorV : public ScalarVector<Traits> {
+class VectorV : public ScalarVector<Traits>, public NestedPrints<VectorV<V, Traits>> {
 public:
   using Scalar = ScalarVector<Traits>;
-  using Scalar::Scalar;
+  using Prints = NestedPrints<VectorV<V, Traits>>;
+  using Prints::print;
   using Scalar::data;
   using Scalar::length;
-  using Scalar::resize;
   using Scalar::push_unique_nonzero;
+  using Scalar::resize;
+  using Scalar::Scalar;
 
   // With release_vectors, every slot 1..limit that holds a vector: the vector is released
   // and deleted and the slot nulled; then the address array is released.
@@ -70,7 +72,8 @@ public:
   void extend(int n) {
     const int old_limit = this->limit();
     const int64_t wanted = static_cast<int64_t>(old_limit) * 5 / 4 + std::max(8, n);
-    const int32_t new_limit = static_cast<int32_t>(std::min<int64_t>(wanted, Traits::max_limit + int64_t{1}));
+    const int32_t new_limit =
+        static_cast<int32_t>(std::min<int64_t>(wanted, Traits::max_limit + int64_t{1}));
     resize(length, new_limit);
     for (int i = old_limit + 1; i <= this->limit(); ++i)
       if (!data[i]) data[i] = new V();
@@ -100,33 +103,13 @@ public:
     for (int i = 1; i <= v.length; ++i) push_unique(v.data[i].p);
   }
 
-  // The nested print forms over the vectors pointed at; null slots are skipped (the compact
-  // form shows them as empty).
-  void print(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print(file, title, length, at(), width, k);
-  }
-  void print_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
-    nested_vector::print_titled(file, title, names, length, at(), width, k);
-  }
-  void print_compact(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print_compact(file, title, length, at(), width, k);
-  }
-  void print_labelled_titled(FILE* file, const char* title, const BStringVector& names, int width,
-                             int k) const {
-    nested_vector::print_labelled_titled(file, title, names, length, at(), width, k);
-  }
-  void print_hex(FILE* file, const char* title, int width, int k) const {
-    nested_vector::print_hex(file, title, length, at(), width, k);
-  }
-  void print_hex_titled(FILE* file, const char* title, const BStringVector& names, int width, int k) const {
-    nested_vector::print_hex_titled(file, title, names, length, at(), width, k);
-  }
-
-protected:
-  auto at() const {
+  // The nested print forms (NestedPrints) run over the vectors pointed at; null slots are
+  // skipped (the compact form shows them as empty).
+  auto element_at() const {
     return [this](int i) -> const V* { return data[i].p; };
   }
-  // The vector in slot i, made when the slot is null.
+
+protected:  // The vector in slot i, made when the slot is null.
   V& slot(int i) {
     if (!data[i]) data[i] = new V();
     return *data[i];

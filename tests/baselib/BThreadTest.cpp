@@ -9,24 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "FnThread.h"
+
 #include "LogCapture.h"
 #include "Semaphore.h"
 #include "TraceGuard.h"
-
-namespace {
-
-class FnThread : public BThread {
-public:
-  explicit FnThread(std::function<void()> fn) : BThread(stdout, stdout), fn_(std::move(fn)) {}
-
-protected:
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
-
-}  // namespace
 
 TEST(ThreadTable, MainThreadIsSlotZero) {
   EXPECT_EQ(current_thread_index(-1), 0);

@@ -12,11 +12,7 @@ using namespace vector_test;
 namespace {
 using Values = std::vector<int64_t>;
 
-BVector make(const Values& xs) {
-  BVector v;
-  assign(v, xs);
-  return v;
-}
+BVector make(const Values& xs) { return made<BVector>(xs); }
 }  // namespace
 
 TEST(BVector, ByteOperations) {

@@ -157,10 +157,8 @@ TEST(DMatrix, MvAddSumsInExtendedPrecision) {
   a(1, 1) = 1;
   a(1, 2) = 1e-17;
   a(1, 3) = -1;
-  DVector x, y;
-  x.resize(3, -1);
+  DVector x(3), y(1);
   x.fill(1);
-  y.resize(1, -1);
   a.MvAdd(y, x);
   // A double sum loses 1e-17 against 1; the extended sum keeps it to within its last bits.
   EXPECT_NEAR(y[1], 1e-17, 1e-19);

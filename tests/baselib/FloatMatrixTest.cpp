@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "DComplexMatrix.h"
 #include "DMatrix.h"
 #include "DVector.h"
+#include "DVector2.h"
 #include "LogCapture.h"
 
 namespace {
@@ -23,11 +25,13 @@ struct Values;
 template <>
 struct Values<DMatrix> {
   using Vector = DVector;
+  using Vector2 = DVector2;
   static double make(int a, int) { return a; }
 };
 template <>
 struct Values<DComplexMatrix> {
   using Vector = AnyVector<std::complex<double>>;
+  using Vector2 = AnyVector2<std::complex<double>>;
   static std::complex<double> make(int a, int b) { return {double(a), double(b)}; }
 };
 
@@ -328,4 +332,50 @@ TYPED_TEST(FloatFamily, RowAndColumnScaling) {
     for (int j = 1; j <= 3; ++j)
       EXPECT_EQ(m(i, j), Values<TypeParam>::make(10 * i + j, i - j) * r[i] * c[j]);
   EXPECT_EQ(raised([&] { m.ScaleRows(Vector()); }), "MATRIX DIMENSION ERROR");
+}
+
+TYPED_TEST(FloatFamily, BlockProductsWithVectorsOfVectors) {
+  using E = Element<TypeParam>;
+  using Vector2 = typename Values<TypeParam>::Vector2;
+  // X: count vectors of length 2, the columns of a count x 2 block.
+  const auto block = [](int count) {
+    auto X = std::make_unique<Vector2>();
+    X->Resize(count, -1);
+    for (int m = 1; m <= count; ++m) {
+      (*X)[m].resize(2, -1);
+      for (int k = 1; k <= 2; ++k) (*X)[m][k] = Values<TypeParam>::make(m - 2 * k, k);
+    }
+    return X;
+  };
+  for (auto [rows, columns] : {std::pair{3, 3}, {2, 3}, {3, 2}}) {
+    const TypeParam a = random_matrix<TypeParam>(rows, columns, 31);
+    auto X = block(columns), Xt = block(rows);
+    Vector2 Y, Yt;
+    a.MvV2(Y, *X);
+    ASSERT_EQ(Y.length, rows);
+    for (int i = 1; i <= rows; ++i) {
+      ASSERT_EQ(Y[i].length, 2);
+      for (int k = 1; k <= 2; ++k) {
+        E s{};
+        for (int m = 1; m <= columns; ++m) s += a(i, m) * (*X)[m][k];
+        EXPECT_EQ(Y[i][k], s);
+      }
+    }
+    a.MtvV2(Yt, *Xt);
+    ASSERT_EQ(Yt.length, columns);
+    for (int j = 1; j <= columns; ++j)
+      for (int k = 1; k <= 2; ++k) {
+        E s{};
+        for (int m = 1; m <= rows; ++m) s += a(m, j) * (*Xt)[m][k];
+        EXPECT_EQ(Yt[j][k], s);
+      }
+  }
+  const TypeParam a = random_matrix<TypeParam>(2, 3, 31);
+  auto X = block(3), short_x = block(2);
+  (*short_x)[2].resize(3, -1);  // ragged
+  Vector2 Y;
+  EXPECT_EQ(raised([&] { a.MvV2(Y, *short_x); }), "MATRIX DIMENSION ERROR");
+  EXPECT_EQ(raised([&] { a.MtvV2(Y, *X); }), "MATRIX DIMENSION ERROR");
+  EXPECT_EQ(raised([&] { a.MtvV2(Y, *short_x); }), "MATRIX DIMENSION ERROR");
+  EXPECT_EQ(raised([&] { a.MvV2(*X, *X); }), "MATRIX OVERWRITE");
 }

@@ -12,11 +12,7 @@ using namespace vector_test;
 namespace {
 using Values = std::vector<int64_t>;
 
-IVector make(const Values& xs) {
-  IVector v;
-  assign(v, xs);
-  return v;
-}
+IVector make(const Values& xs) { return made<IVector>(xs); }
 }  // namespace
 
 TEST(IVector, SixteenBitSignedOperations) {

@@ -8,16 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include "FnThread.h"
+
 #include "AnyVector.h"
 #include "BMatrix.h"
 #include "BThread.h"
+#include "BVector.h"
 #include "DComplexMatrix.h"
 #include "DMatrix.h"
+#include "DPoint2Matrix.h"
+#include "DPoint2Vector.h"
+#include "DPoint3Matrix.h"
+#include "DPoint3Vector.h"
+#include "DPoint4Matrix.h"
+#include "DPoint4Vector.h"
 #include "DVector.h"
 #include "LMatrix.h"
 #include "LVector.h"
 #include "LogCapture.h"
 #include "NMatrix.h"
+#include "NVector.h"
 
 namespace {
 
@@ -37,12 +47,12 @@ struct Case<DComplexMatrix> {
 };
 template <>
 struct Case<BMatrix> {
-  using Vector = AnyVector<uint8_t>;
+  using Vector = BVector;
   static uint8_t value(int n) { return static_cast<uint8_t>(n); }
 };
 template <>
 struct Case<NMatrix> {
-  using Vector = AnyVector<uint16_t>;
+  using Vector = NVector;
   static uint16_t value(int n) { return static_cast<uint16_t>(n * 300); }
 };
 template <>
@@ -51,12 +61,38 @@ struct Case<LMatrix> {
   static int32_t value(int n) { return -70000 * n; }
 };
 
+template <>
+struct Case<DPoint2Matrix> {
+  using Vector = DPoint2Vector;
+  static DPoint2 value(int n) { return {n * 1.0, -0.5 * n}; }
+};
+template <>
+struct Case<DPoint3Matrix> {
+  using Vector = DPoint3Vector;
+  static DPoint3 value(int n) { return {n * 1.0, 2.0 * n, -1.0 * n}; }
+};
+template <>
+struct Case<DPoint4Matrix> {
+  using Vector = DPoint4Vector;
+  static DPoint4 value(int n) { return {n * 1.0, -1.0 * n, 0.5 * n, 0.25 * n}; }
+};
+
 template <class M>
 auto value(int n) {
   return Case<M>::value(n);
 }
 
 // The header print as a string.
+// Row k of m set to x: SetRow in the dense families, FillRow in the point families (whose
+// SetRow loads a row from a vector).
+template <class M, class E>
+void fill_row(M& m, int k, const E& x) {
+  if constexpr (requires { m.FillRow(k, x); })
+    m.FillRow(k, x);
+  else
+    m.SetRow(k, x);
+}
+
 template <class M>
 std::string header_text(const M& m, const char* head, const char* tail) {
   LogCapture capture;
@@ -113,17 +149,6 @@ std::string raised(const std::function<void()>& fn) {
 
 int64_t tally() { return find_thread_record(-1)->bytes_in_use; }
 
-class FnThread : public BThread {
-public:
-  explicit FnThread(std::function<void()> fn) : BThread(stdout, stdout), fn_(std::move(fn)) {}
-
-protected:
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
-
 // An unowned view over rows of a block, cleared before it goes out of scope.
 template <class M>
 struct ViewOf {
@@ -135,7 +160,8 @@ struct ViewOf {
 template <class M>
 class MatrixFamily : public ::testing::Test {};
 
-using Families = ::testing::Types<DMatrix, DComplexMatrix, BMatrix, NMatrix, LMatrix>;
+using Families = ::testing::Types<DMatrix, DComplexMatrix, BMatrix, NMatrix, LMatrix,
+                                  DPoint2Matrix, DPoint3Matrix, DPoint4Matrix>;
 TYPED_TEST_SUITE(MatrixFamily, Families);
 
 }  // namespace
@@ -298,7 +324,7 @@ TYPED_TEST(MatrixFamily, FillsAndDiagonal) {
   TypeParam m(2, 2, 3);
   m.Fill(value<TypeParam>(4));
   for (int n = 0; n < m.Lim; ++n) EXPECT_EQ(m.elements()[n], value<TypeParam>(4));  // capacity rows too
-  m.SetRow(2, value<TypeParam>(7));
+  fill_row(m, 2, value<TypeParam>(7));
   EXPECT_EQ(m(1, 2), value<TypeParam>(4));
   EXPECT_EQ(m(2, 1), value<TypeParam>(7));
   EXPECT_EQ(m(2, 2), value<TypeParam>(7));
@@ -336,7 +362,7 @@ TYPED_TEST(MatrixFamily, RefusalsLeaveTheHeaderUnchanged) {
       {"copy shape", [&] { view.Copy(other); }, "MATRIX DIMENSION ERROR"},
       {"diagonal", [&] { nonsquare.SetDiagonal(value<TypeParam>(0), value<TypeParam>(1)); },
        "MATRIX DIMENSION ERROR"},
-      {"row", [&] { view.SetRow(3, value<TypeParam>(1)); },
+      {"row", [&] { fill_row(view, 3, value<TypeParam>(1)); },
        "Index Error [3] of 2 in " + family + " (null)"},
       {"shape", [&] { other.Create(-1, 3, 0); },
        "Illegal " + family + " Shape (I -1,J 3,Ilim 0)"},

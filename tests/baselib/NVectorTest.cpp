@@ -9,14 +9,9 @@
 using namespace vector_test;
 
 namespace {
-using Case = OpCase<NVector, int64_t>;
 using Values = std::vector<int64_t>;
 
-NVector make(const Values& xs) {
-  NVector v;
-  assign(v, xs);
-  return v;
-}
+NVector make(const Values& xs) { return made<NVector>(xs); }
 }  // namespace
 
 TEST(NVector, SixteenBitUnsignedOperations) {

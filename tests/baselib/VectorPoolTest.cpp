@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BThread.h"
 #include "DVectorPool.h"
+#include "FnThread.h"
 #include "LVectorPool.h"
 #include "VectorTestSupport.h"
 
@@ -24,17 +24,6 @@ template <class Pool>
 class PoolFamily : public ::testing::Test {};
 using Pools = ::testing::Types<DVectorPool, LVectorPool>;
 TYPED_TEST_SUITE(PoolFamily, Pools);
-
-class FnThread : public BThread {
-public:
-  explicit FnThread(std::function<void()> fn) : BThread(stdout, stdout), fn_(std::move(fn)) {}
-
-protected:
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
 
 }  // namespace
 

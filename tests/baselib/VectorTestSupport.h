@@ -69,6 +69,14 @@ void assign(V& v, const std::vector<X>& xs) {
   for (const X& x : xs) v.push(x);
 }
 
+// A vector holding the given elements.
+template <class V, class X>
+V made(const std::vector<X>& xs) {
+  V v;
+  assign(v, xs);
+  return v;
+}
+
 // One table row for a vector family V: start elements, an operation returning its result
 // (0 when it has none), the expected result and the expected elements afterwards.
 template <class V, class X = int64_t>

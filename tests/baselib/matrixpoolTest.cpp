@@ -9,22 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "FnThread.h"
+
 #include "BThread.h"
 
 namespace {
 
 int64_t tally() { return find_thread_record(-1)->bytes_in_use; }
-
-class FnThread : public BThread {
-public:
-  explicit FnThread(std::function<void()> fn) : BThread(stdout, stdout), fn_(std::move(fn)) {}
-
-protected:
-  void run() override { fn_(); }
-
-private:
-  std::function<void()> fn_;
-};
 
 }  // namespace
 

@@ -1,0 +1,55 @@
+// Test helper for the vector families, beside VectorTestSupport.h (prints, raised errors,
+// byte tallies, element lists): vectors and nested vectors made from value lists and back,
+// index sorts with optional ties, and the printing of complex values in test messages.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "DComplex.h"
+#include "VectorTestSupport.h"
+
+// gtest shows complex values by their parts.
+inline void PrintTo(const DComplex& x, std::ostream* os) { *os << "(" << x.re << "," << x.im << ")"; }
+
+namespace vector_test {
+
+// A vector of family V holding values in order (pushed, so the limit follows push growth).
+template <class V, class T>
+V vector_of(const std::vector<T>& values) {
+  V v;
+  for (const T& x : values) v.push(x);
+  return v;
+}
+
+// A nested vector V2 whose element i holds rows[i-1] (grown, then pushed).
+template <class V2, class T>
+V2 nested_of(const std::vector<std::vector<T>>& rows) {
+  V2 v;
+  for (const auto& r : rows) {
+    const int i = v.grow();
+    for (const T& x : r) v[i].push(x);
+  }
+  return v;
+}
+
+// The elements of a nested vector as lists.
+template <class V2>
+auto rows_of(const V2& v) {
+  std::vector<decltype(values(v[1]))> out;
+  for (int i = 1; i <= v.length; ++i) out.push_back(values(v[i]));
+  return out;
+}
+
+// keys.sort_index into index, with tie1 when it holds elements and tie2 as well when both do.
+template <class V, class Index>
+void sort_index_with(const V& keys, Index& index, const V& tie1, const V& tie2) {
+  if (tie2.length > 0)
+    keys.sort_index(index, tie1, tie2);
+  else if (tie1.length > 0)
+    keys.sort_index(index, tie1);
+  else
+    keys.sort_index(index);
+}
+
+}  // namespace vector_test
