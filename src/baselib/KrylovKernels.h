@@ -1,0 +1,105 @@
+// Vector kernels of the Krylov solver: the p-norm mean on the worker team, and the fused
+// passes that let one service do what would otherwise take several (product with a dot
+// product, updates with their reductions, Gram-Schmidt sweeps over many vectors).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "DVector.h"
+#include "ServiceThreadVector.h"
+#include "SparseMatrix.h"
+#include "VectorOps.h"
+
+class SparseMatrix;
+
+namespace krylov_kernels {
+
+// Whether a pass over n elements goes to the team: a team of two or more workers and at
+// least the sparse matrix's parallel row threshold (waking a team costs more than a short
+// pass).
+inline bool use_team(const ServiceThreadVector* team, int n) {
+  return vector_ops::threaded(team) && n >= SparseMatrix::parallel_rows();
+}
+
+// Runs body(first, last, worker) over 1..n: on the team (worker w of W takes the w-th
+// consecutive chunk), or on the caller as one chunk with worker 1. A worker's error is raised
+// again in the caller after all have finished.
+template <class Body>
+void run(ServiceThreadVector* team, int n, const char* label, Body& body) {
+  if (!use_team(team, n)) {
+    body(1, n, 1);
+    return;
+  }
+  ServiceKernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
+    (*static_cast<Body*>(data))(first, last, worker);
+  };
+  vector_ops::run(team, kernel, &body, n, label);
+}
+
+// Number of partial-sum slots a pass over n elements fills (slots 1..count).
+inline int partial_count(const ServiceThreadVector* team, int n) {
+  return use_team(team, n) ? vector_ops::team_size(team) : 1;
+}
+
+// Accumulates the terms of the p-norm mean: |x|^p summed in extended precision for p = 1, 2,
+// 4, 8 and the other p up to 8, the largest |x| for p above 8.
+struct NormSum {
+  int p = 4;
+  long double s = 0;
+
+  void add(double x) {
+    const long double a = std::fabs(static_cast<long double>(x));
+    switch (p) {
+      case 1:
+        s += a;
+        return;
+      case 2:
+        s += a * a;
+        return;
+      case 4: {
+        const long double a2 = a * a;
+        s += a2 * a2;
+        return;
+      }
+      case 8: {
+        const long double a2 = a * a;
+        const long double a4 = a2 * a2;
+        s += a4 * a4;
+        return;
+      }
+      default:
+        break;
+    }
+    if (p > 8) {
+      if (a > s) s = a;
+    } else {
+      long double t = 1;
+      for (int k = 0; k < p; ++k) t *= a;
+      s += t;
+    }
+  }
+  void combine(const NormSum& other) {
+    if (p > 8)
+      s = std::max(s, other.s);
+    else
+      s += other.s;
+  }
+  // The mean's root over n elements (0 for n <= 0).
+  double result(int n) const;
+};
+
+// The p-norm mean of elements 1..n of v (n is clipped to the length).
+double norm_mean(const DVector& v, int p, int n, ServiceThreadVector* team);
+
+// Most vectors one multi_dot pass takes.
+constexpr int max_vectors = 32;
+
+// out_k = w . v_k for k = 1..count (v[1..count]) over elements 1..n, in one pass.
+void multi_dot(const DVector& w, DVector* const* v, int count, int n, double* out,
+               ServiceThreadVector* team);
+// w -= sum over k = 1..count of h[k] v_k, elementwise in extended precision, in one pass.
+void multi_subtract(DVector& w, DVector* const* v, const double* h, int count, int n,
+                    ServiceThreadVector* team);
+
+}  // namespace krylov_kernels

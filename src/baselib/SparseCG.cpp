@@ -1,0 +1,426 @@
+// The Krylov solver object: life cycle, the automatic choice of method and preconditioner,
+// the driver that runs a method phase by phase with its convergence, divergence and limit
+// tests, the multi-column solve, the windows and the status texts.
+#include "SparseCG.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+
+#include "DVectorPool.h"
+#include "GlobalData.h"
+#include "KrylovKernels.h"
+#include "RTException.h"
+#include "SparseMatrix.h"
+#include "SparseMatrixAnalysis.h"
+#include "ThreadTable.h"
+#include "TraceGuard.h"
+
+namespace {
+
+std::atomic<bool> debug_on{false};
+std::atomic<bool> timing_on{false};
+std::atomic<int> fallback{krylov_codes::lanczos};
+
+// Room of the pool a solver creates for itself.
+constexpr int own_pool_room = 20;
+// Largest matrix for which the automatic choice takes "ILU" on a symmetric matrix.
+constexpr int ilu_row_limit = 99999;
+// Reported row tally and iteration gap between progress reports.
+constexpr long report_rows = 100000;
+constexpr int report_iterations = 10;
+// Iterations before the convergence and divergence tests start.
+constexpr int window_iterations = 10;
+// The single-precision constant that stands for "no average yet".
+constexpr double no_average = static_cast<double>(1e37f);
+
+}  // namespace
+
+const char* cg_status_name(int status) {
+  switch (status) {
+    case cg_status::ok:
+      return "Ok";
+    case cg_status::terminated:
+      return "CG Terminated";
+    case cg_status::aborted:
+      return "CG Abort";
+    case cg_status::iteration_limit:
+      return "CG iteration Limit";
+    case cg_status::bad_length:
+      return "CG Bad Length";
+    case cg_status::bad_initialization:
+      return "CG Bad Initialization";
+    case cg_status::failed:
+      return "CG Failed";
+    case cg_status::interrupted:
+      return "CG Interrupt";
+    default:
+      return "CG Unknown";
+  }
+}
+
+// ---- Process-wide switches.
+
+bool SparseCG::debug_switch() { return debug_on.load(std::memory_order_relaxed); }
+void SparseCG::set_debug_switch(bool on) { debug_on.store(on, std::memory_order_relaxed); }
+bool SparseCG::timing_switch() { return timing_on.load(std::memory_order_relaxed); }
+void SparseCG::set_timing_switch(bool on) { timing_on.store(on, std::memory_order_relaxed); }
+int SparseCG::fallback_method() { return fallback.load(std::memory_order_relaxed); }
+
+void SparseCG::set_fallback_method(int method) {
+  namespace k = krylov_codes;
+  if (method != k::lanczos && method != k::lanczos2 && method != k::bicgstab &&
+      method != k::qmrcgstab)
+    trap("Illegal Fallback Method");
+  fallback.store(method, std::memory_order_relaxed);
+}
+
+// ---- Life cycle.
+
+SparseCG::SparseCG() : RT_(SolverStrategy::default_RT()) {}
+
+SparseCG::~SparseCG() { release(); }
+
+void SparseCG::release() {
+  return_work();
+  own_pool_.reset();
+  pool_ = nullptr;
+  for (auto& k : kinds_) k.reset();
+  active_ = nullptr;
+  transposed_.reset();
+  blocks_.release();
+  biggest_block_ = 0;
+  name_.release();
+  label_.release();
+}
+
+void SparseCG::set_strategy(SolverStrategy& strategy) {
+  strategy_ = &strategy;
+  strategy_method_ = strategy.Method;
+  strategy_precon_ = strategy.Precon;
+  method_ = strategy.Method;
+  precon_ = strategy.Precon;
+  RT_ = strategy.RT;
+  bandwidth_ = strategy.bandwidth;
+  Relerr_ = strategy.Relerr;
+  Abserr_ = strategy.Abserr;
+  Itlimit_ = strategy.Itlimit;
+  Rabort_ = strategy.Rabort;
+  random_ = strategy.random;
+  // A strategy's pool belongs to its owner; the solver's own pool stays until release.
+  pool_ = strategy.Work ? strategy.Work : own_pool_.get();
+  workers_ = strategy.Bv ? *strategy.Bv : nullptr;
+  norm_rows_ = 0;
+  symmetry_state_ = 0;
+  rebuild_ = true;
+}
+
+void SparseCG::set_matrix(SparseMatrix& matrix, const char* name) {
+  matrix_ = &matrix;
+  name_.assign_text(name ? name : "");
+  transposed_.reset();
+  symmetry_state_ = 0;
+  rebuild_ = true;
+}
+
+void SparseCG::set_blocks(int a, int coupling_block, int negative_pivot_row,
+                          const NVector& sizes) {
+  blocks_.copy(sizes);
+  int biggest = 0;
+  for (int i = 1; i <= blocks_.length; ++i) biggest = std::max<int>(biggest, blocks_[i]);
+  biggest_block_ = biggest;
+  block_a_ = a;
+  coupling_block_ = coupling_block;
+  negative_pivot_row_ = negative_pivot_row;
+  rebuild_ = true;
+}
+
+void SparseCG::set_method(int method) {
+  if (method < 0 || method > krylov_codes::fgmres) trap("Illegal Method");
+  method_ = method;
+}
+
+// ---- Automatic choice and preconditioner build.
+
+bool SparseCG::test_symmetry() {
+  symmetric_ = sparse_analysis::check_symmetry(*matrix_, 0, 0, 1e-6);
+  symmetry_state_ = symmetric_ ? 1 : 2;
+  return symmetric_;
+}
+
+PreconditionerSetup SparseCG::setup() const {
+  PreconditionerSetup s;
+  s.matrix = matrix_;
+  s.symmetric = symmetric_;
+  s.blocks = &blocks_;
+  s.biggest_block = biggest_block_;
+  s.coupling_block = coupling_block_;
+  s.negative_pivot_row = negative_pivot_row_;
+  s.bandwidth = bandwidth_;
+  s.symmetric_only_method = krylov_codes::symmetric_only(method_);
+  s.pool = pool_;
+  s.team = workers_;
+  return s;
+}
+
+Preconditioner* SparseCG::kind(int code) {
+  std::unique_ptr<Preconditioner>& slot = kinds_[code];
+  if (!slot) slot = Preconditioner::create(code);
+  return slot.get();
+}
+
+void SparseCG::install_precon(std::unique_ptr<Preconditioner> p) {
+  if (!p) return;
+  const int code = p->code();
+  if (code < 0 || code > krylov_codes::block_inv) Preconditioner::illegal();
+  if (active_ == kinds_[code].get()) active_ = nullptr;
+  kinds_[code] = std::move(p);
+  rebuild_ = true;
+}
+
+bool SparseCG::build_kind(int code) {
+  Preconditioner* p = kind(code);
+  if (!p) {
+    write_log("Preconditioner %s is not available\n", krylov_codes::precon_name(code));
+    return false;
+  }
+  if (!p->build(setup())) return false;
+  active_ = p;
+  return true;
+}
+
+bool SparseCG::build_precon() {
+  TRACE_ROUTINE("SparseCG::build_precon");
+  namespace k = krylov_codes;
+  if (!matrix_) trap("SparseCG: no matrix");
+  if (!pool_) {
+    own_pool_ = std::make_unique<DVectorPool>();
+    own_pool_->reserve(own_pool_room);
+    pool_ = own_pool_.get();
+  }
+  // Method.
+  const int requested = strategy_method_;
+  if (symmetry_state_ != 0) {
+    symmetric_ = symmetry_state_ == 1;
+  } else if (requested == k::undefined || k::symmetric_only(requested)) {
+    test_symmetry();
+  }
+  method_ = requested;
+  precon_ = strategy_precon_;
+  if (method_ == k::undefined) method_ = k::orthomin;
+  if (method_ < 0 || method_ > k::fgmres) trap("Illegal Method");
+  if (k::symmetric_only(method_) && !symmetric_) method_ = fallback_method();
+  if ((k::symmetric_only(requested) || requested == k::undefined) && precon_ == k::block_inv &&
+      (symmetric_ || k::symmetric_only(fallback_method())))
+    precon_ = k::ilu;
+  // Preconditioner.
+  if (precon_ == k::undefined) {
+    if (symmetric_ && matrix_->nrows() <= ilu_row_limit)
+      precon_ = k::ilu;
+    else if (biggest_block_ == 1)
+      precon_ = k::dinv;
+    else if (biggest_block_ > 1)
+      precon_ = k::binv;
+    else
+      precon_ = blocks_.length == 0 ? k::dinv : k::no_precon;
+  }
+  if (precon_ < 0 || precon_ > k::block_inv) trap("Illegal Preconditioner");
+  active_ = nullptr;
+  if (precon_ == k::ilu && !build_kind(k::ilu)) precon_ = k::binv;
+  if (precon_ == k::binv && (biggest_block_ <= 1 || blocks_.length == 0 || !build_kind(k::binv)))
+    precon_ = k::dinv;
+  if (precon_ == k::block_inv && biggest_block_ <= 1) precon_ = k::dinv;
+  if (precon_ == k::dinv && !build_kind(k::dinv)) precon_ = k::ata;
+  if (!active_ && !build_kind(precon_)) {
+    char text[ThreadRecord::scratch_size];
+    snprintf(text, sizeof text, "Preconditioner Not Available: %s", k::precon_name(precon_));
+    trap(text);
+  }
+  rebuild_ = false;
+  return true;
+}
+
+// ---- Driver.
+
+void SparseCG::write_log(const char* format, ...) const {
+  FILE* file = find_thread_record(-1)->log_file;
+  if (!file) return;
+  va_list args;
+  va_start(args, format);
+  vfprintf(file, format, args);
+  va_end(args);
+}
+
+double SparseCG::vector_norm(const DVector& v) const {
+  return krylov_kernels::norm_mean(v, norm_power_, norm_rows_, workers_);
+}
+
+void SparseCG::reset_windows() {
+  for (int k = 0; k <= 10; ++k) Rwindow_[k] = Xwindow_[k] = 0;
+}
+
+void SparseCG::update_windows() {
+  double xsum = 0, rsum = 0, squares = 0;
+  // Shift by one slot (slot 10 drops out), summing the nine kept values and the squared
+  // differences of consecutive old Xnorm values.
+  for (int k = 9; k >= 1; --k) {
+    xsum += Xwindow_[k];
+    rsum += Rwindow_[k];
+    const double d = Xwindow_[k] - Xwindow_[k + 1];
+    squares += d * d;
+    Xwindow_[k + 1] = Xwindow_[k];
+    Rwindow_[k + 1] = Rwindow_[k];
+  }
+  const double d = Xnorm_ - Xwindow_[1];
+  squares += d * d;
+  Xwindow_[1] = Xnorm_;
+  Rwindow_[1] = Rnorm_;
+  // Nine values over ten, as the tests of the driver are tuned to.
+  Xaverage_ = xsum / 10;
+  Raverage_ = rsum / 10;
+  if (iterations_ >= window_iterations) {
+    Xvariance_ = std::sqrt(squares / 10);
+  } else {
+    Xvariance_ = Xnorm_;
+    Raverage_ = no_average;
+  }
+}
+
+int SparseCG::cg(DVector& x, const DVector& b) {
+  TRACE_ROUTINE("SparseCG::cg");
+  x_ = &x;
+  b_ = &b;
+  status_ = cg_status::ok;
+  const int rows = matrix_ ? matrix_->nrows() : 0;
+  // The status field says what the return says, so that an owner reading it sees the failure.
+  if (b.length == 0 || b.length != rows) return status_ = cg_status::bad_length;
+  if (x.length != rows) x.resize(rows, -1);
+  x.fill(0.0);
+  Xnorm_ = 1;
+  if (rebuild_ && !build_precon()) return status_ = cg_status::bad_initialization;
+  if (norm_rows_ <= 0 || norm_rows_ > rows) norm_rows_ = rows;
+  reset_windows();
+  label_.assign_text(krylov_codes::method_name(method_));
+  label_.append_text("/");
+  label_.append_text(krylov_codes::precon_name(precon_));
+  const int limit = std::max(1, Itlimit_);
+  SparseMatrix& A = *matrix_;
+  const int handle = A.progress_start(label_.c_str(), limit);
+  A.show_convergence(1.0);
+  relerr_now_ = Relerr_ > 0 ? Relerr_ : 1e-6;
+  abserr_now_ = Abserr_;
+  Rnormin_ = 1e300;
+  const double growth = std::exp(std::log(relaxation_span_) / limit);
+  iterations_ = 0;
+  Rnorm0_ = Rnorm_ = 0;
+  const bool debug = debug_switch();
+  try {
+    method_phase(0);
+    method_phase(1);
+    if (!std::isfinite(Rnorm0_)) {
+      write_log("SPARSECG Fails: initial residual %g\n", Rnorm0_);
+      status_ = cg_status::failed;
+    } else if (Rnorm0_ != 0) {
+      const bool timing = timing_switch();
+      const uint32_t start = timing ? GlobalData::clock_ms() : 0;
+      long tally = 0;
+      int last_report = 0;
+      bool broken = false;
+      do {
+        ++iterations_;
+        if (iterations_ > limit / 2) {
+          relerr_now_ *= growth;
+          abserr_now_ *= growth;
+        }
+        tally += rows;
+        const bool report = tally > report_rows || iterations_ - last_report >= report_iterations;
+        if (report) {
+          A.progress_update(handle, iterations_);
+          A.show_convergence(Rnorm_ / Rnorm0_);
+          tally = 0;
+          last_report = iterations_;
+        }
+        xnorm_fresh_ = false;
+        method_phase(2);
+        if (!xnorm_fresh_) Xnorm_ = vector_norm(x);
+        update_windows();
+        if (iterations_ > window_iterations) Rnormin_ = std::min(Rnormin_, Raverage_);
+        if (debug) {
+          write_log("%s ITERATION %d of %d Rnorm=%g:%g Raverage=%g Rabort=%g Rnormin=%g\n",
+                   label_.c_str(), iterations_, Itlimit_, Rnorm_, relerr_now_ * Rnorm0_,
+                   Raverage_, Rabort_, Rnormin_);
+          write_log("                   Xnorm=%g Xaverage=%g Xvariance=%g:%g\n", Xnorm_,
+                   Xaverage_, Xvariance_, relerr_now_ * Xaverage_ + abserr_now_);
+        }
+        // A NaN or infinite norm would end the loop below as if converged.
+        if (!std::isfinite(Rnorm_) || !std::isfinite(Xnorm_)) {
+          write_log("SPARSECG Fails: Rnorm=%g Xnorm=%g\n", Rnorm_, Xnorm_);
+          status_ = cg_status::failed;
+          broken = true;
+          break;
+        }
+        if (iterations_ > window_iterations && Raverage_ > Rabort_ * Rnormin_) {
+          write_log("SPARSECG Aborts (%g > %g * %g (%g)\n", Raverage_, Rabort_, Rnormin_,
+                   Rabort_ * Rnormin_);
+          status_ = cg_status::failed;
+        }
+        if (report) {
+          A.tick();
+          if (A.stop_requested()) status_ = cg_status::interrupted;
+        }
+        if (iterations_ > window_iterations &&
+            Xvariance_ <= relerr_now_ * Xaverage_ + abserr_now_)
+          break;
+      } while (Rnorm_ > 0 && Xnorm_ > abserr_now_ && iterations_ < limit &&
+               status_ == cg_status::ok);
+      if (!broken && iterations_ == limit &&
+          (Rnorm_ > 100 * relerr_now_ * Rnorm0_ || Xvariance_ > 0.01 * Xaverage_))
+        status_ = cg_status::iteration_limit;
+      if (debug) {
+        write_log("%s FINAL ITERATION %d of %d RNORM=%g XNORM=%g Flag=%s\n", label_.c_str(),
+                 iterations_, Itlimit_, Rnorm_, Xnorm_, cg_status_name(status_));
+        if (status_ < 0) write_log("Abort Flag %d\n", status_);
+      }
+      if (timing)
+        write_log("Timing: SparseCG ms=%d\n", static_cast<int>(GlobalData::clock_ms() - start));
+      A.show_convergence(Rnorm_ / Rnorm0_);
+      method_phase(3);
+    }
+  } catch (const RTException&) {
+    // The run-time error (a close request from tick among them) passes through; the work
+    // vectors go back and the progress ends first.
+    method_phase(4);
+    A.progress_end(handle);
+    throw;
+  } catch (...) {
+    status_ = cg_status::failed;
+  }
+  method_phase(4);
+  A.progress_end(handle);
+  if (Rnorm0_ > 0) A.show_convergence(Rnorm_ / Rnorm0_);
+  return status_;
+}
+
+int SparseCG::cgm(SparseMatrix& B, int count) {
+  TRACE_ROUTINE("SparseCG::cgm");
+  if (count < 1) return cg_status::ok;
+  DVector x, b;
+  bool any = false;
+  int worst_negative = 0, worst_positive = 0;
+  for (int c = 1; c <= count; ++c) {
+    B.get_column(b, c);
+    const int st = cg(x, b);
+    if (st < 0) {
+      worst_negative = std::min(worst_negative, st);
+      any = true;
+      continue;
+    }
+    worst_positive = std::max(worst_positive, st);
+    // Write the whole solution: a right-side value must not survive where x is 0.0.
+    for (int i = 1; i <= x.length; ++i) {
+      double stored;
+      if (x[i] != 0.0 || B.find_element(i, c, stored) > 0) B.set_element(i, c, 0, x[i]);
+    }
+  }
+  return any ? worst_negative : worst_positive;
+}

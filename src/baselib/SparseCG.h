@@ -1,0 +1,297 @@
+// The iterative solver of the node-block sparse systems: SparseCG solves A x = b for a
+// SparseMatrix by a preconditioned Krylov method chosen from a SolverStrategy, logging its
+// iterations and reporting progress and stop requests through the matrix's hooks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "BString.h"
+#include "NVector.h"
+#include "Preconditioner.h"
+#include "SolverStrategy.h"
+
+class DVector;
+class DVectorPool;
+class RANTABLE;
+class ServiceThreadVector;
+class SparseMatrix;
+
+// Outcome codes of SparseCG::cg; texts by cg_status_name.
+namespace cg_status {
+constexpr int ok = 0;
+constexpr int terminated = 2;
+constexpr int aborted = 3;
+constexpr int iteration_limit = 4;
+constexpr int bad_length = -1;
+constexpr int bad_initialization = -2;
+constexpr int failed = -3;
+constexpr int interrupted = -4;
+}  // namespace cg_status
+
+// "Ok", "CG Terminated", "CG Abort", "CG iteration Limit", "CG Bad Length", "CG Bad
+// Initialization", "CG Failed", "CG Interrupt", else "CG Unknown".
+const char* cg_status_name(int status);
+
+// The stable plane rotation that maps (a, b) to (r, 0).
+struct SymOrtho {
+  double c = 0;
+  double s = 0;
+  double r = 0;
+};
+SymOrtho sym_ortho(double a, double b);
+
+// The solver object. Calling order: construct; set_strategy; set_matrix; set_blocks when the
+// matrix has a block structure; cg (repeatable: the preconditioner is rebuilt only after one
+// of the three setters); release (also on destruction).
+//
+// One thread at a time uses a solver; it takes no lock. Its vector and matrix kernels run on
+// the worker team found through the strategy's cell, and its work vectors come from a pool
+// (the strategy's, or one of its own), so repeated solves allocate nothing.
+//
+// Convergence is judged as the driver below describes: on the changes of the iterate's norm
+// over a window of ten iterations, with the residual used for the divergence and limit tests.
+// A non-finite residual or iterate norm ends the run with "CG Failed".
+class SparseCG {
+public:
+  // Fixed restart length of "FGMRes": Krylov vectors per cycle.
+  static constexpr int fgmres_restart = 20;
+
+  SparseCG();
+  ~SparseCG();
+  SparseCG(const SparseCG&) = delete;
+  SparseCG& operator=(const SparseCG&) = delete;
+
+  // Frees the preconditioner storage, the transposed matrix, the block sizes and the texts, and
+  // a pool that the solver created. Harmless when repeated.
+  void release();
+
+  // Copies Method, Precon, RT, bandwidth, Relerr, Abserr, Itlimit, Rabort and the pool, reads
+  // the worker team out of the strategy's cell now and remembers the strategy; norm rows 0,
+  // symmetry untested, rebuild.
+  void set_strategy(SolverStrategy& strategy);
+  // Attaches the system matrix (not owned) and its name; drops the transposed matrix;
+  // symmetry untested; rebuild.
+  void set_matrix(SparseMatrix& matrix, const char* name);
+  // Copies the block sizes (biggest block = their maximum) and the three block parameters;
+  // rebuild.
+  void set_blocks(int a, int coupling_block, int negative_pivot_row, const NVector& sizes);
+
+  // Solves A x = b from x = 0 and returns the status (also kept in status()). x is resized to
+  // the matrix rows. A b that is empty or not as long as the matrix rows returns -1 at once.
+  int cg(DVector& x, const DVector& b);
+  // Solves for the right sides in columns 1..count of B, writing each solution back into its
+  // column (entries that came out 0.0 are cleared where B stores them). Returns the worst
+  // status met: the smallest negative one, else the largest; 0 when count < 1.
+  int cgm(SparseMatrix& B, int count);
+
+  // ---- What the owner reads and adjusts between runs.
+  int iterations() const { return iterations_; }
+  int status() const { return status_; }
+  int method() const { return method_; }
+  int precon() const { return precon_; }
+  int Itlimit() const { return Itlimit_; }
+  double Relerr() const { return Relerr_; }
+  double Abserr() const { return Abserr_; }
+  double Xnorm() const { return Xnorm_; }
+  double Rnorm() const { return Rnorm_; }
+  double Rnorm0() const { return Rnorm0_; }
+  double Rnormin() const { return Rnormin_; }
+  double Raverage() const { return Raverage_; }
+  double Xaverage() const { return Xaverage_; }
+  double Xvariance() const { return Xvariance_; }
+  // Tolerances of the last iteration (relaxed late in a run).
+  double relerr_now() const { return relerr_now_; }
+  double abserr_now() const { return abserr_now_; }
+  int RT() const { return RT_; }
+  bool symmetric() const { return symmetric_; }
+  // 0 not tested, 1 symmetric, 2 not symmetric.
+  int symmetry_state() const { return symmetry_state_; }
+  bool rebuild_pending() const { return rebuild_; }
+  int biggest_block() const { return biggest_block_; }
+  int norm_rows() const { return norm_rows_; }
+  int norm_power() const { return norm_power_; }
+  const char* name() const { return name_.c_str(); }
+  const char* label() const { return label_.c_str(); }
+  SparseMatrix* matrix() const { return matrix_; }
+  ServiceThreadVector* workers() const { return workers_; }
+  DVectorPool* pool() const { return pool_; }
+  // The preconditioner in use, null before the first build.
+  const Preconditioner* preconditioner() const { return active_; }
+  // Work vectors held (between phase 0 and phase 4 of a run).
+  int work_count() const { return static_cast<int>(work_.size()) - 1; }
+
+  // The method for the next run (0..6, without a rebuild); anything else raises "Illegal
+  // Method".
+  void set_method(int method);
+  void set_Itlimit(int itlimit) { Itlimit_ = itlimit; }
+  // Restricts Rnorm and Xnorm to the leading rows (0: all).
+  void set_norm_rows(int rows) { norm_rows_ = rows < 0 ? 0 : rows; }
+  // The owner's own symmetry result, read by the automatic choice.
+  void set_symmetric(bool symmetric) { symmetric_ = symmetric; }
+
+  // ---- The pieces of a run, used by the driver and by the owner.
+
+  // The automatic choice of method and preconditioner and the preconditioner build with its
+  // fall-backs; creates a pool of 20 vectors when there is none. "Illegal Preconditioner"
+  // for a code outside 0..7; a kind with no implementation in this build is treated as a
+  // failed build where a fall-back exists and raises "Preconditioner Not Available: %s"
+  // where none does.
+  bool build_precon();
+  // Makes p the solver's preconditioner of its kind (code 0..6), replacing the one it holds;
+  // the build of that kind then builds p. Marks the preconditioner for rebuilding.
+  void install_precon(std::unique_ptr<Preconditioner> p);
+  // check_symmetry over the whole matrix with tolerance 1e-6; stores the result.
+  bool test_symmetry();
+
+  // The preconditioned operators (out, temporary, in). out, temp and in must be three
+  // different vectors; temp may be null for apply_precon.
+  void apply_precon(DVector& out, DVector* temp, const DVector& in);  // M^-1 in
+  void split_product(DVector& out, DVector& temp, const DVector& in);  // ML^-1 A MR^-1 in
+  void left_product(DVector& out, DVector& temp, const DVector& in);  // M^-1 A in
+  void right_product(DVector& out, DVector& temp, const DVector& in);  // A M^-1 in, temp = M^-1 in
+  void transposed_product(DVector& out, DVector& temp, const DVector& in);  // A^T M^-T in
+
+  // Phase 0 set up, 1 initial residual, 2 one iteration, 3 finish, 4 return the work vectors;
+  // dispatches on the method code.
+  void method_phase(int phase);
+  void orthomin(int phase);
+  void lanczos(int phase);
+  void lanczos2(int phase);
+  void vandenberg(int phase);
+  void bicgstab(int phase);
+  void qmrcgstab(int phase);
+  void fgmres(int phase);
+
+  // Takes n zeroed work vectors of the matrix rows from the pool into slots 1..n.
+  void take_work(int n);
+  void return_work();
+  // The shadow vector of the bi-orthogonal methods by RT (0 copy of r unless at least 98
+  // percent of its entries are exactly zero but not all, 1 random times Rnorm, 2 all ones;
+  // other values leave out unchanged).
+  void choose_shadow(DVector& out, const DVector& r);
+
+  // M = the explicitly preconditioned matrix; false for kinds that cannot form it.
+  bool bundle_precon(SparseMatrix& M);
+  void print_precon(FILE* file) const;
+
+  // Clears both windows.
+  void reset_windows();
+  // Shifts the new Xnorm and Rnorm into the windows and recomputes the averages.
+  void update_windows();
+  // The driver's norm: the p-norm mean of the first norm-rows entries of v.
+  double vector_norm(const DVector& v) const;
+
+  // ---- Process-wide switches (set by the script's DEBUG and SELECT statements).
+  // DEBUG "SPARSECG": the iteration lines.
+  static bool debug_switch();
+  static void set_debug_switch(bool on);
+  // DEBUG "TIMING": the "Timing: SparseCG" line.
+  static bool timing_switch();
+  static void set_timing_switch(bool on);
+  // The method that replaces a symmetric-only one on a matrix that is not symmetric: 1 at
+  // start; 2, 4 and 5 may be selected (other values raise "Illegal Fallback Method").
+  static int fallback_method();
+  static void set_fallback_method(int method);
+
+private:
+  struct Scalars {
+    double rho = 0, alpha = 0, beta = 0, omega = 0, sigma = 0;
+    double tau = 0, kappa = 0, delta = 0, sign = 1;
+    double theta = 0, eta = 0;
+    // Fused Orthomin: the slot holding p (2 or 4) and whether p = r + beta p is still to be
+    // formed (it is formed inside the next product).
+    int p_slot = 2;
+    bool p_pending = false;
+    // FGMRes: the cycle's step, its first residual norm and the Euclidean-to-driver scale.
+    int step = 0;
+    double beta0 = 0;
+    double scale = 0;
+  };
+
+  DVector& w(int k) { return *work_[static_cast<size_t>(k)]; }
+  const SparseMatrix& A() const { return *matrix_; }
+  // y = A x and y = A^T x (the transposed matrix) on the team.
+  void mv(DVector& y, const DVector& x) const;
+  void mtv(DVector& y, const DVector& x) const;
+  // Builds the transposed matrix (phase 0 of the methods that need it).
+  void build_transposed();
+  // A work vector borrowed from the pool for one action, returned by its holder.
+  class Borrowed;
+  // Checks before a run that every stored column lies within the rows, so that the fused
+  // kernels may read x at every stored column.
+  void check_square() const;
+  // Preconditioner of a code, created on first use; null when the code has no implementation.
+  Preconditioner* kind(int code);
+  // Builds one kind; false on failure or when the kind is not available.
+  bool build_kind(int code);
+  PreconditionerSetup setup() const;
+  // Orthomin for a preconditioner whose actions are one element-wise product, in two passes
+  // per iteration.
+  void orthomin_fused(int phase);
+  // FGMRes: starts a cycle from the residual r (norm beta0 in the Euclidean norm).
+  void fgmres_start_cycle(double rnorm2);
+  // printf-style line to the calling thread's own log file.
+  void write_log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+  SolverStrategy* strategy_ = nullptr;
+  BString name_;
+  BString label_;
+  int method_ = 7;
+  bool symmetric_ = false;
+  int RT_ = 0;
+  int precon_ = 7;
+  int bandwidth_ = 0;
+  double relaxation_span_ = 1000.0;
+  double Rabort_ = 1e6;
+  int symmetry_state_ = 0;
+  int biggest_block_ = 0;
+  int iterations_ = 0;
+  int norm_power_ = 4;
+  int block_a_ = 0;
+  int coupling_block_ = 0;
+  int negative_pivot_row_ = 0;
+  bool rebuild_ = false;
+  double Relerr_ = 1e-6;
+  double Abserr_ = 0;
+  int Itlimit_ = 1000;
+  int norm_rows_ = 0;
+  int status_ = 0;
+  double relerr_now_ = 0;
+  double abserr_now_ = 0;
+  double Rnorm0_ = 0;
+  double Rnorm_ = 0;
+  double Rnormin_ = 0;
+  double Raverage_ = 0;
+  double Xnorm_ = 0;
+  double Xaverage_ = 0;
+  double Xvariance_ = 0;
+  Scalars s_;
+  double Rwindow_[11] = {};  // slots 1..10, newest first
+  double Xwindow_[11] = {};
+  // Set by a phase 2 that computed Xnorm of the new iterate itself.
+  bool xnorm_fresh_ = false;
+  DVector* x_ = nullptr;
+  const DVector* b_ = nullptr;
+  SparseMatrix* matrix_ = nullptr;
+  NVector blocks_;
+  ServiceThreadVector* workers_ = nullptr;
+  std::unique_ptr<SparseMatrix> transposed_;
+  std::vector<DVector*> work_{nullptr};  // slots 1..n of the current run
+  // Storage of every kind built so far (index = code); they survive changes of kind.
+  std::unique_ptr<Preconditioner> kinds_[7];
+  Preconditioner* active_ = nullptr;
+  std::unique_ptr<DVectorPool> own_pool_;
+  DVectorPool* pool_ = nullptr;
+  // Strategy's method and preconditioner as last applied (7 before any strategy).
+  int strategy_method_ = 7;
+  int strategy_precon_ = 7;
+  RANTABLE* random_ = nullptr;
+  // FGMRes: the upper Hessenberg column of the current step, the rotations and the rotated
+  // right side of the cycle.
+  std::vector<double> hessenberg_;
+  std::vector<double> rot_c_, rot_s_, g_;
+  std::vector<double> triangle_;
+};

@@ -1,0 +1,949 @@
+// SparseCG: every method against known solutions of the model systems (one table), the
+// driver's statuses, windows, tolerance growth, limits and log lines, the matrix hooks, the
+// automatic choice, the shadow rule, the guards of the methods, cgm and the threaded run.
+#include "SparseCG.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DVectorPool.h"
+#include "KrylovSystems.h"
+#include "LogCapture.h"
+#include "RANTABLE.h"
+#include "ServiceThreadVector.h"
+
+using namespace krylov_systems;
+namespace codes = krylov_codes;
+
+namespace {
+
+// Sets a process-wide switch for the life of the object.
+class DebugOn {
+public:
+  DebugOn() { SparseCG::set_debug_switch(true); }
+  ~DebugOn() { SparseCG::set_debug_switch(false); }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// A solver set up on A with the given choices.
+struct SolverRun {
+  SolverStrategy strategy;
+  SparseCG solver;
+  DVector x;
+  SolverRun(SparseMatrix& A, int method, int precon, int itlimit, double relerr, double abserr = 0) {
+    strategy.Method = method;
+    strategy.Precon = precon;
+    strategy.set_limits(itlimit, relerr, abserr);
+    solver.set_strategy(strategy);
+    solver.set_matrix(A, "A");
+  }
+  int solve(const DVector& b) { return solver.cg(x, b); }
+};
+
+// The model systems of the table.
+enum class System { laplace, convection, strong_convection };
+
+void build(SparseMatrix& A, System s) {
+  switch (s) {
+    case System::laplace:
+      laplacian_2d(A, 30);  // 900 unknowns, symmetric positive definite
+      return;
+    case System::convection:
+      convection_diffusion_1d(A, 100, 10.0 / 101);  // Peclet 10 over the domain
+      return;
+    case System::strong_convection:
+      convection_diffusion_1d(A, 100, 10.0);  // cell Peclet 10
+      return;
+  }
+}
+
+const char* system_name(System s) {
+  switch (s) {
+    case System::laplace:
+      return "laplace";
+    case System::convection:
+      return "convection";
+    default:
+      return "strong_convection";
+  }
+}
+
+// ---- Known answers: b = A x* for a fixed pseudo-random x*, relative tolerance 1e-7.
+
+struct KnownCase {
+  System system;
+  int method;
+  int precon;
+  int status;
+  int method_run;  // the method the automatic choice runs
+  double accuracy;  // bound of max |x - x*| / max |x*|
+};
+
+TEST(SparseCG, KnownAnswers) {
+  using S = System;
+  const KnownCase cases[] = {
+      // Symmetric positive definite: every method applies.
+      {S::laplace, codes::orthomin, codes::no_precon, 0, codes::orthomin, 1e-4},
+      {S::laplace, codes::lanczos, codes::no_precon, 0, codes::lanczos, 1e-4},
+      {S::laplace, codes::lanczos2, codes::no_precon, 0, codes::lanczos2, 1e-4},
+      {S::laplace, codes::vandenberg, codes::no_precon, 0, codes::vandenberg, 1e-4},
+      {S::laplace, codes::bicgstab, codes::no_precon, 0, codes::bicgstab, 1e-4},
+      {S::laplace, codes::qmrcgstab, codes::no_precon, 0, codes::qmrcgstab, 1e-4},
+      {S::laplace, codes::fgmres, codes::no_precon, 0, codes::fgmres, 1e-4},
+      {S::laplace, codes::undefined, codes::no_precon, 0, codes::orthomin, 1e-4},
+      {S::laplace, codes::orthomin, codes::dinv, 0, codes::orthomin, 1e-4},
+      {S::laplace, codes::orthomin, codes::ata, 0, codes::orthomin, 1e-4},
+      {S::laplace, codes::bicgstab, codes::dinv, 0, codes::bicgstab, 1e-4},
+      // Non-symmetric: Orthomin is replaced by the fallback method.
+      {S::convection, codes::orthomin, codes::no_precon, 0, codes::lanczos, 1e-4},
+      {S::convection, codes::lanczos, codes::no_precon, 0, codes::lanczos, 1e-4},
+      {S::convection, codes::lanczos2, codes::no_precon, 0, codes::lanczos2, 1e-4},
+      {S::convection, codes::vandenberg, codes::no_precon, 0, codes::vandenberg, 1e-4},
+      {S::convection, codes::bicgstab, codes::no_precon, 0, codes::bicgstab, 1e-4},
+      {S::convection, codes::qmrcgstab, codes::no_precon, 0, codes::qmrcgstab, 1e-4},
+      {S::convection, codes::fgmres, codes::no_precon, 0, codes::fgmres, 1e-4},
+      {S::convection, codes::lanczos, codes::dinv, 0, codes::lanczos, 1e-4},
+      {S::convection, codes::lanczos2, codes::ata, 0, codes::lanczos2, 1e-4},
+      {S::convection, codes::vandenberg, codes::dinv, 0, codes::vandenberg, 1e-4},
+      {S::convection, codes::qmrcgstab, codes::dinv, 0, codes::qmrcgstab, 1e-4},
+      {S::convection, codes::fgmres, codes::dinv, 0, codes::fgmres, 1e-4},
+      {S::strong_convection, codes::undefined, codes::no_precon, 0, codes::lanczos, 1e-4},
+      {S::strong_convection, codes::lanczos2, codes::no_precon, 0, codes::lanczos2, 1e-4},
+      {S::strong_convection, codes::vandenberg, codes::no_precon, 0, codes::vandenberg, 1e-4},
+      {S::strong_convection, codes::bicgstab, codes::no_precon, 0, codes::bicgstab, 1e-4},
+      {S::strong_convection, codes::qmrcgstab, codes::no_precon, 0, codes::qmrcgstab, 1e-4},
+      {S::strong_convection, codes::fgmres, codes::no_precon, 0, codes::fgmres, 1e-4},
+  };
+  for (const KnownCase& c : cases) {
+    SCOPED_TRACE(std::string(system_name(c.system)) + " " + codes::method_name(c.method) + "/" +
+                 codes::precon_name(c.precon));
+    SparseMatrix A;
+    build(A, c.system);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 17);
+    A.mv(b, exact);
+    SolverRun run(A, c.method, c.precon, 5000, 1e-7);
+    EXPECT_EQ(run.solve(b), c.status);
+    EXPECT_EQ(run.solver.status(), c.status);
+    EXPECT_EQ(run.solver.method(), c.method_run);
+    EXPECT_EQ(run.solver.precon(), c.precon);
+    EXPECT_GT(run.solver.iterations(), 10);
+    EXPECT_LT(run.solver.iterations(), 5000);
+    EXPECT_LE(relative_error(run.x, exact), c.accuracy);
+  }
+}
+
+// ---- Statuses and their texts.
+
+TEST(SparseCG, StatusNames) {
+  const std::pair<int, const char*> names[] = {
+      {0, "Ok"},          {2, "CG Terminated"},          {3, "CG Abort"},
+      {4, "CG iteration Limit"}, {-1, "CG Bad Length"}, {-2, "CG Bad Initialization"},
+      {-3, "CG Failed"},  {-4, "CG Interrupt"},          {1, "CG Unknown"},
+      {-5, "CG Unknown"},
+  };
+  for (const auto& [status, text] : names) EXPECT_STREQ(cg_status_name(status), text) << status;
+}
+
+TEST(SparseCG, ConstructedState) {
+  SparseCG solver;
+  EXPECT_EQ(solver.method(), 7);
+  EXPECT_EQ(solver.precon(), 7);
+  EXPECT_EQ(solver.Relerr(), 1e-6);
+  EXPECT_EQ(solver.Abserr(), 0);
+  EXPECT_EQ(solver.Itlimit(), 1000);
+  EXPECT_EQ(solver.norm_power(), 4);
+  EXPECT_EQ(solver.RT(), 0);
+  EXPECT_FALSE(solver.symmetric());
+  EXPECT_EQ(solver.symmetry_state(), 0);
+  EXPECT_EQ(solver.iterations(), 0);
+  EXPECT_EQ(solver.preconditioner(), nullptr);
+  EXPECT_EQ(solver.pool(), nullptr);
+  solver.release();
+  solver.release();  // harmless when repeated
+}
+
+TEST(SparseCG, BadLengthLeavesXAndSetsTheStatus) {
+  SparseMatrix A;
+  laplacian_2d(A, 4);
+  for (int length : {0, 15, 17}) {
+    SolverRun run(A, codes::orthomin, codes::no_precon, 100, 1e-6);
+    DVector b(length);
+    run.x.resize(3, -1);
+    run.x.fill(7.0);
+    EXPECT_EQ(run.solve(b), -1);
+    EXPECT_EQ(run.solver.status(), -1);
+    ASSERT_EQ(run.x.length, 3);
+    EXPECT_EQ(run.x[2], 7.0);
+  }
+  SparseCG unattached;
+  DVector x, b(4);
+  EXPECT_EQ(unattached.cg(x, b), -1);
+}
+
+TEST(SparseCG, ZeroRightSideMakesNoIteration) {
+  RecordingMatrix A;
+  laplacian_2d(A, 5);
+  DebugOn debug;
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 100, 1e-6);
+  DVector b(25);
+  run.x.resize(25, -1);
+  run.x.fill(3.0);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.iterations(), 0);
+  for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.x[i], 0.0);
+  EXPECT_EQ(log.text().find("ITERATION"), std::string::npos);
+  EXPECT_EQ(A.starts, 1);
+  EXPECT_EQ(A.ends, 1);
+  EXPECT_EQ(A.convergence, std::vector<double>({1.0}));
+}
+
+// ---- The driver's arithmetic, read from its iteration lines.
+
+struct IterationLine {
+  int iteration = 0, limit = 0;
+  double rnorm = 0, rtol = 0, raverage = 0, rabort = 0, rnormin = 0;
+  double xnorm = 0, xaverage = 0, xvariance = 0, xtol = 0;
+};
+
+std::vector<IterationLine> iteration_lines(const std::string& text) {
+  std::vector<IterationLine> out;
+  const std::vector<std::string> lines = lines_of(text);
+  for (size_t k = 0; k + 1 < lines.size(); ++k) {
+    IterationLine l;
+    if (sscanf(lines[k].c_str(), "%*s ITERATION %d of %d Rnorm=%lg:%lg Raverage=%lg Rabort=%lg "
+               "Rnormin=%lg", &l.iteration, &l.limit, &l.rnorm, &l.rtol, &l.raverage, &l.rabort,
+               &l.rnormin) != 7)
+      continue;
+    if (sscanf(lines[k + 1].c_str(), " Xnorm=%lg Xaverage=%lg Xvariance=%lg:%lg", &l.xnorm,
+               &l.xaverage, &l.xvariance, &l.xtol) != 4)
+      continue;
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool near(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b); }
+
+TEST(SparseCG, WindowsAverageNineOfTenAndStartAfterTenIterations) {
+  SparseMatrix A;
+  laplacian_2d(A, 30);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 3);
+  A.mv(b, exact);
+  DebugOn debug;
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 1000, 1e-6);
+  ASSERT_EQ(run.solve(b), 0);
+  const std::vector<IterationLine> it = iteration_lines(log.text());
+  ASSERT_EQ(static_cast<int>(it.size()), run.solver.iterations());
+  ASSERT_GT(it.size(), 20u);
+  for (size_t k = 0; k < it.size(); ++k) {
+    const IterationLine& l = it[k];
+    SCOPED_TRACE(l.iteration);
+    EXPECT_EQ(l.iteration, static_cast<int>(k) + 1);
+    EXPECT_EQ(l.limit, 1000);
+    // The nine values before this one over ten.
+    double xs = 0, rs = 0;
+    for (size_t j = k >= 9 ? k - 9 : 0; j < k; ++j) {
+      xs += it[j].xnorm;
+      rs += it[j].rnorm;
+    }
+    EXPECT_TRUE(near(l.xaverage, xs / 10, 2e-5)) << l.xaverage << " " << xs / 10;
+    if (l.iteration < 10) {
+      EXPECT_TRUE(near(l.raverage, static_cast<double>(1e37f), 1e-6));
+      EXPECT_EQ(l.xvariance, l.xnorm);
+      EXPECT_EQ(l.rnormin, 1e300);
+    } else {
+      EXPECT_TRUE(near(l.raverage, rs / 10, 2e-5)) << l.raverage << " " << rs / 10;
+    }
+    if (l.iteration >= 11 && l.iteration <= 20) {
+      // Ten squared changes of Xnorm over ten; the early changes are large enough that the
+      // printed digits carry them.
+      double squares = 0;
+      for (size_t j = k - 9; j <= k; ++j) {
+        const double d = it[j].xnorm - it[j - 1].xnorm;
+        squares += d * d;
+      }
+      EXPECT_TRUE(near(l.xvariance, std::sqrt(squares / 10), 2e-2));
+    }
+    if (l.iteration > 10) {
+      double least = 1e300;
+      for (size_t j = 10; j <= k; ++j) least = std::min(least, it[j].raverage);
+      EXPECT_TRUE(near(l.rnormin, least, 1e-5));
+    }
+    EXPECT_TRUE(near(l.xtol, 1e-6 * l.xaverage, 2e-5));
+  }
+  // Converged on the iterate's changes after the window filled.
+  const IterationLine& last = it.back();
+  EXPECT_GT(last.iteration, 10);
+  EXPECT_LE(last.xvariance, last.xtol * (1 + 1e-5));
+}
+
+TEST(SparseCG, TolerancesGrowAfterHalfTheLimitAndTheLimitStatus) {
+  SparseMatrix A;
+  laplacian_2d(A, 30);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  DebugOn debug;
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 20, 1e-6);
+  EXPECT_EQ(run.solve(b), 4);
+  EXPECT_EQ(run.solver.iterations(), 20);
+  const std::vector<IterationLine> it = iteration_lines(log.text());
+  ASSERT_EQ(it.size(), 20u);
+  const double growth = std::exp(std::log(1000.0) / 20);
+  for (int k = 1; k < 20; ++k) {
+    const double ratio = it[static_cast<size_t>(k)].rtol / it[static_cast<size_t>(k - 1)].rtol;
+    if (k + 1 <= 10) {
+      EXPECT_EQ(ratio, 1.0) << k + 1;
+    } else {
+      EXPECT_TRUE(near(ratio, growth, 2e-5)) << k + 1;
+    }
+  }
+  EXPECT_TRUE(near(run.solver.relerr_now(), 1e-6 * std::sqrt(1000.0), 1e-12));
+  const std::string text = log.text();
+  EXPECT_NE(text.find("Orthomin/No FINAL ITERATION 20 of 20 RNORM="), std::string::npos);
+  EXPECT_NE(text.find(" Flag=CG iteration Limit\n"), std::string::npos);
+  EXPECT_EQ(text.find("Abort Flag"), std::string::npos);
+
+  // With Itlimit 1000 the growth starts at iteration 501: 1000^(1/1000) per iteration, 500
+  // times. (A negative absolute tolerance keeps the run going to the limit; the recurred
+  // residual has by then fallen far below the relaxed tolerance, so the status stays 0.)
+  SolverRun long_run(A, codes::orthomin, codes::no_precon, 1000, 1e-30, -1.0);
+  EXPECT_EQ(long_run.solve(b), 0);
+  EXPECT_EQ(long_run.solver.iterations(), 1000);
+  EXPECT_TRUE(near(long_run.solver.relerr_now(), 1e-30 * std::pow(1000.0, 0.5), 1e-12));
+}
+
+TEST(SparseCG, LimitWithinTheToleranceKeepsOk) {
+  // A negative absolute tolerance never lets the iterate test pass, so the run reaches the
+  // limit; CG has long converged there, so the limit rule keeps status 0.
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 9);
+  A.mv(b, exact);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 200, 1e-6, -1.0);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.iterations(), 200);
+  EXPECT_LE(relative_error(run.x, exact), 1e-12);
+}
+
+TEST(SparseCG, DivergenceAbortIsLoggedWithoutTheDebugSwitch) {
+  SparseMatrix A;
+  laplacian_2d(A, 30);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 1000, 1e-12);
+  run.strategy.Rabort = 0.5;  // any positive window average exceeds half of the smallest one
+  run.solver.set_strategy(run.strategy);
+  EXPECT_EQ(run.solve(b), -3);
+  EXPECT_EQ(run.solver.iterations(), 11);
+  char expected[256];
+  snprintf(expected, sizeof expected, "SPARSECG Aborts (%g > %g * %g (%g)\n",
+           run.solver.Raverage(), 0.5, run.solver.Rnormin(), 0.5 * run.solver.Rnormin());
+  EXPECT_EQ(log.text(), expected);
+}
+
+TEST(SparseCG, FinalLinesOfAFailedRun) {
+  SparseMatrix A;
+  laplacian_2d(A, 30);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  DebugOn debug;
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 1000, 1e-12);
+  run.strategy.Rabort = 0.5;
+  run.solver.set_strategy(run.strategy);
+  EXPECT_EQ(run.solve(b), -3);
+  const std::vector<std::string> lines = lines_of(log.text());
+  ASSERT_GE(lines.size(), 3u);
+  char final_line[256];
+  snprintf(final_line, sizeof final_line,
+           "Orthomin/No FINAL ITERATION 11 of 1000 RNORM=%g XNORM=%g Flag=CG Failed",
+           run.solver.Rnorm(), run.solver.Xnorm());
+  EXPECT_EQ(lines[lines.size() - 2], final_line);
+  EXPECT_EQ(lines.back(), "Abort Flag -3");
+}
+
+TEST(SparseCG, TimingLine) {
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  SparseCG::set_timing_switch(true);
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 1000, 1e-6);
+  EXPECT_EQ(run.solve(b), 0);
+  SparseCG::set_timing_switch(false);
+  int ms = -1;
+  EXPECT_EQ(sscanf(log.text().c_str(), "Timing: SparseCG ms=%d\n", &ms), 1);
+  EXPECT_GE(ms, 0);
+}
+
+// ---- Hooks: progress, convergence, tick and stop requests.
+
+TEST(SparseCG, HooksReportEveryTenIterationsAndAStopInterrupts) {
+  RecordingMatrix A;
+  laplacian_2d(A, 30);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  A.stop_after = 2;
+  SolverRun run(A, codes::orthomin, codes::no_precon, 1000, 1e-12);
+  EXPECT_EQ(run.solve(b), -4);
+  EXPECT_STREQ(cg_status_name(run.solver.status()), "CG Interrupt");
+  EXPECT_EQ(run.solver.iterations(), 20);
+  EXPECT_EQ(A.starts, 1);
+  EXPECT_EQ(A.last_label, "Orthomin/No");
+  EXPECT_EQ(A.last_total, 1000);
+  EXPECT_EQ(A.update_counts, std::vector<int>({10, 20}));
+  EXPECT_EQ(A.ticks, 2);
+  EXPECT_EQ(A.stop_calls, 2);
+  EXPECT_EQ(A.ends, 1);
+  // 1.0 at the start, the previous relative residual at each report, then twice at the end.
+  ASSERT_EQ(A.convergence.size(), 5u);
+  EXPECT_EQ(A.convergence[0], 1.0);
+  const double last = run.solver.Rnorm() / run.solver.Rnorm0();
+  EXPECT_EQ(A.convergence[3], last);
+  EXPECT_EQ(A.convergence[4], last);
+  EXPECT_GT(A.convergence[1], A.convergence[2]);
+}
+
+TEST(SparseCG, LargeSystemsReportEveryIteration) {
+  RecordingMatrix A;
+  convection_diffusion_1d(A, 100001, 0.0);  // symmetric tridiagonal, more than 100000 rows
+  DVector b(A.nrows());
+  b.fill(1.0);
+  A.stop_after = 3;
+  SolverRun run(A, codes::bicgstab, codes::no_precon, 1000, 1e-12);
+  EXPECT_EQ(run.solve(b), -4);
+  EXPECT_EQ(run.solver.iterations(), 3);
+  EXPECT_EQ(A.update_counts, std::vector<int>({1, 2, 3}));
+}
+
+TEST(SparseCG, RunTimeErrorsPassThroughAndOtherErrorsFail) {
+  DVector exact, b;
+  RecordingMatrix A;
+  laplacian_2d(A, 30);
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  DVectorPool pool;
+  LogCapture log(true);
+  {
+    A.on_tick = [] { throw RTException("Close requested", 1); };
+    SolverRun run(A, codes::lanczos, codes::no_precon, 1000, 1e-12);
+    run.strategy.Work = &pool;
+    run.solver.set_strategy(run.strategy);
+    EXPECT_THROW(run.solve(b), RTException);
+    EXPECT_EQ(A.ends, 1);
+    for (int i = 1; i <= pool.count(); ++i) EXPECT_FALSE(pool.lent(i)) << i;
+    EXPECT_EQ(run.solver.work_count(), 0);
+  }
+  {
+    A.on_tick = [] { throw 42; };
+    SolverRun run(A, codes::lanczos, codes::no_precon, 1000, 1e-12);
+    run.strategy.Work = &pool;
+    run.solver.set_strategy(run.strategy);
+    EXPECT_EQ(run.solve(b), -3);
+    EXPECT_EQ(run.solver.iterations(), 10);
+    EXPECT_EQ(A.ends, 2);
+    for (int i = 1; i <= pool.count(); ++i) EXPECT_FALSE(pool.lent(i)) << i;
+  }
+}
+
+// ---- Non-finite values end every method with a failure.
+
+TEST(SparseCG, NonFiniteValuesFail) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()};
+  for (int method = 0; method <= 6; ++method) {
+    for (double value : bad) {
+      SCOPED_TRACE(std::string(codes::method_name(method)) + " " + std::to_string(value));
+      LogCapture log(true);
+      SparseMatrix A;
+      laplacian_2d(A, 6);
+      DVector b(A.nrows());
+      b.fill(1.0);
+      // In the right side: the initial residual is not finite.
+      DVector bad_b;
+      bad_b.copy(b);
+      bad_b[7] = value;
+      SolverRun run(A, method, codes::no_precon, 100, 1e-6);
+      EXPECT_EQ(run.solve(bad_b), -3);
+      EXPECT_EQ(run.solver.iterations(), 0);
+      // In the matrix: the first iteration's residual is not finite.
+      A.set_element(5, 5, 0, value);
+      SolverRun run2(A, method == 0 ? codes::bicgstab : method, codes::no_precon, 100, 1e-6);
+      EXPECT_EQ(run2.solve(b), -3);
+      EXPECT_EQ(run2.solver.iterations(), 1);
+      EXPECT_NE(log.text().find("SPARSECG Fails: "), std::string::npos);
+    }
+  }
+}
+
+// ---- Automatic choice.
+
+TEST(SparseCG, AutomaticChoiceBySymmetry) {
+  struct ChoiceCase {
+    System system;
+    int method, fallback;
+    int method_run;
+    int symmetry_state;  // after the build
+  };
+  const ChoiceCase cases[] = {
+      {System::laplace, codes::undefined, 1, codes::orthomin, 1},
+      {System::convection, codes::undefined, 1, codes::lanczos, 2},
+      {System::convection, codes::undefined, 4, codes::bicgstab, 2},
+      {System::convection, codes::orthomin, 5, codes::qmrcgstab, 2},
+      {System::convection, codes::orthomin, 2, codes::lanczos2, 2},
+      {System::laplace, codes::orthomin, 1, codes::orthomin, 1},
+      {System::laplace, codes::bicgstab, 1, codes::bicgstab, 0},  // no test needed
+  };
+  for (const ChoiceCase& c : cases) {
+    SCOPED_TRACE(std::string(system_name(c.system)) + " " + codes::method_name(c.method));
+    SparseCG::set_fallback_method(c.fallback);
+    SparseMatrix A;
+    build(A, c.system);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 5);
+    A.mv(b, exact);
+    SolverRun run(A, c.method, codes::no_precon, 5000, 1e-7);
+    EXPECT_EQ(run.solve(b), 0);
+    EXPECT_EQ(run.solver.method(), c.method_run);
+    EXPECT_EQ(run.solver.symmetry_state(), c.symmetry_state);
+    EXPECT_EQ(run.solver.symmetric(), c.symmetry_state == 1);
+    EXPECT_LE(relative_error(run.x, exact), 1e-4);
+  }
+  SparseCG::set_fallback_method(1);
+  LogCapture log(true);
+  EXPECT_THROW(SparseCG::set_fallback_method(3), RTException);
+  EXPECT_EQ(SparseCG::fallback_method(), 1);
+}
+
+TEST(SparseCG, AutomaticPreconditioner) {
+  LogCapture log(true);
+  {
+    // Symmetric and small: "ILU" is chosen; without it in this build the fall-backs lead
+    // through "BInv" (no blocks) to "DInv".
+    SparseMatrix A;
+    laplacian_2d(A, 10);
+    DVector b(A.nrows());
+    b.fill(1.0);
+    SolverRun run(A, codes::undefined, codes::undefined, 1000, 1e-7);
+    EXPECT_EQ(run.solve(b), 0);
+    EXPECT_EQ(run.solver.precon(), codes::dinv);
+    EXPECT_EQ(log.text(), "Preconditioner ILU is not available\n");
+  }
+  {
+    // 100000 rows or more: not "ILU".
+    SparseMatrix A;
+    A.identity(100000);
+    DVector b(A.nrows());
+    b.fill(1.0);
+    SolverRun run(A, codes::undefined, codes::undefined, 1000, 1e-7);
+    const size_t before = log.text().size();
+    EXPECT_EQ(run.solve(b), 0);
+    EXPECT_EQ(run.solver.precon(), codes::dinv);
+    EXPECT_EQ(log.text().size(), before);
+  }
+  {
+    // Blocks of size 1: "DInv"; blocks all of size 0: "No".
+    SparseMatrix A;
+    convection_diffusion_1d(A, 20, 1.0);
+    DVector b(A.nrows());
+    b.fill(1.0);
+    NVector ones(20), zeros(2);
+    ones.fill(1);
+    for (const NVector* sizes : {&ones, &zeros}) {
+      SolverRun run(A, codes::bicgstab, codes::undefined, 1000, 1e-7);
+      run.solver.set_blocks(0, 0, 0, *sizes);
+      EXPECT_EQ(run.solve(b), 0);
+      EXPECT_EQ(run.solver.precon(), sizes == &ones ? codes::dinv : codes::no_precon);
+    }
+  }
+  {
+    // A zero row defeats "DInv": "AtA" is built.
+    SparseMatrix A;
+    convection_diffusion_1d(A, 20, 1.0);
+    A.set_element(20, 20, 0, 0.0);
+    A.set_element(20, 19, 0, 0.0);
+    DVector b(A.nrows());
+    SolverRun run(A, codes::bicgstab, codes::dinv, 10, 1e-7);
+    run.solve(b);
+    EXPECT_EQ(run.solver.precon(), codes::ata);
+  }
+  // Outside 0..7 and kinds without an implementation here.
+  for (int precon : {-1, 8}) {
+    SparseMatrix A;
+    laplacian_2d(A, 3);
+    DVector b(9);
+    b.fill(1.0);
+    SolverRun run(A, codes::bicgstab, precon, 10, 1e-7);
+    try {
+      run.solve(b);
+      ADD_FAILURE() << precon;
+    } catch (const RTException& e) {
+      EXPECT_STREQ(e.message(), "Illegal Preconditioner");
+    }
+  }
+  {
+    SparseMatrix A;
+    laplacian_2d(A, 3);
+    DVector b(9);
+    b.fill(1.0);
+    SolverRun run(A, codes::bicgstab, codes::blu, 10, 1e-7);
+    try {
+      run.solve(b);
+      ADD_FAILURE();
+    } catch (const RTException& e) {
+      EXPECT_STREQ(e.message(), "Preconditioner Not Available: BLU");
+    }
+  }
+}
+
+TEST(SparseCG, SecondRunReusesTheChoice) {
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  SolverRun run(A, codes::undefined, codes::dinv, 1000, 1e-7);
+  ASSERT_EQ(run.solve(b), 0);
+  const Preconditioner* first = run.solver.preconditioner();
+  EXPECT_FALSE(run.solver.rebuild_pending());
+  // A now non-symmetric: without a setter nothing is tested or rebuilt.
+  A.set_element(1, 2, 0, -1.5);
+  A.mv(b, exact);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.method(), codes::orthomin);
+  EXPECT_EQ(run.solver.symmetry_state(), 1);
+  EXPECT_EQ(run.solver.preconditioner(), first);
+  // The owner may change method and limit between runs.
+  run.solver.set_method(codes::bicgstab);
+  run.solver.set_Itlimit(500);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.method(), codes::bicgstab);
+  EXPECT_LE(relative_error(run.x, exact), 1e-4);
+  LogCapture log(true);
+  EXPECT_THROW(run.solver.set_method(7), RTException);
+  // set_matrix: untested again and rebuilt.
+  run.solver.set_matrix(A, "A");
+  EXPECT_TRUE(run.solver.rebuild_pending());
+  EXPECT_EQ(run.solver.symmetry_state(), 0);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.symmetry_state(), 2);
+  EXPECT_EQ(run.solver.method(), codes::lanczos);
+}
+
+// ---- Shadow vector.
+
+TEST(SparseCG, ShadowRule) {
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  DVector b(A.nrows());
+  b.fill(1.0);
+  RANTABLE table;
+  table.seed(11);
+  for (int rt : {0, 1, 2, 5}) {
+    SCOPED_TRACE(rt);
+    SolverRun run(A, codes::bicgstab, codes::no_precon, 1000, 1e-7);
+    run.strategy.RT = rt;
+    run.strategy.random = &table;
+    run.solver.set_strategy(run.strategy);
+    run.solve(b);  // leaves Rnorm > 0
+    const double rnorm = run.solver.Rnorm();
+    ASSERT_GT(rnorm, 0);
+    for (int zeros : {0, 97, 98, 100}) {
+      SCOPED_TRACE(zeros);
+      DVector r(100), out(100);
+      for (int i = zeros + 1; i <= 100; ++i) r[i] = i;
+      out.fill(-3.0);
+      run.solver.choose_shadow(out, r);
+      const bool random = rt == 1 || (rt == 0 && zeros == 98);
+      for (int i = 1; i <= 100; ++i) {
+        if (random) {
+          EXPECT_GE(out[i], 0.0);
+          EXPECT_LT(out[i], rnorm);
+        } else if (rt == 0) {
+          EXPECT_EQ(out[i], r[i]);
+        } else if (rt == 2) {
+          EXPECT_EQ(out[i], 1.0);
+        } else {
+          EXPECT_EQ(out[i], -3.0);
+        }
+      }
+      if (random) {
+        EXPECT_NE(out[1], out[2]);
+      }
+    }
+  }
+}
+
+// ---- Guards of the methods.
+
+TEST(SparseCG, BiCGstabEndsWhenTIsZero) {
+  SparseMatrix A;
+  A.identity(5);
+  DVector b(5);
+  for (int i = 1; i <= 5; ++i) b[i] = i;
+  SolverRun run(A, codes::bicgstab, codes::no_precon, 100, 1e-7);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.iterations(), 1);
+  EXPECT_EQ(run.solver.Rnorm(), 0);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(run.x[i], b[i]);
+}
+
+TEST(SparseCG, QmrcgstabEndsWhenTIsZero) {
+  SparseMatrix A;
+  A.identity(5);
+  DVector b(5);
+  for (int i = 1; i <= 5; ++i) b[i] = i;
+  SolverRun run(A, codes::qmrcgstab, codes::no_precon, 100, 1e-7);
+  EXPECT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.iterations(), 1);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(run.x[i], b[i], 1e-15);
+}
+
+TEST(SparseCG, LanczosStepWithZeroSigma) {
+  // Skew-symmetric: p . A p = 0 in the first iteration, so alpha becomes 0.01.
+  SparseMatrix A;
+  A.construct1(2, 2);
+  A.set_element(1, 2, 0, 1.0);
+  A.set_element(2, 1, 0, -1.0);
+  DVector b(2);
+  b[1] = 1;
+  b[2] = 2;
+  SolverRun run(A, codes::lanczos, codes::no_precon, 1, 1e-7);
+  run.solve(b);
+  EXPECT_EQ(run.solver.iterations(), 1);
+  EXPECT_EQ(run.x[1], 0.01);
+  EXPECT_EQ(run.x[2], 0.02);
+}
+
+// A diagonal preconditioner that does not offer its element-wise form, so that the methods
+// take their general operator paths.
+class OpaqueDiagonal : public DiagonalPreconditioner {
+public:
+  OpaqueDiagonal() : DiagonalPreconditioner(codes::dinv) {}
+  bool diagonal_form() const override { return false; }
+  const DVector* scaling() const override { return nullptr; }
+};
+
+// A preconditioner with neither split halves nor normal factors.
+class WholeOnly : public NoPreconditioner {
+public:
+  bool diagonal_form() const override { return false; }
+  bool split_form() const override { return false; }
+  bool normal_form() const override { return false; }
+};
+
+TEST(SparseCG, GeneralOperatorPathsMatchTheFusedOnes) {
+  SparseMatrix A;
+  laplacian_2d(A, 30);
+  // A non-uniform diagonal, so that the scaling matters.
+  for (int i = 1; i <= A.nrows(); ++i) A.set_element(i, i, 0, 4.0 + (i % 7) * 0.5);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  SolverRun fused(A, codes::orthomin, codes::dinv, 1000, 1e-7);
+  ASSERT_EQ(fused.solve(b), 0);
+  SolverRun general(A, codes::orthomin, codes::dinv, 1000, 1e-7);
+  general.solver.install_precon(std::make_unique<OpaqueDiagonal>());
+  ASSERT_EQ(general.solve(b), 0);
+  EXPECT_NEAR(general.solver.iterations(), fused.solver.iterations(), 1);
+  EXPECT_LE(relative_error(general.x, exact), 1e-4);
+  EXPECT_LE(relative_error(general.x, fused.x), 1e-6);
+  for (int method : {codes::vandenberg, codes::qmrcgstab}) {
+    SolverRun other(A, method, codes::dinv, 5000, 1e-7);
+    other.solver.install_precon(std::make_unique<OpaqueDiagonal>());
+    EXPECT_EQ(other.solve(b), 0);
+    EXPECT_LE(relative_error(other.x, exact), 1e-4);
+  }
+}
+
+TEST(SparseCG, MissingActionsAreIllegalPreconditioners) {
+  SparseMatrix A;
+  laplacian_2d(A, 5);
+  DVector b(A.nrows());
+  b.fill(1.0);
+  LogCapture log(true);
+  for (int method : {codes::orthomin, codes::vandenberg}) {
+    SolverRun run(A, method, codes::no_precon, 100, 1e-7);
+    run.solver.install_precon(std::make_unique<WholeOnly>());
+    try {
+      run.solve(b);
+      ADD_FAILURE() << method;
+    } catch (const RTException& e) {
+      EXPECT_STREQ(e.message(), "Illegal Preconditioner");
+    }
+  }
+  SolverRun other(A, codes::bicgstab, codes::no_precon, 100, 1e-7);
+  other.solver.install_precon(std::make_unique<WholeOnly>());
+  EXPECT_EQ(other.solve(b), 0);
+}
+
+// ---- Multiple right sides.
+
+TEST(SparseCG, CgmSolvesEveryColumn) {
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  const int n = A.nrows();
+  DVector exact1, exact3, b1, b3;
+  pseudo_random(exact1, n, 1);
+  pseudo_random(exact3, n, 3);
+  A.mv(b1, exact1);
+  A.mv(b3, exact3);
+  SparseMatrix B(n, 3);
+  B.set_column(b1, 1);
+  B.set_column(b3, 3);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 1000, 1e-9);
+  EXPECT_EQ(run.solver.cgm(B, 3), 0);
+  DVector x;
+  B.get_column(x, 1);
+  EXPECT_LE(relative_error(x, exact1), 1e-6);
+  B.get_column(x, 3);
+  EXPECT_LE(relative_error(x, exact3), 1e-6);
+  EXPECT_FALSE(B.get_column(x, 2));
+  EXPECT_EQ(run.solver.cgm(B, 0), 0);
+}
+
+TEST(SparseCG, CgmClearsRightSideValuesWhereTheSolutionIsZero) {
+  // The exchange matrix: x = (0, 1) solves A x = (1, 0), and "Vandenberg" reaches it exactly
+  // in one step. The right side's 1 in row 1 must not survive in the solution column.
+  SparseMatrix A(2, 2);
+  A.set_element(1, 2, 0, 1.0);
+  A.set_element(2, 1, 0, 1.0);
+  SparseMatrix B(2, 1);
+  B.set_element(1, 1, 0, 1.0);
+  SolverRun run(A, codes::vandenberg, codes::no_precon, 100, 1e-9);
+  EXPECT_EQ(run.solver.cgm(B, 1), 0);
+  EXPECT_EQ(run.solver.iterations(), 1);
+  double value = -1;
+  EXPECT_GT(B.find_element(1, 1, value), 0);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(B.get_element(2, 1), 1.0);
+}
+
+TEST(SparseCG, CgmReportsTheWorstStatus) {
+  SparseMatrix A;
+  laplacian_2d(A, 30);
+  const int n = A.nrows();
+  DVector exact, b;
+  pseudo_random(exact, n, 1);
+  A.mv(b, exact);
+  SparseMatrix B(n, 2);
+  B.set_column(b, 1);
+  B.set_column(b, 2);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 15, 1e-9);
+  // Both columns hit the limit: the limit status, not "Ok".
+  EXPECT_EQ(run.solver.cgm(B, 2), 4);
+  SparseMatrix wrong(n + 1, 1);
+  wrong.set_element(1, 1, 0, 1.0);
+  EXPECT_EQ(run.solver.cgm(wrong, 1), -1);
+}
+
+// ---- Work pools and the worker team.
+
+TEST(SparseCG, PoolsAreReturnedAndOwnedOnlyWhenCreated) {
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  DVector b(A.nrows());
+  b.fill(1.0);
+  DVectorPool pool;
+  for (int method = 0; method <= 6; ++method) {
+    SolverRun run(A, method, codes::no_precon, 1000, 1e-7);
+    run.strategy.Work = &pool;
+    run.solver.set_strategy(run.strategy);
+    EXPECT_EQ(run.solve(b), 0) << method;
+    EXPECT_EQ(run.solver.pool(), &pool);
+    EXPECT_EQ(run.solver.work_count(), 0);
+    for (int i = 1; i <= pool.count(); ++i) EXPECT_FALSE(pool.lent(i)) << i;
+  }
+  EXPECT_GE(pool.count(), 2 * SparseCG::fgmres_restart + 2);
+  SolverRun own(A, codes::orthomin, codes::no_precon, 1000, 1e-7);
+  EXPECT_EQ(own.solve(b), 0);
+  EXPECT_NE(own.solver.pool(), nullptr);
+  own.solver.release();
+  EXPECT_EQ(own.solver.pool(), nullptr);
+}
+
+TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
+  const int saved = SparseMatrix::set_parallel_rows(1);
+  ServiceThreadVector team(4, stdout, stdout);
+  ServiceThreadVector* cell = &team;
+  for (System system : {System::laplace, System::convection}) {
+    SparseMatrix A;
+    build(A, system);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 5);
+    A.mv(b, exact);
+    for (int method = 0; method <= 6; ++method) {
+      SCOPED_TRACE(std::string(system_name(system)) + " " + codes::method_name(method));
+      SolverRun serial(A, method, codes::dinv, 5000, 1e-7);
+      ASSERT_EQ(serial.solve(b), 0);
+      SolverRun threaded(A, method, codes::dinv, 5000, 1e-7);
+      threaded.strategy.Bv = &cell;
+      threaded.solver.set_strategy(threaded.strategy);
+      EXPECT_EQ(threaded.solver.workers(), &team);
+      ASSERT_EQ(threaded.solve(b), 0);
+      EXPECT_LE(relative_error(threaded.x, exact), 1e-4);
+      EXPECT_NEAR(threaded.solver.iterations(), serial.solver.iterations(),
+                  1 + serial.solver.iterations() / 20);
+    }
+  }
+  SparseMatrix::set_parallel_rows(saved);
+}
+
+TEST(SparseCG, NormRowsRestrictTheNorms) {
+  SparseMatrix A;
+  laplacian_2d(A, 10);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 5);
+  A.mv(b, exact);
+  SolverRun run(A, codes::bicgstab, codes::no_precon, 1000, 1e-7);
+  run.solver.set_norm_rows(1);
+  ASSERT_EQ(run.solve(b), 0);
+  EXPECT_EQ(run.solver.norm_rows(), 1);
+  EXPECT_DOUBLE_EQ(run.solver.Xnorm(), std::fabs(run.x[1]));
+  EXPECT_DOUBLE_EQ(run.solver.Rnorm0(), std::fabs(b[1]));
+}
+
+TEST(SparseCG, SymOrtho) {
+  struct Rot {
+    double a, b, c, s, r;
+  };
+  const Rot cases[] = {
+      {3, 0, 1, 0, 3},   {-3, 0, -1, 0, 3}, {0, 2, 0, 1, 2}, {0, -2, 0, -1, 2},
+      {3, 4, 0.6, 0.8, 5}, {4, 3, 0.8, 0.6, 5}, {-4, 3, -0.8, 0.6, 5},
+  };
+  for (const Rot& c : cases) {
+    const SymOrtho r = sym_ortho(c.a, c.b);
+    EXPECT_NEAR(r.c, c.c, 1e-15) << c.a << "," << c.b;
+    EXPECT_NEAR(r.s, c.s, 1e-15) << c.a << "," << c.b;
+    EXPECT_NEAR(r.r, c.r, 1e-14) << c.a << "," << c.b;
+    EXPECT_NEAR(r.c * c.a + r.s * c.b, r.r, 1e-14);
+    EXPECT_NEAR(-r.s * c.a + r.c * c.b, 0.0, 1e-14);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Sparse matrix analyses: the symmetry test and its row tolerance, row sums of squares, the
+// envelope and level fill-in patterns on hand-worked examples, and the power iteration
+// against known eigenvalues and singular values.
+#include "SparseMatrixAnalysis.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DVector.h"
+#include "DVectorPool.h"
+#include "KrylovSystems.h"
+#include "LogCapture.h"
+#include "RANTABLE.h"
+#include "SparseMatrix.h"
+
+using namespace sparse_analysis;
+
+namespace {
+
+struct Entry {
+  int row, column;
+  double value;
+};
+
+void fill(SparseMatrix& A, int rows, int columns, const std::vector<Entry>& entries) {
+  A.construct1(rows, columns);
+  for (const Entry& e : entries) A.set_element(e.row, e.column, 0, e.value);
+}
+
+// The stored pairs of every row as (row, column, value).
+std::vector<Entry> pairs_of(const SparseMatrix& A) {
+  std::vector<Entry> out;
+  for (int i = 1; i <= A.nrows(); ++i) {
+    const LDVector& r = A.row(i);
+    for (int p = 1; p <= r.length; ++p) out.push_back({i, r.keys[p], r.values[p]});
+  }
+  return out;
+}
+
+bool same(const std::vector<Entry>& a, const std::vector<Entry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k].row != b[k].row || a[k].column != b[k].column || a[k].value != b[k].value)
+      return false;
+  return true;
+}
+
+TEST(SparseMatrixAnalysis, RowSumOfSquares) {
+  SparseMatrix A;
+  fill(A, 1, 5, {{1, 1, 1.0}, {1, 3, 2.0}, {1, 5, 3.0}});
+  EXPECT_EQ(row_sumsq(A, 1, 0), 14.0);
+  EXPECT_EQ(row_sumsq(A, 1, 5), 5.0);
+  EXPECT_EQ(row_sumsq(A, 1, 3), 1.0);
+  EXPECT_EQ(row_sumsq(A, 1, 1), 0.0);
+}
+
+TEST(SparseMatrixAnalysis, SymmetryWithinTheRowTolerance) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    int first, count;
+    double tolerance;
+    bool symmetric;
+  };
+  const Case cases[] = {
+      {"mirror within 1e-6 |row|", {{1, 1, 2}, {1, 2, 1}, {2, 1, 1.0000001}, {2, 2, 3}}, 0, 0,
+       1e-6, true},
+      {"mirror off", {{1, 1, 2}, {1, 2, 1}, {2, 1, 1.1}, {2, 2, 3}}, 0, 0, 1e-6, false},
+      {"unmatched small", {{1, 1, 2}, {1, 2, 1e-7}, {2, 2, 3}}, 0, 0, 1e-6, true},
+      {"unmatched large", {{1, 1, 2}, {1, 2, 1e-5}, {2, 2, 3}}, 0, 0, 1e-6, false},
+      {"empty mirror row", {{1, 1, 2}, {1, 2, 1e-9}}, 0, 0, 1e-6, false},
+      {"lower block skipped",
+       {{1, 1, 1}, {1, 2, 1}, {2, 1, 5}, {2, 2, 1}, {3, 3, 2}, {3, 4, 1}, {4, 3, 1}, {4, 4, 2}},
+       3, 0, 1e-6, true},
+      {"whole", {{1, 1, 1}, {1, 2, 1}, {2, 1, 5}, {2, 2, 1}, {3, 3, 2}, {3, 4, 1}, {4, 3, 1},
+                 {4, 4, 2}}, 0, 0, 1e-6, false},
+      {"leading rows only", {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}, {2, 2, 1}, {2, 3, 9}, {3, 3, 1}},
+       1, 2, 1e-6, true},
+  };
+  for (const Case& c : cases) {
+    SparseMatrix A;
+    fill(A, 4, 4, c.entries);
+    EXPECT_EQ(check_symmetry(A, c.first, c.count, c.tolerance), c.symmetric) << c.what;
+  }
+  SparseMatrix L, C;
+  krylov_systems::laplacian_2d(L, 12);
+  krylov_systems::convection_diffusion_1d(C, 50, 0.5);
+  EXPECT_TRUE(check_symmetry(L, 0, 0, 1e-6));
+  EXPECT_FALSE(check_symmetry(C, 0, 0, 1e-6));
+}
+
+// Pattern: row 1 = {1, 2, 4}, row 2 = {1, 2}, row 3 = {3}, row 4 = {1, 4}.
+void example(SparseMatrix& A) {
+  fill(A, 4, 4,
+       {{1, 1, 4}, {1, 2, -1}, {1, 4, -1}, {2, 1, -1}, {2, 2, 4}, {3, 3, 4}, {4, 1, -1},
+        {4, 4, 4}});
+}
+
+TEST(SparseMatrixAnalysis, LevelFill) {
+  SparseMatrix A, F;
+  example(A);
+  fill_in_levels(F, A, 0);
+  EXPECT_TRUE(same(pairs_of(F), pairs_of(A)));
+  // Level 1: (2, 4) and (4, 2) through row 1.
+  fill_in_levels(F, A, 1);
+  EXPECT_TRUE(same(pairs_of(F), {{1, 1, 4}, {1, 2, -1}, {1, 4, -1}, {2, 1, -1}, {2, 2, 4},
+                                 {2, 4, 0}, {3, 3, 4}, {4, 1, -1}, {4, 2, 0}, {4, 4, 4}}));
+  EXPECT_EQ(F.nrows(), 4);
+  EXPECT_EQ(F.ncols(), 4);
+  // A tridiagonal matrix has no fill at any level; the Laplacian reproduces itself at 0.
+  SparseMatrix T, L;
+  krylov_systems::convection_diffusion_1d(T, 30, 1.0);
+  fill_in_levels(F, T, 5);
+  EXPECT_TRUE(same(pairs_of(F), pairs_of(T)));
+  krylov_systems::laplacian_2d(L, 6);
+  fill_in_levels(F, L, 0);
+  EXPECT_TRUE(same(pairs_of(F), pairs_of(L)));
+  // Level 1 of the Laplacian adds the first fill inside the band: (i, i + m - 1).
+  fill_in_levels(F, L, 1);
+  EXPECT_NE(F.get_element(8, 13), 0.0 + F.get_element(8, 13) - 1.0);  // stored, as 0.0
+  double v = 1;
+  EXPECT_GT(F.find_element(8, 13, v), 0);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(F.find_element(8, 12, v), 0);
+}
+
+TEST(SparseMatrixAnalysis, EnvelopeFill) {
+  SparseMatrix A, F;
+  example(A);
+  fill_in(F, A);
+  // Row 4 also gains column 3: row 3 lies inside its envelope and holds column 3.
+  EXPECT_TRUE(same(pairs_of(F), {{1, 1, 4}, {1, 2, -1}, {1, 4, -1}, {2, 1, -1}, {2, 2, 4},
+                                 {2, 4, 0}, {3, 3, 4}, {4, 1, -1}, {4, 2, 0}, {4, 3, 0},
+                                 {4, 4, 4}}));
+  SparseMatrix T;
+  krylov_systems::convection_diffusion_1d(T, 30, 1.0);
+  fill_in(F, T);
+  EXPECT_TRUE(same(pairs_of(F), pairs_of(T)));
+}
+
+TEST(SparseMatrixAnalysis, FillBuildersReportProgress) {
+  krylov_systems::RecordingMatrix F;
+  SparseMatrix T;
+  krylov_systems::convection_diffusion_1d(T, 600, 1.0);
+  fill_in_levels(F, T, 1);
+  EXPECT_EQ(F.last_label, "Matrix Fill-in");
+  EXPECT_EQ(F.last_total, 600);
+  EXPECT_EQ(F.update_counts, std::vector<int>({256, 512}));
+  EXPECT_EQ(F.ticks, 2);
+  EXPECT_EQ(F.ends, 1);
+  krylov_systems::RecordingMatrix G;
+  fill_in(G, T);
+  EXPECT_EQ(G.update_counts, std::vector<int>({256, 512}));
+  EXPECT_EQ(G.ends, 1);
+}
+
+TEST(SparseMatrixAnalysis, PowerIteration) {
+  DVectorPool pool;
+  RANTABLE table;
+  table.seed(3);
+  SparseMatrix D;
+  fill(D, 2, 2, {{1, 1, 1}, {2, 2, 3}});
+  EXPECT_NEAR(big_eigen(D, pool, &table, false, nullptr, 0, 1, 1e-12), 3.0, 1e-10);
+  EXPECT_NEAR(big_eigen(D, pool, &table, false, nullptr, 1, 0, 1e-12), 3.0, 1e-10);
+  DVector s;
+  big_eigen(D, pool, &table, false, &s, 0, 1, 1e-12);
+  ASSERT_EQ(s.length, 2);
+  EXPECT_DOUBLE_EQ(s[1], 1.0);
+  EXPECT_DOUBLE_EQ(s[2], 3.0);
+  // Largest singular value of [[2, 1], [0, 1]]: sqrt(3 + sqrt 5).
+  SparseMatrix N;
+  fill(N, 2, 2, {{1, 1, 2}, {1, 2, 1}, {2, 2, 1}});
+  EXPECT_NEAR(big_eigen(N, pool, &table, true, nullptr, 0, 1, 1e-14), std::sqrt(3 + std::sqrt(5.0)),
+              1e-7);
+  // The Laplacian's largest eigenvalue: 8 sin^2(m pi / (2 (m + 1))).
+  SparseMatrix L;
+  krylov_systems::laplacian_2d(L, 8);
+  const double top = 8 * std::pow(std::sin(8 * M_PI / 18), 2);
+  EXPECT_NEAR(big_eigen(L, pool, &table, false, nullptr, 1, 0, 1e-12), top, 1e-4);
+  // A zero start vector.
+  EXPECT_EQ(big_eigen(D, pool, &table, false, nullptr, 0, 0, 1e-12), 0.0);
+  for (int i = 1; i <= pool.count(); ++i) EXPECT_FALSE(pool.lent(i));
+}
+
+TEST(SparseMatrixAnalysis, PowerIterationErrorsBecomeTheLastEstimate) {
+  DVectorPool pool;
+  SparseMatrix W;
+  fill(W, 2, 3, {{1, 1, 1}, {2, 2, 1}});  // 3 columns: the product refuses a 2-vector
+  LogCapture log(true);
+  EXPECT_EQ(big_eigen(W, pool, nullptr, false, nullptr, 0, 1, 1e-12), 1.0);
+  EXPECT_NE(log.text().find("CAUGHT EXCEPTION IN BIG_EIGEN. RETURN R1=1\n"), std::string::npos);
+  for (int i = 1; i <= pool.count(); ++i) EXPECT_FALSE(pool.lent(i));
+}
+
+}  // namespace
