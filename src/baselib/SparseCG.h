@@ -65,7 +65,8 @@ public:
   SparseCG& operator=(const SparseCG&) = delete;
 
   // Frees the preconditioner storage, the transposed matrix, the block sizes and the texts, and
-  // a pool that the solver created. Harmless when repeated.
+  // a pool that the solver created (a strategy's pool stays in use). The next run rebuilds.
+  // Harmless when repeated.
   void release();
 
   // Copies Method, Precon, RT, bandwidth, Relerr, Abserr, Itlimit, Rabort and the pool, reads
@@ -218,8 +219,6 @@ private:
   void mtv(DVector& y, const DVector& x) const;
   // Builds the transposed matrix (phase 0 of the methods that need it).
   void build_transposed();
-  // A work vector borrowed from the pool for one action, returned by its holder.
-  class Borrowed;
   // Checks before a run that every stored column lies within the rows, so that the fused
   // kernels may read x at every stored column.
   void check_square() const;
@@ -293,5 +292,4 @@ private:
   // right side of the cycle.
   std::vector<double> hessenberg_;
   std::vector<double> rot_c_, rot_s_, g_;
-  std::vector<double> triangle_;
 };

@@ -885,6 +885,14 @@ TEST(SparseCG, PoolsAreReturnedAndOwnedOnlyWhenCreated) {
   EXPECT_NE(own.solver.pool(), nullptr);
   own.solver.release();
   EXPECT_EQ(own.solver.pool(), nullptr);
+  EXPECT_TRUE(own.solver.rebuild_pending());
+  EXPECT_EQ(own.solve(b), 0);  // builds again after a release
+  SolverRun shared(A, codes::orthomin, codes::no_precon, 1000, 1e-7);
+  shared.strategy.Work = &pool;
+  shared.solver.set_strategy(shared.strategy);
+  EXPECT_EQ(shared.solve(b), 0);
+  shared.solver.release();
+  EXPECT_EQ(shared.solver.pool(), &pool);  // the strategy's pool is not the solver's to drop
 }
 
 TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
