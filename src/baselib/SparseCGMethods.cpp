@@ -110,7 +110,8 @@ void SparseCG::check_square() const {
   if (matrix_->ncols() != n) SparseMatrix::vector_length_error(n, matrix_->ncols());
   for (int i = 1; i <= n; ++i) {
     const LDVector& r = matrix_->row(i);
-    if (r.length > 0 && r.keys[r.length] > n) SparseMatrix::vector_length_error(n, r.keys[r.length]);
+    if (r.length > 0 && r.keys[r.length] > n)
+      SparseMatrix::vector_length_error(n, r.keys[r.length]);
   }
 }
 

@@ -42,7 +42,8 @@ struct SolverRun {
   SolverStrategy strategy;
   SparseCG solver;
   DVector x;
-  SolverRun(SparseMatrix& A, int method, int precon, int itlimit, double relerr, double abserr = 0) {
+  SolverRun(SparseMatrix& A, int method, int precon, int itlimit, double relerr,
+            double abserr = 0) {
     strategy.Method = method;
     strategy.Precon = precon;
     strategy.set_limits(itlimit, relerr, abserr);
@@ -194,21 +195,25 @@ TEST(SparseCG, BadLengthLeavesXAndSetsTheStatus) {
 }
 
 TEST(SparseCG, ZeroRightSideMakesNoIteration) {
-  RecordingMatrix A;
-  laplacian_2d(A, 5);
-  DebugOn debug;
-  LogCapture log(true);
-  SolverRun run(A, codes::orthomin, codes::no_precon, 100, 1e-6);
-  DVector b(25);
-  run.x.resize(25, -1);
-  run.x.fill(3.0);
-  EXPECT_EQ(run.solve(b), 0);
-  EXPECT_EQ(run.solver.iterations(), 0);
-  for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.x[i], 0.0);
-  EXPECT_EQ(log.text().find("ITERATION"), std::string::npos);
-  EXPECT_EQ(A.starts, 1);
-  EXPECT_EQ(A.ends, 1);
-  EXPECT_EQ(A.convergence, std::vector<double>({1.0}));
+  for (int method = 0; method <= 6; ++method) {
+    SCOPED_TRACE(codes::method_name(method));
+    RecordingMatrix A;
+    laplacian_2d(A, 5);
+    DebugOn debug;
+    LogCapture log(true);
+    SolverRun run(A, method, codes::no_precon, 100, 1e-6);
+    DVector b(25);
+    run.x.resize(25, -1);
+    run.x.fill(3.0);
+    EXPECT_EQ(run.solve(b), 0);
+    EXPECT_EQ(run.solver.iterations(), 0);
+    EXPECT_EQ(run.solver.Rnorm0(), 0.0);
+    for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.x[i], 0.0);
+    EXPECT_EQ(log.text().find("ITERATION"), std::string::npos);
+    EXPECT_EQ(A.starts, 1);
+    EXPECT_EQ(A.ends, 1);
+    EXPECT_EQ(A.convergence, std::vector<double>({1.0}));
+  }
 }
 
 // ---- The driver's arithmetic, read from its iteration lines.
