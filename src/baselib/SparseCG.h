@@ -51,9 +51,14 @@ SymOrtho sym_ortho(double a, double b);
 // the worker team found through the strategy's cell, and its work vectors come from a pool
 // (the strategy's, or one of its own), so repeated solves allocate nothing.
 //
-// Convergence is judged as the driver below describes: on the changes of the iterate's norm
-// over a window of ten iterations, with the residual used for the divergence and limit tests.
-// A non-finite residual or iterate norm ends the run with "CG Failed".
+// The driver (cg) judges convergence on the iterate, not the residual: after the first ten
+// iterations a run has converged when the root mean square of the last ten changes of Xnorm
+// is at most relerr * Xaverage + abserr (Xaverage: the nine previous Xnorm values over ten).
+// It aborts with "CG Failed" when the window average of Rnorm exceeds Rabort times the
+// smallest such average, and sets "CG iteration Limit" when the limit is reached with the
+// residual or the iterate still off. From half the iteration limit on the tolerances grow by
+// 1000^(1/Itlimit) per iteration. A non-finite residual or iterate norm ends the run with
+// "CG Failed" at once. Rnorm and Xnorm are p-norm means (p = 4) of the leading norm rows.
 class SparseCG {
 public:
   // Fixed restart length of "FGMRes": Krylov vectors per cycle.
