@@ -290,6 +290,8 @@ void SparseCG::update_windows() {
 
 int SparseCG::cg(DVector& x, const DVector& b) {
   TRACE_ROUTINE("SparseCG::cg");
+  // x starts at zero, which would wipe a right side held in the same vector.
+  if (&x == &b) trap("SparseCG: solution and right side are one vector");
   x_ = &x;
   b_ = &b;
   status_ = cg_status::ok;

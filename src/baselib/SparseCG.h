@@ -86,7 +86,8 @@ public:
   void set_blocks(int a, int coupling_block, int negative_pivot_row, const NVector& sizes);
 
   // Solves A x = b from x = 0 and returns the status (also kept in status()). x is resized to
-  // the matrix rows. A b that is empty or not as long as the matrix rows returns -1 at once.
+  // the matrix rows. A b that is empty or not as long as the matrix rows returns -1 at once;
+  // x and b must be different vectors.
   int cg(DVector& x, const DVector& b);
   // Solves for the right sides in columns 1..count of B, writing each solution back into its
   // column (entries that came out 0.0 are cleared where B stores them). Returns the worst

@@ -192,6 +192,17 @@ TEST(SparseCG, BadLengthLeavesXAndSetsTheStatus) {
   SparseCG unattached;
   DVector x, b(4);
   EXPECT_EQ(unattached.cg(x, b), -1);
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 100, 1e-6);
+  DVector both(16);
+  both.fill(1.0);
+  try {
+    run.solver.cg(both, both);
+    ADD_FAILURE();
+  } catch (const RTException& e) {
+    EXPECT_STREQ(e.message(), "SparseCG: solution and right side are one vector");
+  }
+  EXPECT_EQ(both[1], 1.0);
 }
 
 TEST(SparseCG, ZeroRightSideMakesNoIteration) {
