@@ -83,8 +83,9 @@ SparseCG::~SparseCG() { release(); }
 
 void SparseCG::release() {
   return_work();
+  if (pool_ == own_pool_.get()) pool_ = nullptr;
   own_pool_.reset();
-  pool_ = nullptr;
+  rebuild_ = true;
   for (auto& k : kinds_) k.reset();
   active_ = nullptr;
   transposed_.reset();
@@ -159,7 +160,8 @@ PreconditionerSetup SparseCG::setup() const {
   s.bandwidth = bandwidth_;
   s.symmetric_only_method = krylov_codes::symmetric_only(method_);
   s.pool = pool_;
-  s.team = workers_;
+  // The team only where a pass over the rows pays for waking it.
+  s.team = krylov_kernels::use_team(workers_, matrix_ ? matrix_->nrows() : 0) ? workers_ : nullptr;
   return s;
 }
 
@@ -288,6 +290,8 @@ void SparseCG::update_windows() {
 
 int SparseCG::cg(DVector& x, const DVector& b) {
   TRACE_ROUTINE("SparseCG::cg");
+  // x starts at zero, which would wipe a right side held in the same vector.
+  if (&x == &b) trap("SparseCG: solution and right side are one vector");
   x_ = &x;
   b_ = &b;
   status_ = cg_status::ok;

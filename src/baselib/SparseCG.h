@@ -51,9 +51,14 @@ SymOrtho sym_ortho(double a, double b);
 // the worker team found through the strategy's cell, and its work vectors come from a pool
 // (the strategy's, or one of its own), so repeated solves allocate nothing.
 //
-// Convergence is judged as the driver below describes: on the changes of the iterate's norm
-// over a window of ten iterations, with the residual used for the divergence and limit tests.
-// A non-finite residual or iterate norm ends the run with "CG Failed".
+// The driver (cg) judges convergence on the iterate, not the residual: after the first ten
+// iterations a run has converged when the root mean square of the last ten changes of Xnorm
+// is at most relerr * Xaverage + abserr (Xaverage: the nine previous Xnorm values over ten).
+// It aborts with "CG Failed" when the window average of Rnorm exceeds Rabort times the
+// smallest such average, and sets "CG iteration Limit" when the limit is reached with the
+// residual or the iterate still off. From half the iteration limit on the tolerances grow by
+// 1000^(1/Itlimit) per iteration. A non-finite residual or iterate norm ends the run with
+// "CG Failed" at once. Rnorm and Xnorm are p-norm means (p = 4) of the leading norm rows.
 class SparseCG {
 public:
   // Fixed restart length of "FGMRes": Krylov vectors per cycle.
@@ -65,7 +70,8 @@ public:
   SparseCG& operator=(const SparseCG&) = delete;
 
   // Frees the preconditioner storage, the transposed matrix, the block sizes and the texts, and
-  // a pool that the solver created. Harmless when repeated.
+  // a pool that the solver created (a strategy's pool stays in use). The next run rebuilds.
+  // Harmless when repeated.
   void release();
 
   // Copies Method, Precon, RT, bandwidth, Relerr, Abserr, Itlimit, Rabort and the pool, reads
@@ -80,7 +86,8 @@ public:
   void set_blocks(int a, int coupling_block, int negative_pivot_row, const NVector& sizes);
 
   // Solves A x = b from x = 0 and returns the status (also kept in status()). x is resized to
-  // the matrix rows. A b that is empty or not as long as the matrix rows returns -1 at once.
+  // the matrix rows. A b that is empty or not as long as the matrix rows returns -1 at once;
+  // x and b must be different vectors.
   int cg(DVector& x, const DVector& b);
   // Solves for the right sides in columns 1..count of B, writing each solution back into its
   // column (entries that came out 0.0 are cleared where B stores them). Returns the worst
@@ -218,8 +225,6 @@ private:
   void mtv(DVector& y, const DVector& x) const;
   // Builds the transposed matrix (phase 0 of the methods that need it).
   void build_transposed();
-  // A work vector borrowed from the pool for one action, returned by its holder.
-  class Borrowed;
   // Checks before a run that every stored column lies within the rows, so that the fused
   // kernels may read x at every stored column.
   void check_square() const;
@@ -293,5 +298,4 @@ private:
   // right side of the cycle.
   std::vector<double> hessenberg_;
   std::vector<double> rot_c_, rot_s_, g_;
-  std::vector<double> triangle_;
 };

@@ -9,6 +9,7 @@
 #include "RTException.h"
 #include "SparseCG.h"
 #include "SparseMatrix.h"
+#include "SparseRows.h"
 #include "ThreadTable.h"
 #include "TraceGuard.h"
 
@@ -109,7 +110,8 @@ void SparseCG::check_square() const {
   if (matrix_->ncols() != n) SparseMatrix::vector_length_error(n, matrix_->ncols());
   for (int i = 1; i <= n; ++i) {
     const LDVector& r = matrix_->row(i);
-    if (r.length > 0 && r.keys[r.length] > n) SparseMatrix::vector_length_error(n, r.keys[r.length]);
+    if (r.length > 0 && r.keys[r.length] > n)
+      SparseMatrix::vector_length_error(n, r.keys[r.length]);
   }
 }
 
@@ -311,8 +313,10 @@ void SparseCG::orthomin_fused(int phase) {
             for (int i = first; i <= last; ++i)
               pn[i] = static_cast<double>(rr[i] + beta * po[i]);
           long double sum = 0;
+          const LDVector* rows = &M.row(0);
           for (int i = first; i <= last; ++i) {
-            const LDVector& row = M.row(i);
+            sparse_rows::prefetch_row(rows, i, last);
+            const LDVector& row = rows[i];
             const int len = row.length;
             const int32_t* k = row.keys;
             const double* v = row.values;
@@ -348,7 +352,7 @@ void SparseCG::orthomin_fused(int phase) {
       long double rho_part[vector_ops::partial_slots] = {};
       NormSum rn[vector_ops::partial_slots], xn[vector_ops::partial_slots];
       {
-        const long double alpha = s_.alpha;
+        const double alpha = s_.alpha;
         const int rows = norm_rows_;
         const int pw = norm_power_;
         double* x = x_->data;
@@ -360,8 +364,9 @@ void SparseCG::orthomin_fused(int phase) {
           NormSum nr, nx;
           nr.p = nx.p = pw;
           for (int i = first; i <= last; ++i) {
-            const double xi = static_cast<double>(x[i] + alpha * pp[i]);
-            const double ri = static_cast<double>(rr[i] - alpha * qq[i]);
+            // In double, as the vector kernels' addw and subw.
+            const double xi = pp[i] * alpha + x[i];
+            const double ri = rr[i] - qq[i] * alpha;
             x[i] = xi;
             rr[i] = ri;
             sum += static_cast<long double>(ri) * ri;

@@ -42,7 +42,8 @@ struct SolverRun {
   SolverStrategy strategy;
   SparseCG solver;
   DVector x;
-  SolverRun(SparseMatrix& A, int method, int precon, int itlimit, double relerr, double abserr = 0) {
+  SolverRun(SparseMatrix& A, int method, int precon, int itlimit, double relerr,
+            double abserr = 0) {
     strategy.Method = method;
     strategy.Precon = precon;
     strategy.set_limits(itlimit, relerr, abserr);
@@ -191,24 +192,39 @@ TEST(SparseCG, BadLengthLeavesXAndSetsTheStatus) {
   SparseCG unattached;
   DVector x, b(4);
   EXPECT_EQ(unattached.cg(x, b), -1);
+  LogCapture log(true);
+  SolverRun run(A, codes::orthomin, codes::no_precon, 100, 1e-6);
+  DVector both(16);
+  both.fill(1.0);
+  try {
+    run.solver.cg(both, both);
+    ADD_FAILURE();
+  } catch (const RTException& e) {
+    EXPECT_STREQ(e.message(), "SparseCG: solution and right side are one vector");
+  }
+  EXPECT_EQ(both[1], 1.0);
 }
 
 TEST(SparseCG, ZeroRightSideMakesNoIteration) {
-  RecordingMatrix A;
-  laplacian_2d(A, 5);
-  DebugOn debug;
-  LogCapture log(true);
-  SolverRun run(A, codes::orthomin, codes::no_precon, 100, 1e-6);
-  DVector b(25);
-  run.x.resize(25, -1);
-  run.x.fill(3.0);
-  EXPECT_EQ(run.solve(b), 0);
-  EXPECT_EQ(run.solver.iterations(), 0);
-  for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.x[i], 0.0);
-  EXPECT_EQ(log.text().find("ITERATION"), std::string::npos);
-  EXPECT_EQ(A.starts, 1);
-  EXPECT_EQ(A.ends, 1);
-  EXPECT_EQ(A.convergence, std::vector<double>({1.0}));
+  for (int method = 0; method <= 6; ++method) {
+    SCOPED_TRACE(codes::method_name(method));
+    RecordingMatrix A;
+    laplacian_2d(A, 5);
+    DebugOn debug;
+    LogCapture log(true);
+    SolverRun run(A, method, codes::no_precon, 100, 1e-6);
+    DVector b(25);
+    run.x.resize(25, -1);
+    run.x.fill(3.0);
+    EXPECT_EQ(run.solve(b), 0);
+    EXPECT_EQ(run.solver.iterations(), 0);
+    EXPECT_EQ(run.solver.Rnorm0(), 0.0);
+    for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.x[i], 0.0);
+    EXPECT_EQ(log.text().find("ITERATION"), std::string::npos);
+    EXPECT_EQ(A.starts, 1);
+    EXPECT_EQ(A.ends, 1);
+    EXPECT_EQ(A.convergence, std::vector<double>({1.0}));
+  }
 }
 
 // ---- The driver's arithmetic, read from its iteration lines.
@@ -885,6 +901,14 @@ TEST(SparseCG, PoolsAreReturnedAndOwnedOnlyWhenCreated) {
   EXPECT_NE(own.solver.pool(), nullptr);
   own.solver.release();
   EXPECT_EQ(own.solver.pool(), nullptr);
+  EXPECT_TRUE(own.solver.rebuild_pending());
+  EXPECT_EQ(own.solve(b), 0);  // builds again after a release
+  SolverRun shared(A, codes::orthomin, codes::no_precon, 1000, 1e-7);
+  shared.strategy.Work = &pool;
+  shared.solver.set_strategy(shared.strategy);
+  EXPECT_EQ(shared.solve(b), 0);
+  shared.solver.release();
+  EXPECT_EQ(shared.solver.pool(), &pool);  // the strategy's pool is not the solver's to drop
 }
 
 TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
