@@ -63,6 +63,7 @@ int DMatrixV::block_solve(DVector& x, const PivotList& pivots, char letter) cons
   for (int b = 1; b <= length; ++b) {
     const DMatrix* block = data[b];
     if (!block || s + block->I > x.length) uncle(matrix_header::dimension_error);
+    if (block->I == 0) continue;
     // A view of x[s + 1 .. s + rows]; its destructor leaves the storage alone.
     DVector part;
     part.set_view(x, s, block->I);

@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+#include "BandPreconditioner.h"
+#include "BlockInversePreconditioner.h"
+#include "BlockLUPreconditioner.h"
+#include "DVectorPool.h"
+#include "IluPreconditioner.h"
+
 #include "RTException.h"
 #include "SolverStrategy.h"
 #include "SparseMatrix.h"
@@ -23,6 +29,27 @@ void Preconditioner::apply_right(DVector&, const DVector&) const { illegal(); }
 
 void Preconditioner::illegal() { trap("Illegal Preconditioner"); }
 
+bool Preconditioner::unsupported_bundle() {
+  if (FILE* file = find_thread_record(-1)->log_file)
+    fputs("\nUnsupported preconditioner in Bundle_precon\n\n", file);
+  return false;
+}
+
+Preconditioner::Scratch::Scratch(const Preconditioner& owner, DVector* temp) {
+  if (temp) {
+    vector_ = temp;
+  } else if (owner.pool()) {
+    lender_ = owner.pool();
+    vector_ = &lender_->get_work(0, 0);
+  } else {
+    vector_ = &own_;
+  }
+}
+
+Preconditioner::Scratch::~Scratch() {
+  if (lender_) lender_->free_work(*vector_);
+}
+
 std::unique_ptr<Preconditioner> Preconditioner::create(int code) {
   using namespace krylov_codes;
   switch (code) {
@@ -32,11 +59,13 @@ std::unique_ptr<Preconditioner> Preconditioner::create(int code) {
     case ata:
       return std::make_unique<DiagonalPreconditioner>(code);
     case binv:
+      return std::make_unique<BlockInversePreconditioner>();
     case ilu:
+      return std::make_unique<IluPreconditioner>();
     case blu:
+      return std::make_unique<BandPreconditioner>();
     case block_inv:
-      // The block and factorisation kinds are not part of this build.
-      return nullptr;
+      return std::make_unique<BlockLUPreconditioner>();
     default:
       illegal();
   }
@@ -70,10 +99,10 @@ bool DiagonalPreconditioner::build(const PreconditionerSetup& setup) {
   Preconditioner::build(setup);
   const SparseMatrix& A = *setup.matrix;
   if (code() == krylov_codes::ata) {
-    inverse_column_norms(A, d_, setup.symmetric);
+    A.inverse_column_norms(d_, setup.symmetric);
     return true;
   }
-  return inverse_diagonal(A, d_, setup.symmetric);
+  return A.inverse_diagonal(d_, setup.symmetric);
 }
 
 void DiagonalPreconditioner::apply(DVector& out, const DVector& in, DVector*) const {
@@ -101,57 +130,4 @@ bool DiagonalPreconditioner::bundle(SparseMatrix& M, const SparseMatrix& A) cons
   M.copy_rows(A, 0, 0);
   M.columnscale(d_, 0, 0, 0, 0);
   return true;
-}
-
-bool DiagonalPreconditioner::inverse_diagonal(const SparseMatrix& A, DVector& d, bool symmetric) {
-  const int n = A.nrows();
-  d.resize(n, -1);
-  d.fill(0.0);
-  for (int i = 1; i <= n; ++i) {
-    const LDVector& row = A.row(i);
-    if (row.length == 0) {
-      d[i] = 1;
-      continue;
-    }
-    long double s = 0;
-    double a = 0;
-    for (int p = 1; p <= row.length; ++p) {
-      const double v = row.values[p];
-      s += static_cast<long double>(v) * v;
-      if (row.keys[p] == i) a = v;
-    }
-    const double m = static_cast<double>(std::sqrt(s / row.length));
-    double di;
-    if (std::fabs(a) > 1e-9 * m)
-      di = 1 / a;
-    else if (m > 0)
-      di = 1 / m;
-    else
-      return false;
-    d[i] = symmetric ? std::sqrt(std::fabs(di)) : di;
-  }
-  return true;
-}
-
-void DiagonalPreconditioner::column_sumsq(const SparseMatrix& A, DVector& d) {
-  const int n = A.nrows();
-  d.resize(n, -1);
-  d.fill(0.0);
-  for (int i = 1; i <= n; ++i) {
-    const LDVector& row = A.row(i);
-    for (int p = 1; p <= row.length; ++p) {
-      const int j = row.keys[p];
-      if (j <= n) d[j] += row.values[p] * row.values[p];
-    }
-  }
-}
-
-void DiagonalPreconditioner::inverse_column_norms(const SparseMatrix& A, DVector& d,
-                                                  bool symmetric) {
-  column_sumsq(A, d);
-  for (int j = 1; j <= d.length; ++j) {
-    double v = d[j] == 0 ? 1 : 1 / d[j];
-    v = std::sqrt(v);
-    d[j] = symmetric ? std::sqrt(v) : v;
-  }
 }

@@ -72,6 +72,10 @@ public:
   virtual bool diagonal_form() const { return false; }
   virtual const DVector* scaling() const { return nullptr; }
 
+  // Whether the last failed build was cut short by a stop request (the solver then stops
+  // instead of falling back to another kind).
+  virtual bool stopped() const { return false; }
+
   // The preconditioner's print (nothing for "No").
   virtual void print(FILE* file) const = 0;
   // M = the explicitly preconditioned matrix (A M^-1, or A itself for "No"), given A's
@@ -87,6 +91,25 @@ public:
 protected:
   ServiceThreadVector* team() const { return team_; }
   DVectorPool* pool() const { return pool_; }
+
+  // The intermediate vector of a two-step action: the caller's temp when given, else a vector
+  // lent by the pool for the scope (or owned by the scope when there is no pool).
+  class Scratch {
+  public:
+    Scratch(const Preconditioner& owner, DVector* temp);
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    DVector& get() { return *vector_; }
+
+  private:
+    DVectorPool* lender_ = nullptr;
+    DVector* vector_ = nullptr;
+    DVector own_;
+  };
+
+  // "\nUnsupported preconditioner in Bundle_precon\n\n" to the calling thread's log; false.
+  static bool unsupported_bundle();
 
 private:
   int code_;
@@ -130,14 +153,6 @@ public:
   bool bundle(SparseMatrix& M, const SparseMatrix& A) const override;
 
   const DVector& diagonal() const { return d_; }
-  // The builders on a matrix: d_i = 1 / a_ii (1 / row RMS when |a_ii| <= 1e-9 RMS, 1 for an
-  // empty row), square roots of magnitudes when symmetric; false at the first row whose
-  // stored values are all 0.0.
-  static bool inverse_diagonal(const SparseMatrix& A, DVector& d, bool symmetric);
-  // d_j = sum over the stored a_ij of a_ij^2 for columns 1..rows.
-  static void column_sumsq(const SparseMatrix& A, DVector& d);
-  // d_j = 1 / |column j| (1 for an empty column), its square root when symmetric.
-  static void inverse_column_norms(const SparseMatrix& A, DVector& d, bool symmetric);
 
 private:
   DVector d_;

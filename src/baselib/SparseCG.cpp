@@ -182,11 +182,10 @@ void SparseCG::install_precon(std::unique_ptr<Preconditioner> p) {
 
 bool SparseCG::build_kind(int code) {
   Preconditioner* p = kind(code);
-  if (!p) {
-    write_log("Preconditioner %s is not available\n", krylov_codes::precon_name(code));
+  if (!p->build(setup())) {
+    build_stopped_ = p->stopped();
     return false;
   }
-  if (!p->build(setup())) return false;
   active_ = p;
   return true;
 }
@@ -228,16 +227,19 @@ bool SparseCG::build_precon() {
   }
   if (precon_ < 0 || precon_ > k::block_inv) trap("Illegal Preconditioner");
   active_ = nullptr;
-  if (precon_ == k::ilu && !build_kind(k::ilu)) precon_ = k::binv;
+  build_stopped_ = false;
+  // A stop request during a factorisation ends the build: it is not a failure to fall back
+  // from. The rebuild stays pending.
+  if (precon_ == k::ilu && !build_kind(k::ilu)) {
+    if (build_stopped_) return false;
+    precon_ = k::binv;
+  }
   if (precon_ == k::binv && (biggest_block_ <= 1 || blocks_.length == 0 || !build_kind(k::binv)))
     precon_ = k::dinv;
   if (precon_ == k::block_inv && biggest_block_ <= 1) precon_ = k::dinv;
   if (precon_ == k::dinv && !build_kind(k::dinv)) precon_ = k::ata;
-  if (!active_ && !build_kind(precon_)) {
-    char text[ThreadRecord::scratch_size];
-    snprintf(text, sizeof text, "Preconditioner Not Available: %s", k::precon_name(precon_));
-    trap(text);
-  }
+  // "AtA", "No", "BLU" and "BlockInv" builds do not fail.
+  if (!active_ && !build_kind(precon_)) return false;
   rebuild_ = false;
   return true;
 }
@@ -301,7 +303,8 @@ int SparseCG::cg(DVector& x, const DVector& b) {
   if (x.length != rows) x.resize(rows, -1);
   x.fill(0.0);
   Xnorm_ = 1;
-  if (rebuild_ && !build_precon()) return status_ = cg_status::bad_initialization;
+  if (rebuild_ && !build_precon())
+    return status_ = build_stopped_ ? cg_status::interrupted : cg_status::bad_initialization;
   if (norm_rows_ <= 0 || norm_rows_ > rows) norm_rows_ = rows;
   reset_windows();
   label_.assign_text(krylov_codes::method_name(method_));

@@ -142,11 +142,14 @@ public:
   // ---- The pieces of a run, used by the driver and by the owner.
 
   // The automatic choice of method and preconditioner and the preconditioner build with its
-  // fall-backs; creates a pool of 20 vectors when there is none. "Illegal Preconditioner"
-  // for a code outside 0..7; a kind with no implementation in this build is treated as a
-  // failed build where a fall-back exists and raises "Preconditioner Not Available: %s"
-  // where none does.
+  // fall-backs (symmetric "ILU" -> "BInv"; "BInv" without blocks, with blocks of at most 1 or
+  // a singular block -> "DInv"; "BlockInv" with blocks of at most 1 -> "DInv"; "DInv" on a
+  // zero row -> "AtA"); precon() then names the kind actually built. Creates a pool of 20
+  // vectors when there is none. "Illegal Preconditioner" for a code outside 0..7. false
+  // when a stop request cut a factorisation short (build_stopped() is then true, and cg
+  // returns "CG Interrupt").
   bool build_precon();
+  bool build_stopped() const { return build_stopped_; }
   // Makes p the solver's preconditioner of its kind (code 0..6), replacing the one it holds;
   // the build of that kind then builds p. Marks the preconditioner for rebuilding.
   void install_precon(std::unique_ptr<Preconditioner> p);
@@ -230,7 +233,7 @@ private:
   void check_square() const;
   // Preconditioner of a code, created on first use; null when the code has no implementation.
   Preconditioner* kind(int code);
-  // Builds one kind; false on failure or when the kind is not available.
+  // Builds one kind; false on failure (and notes whether a stop request caused it).
   bool build_kind(int code);
   PreconditionerSetup setup() const;
   // Orthomin for a preconditioner whose actions are one element-wise product, in two passes
@@ -259,6 +262,7 @@ private:
   int coupling_block_ = 0;
   int negative_pivot_row_ = 0;
   bool rebuild_ = false;
+  bool build_stopped_ = false;
   double Relerr_ = 1e-6;
   double Abserr_ = 0;
   int Itlimit_ = 1000;

@@ -14,9 +14,12 @@
 #include "Mutex.h"
 
 class BStringVector;
+class DBandMatrix;
 class DMatrix;
+class DMatrixV;
 class DVectorPool;
 class LVector2;
+class LVectorV;
 class NMatrix;
 class NVector;
 class ServiceThreadVector;
@@ -440,6 +443,38 @@ public:
   bool get_column(DVector& y, int column) const;
   // set_element (i, column, 0, x_i) for every x_i that is not 0.0.
   void set_column(const DVector& x, int column);
+
+  // ---- Builders of the solver's preconditioners (SparseMatrixPrecon.cpp). Block k of a
+  // block-size vector covers rows and columns s+1..s+n_k, s the sum of the earlier sizes;
+  // sizes of 0 are skipped.
+
+  // "DInv": d_i = 1/a_ii; 1/RMS of the row's stored values when |a_ii| <= 1e-9 RMS (or the
+  // diagonal is not stored); 1 for a row without pairs. Symmetric: sqrt(|d_i|). false at the
+  // first row whose stored values are all 0.0 (later rows keep 0).
+  bool inverse_diagonal(DVector& d, bool symmetric) const;
+  // d_j = sum over the stored a_ij of a_ij^2, columns 1..nrows.
+  void column_sumsq(DVector& d) const;
+  // "AtA": d_j = 1/|column j| (1 for an empty column), its square root when symmetric.
+  void inverse_column_norms(DVector& d, bool symmetric) const;
+  // "BInv": F takes this matrix's shape and row i of each block the dense row of that
+  // block's inverse (symmetric: inverse square root), every column of the block stored. The
+  // coupling block (index into the sizes, 0 for none) first has its diagonal block replaced
+  // by E^T F E, E the block above it, an approximation of its Schur complement. false when a
+  // block is singular (F then holds the blocks done so far, and the progress stays open).
+  bool diag_bip(SparseMatrix& F, const NVector& sizes, bool symmetric, int coupling_block);
+  // The same with every block of one size and no progress reports; "Size Mismatch" unless
+  // the rows are a multiple of the size.
+  bool diag_bip(SparseMatrix& F, int block_size, bool symmetric, int coupling_block);
+  // "BlockInv": one LAPACK LU factorisation per block (factors in a DMatrix, pivot rows in
+  // an LVector, both made on first use); a singular block is replaced by the identity. The
+  // coupling block is accepted and not used.
+  void diag_bipLU(DMatrixV& factors, LVectorV& pivots, const NVector& sizes, int coupling_block);
+  // "BLU": band = the pairs within bandwidth/2 diagonals of the main one, as a band matrix
+  // of order nrows with lower = upper = bandwidth/2.
+  void banding(DBandMatrix& band, int bandwidth);
+  // M = the block-diagonal part of this matrix with full blocks: rows of each block hold
+  // every column of the block, zeros included.
+  void extract_block_diagonal(SparseMatrix& M, const NVector& sizes) const;
 
   // ---- Prints and maps (SparseMatrixPrint.cpp). A dot counter, owned by the caller and
   // shared by consecutive row dumps, keeps runs of empty rows on few lines.

@@ -51,16 +51,16 @@ TEST(Preconditioner, SmallMissingAndEmptyDiagonals) {
   A.set_element(3, 3, 0, -4.0);
   // row 4 empty: 1
   DVector d;
-  ASSERT_TRUE(DiagonalPreconditioner::inverse_diagonal(A, d, false));
+  ASSERT_TRUE(A.inverse_diagonal(d, false));
   EXPECT_DOUBLE_EQ(d[1], 1 / std::sqrt((1e-24 + 9 + 16) / 3));
   EXPECT_EQ(d[2], 0.5);
   EXPECT_EQ(d[3], -0.25);
   EXPECT_EQ(d[4], 1.0);
-  ASSERT_TRUE(DiagonalPreconditioner::inverse_diagonal(A, d, true));
+  ASSERT_TRUE(A.inverse_diagonal(d, true));
   EXPECT_EQ(d[3], 0.5);
   // A row whose values are all 0.0 fails; later rows keep 0.
   A.set_element(2, 1, 0, 0.0);
-  EXPECT_FALSE(DiagonalPreconditioner::inverse_diagonal(A, d, false));
+  EXPECT_FALSE(A.inverse_diagonal(d, false));
   EXPECT_EQ(d[3], 0.0);
 }
 
@@ -130,13 +130,11 @@ TEST(Preconditioner, Prints) {
 TEST(Preconditioner, Factory) {
   for (int code = 0; code <= 6; ++code) {
     auto p = Preconditioner::create(code);
+    ASSERT_NE(p, nullptr) << code;
+    EXPECT_EQ(p->code(), code);
+    EXPECT_EQ(p->diagonal_form(), code <= 2) << code;
     if (code <= 2) {
-      ASSERT_NE(p, nullptr) << code;
-      EXPECT_EQ(p->code(), code);
-      EXPECT_TRUE(p->diagonal_form());
       EXPECT_TRUE(p->split_form());
-    } else {
-      EXPECT_EQ(p, nullptr) << code;
     }
   }
   LogCapture log(true);

@@ -559,16 +559,15 @@ TEST(SparseCG, AutomaticChoiceBySymmetry) {
 TEST(SparseCG, AutomaticPreconditioner) {
   LogCapture log(true);
   {
-    // Symmetric and small: "ILU" is chosen; without it in this build the fall-backs lead
-    // through "BInv" (no blocks) to "DInv".
+    // Symmetric and small: "ILU".
     SparseMatrix A;
     laplacian_2d(A, 10);
     DVector b(A.nrows());
     b.fill(1.0);
     SolverRun run(A, codes::undefined, codes::undefined, 1000, 1e-7);
     EXPECT_EQ(run.solve(b), 0);
-    EXPECT_EQ(run.solver.precon(), codes::dinv);
-    EXPECT_EQ(log.text(), "Preconditioner ILU is not available\n");
+    EXPECT_EQ(run.solver.precon(), codes::ilu);
+    EXPECT_EQ(log.text(), "");
   }
   {
     // 100000 rows or more: not "ILU".
@@ -608,7 +607,7 @@ TEST(SparseCG, AutomaticPreconditioner) {
     run.solve(b);
     EXPECT_EQ(run.solver.precon(), codes::ata);
   }
-  // Outside 0..7 and kinds without an implementation here.
+  // Outside 0..7.
   for (int precon : {-1, 8}) {
     SparseMatrix A;
     laplacian_2d(A, 3);
@@ -620,19 +619,6 @@ TEST(SparseCG, AutomaticPreconditioner) {
       ADD_FAILURE() << precon;
     } catch (const RTException& e) {
       EXPECT_STREQ(e.message(), "Illegal Preconditioner");
-    }
-  }
-  {
-    SparseMatrix A;
-    laplacian_2d(A, 3);
-    DVector b(9);
-    b.fill(1.0);
-    SolverRun run(A, codes::bicgstab, codes::blu, 10, 1e-7);
-    try {
-      run.solve(b);
-      ADD_FAILURE();
-    } catch (const RTException& e) {
-      EXPECT_STREQ(e.message(), "Preconditioner Not Available: BLU");
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DVector.h"
+#include "NVector.h"
 #include "SparseMatrix.h"
 #include "VectorTestSupport.h"
 
@@ -56,6 +57,14 @@ inline std::string matrix_text(const SparseMatrix& A) {
   std::string s;
   for (int i = 1; i <= A.nrows(); ++i) s += row_text(A, i) + "\n";
   return s;
+}
+
+// A block-size vector (the solver's diagonal-block structure).
+inline NVector block_sizes(std::initializer_list<int> sizes) {
+  NVector v(static_cast<int>(sizes.size()));
+  int i = 1;
+  for (int n : sizes) v[i++] = static_cast<uint16_t>(n);
+  return v;
 }
 
 inline DVector vec(std::initializer_list<double> values) {

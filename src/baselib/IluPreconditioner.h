@@ -1,0 +1,38 @@
+// "ILU": the incomplete factorisation of the matrix in its own pattern, applied by triangular
+// solves; incomplete Cholesky (with the 1 percent diagonal boost) for a symmetric matrix,
+// incomplete LU for any other.
+#pragma once
+
+#include "Preconditioner.h"
+#include "SparseMatrix.h"
+
+// Symmetric form: F holds L with reciprocal pivots and the mirrored upper part, M = L L^T,
+// split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower
+// multipliers and U, d the pivots of U; it has no split halves.
+class IluPreconditioner : public Preconditioner {
+public:
+  IluPreconditioner() : Preconditioner(4) {}
+  // The symmetric factorisation fails on an empty row, a zero or invalid pivot, a negative
+  // pivot at or before the negative-pivot row, or a stop request (then stopped() is true).
+  // The non-symmetric one fails when a pivot comes out zero or not finite: its solves would
+  // only spread infinities.
+  bool build(const PreconditionerSetup& setup) override;
+  bool stopped() const override { return stopped_; }
+  void apply(DVector& out, const DVector& in, DVector* temp) const override;
+  void apply_transposed(DVector& out, const DVector& in, DVector* temp) const override;
+  bool split_form() const override { return symmetric(); }
+  void apply_left(DVector& out, const DVector& in) const override;
+  void apply_right(DVector& out, const DVector& in) const override;
+  // F under "LUPrecon".
+  void print(FILE* file) const override;
+  bool bundle(SparseMatrix&, const SparseMatrix&) const override { return unsupported_bundle(); }
+
+  const SparseMatrix& factor() const { return F_; }
+  const DVector& pivots() const { return d_; }
+
+private:
+  // The solves keep their search positions in the factor's work members.
+  mutable SparseMatrix F_;
+  DVector d_;
+  bool stopped_ = false;
+};
