@@ -225,13 +225,15 @@ bool SparseMatrix::icholesky_from(const SparseMatrix& source, int negative_pivot
 // and enters the later rows of the column). The pivot is d_i = w_i, and every row m > i
 // storing column i gets L_mi = (A(m, i) - sum over its pairs c < i of L_mc w_c) / d_i.
 //
-// Only the rows where w can be non-zero are visited: those storing column i, and the rows
-// reached from them through stored lower pairs (a row m storing column n takes w_n into its
-// sum), which are ordered by a depth-first search. Every other w_k is zero, as its sum has
-// only zero terms. The values computed are those of the plain column sweep over all rows k
-// (the same sums in the same order), whenever the factor is finite; the work is the number
-// of rows where w is non-zero times their lower pairs, plus the lower pairs of each row
-// times its lower length for the multipliers.
+// Not every row k = 1..i is visited: a row whose last column is below i has w_k = 0 by the
+// rule above, and a row that neither stores column i nor has a stored lower pair n with a
+// non-zero w_n has a sum of zero terms. The rows visited are either the window of rows
+// reaching column i or the rows reached from those storing column i (see ilu_from); the
+// values computed are those of the plain sweep over all rows k (the same sums in the same
+// order) whenever the factor is finite. The work is, per column, the rows visited times
+// their lower pairs, plus for each multiplier its row's pairs before it. The kept values
+// spread along the band, so for a banded pattern the rows visited per column are about the
+// bandwidth: the cost grows as rows times bandwidth, not as the stored pairs.
 
 void SparseMatrix::ilu_factor_of(const SparseMatrix& A, DVector& d) {
   TRACE_ROUTINE("SparseMatrix::ilu_factor_of");
@@ -262,60 +264,89 @@ void SparseMatrix::ilu_from(const SparseMatrix& source, DVector& d) {
   ColumnLists upper, lower;
   upper.build(*this, true);
   lower.build(*this, false);
-  // Last column of each row (0 for an empty row: it never takes part).
+  // Last column of each row (0 for an empty row: it never takes part), and how many rows
+  // that take part in their own column leave the sweep after each column.
   std::vector<int32_t> last(static_cast<size_t>(n) + 1, 0);
+  std::vector<int32_t> leaving(static_cast<size_t>(n) + 1, 0);
   for (int k = 1; k <= n; ++k)
-    if (rows_[k].length > 0) last[k] = rows_[k].keys[rows_[k].length];
+    if (rows_[k].length > 0) {
+      last[k] = rows_[k].keys[rows_[k].length];
+      if (last[k] >= k) ++leaving[std::min(last[k], n)];
+    }
 
-  // Depth-first search state: the column a row was last reached for, the position of a
-  // row's stored column i (0: not stored), the order found and the explicit stack.
+  // The rows of a column are found one of two ways, whichever is cheaper: the sweep window
+  // (the rows k <= i whose last column is at least i, kept in ascending order; cheap for
+  // banded patterns) or a depth-first search from the rows storing column i through the
+  // stored lower pairs (which does not pay for rows that only reach far to the right, such
+  // as every row above a dense last column). A row of the window that the search would not
+  // reach has a sum of zero terms, so both give the same values.
+  std::vector<int32_t> window;
+  int64_t window_size = 0;
+  int64_t reached = 0;  // rows with a non-zero w in the last column
   std::vector<int32_t> mark(static_cast<size_t>(n) + 1, 0);
   std::vector<int32_t> stored_at(static_cast<size_t>(n) + 1, 0);
   std::vector<int32_t> order;
   std::vector<std::pair<int32_t, int64_t>> stack;
   double* w = work.data;
 
+  // Reverse post-order of the search from row k0: a topological order, since every reach
+  // goes to a larger row.
+  auto visit = [&](int k0, int i) {
+    if (mark[k0] == i) return;
+    mark[k0] = i;
+    stack.emplace_back(k0, lower.start[k0]);
+    while (!stack.empty()) {
+      auto& [k, e] = stack.back();
+      const int64_t end = lower.start[static_cast<size_t>(k) + 1];
+      bool pushed = false;
+      while (e < end) {
+        const int m = lower.rows[static_cast<size_t>(e++)];
+        if (m > i) {
+          e = end;
+          break;
+        }
+        if (mark[m] == i || last[m] < i) continue;
+        mark[m] = i;
+        stack.emplace_back(m, lower.start[m]);  // k and e are not used after this
+        pushed = true;
+        break;
+      }
+      if (!pushed) {
+        order.push_back(k);
+        stack.pop_back();
+      }
+    }
+  };
+
   const int handle = progress_start("Factoring", n);
   int64_t counter = 0;
   for (int i = 1; i <= n; ++i) {
-    // Rows whose w can be non-zero, in reverse post-order of the search from the rows
-    // storing column i (and row i, which gives the pivot): a topological order, since every
-    // reach goes to a larger row.
-    order.clear();
-    auto visit = [&](int k0) {
-      if (mark[k0] == i) return;
-      mark[k0] = i;
-      stack.emplace_back(k0, lower.start[k0]);
-      while (!stack.empty()) {
-        auto& [k, e] = stack.back();
-        bool pushed = false;
-        while (e < lower.start[static_cast<size_t>(k) + 1]) {
-          const int m = lower.rows[static_cast<size_t>(e++)];
-          if (m > i) {
-            e = lower.start[static_cast<size_t>(k) + 1];
-            break;
-          }
-          if (mark[m] == i || last[m] < i) continue;
-          mark[m] = i;
-          stack.emplace_back(m, lower.start[m]);
-          pushed = true;
-          break;
-        }
-        if (!pushed) {
-          order.push_back(k);
-          stack.pop_back();
-        }
-      }
-    };
-    for (int64_t e = upper.start[i]; e < upper.start[static_cast<size_t>(i) + 1]; ++e) {
-      const int k = upper.rows[static_cast<size_t>(e)];
-      stored_at[k] = upper.positions[static_cast<size_t>(e)];
-      visit(k);
+    if (last[i] >= i) {
+      window.push_back(i);
+      ++window_size;
     }
-    if (last[i] >= i) visit(i);
+    if (i > 1) window_size -= leaving[i - 1];
+    for (int64_t e = upper.start[i]; e < upper.start[static_cast<size_t>(i) + 1]; ++e)
+      stored_at[upper.rows[static_cast<size_t>(e)]] = upper.positions[static_cast<size_t>(e)];
 
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      const int k = *it;
+    // The rows of column i in an order where every row follows the rows it reads.
+    const bool sweep = window_size <= 2 * reached + 32;
+    if (sweep) {
+      size_t kept = 0;
+      for (int k : window)
+        if (last[k] >= i) window[kept++] = k;
+      window.resize(kept);
+      order.assign(window.begin(), window.end());
+    } else {
+      order.clear();
+      for (int64_t e = upper.start[i]; e < upper.start[static_cast<size_t>(i) + 1]; ++e)
+        visit(upper.rows[static_cast<size_t>(e)], i);
+      if (last[i] >= i) visit(i, i);
+      std::reverse(order.begin(), order.end());
+    }
+
+    reached = 0;
+    for (int k : order) {
       LDVector& rk = rows_[k];
       long double s = 0;
       for (int p = 1; p <= rk.length && rk.keys[p] < k; ++p)
@@ -327,6 +358,7 @@ void SparseMatrix::ilu_from(const SparseMatrix& source, DVector& d) {
       } else {
         w[k] = static_cast<double>(-s);
       }
+      if (w[k] != 0.0) ++reached;
     }
     counter += static_cast<int64_t>(order.size());
     const double pivot = w[i];

@@ -451,6 +451,36 @@ TEST(SparseMatrixFactor, IluMatchesThePlainColumnSweep) {
   }
 }
 
+// Larger patterns: a grid Laplacian (banded), and the same with a dense last row and column
+// (every row then reaches the last column).
+TEST(SparseMatrixFactor, IluMatchesThePlainColumnSweepOnGridPatterns) {
+  for (int dense = 0; dense < 2; ++dense) {
+    SparseMatrix L, A, F, R;
+    krylov_systems::laplacian_2d(L, 15);
+    const int n = L.nrows() + dense;
+    A.construct1(n, n);
+    for (int i = 1; i <= L.nrows(); ++i)
+      for (int p = 1; p <= L.row(i).length; ++p)
+        A.set_element(i, L.row(i).keys[p], 0, L.row(i).values[p] + 0.001 * (i % 7));
+    if (dense) {
+      for (int i = 1; i < n; ++i) {
+        A.set_element(i, n, 0, 0.01 * (1 + i % 5));
+        A.set_element(n, i, 0, -0.02 * (1 + i % 3));
+      }
+      A.set_element(n, n, 0, 50.0);
+    }
+    DVector d;
+    std::vector<double> dr;
+    F.ilu_factor_of(A, d);
+    reference_ilu(A, R, dr);
+    for (int i = 1; i <= n; ++i) {
+      ASSERT_EQ(d[i], dr[static_cast<size_t>(i)]) << dense << " " << i;
+      for (int p = 1; p <= F.row(i).length; ++p)
+        ASSERT_EQ(F.row(i).values[p], R.row(i).values[p]) << dense << " row " << i;
+    }
+  }
+}
+
 TEST(SparseMatrixFactor, IluZeroPivotGivesNonFiniteValues) {
   SparseMatrix A, F;
   load(A, {{1, 1}, {1, 1}});
