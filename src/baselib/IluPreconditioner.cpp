@@ -10,6 +10,7 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   Preconditioner::build(setup);
   stopped_ = false;
   const SparseMatrix& A = *setup.matrix;
+  F_.reporter = setup.matrix;
   if (setup.symmetric) {
     const bool ok = F_.icholesky_of(A, setup.negative_pivot_row);
     stopped_ = !ok && F_.factor_stopped();

@@ -31,8 +31,28 @@ public:
   const DVector& pivots() const { return d_; }
 
 private:
+  // The factor reports its factorisation (progress, ticks, stop requests) through the hooks
+  // of the system matrix, which the owner's stage overrides; a plain factor has none.
+  class Factor : public SparseMatrix {
+  public:
+    SparseMatrix* reporter = nullptr;
+    int progress_start(const char* label, int total) override {
+      return reporter ? reporter->progress_start(label, total) : 0;
+    }
+    void progress_update(int handle, int done) override {
+      if (reporter) reporter->progress_update(handle, done);
+    }
+    void progress_end(int handle) override {
+      if (reporter) reporter->progress_end(handle);
+    }
+    void tick() override {
+      if (reporter) reporter->tick();
+    }
+    bool stop_requested() override { return reporter && reporter->stop_requested(); }
+  };
+
   // The solves keep their search positions in the factor's work members.
-  mutable SparseMatrix F_;
+  mutable Factor F_;
   DVector d_;
   bool stopped_ = false;
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "DVector.h"
 #include "LDVector.h"
@@ -17,6 +18,7 @@ class BStringVector;
 class DBandMatrix;
 class DMatrix;
 class DMatrixV;
+class DTensor3;
 class DVectorPool;
 class LVector2;
 class LVectorV;
@@ -286,6 +288,82 @@ public:
   // "VECTOR LENGTH ERROR" unless b's length is nrows; forward_solve (y, b), backward_solve
   // (y, y).
   void lu_solve(DVector& y, const DVector& b) const;
+
+  // ---- Incomplete factorisations and triangular solves (SparseMatrixFactor.cpp).
+  // A factor is a matrix of its own with the pattern of the factored one. Symmetric factor
+  // (A ~ L L^T): row i holds L_ij at columns j < i, 1/L_ii at its diagonal and L_ji at
+  // columns j > i, the layout forward_solve, backward_solve and lu_solve read. LU factor
+  // (A ~ L U): row i holds the unit lower multipliers L_ij at j < i and U_ij at j >= i; the
+  // pivots U_ii also go to a separate vector d. Sums are accumulated in 80-bit extended
+  // precision. Factorisations and solves are single-threaded and use the work members, so a
+  // factor serves one solve at a time. Square matrices only: a factorisation of a matrix
+  // storing a column above its row count raises "MATRIX SIZE MISMATCH", a solve on one
+  // raises "VECTOR LENGTH ERROR".
+
+  // Sum over the columns c < limit stored in both rows of a_ic a_jc, in extended precision.
+  // Row i must store column limit: otherwise "NO ROWDOT ELEMENT, LISTI=%d, COL=%d, LIM=%d\n"
+  // (the position reached in row i, the column there or 0 past the row's end, the limit) goes
+  // to the thread's log and "NO ROWDOT ELEMENT" is raised.
+  long double rowdot(int i, int j, int limit) const;
+  // Incomplete Cholesky factor of A in A's pattern with the diagonal boosted by 1 percent
+  // (pivot m_i = 1.01 a_ii - sum of L_ik^2); the mirror of every lower pair is made present in
+  // the upper part (inserted as 0.0 when A lacks it: L has no entry there). A negative pivot
+  // is accepted as 1/sqrt(|m|) at rows above negative_pivot_row (0: no row). False for an
+  // empty row, a zero or non-finite pivot, a refused negative pivot or a stop request during
+  // the transpose pass (factor_stopped() then tells). Progress "Factoring", then "Transpose";
+  // the progress is always ended. A row without its diagonal gets no pivot (later rows read a
+  // zero reciprocal pivot for it).
+  bool icholesky_of(const SparseMatrix& A, int negative_pivot_row);
+  // The same on this matrix's own values, in place.
+  bool icholesky(int negative_pivot_row);
+  // Whether the last factorisation was cut short by a stop request (rather than failing on
+  // its values).
+  bool factor_stopped() const { return factor_stopped_; }
+  // Incomplete LU factor of A in A's own pattern (no fill), d = the pivots. The current column
+  // of U is kept whole in work: a value dropped from the pattern is not stored but still
+  // enters the later rows of its column. There is no failure result: a zero pivot gives
+  // non-finite values in d and the factor, so the caller must check d (every d_i finite and
+  // non-zero) before using the factor. Progress "Factoring".
+  void ilu_factor_of(const SparseMatrix& A, DVector& d);
+  // The same on this matrix's own values, in place.
+  void ilu_factor(DVector& d);
+  // y = U^-1 L^-1 b with this LU factor and its pivots; fills diag_pos. "VECTOR LENGTH ERROR"
+  // unless b and d have nrows elements; y is resized to nrows and may be b.
+  void ilu_solve(DVector& y, const DVector& d, const DVector& b);
+  // y = L^-T U^-T b (a solve with A^T); the same checks.
+  void ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b);
+  // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
+  // when a row lacks it.
+  void find_diagonals();
+  // y = M^-1 b for the symmetric Gauss-Seidel matrix M = (D + L) D^-1 (D + U) of this matrix
+  // (D, L, U its diagonal, strictly lower and strictly upper parts); fills diag_pos. Every
+  // diagonal must be stored ("No Diagonal Element"); "VECTOR LENGTH ERROR" unless b has nrows
+  // elements; y is resized to nrows.
+  void sgs_solve(DVector& y, const DVector& b);
+  // y = M^-T b for the same M; uses diag_pos (found again when it does not match).
+  void sgs_solve_transposed(DVector& y, const DVector& b);
+  // The block form: T holds nb slices of bs x bs, slice k the inverse of the k-th diagonal
+  // block (rows (k-1) bs + 1 .. k bs), and M = (D_B + L_B) D_B^-1 (D_B + U_B) with the block
+  // diagonal D_B. "MATRIX SIZE MISMATCH" unless nb bs = nrows and the slices are square.
+  void bsgs_solve(DVector& y, const DTensor3& T, const DVector& b);
+  // The transposed block form is not available: after the same checks it raises "bsgs_solvet
+  // not implemented" (an internal error).
+  void bsgs_solvet(DVector& y, const DTensor3& T, const DVector& b);
+
+private:
+  // The factorisations on the values of source (A, or this matrix itself), which has this
+  // matrix's pattern.
+  bool icholesky_from(const SparseMatrix& source, int negative_pivot_row);
+  void ilu_from(const SparseMatrix& source, DVector& d);
+  // diag_pos valid for every row (found again when it is not); "No Diagonal Element".
+  void ensure_diagonals();
+  // Refuses a factorisation of a matrix storing a column above its row count.
+  void check_square_pattern() const;
+  bool factor_stopped_ = false;
+  // Extended precision column sums of the transposed solves.
+  std::vector<long double> column_sums_;
+
+public:
 
   // This matrix becomes A B over rows first..last of A (sized A.nrows x B.ncols, every row
   // emptied); only non-zero sums are stored. Logs "MM(%d,%d)\n".

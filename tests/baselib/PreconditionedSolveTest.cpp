@@ -161,9 +161,11 @@ TEST(PreconditionedSolve, FallBackChain) {
     DVector b(16);
     b.fill(1.0);
     SolveRun blocks(A, codes::bicgstab, codes::ilu, 4);
+    blocks.solver.set_symmetric(true);
     blocks.solve(b);
     EXPECT_EQ(blocks.solver.precon(), codes::binv);
     SolveRun plain(A, codes::bicgstab, codes::ilu, 0);
+    plain.solver.set_symmetric(true);
     plain.solve(b);
     EXPECT_EQ(plain.solver.precon(), codes::dinv);
   }

@@ -1,0 +1,136 @@
+// The incomplete factorisations and their solves on the 2D 5-point Laplacian of m x m grids
+// up to 1000 x 1000 (a million rows), read beside one serial matrix-vector product of the
+// same matrix. Items are the stored pairs of the matrix, so a factorisation or solve whose
+// cost is linear in them keeps its items per second as the grid grows; "of_mv" is the time
+// in serial products.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "../tests/baselib/KrylovSystems.h"
+#include "DVector.h"
+#include "SparseMatrix.h"
+
+namespace {
+
+// The Laplacian of an m x m grid, a right side, and both factors, built once per size.
+struct System {
+  SparseMatrix A, cholesky, lu;
+  DVector b, d;
+  explicit System(int m) {
+    krylov_systems::laplacian_2d(A, m);
+    krylov_systems::pseudo_random(b, A.nrows(), 5);
+  }
+  void need_cholesky() {
+    if (cholesky.nrows() == 0) cholesky.icholesky_of(A, 0);
+  }
+  void need_lu() {
+    if (lu.nrows() == 0) lu.ilu_factor_of(A, d);
+  }
+};
+
+System& system_of(int m) {
+  static std::map<int, std::unique_ptr<System>> systems;
+  auto& s = systems[m];
+  if (!s) s = std::make_unique<System>(m);
+  return *s;
+}
+
+using clock_type = std::chrono::steady_clock;
+
+// Seconds of one serial product, the best of five.
+double mv_seconds(const System& s) {
+  DVector y;
+  double best = 1e30;
+  for (int k = 0; k < 5; ++k) {
+    const auto t0 = clock_type::now();
+    s.A.mv(y, s.b);
+    benchmark::DoNotOptimize(y.data);
+    best = std::min(best, std::chrono::duration<double>(clock_type::now() - t0).count());
+  }
+  return best;
+}
+
+// Runs body once per iteration under manual timing and reports pairs per second and the
+// time in matrix-vector products.
+template <class Body>
+void timed(benchmark::State& state, System& s, Body body) {
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    body();
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * s.A.stored_pairs());
+  state.counters["of_mv"] = total / static_cast<double>(state.iterations()) / mv_seconds(s);
+  state.counters["rows"] = s.A.nrows();
+}
+
+void BM_Mv(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  DVector y;
+  timed(state, s, [&] {
+    s.A.mv(y, s.b);
+    benchmark::DoNotOptimize(y.data);
+  });
+}
+
+void BM_IcholeskyOf(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  SparseMatrix F;
+  bool ok = true;
+  timed(state, s, [&] { ok = F.icholesky_of(s.A, 0) && ok; });
+  state.counters["ok"] = ok;
+}
+
+void BM_IluFactorOf(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  SparseMatrix F;
+  DVector d;
+  timed(state, s, [&] { F.ilu_factor_of(s.A, d); });
+}
+
+void BM_LuSolve(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_cholesky();
+  DVector y;
+  timed(state, s, [&] {
+    s.cholesky.lu_solve(y, s.b);
+    benchmark::DoNotOptimize(y.data);
+  });
+}
+
+void BM_IluSolve(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_lu();
+  DVector y;
+  timed(state, s, [&] {
+    s.lu.ilu_solve(y, s.d, s.b);
+    benchmark::DoNotOptimize(y.data);
+  });
+}
+
+void BM_IluSolveTransposed(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_lu();
+  DVector y;
+  timed(state, s, [&] {
+    s.lu.ilu_solve_transposed(y, s.d, s.b);
+    benchmark::DoNotOptimize(y.data);
+  });
+}
+
+#define SIZES ->Arg(250)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Mv) SIZES;
+BENCHMARK(BM_IcholeskyOf) SIZES;
+BENCHMARK(BM_IluFactorOf) SIZES->Iterations(1);
+BENCHMARK(BM_LuSolve) SIZES;
+BENCHMARK(BM_IluSolve) SIZES;
+BENCHMARK(BM_IluSolveTransposed) SIZES;
+#undef SIZES
+
+}  // namespace

@@ -1,0 +1,606 @@
+// Incomplete factorisations of the sparse matrix (Cholesky with a diagonal boost, LU in the
+// matrix's own pattern) and the triangular and Gauss-Seidel solves that apply them.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "DMatrix.h"
+#include "DTensor3.h"
+#include "ProgramLog.h"
+#include "SparseMatrix.h"
+#include "ThreadTable.h"
+#include "TraceGuard.h"
+
+namespace {
+
+constexpr const char* no_rowdot_text = "NO ROWDOT ELEMENT";
+constexpr const char* no_diagonal_text = "No Diagonal Element";
+// The diagonal boost of the incomplete Cholesky factorisation.
+constexpr long double cholesky_boost = 1.01L;
+// Rows between two ticks (and stop polls) of the Cholesky passes; the progress is reported
+// when the next row number is a multiple of progress_rows; the solves tick after every
+// progress_rows-th row.
+constexpr int tick_rows = 100;
+constexpr int progress_rows = 256;
+
+// Sum over the columns below limit shared by rows a and b of their products; p ends at the
+// position of row a where the walk stopped (limit's pair when a stores it).
+long double merge_dot(const LDVector& a, const LDVector& b, int limit, int& p) {
+  long double s = 0;
+  const int nb = b.length;
+  int q = 1;
+  for (p = 1; p <= a.length && a.keys[p] < limit; ++p) {
+    if (nb == 0) continue;
+    const int c = a.keys[p];
+    while (q < nb && b.keys[q] < c) ++q;
+    if (b.keys[q] == c) s += static_cast<long double>(a.values[p]) * b.values[q];
+  }
+  return s;
+}
+
+// A result vector that is also the pivot vector would overwrite the pivots while they are read.
+void refuse_pivot_alias(const DVector& y, const DVector& d, const char* where) {
+  if (&y != &d) return;
+  char text[ThreadRecord::scratch_size];
+  snprintf(text, sizeof text, "%s: the result vector is also an operand", where);
+  trap(text);
+}
+
+[[noreturn]] void no_rowdot_element(const LDVector& a, int p, int limit) {
+  const int column = p <= a.length ? a.keys[p] : 0;
+  if (FILE* log = find_thread_record(-1)->log_file)
+    fprintf(log, "%s, LISTI=%d, COL=%d, LIM=%d\n", no_rowdot_text, p, column, limit);
+  trap(no_rowdot_text);
+}
+
+// Position of the first pair of the row whose column is at least c (length+1 when none).
+int first_at_least(const LDVector& r, int c) {
+  if (r.length == 0) return 1;
+  return static_cast<int>(std::lower_bound(r.keys + 1, r.keys + 1 + r.length, c) - r.keys);
+}
+
+// Position of the first pair of the row whose column exceeds i, given the diagonal search
+// position p (first column at least i).
+int upper_start(const LDVector& r, int p, int i) {
+  return (p <= r.length && r.keys[p] == i) ? p + 1 : p;
+}
+
+// Column lists of one triangle of a pattern: for column c, the (row, position) pairs of the
+// rows storing it, rows ascending. upper: rows r <= c (diagonal included); else rows r > c.
+struct ColumnLists {
+  std::vector<int64_t> start;  // n+2 entries; list of c is [start[c], start[c+1])
+  std::vector<int32_t> rows;
+  std::vector<int32_t> positions;
+
+  void build(const SparseMatrix& M, bool upper) {
+    const int n = M.nrows();
+    start.assign(static_cast<size_t>(n) + 2, 0);
+    for (int r = 1; r <= n; ++r) {
+      const LDVector& row = M.row(r);
+      for (int p = 1; p <= row.length; ++p) {
+        const int c = row.keys[p];
+        if ((c >= r) == upper) ++start[static_cast<size_t>(c) + 1];
+      }
+    }
+    start[0] = start[1] = 0;
+    for (int c = 1; c <= n; ++c) start[static_cast<size_t>(c) + 1] += start[c];
+    rows.resize(static_cast<size_t>(start[static_cast<size_t>(n) + 1]));
+    positions.resize(rows.size());
+    std::vector<int64_t> fill(start.begin(), start.end());
+    for (int r = 1; r <= n; ++r) {
+      const LDVector& row = M.row(r);
+      for (int p = 1; p <= row.length; ++p) {
+        const int c = row.keys[p];
+        if ((c >= r) != upper) continue;
+        const int64_t at = fill[c]++;
+        rows[static_cast<size_t>(at)] = r;
+        positions[static_cast<size_t>(at)] = p;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+// ---- Row products.
+
+long double SparseMatrix::rowdot(int i, int j, int limit) const {
+  const LDVector& a = row(i);
+  const LDVector& b = row(j);
+  int p = 0;
+  const long double s = merge_dot(a, b, limit, p);
+  if (p > a.length || a.keys[p] != limit) no_rowdot_element(a, p, limit);
+  return s;
+}
+
+void SparseMatrix::check_square_pattern() const {
+  if (!columns_within(nrows_)) matrix_size_mismatch();
+}
+
+// ---- Incomplete Cholesky.
+
+bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row) {
+  TRACE_ROUTINE("SparseMatrix::icholesky_of");
+  // Taking the pattern of the matrix itself would zero the values to be factored.
+  if (&A == this) return icholesky(negative_pivot_row);
+  factor_stopped_ = false;
+  A.check_square_pattern();
+  pattern_like(A);
+  return icholesky_from(A, negative_pivot_row);
+}
+
+bool SparseMatrix::icholesky(int negative_pivot_row) {
+  TRACE_ROUTINE("SparseMatrix::icholesky");
+  factor_stopped_ = false;
+  check_square_pattern();
+  return icholesky_from(*this, negative_pivot_row);
+}
+
+bool SparseMatrix::icholesky_from(const SparseMatrix& source, int negative_pivot_row) {
+  const int n = nrows_;
+  const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
+  // Position of each row's pivot; 0 for a row without a diagonal, whose reciprocal pivot
+  // reads as 0.0.
+  std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
+
+  // Rows in order: the lower pairs, then the pivot, each from the rows above. A source value
+  // is read at the pair's position before the pair is written (source may be this matrix).
+  int handle = progress_start("Factoring", n);
+  bool ok = true;
+  for (int i = 1; i <= n && ok; ++i) {
+    LDVector& ri = rows_[i];
+    const LDVector& ai = source.rows_[i];
+    if (ri.length == 0) {
+      ok = false;
+      break;
+    }
+    for (int p = 1; p <= ri.length && ri.keys[p] <= i; ++p) {
+      const int c = ri.keys[p];
+      int stop = 0;
+      const long double h = merge_dot(ri, rows_[c], c, stop);
+      if (c == i) {
+        const double m = static_cast<double>(cholesky_boost * ai.values[p] - h);
+        pivot[i] = p;
+        if (m > 0) {
+          ri.values[p] = 1.0 / std::sqrt(m);
+        } else if (m < 0 && i > r) {
+          ri.values[p] = 1.0 / std::sqrt(-m);
+        } else {
+          ok = false;  // zero, not a number, or a refused negative pivot
+          break;
+        }
+      } else {
+        const int q = pivot[c];
+        const double reciprocal = q > 0 ? rows_[c].values[q] : 0.0;
+        ri.values[p] = static_cast<double>((ai.values[p] - h) * reciprocal);
+      }
+    }
+    if (i % tick_rows == 0) tick();
+    if ((i + 1) % progress_rows == 0) progress_update(handle, i + 1);
+  }
+  progress_end(handle);
+  if (!ok) return false;
+
+  // Transpose pass: the upper pair (i, c) receives L_ci from row c. Row c is searched from a
+  // cursor that only moves forward, since the columns searched in it rise with i. A mirror
+  // that row c lacks is inserted there as 0.0 (L has no entry outside the pattern) and the
+  // upper pair becomes 0.0 too, so both triangles of the factor stay the same L.
+  handle = progress_start("Transpose", n);
+  std::vector<int32_t> cursor_of(static_cast<size_t>(n) + 1, 1);
+  for (int i = 1; i <= n; ++i) {
+    LDVector& ri = rows_[i];
+    const int start = pivot[i] > 0 ? pivot[i] + 1 : first_at_least(ri, i + 1);
+    for (int p = start; p <= ri.length; ++p) {
+      const int c = ri.keys[p];
+      LDVector& rc = rows_[c];
+      int& q = cursor_of[c];
+      while (q <= rc.length && rc.keys[q] < i) ++q;
+      if (q <= rc.length && rc.keys[q] == i) {
+        ri.values[p] = rc.values[q];
+      } else {
+        ri.values[p] = 0.0;
+        set_element(c, i, 0, 0.0);  // goes to position q: every column before it is below i
+      }
+    }
+    if (i % tick_rows == 0) {
+      tick();
+      if (stop_requested()) {
+        factor_stopped_ = true;
+        progress_end(handle);
+        return false;
+      }
+    }
+    if ((i + 1) % progress_rows == 0) progress_update(handle, i + 1);
+  }
+  progress_end(handle);
+  return true;
+}
+
+// ---- Incomplete LU.
+//
+// The factorisation goes column by column, keeping the current column i of U whole in work
+// (w): for the rows k = 1..i in order, w_k = 0 when row k's last column is below i, else
+// w_k = A(k, i) - sum over row k's pairs n < k of L_kn w_n (A(k, i) taken as 0 when row k does
+// not store column i; only a stored U_ki is kept in the factor, a dropped value stays in w
+// and enters the later rows of the column). The pivot is d_i = w_i, and every row m > i
+// storing column i gets L_mi = (A(m, i) - sum over its pairs c < i of L_mc w_c) / d_i.
+//
+// Not every row k = 1..i is visited: a row whose last column is below i has w_k = 0 by the
+// rule above, and a row that neither stores column i nor has a stored lower pair n with a
+// non-zero w_n has a sum of zero terms. The rows visited are either the window of rows
+// reaching column i or the rows reached from those storing column i (see ilu_from); the
+// values computed are those of the plain sweep over all rows k (the same sums in the same
+// order) whenever the factor is finite. The work is, per column, the rows visited times
+// their lower pairs, plus for each multiplier its row's pairs before it. The kept values
+// spread along the band, so for a banded pattern the rows visited per column are about the
+// bandwidth: the cost grows as rows times bandwidth, not as the stored pairs.
+
+void SparseMatrix::ilu_factor_of(const SparseMatrix& A, DVector& d) {
+  TRACE_ROUTINE("SparseMatrix::ilu_factor_of");
+  if (&A == this) {
+    ilu_factor(d);
+    return;
+  }
+  factor_stopped_ = false;
+  A.check_square_pattern();
+  pattern_like(A);
+  ilu_from(A, d);
+}
+
+void SparseMatrix::ilu_factor(DVector& d) {
+  TRACE_ROUTINE("SparseMatrix::ilu_factor");
+  factor_stopped_ = false;
+  check_square_pattern();
+  ilu_from(*this, d);
+}
+
+void SparseMatrix::ilu_from(const SparseMatrix& source, DVector& d) {
+  const int n = nrows_;
+  d.resize(n, -1);
+  work.resize(n, -1);
+  for (int k = 1; k <= n; ++k) work.data[k] = 0.0;
+  diag_pos.resize(n, -1);
+
+  ColumnLists upper, lower;
+  upper.build(*this, true);
+  lower.build(*this, false);
+  // Last column of each row (0 for an empty row: it never takes part), and how many rows
+  // that take part in their own column leave the sweep after each column.
+  std::vector<int32_t> last(static_cast<size_t>(n) + 1, 0);
+  std::vector<int32_t> leaving(static_cast<size_t>(n) + 1, 0);
+  for (int k = 1; k <= n; ++k)
+    if (rows_[k].length > 0) {
+      last[k] = rows_[k].keys[rows_[k].length];
+      if (last[k] >= k) ++leaving[std::min(last[k], n)];
+    }
+
+  // The rows of a column are found one of two ways, whichever is cheaper: the sweep window
+  // (the rows k <= i whose last column is at least i, kept in ascending order; cheap for
+  // banded patterns) or a depth-first search from the rows storing column i through the
+  // stored lower pairs (which does not pay for rows that only reach far to the right, such
+  // as every row above a dense last column). A row of the window that the search would not
+  // reach has a sum of zero terms, so both give the same values.
+  std::vector<int32_t> window;
+  int64_t window_size = 0;
+  int64_t reached = 0;  // rows with a non-zero w in the last column
+  std::vector<int32_t> mark(static_cast<size_t>(n) + 1, 0);
+  std::vector<int32_t> stored_at(static_cast<size_t>(n) + 1, 0);
+  std::vector<int32_t> order;
+  std::vector<std::pair<int32_t, int64_t>> stack;
+  double* w = work.data;
+
+  // Reverse post-order of the search from row k0: a topological order, since every reach
+  // goes to a larger row.
+  auto visit = [&](int k0, int i) {
+    if (mark[k0] == i) return;
+    mark[k0] = i;
+    stack.emplace_back(k0, lower.start[k0]);
+    while (!stack.empty()) {
+      auto& [k, e] = stack.back();
+      const int64_t end = lower.start[static_cast<size_t>(k) + 1];
+      bool pushed = false;
+      while (e < end) {
+        const int m = lower.rows[static_cast<size_t>(e++)];
+        if (m > i) {
+          e = end;
+          break;
+        }
+        if (mark[m] == i || last[m] < i) continue;
+        mark[m] = i;
+        stack.emplace_back(m, lower.start[m]);  // k and e are not used after this
+        pushed = true;
+        break;
+      }
+      if (!pushed) {
+        order.push_back(k);
+        stack.pop_back();
+      }
+    }
+  };
+
+  const int handle = progress_start("Factoring", n);
+  int64_t counter = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (last[i] >= i) {
+      window.push_back(i);
+      ++window_size;
+    }
+    if (i > 1) window_size -= leaving[i - 1];
+    for (int64_t e = upper.start[i]; e < upper.start[static_cast<size_t>(i) + 1]; ++e)
+      stored_at[upper.rows[static_cast<size_t>(e)]] = upper.positions[static_cast<size_t>(e)];
+
+    // The rows of column i in an order where every row follows the rows it reads.
+    const bool sweep = window_size <= 2 * reached + 32;
+    if (sweep) {
+      size_t kept = 0;
+      for (int k : window)
+        if (last[k] >= i) window[kept++] = k;
+      window.resize(kept);
+      order.assign(window.begin(), window.end());
+    } else {
+      order.clear();
+      for (int64_t e = upper.start[i]; e < upper.start[static_cast<size_t>(i) + 1]; ++e)
+        visit(upper.rows[static_cast<size_t>(e)], i);
+      if (last[i] >= i) visit(i, i);
+      std::reverse(order.begin(), order.end());
+    }
+
+    reached = 0;
+    for (int k : order) {
+      LDVector& rk = rows_[k];
+      long double s = 0;
+      for (int p = 1; p <= rk.length && rk.keys[p] < k; ++p)
+        s += static_cast<long double>(rk.values[p]) * w[rk.keys[p]];
+      if (const int p = stored_at[k]; p > 0) {
+        rk.values[p] = static_cast<double>(source.rows_[k].values[p] - s);
+        w[k] = rk.values[p];
+        stored_at[k] = 0;
+      } else {
+        w[k] = static_cast<double>(-s);
+      }
+      if (w[k] != 0.0) ++reached;
+    }
+    counter += static_cast<int64_t>(order.size());
+    const double pivot = w[i];
+    d.data[i] = pivot;
+
+    for (int64_t e = lower.start[i]; e < lower.start[static_cast<size_t>(i) + 1]; ++e) {
+      const int m = lower.rows[static_cast<size_t>(e)];
+      const int q = lower.positions[static_cast<size_t>(e)];
+      LDVector& rm = rows_[m];
+      long double s = 0;
+      for (int p = 1; p < q; ++p) s += static_cast<long double>(rm.values[p]) * w[rm.keys[p]];
+      rm.values[q] = static_cast<double>((source.rows_[m].values[q] - s) / pivot);
+      ++counter;
+    }
+    for (int k : order) w[k] = 0.0;
+    if (counter > n) {
+      tick();
+      progress_update(handle, i + 1);
+      counter = 0;
+    }
+  }
+  progress_end(handle);
+}
+
+// ---- LU solves.
+
+void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
+  const int n = nrows_;
+  refuse_pivot_alias(y, d, "SparseMatrix::ilu_solve");
+  if (b.length != n) vector_length_error(b.length, n);
+  if (d.length != n) vector_length_error(d.length, n);
+  check_columns_within(n, n);
+  if (&y != &b) y.resize(n, -1);
+  diag_pos.resize(n, -1);
+  double* x = y.data;
+  // Forward, unit L: y_i = b_i - sum of L_ic y_c.
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = rows_[i];
+    long double s = 0;
+    int p = 1;
+    for (; p <= r.length && r.keys[p] < i; ++p)
+      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+    diag_pos.data[i] = p;
+    x[i] = static_cast<double>(b.data[i] - s);
+    if (i % progress_rows == 0) tick();
+  }
+  // Backward, U: the pairs with column above i, over the pivot. A row without its diagonal
+  // starts its upper part at the pair found in its place.
+  for (int i = n, done = 1; i >= 1; --i, ++done) {
+    const LDVector& r = rows_[i];
+    long double s = 0;
+    for (int p = upper_start(r, diag_pos.data[i], i); p <= r.length; ++p)
+      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+    x[i] = static_cast<double>((x[i] - s) / d.data[i]);
+    if (done % progress_rows == 0) tick();
+  }
+}
+
+// The transposed solves go row by row and scatter each finished y_j into extended precision
+// column sums (rows ascending in the forward pass, so every sum has the terms of a walk down
+// its column in row order), instead of searching every column through the rows.
+void SparseMatrix::ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b) {
+  const int n = nrows_;
+  refuse_pivot_alias(y, d, "SparseMatrix::ilu_solve_transposed");
+  if (b.length != n) vector_length_error(b.length, n);
+  if (d.length != n) vector_length_error(d.length, n);
+  check_columns_within(n, n);
+  if (&y != &b) y.resize(n, -1);
+  column_sums_.assign(static_cast<size_t>(n) + 1, 0.0L);
+  long double* sum = column_sums_.data();
+  double* x = y.data;
+  // Forward, U^T: y_j = (b_j - sum of U_ij y_i over i < j) / d_j.
+  for (int j = 1; j <= n; ++j) {
+    const LDVector& r = rows_[j];
+    x[j] = static_cast<double>((b.data[j] - sum[j]) / d.data[j]);
+    const long double yj = x[j];
+    for (int p = upper_start(r, first_at_least(r, j), j); p <= r.length; ++p)
+      sum[r.keys[p]] += r.values[p] * yj;
+    if (j % progress_rows == 0) tick();
+  }
+  // Backward, unit L^T: y_j -= sum of L_ij y_i over i > j.
+  std::fill(column_sums_.begin(), column_sums_.end(), 0.0L);
+  for (int j = n, done = 1; j >= 1; --j, ++done) {
+    const LDVector& r = rows_[j];
+    x[j] = static_cast<double>(x[j] - sum[j]);
+    const long double yj = x[j];
+    for (int p = 1; p <= r.length && r.keys[p] < j; ++p) sum[r.keys[p]] += r.values[p] * yj;
+    if (done % progress_rows == 0) tick();
+  }
+}
+
+// ---- Diagonal positions and Gauss-Seidel solves.
+
+void SparseMatrix::find_diagonals() {
+  const int n = nrows_;
+  diag_pos.resize(n, -1);
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = rows_[i];
+    const int p = first_at_least(r, i);
+    if (p > r.length || r.keys[p] != i) uncle(no_diagonal_text);
+    diag_pos.data[i] = p;
+  }
+}
+
+void SparseMatrix::ensure_diagonals() {
+  const int n = nrows_;
+  bool valid = diag_pos.length == n;
+  for (int i = 1; valid && i <= n; ++i) {
+    const LDVector& r = rows_[i];
+    const int p = diag_pos.data[i];
+    valid = p >= 1 && p <= r.length && r.keys[p] == i;
+  }
+  if (!valid) find_diagonals();
+}
+
+void SparseMatrix::sgs_solve(DVector& y, const DVector& b) {
+  const int n = nrows_;
+  if (b.length != n) vector_length_error(b.length, n);
+  check_columns_within(n, n);
+  if (&y != &b) y.resize(n, -1);
+  diag_pos.resize(n, -1);
+  double* x = y.data;
+  // Forward, D + L.
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = rows_[i];
+    long double s = 0;
+    int p = 1;
+    for (; p <= r.length && r.keys[p] < i; ++p)
+      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+    if (p > r.length || r.keys[p] != i) uncle(no_diagonal_text);
+    diag_pos.data[i] = p;
+    x[i] = static_cast<double>((b.data[i] - s) / r.values[p]);
+  }
+  // Backward, I + D^-1 U.
+  for (int i = n - 1; i >= 1; --i) {
+    const LDVector& r = rows_[i];
+    const int q = diag_pos.data[i];
+    long double s = 0;
+    for (int p = q + 1; p <= r.length; ++p)
+      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+    x[i] = static_cast<double>(x[i] - s / r.values[q]);
+  }
+}
+
+void SparseMatrix::sgs_solve_transposed(DVector& y, const DVector& b) {
+  const int n = nrows_;
+  if (b.length != n) vector_length_error(b.length, n);
+  check_columns_within(n, n);
+  ensure_diagonals();
+  if (&y != &b) y.resize(n, -1);
+  column_sums_.assign(static_cast<size_t>(n) + 1, 0.0L);
+  long double* sum = column_sums_.data();
+  double* x = y.data;
+  // Forward, D + U^T.
+  for (int j = 1; j <= n; ++j) {
+    const LDVector& r = rows_[j];
+    const int q = diag_pos.data[j];
+    x[j] = static_cast<double>((b.data[j] - sum[j]) / r.values[q]);
+    const long double yj = x[j];
+    for (int p = q + 1; p <= r.length; ++p) sum[r.keys[p]] += r.values[p] * yj;
+  }
+  // Backward, I + D^-1 L^T.
+  std::fill(column_sums_.begin(), column_sums_.end(), 0.0L);
+  for (int j = n; j >= 1; --j) {
+    const LDVector& r = rows_[j];
+    const int q = diag_pos.data[j];
+    if (j < n) x[j] = static_cast<double>(x[j] - sum[j] / r.values[q]);
+    const long double yj = x[j];
+    for (int p = 1; p < q; ++p) sum[r.keys[p]] += r.values[p] * yj;
+  }
+}
+
+// ---- Block Gauss-Seidel solves.
+
+namespace {
+
+// The block size of the block inverses, refused ("MATRIX SIZE MISMATCH") unless the slices
+// are square and cover the rows exactly.
+int block_size_of(const DTensor3& T, int rows) {
+  const int bs = T.slice_rows;
+  if (bs < 1 || T.J != bs || static_cast<int64_t>(T.slices) * bs != rows)
+    SparseMatrix::matrix_size_mismatch();
+  return bs;
+}
+
+}  // namespace
+
+void SparseMatrix::bsgs_solve(DVector& y, const DTensor3& T, const DVector& b) {
+  const int n = nrows_;
+  if (b.length != n) vector_length_error(b.length, n);
+  if (n == 0) {
+    y.resize(0, -1);
+    return;
+  }
+  const int bs = block_size_of(T, n);
+  const int nb = T.slices;
+  check_columns_within(n, n);
+  // Every row's position is checked, not only one, before the backward pass relies on it.
+  ensure_diagonals();
+  if (&y != &b) y.resize(n, -1);
+  work.resize(bs, -1);
+  DVector block(bs);
+  double* x = y.data;
+  // Forward: work = b - the pairs left of the block, then y on the block = T_k work.
+  for (int k = 1; k <= nb; ++k) {
+    const int f = (k - 1) * bs + 1;
+    for (int t = 0; t < bs; ++t) {
+      const LDVector& r = rows_[f + t];
+      long double s = 0;
+      for (int p = 1; p <= r.length && r.keys[p] < f; ++p)
+        s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+      work.data[t + 1] = static_cast<double>(b.data[f + t] - s);
+    }
+    SliceView slice;
+    slice.view.SetView(const_cast<DTensor3&>(T), f, bs);
+    slice.view.Mv(block, work);
+    std::copy_n(block.data + 1, bs, x + f);
+  }
+  // Backward: work = the pairs right of the block, then y on the block -= T_k work.
+  for (int k = nb - 1; k >= 1; --k) {
+    const int f = (k - 1) * bs + 1, e = f + bs - 1;
+    for (int t = 0; t < bs; ++t) {
+      const LDVector& r = rows_[f + t];
+      long double s = 0;
+      for (int p = diag_pos.data[f + t]; p <= r.length; ++p)
+        if (r.keys[p] > e) s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+      work.data[t + 1] = static_cast<double>(s);
+    }
+    SliceView slice;
+    slice.view.SetView(const_cast<DTensor3&>(T), f, bs);
+    std::copy_n(x + f, bs, block.data + 1);
+    slice.view.MvSub(block, work);
+    std::copy_n(block.data + 1, bs, x + f);
+  }
+}
+
+void SparseMatrix::bsgs_solvet(DVector& y, const DTensor3& T, const DVector& b) {
+  const int n = nrows_;
+  if (b.length != n) vector_length_error(b.length, n);
+  if (&y != &b) y.resize(n, -1);
+  work.resize(std::max(T.slice_rows, 0), -1);
+  cursor.resize(n, -1);
+  for (int i = 1; i <= n; ++i) cursor.data[i] = 1;
+  uncle("bsgs_solvet not implemented");
+}
