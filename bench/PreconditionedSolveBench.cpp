@@ -159,6 +159,7 @@ void BM_PreconditionedSolve(benchmark::State& state, Problem problem, int m, Con
     reference = {solve_total / runs, static_cast<double>(iterations) / runs};
   state.SetLabel(solver.label());
   state.counters["rows"] = s.A.nrows();
+  state.counters["pairs"] = static_cast<double>(s.A.stored_pairs());
   state.counters["precon"] = solver.precon();
   state.counters["status"] = status;
   state.counters["iterations"] = static_cast<double>(iterations) / runs;
