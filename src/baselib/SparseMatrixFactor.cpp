@@ -23,6 +23,15 @@ constexpr long double cholesky_boost = 1.01L;
 constexpr int tick_rows = 100;
 constexpr int progress_rows = 256;
 
+// The lower sum of a forward substitution: sum of the row's pairs with column below i times
+// x, in extended precision; p ends at the first pair whose column is at least i.
+inline long double lower_sum(const LDVector& r, int i, const double* x, int& p) {
+  long double s = 0;
+  for (p = 1; p <= r.length && r.keys[p] < i; ++p)
+    s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+  return s;
+}
+
 // Sum over the columns below limit shared by rows a and b of their products; p ends at the
 // position of row a where the walk stopped (limit's pair when a stores it).
 long double merge_dot(const LDVector& a, const LDVector& b, int limit, int& p) {
@@ -397,10 +406,8 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
   // Forward, unit L: y_i = b_i - sum of L_ic y_c.
   for (int i = 1; i <= n; ++i) {
     const LDVector& r = rows_[i];
-    long double s = 0;
-    int p = 1;
-    for (; p <= r.length && r.keys[p] < i; ++p)
-      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+    int p;
+    const long double s = lower_sum(r, i, x, p);
     diag_pos.data[i] = p;
     x[i] = static_cast<double>(b.data[i] - s);
     if (i % progress_rows == 0) tick();
@@ -484,10 +491,8 @@ void SparseMatrix::sgs_solve(DVector& y, const DVector& b) {
   // Forward, D + L.
   for (int i = 1; i <= n; ++i) {
     const LDVector& r = rows_[i];
-    long double s = 0;
-    int p = 1;
-    for (; p <= r.length && r.keys[p] < i; ++p)
-      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+    int p;
+    const long double s = lower_sum(r, i, x, p);
     if (p > r.length || r.keys[p] != i) uncle(no_diagonal_text);
     diag_pos.data[i] = p;
     x[i] = static_cast<double>((b.data[i] - s) / r.values[p]);
