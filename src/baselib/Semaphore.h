@@ -2,10 +2,23 @@
 // threads: writes before post are visible to the waiter after wait.
 #pragma once
 
+#include <atomic>
+
 #include <wx/thread.h>
 
+// A hand-over costs a kernel wake-up and a scheduling delay (tens of microseconds) when the
+// waiter sleeps, which is what a worker team pays on every dispatch. So the count lives in an
+// atomic word in front of the toolkit's semaphore: a waiter first spins for a short while on
+// the word and takes a post without sleeping when one arrives in time; only a waiter that
+// finds none sleeps on the semaphore, and only a post that finds sleepers posts it.
+//
+// count_ > 0: posts not yet taken; count_ < 0: minus the number of waiters that gave up
+// spinning and sleep (or are about to) on the semaphore.
 class Semaphore {
 public:
+  // How long a waiter spins before it sleeps.
+  static constexpr long spin_nanoseconds = 50000;
+
   Semaphore();
   ~Semaphore();
   Semaphore(const Semaphore&) = delete;
@@ -19,5 +32,10 @@ public:
   void post(const char* name);
 
 private:
+  // Takes a post by spinning on the count; false when none came within the spin time.
+  bool spin_take();
+  [[noreturn]] void wait_error(const char* name);
+
+  std::atomic<int> count_{0};
   wxSemaphore sem_;
 };

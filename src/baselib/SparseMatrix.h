@@ -61,8 +61,9 @@ class SparseMatrix {
 public:
   static constexpr int default_digits = 10;
   // The team forms (products, copies, sums, scalings) run serially on the calling thread when
-  // the matrix has fewer rows than this: waking a team costs 0.1-0.5 ms, more than the
-  // product of a 9-point matrix below about 25000 rows. Only the summation order of the
+  // the matrix has fewer rows than this: a dispatch costs a few microseconds while the
+  // workers still spin from their last job, but 50-150 us once they sleep, about the time of
+  // a serial product of a 5-point matrix of 20000 rows. Only the summation order of the
   // transposed product depends on it; every other result is the same either way.
   static constexpr int default_parallel_rows = 20000;
 

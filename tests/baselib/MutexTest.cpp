@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,45 @@ TEST(Semaphore, OnePassPerPostInEitherOrder) {
   s.post("Test::post");
   waiter.join();
   EXPECT_EQ(passed.load(), 2);
+}
+
+// Posters and waiters racing, some waiters with short timeouts (which withdraw as sleepers
+// or take a post that was counted for them): every post lets exactly one wait pass, however
+// the spinning and sleeping paths interleave.
+TEST(Semaphore, RacingPostsAndWaitsBalance) {
+  constexpr int posters = 4, waiters = 4, posts_each = 20000;
+  Semaphore s;
+  std::atomic<int> passed{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < waiters; ++w)
+    threads.emplace_back([&, w] {
+      while (!stop.load()) {
+        if (w % 2 == 0) {
+          if (s.wait_timeout("Test::timed", 1)) ++passed;
+        } else if (passed.load() < posters * posts_each) {
+          // Plain waits only while posts remain to be taken, so that none blocks forever.
+          if (s.wait_timeout("Test::timed", 50)) ++passed;
+        }
+      }
+    });
+  std::vector<std::thread> producers;
+  for (int p = 0; p < posters; ++p)
+    producers.emplace_back([&, p] {
+      for (int k = 0; k < posts_each; ++k) {
+        s.post("Test::post");
+        if ((k + p) % 1000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  for (auto& t : producers) t.join();
+  while (passed.load() < posters * posts_each) std::this_thread::sleep_for(1ms);
+  stop = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(passed.load(), posters * posts_each);
+  // Nothing is left over: no stray post, no stray sleeper count.
+  EXPECT_FALSE(s.wait_timeout("Test::after", 5));
+  s.post("Test::after");
+  s.wait("Test::after");
 }
 
 TEST(TestStop, Values) {
