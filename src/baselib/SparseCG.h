@@ -239,6 +239,9 @@ private:
   // Orthomin for a preconditioner whose actions are one element-wise product, in two passes
   // per iteration.
   void orthomin_fused(int phase);
+  // The direction step shared by BiCGstab and QMRCGstab (guarded: BiCGstab's guards).
+  void bicg_direction(DVector& r, DVector& p, DVector& v, DVector& g, const DVector& rt,
+                      DVector& temp, bool guarded);
   // FGMRes: starts a cycle from the residual r (norm beta0 in the Euclidean norm).
   void fgmres_start_cycle(double rnorm2);
   // printf-style line to the calling thread's own log file.

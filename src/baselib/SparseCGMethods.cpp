@@ -584,6 +584,27 @@ void SparseCG::vandenberg(int phase) {
   }
 }
 
+// The direction step shared by BiCGstab and QMRCGstab: rho = r~ . r, beta = (rho/rho_old)
+// (alpha/omega), g = p - omega v, p = r + beta g, v = A M^-1 p (temp = M^-1 p), sigma = r~ . v,
+// alpha = rho/sigma (rho when sigma = 0). guarded: BiCGstab's guards of beta's two quotients
+// (1 for a zero rho_old, alpha for a zero omega).
+void SparseCG::bicg_direction(DVector& r, DVector& p, DVector& v, DVector& g, const DVector& rt,
+                              DVector& temp, bool guarded) {
+  ServiceThreadVector* T = team_for(workers_, matrix_ ? matrix_->nrows() : 0);
+  const double rho_old = s_.rho;
+  s_.rho = dot(rt, r, T);
+  if (guarded)
+    s_.beta = (rho_old == 0 ? 1 : s_.rho / rho_old) *
+              (s_.omega == 0 ? s_.alpha : s_.alpha / s_.omega);
+  else
+    s_.beta = (s_.rho / rho_old) * (s_.alpha / s_.omega);
+  g.zaxpy(p, v, -s_.omega, T);
+  p.zaxpy(r, g, s_.beta, T);
+  right_product(v, temp, p);
+  s_.sigma = dot(rt, v, T);
+  s_.alpha = s_.sigma == 0 ? s_.rho : s_.rho / s_.sigma;
+}
+
 // ---- BiCGstab, right-preconditioned: x is updated with the preconditioned directions.
 // Slots: 1 r, 2 p, 3 v, 4 g, 5 r~, 6 s, 7 t, 8 M^-1 p and then M^-1 s, 9 h.
 
@@ -607,15 +628,7 @@ void SparseCG::bicgstab(int phase) {
       DVector &r = w(1), &p = w(2), &v = w(3), &g = w(4), &rt = w(5), &s = w(6), &t = w(7),
               &ph = w(8), &h = w(9);
       DVector& x = *x_;
-      const double rho_old = s_.rho;
-      s_.rho = dot(rt, r, T);
-      s_.beta = (rho_old == 0 ? 1 : s_.rho / rho_old) *
-                (s_.omega == 0 ? s_.alpha : s_.alpha / s_.omega);
-      g.zaxpy(p, v, -s_.omega, T);
-      p.zaxpy(r, g, s_.beta, T);
-      right_product(v, ph, p);
-      s_.sigma = dot(rt, v, T);
-      s_.alpha = s_.sigma == 0 ? s_.rho : s_.rho / s_.sigma;
+      bicg_direction(r, p, v, g, rt, ph, true);
       h.zaxpy(x, ph, s_.alpha, T);
       s.zaxpy(r, v, -s_.alpha, T);
       right_product(t, ph, s);
@@ -666,14 +679,7 @@ void SparseCG::qmrcgstab(int phase) {
       DVector &r = w(1), &p = w(2), &v = w(3), &d = w(4), &rt = w(5), &s = w(6), &t = w(7),
               &g = w(8), &tmp = w(9);
       DVector& x = *x_;
-      const double rho_old = s_.rho;
-      s_.rho = dot(rt, r, T);
-      s_.beta = (s_.rho / rho_old) * (s_.alpha / s_.omega);
-      g.zaxpy(p, v, -s_.omega, T);
-      p.zaxpy(r, g, s_.beta, T);
-      right_product(v, tmp, p);
-      s_.sigma = dot(rt, v, T);
-      s_.alpha = s_.sigma == 0 ? s_.rho : s_.rho / s_.sigma;
+      bicg_direction(r, p, v, g, rt, tmp, false);
       s.zaxpy(r, v, -s_.alpha, T);
       // First smoothing.
       const double snorm = vector_norm(s);
