@@ -2,8 +2,6 @@
 // kinds without a factorisation ("No", "DInv", "AtA").
 #include "Preconditioner.h"
 
-#include <cmath>
-
 #include "BandPreconditioner.h"
 #include "BlockInversePreconditioner.h"
 #include "BlockLUPreconditioner.h"
