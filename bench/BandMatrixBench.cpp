@@ -11,12 +11,12 @@
 #include <lapacke.h>
 #include <wx/init.h>
 
-#include "DBandLU.h"
-#include "DColMatrix.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "Platform.h"
-#include "ServiceThreadVector.h"
+#include "dense/DBandLU.h"
+#include "dense/DColMatrix.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "base/Platform.h"
+#include "base/ServiceThreadVector.h"
 
 namespace {
 

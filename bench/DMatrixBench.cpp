@@ -6,8 +6,8 @@
 #include <vector>
 
 
-#include "DMatrix.h"
-#include "DVector.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
 
 namespace {
 

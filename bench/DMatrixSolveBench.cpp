@@ -3,10 +3,10 @@
 // read as ratios of systems solved per second.
 #include <benchmark/benchmark.h>
 
-#include "DMatrix.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "MathWork.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "dense/MathWork.h"
 
 namespace {
 

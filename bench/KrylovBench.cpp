@@ -8,12 +8,12 @@
 #include <map>
 #include <memory>
 
-#include "../tests/baselib/KrylovSystems.h"
-#include "DVector.h"
-#include "DVectorPool.h"
-#include "ServiceThreadVector.h"
-#include "SparseCG.h"
-#include "SparseMatrix.h"
+#include "support/KrylovSystems.h"
+#include "vector/DVector.h"
+#include "vector/DVectorPool.h"
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseCG.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 

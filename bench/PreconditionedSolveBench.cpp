@@ -18,14 +18,14 @@
 #include <string>
 #include <tuple>
 
-#include "../tests/baselib/KrylovSystems.h"
-#include "../tests/baselib/PoissonSystems.h"
-#include "DVector.h"
-#include "DVectorPool.h"
-#include "ServiceThreadVector.h"
-#include "SolverStrategy.h"
-#include "SparseCG.h"
-#include "SparseMatrix.h"
+#include "support/KrylovSystems.h"
+#include "support/PoissonSystems.h"
+#include "vector/DVector.h"
+#include "vector/DVectorPool.h"
+#include "base/ServiceThreadVector.h"
+#include "sparse/SolverStrategy.h"
+#include "sparse/SparseCG.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 
-#include "ServiceThreadVector.h"
+#include "base/ServiceThreadVector.h"
 
 namespace {
 

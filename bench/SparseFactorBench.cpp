@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "../tests/baselib/KrylovSystems.h"
-#include "DVector.h"
-#include "SparseMatrix.h"
+#include "support/KrylovSystems.h"
+#include "vector/DVector.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 

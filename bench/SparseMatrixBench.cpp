@@ -15,13 +15,13 @@
 #include <chrono>
 #include <memory>
 
-#include "DVector.h"
-#include "DVectorPool.h"
-#include "LVector2.h"
-#include "NMatrix.h"
-#include "NVector.h"
-#include "ServiceThreadVector.h"
-#include "SparseMatrix.h"
+#include "vector/DVector.h"
+#include "vector/DVectorPool.h"
+#include "vector/LVector2.h"
+#include "dense/NMatrix.h"
+#include "vector/NVector.h"
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 

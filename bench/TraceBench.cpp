@@ -1,7 +1,7 @@
 // Cost of the per-routine entry work: record lookup plus trace push and pop, against a plain call.
 #include <benchmark/benchmark.h>
 
-#include "TraceGuard.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

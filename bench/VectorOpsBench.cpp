@@ -8,8 +8,8 @@
 #include <memory>
 
 
-#include "DVector.h"
-#include "ServiceThreadVector.h"
+#include "vector/DVector.h"
+#include "base/ServiceThreadVector.h"
 
 namespace {
 

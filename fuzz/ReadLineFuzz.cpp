@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "BFile.h"
-#include "ProgramLog.h"
-#include "RTException.h"
-#include "ThreadTable.h"
-#include "TextFile.h"
+#include "text/BFile.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "text/TextFile.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "BToken.h"
-#include "ProgramLog.h"
-#include "RTException.h"
-#include "ThreadTable.h"
-#include "ReadToken.h"
-#include "TextFile.h"
+#include "text/BToken.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "text/ReadToken.h"
+#include "text/TextFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <wx/init.h>
 
-#include "Platform.h"
+#include "base/Platform.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ServiceThreadVector.h"
+#include "base/ServiceThreadVector.h"
 
 template <class V>
 struct ArithmeticForm {

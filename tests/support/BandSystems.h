@@ -9,8 +9,8 @@
 
 #include <lapacke.h>
 
-#include "DBandMatrix.h"
-#include "DVector.h"
+#include "dense/DBandMatrix.h"
+#include "vector/DVector.h"
 
 namespace band_systems {
 

@@ -3,6 +3,6 @@
 
 #include <ostream>
 
-#include "DComplex.h"
+#include "math/DComplex.h"
 
 inline void PrintTo(const DComplex& x, std::ostream* os) { *os << "(" << x.re << "," << x.im << ")"; }

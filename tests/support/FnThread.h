@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "BThread.h"
+#include "base/BThread.h"
 
 class FnThread : public BThread {
 public:

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DVector.h"
-#include "SparseMatrix.h"
+#include "vector/DVector.h"
+#include "sparse/SparseMatrix.h"
 
 namespace krylov_systems {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ProgramLog.h"
-#include "ThreadTable.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
 
 class LogCapture {
 public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 template <class Fn>
 std::string printed(Fn fn) {

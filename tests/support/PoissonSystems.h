@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "DVector.h"
-#include "RTException.h"
-#include "SparseMatrix.h"
+#include "vector/DVector.h"
+#include "base/RTException.h"
+#include "sparse/SparseMatrix.h"
 
 namespace poisson_systems {
 

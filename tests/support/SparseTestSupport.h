@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "DVector.h"
-#include "NVector.h"
-#include "SparseMatrix.h"
-#include "VectorTestSupport.h"
+#include "vector/DVector.h"
+#include "vector/NVector.h"
+#include "sparse/SparseMatrix.h"
+#include "support/VectorTestSupport.h"
 
 namespace sparse_test {
 

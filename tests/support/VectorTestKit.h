@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
-#include "ComplexPrint.h"
-#include "DComplex.h"
-#include "VectorTestSupport.h"
+#include "support/ComplexPrint.h"
+#include "math/DComplex.h"
+#include "support/VectorTestSupport.h"
 
 namespace vector_test {
 

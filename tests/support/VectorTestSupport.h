@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 // What write prints to a file.
 inline std::string captured(const std::function<void(FILE*)>& write) {

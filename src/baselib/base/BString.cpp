@@ -1,6 +1,6 @@
 // The system's own text type: storage in 16-byte steps, editing, comparison, the rotating
 // hash, number texts by width and the file-path splitter.
-#include "BString.h"
+#include "base/BString.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,12 +9,13 @@
 #include <cstring>
 #include <strings.h>
 
-#include "ProgramLog.h"
-#include "RTException.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
 
 namespace {
 
-constexpr int max_capacity = BString::max_length + 1;  // 65,520: the limit still fits 16 bits
+// The largest capacity, 65,520, still fits the 16-bit limit field.
+static_assert(BString::max_length + 1 <= 0xFFFF);
 
 // Capacity for room characters: the next multiple of 16 above room.
 int capacity_for(int room) {

@@ -1,12 +1,12 @@
 // System threads: slot registration, start, entry and wait.
-#include "BThread.h"
+#include "base/BThread.h"
 
 #include <exception>
 
-#include "Mutex.h"
-#include "Platform.h"
-#include "ProgramLog.h"
-#include "ThreadTable.h"
+#include "base/Mutex.h"
+#include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
 
 namespace {
 Mutex& table_lock() {

@@ -1,11 +1,11 @@
 // Calendar fields, texts and the field-wise difference of BTime.
-#include "BTime.h"
+#include "base/BTime.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "BString.h"
-#include "RTException.h"
+#include "base/BString.h"
+#include "base/RTException.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Millisecond clock and elapsed-time text of the program log.
-#include "GlobalData.h"
+#include "base/GlobalData.h"
 
-#include "BString.h"
+#include "base/BString.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // Heap-report hooks.
-#include "HeapReport.h"
+#include "base/HeapReport.h"
 
-#include "ProgramLog.h"
-#include "TraceGuard.h"
+#include "base/ProgramLog.h"
+#include "base/TraceGuard.h"
 
 int gHeapDump(FILE*, const char*) {
   TRACE_ROUTINE("gHeapDump");

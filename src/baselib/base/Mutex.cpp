@@ -1,8 +1,8 @@
 // Mutex with owner diagnostics, and the scoped Locker.
-#include "Mutex.h"
+#include "base/Mutex.h"
 
-#include "ProgramLog.h"
-#include "ThreadTable.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
 
 Mutex::Mutex() = default;
 Mutex::~Mutex() = default;

@@ -7,7 +7,7 @@
 
 #include <wx/thread.h>
 
-#include "ThreadRecord.h"
+#include "base/ThreadRecord.h"
 
 class Mutex {
 public:

@@ -1,6 +1,6 @@
 // Directory, file, limit, time, memory and identity services of the platform layer, the
 // console keyboard poll and the signal test hook (the signal paths live in SignalGuard.cpp).
-#include "Platform.h"
+#include "base/Platform.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,9 +19,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "ProgramLog.h"
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

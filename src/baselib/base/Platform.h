@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ThreadRecord.h"
+#include "base/ThreadRecord.h"
 
 class BString;
 
@@ -75,4 +75,4 @@ void glogfunc(const char* domain, int level, const char* message);
 void test_exception(int n);
 }  // namespace Platform
 
-#include "PlatformGuard.inl"
+#include "base/PlatformGuard.inl"

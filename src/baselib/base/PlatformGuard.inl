@@ -3,7 +3,7 @@
 
 #include <csetjmp>
 
-#include "ThreadTable.h"
+#include "base/ThreadTable.h"
 
 namespace platform::detail {
 // After a fatal signal jumped back: reports, restores the outer recovery point, releases

@@ -1,13 +1,13 @@
 // Program log state and line writers. The lock serialises whole lines; the file, the
 // flush switch and the time origin are set at start-up and read without the lock.
-#include "ProgramLog.h"
+#include "base/ProgramLog.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <mutex>
 
-#include "GlobalData.h"
-#include "ThreadTable.h"
+#include "base/GlobalData.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ThreadRecord.h"
+#include "base/ThreadRecord.h"
 
 // Line writers: the caller supplies the newline. The log_line forms look up the caller's
 // index and return it (0 when the program log is unset).

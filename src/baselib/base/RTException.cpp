@@ -1,12 +1,12 @@
 // The exception class, its category table and the raisers.
-#include "RTException.h"
+#include "base/RTException.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
-#include "ProgramLog.h"
-#include "ThreadTable.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Counting semaphore: an atomic count with a short spin in front of the toolkit's semaphore,
 // with logged failures.
-#include "Semaphore.h"
+#include "base/Semaphore.h"
 
 #include <chrono>
 
-#include "ProgramLog.h"
+#include "base/ProgramLog.h"
 
 namespace {
 

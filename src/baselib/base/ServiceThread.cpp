@@ -1,11 +1,11 @@
 // Worker loop of the service-thread teams: one job per start post, one done post per job,
 // every error of a kernel caught and kept for the team to raise in its caller.
-#include "ServiceThread.h"
+#include "base/ServiceThread.h"
 
-#include "Platform.h"
-#include "ProgramLog.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 namespace {
 // Trace entry around each kernel call: a fatal signal is reported under this name and the

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "BThread.h"
-#include "RTException.h"
-#include "Semaphore.h"
+#include "base/BThread.h"
+#include "base/RTException.h"
+#include "base/Semaphore.h"
 
 // A service kernel processes items first..last (1-based; nothing when first > last) of the
 // problem behind data. worker (1..team size) lets it write per-worker results without locks;

@@ -1,14 +1,14 @@
 // Service-thread teams: worker start-up and shut-down, the parallel and sequential services,
 // the carried-back errors and the workers' tallies.
-#include "ServiceThreadVector.h"
+#include "base/ServiceThreadVector.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "ProgramLog.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 namespace {
 constexpr const char wait_name[] = "ServiceThreadVector::service";

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "RTException.h"
-#include "Semaphore.h"
-#include "ServiceThread.h"
+#include "base/RTException.h"
+#include "base/Semaphore.h"
+#include "base/ServiceThread.h"
 
 // One team serves one caller at a time: the services must not be called concurrently on one
 // team (its done semaphore and exception slot are shared by all its workers).

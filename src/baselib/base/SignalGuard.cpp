@@ -6,10 +6,10 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "Mutex.h"
-#include "Platform.h"
-#include "ProgramLog.h"
-#include "ThreadTable.h"
+#include "base/Mutex.h"
+#include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Stop-flag poll and sleep.
-#include "TestStop.h"
+#include "base/TestStop.h"
 
 #include <wx/utils.h>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 int test_stop(std::atomic<int>* flag) {
   if (!flag) return 0;

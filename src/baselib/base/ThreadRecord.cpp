@@ -1,5 +1,5 @@
 // Per-thread record construction and release.
-#include "ThreadRecord.h"
+#include "base/ThreadRecord.h"
 
 void (*ThreadRecord::delete_workspace)(ThreadWorkspace*) = nullptr;
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "RTException.h"
-#include "TraceStack.h"
+#include "base/RTException.h"
+#include "base/TraceStack.h"
 
 using ThreadIndex = int16_t;
 

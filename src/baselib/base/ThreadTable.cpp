@@ -1,9 +1,9 @@
 // The thread table and the record lookups that every routine makes on entry.
-#include "ThreadTable.h"
+#include "base/ThreadTable.h"
 
 #include <pthread.h>
 
-#include "ProgramLog.h"
+#include "base/ProgramLog.h"
 
 namespace thread_table_detail {
 constinit thread_local ThreadRecord* own_record = nullptr;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ThreadRecord.h"
+#include "base/ThreadRecord.h"
 
 constexpr int max_threads = 255;
 constexpr uintptr_t thread_placeholder = 0xDEADBEEF;

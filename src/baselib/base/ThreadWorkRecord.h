@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ThreadRecord.h"
+#include "base/ThreadRecord.h"
 
 // Record is default-constructible and has release(), which frees its members' storage on the
 // calling thread's tally. Slot is the thread-record work slot that holds the record's

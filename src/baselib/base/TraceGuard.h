@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "ThreadTable.h"
+#include "base/ThreadTable.h"
 
 class TraceGuard {
 public:

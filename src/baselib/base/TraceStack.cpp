@@ -1,9 +1,9 @@
 // Trace stack growth, errors and the chain and traceback texts.
-#include "TraceStack.h"
+#include "base/TraceStack.h"
 
 #include <cstring>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 TraceStack::TraceStack() : text_(new char[text_limit]()) {}
 

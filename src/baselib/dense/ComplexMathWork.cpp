@@ -1,7 +1,7 @@
 // Per-thread complex scratch record: its release and the per-thread access.
-#include "ComplexMathWork.h"
+#include "dense/ComplexMathWork.h"
 
-#include "ThreadTable.h"
+#include "base/ThreadTable.h"
 
 void ComplexMathWork::release() {
   work_matrix.Release();

@@ -2,11 +2,11 @@
 // work matrices hung on the thread record, created on first use and kept between uses.
 #pragma once
 
-#include "DComplexMatrix.h"
-#include "DComplexVector.h"
-#include "LVector.h"
-#include "ThreadRecord.h"
-#include "ThreadWorkRecord.h"
+#include "dense/DComplexMatrix.h"
+#include "vector/DComplexVector.h"
+#include "vector/LVector.h"
+#include "base/ThreadRecord.h"
+#include "base/ThreadWorkRecord.h"
 
 // The members, all empty and unbound until used, all free for callers. A routine that takes a
 // member must not call another routine that uses the same member.

@@ -1,12 +1,12 @@
 // Band LU with partial pivoting: the band decomposition with row interchanges and its solves.
-#include "DBandLU.h"
+#include "dense/DBandLU.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "DVector.h"
-#include "TraceGuard.h"
+#include "vector/DVector.h"
+#include "base/TraceGuard.h"
 
 namespace {
 constexpr double tiny_pivot = 1e-20;

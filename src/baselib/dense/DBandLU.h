@@ -2,8 +2,8 @@
 // band preconditioner of the sparse solvers and any band system that is not diagonally dominant.
 #pragma once
 
-#include "DBandMatrix.h"
-#include "LVector.h"
+#include "dense/DBandMatrix.h"
+#include "vector/LVector.h"
 
 class DVector;
 

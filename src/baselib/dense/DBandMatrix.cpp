@@ -1,11 +1,11 @@
 // Band matrix: shape, product, transpose, and the Crout factorisation and solve without pivoting.
-#include "DBandMatrix.h"
+#include "dense/DBandMatrix.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "DVector.h"
-#include "TraceGuard.h"
+#include "vector/DVector.h"
+#include "base/TraceGuard.h"
 
 namespace band_matrix {
 void throw_size_mismatch() { throw RTException(size_mismatch, stop_exec); }

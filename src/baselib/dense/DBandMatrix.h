@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "DMatrix.h"
+#include "dense/DMatrix.h"
 
 class DVector;
 

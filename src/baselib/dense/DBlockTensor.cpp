@@ -1,5 +1,5 @@
 // Block table on a three-index tensor: shapes and block addressing.
-#include "DBlockTensor.h"
+#include "dense/DBlockTensor.h"
 
 void DBlockTensor::set_blocks(int a, int b) {
   outer = a;

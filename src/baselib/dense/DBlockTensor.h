@@ -2,7 +2,7 @@
 // j = 1..inner, is slice j + (i - 1) inner, so each block row is one run of inner slices.
 #pragma once
 
-#include "DTensor3.h"
+#include "dense/DTensor3.h"
 
 class DBlockTensor : public DTensor3 {
 public:

@@ -1,16 +1,16 @@
 // Column matrix: column-oriented LU factorisation with partial pivoting, its solve, the
 // threaded column update and the print.
-#include "DColMatrix.h"
+#include "dense/DColMatrix.h"
 
 #include <atomic>
 #include <cmath>
 #include <utility>
 
-#include "DBandMatrix.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "ServiceThreadVector.h"
-#include "TraceGuard.h"
+#include "dense/DBandMatrix.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "base/ServiceThreadVector.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

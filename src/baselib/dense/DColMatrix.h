@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DMatrix.h"
+#include "dense/DMatrix.h"
 
 class DVector;
 class LVector;

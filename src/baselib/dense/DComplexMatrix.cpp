@@ -1,5 +1,5 @@
 // Dense complex double matrix: its element print and the shared code instantiated once.
-#include "DComplexMatrix.h"
+#include "dense/DComplexMatrix.h"
 
 template class MatrixHeader<DComplexMatrixTraits>;
 template class FloatMatrix<DComplexMatrixTraits>;

@@ -3,8 +3,8 @@
 // and matrix-vector products exchange elements with DComplexVector and DComplexVector2.
 #pragma once
 
-#include "DComplex.h"
-#include "FloatMatrix.h"
+#include "math/DComplex.h"
+#include "dense/FloatMatrix.h"
 
 class DComplexMatrix;
 

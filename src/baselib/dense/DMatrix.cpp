@@ -1,5 +1,5 @@
 // Dense double matrix: the operations that only the double family has, and its element print.
-#include "DMatrix.h"
+#include "dense/DMatrix.h"
 
 template class MatrixHeader<DMatrixTraits>;
 template class FloatMatrix<DMatrixTraits>;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "FloatMatrix.h"
+#include "dense/FloatMatrix.h"
 
 class DMatrix;
 class DVector;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <utility>
 
-#include "DMatrix.h"
-#include "DVector.h"
-#include "MathWork.h"
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
+#include "dense/MathWork.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

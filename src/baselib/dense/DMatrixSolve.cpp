@@ -1,7 +1,7 @@
 // Direct solvers of DMatrix: Gauss-Jordan inversion with full pivoting, Crout LU with implicit
 // scaling and its substitution, LU and solve through LAPACK, determinants, Cramer solves of
 // small systems and the power iteration for the dominant eigenvalue.
-#include "DMatrixSolve.h"
+#include "dense/DMatrixSolve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 
 #include <lapacke.h>
 
-#include "DMatrix.h"
-#include "DPoint.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "MathWork.h"
-#include "RANTABLE.h"
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "dense/DMatrix.h"
+#include "geometry/DPoint.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "dense/MathWork.h"
+#include "math/RANTABLE.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

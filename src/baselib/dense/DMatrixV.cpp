@@ -1,5 +1,5 @@
 // DMatrixV: slot growth with fresh headers, element-wise fills and the block print.
-#include "DMatrixV.h"
+#include "dense/DMatrixV.h"
 
 #include <memory>
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "DMatrix.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "VectorHeader.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "vector/VectorHeader.h"
 
 struct DMatrixVTraits : VectorTraitsBase<DMatrix*> {
   VECTOR_FAMILY_TEXTS(DMatrixV, "DMATRIXVREF")

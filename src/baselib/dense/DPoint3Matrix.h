@@ -2,8 +2,8 @@
 // surface code.
 #pragma once
 
-#include "DPoint.h"
-#include "PointMatrix.h"
+#include "geometry/DPoint.h"
+#include "dense/PointMatrix.h"
 
 class DPoint3Matrix;
 

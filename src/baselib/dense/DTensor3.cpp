@@ -1,5 +1,5 @@
 // Three-index double tensor: shapes, slice transfers through DMatrix views, fills and print.
-#include "DTensor3.h"
+#include "dense/DTensor3.h"
 
 #include <cstring>
 

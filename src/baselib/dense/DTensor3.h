@@ -2,7 +2,7 @@
 // consecutive row blocks of one DMatrix, with whole-slice copy in, add in and copy out.
 #pragma once
 
-#include "DMatrix.h"
+#include "dense/DMatrix.h"
 
 class DTensor3 : public DMatrix {
 public:

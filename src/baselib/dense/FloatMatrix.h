@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "MatrixHeader.h"
+#include "dense/MatrixHeader.h"
 
 // The traits of a floating-point family add to those of MatrixHeader:
 //

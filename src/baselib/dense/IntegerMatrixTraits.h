@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "BString.h"
+#include "base/BString.h"
 
 template <class T, class FamilyType>
 struct IntegerMatrixTraits {

@@ -1,4 +1,4 @@
 // Dense signed 32-bit matrix; the shared matrix code instantiated once.
-#include "LMatrix.h"
+#include "dense/LMatrix.h"
 
 template class MatrixHeader<LMatrixTraits>;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "IntegerMatrixTraits.h"
-#include "MatrixHeader.h"
+#include "dense/IntegerMatrixTraits.h"
+#include "dense/MatrixHeader.h"
 
 class LMatrix;
 

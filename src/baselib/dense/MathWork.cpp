@@ -1,7 +1,7 @@
 // Per-thread scratch records: creation on first use and release.
-#include "MathWork.h"
+#include "dense/MathWork.h"
 
-#include "ThreadTable.h"
+#include "base/ThreadTable.h"
 
 void MathWork::release() {
   work_matrix.Release();

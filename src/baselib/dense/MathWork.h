@@ -3,11 +3,11 @@
 // of one size allocate nothing.
 #pragma once
 
-#include "DMatrix.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "ThreadRecord.h"
-#include "ThreadWorkRecord.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "base/ThreadRecord.h"
+#include "base/ThreadWorkRecord.h"
 
 // The members, all empty and unbound until used. A routine that takes a member must not call
 // another routine that uses the same member; the users below are disjoint.

@@ -1,5 +1,5 @@
 // The non-template part of the matrix header contract: its refusals and print fragments.
-#include "MatrixHeader.h"
+#include "dense/MatrixHeader.h"
 
 #include <cstring>
 

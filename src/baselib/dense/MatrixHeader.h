@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "BString.h"
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "base/BString.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 // How to add a matrix family
 // --------------------------

@@ -3,7 +3,7 @@
 // fills, and the prints in which every element is a point record ending its own line.
 #pragma once
 
-#include "MatrixHeader.h"
+#include "dense/MatrixHeader.h"
 
 // The traits of a point family add nothing to those of MatrixHeader; their print_element
 // writes the record by its own print with an empty name, 12 significant digits and the tail

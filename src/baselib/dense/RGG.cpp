@@ -1,12 +1,12 @@
 // QZ stages for the real generalized eigenproblem: the arithmetic of the EISPACK routines in
 // their order, with the jumps of the published code turned into loops and a small state
 // machine for the deflation and shift logic of the iteration.
-#include "RGG.h"
+#include "dense/RGG.h"
 
 #include <cmath>
 
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

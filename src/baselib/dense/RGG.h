@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "DMatrix.h"
-#include "DVector.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
 
 // Solves A x = lambda B x for n x n matrices (n = A's rows). Eigenvalue j is
 // (alfr[j] + i alfi[j]) / beta[j]; an infinite one has beta 0. With want_vectors, Z receives

@@ -1,5 +1,5 @@
 // Pool of work matrices: first-free search, geometric slot growth, and the return of a matrix.
-#include "matrixpool.h"
+#include "dense/matrixpool.h"
 
 namespace {
 // Both operations lock under this one name.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "DMatrixV.h"
-#include "Mutex.h"
+#include "dense/DMatrixV.h"
+#include "base/Mutex.h"
 
 // get_work and free_work are serialised by the pool's mutex; a handed-out matrix belongs to
 // its taker until it is returned. A free matrix has I = 0; which matrices are handed out is

@@ -1,5 +1,5 @@
 // Bounding record: widening, derived ranges and centre, print.
-#include "Bounds.h"
+#include "geometry/Bounds.h"
 
 void Bounds::reset() { *this = Bounds(); }
 

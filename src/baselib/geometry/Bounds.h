@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "DRect3.h"
+#include "geometry/DRect3.h"
 
 // Thirteen doubles; the first six are laid out as a DRect3. Callers may write the corners
 // directly and then call update.

@@ -1,7 +1,7 @@
 // Plane and line geometry kernels: crossings, distances, closest points, planes, faces
 // and plane intersections. Comparisons and tolerances here decide mesher branches, so
 // their strictness is part of the contract.
-#include "DGeom.h"
+#include "geometry/DGeom.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "DPoint.h"
-#include "RecordArray.h"
+#include "geometry/DPoint.h"
+#include "vector/RecordArray.h"
 
 // Line through two space points: unit direction and offset direction . start.
 struct DLine3 {

@@ -1,7 +1,7 @@
 // Triangle operations on point records and the single-point prints.
-#include "DPoint.h"
+#include "geometry/DPoint.h"
 
-#include "BString.h"
+#include "base/BString.h"
 
 namespace DPoint {
 

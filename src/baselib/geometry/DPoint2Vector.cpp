@@ -1,5 +1,5 @@
 // Plane point vector: tolerance search, index sort by a coordinate, prints.
-#include "DPoint2Vector.h"
+#include "geometry/DPoint2Vector.h"
 
 #include <cmath>
 

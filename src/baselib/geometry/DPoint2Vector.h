@@ -2,9 +2,9 @@
 // and projected drawings through the mesh, domain, plot and drawing code.
 #pragma once
 
-#include "DPoint.h"
-#include "LVector.h"
-#include "RecordVector.h"
+#include "geometry/DPoint.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
 
 struct DPoint2VectorTraits : VectorTraitsBase<DPoint2> {
   VECTOR_FAMILY_TEXTS(DPoint2Vector, "DPOINT2VECTORREF")

@@ -2,8 +2,8 @@
 // boundary polyline or outline per region or curve.
 #pragma once
 
-#include "DPoint2Vector.h"
-#include "PointNestedVector.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/PointNestedVector.h"
 
 struct DPoint2Vector2Traits {
   NESTED_FAMILY_TEXTS(DPoint2Vector2)

@@ -2,8 +2,8 @@
 // table per layer or stage.
 #pragma once
 
-#include "DPoint2Vector2.h"
-#include "PointNestedVector.h"
+#include "geometry/DPoint2Vector2.h"
+#include "geometry/PointNestedVector.h"
 
 struct DPoint2Vector3Traits {
   NESTED_FAMILY_TEXTS(DPoint2Vector3)

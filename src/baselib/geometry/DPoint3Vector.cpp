@@ -1,5 +1,5 @@
 // Space point vector: tolerance search, index sort by a coordinate, interpolation, print.
-#include "DPoint3Vector.h"
+#include "geometry/DPoint3Vector.h"
 
 #include <cmath>
 

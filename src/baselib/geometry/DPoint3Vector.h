@@ -2,10 +2,10 @@
 // the mesh, plot and transfer-file code; the view transform projects it to a DPoint2Vector.
 #pragma once
 
-#include "DPoint.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "RecordVector.h"
+#include "geometry/DPoint.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
 
 struct DPoint3VectorTraits : VectorTraitsBase<DPoint3> {
   VECTOR_FAMILY_TEXTS(DPoint3Vector, "DPOINT3VECTORREF")

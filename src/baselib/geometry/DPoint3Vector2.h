@@ -2,8 +2,8 @@
 // node or outline list per region or surface.
 #pragma once
 
-#include "DPoint3Vector.h"
-#include "PointNestedVector.h"
+#include "geometry/DPoint3Vector.h"
+#include "geometry/PointNestedVector.h"
 
 struct DPoint3Vector2Traits {
   NESTED_FAMILY_TEXTS(DPoint3Vector2)

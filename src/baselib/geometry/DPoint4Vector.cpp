@@ -1,5 +1,5 @@
 // Four-coordinate point vector: index sort by a coordinate, interpolation, print.
-#include "DPoint4Vector.h"
+#include "geometry/DPoint4Vector.h"
 
 namespace {
 // The coordinates in axis order.

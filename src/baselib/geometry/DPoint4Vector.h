@@ -2,10 +2,10 @@
 // (with weights) of the rational curves and surfaces.
 #pragma once
 
-#include "DPoint.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "RecordVector.h"
+#include "geometry/DPoint.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
 
 struct DPoint4VectorTraits : VectorTraitsBase<DPoint4> {
   VECTOR_FAMILY_TEXTS(DPoint4Vector, "DPOINT4VECTORREF")

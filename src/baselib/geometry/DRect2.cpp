@@ -1,8 +1,8 @@
 // Rectangle growth, print and segment clip in double precision.
-#include "DRect2.h"
+#include "geometry/DRect2.h"
 
-#include "BString.h"
-#include "SegmentClip.h"
+#include "base/BString.h"
+#include "geometry/SegmentClip.h"
 
 void DRect2::include(const DRect2& r) {
   if (r.xmin < xmin) xmin = r.xmin;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "DPoint.h"
+#include "geometry/DPoint.h"
 
 // The empty-box constant: a cleared box has every minimum +BIG and every maximum -BIG.
 constexpr double BIG = 1e300;

@@ -1,5 +1,5 @@
 // Rectangle vector print.
-#include "DRect2Vector.h"
+#include "geometry/DRect2Vector.h"
 
 namespace {
 constexpr double DRect2::* const lower[] = {&DRect2::xmin, &DRect2::ymin};

@@ -2,8 +2,8 @@
 // items).
 #pragma once
 
-#include "DRect2.h"
-#include "RecordVector.h"
+#include "geometry/DRect2.h"
+#include "vector/RecordVector.h"
 
 struct DRect2VectorTraits : VectorTraitsBase<DRect2> {
   VECTOR_FAMILY_TEXTS(DRect2Vector, "DRECT2VECTORREF")

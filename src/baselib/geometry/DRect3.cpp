@@ -1,7 +1,7 @@
 // Box growth and print in double precision.
-#include "DRect3.h"
+#include "geometry/DRect3.h"
 
-#include "BString.h"
+#include "base/BString.h"
 
 void DRect3::include(const DRect3& r) {
   if (r.xmin < xmin) xmin = r.xmin;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "DRect2.h"
+#include "geometry/DRect2.h"
 
 struct DRect3 {
   double xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;

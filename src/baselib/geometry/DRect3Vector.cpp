@@ -1,5 +1,5 @@
 // Box vector print.
-#include "DRect3Vector.h"
+#include "geometry/DRect3Vector.h"
 
 namespace {
 constexpr double DRect3::* const lower[] = {&DRect3::xmin, &DRect3::ymin, &DRect3::zmin};

@@ -1,8 +1,8 @@
 // DRect3Vector: 1-based vector of double boxes.
 #pragma once
 
-#include "DRect3.h"
-#include "RecordVector.h"
+#include "geometry/DRect3.h"
+#include "vector/RecordVector.h"
 
 struct DRect3VectorTraits : VectorTraitsBase<DRect3> {
   VECTOR_FAMILY_TEXTS(DRect3Vector, "DRECT3VECTORREF")

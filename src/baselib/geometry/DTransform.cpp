@@ -1,11 +1,11 @@
 // View transform: building the map row by row, composition, inversion, frames and the
 // perspective projection.
-#include "DTransform.h"
+#include "geometry/DTransform.h"
 
 #include <cmath>
 
-#include "DPoint2Vector.h"
-#include "DPoint3Vector.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DPoint3Vector.h"
 
 void DTransform::identity() {
   for (auto& row : m)

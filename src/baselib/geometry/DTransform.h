@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "DPoint.h"
+#include "geometry/DPoint.h"
 
 class DPoint2Vector;
 class DPoint3Vector;

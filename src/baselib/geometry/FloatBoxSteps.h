@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "BString.h"
+#include "base/BString.h"
 
 namespace float_box {
 

@@ -1,5 +1,5 @@
 // Single-point prints of the integer points.
-#include "LPoint.h"
+#include "geometry/LPoint.h"
 
 void LPoint::print(FILE* file, const char* title, int width) const {
   fprintf(file, "%s(%*d,%*d)", title ? title : "", width, x, width, y);

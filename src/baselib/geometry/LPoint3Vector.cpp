@@ -1,5 +1,5 @@
 // Integer triple vector: exact search, index sort by a coordinate, print.
-#include "LPoint3Vector.h"
+#include "geometry/LPoint3Vector.h"
 
 void LPoint3VectorTraits::print_value(FILE* file, const LPoint3& p, int width) {
   fprintf(file, " (%*d,%*d,%*d)", width, p.x, width, p.y, width, p.z);

@@ -2,9 +2,9 @@
 // triples of faces read from surface files and of the 3-D plot views' triangles.
 #pragma once
 
-#include "LPoint.h"
-#include "LVector.h"
-#include "RecordVector.h"
+#include "geometry/LPoint.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
 
 struct LPoint3VectorTraits : VectorTraitsBase<LPoint3> {
   VECTOR_FAMILY_TEXTS(LPoint3Vector, "LPOINT3VECTORREF")

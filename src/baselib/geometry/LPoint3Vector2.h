@@ -2,8 +2,8 @@
 // list of face vertex-index triples per group.
 #pragma once
 
-#include "LPoint3Vector.h"
-#include "PointNestedVector.h"
+#include "geometry/LPoint3Vector.h"
+#include "geometry/PointNestedVector.h"
 
 struct LPoint3Vector2Traits {
   NESTED_FAMILY_TEXTS(LPoint3Vector2)

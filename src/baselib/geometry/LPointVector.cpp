@@ -1,5 +1,5 @@
 // Integer point vector: index sort by a coordinate, print.
-#include "LPointVector.h"
+#include "geometry/LPointVector.h"
 
 void LPointVectorTraits::print_value(FILE* file, const LPoint& p, int width) {
   fprintf(file, " (%*d,%*d)", width, p.x, width, p.y);

@@ -2,9 +2,9 @@
 // display lists, page exports and plot windows.
 #pragma once
 
-#include "LPoint.h"
-#include "LVector.h"
-#include "RecordVector.h"
+#include "geometry/LPoint.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
 
 struct LPointVectorTraits : VectorTraitsBase<LPoint> {
   VECTOR_FAMILY_TEXTS(LPointVector, "LPOINTVECTORREF")

@@ -2,8 +2,8 @@
 // device-coordinate polyline per drawn path.
 #pragma once
 
-#include "LPointVector.h"
-#include "PointNestedVector.h"
+#include "geometry/LPointVector.h"
+#include "geometry/PointNestedVector.h"
 
 struct LPointVector2Traits {
   NESTED_FAMILY_TEXTS(LPointVector2)

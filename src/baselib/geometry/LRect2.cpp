@@ -1,7 +1,7 @@
 // Integer rectangle growth, print and segment clip.
-#include "LRect2.h"
+#include "geometry/LRect2.h"
 
-#include "SegmentClip.h"
+#include "geometry/SegmentClip.h"
 
 void LRect2::include(const LRect2& r) {
   if (r.xmin < xmin) xmin = r.xmin;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "LPoint.h"
+#include "geometry/LPoint.h"
 
 struct LRect2 {
   int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;

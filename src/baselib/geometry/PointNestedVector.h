@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "NestedVector.h"
-#include "RTException.h"
+#include "vector/NestedVector.h"
+#include "base/RTException.h"
 
 namespace point_nested {
 

@@ -1,5 +1,5 @@
 // Float space point vector: index sort by a coordinate, print.
-#include "SPoint3Vector.h"
+#include "geometry/SPoint3Vector.h"
 
 namespace {
 // The coordinates in axis order.

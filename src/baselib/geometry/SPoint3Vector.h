@@ -1,9 +1,9 @@
 // SPoint3Vector: 1-based vector of float (x, y, z) points.
 #pragma once
 
-#include "LVector.h"
-#include "RecordVector.h"
-#include "SPoint.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
+#include "geometry/SPoint.h"
 
 struct SPoint3VectorTraits : VectorTraitsBase<SPoint3> {
   VECTOR_FAMILY_TEXTS(SPoint3Vector, "SPOINT3VECTORREF")

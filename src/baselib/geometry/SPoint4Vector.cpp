@@ -1,5 +1,5 @@
 // Float four-component point vector: inclusive tolerance search, index sort, print.
-#include "SPoint4Vector.h"
+#include "geometry/SPoint4Vector.h"
 
 #include <cmath>
 

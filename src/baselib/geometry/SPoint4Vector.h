@@ -2,9 +2,9 @@
 // vertex lists in it, with a palette index held as a float in w.
 #pragma once
 
-#include "LVector.h"
-#include "RecordVector.h"
-#include "SPoint.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
+#include "geometry/SPoint.h"
 
 struct SPoint4VectorTraits : VectorTraitsBase<SPoint4> {
   VECTOR_FAMILY_TEXTS(SPoint4Vector, "SPOINT4VECTORREF")

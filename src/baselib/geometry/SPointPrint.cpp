@@ -1,7 +1,7 @@
 // One-line prints of single-precision points.
-#include "SPointPrint.h"
+#include "geometry/SPointPrint.h"
 
-#include "BString.h"
+#include "base/BString.h"
 
 namespace {
 

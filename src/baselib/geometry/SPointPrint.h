@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "SPoint.h"
+#include "geometry/SPoint.h"
 
 // "<label>(x,y) <trailing>"; each component widened to double and formatted with digits
 // significant characters (untrimmed).

@@ -1,5 +1,5 @@
 // Float point vector: inclusive tolerance search, index sort by a coordinate, print.
-#include "SPointVector.h"
+#include "geometry/SPointVector.h"
 
 #include <cmath>
 

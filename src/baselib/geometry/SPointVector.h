@@ -2,9 +2,9 @@
 // matters more than precision (display lists store and replay them as 32-bit words).
 #pragma once
 
-#include "LVector.h"
-#include "RecordVector.h"
-#include "SPoint.h"
+#include "vector/LVector.h"
+#include "vector/RecordVector.h"
+#include "geometry/SPoint.h"
 
 struct SPointVectorTraits : VectorTraitsBase<SPoint> {
   VECTOR_FAMILY_TEXTS(SPointVector, "SPOINTVECTORREF")

@@ -1,8 +1,8 @@
 // Float rectangle growth, print and segment clip.
-#include "SRect2.h"
+#include "geometry/SRect2.h"
 
-#include "FloatBoxSteps.h"
-#include "SegmentClip.h"
+#include "geometry/FloatBoxSteps.h"
+#include "geometry/SegmentClip.h"
 
 void SRect2::include(const SRect2& r) {
   float_box::widen(xmin, xmax, r.xmin, r.xmax);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "SPoint.h"
+#include "geometry/SPoint.h"
 
 struct SRect2 {
   float xmin = 0, ymin = 0, xmax = 0, ymax = 0;

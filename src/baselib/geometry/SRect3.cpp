@@ -1,7 +1,7 @@
 // Float box growth and print.
-#include "SRect3.h"
+#include "geometry/SRect3.h"
 
-#include "FloatBoxSteps.h"
+#include "geometry/FloatBoxSteps.h"
 
 void SRect3::include(const SRect3& r) {
   float_box::widen(xmin, xmax, r.xmin, r.xmax);

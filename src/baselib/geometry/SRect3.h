@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "SPoint.h"
+#include "geometry/SPoint.h"
 
 struct SRect3 {
   float xmin = 0, ymin = 0, zmin = 0, xmax = 0, ymax = 0, zmax = 0;

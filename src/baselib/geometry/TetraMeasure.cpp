@@ -1,9 +1,9 @@
 // Tetrahedron measures and the solid angle at a corner.
-#include "TetraMeasure.h"
+#include "geometry/TetraMeasure.h"
 
 #include <cmath>
 
-#include "DGeom.h"
+#include "geometry/DGeom.h"
 
 using DPoint::cross;
 using DPoint::dot;

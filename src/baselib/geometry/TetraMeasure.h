@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "DPoint.h"
-#include "RecordArray.h"
+#include "geometry/DPoint.h"
+#include "vector/RecordArray.h"
 
 // Edges of (p1, p2, p3, p4): 1 = p2-p3, 2 = p1-p3, 3 = p1-p2, 4 = p1-p4, 5 = p2-p4, 6 = p3-p4.
 // Rin and Rout carry the sign of the corner order (negative when (p2-p1) . ((p3-p1) x (p4-p1))

@@ -1,5 +1,5 @@
 // Triangle measures: sides, radii with a floor for flat triangles, areas and centres.
-#include "TriangleMeasure.h"
+#include "geometry/TriangleMeasure.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // The computational mesh keeps one record per cell in its "circles" and "xcircles" arrays.
 #pragma once
 
-#include "DPoint.h"
-#include "RecordArray.h"
+#include "geometry/DPoint.h"
+#include "vector/RecordArray.h"
 
 struct TriangleMeasure {
   int longest = 0;   // index 1..3 of the longest side

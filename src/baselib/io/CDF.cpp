@@ -1,11 +1,11 @@
 // netCDF classic header bookkeeping, layout of the variables, the header writer with its
 // in-place rewrite, and the big-endian value writers.
-#include "CDF.h"
+#include "io/CDF.h"
 
 #include <cstring>
 
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "BFile.h"
-#include "BString.h"
-#include "BStringVector.h"
-#include "DVector.h"
-#include "IVector.h"
-#include "LVector.h"
-#include "NVector.h"
-#include "SVector.h"
+#include "text/BFile.h"
+#include "base/BString.h"
+#include "text/BStringVector.h"
+#include "vector/DVector.h"
+#include "vector/IVector.h"
+#include "vector/LVector.h"
+#include "vector/NVector.h"
+#include "vector/SVector.h"
 
 class CDF {
 public:

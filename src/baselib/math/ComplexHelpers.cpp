@@ -1,9 +1,9 @@
 // Complex-number helpers on (re, im) pairs of doubles.
-#include "ComplexHelpers.h"
+#include "math/ComplexHelpers.h"
 
 #include <cmath>
 
-#include "BString.h"
+#include "base/BString.h"
 
 double Complex_root_abs(double re, double im) { return std::sqrt(std::sqrt(re * re + im * im)); }
 

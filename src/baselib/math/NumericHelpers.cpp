@@ -1,11 +1,11 @@
 // Powers, guarded integer power, plain-array searches and byte swaps.
-#include "NumericHelpers.h"
+#include "math/NumericHelpers.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 namespace {
 

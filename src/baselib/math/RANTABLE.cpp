@@ -1,9 +1,9 @@
 // The random-number table: seeding and drawing.
-#include "RANTABLE.h"
+#include "math/RANTABLE.h"
 
 #include <ctime>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 namespace {
 // Keep in step: the moduli, multipliers and increments of the three generators.

@@ -1,12 +1,12 @@
 // Scalar special functions: error function, angles, cube root, gamma family, exponential
 // integrals and Bessel functions, with the published approximations and their limits.
-#include "SpecialFunctions.h"
+#include "math/SpecialFunctions.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Norm accumulator: powers by repeated multiplication, overflow guard, roots.
-#include "VNorm.h"
+#include "math/VNorm.h"
 
 #include <cmath>
 
-#include "RTException.h"
-#include "SpecialFunctions.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "math/SpecialFunctions.h"
+#include "base/TraceGuard.h"
 
 VNorm::VNorm(int p) : p(p), limit(BIG) {
   if (p > 1) set_limit();

@@ -1,5 +1,5 @@
 // The step-growth threshold of the Cash-Karp stepper, computed once on first use.
-#include "CashKarp.h"
+#include "numerics/CashKarp.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // Nelder-Mead simplex moves with the fixed coefficients: reflection 0.9, expansion 1.8,
 // contraction 0.6, shrink 0.5 toward the best vertex.
-#include "Creep.h"
+#include "numerics/Creep.h"
 
 #include <cmath>
 
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 constexpr double reflection = 0.9;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include "DVector.h"
-#include "DVector2.h"
+#include "vector/DVector.h"
+#include "vector/DVector2.h"
 
 class Creep {
 public:

@@ -1,4 +1,4 @@
 // The double-precision data table: the one instance of the table template for doubles.
-#include "DLinearTable.h"
+#include "numerics/DLinearTable.h"
 
 template class LinearTable<DLinearTableTraits>;

@@ -2,10 +2,10 @@
 // evaluator asks it for values and derivatives, the mesh for the local knot spacing.
 #pragma once
 
-#include "DVector.h"
-#include "DVector2.h"
-#include "DVector3.h"
-#include "LinearTable.h"
+#include "vector/DVector.h"
+#include "vector/DVector2.h"
+#include "vector/DVector3.h"
+#include "numerics/LinearTable.h"
 
 struct DLinearTableTraits {
   using Real = double;

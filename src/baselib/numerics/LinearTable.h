@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ProgramLog.h"
-#include "RTException.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
 
 // Where the searches of one caller begin, and what its last lookup found. The table holds one
 // (`cursor`) for the lookups that take none; every thread that evaluates a shared table passes

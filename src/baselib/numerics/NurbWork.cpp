@@ -1,8 +1,8 @@
 // Per-thread NURBS work record: creation on first use and release.
-#include "NurbWork.h"
+#include "numerics/NurbWork.h"
 
-#include "ThreadTable.h"
-#include "ThreadWorkRecord.h"
+#include "base/ThreadTable.h"
+#include "base/ThreadWorkRecord.h"
 
 using NurbWorkSlot = ThreadWorkRecord<NurbWork, nurb_work_slot>;
 

@@ -2,8 +2,8 @@
 // record's NURBS slot, created on first use and kept between uses.
 #pragma once
 
-#include "DVector.h"
-#include "ThreadRecord.h"
+#include "vector/DVector.h"
+#include "base/ThreadRecord.h"
 
 struct NurbWork {
   DVector sums;         // weighted sums, order 0

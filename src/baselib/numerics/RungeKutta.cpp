@@ -1,12 +1,12 @@
 // Cash-Karp steps with error-controlled step size; integration toward larger x with the
 // derived class's halt and step hooks.
-#include "RungeKutta.h"
+#include "numerics/RungeKutta.h"
 
 #include <cmath>
 
-#include "CashKarp.h"
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "numerics/CashKarp.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 double RungeKutta::halt() { return x_end - x_start; }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "DVector.h"
+#include "vector/DVector.h"
 
 class RungeKutta {
 public:

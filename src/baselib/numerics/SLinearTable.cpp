@@ -1,4 +1,4 @@
 // The single-precision data table: the one instance of the table template for floats.
-#include "SLinearTable.h"
+#include "numerics/SLinearTable.h"
 
 template class LinearTable<SLinearTableTraits>;

@@ -2,10 +2,10 @@
 // half the memory of doubles is worth the precision; single-precision arithmetic throughout.
 #pragma once
 
-#include "LinearTable.h"
-#include "SVector.h"
-#include "SVector2.h"
-#include "SVector3.h"
+#include "numerics/LinearTable.h"
+#include "vector/SVector.h"
+#include "vector/SVector2.h"
+#include "vector/SVector3.h"
 
 struct SLinearTableTraits {
   using Real = float;

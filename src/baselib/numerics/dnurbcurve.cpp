@@ -1,13 +1,13 @@
 // B-spline knots, location, the Cox-de Boor basis with its derivatives on the reciprocal
 // spans, and the plain, weighted and rational curve evaluations.
-#include "dnurbcurve.h"
+#include "numerics/dnurbcurve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "NurbWork.h"
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "numerics/NurbWork.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 // ---- Knot set-up.
 

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "DBandMatrix.h"
-#include "DMatrix.h"
-#include "DPoint.h"
-#include "DPoint2Vector.h"
-#include "DPoint3Vector.h"
-#include "DPoint4Vector.h"
-#include "DVector.h"
-#include "RTException.h"
+#include "dense/DBandMatrix.h"
+#include "dense/DMatrix.h"
+#include "geometry/DPoint.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DPoint3Vector.h"
+#include "geometry/DPoint4Vector.h"
+#include "vector/DVector.h"
+#include "base/RTException.h"
 
 // Result and search hint of one caller's location of a parameter. A curve shared by several
 // threads is evaluated with one record per thread (the evaluations write nothing else), and

@@ -1,8 +1,8 @@
 // Spline interpolation of table values and of plane and space points into the spline's
 // own control matrix.
-#include "dnurbspline.h"
+#include "numerics/dnurbspline.h"
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 namespace {
 

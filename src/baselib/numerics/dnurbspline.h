@@ -2,11 +2,11 @@
 // one-dimensional table declared as a spline takes; evaluations go through dnurbcurve.
 #pragma once
 
-#include "DMatrix.h"
-#include "DPoint2Vector.h"
-#include "DPoint3Vector.h"
-#include "DVector.h"
-#include "dnurbcurve.h"
+#include "dense/DMatrix.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DPoint3Vector.h"
+#include "vector/DVector.h"
+#include "numerics/dnurbcurve.h"
 
 class dnurbspline : public dnurbcurve {
 public:

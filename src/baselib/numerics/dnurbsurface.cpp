@@ -1,11 +1,11 @@
 // Tensor-product B-spline surfaces: location on both knot vectors with the range flags,
 // scalar and component evaluations with their mixed derivatives, and the table builds.
-#include "dnurbsurface.h"
+#include "numerics/dnurbsurface.h"
 
 #include <algorithm>
 
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 void dnurbsurface::locate(double& u, double& v, int& su, int& sv, NurbSurfaceCursor& c) const {
   su = u_knots.locate(u, &c.u);

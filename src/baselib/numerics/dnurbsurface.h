@@ -5,17 +5,17 @@
 
 #include <cstdint>
 
-#include "DBandLU.h"
-#include "DMatrix.h"
-#include "DPoint.h"
-#include "DPoint2Matrix.h"
-#include "DPoint3Matrix.h"
-#include "DPoint4Matrix.h"
-#include "DPoint4Vector.h"
-#include "DTensor3.h"
-#include "DVector.h"
-#include "DVector2.h"
-#include "dnurbcurve.h"
+#include "dense/DBandLU.h"
+#include "dense/DMatrix.h"
+#include "geometry/DPoint.h"
+#include "dense/DPoint2Matrix.h"
+#include "dense/DPoint3Matrix.h"
+#include "dense/DPoint4Matrix.h"
+#include "geometry/DPoint4Vector.h"
+#include "dense/DTensor3.h"
+#include "vector/DVector.h"
+#include "vector/DVector2.h"
+#include "numerics/dnurbcurve.h"
 
 // One caller's location records on both axes and the range flags of its last evaluation.
 struct NurbSurfaceCursor {
@@ -167,4 +167,4 @@ private:
                       NurbSurfaceCursor* cursor, const char* where) const;
 };
 
-#include "dnurbsurface.inl"
+#include "numerics/dnurbsurface.inl"

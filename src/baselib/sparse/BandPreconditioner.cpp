@@ -1,8 +1,8 @@
 // "BLU": the band of the matrix, its transpose where the method needs it, and their solves.
-#include "BandPreconditioner.h"
+#include "sparse/BandPreconditioner.h"
 
-#include "SparseMatrix.h"
-#include "TraceGuard.h"
+#include "sparse/SparseMatrix.h"
+#include "base/TraceGuard.h"
 
 bool BandPreconditioner::build(const PreconditionerSetup& setup) {
   TRACE_ROUTINE("BandPreconditioner::build");

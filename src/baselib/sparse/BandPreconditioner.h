@@ -2,8 +2,8 @@
 // being bandwidth/2 diagonals on each side of the main one.
 #pragma once
 
-#include "DBandLU.h"
-#include "Preconditioner.h"
+#include "dense/DBandLU.h"
+#include "sparse/Preconditioner.h"
 
 // For methods that are not symmetric-only the transposed band is factored too and serves the
 // transposed action. A symmetric-only method runs only on a symmetric matrix, whose band is

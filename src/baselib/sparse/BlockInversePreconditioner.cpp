@@ -1,9 +1,9 @@
 // "BInv": build through the matrix's block-inverse builder and the actions as sparse products.
-#include "BlockInversePreconditioner.h"
+#include "sparse/BlockInversePreconditioner.h"
 
-#include "DVectorPool.h"
-#include "NVector.h"
-#include "TraceGuard.h"
+#include "vector/DVectorPool.h"
+#include "vector/NVector.h"
+#include "base/TraceGuard.h"
 
 bool BlockInversePreconditioner::build(const PreconditionerSetup& setup) {
   TRACE_ROUTINE("BlockInversePreconditioner::build");

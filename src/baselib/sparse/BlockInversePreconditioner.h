@@ -2,8 +2,8 @@
 // so that applying them is one threaded sparse product.
 #pragma once
 
-#include "Preconditioner.h"
-#include "SparseMatrix.h"
+#include "sparse/Preconditioner.h"
+#include "sparse/SparseMatrix.h"
 
 // F holds the block inverses (symmetric form: inverse square roots, so that M^-1 = F F and
 // the split halves are F each). The non-symmetric form has no split halves.

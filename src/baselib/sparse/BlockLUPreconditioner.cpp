@@ -1,9 +1,9 @@
 // "BlockInv": block factors by the matrix's LAPACK block builder, solves block by block.
-#include "BlockLUPreconditioner.h"
+#include "sparse/BlockLUPreconditioner.h"
 
-#include "NVector.h"
-#include "SparseMatrix.h"
-#include "TraceGuard.h"
+#include "vector/NVector.h"
+#include "sparse/SparseMatrix.h"
+#include "base/TraceGuard.h"
 
 BlockLUPreconditioner::~BlockLUPreconditioner() {
   factors_.release_all(true);

@@ -1,9 +1,9 @@
 // "BlockInv": LAPACK LU factors of each diagonal block of the matrix, applied block by block.
 #pragma once
 
-#include "DMatrixV.h"
-#include "LVectorV.h"
-#include "Preconditioner.h"
+#include "dense/DMatrixV.h"
+#include "vector/LVectorV.h"
+#include "sparse/Preconditioner.h"
 
 // One DMatrix of factors and one LVector of pivot rows per block, made on first use and kept
 // by later builds. It has neither split halves nor normal-equation factors.

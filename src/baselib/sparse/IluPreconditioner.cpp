@@ -1,9 +1,9 @@
 // "ILU": factorisation by the matrix's incomplete factorisations and the triangular solves.
-#include "IluPreconditioner.h"
+#include "sparse/IluPreconditioner.h"
 
 #include <cmath>
 
-#include "TraceGuard.h"
+#include "base/TraceGuard.h"
 
 bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   TRACE_ROUTINE("IluPreconditioner::build");

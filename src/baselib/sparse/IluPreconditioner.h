@@ -3,8 +3,8 @@
 // incomplete LU for any other.
 #pragma once
 
-#include "Preconditioner.h"
-#include "SparseMatrix.h"
+#include "sparse/Preconditioner.h"
+#include "sparse/SparseMatrix.h"
 
 // Symmetric form: F holds L with reciprocal pivots and the mirrored upper part, M = L L^T,
 // split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower

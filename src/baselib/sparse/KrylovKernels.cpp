@@ -1,6 +1,6 @@
 // The Krylov solver's vector kernels: threaded p-norm means and the many-vector Gram-Schmidt
 // passes.
-#include "KrylovKernels.h"
+#include "sparse/KrylovKernels.h"
 
 #include <cmath>
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DVector.h"
-#include "ServiceThreadVector.h"
-#include "SparseMatrix.h"
-#include "VectorOps.h"
+#include "vector/DVector.h"
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrix.h"
+#include "vector/VectorOps.h"
 
 class SparseMatrix;
 

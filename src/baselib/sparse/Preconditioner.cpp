@@ -1,18 +1,18 @@
 // The preconditioner seam: the factory by code, the base actions that a kind lacks, and the
 // kinds without a factorisation ("No", "DInv", "AtA").
-#include "Preconditioner.h"
+#include "sparse/Preconditioner.h"
 
-#include "BandPreconditioner.h"
-#include "BlockInversePreconditioner.h"
-#include "BlockLUPreconditioner.h"
-#include "DVectorPool.h"
-#include "IluPreconditioner.h"
+#include "sparse/BandPreconditioner.h"
+#include "sparse/BlockInversePreconditioner.h"
+#include "sparse/BlockLUPreconditioner.h"
+#include "vector/DVectorPool.h"
+#include "sparse/IluPreconditioner.h"
 
-#include "RTException.h"
-#include "SolverStrategy.h"
-#include "SparseMatrix.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "sparse/SolverStrategy.h"
+#include "sparse/SparseMatrix.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 bool Preconditioner::build(const PreconditionerSetup& setup) {
   symmetric_ = setup.symmetric;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "DVector.h"
+#include "vector/DVector.h"
 
 class DVectorPool;
 class NVector;

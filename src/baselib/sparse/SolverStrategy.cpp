@@ -1,5 +1,5 @@
 // The solver strategy record: defaults, limits, the print, and the process-wide code names.
-#include "SolverStrategy.h"
+#include "sparse/SolverStrategy.h"
 
 namespace {
 // Keep in step with the codes in SolverStrategy.h.

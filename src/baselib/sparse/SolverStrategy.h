@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "BStringVector.h"
+#include "text/BStringVector.h"
 
 class DVectorPool;
 class RANTABLE;

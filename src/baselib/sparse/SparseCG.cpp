@@ -1,20 +1,20 @@
 // The Krylov solver object: life cycle, the automatic choice of method and preconditioner,
 // the driver that runs a method phase by phase with its convergence, divergence and limit
 // tests, the multi-column solve, the windows and the status texts.
-#include "SparseCG.h"
+#include "sparse/SparseCG.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
 
-#include "DVectorPool.h"
-#include "GlobalData.h"
-#include "KrylovKernels.h"
-#include "RTException.h"
-#include "SparseMatrix.h"
-#include "SparseMatrixAnalysis.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "vector/DVectorPool.h"
+#include "base/GlobalData.h"
+#include "sparse/KrylovKernels.h"
+#include "base/RTException.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/SparseMatrixAnalysis.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

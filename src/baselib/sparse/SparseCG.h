@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "BString.h"
-#include "NVector.h"
-#include "Preconditioner.h"
-#include "SolverStrategy.h"
+#include "base/BString.h"
+#include "vector/NVector.h"
+#include "sparse/Preconditioner.h"
+#include "sparse/SolverStrategy.h"
 
 class DVector;
 class DVectorPool;

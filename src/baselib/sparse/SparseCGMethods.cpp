@@ -3,15 +3,15 @@
 // built from, the work vectors and the shadow vector.
 #include <cmath>
 
-#include "DVectorPool.h"
-#include "KrylovKernels.h"
-#include "RANTABLE.h"
-#include "RTException.h"
-#include "SparseCG.h"
-#include "SparseMatrix.h"
-#include "SparseRows.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "vector/DVectorPool.h"
+#include "sparse/KrylovKernels.h"
+#include "math/RANTABLE.h"
+#include "base/RTException.h"
+#include "sparse/SparseCG.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/SparseRows.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 using krylov_kernels::NormSum;
 

@@ -1,6 +1,6 @@
 // Node-block sparse matrix: construction and sizing, element access, row edits, assembly
 // loads, the node-block pattern builder, the hooks and the error raisers.
-#include "SparseMatrix.h"
+#include "sparse/SparseMatrix.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,14 +8,14 @@
 #include <exception>
 #include <vector>
 
-#include "DMatrix.h"
-#include "LVector2.h"
-#include "NMatrix.h"
-#include "NVector.h"
-#include "ProgramLog.h"
-#include "SparseRows.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "dense/DMatrix.h"
+#include "vector/LVector2.h"
+#include "dense/NMatrix.h"
+#include "vector/NVector.h"
+#include "base/ProgramLog.h"
+#include "sparse/SparseRows.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 std::atomic<int> SparseMatrix::parallel_rows_{SparseMatrix::default_parallel_rows};
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "DVector.h"
-#include "LDVector.h"
-#include "LLVector.h"
-#include "LVector.h"
-#include "Mutex.h"
+#include "vector/DVector.h"
+#include "vector/LDVector.h"
+#include "vector/LLVector.h"
+#include "vector/LVector.h"
+#include "base/Mutex.h"
 
 class BStringVector;
 class DBandMatrix;

@@ -1,19 +1,19 @@
 // Sparse matrix analyses: symmetry test, row sums of squares, envelope and level fill-in
 // patterns, and the power iteration for the dominant eigenvalue or singular value.
-#include "SparseMatrixAnalysis.h"
+#include "sparse/SparseMatrixAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "DVector.h"
-#include "DVectorPool.h"
-#include "RANTABLE.h"
-#include "RTException.h"
-#include "SparseMatrix.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "vector/DVector.h"
+#include "vector/DVectorPool.h"
+#include "math/RANTABLE.h"
+#include "base/RTException.h"
+#include "sparse/SparseMatrix.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 namespace sparse_analysis {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "DMatrix.h"
-#include "DTensor3.h"
-#include "ProgramLog.h"
-#include "SparseMatrix.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "dense/DMatrix.h"
+#include "dense/DTensor3.h"
+#include "base/ProgramLog.h"
+#include "sparse/SparseMatrix.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // the matrix, and the block-diagonal extraction.
 #include <cmath>
 
-#include "DBandMatrix.h"
-#include "DMatrix.h"
-#include "DMatrixV.h"
-#include "LVectorV.h"
-#include "MathWork.h"
-#include "NVector.h"
-#include "RTException.h"
-#include "SparseMatrix.h"
-#include "TraceGuard.h"
+#include "dense/DBandMatrix.h"
+#include "dense/DMatrix.h"
+#include "dense/DMatrixV.h"
+#include "vector/LVectorV.h"
+#include "dense/MathWork.h"
+#include "vector/NVector.h"
+#include "base/RTException.h"
+#include "sparse/SparseMatrix.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

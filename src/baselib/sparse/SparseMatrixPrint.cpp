@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "BString.h"
-#include "BStringVector.h"
-#include "LVector2.h"
-#include "NVector.h"
-#include "SparseMatrix.h"
+#include "base/BString.h"
+#include "text/BStringVector.h"
+#include "vector/LVector2.h"
+#include "vector/NVector.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "DMatrix.h"
-#include "NVector.h"
-#include "ProgramLog.h"
-#include "ServiceThreadVector.h"
-#include "SparseMatrix.h"
-#include "SparseRows.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
-#include "VectorOps.h"
+#include "dense/DMatrix.h"
+#include "vector/NVector.h"
+#include "base/ProgramLog.h"
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/SparseRows.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "vector/VectorOps.h"
 
 namespace {
 

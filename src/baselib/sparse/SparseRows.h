@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "LDVector.h"
-#include "VectorHeader.h"
+#include "vector/LDVector.h"
+#include "vector/VectorHeader.h"
 
 namespace sparse_rows {
 

@@ -1,6 +1,6 @@
 // The buffered file stream: open and create, buffered reads and writes, byte swapping,
 // length-prefixed strings, text lines and positioning, with every system call checked.
-#include "BFile.h"
+#include "text/BFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "BString.h"
+#include "base/BString.h"
 
 // A stream is open for reading or for writing, never both. Misuse in the wrong state raises
 // "Illegal file state (%d)" through uncle; failed system calls raise category-2 errors

@@ -1,9 +1,9 @@
 // Bounded most-recent-first list of strings kept as a ring over a BStringVector.
-#include "BStringStack.h"
+#include "text/BStringStack.h"
 
 #include <algorithm>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 BStringStack::BStringStack(int capacity, int length, int limit) : capacity_(capacity) {
   if (capacity < 1) length_error(capacity, 1, "BStringStack");

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "BStringVector.h"
+#include "text/BStringVector.h"
 
 // A ring over the list's entries: until the list holds capacity strings a push appends;
 // after that each push moves the head one place round the ring and overwrites the oldest.

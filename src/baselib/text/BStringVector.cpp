@@ -1,5 +1,5 @@
 // A 1-based growable list of BString; growth moves the texts over instead of copying them.
-#include "BStringVector.h"
+#include "text/BStringVector.h"
 
 
 namespace {

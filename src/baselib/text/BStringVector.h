@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "BString.h"
-#include "OwnedList.h"
+#include "base/BString.h"
+#include "text/OwnedList.h"
 
 inline constexpr char bstringvector_family[] = "BStringVector";
 

@@ -1,5 +1,5 @@
 // A 1-based list of string lists; growth moves the element lists over instead of copying.
-#include "BStringVector2.h"
+#include "text/BStringVector2.h"
 
 
 BStringVector2::BStringVector2(BStringVector2&& other) noexcept { take_storage(other); }

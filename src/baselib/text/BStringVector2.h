@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "BStringVector.h"
-#include "OwnedList.h"
+#include "text/BStringVector.h"
+#include "text/OwnedList.h"
 
 inline constexpr char bstringvector2_family[] = "BStringVector2";
 

@@ -1,6 +1,6 @@
 // Tokenizer base: class table configuration, the token dispatch, block and line comments,
 // and the conversion of integers and reals while they are read.
-#include "BToken.h"
+#include "text/BToken.h"
 
 #include <algorithm>
 #include <cctype>

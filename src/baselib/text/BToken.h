@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "BString.h"
+#include "base/BString.h"
 
 // A derived class supplies the input bytes (read_char, 0 at the end of input) and takes bytes
 // back (unread_char; at least two in a row, returned last first). Lexical faults never raise:

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 // Element: default-constructible with take (E&) that leaves the source empty.
 // Family: names the list in its errors ("<family>::create" and alike).

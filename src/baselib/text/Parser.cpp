@@ -1,12 +1,12 @@
 // The LR driver: push step, table search, consume-and-reduce and default-set reductions,
 // accept, error report and the resynchronisation step offered to derived parsers.
-#include "Parser.h"
+#include "text/Parser.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "BitHelpers.h"
-#include "RTException.h"
+#include "math/BitHelpers.h"
+#include "base/RTException.h"
 
 Parser::Parser() = default;
 

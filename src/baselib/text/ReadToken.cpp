@@ -1,9 +1,9 @@
 // File tokenizer over a C-library stream with its own push-back bytes.
-#include "ReadToken.h"
+#include "text/ReadToken.h"
 
 #include <cctype>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 ReadToken::ReadToken(char style) {
   set_default_classes();

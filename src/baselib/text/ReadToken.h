@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "BToken.h"
+#include "text/BToken.h"
 
 class ReadToken : public BToken {
 public:

@@ -1,8 +1,8 @@
 // AVL insertion and look-up by (hash, name), tree deletion and listing.
-#include "SymTable.h"
+#include "text/SymTable.h"
 
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 int symbol_order(uint32_t hash_a, const BString& name_a, uint32_t hash_b, const BString& name_b) {
   if (hash_a != hash_b) return hash_a < hash_b ? -1 : 1;

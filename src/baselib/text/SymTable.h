@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "BString.h"
-#include "ThreadRecord.h"
+#include "base/BString.h"
+#include "base/ThreadRecord.h"
 
 // One entry. The front end derives its identifier records from it; the tree code reads only
 // these fields. Balance: 0 both subtrees equally high, 1 the less subtree one level higher,

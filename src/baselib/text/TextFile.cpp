@@ -1,6 +1,6 @@
 // Source text: reading a file into a sliding window of lines, character delivery with
 // push-back and positions, range text, and saving through a temporary file.
-#include "TextFile.h"
+#include "text/TextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "RTException.h"
-#include "ThreadTable.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "BFile.h"
-#include "BString.h"
-#include "BStringVector.h"
-#include "TextLoc.h"
+#include "text/BFile.h"
+#include "base/BString.h"
+#include "text/BStringVector.h"
+#include "text/TextLoc.h"
 
 // Large files are never held whole: at most the maximum number of lines given at open stay in
 // memory, and when reading runs past them the window slides, keeping the last five lines.

@@ -1,10 +1,10 @@
 // Include nesting: entering, leaving and rewinding the files of a script.
-#include "TextFileGroup.h"
+#include "text/TextFileGroup.h"
 
 #include <cstring>
 
-#include "RTException.h"
-#include "ThreadRecord.h"
+#include "base/RTException.h"
+#include "base/ThreadRecord.h"
 
 bool TextFileGroup::being_read(int index) const {
   if (depth_ < 1) return false;

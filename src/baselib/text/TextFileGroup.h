@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "BStringVector.h"
-#include "TextFile.h"
+#include "text/BStringVector.h"
+#include "text/TextFile.h"
 
 // Index 1 is the main file. At most 100 files fit, and a file is never entered while it is
 // already being read (directly or through the files it includes): both raise a clear error.

@@ -1,8 +1,8 @@
 // Source ranges: copying start and end pairs and marking positions of the owning file.
-#include "TextLoc.h"
+#include "text/TextLoc.h"
 
-#include "BString.h"
-#include "TextFile.h"
+#include "base/BString.h"
+#include "text/TextFile.h"
 
 void TextLoc::set_start(const TextLoc& other) {
   file = other.file;

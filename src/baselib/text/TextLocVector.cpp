@@ -1,10 +1,10 @@
 // The list of source ranges and the one-line range report.
-#include "TextLocVector.h"
+#include "text/TextLocVector.h"
 
 #include <algorithm>
 
-#include "RTException.h"
-#include "TextFile.h"
+#include "base/RTException.h"
+#include "text/TextFile.h"
 
 void TextLocVector::create(int length, int limit) {
   if (limit_ != 0) uncle("VECTOR NOT EMPTY");

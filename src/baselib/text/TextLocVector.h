@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "TextLoc.h"
+#include "text/TextLoc.h"
 
 class TextLocVector {
 public:

@@ -1,9 +1,9 @@
 // The scope stack: nesting, unnesting, look-up from the innermost scope and release.
-#include "symtab.h"
+#include "text/symtab.h"
 
-#include "RTException.h"
-#include "ThreadTable.h"
-#include "TraceGuard.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
 
 symtab::symtab() : owner_(current_thread_index(-1)) {}
 

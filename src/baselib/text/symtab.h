@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "SymTable.h"
+#include "text/SymTable.h"
 
 // The stack of nested scopes; owns the tables that nest created. Position 0 is not used.
 class symtab {

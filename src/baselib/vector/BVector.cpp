@@ -1,5 +1,5 @@
 // BVector operations of its own: scaling, bit masks, resizing copy and the character print.
-#include "BVector.h"
+#include "vector/BVector.h"
 
 void BVector::scale(int c, const BVector& v) {
   if (&v == this) return;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 // Scalars come as int and are kept as their low 8 bits; arithmetic is modulo 256, division,
 // sorts and searches unsigned.

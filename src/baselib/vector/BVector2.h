@@ -1,8 +1,8 @@
 // BVector2: a 1-based vector of BVector flag arrays.
 #pragma once
 
-#include "BVector.h"
-#include "NestedVector.h"
+#include "vector/BVector.h"
+#include "vector/NestedVector.h"
 
 struct BVector2Traits {
   NESTED_FAMILY_TEXTS(BVector2)

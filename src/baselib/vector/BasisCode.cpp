@@ -1,5 +1,5 @@
 // The basis code print.
-#include "BasisCode.h"
+#include "vector/BasisCode.h"
 
 namespace {
 // Keep in step with the basis kinds of the mesh code: 0 none, 1 N, 2 S, 3 L, 4 C.

@@ -1,12 +1,12 @@
 // BitVector storage, bit access, word-wise combinations, counts and prints.
-#include "BitVector.h"
+#include "vector/BitVector.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "TraceGuard.h"
-#include "VectorHeader.h"
+#include "base/TraceGuard.h"
+#include "vector/VectorHeader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "BitHelpers.h"
-#include "ThreadTable.h"
+#include "math/BitHelpers.h"
+#include "base/ThreadTable.h"
 
 // Bits are numbered 0..limit, and the limit is always 32 * words - 1: a request for limit L
 // holds L/32 + 1 words. The length is the highest bit index in use: reads above it answer

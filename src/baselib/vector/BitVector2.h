@@ -1,8 +1,8 @@
 // BitVector2: a 1-based vector of BitVector mark sets.
 #pragma once
 
-#include "BitVector.h"
-#include "NestedVector.h"
+#include "vector/BitVector.h"
+#include "vector/NestedVector.h"
 
 struct BitVector2Traits {
   NESTED_FAMILY_TEXTS(BitVector2)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ScalarVector.h"
+#include "vector/ScalarVector.h"
 
 // Flags are bytes (0 or any other value, as stored); scalars come as int and keep their low
 // 8 bits. Prints write "%*d" per flag.

@@ -1,10 +1,10 @@
 // DComplexVector: element and list operations, the refused square root, the orderings by
 // modulus, the conjugated norms, the value print and the complex instance of the arithmetic
 // template.
-#include "DComplexVector.h"
+#include "vector/DComplexVector.h"
 
-#include "BString.h"
-#include "VectorArithmetic.inl"
+#include "base/BString.h"
+#include "vector/VectorArithmetic.inl"
 
 template class ArithmeticVector<DComplexVector, VectorHeader<DComplexVectorTraits>>;
 

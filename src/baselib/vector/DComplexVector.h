@@ -3,10 +3,10 @@
 // eigenvalue solver.
 #pragma once
 
-#include "DComplex.h"
-#include "LVector.h"
-#include "VectorArithmetic.h"
-#include "VectorHeader.h"
+#include "math/DComplex.h"
+#include "vector/LVector.h"
+#include "vector/VectorArithmetic.h"
+#include "vector/VectorHeader.h"
 
 struct DComplexVectorTraits : VectorTraitsBase<DComplex> {
   VECTOR_FAMILY_TEXTS(DComplexVector, "DComplexVectorREF")

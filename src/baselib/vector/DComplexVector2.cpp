@@ -1,8 +1,8 @@
 // DComplexVector2: the real-scalar forms of the element operations, the refused square root
 // and the column print of the real parts.
-#include "DComplexVector2.h"
+#include "vector/DComplexVector2.h"
 
-#include "DVector.h"
+#include "vector/DVector.h"
 
 void DComplexVector2::fill(double x) {
   for (int i = 1; i <= length; ++i) elements[i].fill(x, 0);

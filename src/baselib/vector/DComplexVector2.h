@@ -3,8 +3,8 @@
 // element by element.
 #pragma once
 
-#include "DComplexVector.h"
-#include "NestedVector.h"
+#include "vector/DComplexVector.h"
+#include "vector/NestedVector.h"
 
 struct DComplexVector2Traits {
   NESTED_FAMILY_TEXTS(DComplexVector2)

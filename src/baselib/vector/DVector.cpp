@@ -1,15 +1,15 @@
 // DVector operations outside the arithmetic set: element-wise functions, trapezoid
 // integration, linear, quadratic and cubic-spline interpolation, labelled prints.
-#include "DVector.h"
+#include "vector/DVector.h"
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
 
-#include "BString.h"
-#include "NumericHelpers.h"
-#include "ProgramLog.h"
-#include "RANTABLE.h"
+#include "base/BString.h"
+#include "math/NumericHelpers.h"
+#include "base/ProgramLog.h"
+#include "math/RANTABLE.h"
 
 void DVector::scale(const DVector& v, double c) {
   if (&v == this) return;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "BStringVector.h"
-#include "LVector.h"
-#include "ScalarVector.h"
-#include "VectorArithmetic.h"
+#include "text/BStringVector.h"
+#include "vector/LVector.h"
+#include "vector/ScalarVector.h"
+#include "vector/VectorArithmetic.h"
 
 class RANTABLE;
 class ServiceThreadVector;

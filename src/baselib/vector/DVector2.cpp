@@ -1,5 +1,5 @@
 // DVector2 operations of its own: square roots and the column print.
-#include "DVector2.h"
+#include "vector/DVector2.h"
 
 void DVector2::vsqrt() {
   for (int i = 1; i <= length; ++i) elements[i].vsqrt();

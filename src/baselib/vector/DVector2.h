@@ -2,8 +2,8 @@
 // equation), with the threaded arithmetic of DVector applied element by element.
 #pragma once
 
-#include "DVector.h"
-#include "NestedVector.h"
+#include "vector/DVector.h"
+#include "vector/NestedVector.h"
 
 struct DVector2Traits {
   NESTED_FAMILY_TEXTS(DVector2)

@@ -1,8 +1,8 @@
 // DVector3: a 1-based vector of DVector2 tables (one table per layer or stage).
 #pragma once
 
-#include "DVector2.h"
-#include "NestedVector.h"
+#include "vector/DVector2.h"
+#include "vector/NestedVector.h"
 
 struct DVector3Traits {
   NESTED_FAMILY_TEXTS(DVector3)

@@ -1,8 +1,8 @@
 // DVector4: a 1-based vector of DVector3 (a further level of ragged tables).
 #pragma once
 
-#include "DVector3.h"
-#include "NestedVector.h"
+#include "vector/DVector3.h"
+#include "vector/NestedVector.h"
 
 struct DVector4Traits {
   NESTED_FAMILY_TEXTS(DVector4)

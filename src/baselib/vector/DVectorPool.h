@@ -1,8 +1,8 @@
 // DVectorPool: the pool of work DVectors that solvers and evaluators borrow from any thread.
 #pragma once
 
-#include "DVectorV.h"
-#include "VectorPool.h"
+#include "vector/DVectorV.h"
+#include "vector/VectorPool.h"
 
 struct DVectorPoolTraits {
   // Both pool operations take the lock under this name.

@@ -2,8 +2,8 @@
 // their address when the vector grows); the storage of DVectorPool.
 #pragma once
 
-#include "DVector.h"
-#include "VectorV.h"
+#include "vector/DVector.h"
+#include "vector/VectorV.h"
 
 struct DVectorVTraits : VectorVTraitsBase<DVector> {
   VECTOR_FAMILY_TEXTS(DVectorV, "DVECTORVREF")

@@ -1,7 +1,7 @@
 // IVector's code listing.
-#include "IVector.h"
+#include "vector/IVector.h"
 
-#include "BasisCode.h"
+#include "vector/BasisCode.h"
 
 void IVector::print_codes(FILE* file, const char* title, int, int k) const {
   fprintf(file, "\n        %s\n", vector_header::text_or_empty(title));

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 // Scalars come as int and are stored and compared as their low 16 bits read as a signed
 // number; arithmetic wraps modulo 65536 (-32768 negated or divided by -1 stays -32768).

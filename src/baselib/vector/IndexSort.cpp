@@ -1,10 +1,10 @@
 // Index sorts over an LVector permutation: exchange, insertion and heap sort.
-#include "IndexSort.h"
+#include "vector/IndexSort.h"
 
 #include <utility>
 
-#include "LVector.h"
-#include "TraceGuard.h"
+#include "vector/LVector.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

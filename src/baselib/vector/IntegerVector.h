@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "ScalarVector.h"
+#include "vector/ScalarVector.h"
 
 namespace integer_vector {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 struct L64VectorTraits : VectorTraitsBase<int64_t> {
   VECTOR_FAMILY_TEXTS(L64Vector, "L64VECTORREF")

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "PairVector.h"
+#include "vector/PairVector.h"
 
 // The short-header family: its storage operations are traced under their own names and
 // count against the calling thread without binding an owner.

@@ -1,7 +1,7 @@
 // LClist ring operations.
-#include "LClist.h"
+#include "vector/LClist.h"
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 void LClist::create(int capacity) {
   release();

@@ -1,9 +1,9 @@
 // LDVector row operations: ordered and unordered insertion, value order, sums and searches.
-#include "LDVector.h"
+#include "vector/LDVector.h"
 
 #include <cmath>
 
-#include "BString.h"
+#include "base/BString.h"
 
 namespace {
 // At most this many entries beyond the hint are searched linearly by locate.

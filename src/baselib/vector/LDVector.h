@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "LVector.h"
-#include "PairVector.h"
+#include "vector/LVector.h"
+#include "vector/PairVector.h"
 
 struct LDVectorTraits {
   using Key = int32_t;

@@ -2,8 +2,8 @@
 // border lists, lists of sparse vectors).
 #pragma once
 
-#include "LDVector.h"
-#include "NestedVector.h"
+#include "vector/LDVector.h"
+#include "vector/NestedVector.h"
 
 struct LDVector2Traits {
   NESTED_FAMILY_TEXTS(LDVector2)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "PairVector.h"
+#include "vector/PairVector.h"
 
 struct LLVectorTraits {
   using Key = int32_t;

@@ -1,8 +1,8 @@
 // LLVector2: a 1-based vector of LLVector pair lists.
 #pragma once
 
-#include "LLVector.h"
-#include "NestedVector.h"
+#include "vector/LLVector.h"
+#include "vector/NestedVector.h"
 
 struct LLVector2Traits {
   NESTED_FAMILY_TEXTS(LLVector2)

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 struct LVectorTraits : VectorTraitsBase<int32_t> {
   VECTOR_FAMILY_TEXTS(LVector, "LVECTORREF")

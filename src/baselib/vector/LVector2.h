@@ -2,8 +2,8 @@
 // boundary or equation.
 #pragma once
 
-#include "LVector.h"
-#include "NestedVector.h"
+#include "vector/LVector.h"
+#include "vector/NestedVector.h"
 
 struct LVector2Traits {
   NESTED_FAMILY_TEXTS(LVector2)

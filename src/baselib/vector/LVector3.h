@@ -1,8 +1,8 @@
 // LVector3: a 1-based vector of LVector2 tables (one table per layer).
 #pragma once
 
-#include "LVector2.h"
-#include "NestedVector.h"
+#include "vector/LVector2.h"
+#include "vector/NestedVector.h"
 
 struct LVector3Traits {
   NESTED_FAMILY_TEXTS(LVector3)

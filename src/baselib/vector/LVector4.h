@@ -1,8 +1,8 @@
 // LVector4: a 1-based vector of LVector3 (the 3D front mesher's tables).
 #pragma once
 
-#include "LVector3.h"
-#include "NestedVector.h"
+#include "vector/LVector3.h"
+#include "vector/NestedVector.h"
 
 struct LVector4Traits {
   NESTED_FAMILY_TEXTS(LVector4)

@@ -1,8 +1,8 @@
 // LVectorPool: the pool of work LVectors that routines borrow from any thread.
 #pragma once
 
-#include "LVectorV.h"
-#include "VectorPool.h"
+#include "vector/LVectorV.h"
+#include "vector/VectorPool.h"
 
 struct LVectorPoolTraits {
   // Both pool operations take the lock under this name.

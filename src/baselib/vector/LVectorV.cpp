@@ -1,5 +1,5 @@
 // LVectorV's block print.
-#include "LVectorV.h"
+#include "vector/LVectorV.h"
 
 void LVectorV::print_blocks(FILE* file, const char* title) const {
   fprintf(file, "%s\n", vector_header::text_or_empty(title));

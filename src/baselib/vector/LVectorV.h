@@ -3,8 +3,8 @@
 // address); the storage of LVectorPool.
 #pragma once
 
-#include "LVector.h"
-#include "VectorV.h"
+#include "vector/LVector.h"
+#include "vector/VectorV.h"
 
 struct LVectorVTraits : VectorVTraitsBase<LVector> {
   VECTOR_FAMILY_TEXTS(LVectorV, "LVECTORVREF")

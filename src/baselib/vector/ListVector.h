@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "VectorHeader.h"
+#include "vector/VectorHeader.h"
 
 // Arg is the type the family takes its values as. Record families take const Element&, and
 // values go in unchanged; scalar families take their Value type by value, and each value is

@@ -1,5 +1,5 @@
 // LoadVector: recording deferred stores and writing them into the settings record.
-#include "LoadVector.h"
+#include "vector/LoadVector.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "VectorHeader.h"
+#include "vector/VectorHeader.h"
 
 // A store target: the byte offset of a field within the settings record. Targets are
 // offsets, not addresses, so that records survive a settings record that moved or was

@@ -1,5 +1,5 @@
 // NVector operations of its own: the one-sided membership test and the symmetric comparison.
-#include "NVector.h"
+#include "vector/NVector.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 // Scalars come as int and are stored and compared as their low 16 bits; elements read out
 // are 0..65535. Arithmetic is modulo 65536, division unsigned; the searches and sorts

@@ -1,8 +1,8 @@
 // NVector2: a 1-based vector of NVector lists (per-region and per-plot number lists).
 #pragma once
 
-#include "NVector.h"
-#include "NestedVector.h"
+#include "vector/NVector.h"
+#include "vector/NestedVector.h"
 
 struct NVector2Traits {
   NESTED_FAMILY_TEXTS(NVector2)

@@ -1,8 +1,8 @@
 // NVector3: a 1-based vector of NVector2 tables.
 #pragma once
 
-#include "NVector2.h"
-#include "NestedVector.h"
+#include "vector/NVector2.h"
+#include "vector/NestedVector.h"
 
 struct NVector3Traits {
   NESTED_FAMILY_TEXTS(NVector3)

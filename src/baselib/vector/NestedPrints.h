@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "BStringVector.h"
-#include "VectorHeader.h"
+#include "text/BStringVector.h"
+#include "vector/VectorHeader.h"
 
 namespace nested_vector {
 

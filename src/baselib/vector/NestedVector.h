@@ -9,9 +9,9 @@
 #include <functional>
 #include <type_traits>
 
-#include "NestedPrints.h"
-#include "ThreadTable.h"
-#include "VectorHeader.h"
+#include "vector/NestedPrints.h"
+#include "base/ThreadTable.h"
+#include "vector/VectorHeader.h"
 
 // How to add a nested family
 // --------------------------

@@ -1,5 +1,5 @@
 // PVector operations: put, searches returning -1, removal and the labelled print.
-#include "PVector.h"
+#include "vector/PVector.h"
 
 void PVector::fill(void* p) {
   for (int i = 1; i <= length; ++i) data[i] = p;

@@ -2,7 +2,7 @@
 // own). Its storage is not counted and never bound to a thread; element 0 stays null.
 #pragma once
 
-#include "VectorHeader.h"
+#include "vector/VectorHeader.h"
 
 struct PVectorTraits : VectorTraitsBase<void*> {
   VECTOR_FAMILY_TEXTS(PVector, "PVECTORREF")

@@ -1,8 +1,8 @@
 // PVector2: a 1-based vector of PVector reference lists.
 #pragma once
 
-#include "NestedVector.h"
-#include "PVector.h"
+#include "vector/NestedVector.h"
+#include "vector/PVector.h"
 
 struct PVector2Traits {
   NESTED_FAMILY_TEXTS(PVector2)

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "ThreadTable.h"
-#include "VectorHeader.h"
+#include "base/ThreadTable.h"
+#include "vector/VectorHeader.h"
 
 // A pair family is a traits record and a class derived from PairVector<Traits>. The traits
 // give:

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "BString.h"
-#include "LVector.h"
-#include "ListVector.h"
-#include "ScalarVector.h"
-#include "VectorHeader.h"
+#include "base/BString.h"
+#include "vector/LVector.h"
+#include "vector/ListVector.h"
+#include "vector/ScalarVector.h"
+#include "vector/VectorHeader.h"
 
 namespace record_print {
 

@@ -1,9 +1,9 @@
 // SVector: the conversion from DVector, the value print, and the float instance of the
 // arithmetic template.
-#include "SVector.h"
+#include "vector/SVector.h"
 
-#include "BString.h"
-#include "VectorArithmetic.inl"
+#include "base/BString.h"
+#include "vector/VectorArithmetic.inl"
 
 template class ArithmeticVector<SVector, ScalarVector<SVectorTraits>>;
 

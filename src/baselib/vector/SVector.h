@@ -2,9 +2,9 @@
 // plot data where half the memory of a double is worth the precision.
 #pragma once
 
-#include "DVector.h"
-#include "ScalarVector.h"
-#include "VectorArithmetic.h"
+#include "vector/DVector.h"
+#include "vector/ScalarVector.h"
+#include "vector/VectorArithmetic.h"
 
 struct SVectorTraits : VectorTraitsBase<float> {
   VECTOR_FAMILY_TEXTS(SVector, "SVECTORREF")

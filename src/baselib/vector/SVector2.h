@@ -2,8 +2,8 @@
 // threaded arithmetic of SVector applied element by element.
 #pragma once
 
-#include "NestedVector.h"
-#include "SVector.h"
+#include "vector/NestedVector.h"
+#include "vector/SVector.h"
 
 struct SVector2Traits {
   NESTED_FAMILY_TEXTS(SVector2)

@@ -1,8 +1,8 @@
 // SVector3: a 1-based vector of SVector2 tables (a three-dimensional float table).
 #pragma once
 
-#include "NestedVector.h"
-#include "SVector2.h"
+#include "vector/NestedVector.h"
+#include "vector/SVector2.h"
 
 struct SVector3Traits {
   NESTED_FAMILY_TEXTS(SVector3)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "ListVector.h"
+#include "vector/ListVector.h"
 
 // Operations on values compare with the element type's own == and <, so for floating-point
 // families a NaN equals nothing and 0 equals -0. Positions are 1-based; a search that finds

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 // Arithmetic modulo 2^32, division, searches and sorts unsigned. Prints show the 32 bits
 // read as a signed number ("%*d"), so values from 2147483648 up appear negative; the

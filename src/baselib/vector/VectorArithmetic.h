@@ -9,10 +9,10 @@
 #include <initializer_list>
 #include <limits>
 
-#include "ComplexHelpers.h"
-#include "DComplex.h"
-#include "VectorHeader.h"
-#include "VectorOps.h"
+#include "math/ComplexHelpers.h"
+#include "math/DComplex.h"
+#include "vector/VectorHeader.h"
+#include "vector/VectorOps.h"
 
 class ServiceThreadVector;
 

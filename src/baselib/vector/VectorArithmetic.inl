@@ -8,8 +8,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "NumericHelpers.h"
-#include "VectorArithmetic.h"
+#include "math/NumericHelpers.h"
+#include "vector/VectorArithmetic.h"
 
 namespace vector_arithmetic {
 

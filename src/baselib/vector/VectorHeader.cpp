@@ -1,9 +1,9 @@
 // Shared rules of the vector families that need no element type: the limit word, push growth,
 // the refusals of views and reference forms, and the row openers of the print layouts.
-#include "VectorHeader.h"
+#include "vector/VectorHeader.h"
 
-#include "ProgramLog.h"
-#include "ThreadTable.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
 
 namespace vector_header {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "RTException.h"
-#include "ThreadRecord.h"
+#include "base/RTException.h"
+#include "base/ThreadRecord.h"
 
 // How to add a vector family
 // --------------------------

@@ -1,10 +1,10 @@
 // The dispatch of vector-arithmetic kernels onto a worker team, and the DVector instance of
 // the arithmetic template (VectorArithmetic.inl), whose kernels run the range forms so that
 // the serial, range and threaded forms compute the same element values.
-#include "VectorOps.h"
+#include "vector/VectorOps.h"
 
-#include "DVector.h"
-#include "VectorArithmetic.inl"
+#include "vector/DVector.h"
+#include "vector/VectorArithmetic.inl"
 
 int vector_ops::team_size(const ServiceThreadVector* workers) {
   return workers ? workers->count() : 0;

@@ -3,7 +3,7 @@
 // themselves are the ArithmeticVector template of VectorArithmetic.h).
 #pragma once
 
-#include "ServiceThreadVector.h"
+#include "base/ServiceThreadVector.h"
 
 class DVector;
 

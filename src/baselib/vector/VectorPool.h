@@ -3,8 +3,8 @@
 // not allocated on every call.
 #pragma once
 
-#include "BVector.h"
-#include "Mutex.h"
+#include "vector/BVector.h"
+#include "base/Mutex.h"
 
 // The pool's mutex guards the address vector and the lent marks for the whole of a lend or a
 // return; a lent vector belongs to its borrower alone, and its storage growth is counted on

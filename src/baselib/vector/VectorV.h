@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "NestedPrints.h"
-#include "ScalarVector.h"
+#include "vector/NestedPrints.h"
+#include "vector/ScalarVector.h"
 
 // An element: the address of a vector, or null for an empty slot. It converts to and from a
 // plain pointer; comparisons order addresses as unsigned numbers (std::less), so sorted

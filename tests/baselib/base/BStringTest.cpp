@@ -1,6 +1,6 @@
 // Tests of BString: storage steps, length bound, editing, ordering, hash, integer reading,
 // line and path splitting, and the number texts of format_significant.
-#include "BString.h"
+#include "base/BString.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "GlobalData.h"
-#include "RTException.h"
+#include "base/GlobalData.h"
+#include "base/RTException.h"
 
 namespace {
 

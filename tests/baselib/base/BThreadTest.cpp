@@ -1,5 +1,5 @@
 // Thread table slots, record lookups, mismatch reports and the BThread life cycle.
-#include "BThread.h"
+#include "base/BThread.h"
 
 #include <atomic>
 #include <functional>
@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "FnThread.h"
+#include "support/FnThread.h"
 
-#include "LogCapture.h"
-#include "Semaphore.h"
-#include "ThreadWorkRecord.h"
-#include "TraceGuard.h"
+#include "support/LogCapture.h"
+#include "base/Semaphore.h"
+#include "base/ThreadWorkRecord.h"
+#include "base/TraceGuard.h"
 
 TEST(ThreadTable, MainThreadIsSlotZero) {
   EXPECT_EQ(current_thread_index(-1), 0);

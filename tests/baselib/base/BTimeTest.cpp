@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
-#include "BString.h"
-#include "BTime.h"
-#include "RTException.h"
+#include "base/BString.h"
+#include "base/BTime.h"
+#include "base/RTException.h"
 
 namespace {
 

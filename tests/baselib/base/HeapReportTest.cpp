@@ -1,9 +1,9 @@
 // Heap-report hooks: the dump writes the routine chain, the summary nothing.
-#include "HeapReport.h"
+#include "base/HeapReport.h"
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 TEST(HeapReport, DumpWritesTheChainAndSummaryNothing) {
   LogCapture capture;

@@ -1,5 +1,5 @@
 // Mutex owner diagnostics, Locker, Semaphore hand-over and the stop-flag poll.
-#include "Mutex.h"
+#include "base/Mutex.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "Semaphore.h"
-#include "TestStop.h"
+#include "support/LogCapture.h"
+#include "base/Semaphore.h"
+#include "base/TestStop.h"
 
 using namespace std::chrono_literals;
 

@@ -21,10 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Platform.h"
-#include "ProgramLog.h"
-#include "RTException.h"
-#include "TraceGuard.h"
+#include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Program-log lines: prefix, elapsed-time texts, null log, concurrent whole lines.
-#include "ProgramLog.h"
+#include "base/ProgramLog.h"
 
 #include <chrono>
 #include <cstring>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GlobalData.h"
-#include "LogCapture.h"
+#include "base/GlobalData.h"
+#include "support/LogCapture.h"
 
 TEST(GlobalData, ElapsedTexts) {
   struct Case {

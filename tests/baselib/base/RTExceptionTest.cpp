@@ -1,13 +1,13 @@
 // Exception construction, category table, report texts and the raisers.
-#include "RTException.h"
+#include "base/RTException.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "TraceGuard.h"
+#include "support/LogCapture.h"
+#include "base/TraceGuard.h"
 
 TEST(RTException, GeneralConstructorCopiesMessageAndLogsConstruction) {
   LogCapture log;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ProgramLog.h"
-#include "ServiceThreadVector.h"
-#include "TestStop.h"
-#include "ThreadTable.h"
+#include "base/ProgramLog.h"
+#include "base/ServiceThreadVector.h"
+#include "base/TestStop.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "Mutex.h"
-#include "Platform.h"
-#include "TraceGuard.h"
+#include "support/LogCapture.h"
+#include "base/Mutex.h"
+#include "base/Platform.h"
+#include "base/TraceGuard.h"
 
 namespace {
 

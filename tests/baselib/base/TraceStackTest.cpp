@@ -1,12 +1,12 @@
 // Trace stack growth, errors, chain and traceback texts, cut back and unwinding.
-#include "TraceStack.h"
+#include "base/TraceStack.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "TraceGuard.h"
+#include "support/LogCapture.h"
+#include "base/TraceGuard.h"
 
 namespace {
 const char kA[] = "Test::a";

@@ -1,15 +1,15 @@
 // DBandLU: the pivoted band factorisation against LAPACK's band and dense LU, the sign of the
 // permutation, zero pivots, transposed solves and the failures of the solves.
-#include "DBandLU.h"
+#include "dense/DBandLU.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "BandSystems.h"
-#include "DVector.h"
-#include "LogCapture.h"
+#include "support/BandSystems.h"
+#include "vector/DVector.h"
+#include "support/LogCapture.h"
 
 using namespace band_systems;
 

@@ -1,6 +1,6 @@
 // DBandMatrix: shape, product and transpose against the dense matrix, and the Crout
 // factorisation against the Thomas algorithm and LAPACK.
-#include "DBandMatrix.h"
+#include "dense/DBandMatrix.h"
 
 #include <cmath>
 #include <string>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "BandSystems.h"
-#include "DVector.h"
-#include "LogCapture.h"
+#include "support/BandSystems.h"
+#include "vector/DVector.h"
+#include "support/LogCapture.h"
 
 using namespace band_systems;
 

@@ -1,6 +1,6 @@
 // DColMatrix: column LU and solve against LAPACK's dense LU, zero pivots, the threaded column
 // update against the serial one, the minimum thread length and the print.
-#include "DColMatrix.h"
+#include "dense/DColMatrix.h"
 
 #include <cstring>
 #include <random>
@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
-#include "DVector.h"
-#include "LVector.h"
-#include "LogCapture.h"
-#include "MatrixPrint.h"
-#include "ServiceThreadVector.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "support/LogCapture.h"
+#include "support/MatrixPrint.h"
+#include "base/ServiceThreadVector.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // DComplexMatrix: its DComplex elements, element print, fills by real and imaginary part,
 // complex division by the unscaled formula, and the rows, columns and matrix-vector products
 // it exchanges with DComplexVector and DComplexVector2.
-#include "DComplexMatrix.h"
+#include "dense/DComplexMatrix.h"
 
 #include <random>
 #include <type_traits>
 
 #include <gtest/gtest.h>
 
-#include "ComplexPrint.h"
-#include "DComplexVector.h"
-#include "DComplexVector2.h"
-#include "MatrixPrint.h"
+#include "support/ComplexPrint.h"
+#include "vector/DComplexVector.h"
+#include "vector/DComplexVector2.h"
+#include "support/MatrixPrint.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DMatrix.h"
-#include "DVector.h"
-#include "LogCapture.h"
-#include "MathWork.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
+#include "support/LogCapture.h"
+#include "dense/MathWork.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Direct solvers of DMatrix: inversion, Crout LU against LAPACK on random systems,
 // determinants, Cramer solves, the power iteration, the block-diagonal LAPACK solve and their
 // failure texts.
-#include "DMatrixSolve.h"
+#include "dense/DMatrixSolve.h"
 
 #include <cmath>
 #include <functional>
@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "DMatrix.h"
-#include "DMatrixV.h"
-#include "DPoint.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "LogCapture.h"
-#include "MathWork.h"
-#include "RANTABLE.h"
+#include "dense/DMatrix.h"
+#include "dense/DMatrixV.h"
+#include "geometry/DPoint.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "support/LogCapture.h"
+#include "dense/MathWork.h"
+#include "math/RANTABLE.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // DMatrix: the print layouts and the operations only the double family has.
-#include "DMatrix.h"
+#include "dense/DMatrix.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "DVector.h"
-#include "LogCapture.h"
-#include "MatrixPrint.h"
+#include "vector/DVector.h"
+#include "support/LogCapture.h"
+#include "support/MatrixPrint.h"
 
 namespace {
 

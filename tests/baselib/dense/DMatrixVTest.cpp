@@ -1,13 +1,13 @@
 // DMatrixV: slot storage and growth with fresh headers, view refusals, element fills and the
 // block print.
-#include "DMatrixV.h"
+#include "dense/DMatrixV.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "MatrixPrint.h"
+#include "support/LogCapture.h"
+#include "support/MatrixPrint.h"
 
 namespace {
 int64_t tally() { return find_thread_record(-1)->bytes_in_use; }

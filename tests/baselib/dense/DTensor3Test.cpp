@@ -1,15 +1,15 @@
 // Three-index tensor: slices as row blocks of one matrix, whole-slice transfers, their size
 // checks, fills and the print; and the block table addressing of DBlockTensor.
-#include "DTensor3.h"
+#include "dense/DTensor3.h"
 
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "DBlockTensor.h"
-#include "LogCapture.h"
-#include "MatrixPrint.h"
+#include "dense/DBlockTensor.h"
+#include "support/LogCapture.h"
+#include "support/MatrixPrint.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Arithmetic of the floating-point matrix families, run over DMatrix and DComplexMatrix:
 // shape-growing sums, products against naive triple loops, aliasing and shape refusals.
-#include "FloatMatrix.h"
+#include "dense/FloatMatrix.h"
 
 #include <array>
 #include <functional>
@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ComplexPrint.h"
-#include "DComplexMatrix.h"
-#include "DComplexVector.h"
-#include "DComplexVector2.h"
-#include "DMatrix.h"
-#include "DVector.h"
-#include "DVector2.h"
-#include "LogCapture.h"
+#include "support/ComplexPrint.h"
+#include "dense/DComplexMatrix.h"
+#include "vector/DComplexVector.h"
+#include "vector/DComplexVector2.h"
+#include "dense/DMatrix.h"
+#include "vector/DVector.h"
+#include "vector/DVector2.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The integer matrix families: their print layouts (decimal and hexadecimal) and fills that
 // keep the low bits of the value.
-#include "LMatrix.h"
+#include "dense/LMatrix.h"
 
 #include <gtest/gtest.h>
 
-#include "BMatrix.h"
-#include "MatrixPrint.h"
-#include "NMatrix.h"
+#include "dense/BMatrix.h"
+#include "support/MatrixPrint.h"
+#include "dense/NMatrix.h"
 
 TEST(LMatrix, PrintsAlignHeadsWithElements) {
   LMatrix m(2, 2, 0);

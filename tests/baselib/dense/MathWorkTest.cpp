@@ -1,14 +1,14 @@
 // Per-thread scratch records (MathWork and ComplexMathWork): one of each per thread in its own
 // work slot, created on first use, released on request.
-#include "MathWork.h"
+#include "dense/MathWork.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
-#include "BThread.h"
-#include "ComplexMathWork.h"
-#include "ThreadTable.h"
+#include "base/BThread.h"
+#include "dense/ComplexMathWork.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The matrix header contract, run over every matrix family: life cycle, header prints,
 // views, byte tallies across threads and the refusals that leave a header unchanged.
-#include "MatrixHeader.h"
+#include "dense/MatrixHeader.h"
 
 #include <cstring>
 #include <functional>
@@ -8,27 +8,27 @@
 
 #include <gtest/gtest.h>
 
-#include "FnThread.h"
+#include "support/FnThread.h"
 
-#include "ComplexPrint.h"
-#include "BMatrix.h"
-#include "BThread.h"
-#include "BVector.h"
-#include "DComplexMatrix.h"
-#include "DComplexVector.h"
-#include "DMatrix.h"
-#include "DPoint2Matrix.h"
-#include "DPoint2Vector.h"
-#include "DPoint3Matrix.h"
-#include "DPoint3Vector.h"
-#include "DPoint4Matrix.h"
-#include "DPoint4Vector.h"
-#include "DVector.h"
-#include "LMatrix.h"
-#include "LVector.h"
-#include "LogCapture.h"
-#include "NMatrix.h"
-#include "NVector.h"
+#include "support/ComplexPrint.h"
+#include "dense/BMatrix.h"
+#include "base/BThread.h"
+#include "vector/BVector.h"
+#include "dense/DComplexMatrix.h"
+#include "vector/DComplexVector.h"
+#include "dense/DMatrix.h"
+#include "dense/DPoint2Matrix.h"
+#include "geometry/DPoint2Vector.h"
+#include "dense/DPoint3Matrix.h"
+#include "geometry/DPoint3Vector.h"
+#include "dense/DPoint4Matrix.h"
+#include "geometry/DPoint4Vector.h"
+#include "vector/DVector.h"
+#include "dense/LMatrix.h"
+#include "vector/LVector.h"
+#include "support/LogCapture.h"
+#include "dense/NMatrix.h"
+#include "vector/NVector.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // The point matrix families: their own operation names (row and column loads from point
 // vectors, row fills, chained results) and the prints in which each element ends its line.
-#include "PointMatrix.h"
+#include "dense/PointMatrix.h"
 
 #include <gtest/gtest.h>
 
-#include "DPoint2Matrix.h"
-#include "DPoint2Vector.h"
-#include "DPoint3Matrix.h"
-#include "DPoint3Vector.h"
-#include "DPoint4Matrix.h"
-#include "DPoint4Vector.h"
-#include "LogCapture.h"
-#include "MatrixPrint.h"
+#include "dense/DPoint2Matrix.h"
+#include "geometry/DPoint2Vector.h"
+#include "dense/DPoint3Matrix.h"
+#include "geometry/DPoint3Vector.h"
+#include "dense/DPoint4Matrix.h"
+#include "geometry/DPoint4Vector.h"
+#include "support/LogCapture.h"
+#include "support/MatrixPrint.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // rgg: residuals of the eigenpairs of random pencils, eigenvalues against LAPACK's dggev as
 // an independent oracle, and the known small cases (identity B, singular B, rotation, n = 1).
-#include "RGG.h"
+#include "dense/RGG.h"
 
 #include <lapacke.h>
 
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The work-matrix pool: first-free handout, geometric growth, return of a matrix, and many
 // threads taking and returning matrices at once.
-#include "matrixpool.h"
+#include "dense/matrixpool.h"
 
 #include <atomic>
 #include <functional>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FnThread.h"
+#include "support/FnThread.h"
 
-#include "BThread.h"
+#include "base/BThread.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Bounding record: widening by points and boxes, the derived ranges with their floor, the
 // centre, and that nothing is recomputed when no corner moves.
-#include "Bounds.h"
+#include "geometry/Bounds.h"
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 void expect_corners(const Bounds& b, DRect3 r) {

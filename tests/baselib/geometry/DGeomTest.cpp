@@ -1,13 +1,13 @@
 // Plane and line geometry kernels: crossings with their strict margins and parallel
 // tolerances, distances and closest points, planes, plane lines, faces and the arrays.
-#include "DGeom.h"
+#include "geometry/DGeom.h"
 
 #include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Plane point vector: the strict tolerance search, the index sort by x or y with its tie
 // order and axis check, and the two prints.
-#include "DPoint2Vector.h"
+#include "geometry/DPoint2Vector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 std::vector<int> indices(const LVector& idx) {

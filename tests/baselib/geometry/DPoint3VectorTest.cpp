@@ -1,16 +1,16 @@
 // Space point vector: the strict tolerance search, the index sort on each of the three
 // axes, interpolation along a parameter table, print; and the view transform over whole
 // vectors.
-#include "DPoint3Vector.h"
+#include "geometry/DPoint3Vector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "DPoint2Vector.h"
-#include "DTransform.h"
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DTransform.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 std::vector<int> indices(const LVector& idx) { return std::vector<int>(idx.begin(), idx.end()); }

@@ -1,13 +1,13 @@
 // Four-coordinate point vector: index sort including w, interpolation of all four
 // coordinates, print.
-#include "DPoint4Vector.h"
+#include "geometry/DPoint4Vector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(DPoint4Vector, SortIndexOnEachAxis) {
   DPoint4Vector v;

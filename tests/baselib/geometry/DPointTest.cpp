@@ -1,13 +1,13 @@
 // Point operations: signed and unsigned areas, normals, barycentric weights, direction
 // cosines and the single-point prints.
-#include "DPoint.h"
+#include "geometry/DPoint.h"
 
 #include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(DPoint, Area2SignFollowsOrientation) {
   struct Case {

@@ -1,13 +1,13 @@
 // Double rectangle: membership, growth and the segment clip with its outcome codes, each
 // clip case run into separate records and in place.
-#include "DRect2.h"
+#include "geometry/DRect2.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 const DRect2 unit_square{0, 0, 1, 1};

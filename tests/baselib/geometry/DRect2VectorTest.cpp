@@ -1,9 +1,9 @@
 // Rectangle vector print (the list operations are run on every family elsewhere).
-#include "DRect2Vector.h"
+#include "geometry/DRect2Vector.h"
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(DRect2Vector, Print) {
   DRect2Vector v;

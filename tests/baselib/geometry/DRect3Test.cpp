@@ -1,11 +1,11 @@
 // Double box: membership, growth by points (space and plane) and boxes, set_xy, print.
-#include "DRect3.h"
+#include "geometry/DRect3.h"
 
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 void expect_box(const DRect3& r, DRect3 e) {

@@ -1,9 +1,9 @@
 // Box vector print (the list operations are run on every family elsewhere).
-#include "DRect3Vector.h"
+#include "geometry/DRect3Vector.h"
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(DRect3Vector, Print) {
   DRect3Vector v;

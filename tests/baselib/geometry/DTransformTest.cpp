@@ -1,6 +1,6 @@
 // View transform: the order of building operations, rotations, composition, inversion
 // (with the singular case), frames and the perspective projection.
-#include "DTransform.h"
+#include "geometry/DTransform.h"
 
 #include <cmath>
 #include <cstring>

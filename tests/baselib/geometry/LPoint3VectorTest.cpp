@@ -1,12 +1,12 @@
 // Integer triple vector: the exact search, the index sort on three axes, the print.
-#include "LPoint3Vector.h"
+#include "geometry/LPoint3Vector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(LPoint3Vector, PushUniqueIsExact) {
   LPoint3Vector v;

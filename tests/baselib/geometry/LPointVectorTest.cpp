@@ -1,12 +1,12 @@
 // Integer point vector: index sort by x or y and the print at a field width.
-#include "LPointVector.h"
+#include "geometry/LPointVector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(LPointVector, SortIndexByXOrY) {
   LPointVector v;

@@ -1,13 +1,13 @@
 // Integer rectangle: membership, growth, print and the clip with truncating interpolation,
 // including device coordinates far beyond 32-bit products.
-#include "LRect2.h"
+#include "geometry/LRect2.h"
 
 #include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(LRect2, ContainsAndInclude) {
   LRect2 r{0, 0, 8, 8};

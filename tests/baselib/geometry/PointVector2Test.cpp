@@ -3,12 +3,12 @@
 // drop_last, the labels and the title-only prints.
 #include <gtest/gtest.h>
 
-#include "DPoint2Vector2.h"
-#include "DPoint2Vector3.h"
-#include "DPoint3Vector2.h"
-#include "LPoint3Vector2.h"
-#include "LPointVector2.h"
-#include "VectorTestSupport.h"
+#include "geometry/DPoint2Vector2.h"
+#include "geometry/DPoint2Vector3.h"
+#include "geometry/DPoint3Vector2.h"
+#include "geometry/LPoint3Vector2.h"
+#include "geometry/LPointVector2.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

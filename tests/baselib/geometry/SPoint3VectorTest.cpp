@@ -1,12 +1,12 @@
 // Float space point vector: index sort on three axes and the print.
-#include "SPoint3Vector.h"
+#include "geometry/SPoint3Vector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(SPoint3Vector, SortIndexOnEachAxis) {
   SPoint3Vector v;

@@ -1,13 +1,13 @@
 // Float four-component point vector: the tolerance search over all four components, index
 // sort including w, print.
-#include "SPoint4Vector.h"
+#include "geometry/SPoint4Vector.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(SPoint4Vector, PushUniqueComparesW) {
   SPoint4Vector v;

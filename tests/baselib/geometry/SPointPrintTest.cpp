@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "SPointPrint.h"
-#include "SparseTestSupport.h"
+#include "geometry/SPointPrint.h"
+#include "support/SparseTestSupport.h"
 
 namespace {
 

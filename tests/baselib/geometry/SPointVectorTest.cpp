@@ -1,13 +1,13 @@
 // Float point vector: the inclusive tolerance search, index sort, print.
-#include "SPointVector.h"
+#include "geometry/SPointVector.h"
 
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(SPointVector, PushUniqueToleranceIsInclusive) {
   struct Case {

@@ -1,13 +1,13 @@
 // Float rectangle: membership, growth with its keep-or-take rule, print and the clip in
 // single precision.
-#include "SRect2.h"
+#include "geometry/SRect2.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 const SRect2 unit{0, 0, 1, 1};

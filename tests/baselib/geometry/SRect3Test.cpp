@@ -1,11 +1,11 @@
 // Float box: membership, growth by boxes, space points and plane points, print.
-#include "SRect3.h"
+#include "geometry/SRect3.h"
 
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 TEST(SRect3, IncludeOfAPlanePointLeavesZ) {
   SRect3 r{0, 0, 0, 1, 1, 1};

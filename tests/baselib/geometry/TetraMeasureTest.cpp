@@ -1,13 +1,13 @@
 // Tetrahedron measures against closed forms, the edge index tie rule, the sign of the
 // radii with the corner order, solid angles, and the record array.
-#include "TetraMeasure.h"
+#include "geometry/TetraMeasure.h"
 
 #include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "PrintCapture.h"
+#include "support/PrintCapture.h"
 
 namespace {
 const DPoint3 o{0, 0, 0}, ex{1, 0, 0}, ey{0, 1, 0}, ez{0, 0, 1};

@@ -1,6 +1,6 @@
 // Triangle measures: sides and their tie rules, radii with the floor for flat triangles,
 // signed areas of the plane and space forms, centres, and the record array.
-#include "TriangleMeasure.h"
+#include "geometry/TriangleMeasure.h"
 
 #include <cmath>
 #include <random>

@@ -1,6 +1,6 @@
 // CDF: header bytes against hand-computed layouts, the layout of record variables, the header
 // rewrite, and files read back by ncdump (netcdf-bin), an independent reader.
-#include "CDF.h"
+#include "io/CDF.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Word-level bit helpers: the most-significant-first order, masks, fields and the next-bit search.
-#include "BitHelpers.h"
+#include "math/BitHelpers.h"
 
 #include <gtest/gtest.h>
 

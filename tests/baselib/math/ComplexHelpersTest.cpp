@@ -1,6 +1,6 @@
 // Complex helpers: the square root of the modulus, in-place arithmetic against std::complex,
 // the square root's branch, and the print.
-#include "ComplexHelpers.h"
+#include "math/ComplexHelpers.h"
 
 #include <cmath>
 #include <complex>

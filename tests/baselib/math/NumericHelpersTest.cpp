@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "NumericHelpers.h"
-#include "RTException.h"
+#include "math/NumericHelpers.h"
+#include "base/RTException.h"
 
 TEST(PowerOfTwo, TableEndsAndBadPowers) {
   EXPECT_EQ(power_of_two(0), 1u);

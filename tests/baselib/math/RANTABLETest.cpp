@@ -1,5 +1,5 @@
 // The random-number table: seeding, uniform draws in [0, 1), advancing state, and its print.
-#include "RANTABLE.h"
+#include "math/RANTABLE.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Special functions against published values and the C++ library's own special functions,
 // their symmetry and edge rules, and their error texts.
-#include "SpecialFunctions.h"
+#include "math/SpecialFunctions.h"
 
 #include <cmath>
 #include <functional>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

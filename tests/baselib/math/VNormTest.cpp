@@ -1,12 +1,12 @@
 // Norm accumulator: powers and roots for every selector, overflow guard, maximum and its
 // location, merging, and the refused selectors.
-#include "VNorm.h"
+#include "math/VNorm.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 TEST(VNorm, PowersAndRootsOfEverySelector) {
   for (int p = 1; p <= 16; ++p) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "CashKarp.h"
+#include "numerics/CashKarp.h"
 
 using namespace cash_karp;
 

@@ -1,6 +1,6 @@
 // Creep: Rosenbrock's valley, a quadratic bowl, the constant objective and the evaluation
 // budget rules of the downhill simplex.
-#include "Creep.h"
+#include "numerics/Creep.h"
 
 #include <cmath>
 #include <functional>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

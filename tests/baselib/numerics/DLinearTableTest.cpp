@@ -1,7 +1,7 @@
 // DLinearTable: the known answers of the one-dimensional table, exact reproduction of linear
 // and multilinear data in two and three dimensions, four-triangle cells, spacing, knot
 // editing, the FAILED log lines and marks, and the errors of refused lookups.
-#include "DLinearTable.h"
+#include "numerics/DLinearTable.h"
 
 #include <cmath>
 #include <functional>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // RungeKutta: known solutions, the halt and retry rules, and the guards that keep every
 // step size and tolerance from looping forever.
-#include "RungeKutta.h"
+#include "numerics/RungeKutta.h"
 
 #include <cmath>
 #include <functional>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

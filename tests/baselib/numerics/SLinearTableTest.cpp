@@ -1,6 +1,6 @@
 // SLinearTable: the double table's known answers in single precision, its own FAILED texts
 // and the seven-digit print of its data.
-#include "SLinearTable.h"
+#include "numerics/SLinearTable.h"
 
 #include <functional>
 #include <random>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // dnurbcurve: location and clamping, the basis against the recursive Cox-de Boor definition
 // (partition of unity, derivatives against central differences), the rational quarter circle,
 // per-caller location records and the refused inputs.
-#include "dnurbcurve.h"
+#include "numerics/dnurbcurve.h"
 
 #include <cmath>
 #include <functional>
@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "NurbWork.h"
-#include "ThreadTable.h"
+#include "support/LogCapture.h"
+#include "numerics/NurbWork.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // dnurbspline: table values and chord-length point sets interpolated into the spline's own
 // control matrix and evaluated back through the curve.
-#include "dnurbspline.h"
+#include "numerics/dnurbspline.h"
 
 #include <cmath>
 #include <functional>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // dnurbsurface: bilinear table builds, range flags per caller, scalar and component
 // evaluations with their mixed derivatives against central differences.
-#include "dnurbsurface.h"
+#include "numerics/dnurbsurface.h"
 
 #include <cmath>
 #include <functional>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 

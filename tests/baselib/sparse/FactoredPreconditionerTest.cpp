@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include "BandPreconditioner.h"
-#include "BlockInversePreconditioner.h"
-#include "BlockLUPreconditioner.h"
-#include "DMatrix.h"
-#include "DVectorPool.h"
-#include "IluPreconditioner.h"
-#include "KrylovSystems.h"
-#include "LogCapture.h"
-#include "MathWork.h"
-#include "NVector.h"
-#include "PrintCapture.h"
-#include "SolverStrategy.h"
-#include "SparseMatrix.h"
-#include "SparseTestSupport.h"
+#include "sparse/BandPreconditioner.h"
+#include "sparse/BlockInversePreconditioner.h"
+#include "sparse/BlockLUPreconditioner.h"
+#include "dense/DMatrix.h"
+#include "vector/DVectorPool.h"
+#include "sparse/IluPreconditioner.h"
+#include "support/KrylovSystems.h"
+#include "support/LogCapture.h"
+#include "dense/MathWork.h"
+#include "vector/NVector.h"
+#include "support/PrintCapture.h"
+#include "sparse/SolverStrategy.h"
+#include "sparse/SparseMatrix.h"
+#include "support/SparseTestSupport.h"
 
 namespace codes = krylov_codes;
 

@@ -2,16 +2,16 @@
 // stiffness against its closed form, the full matrix (symmetry, constants in the kernel,
 // exact energies of quadratics) and the Dirichlet system, whose solution reproduces a
 // quadratic exactly at the nodes.
-#include "PoissonSystems.h"
+#include "support/PoissonSystems.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "DVectorPool.h"
-#include "LDVector.h"
-#include "SparseCG.h"
+#include "vector/DVectorPool.h"
+#include "vector/LDVector.h"
+#include "sparse/SparseCG.h"
 
 using namespace poisson_systems;
 

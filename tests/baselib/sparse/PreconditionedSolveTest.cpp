@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "KrylovSystems.h"
-#include "LogCapture.h"
-#include "NVector.h"
-#include "PrintCapture.h"
-#include "SparseCG.h"
-#include "SparseMatrix.h"
+#include "support/KrylovSystems.h"
+#include "support/LogCapture.h"
+#include "vector/NVector.h"
+#include "support/PrintCapture.h"
+#include "sparse/SparseCG.h"
+#include "sparse/SparseMatrix.h"
 
 using namespace krylov_systems;
 namespace codes = krylov_codes;

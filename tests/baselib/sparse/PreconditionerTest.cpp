@@ -1,16 +1,16 @@
 // Preconditioners without factorisation: the "DInv" and "AtA" diagonals and their symmetric
 // forms, failure on a zero row, the actions, the bundle, the print and the factory.
-#include "Preconditioner.h"
+#include "sparse/Preconditioner.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "PrintCapture.h"
-#include "SolverStrategy.h"
-#include "SparseMatrix.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
+#include "sparse/SolverStrategy.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // SolverStrategy: the defaults, the limits and names setters, the exact print, and the code
 // names shared with the solver.
-#include "SolverStrategy.h"
+#include "sparse/SolverStrategy.h"
 
 #include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "DVectorPool.h"
-#include "PrintCapture.h"
-#include "ServiceThreadVector.h"
+#include "vector/DVectorPool.h"
+#include "support/PrintCapture.h"
+#include "base/ServiceThreadVector.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SparseCG: every method against known solutions of the model systems (one table), the
 // driver's statuses, windows, tolerance growth, limits and log lines, the matrix hooks, the
 // automatic choice, the shadow rule, the guards of the methods, cgm and the threaded run.
-#include "SparseCG.h"
+#include "sparse/SparseCG.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "DVectorPool.h"
-#include "KrylovSystems.h"
-#include "LogCapture.h"
-#include "RANTABLE.h"
-#include "ServiceThreadVector.h"
+#include "vector/DVectorPool.h"
+#include "support/KrylovSystems.h"
+#include "support/LogCapture.h"
+#include "math/RANTABLE.h"
+#include "base/ServiceThreadVector.h"
 
 using namespace krylov_systems;
 namespace codes = krylov_codes;

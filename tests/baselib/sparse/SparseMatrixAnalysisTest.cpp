@@ -1,7 +1,7 @@
 // Sparse matrix analyses: the symmetry test and its row tolerance, row sums of squares, the
 // envelope and level fill-in patterns on hand-worked examples, and the power iteration
 // against known eigenvalues and singular values.
-#include "SparseMatrixAnalysis.h"
+#include "sparse/SparseMatrixAnalysis.h"
 
 #include <cmath>
 #include <string>
@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "DVector.h"
-#include "DVectorPool.h"
-#include "KrylovSystems.h"
-#include "LogCapture.h"
-#include "RANTABLE.h"
-#include "SparseMatrix.h"
+#include "vector/DVector.h"
+#include "vector/DVectorPool.h"
+#include "support/KrylovSystems.h"
+#include "support/LogCapture.h"
+#include "math/RANTABLE.h"
+#include "sparse/SparseMatrix.h"
 
 using namespace sparse_analysis;
 

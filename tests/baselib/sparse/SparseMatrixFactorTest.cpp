@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DMatrix.h"
-#include "DTensor3.h"
-#include "KrylovSystems.h"
-#include "SparseMatrix.h"
-#include "SparseTestSupport.h"
+#include "dense/DMatrix.h"
+#include "dense/DTensor3.h"
+#include "support/KrylovSystems.h"
+#include "sparse/SparseMatrix.h"
+#include "support/SparseTestSupport.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "DBandMatrix.h"
-#include "DMatrix.h"
-#include "DMatrixV.h"
-#include "KrylovSystems.h"
-#include "LVectorV.h"
-#include "LogCapture.h"
-#include "MathWork.h"
-#include "NVector.h"
-#include "SparseMatrix.h"
-#include "SparseTestSupport.h"
+#include "dense/DBandMatrix.h"
+#include "dense/DMatrix.h"
+#include "dense/DMatrixV.h"
+#include "support/KrylovSystems.h"
+#include "vector/LVectorV.h"
+#include "support/LogCapture.h"
+#include "dense/MathWork.h"
+#include "vector/NVector.h"
+#include "sparse/SparseMatrix.h"
+#include "support/SparseTestSupport.h"
 
 using krylov_systems::RecordingMatrix;
 

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <string>
 
-#include "BStringVector.h"
-#include "LVector2.h"
-#include "NVector.h"
-#include "SparseTestSupport.h"
+#include "text/BStringVector.h"
+#include "vector/LVector2.h"
+#include "vector/NVector.h"
+#include "support/SparseTestSupport.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DMatrix.h"
-#include "DVectorPool.h"
-#include "ServiceThreadVector.h"
-#include "SparseTestSupport.h"
+#include "dense/DMatrix.h"
+#include "vector/DVectorPool.h"
+#include "base/ServiceThreadVector.h"
+#include "support/SparseTestSupport.h"
 
 namespace {
 

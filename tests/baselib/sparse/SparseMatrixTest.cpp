@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "DMatrix.h"
-#include "LVector2.h"
-#include "NMatrix.h"
-#include "NVector.h"
-#include "ServiceThreadVector.h"
-#include "SparseTestSupport.h"
-#include "ThreadTable.h"
+#include "dense/DMatrix.h"
+#include "vector/LVector2.h"
+#include "dense/NMatrix.h"
+#include "vector/NVector.h"
+#include "base/ServiceThreadVector.h"
+#include "support/SparseTestSupport.h"
+#include "base/ThreadTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Buffered file stream: byte images of swapped numbers and strings, line ends and the escape
 // at every buffer size, positions across refills, truncated input, and the exact error texts.
-#include "BFile.h"
+#include "text/BFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
-#include "TempDir.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
+#include "support/TempDir.h"
 
 namespace {
 

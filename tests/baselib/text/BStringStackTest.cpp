@@ -1,13 +1,13 @@
 // Tests of BStringStack: ring order, moving a repeated string to the front, dropping the
 // oldest string, and the print text.
-#include "BStringStack.h"
+#include "text/BStringStack.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "RTException.h"
+#include "base/RTException.h"
 
 namespace {
 

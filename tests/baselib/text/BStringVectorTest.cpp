@@ -1,13 +1,13 @@
 // Tests of BStringVector and BStringVector2: growth, searches, sorted insertion, removal,
 // hand-over of texts and the print texts.
-#include "BStringVector.h"
+#include "text/BStringVector.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "BStringVector2.h"
-#include "RTException.h"
+#include "text/BStringVector2.h"
+#include "base/RTException.h"
 
 namespace {
 

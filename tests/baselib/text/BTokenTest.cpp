@@ -1,7 +1,7 @@
 // Tokenizer base: token sequences for a table of inputs (numbers, words, strings, nested and
 // line comments, error states), reals against the tokenizer's own formula, configuration
 // conflicts, push-back, comment nesting carried from line to line, and the hooks.
-#include "BToken.h"
+#include "text/BToken.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,14 +1,14 @@
 // LR driver against a small hand-made expression grammar: the reduce sequence and values of a
 // valid input, the error reports, default-set reductions, stack growth and resynchronisation.
-#include "Parser.h"
+#include "text/Parser.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
 
 namespace {
 

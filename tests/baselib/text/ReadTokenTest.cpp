@@ -1,13 +1,13 @@
 // File tokenizer: the comment styles, two bytes given back in a row through the file, the end
 // of input at a NUL byte or the end of the file, and opening and closing.
-#include "ReadToken.h"
+#include "text/ReadToken.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Symbol table: AVL invariants and height after ascending, zig-zag and scattered insertions,
 // key order with equal hashes, duplicates and the listing format.
-#include "SymTable.h"
+#include "text/SymTable.h"
 
 #include <cmath>
 #include <cstring>

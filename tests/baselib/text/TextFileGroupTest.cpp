@@ -1,15 +1,15 @@
 // Include nesting: entering and leaving files, reuse by name, failed entries, the echo of the
 // main file, and refusal of a file that includes itself or of too many files.
-#include "TextFileGroup.h"
+#include "text/TextFileGroup.h"
 
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
-#include "TempDir.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Source text: character delivery and line ends, the sliding window and its refusals, the echo,
 // splitting a text, push-back and positions, range texts, rewinding and saving.
-#include "TextFile.h"
+#include "text/TextFile.h"
 
 #include <sys/stat.h>
 
@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
-#include "TempDir.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The list of source ranges: creation, growth by push, release and the range report.
-#include "TextLocVector.h"
+#include "text/TextLocVector.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
-#include "TextFile.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
+#include "text/TextFile.h"
 
 namespace {
 

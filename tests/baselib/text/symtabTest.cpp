@@ -1,10 +1,10 @@
 // Scope stack: inner scopes hide outer names, growth by ten positions, release.
-#include "symtab.h"
+#include "text/symtab.h"
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "RTException.h"
+#include "support/LogCapture.h"
+#include "base/RTException.h"
 
 namespace {
 

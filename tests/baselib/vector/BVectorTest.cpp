@@ -1,11 +1,11 @@
 // BVector: byte arithmetic modulo 256, unsigned order, the byte range, masks, scaling,
 // copies from other one-byte families and the character print.
-#include "BVector.h"
+#include "vector/BVector.h"
 
 #include <gtest/gtest.h>
 
-#include "BoolVector.h"
-#include "VectorTestSupport.h"
+#include "vector/BoolVector.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

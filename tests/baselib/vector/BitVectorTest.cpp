@@ -1,10 +1,10 @@
 // BitVector: word storage and its tally, the MSB-first bit order, reads and writes around the
 // length, word-wise combinations with shorter operands, counts, next and the prints.
-#include "BitVector.h"
+#include "vector/BitVector.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,9 +1,9 @@
 // BoolVector: byte flags loaded, filled, pushed and printed in the byte vectors' layouts.
-#include "BoolVector.h"
+#include "vector/BoolVector.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

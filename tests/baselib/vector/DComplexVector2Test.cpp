@@ -1,14 +1,14 @@
 // DComplexVector2: nested complex vectors: real scalars as x + 0i, the nested linear
 // combination (b + x*a), threaded element operations on real teams, the refused square root
 // and the column print of the real parts.
-#include "DComplexVector2.h"
+#include "vector/DComplexVector2.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ArithmeticForms.h"
-#include "VectorTestKit.h"
+#include "support/ArithmeticForms.h"
+#include "support/VectorTestKit.h"
 
 using namespace vector_test;
 

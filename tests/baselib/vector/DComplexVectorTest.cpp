@@ -2,7 +2,7 @@
 // conjugation against known identities, the root-modulus norms and the conjugated norms,
 // orderings by modulus with their tie rules, the refused square root, byte swapping, threaded
 // forms on real teams and the "(%s,%s)" prints.
-#include "DComplexVector.h"
+#include "vector/DComplexVector.h"
 
 #include <cmath>
 #include <string>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ArithmeticForms.h"
-#include "VectorTestKit.h"
+#include "support/ArithmeticForms.h"
+#include "support/VectorTestKit.h"
 
 using namespace vector_test;
 

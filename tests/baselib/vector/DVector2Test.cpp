@@ -1,14 +1,14 @@
 // DVector2, DVector3, DVector4: the nested linear combinations (b + x*a), threaded element
 // operations, square roots and the column and compact prints.
-#include "DVector2.h"
+#include "vector/DVector2.h"
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "DVector4.h"
-#include "ServiceThreadVector.h"
-#include "VectorTestSupport.h"
+#include "vector/DVector4.h"
+#include "base/ServiceThreadVector.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,7 +1,7 @@
 // DVector: list operations on doubles (NaN and signed zero), element-wise functions, totals
 // and norms with 80-bit sums, trapezoid integration, interpolation, splines and the
 // labelled prints.
-#include "DVector.h"
+#include "vector/DVector.h"
 
 #include <cfloat>
 #include <cmath>
@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "BString.h"
-#include "BStringVector.h"
-#include "LogCapture.h"
-#include "VectorTestSupport.h"
-#include "RANTABLE.h"
+#include "base/BString.h"
+#include "text/BStringVector.h"
+#include "support/LogCapture.h"
+#include "support/VectorTestSupport.h"
+#include "math/RANTABLE.h"
 
 namespace {
 

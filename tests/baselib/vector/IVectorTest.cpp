@@ -1,11 +1,11 @@
 // IVector: 16-bit signed storage and arithmetic, the sign-extended hexadecimal print and the
 // basis code listing.
-#include "IVector.h"
+#include "vector/IVector.h"
 
 #include <gtest/gtest.h>
 
-#include "BasisCode.h"
-#include "VectorTestSupport.h"
+#include "vector/BasisCode.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,6 +1,6 @@
 // Index sorts: ascending order for all three, stability of the insertion sort, the
 // permutation's resizing, and the sign function.
-#include "IndexSort.h"
+#include "vector/IndexSort.h"
 
 #include <algorithm>
 #include <numeric>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LVector.h"
+#include "vector/LVector.h"
 
 namespace {
 

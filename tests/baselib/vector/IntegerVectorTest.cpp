@@ -1,17 +1,17 @@
 // The behaviour every integer and flag family shares through the vector template: growth and
 // byte tallies by element width, view refusals naming the family, the print layouts, the
 // index sort's order of equal keys, the arithmetic range and the divide-by-zero errors.
-#include "IntegerVector.h"
+#include "vector/IntegerVector.h"
 
 #include <gtest/gtest.h>
 
-#include "BVector.h"
-#include "BoolVector.h"
-#include "IVector.h"
-#include "LVector.h"
-#include "NVector.h"
-#include "UVector.h"
-#include "VectorTestSupport.h"
+#include "vector/BVector.h"
+#include "vector/BoolVector.h"
+#include "vector/IVector.h"
+#include "vector/LVector.h"
+#include "vector/NVector.h"
+#include "vector/UVector.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,7 +1,7 @@
 // L64Vector: the LVector operations with 64-bit values: storage tallies, searches that see
 // only the low 32 bits, 64-bit index permutations, arithmetic that wraps in 64 bits, byte
 // swapping and the "%*lld" prints.
-#include "L64Vector.h"
+#include "vector/L64Vector.h"
 
 #include <climits>
 #include <functional>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VectorTestKit.h"
+#include "support/VectorTestKit.h"
 
 using namespace vector_test;
 

@@ -1,9 +1,9 @@
 // LClist: the ring that overwrites its oldest value.
-#include "LClist.h"
+#include "vector/LClist.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

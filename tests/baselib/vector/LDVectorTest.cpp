@@ -1,12 +1,12 @@
 // LDVector sparse rows: ordered insertion, reuse of cleared entries, the forward search with
 // a hint, seek and bracket, value order and the row sums.
-#include "LDVector.h"
+#include "vector/LDVector.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

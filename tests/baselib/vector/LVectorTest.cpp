@@ -1,6 +1,6 @@
 // LVector: list and set operations, searches, sorts, the index sort's order of equal keys
 // and the wrap-around integer arithmetic.
-#include "LVector.h"
+#include "vector/LVector.h"
 
 #include <climits>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
-#include "VectorTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // LoadVector: deferred stores recorded as field offsets, written into whichever settings
 // record is current at load time, with their kinds, growth, print and the entry-0 check.
-#include "LoadVector.h"
+#include "vector/LoadVector.h"
 
 #include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,10 +1,10 @@
 // NVector: 16-bit unsigned storage and arithmetic, the one-sided membership test and the
 // symmetric comparison of selections.
-#include "NVector.h"
+#include "vector/NVector.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

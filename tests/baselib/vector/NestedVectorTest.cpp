@@ -1,20 +1,20 @@
 // The nested vector contract shared by every vector of vectors: growth of the header array
 // and its tally, headers moved with their storage, grow handing back an old element, shapes
 // taken from another vector, clear, Release, copies and the nested prints.
-#include "NestedVector.h"
+#include "vector/NestedVector.h"
 
 #include <gtest/gtest.h>
 
-#include "BVector2.h"
-#include "BitVector2.h"
-#include "DVector2.h"
-#include "DVector4.h"
-#include "LDVector2.h"
-#include "LLVector2.h"
-#include "LVector4.h"
-#include "NVector3.h"
-#include "PVector2.h"
-#include "VectorTestSupport.h"
+#include "vector/BVector2.h"
+#include "vector/BitVector2.h"
+#include "vector/DVector2.h"
+#include "vector/DVector4.h"
+#include "vector/LDVector2.h"
+#include "vector/LLVector2.h"
+#include "vector/LVector4.h"
+#include "vector/NVector3.h"
+#include "vector/PVector2.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

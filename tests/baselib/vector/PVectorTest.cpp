@@ -1,10 +1,10 @@
 // PVector: uncounted pointer storage, put, searches returning -1, the two removals, the
 // labelled print and the check of entry 0.
-#include "PVector.h"
+#include "vector/PVector.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,15 +1,15 @@
 // The pair vector contract shared by LBVector, LDVector and LLVector: parallel arrays that
 // grow and move together, the tally by entry size, order-keeping insertion, pair searches,
 // the prints and the check of entry 0 at release.
-#include "PairVector.h"
+#include "vector/PairVector.h"
 
 #include <gtest/gtest.h>
 
-#include "LBVector.h"
-#include "LDVector.h"
-#include "LLVector.h"
-#include "TraceGuard.h"
-#include "VectorTestSupport.h"
+#include "vector/LBVector.h"
+#include "vector/LDVector.h"
+#include "vector/LLVector.h"
+#include "base/TraceGuard.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

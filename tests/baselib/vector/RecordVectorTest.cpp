@@ -1,7 +1,7 @@
 // The list operations and storage contract common to every point and box vector family,
 // run on each family: growth and byte tallies, taking out of empty vectors, insertion,
 // removal, filling, appending, loading, copies, moves, view refusals and the header print.
-#include "RecordVector.h"
+#include "vector/RecordVector.h"
 
 #include <cstring>
 #include <string>
@@ -9,18 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include "DPoint2Vector.h"
-#include "DPoint3Vector.h"
-#include "DPoint4Vector.h"
-#include "DRect2Vector.h"
-#include "DRect3Vector.h"
-#include "LPoint3Vector.h"
-#include "LPointVector.h"
-#include "LogCapture.h"
-#include "PrintCapture.h"
-#include "SPoint3Vector.h"
-#include "SPoint4Vector.h"
-#include "SPointVector.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DPoint3Vector.h"
+#include "geometry/DPoint4Vector.h"
+#include "geometry/DRect2Vector.h"
+#include "geometry/DRect3Vector.h"
+#include "geometry/LPoint3Vector.h"
+#include "geometry/LPointVector.h"
+#include "support/LogCapture.h"
+#include "support/PrintCapture.h"
+#include "geometry/SPoint3Vector.h"
+#include "geometry/SPoint4Vector.h"
+#include "geometry/SPointVector.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // SVector2 and SVector3: nested float tables: the nested linear combinations (b + x*a),
 // threaded element operations on real teams, shapes and the nested prints.
-#include "SVector2.h"
+#include "vector/SVector2.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ArithmeticForms.h"
-#include "SVector3.h"
-#include "VectorTestKit.h"
+#include "support/ArithmeticForms.h"
+#include "vector/SVector3.h"
+#include "support/VectorTestKit.h"
 
 using namespace vector_test;
 

@@ -1,7 +1,7 @@
 // SVector: float storage and lists (NaN and signed zero), the precision rules (float element
 // arithmetic, double combinations rounded once, double sums with elements widened in every
 // form), the conversion from DVector, threaded forms on real teams and the prints.
-#include "SVector.h"
+#include "vector/SVector.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ArithmeticForms.h"
-#include "VectorTestKit.h"
+#include "support/ArithmeticForms.h"
+#include "support/VectorTestKit.h"
 
 using namespace vector_test;
 

@@ -1,10 +1,10 @@
 // UVector: unsigned 32-bit storage and arithmetic, prints read as signed, magnitudes of the
 // signed bit patterns.
-#include "UVector.h"
+#include "vector/UVector.h"
 
 #include <gtest/gtest.h>
 
-#include "VectorTestSupport.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

@@ -1,6 +1,6 @@
 // The vector family contract, told on DVector (and LVector where integer prints make the
 // layouts exact): storage and byte tallies, growth, views, reference guards and print layouts.
-#include "VectorHeader.h"
+#include "vector/VectorHeader.h"
 
 #include <cstdio>
 #include <functional>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "BThread.h"
-#include "DVector.h"
-#include "LVector.h"
-#include "LogCapture.h"
-#include "VectorTestSupport.h"
+#include "base/BThread.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "support/LogCapture.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
 

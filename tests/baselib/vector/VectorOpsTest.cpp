@@ -1,7 +1,7 @@
 // Threaded vector arithmetic: serial, range and threaded forms agree element for element,
 // reductions add per-worker partials in worker order, and the sizing rules and length errors
 // of each form.
-#include "VectorOps.h"
+#include "vector/VectorOps.h"
 
 #include <cmath>
 #include <functional>
@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DVector.h"
-#include "LogCapture.h"
-#include "VectorTestSupport.h"
-#include "ServiceThreadVector.h"
+#include "vector/DVector.h"
+#include "support/LogCapture.h"
+#include "support/VectorTestSupport.h"
+#include "base/ServiceThreadVector.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // DVectorPool and LVectorPool: lending without allocation, the first free slot, extension,
 // length-0 loans that stay lent, and many threads borrowing at once without ever sharing.
-#include "VectorPool.h"
+#include "vector/VectorPool.h"
 
 #include <atomic>
 #include <functional>
@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DVectorPool.h"
-#include "FnThread.h"
-#include "LVectorPool.h"
-#include "VectorTestSupport.h"
+#include "vector/DVectorPool.h"
+#include "support/FnThread.h"
+#include "vector/LVectorPool.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 

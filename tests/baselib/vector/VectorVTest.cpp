@@ -1,13 +1,13 @@
 // DVectorV and LVectorV: vectors of vector addresses: extension with new vectors, release of
 // the vectors pointed at, copies into the slots, the list vocabulary on addresses and the
 // nested prints over the vectors pointed at.
-#include "VectorV.h"
+#include "vector/VectorV.h"
 
 #include <gtest/gtest.h>
 
-#include "DVectorV.h"
-#include "LVectorV.h"
-#include "VectorTestSupport.h"
+#include "vector/DVectorV.h"
+#include "vector/LVectorV.h"
+#include "support/VectorTestSupport.h"
 
 using namespace vector_test;
 
