@@ -1,0 +1,45 @@
+// Front-end services for the engine's tests: errors are raised with the texts the programs
+// raise, dialogs are silent (questions take their default), nothing is printed.
+#include <string>
+
+#include "base/RTException.h"
+#include "problem/FrontEnd.h"
+#include "text/TextLoc.h"
+
+namespace {
+
+std::string joined(const char* message, const char* text2, const char* text3) {
+  std::string text = message ? message : "";
+  if (text2) text += text2;
+  if (text3) text += text3;
+  return text;
+}
+
+}  // namespace
+
+void Parse_Error(const TextLoc& where, const char* message, const char* text2, const char* text3) {
+  std::string text = "Line " + std::to_string(where.start_line) + " Col " +
+                     std::to_string(where.start_column) + ": " + joined(message, text2, text3);
+  throw RTException(text.c_str(), stop_parse);
+}
+
+void Parse_Error(const char* message) { throw RTException(message, stop_parse); }
+
+void Exec_Error(const char* message) {
+  std::string text = std::string("Error: ") + (message ? message : "") + "\n";
+  throw RTException(text.c_str(), stop_exec);
+}
+
+void Fatal_Error(const char* message) {
+  std::string text = std::string("Error: \n") + (message ? message : "") + "\nRun Halted.";
+  throw RTException(text.c_str(), stop_exec);
+}
+
+namespace Dialog {
+void askok(void*, const char*, const char*, int, bool) {}
+bool askyesno(const char*, bool default_answer) { return default_answer; }
+void warning(void*, const char*, const char*, bool) {}
+void pause_quit(void*, const char*, const char*, bool) {}
+}  // namespace Dialog
+
+void Get_Double(void*, double&, const char*, const char*) {}
