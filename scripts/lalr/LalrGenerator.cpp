@@ -299,12 +299,15 @@ private:
   std::vector<State> states_;
 };
 
-void emit_numbers(std::ostream& out, const std::vector<unsigned long>& values, int per_line,
-                  const char* suffix) {
+// One constant array definition, per_line numbers a line.
+void emit_array(std::ostream& out, const char* type, const std::string& name,
+                const std::vector<unsigned long>& values, int per_line, const char* suffix) {
+  out << "const " << type << " " << name << "[" << values.size() << "] = {\n";
   for (size_t i = 0; i < values.size(); ++i) {
     out << (i % per_line == 0 ? "  " : " ") << values[i] << suffix << ",";
     if (i % per_line == static_cast<size_t>(per_line - 1) || i + 1 == values.size()) out << "\n";
   }
+  out << "};\n\n";
 }
 
 void Generator::write(const char* tables_path, const char* report_path, const std::string& prefix,
@@ -434,21 +437,11 @@ void Generator::write(const char* tables_path, const char* report_path, const st
   out << "const char " << prefix << "_symbol_names[" << n_symbols_ << "][41] = {\n";
   for (int i = 0; i < n_symbols_; ++i) out << "  \"" << g_.symbols[i] << "\",\n";
   out << "};\n\n";
-  out << "const uint16_t " << prefix << "_rules[" << rule_rows.size() << "] = {\n";
-  emit_numbers(out, rule_rows, 12, "");
-  out << "};\n\n";
-  out << "const uint16_t " << prefix << "_states[" << state_rows.size() << "] = {\n";
-  emit_numbers(out, state_rows, 10, "");
-  out << "};\n\n";
-  out << "const uint16_t " << prefix << "_entry_symbols[" << entry_syms.size() << "] = {\n";
-  emit_numbers(out, entry_syms, 12, "");
-  out << "};\n\n";
-  out << "const uint16_t " << prefix << "_entry_actions[" << entry_targets.size() << "] = {\n";
-  emit_numbers(out, entry_targets, 12, "");
-  out << "};\n\n";
-  out << "const uint32_t " << prefix << "_lookahead_sets[" << set_words.size() << "] = {\n";
-  emit_numbers(out, set_words, 6, "u");
-  out << "};\n\n";
+  emit_array(out, "uint16_t", prefix + "_rules", rule_rows, 12, "");
+  emit_array(out, "uint16_t", prefix + "_states", state_rows, 10, "");
+  emit_array(out, "uint16_t", prefix + "_entry_symbols", entry_syms, 12, "");
+  emit_array(out, "uint16_t", prefix + "_entry_actions", entry_targets, 12, "");
+  emit_array(out, "uint32_t", prefix + "_lookahead_sets", set_words, 6, "u");
   out << "const GrammarCounts " << prefix << "_counts = {" << kept << ", " << n_rules << ", "
       << n_symbols_ - g_.last_terminal - 1 << ", " << entry_syms.size() << ", " << set_list.size()
       << ", " << n_actions << ", " << g_.last_terminal << ", " << n_symbols_ - 1 << "};\n";
