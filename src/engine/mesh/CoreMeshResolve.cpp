@@ -1,6 +1,7 @@
 // Side and leg tables built from scratch, neighbour resolution in 1D, 2D and 3D, the ordering
 // of a node's cells around it, and the two node-merging operations of refinement.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "base/TraceGuard.h"
@@ -24,6 +25,16 @@ void CoreMesh::build_side_lists(bool keep_references) {
   if (keep_references) srefnode.length = 0;
   validsides = 1;
   validsiderefs = keep_references;
+  // Count the sides first, so that the side arrays grow once instead of increment by increment.
+  int wanted = 0;
+  for (int i = 1; i <= ncells; ++i) {
+    if (!(cellflags[i] & CellFlag::LIVE)) continue;
+    for (int k = 1; k <= nvert; ++k) {
+      const int e = nabor(i, k);
+      wanted += !(e > 0 && e < i && nabor_index(e, i));
+    }
+  }
+  if (wanted > sidelimit) more_sides(0, wanted);
   for (int i = 1; i <= ncells; ++i) {
     if (!(cellflags[i] & CellFlag::LIVE)) continue;
     for (int k = 1; k <= nvert; ++k) {
@@ -55,6 +66,9 @@ void CoreMesh::build_leg_lists(bool keep_references) {
   validlegs = 1;
   lrefnode.length = 0;
   validlegrefs = keep_references;
+  // A tetrahedral mesh has about 7/6 legs per cell; room for that at once saves most regrowth.
+  const int64_t guess = static_cast<int64_t>(ncells) * 7 / 6 + 64;
+  if (guess > leglimit && guess < INT32_MAX / 2) more_legs(0, static_cast<int>(guess));
   for (int j = 1; j <= ncells; ++j) {
     if (!(cellflags[j] & CellFlag::LIVE)) continue;
     if (curveall) cellflags[j] |= CellFlag::WARPED;
