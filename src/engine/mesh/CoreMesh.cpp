@@ -204,6 +204,8 @@ double CoreMesh::cell_area(int cell, CellElement& e) {
 }
 
 DPoint3 CoreMesh::cell_point(int cell, CellElement& e) {
+  if (e.mesh != this || e.egbasis != gbasis) e.attach_mesh(*this);
+  if (cell < 1 || cell > ncells) return DPoint3{};
   double w[12] = {};
   e.basis_values(w);
   DPoint3 p;

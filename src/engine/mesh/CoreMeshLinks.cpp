@@ -191,6 +191,7 @@ void CoreMesh::patch_nabor(int cell, int old_cell, int new_cell) {
 // ---- Vertex, side and leg rows.
 
 int CoreMesh::replace_vertex(int cell, int old_node, int new_node) {
+  if (cell <= 0 || cell > ncells) return 0;
   for (int k = 1; k <= nvert; ++k)
     if (nodix(cell, k) == old_node) {
       nodix(cell, k) = new_node;
@@ -200,6 +201,7 @@ int CoreMesh::replace_vertex(int cell, int old_node, int new_node) {
 }
 
 int CoreMesh::replace_leg(int cell, int old_leg, int new_leg) {
+  if (cell <= 0 || cell > ncells || !validlegs) return 0;
   for (int l = 1; l <= 6; ++l)
     if (legix(cell, l) == old_leg) {
       legix(cell, l) = new_leg;
@@ -232,14 +234,14 @@ void CoreMesh::print_nodix(FILE* file, int cell, const char* title) const {
 // ---- Local index helpers.
 
 int CoreMesh::vertex_index(int cell, int node) const {
-  if (cell <= 0) return 0;
+  if (cell <= 0 || cell > ncells) return 0;
   for (int k = 1; k <= nvert; ++k)
     if (nodix(cell, k) == node) return k;
   return 0;
 }
 
 int CoreMesh::nabor_index(int cell, int nabor_cell) const {
-  if (cell <= 0) return 0;
+  if (cell <= 0 || cell > ncells) return 0;
   for (int k = 1; k <= nvert; ++k)
     if (nabor(cell, k) == nabor_cell) return k;
   return 0;
@@ -251,7 +253,7 @@ int CoreMesh::nabor_side(int cell, int nabor_cell) const {
 }
 
 int CoreMesh::side_of_nodes(int cell, int a, int b) const {
-  if (cell <= 0) return 0;
+  if (cell <= 0 || cell > ncells) return 0;
   for (int k = 0; k < 3; ++k)
     if (nodix(cell, side2[k][0]) == a && nodix(cell, side2[k][1]) == b) return k + 1;
   return 0;
@@ -268,7 +270,7 @@ int CoreMesh::side_between(int cell, int a, int b) const {
 }
 
 int CoreMesh::face_of_nodes(int cell, int a, int b, int c) const {
-  if (cell <= 0) return 0;
+  if (cell <= 0 || cell > ncells) return 0;
   for (int k = 0; k < 4; ++k) {
     const int p = nodix(cell, face3[k][0]), q = nodix(cell, face3[k][1]), r = nodix(cell, face3[k][2]);
     if ((p == a && q == b && r == c) || (q == a && r == b && p == c) || (r == a && p == b && q == c))
@@ -288,14 +290,14 @@ int CoreMesh::face_between(int cell, int a, int b, int c) const {
 }
 
 int CoreMesh::leg_index(int cell, int leg) const {
-  if (cell <= 0) return 0;
+  if (cell <= 0 || cell > ncells || !validlegs) return 0;
   for (int l = 1; l <= 6; ++l)
     if (legix(cell, l) == leg) return l;
   return 0;
 }
 
 int CoreMesh::side_at_points(int cell, const DPoint3& p, const DPoint3& q, double tolerance) const {
-  if (cell <= 0) return 0;
+  if (cell <= 0 || cell > ncells) return 0;
   int at_p = 0, at_q = 0;
   for (int v = 1; v <= 3; ++v) {
     const DPoint3& x = pos[nodix(cell, v)];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "mesh/CoreMesh.h"
 #include "mesh/CoreRefine.h"
@@ -75,6 +76,7 @@ void CoreMesh::build_leg_lists(bool keep_references) {
     for (int i = 1; i <= 6; ++i) {
       int a, b;
       leg_nodes(a, b, j, i);
+      if (a < 1 || a > nnodes || b < 1 || b > nnodes) trap("Cell vertex out of range");
       int leg = 0;
       const LVector &la = nodecells[a], &lb = nodecells[b];
       for (int t = 1; t <= la.length && !leg; ++t) {
@@ -108,6 +110,7 @@ void CoreMesh::resolve_nabors1() {
   for (int i = 1; i <= nnodes; ++i) {
     if (!(nodeflags[i] & NodeFlag::LIVE) || nodecells[i].length < 2) continue;
     const int b = nodecells[i][1], c = nodecells[i][2];
+    if (b < 1 || b > ncells || c < 1 || c > ncells) continue;
     if (nodix(b, 1) == i && nodix(c, 2) == i) {
       nabor(b, 2) = c;
       nabor(c, 1) = b;
@@ -129,8 +132,10 @@ void CoreMesh::naborize2(int node) {
   const LVector& cells = nodecells[node];
   for (int x = 1; x <= cells.length; ++x) {
     const int p = cells[x];
+    if (p < 1 || p > ncells) continue;
     for (int y = x + 1; y <= cells.length; ++y) {
       const int q = cells[y];
+      if (q < 1 || q > ncells) continue;
       for (int k = 0; k < 3; ++k) {
         const int s1 = nodix(p, side2[k][0]), s2 = nodix(p, side2[k][1]);
         for (int l = 0; l < 3; ++l)

@@ -590,3 +590,62 @@ TEST(CoreMeshTest, CompactionAgreesWithRebuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoreMeshGeometryTest, CellMeasureAndCurvedPoint) {
+  TestMesh m(nullptr);
+  fill_square(m, 2);
+  m.resolve_nabors2();
+  m.build_side_lists(false);
+  CellElement e;
+  EXPECT_EQ(m.cell_area(1, e), 0.125);
+  EXPECT_EQ(e.cell, 1);
+  EXPECT_EQ(e.enodix[2], m.nodix(1, 2));
+  m.set_dim_order(2, 2, 2);
+  ASSERT_EQ(m.bulge.length, m.nsides);
+  const int s = m.sidix(1, 3);  // side 3 joins vertices 1 and 2
+  m.bulge[s] = {0, -0.25, 0};
+  m.cellflags[1] |= CellFlag::WARPED;
+  m.load_element(e, 1);
+  e.reference[1] = e.reference[2] = 0.5;
+  e.reference[3] = 0;
+  const DPoint3 p = m.cell_point(1, e);
+  const DPoint3 &a = m.pos[m.nodix(1, 1)], &b = m.pos[m.nodix(1, 2)];
+  EXPECT_EQ(p.x, 0.5 * (a.x + b.x));
+  EXPECT_EQ(p.y, 0.5 * (a.y + b.y) - 0.25) << "the midpoint moves by the whole bulge";
+  // Out-of-range cells give nothing instead of reading past the rows.
+  EXPECT_EQ(m.vertex_index(99, 1), 0);
+  EXPECT_EQ(m.side_of_pair(-3, 1, 2), 0);
+}
+
+TEST(CoreMeshGeometryTest, CopyStructureAndHistories) {
+  PDEData pde;
+  pde.history = 1;
+  TestMesh m(&pde), empty(&pde), copy(&pde);
+  copy.copy_structure(empty);
+  EXPECT_EQ(copy.ncells, 0);
+  copy.mesh_compress(0, 0);
+  fill_square(m, 2);
+  m.keephistory = 1;
+  m.more_cells(0, 0);
+  m.more_nodes(0, 0);
+  m.resolve_nabors2();
+  m.build_side_lists(true);
+  copy.copy_structure(m);
+  EXPECT_EQ(copy.ncells, 8);
+  EXPECT_EQ(copy.nsides, m.nsides);
+  for (int c = 1; c <= 8; ++c)
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_EQ(copy.nodix(c, k), m.nodix(c, k));
+      EXPECT_EQ(copy.sidix(c, k), m.sidix(c, k));
+    }
+  EXPECT_EQ(copy.nodecells[5].length, 6);
+  m.expunge(1);
+  m.mesh_compress(0, 0);
+  ASSERT_EQ(m.cell_history[1].length, 1);
+  EXPECT_EQ(m.cell_history[1][1], 2) << "the moved cell remembers its old number";
+  EXPECT_EQ(m.node_history[1].length, 0) << "node 1 kept a cell and did not move";
+}
+
+}  // namespace
