@@ -43,6 +43,18 @@ Row* grow_rows(Row* old, int old_limit, int limit) {
   return rows;
 }
 
+// Releases to with its trees, then moves from's counts and storage into it.
+template <class Vector>
+void take_storage(Vector& to, Vector& from) {
+  if (&from == &to) return;
+  to.release(true);
+  to.length = from.length;
+  to.limit = from.limit;
+  to.items = from.items;
+  from.length = from.limit = 0;
+  from.items = nullptr;
+}
+
 }  // namespace
 
 // ---- treeVECTOR
@@ -105,50 +117,39 @@ void treeVECTOR::copy(const treeVECTOR& other) {
   for (int i = 1; i <= other.length; ++i) items[i] = Tree::copy_tree(other.items[i]);
 }
 
-void treeVECTOR::take(treeVECTOR& other) {
-  if (&other == this) return;
-  release(true);
-  length = other.length;
-  limit = other.limit;
-  items = other.items;
-  other.length = other.limit = 0;
-  other.items = nullptr;
-}
+void treeVECTOR::take(treeVECTOR& other) { take_storage(*this, other); }
 
 void treeVECTOR::print(FILE* file, const char* name) const {
   for (int k = 1; k <= length; ++k) Tree::print_tree(items[k], file, item_name(name, k).c_str());
 }
 
-// ---- treeVECTOR2
+// ---- the nested vectors
 
-void treeVECTOR2::create(int length, int limit) {
+template <class Row>
+void TreeRows<Row>::create(int length, int limit) {
   if (items) Exec_Error(allocated_text);
   limit = std::max(length, limit);
-  items = new treeVECTOR[limit + 1];
+  items = new Row[limit + 1];
   this->length = length;
   this->limit = limit;
 }
 
-void treeVECTOR2::resize(int length, int limit) {
+template <class Row>
+void TreeRows<Row>::grow(int limit) {
+  items = grow_rows(items, items ? this->limit : -1, limit);
+  this->limit = limit;
+}
+
+template <class Row>
+void TreeRows<Row>::resize(int length, int limit) {
   limit = std::max(length, limit);
-  if (limit > this->limit || !items) {
-    items = grow_rows(items, items ? this->limit : -1, limit);
-    this->limit = limit;
-  }
+  if (limit > this->limit || !items) grow(limit);
   for (int i = length + 1; i <= this->length; ++i) items[i].release(true);
   this->length = length;
 }
 
-int treeVECTOR2::push() {
-  if (length >= limit) {
-    const int grown = limit * 5 / 4 + 8;
-    items = grow_rows(items, items ? limit : -1, grown);
-    limit = grown;
-  }
-  return ++length;
-}
-
-void treeVECTOR2::release(bool free_trees) {
+template <class Row>
+void TreeRows<Row>::release(bool free_trees) {
   if (items) {
     for (int i = 1; i <= length; ++i) items[i].release(free_trees);
     // Rows beyond the length hold nothing of their own; dropping the storage frees them.
@@ -158,20 +159,23 @@ void treeVECTOR2::release(bool free_trees) {
   length = limit = 0;
 }
 
+template <class Row>
+void TreeRows<Row>::take(TreeRows& other) {
+  take_storage(*this, other);
+}
+
+template class TreeRows<treeVECTOR>;
+template class TreeRows<treeVECTOR2>;
+
+int treeVECTOR2::push() {
+  if (length >= limit) grow(limit * 5 / 4 + 8);
+  return ++length;
+}
+
 void treeVECTOR2::copy(const treeVECTOR2& other) {
   release(true);
   create(other.length);
   for (int i = 1; i <= other.length; ++i) items[i].copy(other.items[i]);
-}
-
-void treeVECTOR2::take(treeVECTOR2& other) {
-  if (&other == this) return;
-  release(true);
-  length = other.length;
-  limit = other.limit;
-  items = other.items;
-  other.length = other.limit = 0;
-  other.items = nullptr;
 }
 
 void treeVECTOR2::print(FILE* file, const char* name) const {
@@ -181,45 +185,6 @@ void treeVECTOR2::print(FILE* file, const char* name) const {
     fprintf(file, "%s(%d)\n", row.c_str(), items[k].length);
     items[k].print(file, row.c_str());
   }
-}
-
-// ---- treeVECTOR3
-
-void treeVECTOR3::create(int length, int limit) {
-  if (items) Exec_Error(allocated_text);
-  limit = std::max(length, limit);
-  items = new treeVECTOR2[limit + 1];
-  this->length = length;
-  this->limit = limit;
-}
-
-void treeVECTOR3::resize(int length, int limit) {
-  limit = std::max(length, limit);
-  if (limit > this->limit || !items) {
-    items = grow_rows(items, items ? this->limit : -1, limit);
-    this->limit = limit;
-  }
-  for (int i = length + 1; i <= this->length; ++i) items[i].release(true);
-  this->length = length;
-}
-
-void treeVECTOR3::release(bool free_trees) {
-  if (items) {
-    for (int i = 1; i <= length; ++i) items[i].release(free_trees);
-    delete[] items;
-  }
-  items = nullptr;
-  length = limit = 0;
-}
-
-void treeVECTOR3::take(treeVECTOR3& other) {
-  if (&other == this) return;
-  release(true);
-  length = other.length;
-  limit = other.limit;
-  items = other.items;
-  other.length = other.limit = 0;
-  other.items = nullptr;
 }
 
 void treeVECTOR3::print(FILE* file, const char* name) const {

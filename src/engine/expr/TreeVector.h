@@ -41,51 +41,47 @@ public:
   void* aux = nullptr;  // the holder's word; the operations never read it
 };
 
-class treeVECTOR2 {
+// The storage contract the two nested vectors share: rows of Row records, moved whole when
+// the storage grows, released with their trees.
+template <class Row>
+class TreeRows {
 public:
-  treeVECTOR2() = default;
-  treeVECTOR2(const treeVECTOR2&) = delete;
-  treeVECTOR2& operator=(const treeVECTOR2&) = delete;
-  ~treeVECTOR2() { release(true); }
+  TreeRows() = default;
+  TreeRows(const TreeRows&) = delete;
+  TreeRows& operator=(const TreeRows&) = delete;
+  ~TreeRows() { release(true); }
 
+  // limit + 1 empty rows; a vector with storage refuses.
   void create(int length, int limit = 0);
   // Rows move whole; a shorter length frees the rows beyond it with their trees.
   void resize(int length, int limit = 0);
+  void release(bool free_trees);
+  void take(TreeRows& other);
+
+  Row& operator[](int i) { return items[i]; }
+  const Row& operator[](int i) const { return items[i]; }
+
+  int32_t length = 0;
+  int32_t limit = 0;
+  Row* items = nullptr;
+
+protected:
+  void grow(int limit);
+};
+
+class treeVECTOR2 : public TreeRows<treeVECTOR> {
+public:
   // One more empty row; grows to limit*5/4 + 8 when full. Returns the new length.
   int push();
-  void release(bool free_trees);
   void copy(const treeVECTOR2& other);
-  void take(treeVECTOR2& other);
   // "%s(%d)\n", then per row "%s[%d](%d)\n" and the row.
   void print(FILE* file, const char* name) const;
 
-  treeVECTOR& operator[](int i) { return items[i]; }
-  const treeVECTOR& operator[](int i) const { return items[i]; }
-
-  int32_t length = 0;
-  int32_t limit = 0;
-  treeVECTOR* items = nullptr;
-  void* aux = nullptr;
+  void* aux = nullptr;  // the holder's word; the operations never read it
 };
 
-class treeVECTOR3 {
+class treeVECTOR3 : public TreeRows<treeVECTOR2> {
 public:
-  treeVECTOR3() = default;
-  treeVECTOR3(const treeVECTOR3&) = delete;
-  treeVECTOR3& operator=(const treeVECTOR3&) = delete;
-  ~treeVECTOR3() { release(true); }
-
-  void create(int length, int limit = 0);
-  void resize(int length, int limit = 0);
-  void release(bool free_trees);
-  void take(treeVECTOR3& other);
   // Per row "%s[%d] : %d\n" and the row.
   void print(FILE* file, const char* name) const;
-
-  treeVECTOR2& operator[](int i) { return items[i]; }
-  const treeVECTOR2& operator[](int i) const { return items[i]; }
-
-  int32_t length = 0;
-  int32_t limit = 0;
-  treeVECTOR2* items = nullptr;
 };
