@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 #include "base/BString.h"
 #include "dense/LMatrix.h"
@@ -315,6 +316,8 @@ protected:
   void give_work(LVector& list);
 
 private:
+  // A new cell of the region with these vertices, listed in their node cell lists.
+  int make_cell(std::initializer_list<int> vertices, int region);
   int make_kind_node(const DPoint3& p, int kind, int bdid, const DPoint3& box, int count);
   void size_cell_arrays();
   void size_node_arrays();

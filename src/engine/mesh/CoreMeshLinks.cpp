@@ -585,23 +585,18 @@ int CoreMesh::load_node_element(CellElement& e, int node, int cell) {
 
 // ---- Building cells.
 
-int CoreMesh::make_segment(int a, int b, int region) {
+int CoreMesh::make_cell(std::initializer_list<int> vertices, int region) {
   const int c = new_cell(region);
-  nodix(c, 1) = a;
-  nodix(c, 2) = b;
-  new_nodecell(a, c);
-  new_nodecell(b, c);
+  int k = 0;
+  for (int v : vertices) nodix(c, ++k) = v;
+  for (int v : vertices) new_nodecell(v, c);
   return c;
 }
 
+int CoreMesh::make_segment(int a, int b, int region) { return make_cell({a, b}, region); }
+
 int CoreMesh::make_triangle(int a, int b, int c, int region) {
-  const int t = new_cell(region);
-  nodix(t, 1) = a;
-  nodix(t, 2) = b;
-  nodix(t, 3) = c;
-  new_nodecell(a, t);
-  new_nodecell(b, t);
-  new_nodecell(c, t);
+  const int t = make_cell({a, b, c}, region);
   const DPoint3 &p = pos[a], &q = pos[b], &r = pos[c];
   const double ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z;
   const double vx = r.x - p.x, vy = r.y - p.y, vz = r.z - p.z;
@@ -611,15 +606,7 @@ int CoreMesh::make_triangle(int a, int b, int c, int region) {
 }
 
 int CoreMesh::make_tet(int a, int b, int c, int d, int region) {
-  const int t = new_cell(region);
-  nodix(t, 1) = a;
-  nodix(t, 2) = b;
-  nodix(t, 3) = c;
-  nodix(t, 4) = d;
-  new_nodecell(a, t);
-  new_nodecell(b, t);
-  new_nodecell(c, t);
-  new_nodecell(d, t);
+  const int t = make_cell({a, b, c, d}, region);
   totalmeasure += signed_volume(pos[a], pos[b], pos[c], pos[d]);
   return t;
 }

@@ -397,32 +397,46 @@ namespace {
 void size_map(LVector& map, int n) {
   if (map.length != n) map.resize(n, n);
 }
+// The walk shared by the compactions: each live slot j gets the next number (and is moved
+// down when that is below j), each dead slot maps to 0 and is dropped. Returns 1 when any slot
+// moved; `count` becomes the number of survivors.
+template <class Live, class Move, class Drop>
+int walk_slots(int old, LVector& map, int& count, Live live, Move move, Drop drop) {
+  size_map(map, old);
+  int i = 0, moved = 0;
+  for (int j = 1; j <= old; ++j) {
+    if (live(j)) {
+      map[j] = ++i;
+      if (i < j) {
+        move(i, j);
+        moved = 1;
+      }
+    } else {
+      map[j] = 0;
+      drop(j);
+    }
+  }
+  count = i;
+  return moved;
+}
 // New number of an old one; entries outside the map (corrupt references) become 0.
 inline int mapped(const LVector& map, int x) { return x >= 1 && x <= map.length ? map[x] : 0; }
 }  // namespace
 
 int CoreMesh::node_compress(int, int) {
   TRACE_ROUTINE("CoreMesh::node_compress");
-  const int old = nnodes;
-  size_map(noderemap, old);
   const bool history = problem && problem->history && node_history.length > 0;
-  int i = 0, moved = 0;
-  for (int j = 1; j <= old; ++j) {
-    if (nodeflags[j] & NodeFlag::LIVE) {
-      noderemap[j] = ++i;
-      if (i < j) {
-        copy_node(i, j);
-        moved = 1;
-        if (history && j <= node_history.length) {
-          node_history[i].copy(node_history[j]);
-          node_history[i].push(j);
+  int i = 0;
+  const int moved = walk_slots(
+      nnodes, noderemap, i, [&](int j) { return (nodeflags[j] & NodeFlag::LIVE) != 0; },
+      [&](int to, int from) {
+        copy_node(to, from);
+        if (history && from <= node_history.length) {
+          node_history[to].copy(node_history[from]);
+          node_history[to].push(from);
         }
-      }
-    } else {
-      noderemap[j] = 0;
-      delete_node(j);
-    }
-  }
+      },
+      [&](int j) { delete_node(j); });
   nnodes = i;
   pos.length = nodeflags.length = nodekind.length = nbdid.length = i;
   nodecells.length = i;
@@ -439,33 +453,28 @@ int CoreMesh::node_compress(int, int) {
 int CoreMesh::cell_compress(int, int) {
   TRACE_ROUTINE("CoreMesh::cell_compress");
   const int old = ncells;
-  size_map(cellremap, old);
   const bool history = problem && problem->history && cell_history.length > 0;
-  int i = 0, moved = 0;
-  for (int j = 1; j <= old; ++j) {
-    if (cellflags[j] & CellFlag::LIVE) {
-      cellremap[j] = ++i;
-      if (i < j) {
-        copy_cell(i, j);
-        moved = 1;
-        if (history && j <= cell_history.length) {
-          if (!keephistory) cell_history[i].copy(cell_history[j]);
-          cell_history[i].push(j);
+  int i = 0;
+  const int moved = walk_slots(
+      old, cellremap, i, [&](int j) { return (cellflags[j] & CellFlag::LIVE) != 0; },
+      [&](int to, int from) {
+        copy_cell(to, from);
+        if (history && from <= cell_history.length) {
+          if (!keephistory) cell_history[to].copy(cell_history[from]);
+          cell_history[to].push(from);
         }
         for (int k = 1; k <= nvert; ++k) {
-          const int node = nodix(i, k);
-          if (node > 0) patch_nodecell(node, j, i);
+          const int node = nodix(to, k);
+          if (node > 0) patch_nodecell(node, from, to);
         }
-      }
-    } else {
-      cellremap[j] = 0;
-      for (int k = 1; k <= nvert; ++k) {
-        const int node = nodix(j, k);
-        if (node > 0 && node <= nnodes) nodecells[node].remove_ordered(j);
-      }
-      delete_cell(j);
-    }
-  }
+      },
+      [&](int j) {
+        for (int k = 1; k <= nvert; ++k) {
+          const int node = nodix(j, k);
+          if (node > 0 && node <= nnodes) nodecells[node].remove_ordered(j);
+        }
+        delete_cell(j);
+      });
   for (int j = i + 1; j <= old; ++j) cellflags[j] &= static_cast<uint16_t>(~CellFlag::LIVE);
   ncells = i;
   nodix.I = nabor.I = i;
@@ -516,21 +525,10 @@ void CoreMesh::renumber_cells_in_links() {
 
 int CoreMesh::side_compress(int, int) {
   TRACE_ROUTINE("CoreMesh::side_compress");
-  const int old = nsides;
-  size_map(sideremap, old);
-  int i = 0, moved = 0;
-  for (int j = 1; j <= old; ++j) {
-    if (sideflags[j] & SideFlag::LIVE) {
-      sideremap[j] = ++i;
-      if (i < j) {
-        copy_side(i, j);
-        moved = 1;
-      }
-    } else {
-      sideremap[j] = 0;
-      delete_side(j);
-    }
-  }
+  int i = 0;
+  const int moved = walk_slots(
+      nsides, sideremap, i, [&](int j) { return (sideflags[j] & SideFlag::LIVE) != 0; },
+      [&](int to, int from) { copy_side(to, from); }, [&](int j) { delete_side(j); });
   nsides = i;
   sidecells.I = i;
   sideflags.length = sidekind.length = sbdid.length = i;
@@ -548,21 +546,10 @@ int CoreMesh::side_compress(int, int) {
 int CoreMesh::leg_compress(int, int) {
   TRACE_ROUTINE("CoreMesh::leg_compress");
   if (nlegs == 0) return 0;
-  const int old = nlegs;
-  size_map(legremap, old);
-  int i = 0, moved = 0;
-  for (int j = 1; j <= old; ++j) {
-    if (legflags[j] & LegFlag::LIVE) {
-      legremap[j] = ++i;
-      if (i < j) {
-        copy_leg(i, j);
-        moved = 1;
-      }
-    } else {
-      legremap[j] = 0;
-      delete_leg(j);
-    }
-  }
+  int i = 0;
+  const int moved = walk_slots(
+      nlegs, legremap, i, [&](int j) { return (legflags[j] & LegFlag::LIVE) != 0; },
+      [&](int to, int from) { copy_leg(to, from); }, [&](int j) { delete_leg(j); });
   nlegs = i;
   legflags.length = legkind.length = lbdid.length = i;
   legcells.length = i;

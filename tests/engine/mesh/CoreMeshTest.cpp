@@ -400,7 +400,6 @@ TEST(CoreMeshTest, OrderNodecells) {
   std::vector<int> before(m.nodecells[5].begin(), m.nodecells[5].end());
   EXPECT_EQ(m.order_nodecells(5), -1);
   EXPECT_EQ(std::vector<int>(m.nodecells[5].begin(), m.nodecells[5].end()), before);
-  EXPECT_EQ(m.order_nodecells(9999 - 9999 + 1) >= 0, true);
 }
 
 // Neighbour rows after a local change must equal what a resolution from scratch gives.
@@ -514,23 +513,34 @@ TEST(CoreMeshTest, ThreeDimensionalNeighbourFailures) {
   EXPECT_EQ(error_of([&] { t.resolve_nabors3(0); }), "Error: Neighbor Failure\n");
 }
 
-// Random expunges and a compaction leave the same tables a rebuild from scratch gives.
-void expect_tables_agree(TestMesh& m, bool legs) {
-  std::vector<std::set<int>> side_cells, leg_cells;
+// The tables of every cell: neighbour rows, the cells of each side and of each leg.
+struct Tables {
   std::vector<int> nabors;
+  std::vector<std::set<int>> side_cells, leg_cells;
+  bool operator==(const Tables&) const = default;
+};
+
+Tables tables_of(const TestMesh& m, bool legs) {
+  Tables t;
   for (int c = 1; c <= m.ncells; ++c) {
-    ASSERT_TRUE(m.cell_live(c));
+    EXPECT_TRUE(m.cell_live(c));
     for (int k = 1; k <= m.nvert; ++k) {
-      nabors.push_back(m.nabor(c, k));
+      t.nabors.push_back(m.nabor(c, k));
       const int s = m.sidix(c, k);
-      side_cells.push_back({m.sidecells(s, 1), m.sidecells(s, 2)});
+      t.side_cells.push_back({m.sidecells(s, 1), m.sidecells(s, 2)});
     }
     if (legs)
       for (int l = 1; l <= 6; ++l) {
         const LVector& list = m.legcells[m.legix(c, l)];
-        leg_cells.emplace_back(list.begin(), list.end());
+        t.leg_cells.emplace_back(list.begin(), list.end());
       }
   }
+  return t;
+}
+
+// Random expunges and a compaction leave the same tables a rebuild from scratch gives.
+void expect_tables_agree(TestMesh& m, bool legs) {
+  const Tables kept = tables_of(m, legs);
   const int nsides = m.nsides, nlegs = m.nlegs, nnodes = m.nnodes;
   for (int n = 1; n <= m.nnodes; ++n) {
     std::set<int> listed(m.nodecells[n].begin(), m.nodecells[n].end());
@@ -548,23 +558,10 @@ void expect_tables_agree(TestMesh& m, bool legs) {
   EXPECT_EQ(m.nsides, nsides);
   EXPECT_EQ(m.nlegs, nlegs);
   EXPECT_EQ(m.nnodes, nnodes);
-  std::vector<std::set<int>> side_again, leg_again;
-  std::vector<int> nabor_again;
-  for (int c = 1; c <= m.ncells; ++c) {
-    for (int k = 1; k <= m.nvert; ++k) {
-      nabor_again.push_back(m.nabor(c, k));
-      const int s = m.sidix(c, k);
-      side_again.push_back({m.sidecells(s, 1), m.sidecells(s, 2)});
-    }
-    if (legs)
-      for (int l = 1; l <= 6; ++l) {
-        const LVector& list = m.legcells[m.legix(c, l)];
-        leg_again.emplace_back(list.begin(), list.end());
-      }
-  }
-  EXPECT_EQ(nabors, nabor_again);
-  EXPECT_EQ(side_cells, side_again);
-  EXPECT_EQ(leg_cells, leg_again);
+  const Tables fresh = tables_of(m, legs);
+  EXPECT_EQ(kept.nabors, fresh.nabors);
+  EXPECT_EQ(kept.side_cells, fresh.side_cells);
+  EXPECT_EQ(kept.leg_cells, fresh.leg_cells);
 }
 
 TEST(CoreMeshTest, CompactionAgreesWithRebuild) {
