@@ -3,6 +3,8 @@
 #include "script/PDESymTable.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
@@ -122,17 +124,21 @@ constexpr const char duplicate_builtin_text[] = "DUPLICATE BUILTIN NAME";
 constexpr const char coordinate_conflict_format[] =
     "Coordinate name '%s' Conflicts with use of the name as a %s";
 
+// A message sized to its texts: names may be of any length.
+std::string formatted(const char* format, const char* a, const char* b = "") {
+  std::string text(strlen(format) + strlen(a) + strlen(b) + 1, '\0');
+  int n = snprintf(text.data(), text.size(), format, a, b);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
+}
+
 }  // namespace
 
 IDRecord* PDESymTable::add_operator(const char* name, int op, int coord1, int coord2,
                                     int arg_mask, int vector_argument, int elementary,
                                     int kind) {
   BString key(name);
-  if (find(key, key.hash())) {
-    char text[80];
-    snprintf(text, sizeof text, duplicate_operator_format, name);
-    Exec_Error(text);
-  }
+  if (find(key, key.hash())) Exec_Error(formatted(duplicate_operator_format, name).c_str());
   auto* record = new IDRecord(key, key.hash());
   insert(record);
   // The operator code is stored in one byte.
@@ -165,10 +171,9 @@ IDRecord* PDESymTable::add_coordinate(const char* name, int code) {
     record = new IDRecord(key, key.hash());
     insert(record);
   } else if (record->kind != Nullid) {
-    // Names are cut to a sized buffer: a name may be long.
-    char text[400];
-    snprintf(text, sizeof text, coordinate_conflict_format, name, IDRecord::kind_name(record->kind));
-    Parse_Error(text);
+    std::string text =
+        formatted(coordinate_conflict_format, name, IDRecord::kind_name(record->kind));
+    Parse_Error(text.c_str());
   }
   Free_Tree(&record->tree);
   record->set(Coordinate, code & 0xFF, 0, 0, nullptr);

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "base/RTException.h"
-#include "base/ThreadTable.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/PDEData.h"
 #include "support/TempDir.h"
+#include "support/ThreadLog.h"
 #include "text/symtab.h"
 
 namespace {
@@ -23,15 +23,8 @@ protected:
   void SetUp() override {
     scope = problem.scopes.nest();
     data.values.resize(8);
-    // Lines read are echoed to the thread's log: keep them out of the test output.
-    thread = find_thread_record(-1);
-    saved_log = thread->log_file;
-    thread->log_file = nullptr;
   }
-  void TearDown() override {
-    problem.scopes.release(true);
-    thread->log_file = saved_log;
-  }
+  void TearDown() override { problem.scopes.release(true); }
 
   void open(const char* text) { ASSERT_TRUE(data.initialize("test.pde", text)); }
 
@@ -74,8 +67,7 @@ protected:
     return record;
   }
 
-  ThreadRecord* thread = nullptr;
-  FILE* saved_log = nullptr;
+  ThreadLog quiet{nullptr};  // lines read are echoed to the thread's log: keep them out
   PDEData problem;
   SymTable* scope = nullptr;
   PDEParserData data{&problem};
@@ -220,6 +212,15 @@ TEST_F(Includes, IncludedTokensComeBeforeTheTokenAfterTheName) {
   EXPECT_EQ(tokens("a #include 'pa' + 'rt.inc' d #INCLUDE 'part.inc'"), "2:A 2:B 2:C 2:D 2:B 2:C");
   EXPECT_EQ(tokens("#INCLUDE 'part' + $STAGE + '.inc' e"), "2:S1 2:E");
   EXPECT_EQ(problem.stage_dependent_includes, 0);
+}
+
+TEST_F(Includes, AScriptIsReadFromItsPath) {
+  TempDir::write_file(dir.file("main.pde"), "title 'm'\n");
+  ASSERT_TRUE(data.initialize(dir.file("main.pde").c_str()));
+  EXPECT_EQ(data.sources.file_count(), 1);
+  EXPECT_EQ(data.readsymbol(1, 0), 205);
+  EXPECT_EQ(data.readsymbol(1, 0), 5);
+  EXPECT_EQ(data.readsymbol(1, 0), 1);
 }
 
 TEST_F(Includes, AFileThatIncludesItselfIsAParseErrorAtTheName) {

@@ -13,6 +13,7 @@
 #include "base/ThreadTable.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
+#include "support/ThreadLog.h"
 #include "text/TextFile.h"
 
 namespace {
@@ -68,9 +69,8 @@ std::string parse(std::vector<Token> tokens, bool require_end = false, int* read
   data.require_end = require_end;
   char* log_text = nullptr;
   size_t log_size = 0;
-  ThreadRecord* thread = find_thread_record(-1);
-  FILE* saved_log = thread->log_file;
-  thread->log_file = open_memstream(&log_text, &log_size);
+  FILE* stream = open_memstream(&log_text, &log_size);
+  ThreadLog job_log(stream);
   FeedParser parser(data, std::move(tokens));
   std::string result;
   try {
@@ -79,8 +79,7 @@ std::string parse(std::vector<Token> tokens, bool require_end = false, int* read
     EXPECT_EQ(e.category(), stop_parse);
     result = e.message() ? e.message() : "";
   }
-  fclose(thread->log_file);
-  thread->log_file = saved_log;
+  fclose(stream);
   if (log) *log = log_text ? log_text : "";
   free(log_text);
   if (reads) *reads = parser.reads;
@@ -189,6 +188,7 @@ TEST(PDEParser, ReportLinesAreCutAtTheirBuffer) {
 }
 
 TEST(PDEParser, SyntaxErrorsAreCountedAndTheStacksReused) {
+  ThreadLog quiet(nullptr);
   PDEParserData data{nullptr};
   FeedParser parser(data, {{title}, {rparen}});
   EXPECT_THROW(parser.parse(), RTException);
@@ -286,9 +286,7 @@ TEST(PDEParser, ScriptTextThroughTheLexer) {
        "Line 1 Col 22: Illegal symbol encountered in input:  <]>\n"
        "Version 6 and later do not allow brackets in place of parens."},
   };
-  ThreadRecord* thread = find_thread_record(-1);
-  FILE* saved_log = thread->log_file;
-  thread->log_file = nullptr;
+  ThreadLog quiet(nullptr);
   for (const auto& c : cases) {
     PDEData problem;
     problem.scopes.nest();
@@ -305,7 +303,6 @@ TEST(PDEParser, ScriptTextThroughTheLexer) {
     EXPECT_EQ(message, c.message) << c.text;
     problem.scopes.release(true);
   }
-  thread->log_file = saved_log;
 }
 
 }  // namespace

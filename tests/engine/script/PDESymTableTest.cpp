@@ -113,6 +113,20 @@ TEST(PDESymTable, ACoordinateTakesOverAnUndeclaredNameOnly) {
   EXPECT_EQ(error_of([](PDESymTable& t) { t.add_coordinate("U", 2); }, table, &category),
             "Coordinate name 'U' Conflicts with use of the name as a Variable");
   EXPECT_EQ(category, stop_parse);
+
+  // Long names are never cut.
+  std::string name(300, 'W');
+  BString w(name.c_str());
+  auto* long_name = new IDRecord(w, w.hash());
+  long_name->kind = Parameter;
+  table.insert(long_name);
+  try {
+    table.add_coordinate(name.c_str(), 3);
+    FAIL() << "no error";
+  } catch (const RTException& e) {
+    EXPECT_EQ(std::string(e.message()),
+              "Coordinate name '" + name + "' Conflicts with use of the name as a Parameter");
+  }
 }
 
 }  // namespace
