@@ -371,6 +371,29 @@ public:
   std::string trapbadleg(const LVector& list, const char* description, const char* extra,
                          bool cell_list = false);
 
+  // ---- Boundary identifiers and the save tables of a local 3D rebuild.
+  // The domain edge common to two nodes (without a domain: their common `nbdid` when both are
+  // Edge nodes with equal identifiers); 0 when none.
+  int common_edge(int a, int b) const;
+  // The domain feature common to two nodes; 0 without a domain.
+  int common_face(int a, int b) const;
+  // The domain face of three nodes of a cell: 0 none, -1 ambiguous; 0 without a domain.
+  int common_face3(int a, int b, int c, int cell);
+  // The face that every listed node lies on; 0 without a domain.
+  int common_face_of_nodes(const LVector& nodes) const;
+  // Empties a save table for a rebuild of `cells` cells (4 face or 6 leg rows per cell).
+  void reset_face_saves(int cells);
+  void reset_leg_saves(int cells);
+  int save_face(int a, int b, int c, int side, int nabor_cell, int mark);
+  int save_leg(int a, int b, int leg, int mark);
+  int find_saved_face(int a, int b, int c) const;
+  int find_saved_leg(int a, int b) const;
+  void save_face_bdids(int cell, int face);
+  void save_cavity_bdids(const LVector& cells);
+  void save_cell_faces(const LVector& cells);
+  void restore_cell_tags(const LVector& cells);
+  void restore_side_links(const LVector& cells, LVector* marks);
+
   // ---- Small readers.
   bool cell_live(int c) const { return c >= 1 && c <= ncells && (cellflags[c] & CellFlag::LIVE); }
   bool node_live(int n) const { return n >= 1 && n <= nnodes && (nodeflags[n] & NodeFlag::LIVE); }

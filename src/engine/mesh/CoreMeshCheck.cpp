@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <functional>
 #include <vector>
 
 #include "base/GlobalData.h"
@@ -102,30 +103,29 @@ std::string CoreMesh::trapnodix(int cell, int node, bool dead, const char* extra
   return tangled_near(text.c_str(), pos[at]);
 }
 
-std::string CoreMesh::trapnodecell(int node, int cell, const char* extra) {
-  if (!trapping) return {};
-  const std::string text = item_text("Node %d Cell %d Nonreciprocal!\n", node, cell);
+namespace {
+// The course of the node cell list traps: the text, the trace chain, the cell and node rows,
+// the extra text, then the tangle report at the node.
+std::string node_cell_trap(CoreMesh& m, const std::string& text, int node, int cell, const char* extra) {
   FILE* log = trap_log();
   fputs(text.c_str(), log);
   chain(log);
-  print_cell(log, cell);
-  print_node(log, node);
+  m.print_cell(log, cell);
+  m.print_node(log, node);
   extra_line(log, extra);
   fflush(log);
-  return tangled_near(text.c_str(), node >= 1 && node <= nnodes ? pos[node] : DPoint3{});
+  return m.tangled_near(text.c_str(), node >= 1 && node <= m.nnodes ? m.pos[node] : DPoint3{});
+}
+}  // namespace
+
+std::string CoreMesh::trapnodecell(int node, int cell, const char* extra) {
+  if (!trapping) return {};
+  return node_cell_trap(*this, item_text("Node %d Cell %d Nonreciprocal!\n", node, cell), node, cell, extra);
 }
 
 std::string CoreMesh::trapdupnodecell(int node, int cell, const char* extra) {
   if (!trapping) return {};
-  const std::string text = item_text("Node %d Cell %d Listed Twice!\n", node, cell);
-  FILE* log = trap_log();
-  fputs(text.c_str(), log);
-  chain(log);
-  print_cell(log, cell);
-  print_node(log, node);
-  extra_line(log, extra);
-  fflush(log);
-  return tangled_near(text.c_str(), node >= 1 && node <= nnodes ? pos[node] : DPoint3{});
+  return node_cell_trap(*this, item_text("Node %d Cell %d Listed Twice!\n", node, cell), node, cell, extra);
 }
 
 std::string CoreMesh::trapmidnode(int node, int midnode, const char* extra) {
@@ -170,20 +170,31 @@ namespace {
 void print_list(FILE* log, const LVector& list) { list.print_labelled(log, "", 7, 20); }
 }  // namespace
 
+namespace {
+// The common course of the list traps: the first line, the list, the trace chain, the line to
+// the job log, the entities' rows (by the printer given), the extra text; returns the text.
+std::string list_trap(const char* text, const LVector& list, const char* extra,
+                      const std::function<void(FILE*)>& rows) {
+  FILE* log = trap_log();
+  fprintf(log, "%s\n", text);
+  print_list(log, list);
+  chain(log);
+  ::log_line("%s\n", text);
+  rows(log);
+  extra_line(log, extra);
+  fflush(log);
+  return text;
+}
+}  // namespace
+
 std::string CoreMesh::trapbdid(const LVector& cells, const char* extra) {
   if (!trapping) return {};
   char text[ThreadRecord::scratch_size];
   snprintf(text, sizeof text, "%d Cells have Inconsistent Boundary Identifiers!\nBoundary Conditions may be mis-applied.",
            cells.length);
-  FILE* log = trap_log();
-  fprintf(log, "%s\n", text);
-  print_list(log, cells);
-  chain(log);
-  ::log_line("%s\n", text);
-  for (int i = 1; i <= cells.length; ++i) print_cell_links(log, cells[i]);
-  extra_line(log, extra);
-  fflush(log);
-  return text;
+  return list_trap(text, cells, extra, [&](FILE* log) {
+    for (int i = 1; i <= cells.length; ++i) print_cell_links(log, cells[i]);
+  });
 }
 
 std::string CoreMesh::traparea(const LVector& cells, const char* extra) {
@@ -207,48 +218,30 @@ std::string CoreMesh::trapbadside(const LVector& cells, const char* extra) {
   if (!trapping) return {};
   char text[ThreadRecord::scratch_size];
   snprintf(text, sizeof text, "%d Cells With Inconsistent Side Links!", cells.length);
-  FILE* log = trap_log();
-  fprintf(log, "%s\n", text);
-  print_list(log, cells);
-  chain(log);
-  ::log_line("%s\n", text);
-  for (int i = 1; i <= cells.length; ++i) print_cell_links(log, cells[i]);
-  extra_line(log, extra);
-  fflush(log);
-  return text;
+  return list_trap(text, cells, extra, [&](FILE* log) {
+    for (int i = 1; i <= cells.length; ++i) print_cell_links(log, cells[i]);
+  });
 }
 
 std::string CoreMesh::trapbowtie(const LVector& cells, const char* extra) {
   if (!trapping) return {};
   char text[ThreadRecord::scratch_size];
   snprintf(text, sizeof text, "%d BOWTIE LEG LINK CELLS!", cells.length);
-  FILE* log = trap_log();
-  fprintf(log, "%s\n", text);
-  print_list(log, cells);
-  chain(log);
-  ::log_line("%s\n", text);
-  for (int i = 1; i <= cells.length; ++i) print_cell_links(log, cells[i]);
-  extra_line(log, extra);
-  fflush(log);
-  return text;
+  return list_trap(text, cells, extra, [&](FILE* log) {
+    for (int i = 1; i <= cells.length; ++i) print_cell_links(log, cells[i]);
+  });
 }
 
 std::string CoreMesh::trapbadleg(const LVector& list, const char* description, const char* extra, bool cell_list) {
   if (!trapping) return {};
   char text[ThreadRecord::scratch_size];
   snprintf(text, sizeof text, "%d %s!", list.length, description ? description : "");
-  FILE* log = trap_log();
-  fprintf(log, "%s\n", text);
-  print_list(log, list);
-  chain(log);
-  ::log_line("%s\n", text);
-  if (cell_list)
-    for (int i = 1; i <= list.length; ++i) print_cell_links(log, list[i]);
-  else
-    print_legs_of(log, list, 0);
-  extra_line(log, extra);
-  fflush(log);
-  return text;
+  return list_trap(text, list, extra, [&](FILE* log) {
+    if (cell_list)
+      for (int i = 1; i <= list.length; ++i) print_cell_links(log, list[i]);
+    else
+      print_legs_of(log, list, 0);
+  });
 }
 
 // ---- The check.

@@ -67,31 +67,26 @@ void CoreMesh::print_kind_name(FILE* file, int kind) {
   if (kind >= 0 && kind <= 5) fputs(kind_names[kind], file);
 }
 
+namespace {
+// " =0= " for entity 0, else the kind name and the identifier (which a leg of kind 0 omits).
+void print_bdry(FILE* file, int entity, int kind, int bdid, bool id_when_interior) {
+  if (entity == 0) {
+    fputs(" =0= ", file);
+    return;
+  }
+  CoreMesh::print_kind_name(file, kind);
+  if (kind != 0 || id_when_interior) fprintf(file, "%d ", bdid);
+}
+}  // namespace
+
 void CoreMesh::print_node_bdry(FILE* file, int n) const {
-  if (n == 0) {
-    fputs(" =0= ", file);
-    return;
-  }
-  print_kind_name(file, nodekind[n]);
-  fprintf(file, "%d ", nbdid[n]);
+  print_bdry(file, n, n ? nodekind[n] : 0, n ? nbdid[n] : 0, true);
 }
-
 void CoreMesh::print_side_bdry(FILE* file, int s) const {
-  if (s == 0) {
-    fputs(" =0= ", file);
-    return;
-  }
-  print_kind_name(file, sidekind[s]);
-  fprintf(file, "%d ", sbdid[s]);
+  print_bdry(file, s, s ? sidekind[s] : 0, s ? sbdid[s] : 0, true);
 }
-
 void CoreMesh::print_leg_bdry(FILE* file, int l) const {
-  if (l == 0) {
-    fputs(" =0= ", file);
-    return;
-  }
-  print_kind_name(file, legkind[l]);
-  if (legkind[l] != 0) fprintf(file, "%d ", lbdid[l]);
+  print_bdry(file, l, l ? legkind[l] : 0, l ? lbdid[l] : 0, false);
 }
 
 // ---- The whole report.
