@@ -20,15 +20,18 @@ class ServiceThreadVector;
 class SparseMatrix;
 
 // Outcome codes of SparseCG::cg; texts by cg_status_name.
+// They convert to int, as cg returns them.
 namespace cg_status {
-constexpr int ok = 0;
-constexpr int terminated = 2;
-constexpr int aborted = 3;
-constexpr int iteration_limit = 4;
-constexpr int bad_length = -1;
-constexpr int bad_initialization = -2;
-constexpr int failed = -3;
-constexpr int interrupted = -4;
+enum Code : int {
+  ok = 0,
+  terminated = 2,
+  aborted = 3,
+  iteration_limit = 4,
+  bad_length = -1,
+  bad_initialization = -2,
+  failed = -3,
+  interrupted = -4,
+};
 }  // namespace cg_status
 
 // "Ok", "CG Terminated", "CG Abort", "CG iteration Limit", "CG Bad Length", "CG Bad
@@ -250,6 +253,7 @@ private:
   void orthomin_fused_finish();
   void lanczos_start();
   void lanczos_step();
+  double lanczos2_pivot(const DVector& u, const DVector& gt);
   void lanczos2_start();
   void lanczos2_step();
   void vandenberg_start();

@@ -511,15 +511,21 @@ void SparseCG::lanczos_step() {
 // ---- Lanczos2: two-sided Lanczos with normalised Lanczos vectors on M^-1 A.
 // Slots: 1 r, 2 v, 3 z, 4 g, 5 u, 6 r~, 7 v~, 8 z~, 9 g~, 10 u~, 11 temporary.
 
+// delta = 2 u . g~ with u = M^-1 A g, its sign and sigma = sqrt|delta|; returns the scale
+// 1/sigma (1 for sigma = 0) that normalises the next pair of Lanczos vectors.
+double SparseCG::lanczos2_pivot(const DVector& u, const DVector& gt) {
+  s_.delta = 2 * dot(u, gt, team());
+  s_.sign = s_.delta < 0 ? -1 : 1;
+  s_.sigma = std::sqrt(std::fabs(s_.delta));
+  return s_.sigma == 0 ? 1 : 1 / s_.sigma;
+}
+
 void SparseCG::lanczos2_start() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &v = w(2), &z = w(3), &u = w(5), &rt = w(6), &vt = w(7), &zt = w(8),
           &ut = w(10), &t = w(11);
   left_product(u, t, r);
-  s_.delta = 2 * dot(u, rt, T);
-  s_.sign = s_.delta < 0 ? -1 : 1;
-  s_.sigma = std::sqrt(std::fabs(s_.delta));
-  const double c = s_.sigma == 0 ? 1 : 1 / s_.sigma;
+  const double c = lanczos2_pivot(u, rt);
   scaled_copy(v, r, c, T);
   scaled_copy(vt, rt, c, T);
   left_product(z, t, v);
@@ -540,14 +546,11 @@ void SparseCG::lanczos2_step() {
   g.zaxpy(z, v, -s_.kappa * s_.sign, T);
   gt.zaxpy(zt, vt, -s_.kappa * s_.sign, T);
   left_product(u, t, g);
-  s_.delta = 2 * dot(u, gt, T);
   const double sign_old = s_.sign;
-  s_.sign = s_.delta < 0 ? -1 : 1;
-  s_.sigma = std::sqrt(std::fabs(s_.delta));
+  const double c = lanczos2_pivot(u, gt);
   const double f = -s_.sigma * sign_old * s_.sign;
   scaled_copy(z, v, f, T);
   scaled_copy(zt, vt, f, T);
-  const double c = s_.sigma == 0 ? 1 : 1 / s_.sigma;
   scaled_copy(v, g, c, T);
   scaled_copy(vt, gt, c, T);
   left_product(u, t, v);
