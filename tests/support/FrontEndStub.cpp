@@ -2,7 +2,9 @@
 // raise, dialogs are silent (questions take their default), nothing is printed.
 #include <string>
 
+#include "base/ProgramLog.h"
 #include "base/RTException.h"
+#include "expr/Tree.h"
 #include "problem/FrontEnd.h"
 #include "text/TextLoc.h"
 
@@ -24,6 +26,15 @@ void Parse_Error(const TextLoc& where, const char* message, const char* text2, c
 }
 
 void Parse_Error(const char* message) { throw RTException(message, stop_parse); }
+
+void Parse_Error(const Tree* node, const char* message, const char* text2, const char* text3) {
+  if (!node) Parse_Error(joined(message, text2, text3).c_str());
+  if (!node->where.file) {
+    log_line("Invalid Tree reference in Parse_Error (Relay to Exec_Error)\n");
+    Exec_Error(joined(message, text2, text3).c_str());
+  }
+  Parse_Error(node->where.text_loc(), message, text2, text3);
+}
 
 void Exec_Error(const char* message) {
   std::string text = std::string("Error: ") + (message ? message : "") + "\n";
