@@ -286,6 +286,8 @@ private:
   // The direction step shared by BiCGstab and QMRCGstab (guarded: BiCGstab's guards).
   void bicg_direction(DVector& r, DVector& p, DVector& v, DVector& g, const DVector& rt,
                       DVector& temp, bool guarded);
+  // The stabilising step shared by BiCGstab and QMRCGstab.
+  bool bicg_omega(DVector& t, DVector& temp, const DVector& s);
   // FGMRes: starts a cycle from the residual r (norm beta0 in the Euclidean norm).
   void fgmres_start_cycle(double rnorm2);
   // printf-style line to the calling thread's own log file.

@@ -624,6 +624,17 @@ void SparseCG::bicg_direction(DVector& r, DVector& p, DVector& v, DVector& g, co
   s_.alpha = s_.sigma == 0 ? s_.rho : s_.rho / s_.sigma;
 }
 
+// The stabilising step shared by BiCGstab and QMRCGstab: t = A M^-1 s (temp = M^-1 s) and
+// omega = (t . s) / (t . t); false, omega unchanged, when t . t = 0 (then s = 0).
+bool SparseCG::bicg_omega(DVector& t, DVector& temp, const DVector& s) {
+  ServiceThreadVector* T = team();
+  right_product(t, temp, s);
+  const double tt = dot(t, t, T);
+  if (tt == 0) return false;
+  s_.omega = dot(t, s, T) / tt;
+  return true;
+}
+
 // ---- BiCGstab, right-preconditioned: x is updated with the preconditioned directions.
 // Slots: 1 r, 2 p, 3 v, 4 g, 5 r~, 6 s, 7 t, 8 M^-1 p and then M^-1 s, 9 h.
 
@@ -641,14 +652,11 @@ void SparseCG::bicgstab_step() {
   bicg_direction(r, p, v, g, rt, ph, true);
   h.zaxpy(x, ph, s_.alpha, T);   // h = x + alpha M^-1 p
   s.zaxpy(r, v, -s_.alpha, T);   // s = r - alpha v
-  right_product(t, ph, s);       // t = A M^-1 s
-  const double tt = dot(t, t, T);
-  if (tt == 0) {
+  if (!bicg_omega(t, ph, s)) {
     x.copy(h, T);
     Rnorm_ = 0;
     return;
   }
-  s_.omega = dot(t, s, T) / tt;
   x.zaxpy(h, ph, s_.omega, T);   // x = h + omega M^-1 s
   r.zaxpy(s, t, -s_.omega, T);   // r = s - omega t
   Rnorm_ = vector_norm(r);
@@ -682,15 +690,12 @@ void SparseCG::qmrcgstab_step() {
   const double eta1 = c * c * s_.alpha;
   d.zaxpy(p, d, s_.theta * s_.theta * s_.eta / s_.alpha, T);
   x.addw(d, eta1, T);
-  right_product(t, tmp, s);
-  const double tt = dot(t, t, T);
-  if (tt == 0) {
+  if (!bicg_omega(t, tmp, s)) {
     // s = 0: the smoothed iterate equals the BiCGstab one, which solves the system.
     r.copy(s, T);
     Rnorm_ = 0;
     return;
   }
-  s_.omega = dot(t, s, T) / tt;
   r.zaxpy(s, t, -s_.omega, T);
   Rnorm_ = vector_norm(r);
   // Second smoothing.
