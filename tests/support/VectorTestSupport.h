@@ -12,21 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/PrintCapture.h"
 #include "support/Raised.h"
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
-
-// What write prints to a file.
-inline std::string captured(const std::function<void(FILE*)>& write) {
-  FILE* f = tmpfile();
-  write(f);
-  fflush(f);
-  std::string out(static_cast<size_t>(ftell(f)), '\0');
-  rewind(f);
-  if (!out.empty() && fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
-  fclose(f);
-  return out;
-}
 
 namespace vector_test {
 
