@@ -15,7 +15,7 @@ FitItem* FitList::item(int number) const {
   return number >= 1 && number <= count() ? items_[number - 1].get() : nullptr;
 }
 
-const Tree* FitList::item_tree(const FitList* list, int item, int compartment, int) {
+Tree* FitList::item_tree(const FitList* list, int item, int compartment, int) {
   FitItem* fit = list ? list->item(item) : nullptr;
   if (!fit) return nullptr;
   if (compartment >= 1 && compartment <= fit->operand.length && fit->operand[compartment])

@@ -25,7 +25,7 @@ public:
 
   // The item's tree for that compartment, else its default tree; null for an unknown item.
   // The component is kept for the vector-valued items of later issues.
-  static const Tree* item_tree(const FitList* list, int item, int compartment, int component);
+  static Tree* item_tree(const FitList* list, int item, int compartment, int component);
 
 private:
   std::vector<std::unique_ptr<FitItem>> items_;

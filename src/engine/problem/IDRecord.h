@@ -36,6 +36,12 @@ enum IDKind : int32_t {
   IllegalId = 22,
 };
 
+// The kind numbers the analysis tests for user functions, arrays and matrices (a matrix
+// definition is tested as 18, whatever the name table calls that slot).
+inline constexpr int32_t UserFunctionKind = FunctionParameterId;
+inline constexpr int32_t ArrayKind = ArrayNameId;
+inline constexpr int32_t MatrixKind = 18;
+
 class IDRecord {
 public:
   int32_t kind = Nullid;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/ThreadRecord.h"
 #include "problem/PDEData.h"
@@ -44,8 +45,8 @@ public:
   void segregate_coord(Tree* term, Tree* accumulator, int variable, bool negated);
 
   // The value of an expression that must be constant ("A Constant value is required" at the
-  // range otherwise).
-  double constize(Tree* tree, const TextLoc& where);
+  // range otherwise); the tree is simplified in place and the caller's pointer follows it.
+  double constize(Tree*& tree, const TextLoc& where);
 
   // ---- Searches (the tree is not changed).
   Tree* find_op(Tree* tree, int op);
@@ -91,4 +92,7 @@ public:
   int icept_coords[4] = {};
   NVector global_items;
   PDEData* problem = nullptr;
+  // Parameter and user-function definitions being classified (functions negated), so that a
+  // recursive definition met while classifying is reported instead of descending forever.
+  std::vector<int> classifying;
 };
