@@ -29,7 +29,11 @@ enum Kind { rhs, torder, xorder };
 
 Tree* u() { return var("u", 1); }
 Tree* v() { return var("v", 2); }
-Tree* dt(Tree* leaf) { return Tree::make(vardot, leaf->index, leaf->refname); }
+Tree* dt(Tree* leaf) {
+  Tree* d = Tree::make(vardot, leaf->index, leaf->refname);
+  Free_Tree(&leaf);
+  return d;
+}
 
 }  // namespace
 
@@ -121,4 +125,48 @@ TEST(ModifierSegregateTest, OperatorsThatCannotBePlaced) {
     }
     Free_Tree(&c.t);
   }
+}
+
+TEST(ModifierSegregateTest, ComplexOperatorsUnderTheTimeSegregation) {
+  struct Case {
+    Tree* (*build)();
+    const char* expected;
+  } cases[] = {
+      {[] { return un(realpart, add(dt(u()), u())); }, "Real(u.T) | Real(u)"},
+      // A split operand of a one-argument function other than Real and Imag is summed again.
+      {[] { return un(cexpop, add(dt(u()), u())); }, "Cexp(u.T+u)"},
+      {[] { return bin(complexval, add(dt(u()), var("a", 3)), var("b", 4)); },
+       "Complex(u.T, 0) | Complex(a,b)"},
+  };
+  for (const Case& c : cases) {
+    SymbolicFixture f;
+    Tree* t = c.build();
+    Classifier::classify_torder(f.m, t);
+    Owned result(f.m.segregate_torder(t));
+    EXPECT_EQ(parts(result.t), c.expected);
+  }
+}
+
+TEST(ModifierSegregateTest, InitKeepsOnlyTheGlobalItems) {
+  SymbolicFixture f;
+  f.m.changed = 1;
+  f.m.mark_used = 1;
+  f.m.expand_functions = 1;
+  f.m.depth = 3;
+  f.m.intercepts = 2;
+  f.m.icept_params[1] = 7;
+  f.m.fstack.push(4);
+  f.m.global_items.push(9);
+  f.m.init(&f.problem, 2, 3);
+  EXPECT_EQ(f.m.changed, 0);
+  EXPECT_EQ(f.m.mark_used, 0);
+  EXPECT_EQ(f.m.expand_functions, 0);
+  EXPECT_EQ(f.m.depth, 0);
+  EXPECT_EQ(f.m.intercepts, 0);
+  EXPECT_EQ(f.m.icept_params[1], 0);
+  EXPECT_EQ(f.m.fstack.length, 0);
+  EXPECT_EQ(f.m.compartment, 2);
+  EXPECT_EQ(f.m.stage, 3);
+  EXPECT_EQ(f.m.global_items.length, 1);
+  EXPECT_EQ(f.m.problem, &f.problem);
 }

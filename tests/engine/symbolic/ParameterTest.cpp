@@ -69,3 +69,20 @@ TEST(ParameterTest, EntryListing) {
             "        alpha\n            alpha");
   EXPECT_EQ(counter, 1);
 }
+
+TEST(ParameterTest, Summary) {
+  SymbolicFixture f;
+  Parameter& t = f.formulas.params;
+  const int b = f.define("b", num(2));
+  const int a = f.define("a", add(f.ref(b), num(1)));
+  t.entry(a)->valclass = t.entry(b)->valclass = Tree::Scalar;
+  t.param_dependencies();
+  const std::string text = captured([&](FILE* file) { t.summarize(file, true); });
+  EXPECT_EQ(text,
+            "\n==========================\n SUMMARIZE PARAMETERS\n==========================\n"
+            " Param     name     Type       Domain               Definition\n" +
+                std::string(79, '-') +
+                "\n    1  b       Scalar  (GLOBAL)               :  2\n"
+                "    2  a       Scalar  (GLOBAL)               : b+ 1\n" +
+                std::string(45, ' ') + " DEPENDS ON:   b\n\n\n");
+}
