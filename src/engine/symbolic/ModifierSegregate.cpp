@@ -34,6 +34,41 @@ bool kept_special(int op) {
   }
 }
 
+// The walk every segregation shares: by operator group, each kind supplying its rules.
+template <class Kind>
+Tree* segregate_walk(Kind& kind, Modifier& m, Tree* node) {
+  if (!node) return node;
+  Depth depth(m.depth);
+  switch (node->group) {
+    case leafops:
+      return node;
+    case unops:
+      if (node->op == negateop) return kind.negate(node);
+      kind.collapse(node->left);
+      return node;
+    case binops:
+      switch (node->op) {
+        case addop: case subop: return kind.sum(node);
+        case mulop: return kind.product(node);
+        case divop: return kind.quotient(node);
+        default: return kind.other_binary(node);
+      }
+    case integrops:
+      return kind.integral(node);
+    case derivops:
+      return kind.derivative(node);
+    case complexops:
+      return kind.complex(node);
+    case vectorops:
+      return node;
+    case weirdops:
+      if (kept_special(node->op)) return node;
+      [[fallthrough]];
+    default:
+      Tree::illegal_operator(node, analyzer);
+  }
+}
+
 // The two-part segregations (200 by variable dependence, 201 by time derivative).
 class TwoPart {
 public:
@@ -48,42 +83,18 @@ public:
     if (split(t)) Tree::set_op(t, addop);
   }
 
-  Tree* walk(Tree* node) {
-    if (!node) return node;
-    Depth depth(m_.depth);
-    switch (node->group) {
-      case leafops:
-        return node;
-      case unops:
-        if (node->op == negateop) return negate(node);
-        collapse(node->left);
-        return node;
-      case binops:
-        switch (node->op) {
-          case addop: case subop: return sum(node);
-          case mulop: return product(node);
-          case divop: return quotient(node);
-          default:
-            collapse(node->left);
-            collapse(node->right);
-            return node;
-        }
-      case integrops:
-        if (kind_ == kkkrhs) return operand_rule(node);
-        Tree::illegal_operator(node, analyzer);
-      case derivops:
-        return kind_ == kkktime ? operand_rule(node) : node;
-      case complexops:
-        return kind_ == kkktime ? complex_rule(node) : node;
-      case vectorops:
-        return node;
-      case weirdops:
-        if (kept_special(node->op)) return node;
-        [[fallthrough]];
-      default:
-        Tree::illegal_operator(node, analyzer);
-    }
+  Tree* walk(Tree* node) { return segregate_walk(*this, m_, node); }
+  Tree* other_binary(Tree* node) {
+    collapse(node->left);
+    collapse(node->right);
+    return node;
   }
+  Tree* integral(Tree* node) {
+    if (kind_ == kkkrhs) return operand_rule(node);
+    Tree::illegal_operator(node, analyzer);
+  }
+  Tree* derivative(Tree* node) { return kind_ == kkktime ? operand_rule(node) : node; }
+  Tree* complex(Tree* node) { return kind_ == kkktime ? complex_rule(node) : node; }
 
   // Rule N: -(A, B) becomes (-A, -B).
   Tree* negate(Tree* node) {
@@ -274,34 +285,12 @@ public:
     if (split(t)) m_.collapse_order(t);
   }
 
-  Tree* walk(Tree* node) {
-    if (!node) return node;
-    Depth depth(m_.depth);
-    switch (node->group) {
-      case leafops:
-        return node;
-      case unops:
-        if (node->op == negateop) return negate(node);
-        collapse(node->left);
-        return node;
-      case binops:
-        switch (node->op) {
-          case addop: case subop: return m_.segregate_xorder_addop(node);
-          case mulop: return product(node);
-          case divop: return quotient(node);
-          default: return node;
-        }
-      case integrops:
-        Tree::illegal_operator(node, analyzer);
-      case derivops: case complexops: case vectorops:
-        return node;
-      case weirdops:
-        if (kept_special(node->op)) return node;
-        [[fallthrough]];
-      default:
-        Tree::illegal_operator(node, analyzer);
-    }
-  }
+  Tree* walk(Tree* node) { return segregate_walk(*this, m_, node); }
+  Tree* other_binary(Tree* node) { return node; }
+  Tree* integral(Tree* node) { Tree::illegal_operator(node, analyzer); }
+  Tree* derivative(Tree* node) { return node; }
+  Tree* complex(Tree* node) { return node; }
+  Tree* sum(Tree* node) { return m_.segregate_xorder_addop(node); }
 
   // Rule N3: each of the three parts is negated.
   Tree* negate(Tree* node) {
@@ -313,7 +302,7 @@ public:
   }
 
   // Rule S3 (after a difference became x + (-y)).
-  Tree* sum(Tree* node) {
+  Tree* sum_parts(Tree* node) {
     Tree* x = node->left = walk(node->left);
     Tree* y = node->right = walk(node->right);
     if (split(x) && split(y)) {
@@ -408,7 +397,7 @@ Tree* Modifier::segregate_xorder_addop(Tree* sum) {
     sum->right = Tree::new_unop(sum->right, negateop);
     Tree::set_op(sum, addop);
   }
-  return ThreePart(*this).sum(sum);
+  return ThreePart(*this).sum_parts(sum);
 }
 
 Tree* Modifier::collapse_order(Tree* node) {
