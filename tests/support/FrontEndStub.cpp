@@ -1,11 +1,13 @@
 // Front-end services for the engine's tests: errors are raised with the texts the programs
-// raise, dialogs are silent (questions take their default), nothing is printed.
+// raise, dialogs are silent (questions take their default), nothing is printed; the texts of
+// pause boxes are recorded for the tests to read.
 #include <string>
 
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
+#include "support/DialogRecord.h"
 #include "text/TextLoc.h"
 
 namespace {
@@ -50,7 +52,7 @@ namespace Dialog {
 void askok(void*, const char*, const char*, int, bool) {}
 bool askyesno(const char*, bool default_answer) { return default_answer; }
 void warning(void*, const char*, const char*, bool) {}
-void pause_quit(void*, const char*, const char*, bool) {}
+void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }
 }  // namespace Dialog
 
 void Get_Double(void*, double&, const char*, const char*) {}
