@@ -22,10 +22,27 @@ class Evaluator;      // the main expression evaluator
 class CompMesh;       // the computational mesh
 class Plot;           // one plot or export request
 class RANTABLE;       // the job's random-number table
+class FitList;        // the FIT, integral and global items
+class Transfer;       // data read from transfer files
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
 public:
+  // ---- What the symbolic analysis reads and writes (rewriting context, classifier,
+  // parameter table and searches).
+  Formulas* formulas = nullptr;    // the analysis record with its parameter table
+  Evaluator* evaluator = nullptr;  // the main evaluator
+  FitList* fits = nullptr;         // items numbered from 1
+  Transfer* transfer = nullptr;    // transfer data, when a transfer file was read
+  int dimension = 2;               // space dimension, 1, 2 or 3
+  uint8_t complex_eigenvalues = 0; // the eigenvalue solver produced complex eigenvalues
+  // Selectors set by SELECT statements.
+  uint8_t DONTSIMPLIFY = 0;
+  uint8_t DOMULMUL = 1;
+  uint8_t DODIVDIV = 0;
+  uint8_t MOVING = 0;
+
+  // ---- Job, mesh and solver state.
   const char* problem_name = "";  // caption of the pause box
   // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
   bool quiet = false;
@@ -36,6 +53,8 @@ public:
   uint8_t bc_tabulated = 0;
   uint8_t active_mapped = 0;
   LVectorPool pool;  // scratch integer lists for any thread of the job
+  int cycle = 0;     // the regrid cycle counter shown in grid reports
+  bool timing = false;  // "Timing:" lines are written
 
   // The script front end's part of the record (the job thread fills the rest).
   symtab scopes;        // the script's symbol scopes, innermost last
