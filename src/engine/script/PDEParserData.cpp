@@ -203,7 +203,7 @@ int PDEParserData::classify_name(ParseValue& item) {
   for (int k = 1; k <= keyword_hashes.length; ++k)
     if (keyword_hashes[k] == hash && name.compare_text(symbol_name(keyword_base + k)) == 0)
       return keyword_base + k;
-  auto is_call = [](int kind) { return kind >= Function && kind <= DifferentialFunc; };
+  auto is_call = [](int kind) { return kind >= FunctionId && kind <= DifferentialFuncId; };
   if (auto* record = static_cast<IDRecord*>(builtins.find(name, hash))) {
     item.record = record;
     return is_call(record->kind) ? t_func_ident : t_identifier;
@@ -212,8 +212,8 @@ int PDEParserData::classify_name(ParseValue& item) {
     if (auto* record = static_cast<IDRecord*>(scopes->find(name, hash))) {
       item.record = record;
       if (is_call(record->kind)) return t_func_ident;
-      if (record->kind == FunctionParameter) return t_ufunc_ident;
-      if (record->kind == Parameter && record->tree) {
+      if (record->kind == FunctionParameterId) return t_ufunc_ident;
+      if (record->kind == ParameterId && record->tree) {
         if (record->tree->valclass == Tree::Point) return t_point_ident;
         if (record->tree->valclass == Tree::String) return t_string_ident;
       }
@@ -312,13 +312,13 @@ void PDEParserData::append_name_part(BString& name, bool dollar) {
   auto* record = scopes ? static_cast<IDRecord*>(scopes->find(word, word.hash())) : nullptr;
   if (!dollar) {
     if (!record) Parse_Error(token.location, unknown_identifier_text);
-    if (record->kind != Parameter || !record->tree || record->tree->valclass != Tree::String)
+    if (record->kind != ParameterId || !record->tree || record->tree->valclass != Tree::String)
       Parse_Error(token.location, string_identifier_text);
     if (record->tree->refname) name.append(*record->tree->refname);
     return;
   }
-  if (!record || (record->kind != Parameter && record->kind != StagedParameter)) return;
-  if (record->kind == StagedParameter && problem) problem->stage_dependent_includes = 1;
+  if (!record || (record->kind != ParameterId && record->kind != StagedParameterId)) return;
+  if (record->kind == StagedParameterId && problem) problem->stage_dependent_includes = 1;
   if (!record->tree || record->tree->op != treeop::realval)
     Parse_Error(token.location, constant_required_text);
   BString number;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/BString.h"
-#include "script/IDRecord.h"
+#include "problem/IDRecord.h"
 #include "script/PDESymTable.h"
 #include "script/PDEToken.h"
 #include "script/ParseValueStack.h"

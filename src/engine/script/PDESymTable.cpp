@@ -154,7 +154,7 @@ IDRecord* PDESymTable::builtin(const char* name, double value) {
   if (find(key, key.hash())) Exec_Error(duplicate_builtin_text);
   auto* record = new IDRecord(key, key.hash());
   insert(record);
-  record->set(Literal, 0, 0, 0, Tree::make(value));
+  record->set(LiteralId, 0, 0, 0, Tree::make(value));
   return record;
 }
 
@@ -176,7 +176,7 @@ IDRecord* PDESymTable::add_coordinate(const char* name, int code) {
     Parse_Error(text.c_str());
   }
   Free_Tree(&record->tree);
-  record->set(Coordinate, code & 0xFF, 0, 0, nullptr);
+  record->set(CoordinateId, code & 0xFF, 0, 0, nullptr);
   return record;
 }
 

@@ -2,7 +2,7 @@
 // parse-state record, searched by the lexer before the script's own scopes.
 #pragma once
 
-#include "script/IDRecord.h"
+#include "problem/IDRecord.h"
 #include "text/SymTable.h"
 
 class symtab;

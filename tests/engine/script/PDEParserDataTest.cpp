@@ -128,22 +128,22 @@ TEST_F(Lexer, LexicalErrorsAreRaisedAtTheirToken) {
 }
 
 TEST_F(Lexer, NamesAreClassifiedByKeywordBuiltinThenScope) {
-  declare("F", FunctionParameter);
+  declare("F", FunctionParameterId);
   Tree* point = Tree::make(static_cast<int>(treeop::realzero));
   point->valclass = Tree::Point;
-  declare("P", Parameter, point);
+  declare("P", ParameterId, point);
   Tree* text = Tree::make(static_cast<int>(treeop::realzero));
   text->valclass = Tree::String;
-  declare("S", Parameter, text);
-  IDRecord* u = declare("U", Variable);
-  declare("SIN", Parameter);  // never found: the built-in comes first
+  declare("S", ParameterId, text);
+  IDRecord* u = declare("U", VariableId);
+  declare("SIN", ParameterId);  // never found: the built-in comes first
   EXPECT_EQ(tokens("f p s u sin"), "41:F 42:P 43:S 2:U 40:SIN");
   open("u sin");
   data.readsymbol(1, 0);
   EXPECT_EQ(data.values[1].record, u);
   data.readsymbol(1, 0);
   ASSERT_NE(data.values[1].record, nullptr);
-  EXPECT_EQ(data.values[1].record->kind, Function);
+  EXPECT_EQ(data.values[1].record->kind, FunctionId);
   EXPECT_EQ(data.values[1].record->index, 79);
 }
 
@@ -164,7 +164,7 @@ TEST_F(Lexer, AnUnknownNameGetsAnUndeclaredRecordInNoTable) {
 TEST_F(Lexer, ANameDeclaredAfterItWasReadIsReclassified) {
   open("g");
   EXPECT_EQ(data.readsymbol(1, 0), 2);
-  IDRecord* g = declare("G", FunctionParameter);
+  IDRecord* g = declare("G", FunctionParameterId);
   EXPECT_EQ(data.readsymbol(1, 1), 41);
   EXPECT_EQ(data.values[1].record, g);
 }

@@ -71,7 +71,7 @@ TEST(PDESymTable, BuiltinsCarryTheirColumns) {
   }
   IDRecord* pi = lookup(table, "PI");
   ASSERT_NE(pi, nullptr);
-  EXPECT_EQ(pi->kind, Literal);
+  EXPECT_EQ(pi->kind, LiteralId);
   EXPECT_EQ(pi->index, 0);
   ASSERT_NE(pi->tree, nullptr);
   EXPECT_EQ(pi->tree->op, treeop::realval);
@@ -99,15 +99,15 @@ TEST(PDESymTable, ACoordinateTakesOverAnUndeclaredNameOnly) {
   table.insert(pending);
   IDRecord* r = table.add_coordinate("R", 4);
   EXPECT_EQ(r, pending);
-  EXPECT_EQ(r->kind, Coordinate);
+  EXPECT_EQ(r->kind, CoordinateId);
   EXPECT_EQ(r->index, 4);
   EXPECT_EQ(r->tree, nullptr);
   IDRecord* x = table.add_coordinate("X", 1);
-  EXPECT_EQ(x->kind, Coordinate);
+  EXPECT_EQ(x->kind, CoordinateId);
 
   BString u("U");
   auto* variable = new IDRecord(u, u.hash());
-  variable->kind = Variable;
+  variable->kind = VariableId;
   table.insert(variable);
   int category = 0;
   EXPECT_EQ(error_of([](PDESymTable& t) { t.add_coordinate("U", 2); }, table, &category),
@@ -118,7 +118,7 @@ TEST(PDESymTable, ACoordinateTakesOverAnUndeclaredNameOnly) {
   std::string name(300, 'W');
   BString w(name.c_str());
   auto* long_name = new IDRecord(w, w.hash());
-  long_name->kind = Parameter;
+  long_name->kind = ParameterId;
   table.insert(long_name);
   try {
     table.add_coordinate(name.c_str(), 3);

@@ -1,5 +1,5 @@
 // Script name records: the kind names messages use.
-#include "script/IDRecord.h"
+#include "problem/IDRecord.h"
 
 #include <gtest/gtest.h>
 
