@@ -15,6 +15,7 @@ struct SimplifyCase {
   Tree* (*build)();
   const char* expected;  // infix after simplify, or the error text
   bool changed = true;
+  bool classify = true;  // classify values first, as the analysis does
 };
 
 // Simplifies each case on a fresh fixture (classifying values first, as the analysis does).
@@ -30,7 +31,7 @@ inline void run_simplify_cases(const SimplifyCase* cases, size_t n, int dimensio
     const std::string input = tb::infix(t);
     uint8_t flag = 0;
     try {
-      Classifier::classify_value(f.m, t, Tree::Scalar);
+      if (c.classify) Classifier::classify_value(f.m, t, Tree::Scalar);
       t = Simplifier::simplify(f.m, t, flag);
       EXPECT_EQ(tb::infix(t), c.expected) << input;
       EXPECT_EQ(flag != 0, c.changed) << input;
