@@ -2,8 +2,10 @@
 // arithmetic, folding and structure families live beside it.
 #include "symbolic/Simplifier.h"
 
+#include <atomic>
 #include <cmath>
 
+#include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
@@ -440,31 +442,50 @@ Result rule(Modifier& m, Tree* node, uint8_t& pass) {
 }
 
 // The core on a slot: the slot always holds the current node, so that a parent's link is
-// never stale, also when a rule raises an error half-way.
-void simplify_slot(Modifier& m, Tree*& slot, uint8_t& flag) {
+// never stale, also when a rule raises an error half-way. Returns whether the subtree ended
+// settled: its last pass saw no change below and its rule left it as it was, so a further
+// walk of it would change nothing. A node that repeats its pass only because a child changed
+// skips the children that came back settled (the same tree as walking them again, without
+// the quadratic re-walks of long left-deep sums).
+bool simplify_slot(Modifier& m, Tree*& slot, uint8_t& flag) {
+  bool settled[4] = {false, false, false, false};
+#ifndef NDEBUG
+  int passes = 0;
+#endif
   for (;;) {
+#ifndef NDEBUG
+    if (++passes > 100000) uncle("Simplifier pass limit: the rules do not settle");
+#endif
     Tree* node = slot;
     uint8_t pass = 0;
+    const bool skip = !full_rewalks.load(std::memory_order_relaxed);
     for (int k = 1; k <= node->nleaf; ++k) {
       Tree*& child = node->child(k);
-      if (child) simplify_slot(m, child, pass);
-      else child = Tree::make(realzero);
+      if (!child) child = Tree::make(realzero);
+      else if (!(skip && settled[k])) settled[k] = simplify_slot(m, child, pass);
     }
+    const bool below = pass != 0;
     // Operators without a rule (the leaves but Real Value, the segregation and guard codes)
     // return at once as leaves and end as check with children.
     if (node->op >= kkkrhs || (node->nleaf == 0 && node->op != realval)) {
-      if (!pass) return;
+      if (!pass) return true;
       flag = 1;
       continue;
     }
+    const uint8_t op = node->op;
+    Tree* const children[3] = {node->left, node->right, node->extra};
     Result r = rule(m, node, pass);
     slot = r.node;
-    if (r.end == End::stop) return;
+    const bool untouched = r.end == End::check && r.node == node && node->op == op &&
+                           node->left == children[0] && node->right == children[1] &&
+                           node->extra == children[2] && !(pass && !below);
+    if (!untouched) settled[1] = settled[2] = settled[3] = false;
+    if (r.end == End::stop) return false;
     if (r.end == End::restart || pass) {
       flag = 1;
       continue;
     }
-    return;
+    return !below && untouched;
   }
 }
 
@@ -477,6 +498,8 @@ Tree* simplify(Modifier& m, Tree* tree, uint8_t& flag) {
     return tree;
   return simplifier(m, tree, flag);
 }
+
+std::atomic<bool> full_rewalks{false};
 
 Tree* simplifier(Modifier& m, Tree* tree, uint8_t& flag) {
   // The rules work on a stand-in of the root node, so that the caller's node is never freed:

@@ -5,6 +5,7 @@
 // clears) when it changed something, and returns the new root for the caller to store.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class Modifier;
@@ -46,6 +47,10 @@ Tree* t_transpose(Modifier& m, Tree* node, uint8_t& flag);
 Tree* v_products(Modifier& m, Tree* node, uint8_t& flag);
 Tree* vtdot(Modifier& m, Tree* v, Tree* t, bool transposed);
 Tree* ttdot(Modifier& m, Tree* a, Tree* b);
+
+// When set, every repeated pass walks all children again, as the plain rule does (tests
+// compare both forms); by default children that came back settled are not walked again.
+extern std::atomic<bool> full_rewalks;
 
 // Helpers shared by the rule files.
 bool is_constant(const Tree* t);

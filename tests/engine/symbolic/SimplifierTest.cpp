@@ -160,3 +160,19 @@ TEST(SimplifierTest, RandomTreesKeepTheirValueAndSettle) {
   // below it (a product reports only its own change) and leave work for the next call.
   EXPECT_GE(settled, total * 9 / 10);
 }
+
+TEST(SimplifierTest, SkippingSettledChildrenGivesTheSameTrees) {
+  RandomTrees gen;
+  for (int n = 0; n < 300; ++n) {
+    Tree* t = add(add(gen.tree(4), gen.tree(4)), add(gen.tree(3), gen.tree(5)));
+    Tree* copy = Tree::copy_tree(t);
+    SymbolicFixture f;
+    uint8_t fast_flag = 0, full_flag = 0;
+    Owned fast(Simplifier::simplify(f.m, t, fast_flag));
+    Simplifier::full_rewalks = true;
+    Owned full(Simplifier::simplify(f.m, copy, full_flag));
+    Simplifier::full_rewalks = false;
+    EXPECT_EQ(infix(fast.t), infix(full.t));
+    EXPECT_EQ(fast_flag, full_flag);
+  }
+}
