@@ -83,3 +83,30 @@ TEST(SimplifierArithmeticTest, FactoringFollowsTheSelectors) {
   };
   run_simplify_cases(divdiv, std::size(divdiv), 3, true, true);
 }
+
+TEST(SimplifierArithmeticTest, DimensionErrorsOfSumsAreParseErrorsOfDifferencesInternal) {
+  TextFile* file = reinterpret_cast<TextFile*>(&file);  // any file marks a script position
+  for (int op : {addop, subop}) {
+    SymbolicFixture f;
+    Tree* t = bin(op, pair(a(), b()), Tree::make(c(), d(), a()));
+    t->where.set(TextLoc(file, 3, 5, 3, 9));
+    try {
+      Simplifier::simplify(f.m, t);
+      ADD_FAILURE();
+    } catch (const RTException& e) {
+      EXPECT_EQ(e.category(), op == addop ? stop_parse : stop_exec);
+    }
+    Free_Tree(&t);
+  }
+  const SimplifyCase tensors[] = {
+      {[] {
+         Tree* two = tri(tensor, Tree::make(a(), b(), c()), Tree::make(a(), b(), c()), nullptr);
+         two->nleaf = 2;
+         return add(tri(tensor, Tree::make(a(), b(), c()), Tree::make(a(), b(), c()),
+                        Tree::make(a(), b(), c())),
+                    two);
+       },
+       "Error: Incompatible tensor dimensions\n", true, false},
+  };
+  run_simplify_cases(tensors, std::size(tensors));
+}

@@ -64,3 +64,15 @@ TEST(SimplifierFoldingTest, Powers) {
   };
   run_simplify_cases(cases, std::size(cases));
 }
+
+TEST(SimplifierFoldingTest, ErrorsInsidePowersAreIllegalPowerFunctions) {
+  const SimplifyCase cases[] = {
+      {[] {
+         // A base whose value cannot be classified (a vector condition).
+         return pw(tri(ifthen, num(1), num(2), Tree::make(var("a"), var("b", 2), var("c", 3))),
+                   var("w", 6));
+       },
+       "Error: Illegal Power Function\n", true, false},
+  };
+  run_simplify_cases(cases, std::size(cases));
+}
