@@ -352,7 +352,7 @@ Tree* v_products(Modifier& m, Tree* node, uint8_t& flag) {
       auto c = [](Tree_* t) { return Tree::copy_tree(t); };
       Tree* z = plus(product(x1, y2), product(y1, x2), subop);
       Tree* x = plus(product(c(y1), z2), product(c(z1), c(y2)), subop);
-      Tree* y = plus(product(c(z1), c(x2)), product(c(x1), c(z2)), subop);
+      Tree* y = plus(product(z1, c(x2)), product(c(x1), c(z2)), subop);
       result = Tree::make(x, y, z);
     }
   } else {  // vmul: the components multiplied
