@@ -64,6 +64,17 @@ void transpose(Tree* t) {
     for (int j = i + 1; j <= 3; ++j) std::swap(t->child(i)->child(j), t->child(j)->child(i));
 }
 
+// -(structure) becomes the structure of negated parts: the Negate node moves onto the first
+// part, new Negate nodes wrap the others.
+Tree* negate_parts(Tree* t, int structure) {
+  if (t->op != negateop || t->left->op != structure) return t;
+  Tree* s = t->left;
+  t->left = s->left;
+  s->left = t;
+  for (int k = 2; k <= s->nleaf; ++k) s->child(k) = Tree::new_unop(s->child(k), negateop);
+  return s;
+}
+
 }  // namespace
 
 Tree* vectorize(Modifier& m, Tree* t) {
@@ -73,14 +84,7 @@ Tree* vectorize(Modifier& m, Tree* t) {
       return t->op == param ? expand_param(m, t, vector, vectorize) : t;
     case unops:
       t->left = vectorize(m, t->left);
-      if (t->op == negateop && t->left->op == vector) {
-        Tree* v = t->left;
-        t->left = v->left;
-        v->left = t;
-        for (int k = 2; k <= v->nleaf; ++k) v->child(k) = Tree::new_unop(v->child(k), negateop);
-        return v;
-      }
-      return t;
+      return negate_parts(t, vector);
     case binops: {
       t->left = vectorize(m, t->left);
       t->right = vectorize(m, t->right);
@@ -136,14 +140,7 @@ Tree* tensorize(Modifier& m, Tree* t) {
       return t->op == param ? expand_param(m, t, tensor, tensorize) : t;
     case unops:
       t->left = tensorize(m, t->left);
-      if (t->op == negateop && t->left->op == tensor) {
-        Tree* v = t->left;
-        t->left = v->left;
-        v->left = t;
-        for (int k = 2; k <= v->nleaf; ++k) v->child(k) = Tree::new_unop(v->child(k), negateop);
-        return v;
-      }
-      return t;
+      return negate_parts(t, tensor);
     case binops:
       t->left = tensorize(m, t->left);
       t->right = tensorize(m, t->right);
@@ -172,13 +169,7 @@ Tree* complexify(Modifier& m, Tree* t) {
       return t->op == param ? expand_param(m, t, complexval, complexify) : t;
     case unops:
       t->left = complexify(m, t->left);
-      if (t->op == negateop && t->left->op == complexval) {
-        Tree* c = keep(t, 1);
-        c->left = Tree::new_unop(c->left, negateop);
-        c->right = Tree::new_unop(c->right, negateop);
-        return c;
-      }
-      return t;
+      return negate_parts(t, complexval);
     case binops:
       t->left = complexify(m, t->left);
       t->right = complexify(m, t->right);
