@@ -2,13 +2,16 @@
 // up to 1000 x 1000 (a million rows), read beside one serial matrix-vector product of the
 // same matrix. Items are the stored pairs of the matrix, so a factorisation or solve whose
 // cost is linear in them keeps its items per second as the grid grows; "of_mv" is the time
-// in serial products.
+// in serial products. The team forms of the solves (level schedules, 8 workers) run beside
+// the serial ones; ilu_factor_of runs at about 10^5 (316^2) and 10^6 rows among the sizes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <map>
 #include <memory>
 
+#include "base/ServiceThreadVector.h"
+#include "sparse/LevelSchedule.h"
 #include "support/KrylovSystems.h"
 #include "vector/DVector.h"
 #include "sparse/SparseMatrix.h"
@@ -114,6 +117,40 @@ void BM_IluSolve(benchmark::State& state) {
   });
 }
 
+constexpr int team_workers = 8;
+
+// The triangular solves of a factor on a team of 8 by its level schedules; "levels" is the
+// forward schedule's level count.
+void BM_LuSolveTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_cholesky();
+  ServiceThreadVector team(team_workers, stdout, stdout);
+  LevelSchedule lower, upper;
+  lower.build(s.cholesky, LevelSchedule::forward, team_workers);
+  upper.build(s.cholesky, LevelSchedule::backward, team_workers);
+  DVector y;
+  timed(state, s, [&] {
+    s.cholesky.lu_solve(y, s.b, lower, upper, &team);
+    benchmark::DoNotOptimize(y.data);
+  });
+  state.counters["levels"] = lower.levels();
+}
+
+void BM_IluSolveTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_lu();
+  ServiceThreadVector team(team_workers, stdout, stdout);
+  LevelSchedule lower, upper;
+  lower.build(s.lu, LevelSchedule::forward, team_workers);
+  upper.build(s.lu, LevelSchedule::backward, team_workers);
+  DVector y;
+  timed(state, s, [&] {
+    s.lu.ilu_solve(y, s.d, s.b, lower, upper, &team);
+    benchmark::DoNotOptimize(y.data);
+  });
+  state.counters["levels"] = lower.levels();
+}
+
 void BM_IluSolveTransposed(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_lu();
@@ -124,12 +161,15 @@ void BM_IluSolveTransposed(benchmark::State& state) {
   });
 }
 
-#define SIZES ->Arg(250)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define SIZES \
+  ->Arg(250)->Arg(316)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Mv) SIZES;
 BENCHMARK(BM_IcholeskyOf) SIZES;
 BENCHMARK(BM_IluFactorOf) SIZES->Iterations(1);
 BENCHMARK(BM_LuSolve) SIZES;
 BENCHMARK(BM_IluSolve) SIZES;
+BENCHMARK(BM_LuSolveTeam) SIZES;
+BENCHMARK(BM_IluSolveTeam) SIZES;
 BENCHMARK(BM_IluSolveTransposed) SIZES;
 #undef SIZES
 
