@@ -34,6 +34,7 @@
 #include "support/PoissonSystems.h"
 #include "vector/DVector.h"
 #include "vector/DVectorPool.h"
+#include "BenchTriad.h"
 
 #ifdef VARNOKE_WITH_EIGEN
 #include <Eigen/IterativeLinearSolvers>
@@ -75,41 +76,16 @@ Systems& systems() {
   return s;
 }
 
-std::unique_ptr<ServiceThreadVector> make_team(int workers) {
-  return workers > 1 ? std::make_unique<ServiceThreadVector>(workers, stdout, stdout) : nullptr;
-}
-
-struct TriadData {
-  double* a;
-  const double* b;
-  const double* c;
-  double s;
-};
-
-void triad_kernel(void* data, int first, int last, int, ThreadIndex) {
-  const TriadData& t = *static_cast<TriadData*>(data);
-  for (int i = first; i <= last; ++i) t.a[i] = t.b[i] + t.s * t.c[i];
-}
-
-struct TriadVectors {
-  DVector a{triad_length}, b{triad_length}, c{triad_length};
-  TriadVectors() {
-    for (int i = 1; i <= triad_length; ++i) {
-      b[i] = 1.0 + 1e-7 * i;
-      c[i] = 2.0 - 1e-7 * i;
-    }
-  }
-};
+using bench_triad::make_team;
 
 // Triad bytes per second on the team: the best of five runs.
 double triad_rate(ServiceThreadVector* team) {
-  static TriadVectors v;
-  TriadData t{v.a.data, v.b.data, v.c.data, 3.0};
+  static bench_triad::TriadVectors v(triad_length);
+  bench_triad::TriadData t = v.data();
   double best = 1e30;
   for (int k = 0; k < 5; ++k) {
     const auto t0 = clock_type::now();
-    ServiceThreadVector::run(team, triad_kernel, &t, triad_length, "Bench::triad");
-    benchmark::ClobberMemory();
+    bench_triad::run_triad(team, t, triad_length);
     best = std::min(best, seconds_since(t0));
   }
   return triad_length * 3.0 * sizeof(double) / best;

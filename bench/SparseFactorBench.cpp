@@ -121,34 +121,34 @@ constexpr int team_workers = 8;
 
 // The triangular solves of a factor on a team of 8 by its level schedules; "levels" is the
 // forward schedule's level count.
-void BM_LuSolveTeam(benchmark::State& state) {
-  System& s = system_of(static_cast<int>(state.range(0)));
-  s.need_cholesky();
+template <class Solve>
+void team_solve(benchmark::State& state, System& s, const SparseMatrix& F, Solve solve) {
   ServiceThreadVector team(team_workers, stdout, stdout);
   LevelSchedule lower, upper;
-  lower.build(s.cholesky, LevelSchedule::forward, team_workers);
-  upper.build(s.cholesky, LevelSchedule::backward, team_workers);
+  lower.build(F, LevelSchedule::forward, team_workers);
+  upper.build(F, LevelSchedule::backward, team_workers);
   DVector y;
   timed(state, s, [&] {
-    s.cholesky.lu_solve(y, s.b, lower, upper, &team);
+    solve(y, lower, upper, &team);
     benchmark::DoNotOptimize(y.data);
   });
   state.counters["levels"] = lower.levels();
 }
 
+void BM_LuSolveTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_cholesky();
+  team_solve(state, s, s.cholesky, [&](DVector& y, auto& lower, auto& upper, auto* team) {
+    s.cholesky.lu_solve(y, s.b, lower, upper, team);
+  });
+}
+
 void BM_IluSolveTeam(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_lu();
-  ServiceThreadVector team(team_workers, stdout, stdout);
-  LevelSchedule lower, upper;
-  lower.build(s.lu, LevelSchedule::forward, team_workers);
-  upper.build(s.lu, LevelSchedule::backward, team_workers);
-  DVector y;
-  timed(state, s, [&] {
-    s.lu.ilu_solve(y, s.d, s.b, lower, upper, &team);
-    benchmark::DoNotOptimize(y.data);
+  team_solve(state, s, s.lu, [&](DVector& y, auto& lower, auto& upper, auto* team) {
+    s.lu.ilu_solve(y, s.d, s.b, lower, upper, team);
   });
-  state.counters["levels"] = lower.levels();
 }
 
 void BM_IluSolveTransposed(benchmark::State& state) {

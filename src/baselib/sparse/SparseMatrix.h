@@ -399,6 +399,9 @@ private:
   void ilu_from(const SparseMatrix& source, DVector& d);
   // diag_pos valid for every row (found again when it is not); "No Diagonal Element".
   void ensure_diagonals();
+  // The checks of the LU solves (y not d, b and d of nrows elements, columns within the
+  // rows); y sized to nrows unless it is b.
+  void prepare_lu_solve(DVector& y, const DVector& d, const DVector& b, const char* where) const;
   // Refuses a factorisation of a matrix storing a column above its row count.
   void check_square_pattern() const;
   bool factor_stopped_ = false;

@@ -383,13 +383,19 @@ void SparseMatrix::ilu_from(const SparseMatrix& source, DVector& d) {
 
 // ---- LU solves.
 
-void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
+void SparseMatrix::prepare_lu_solve(DVector& y, const DVector& d, const DVector& b,
+                                    const char* where) const {
   const int n = nrows_;
-  refuse_pivot_alias(y, d, "SparseMatrix::ilu_solve");
+  refuse_pivot_alias(y, d, where);
   if (b.length != n) vector_length_error(b.length, n);
   if (d.length != n) vector_length_error(d.length, n);
   check_columns_within(n, n);
   if (&y != &b) y.resize(n, -1);
+}
+
+void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
+  const int n = nrows_;
+  prepare_lu_solve(y, d, b, "SparseMatrix::ilu_solve");
   diag_pos.resize(n, -1);
   double* x = y.data;
   // Forward, unit L: y_i = b_i - sum of L_ic y_c.
@@ -410,11 +416,7 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
 // its column in row order), instead of searching every column through the rows.
 void SparseMatrix::ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b) {
   const int n = nrows_;
-  refuse_pivot_alias(y, d, "SparseMatrix::ilu_solve_transposed");
-  if (b.length != n) vector_length_error(b.length, n);
-  if (d.length != n) vector_length_error(d.length, n);
-  check_columns_within(n, n);
-  if (&y != &b) y.resize(n, -1);
+  prepare_lu_solve(y, d, b, "SparseMatrix::ilu_solve_transposed");
   column_sums_.assign(static_cast<size_t>(n) + 1, 0.0L);
   long double* sum = column_sums_.data();
   double* x = y.data;

@@ -58,14 +58,7 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b,
     ilu_solve(y, d, b);
     return;
   }
-  if (&y == &d) {
-    ilu_solve(y, d, b);  // refuses the alias
-    return;
-  }
-  if (b.length != n) vector_length_error(b.length, n);
-  if (d.length != n) vector_length_error(d.length, n);
-  check_columns_within(n, n);
-  if (&y != &b) y.resize(n, -1);
+  prepare_lu_solve(y, d, b, "SparseMatrix::ilu_solve");
   diag_pos.resize(n, -1);
   double* x = y.data;
   const double* rhs = b.data;

@@ -10,6 +10,7 @@
 #include "base/ServiceThreadVector.h"
 #include "sparse/LevelSchedule.h"
 #include "sparse/SparseMatrix.h"
+#include "support/ArithmeticForms.h"
 #include "support/KrylovSystems.h"
 #include "support/SparseTestSupport.h"
 
@@ -19,18 +20,9 @@ using krylov_systems::convection_diffusion_1d;
 using krylov_systems::laplacian_2d;
 using krylov_systems::pseudo_random;
 
-bool same_bits(const DVector& a, const DVector& b) {
-  if (a.length != b.length) return false;
-  for (int i = 1; i <= a.length; ++i)
-    if (std::memcmp(&a.data[i], &b.data[i], sizeof(double)) != 0) return false;
-  return true;
-}
-
 class LevelScheduleTest : public ::testing::Test {
 protected:
-  void SetUp() override { saved_ = SparseMatrix::set_parallel_rows(100); }
-  void TearDown() override { SparseMatrix::set_parallel_rows(saved_); }
-  int saved_ = 0;
+  sparse_test::ParallelRows rows_{100};
   ServiceThreadVector team_{4, stdout, stdout};
 };
 
@@ -86,13 +78,13 @@ TEST_F(LevelScheduleTest, TeamSolvesAreBitwiseTheSerialSolves) {
     if (F == &C) {
       C.lu_solve(serial, b);
       C.lu_solve(team, b, lower, upper, &team_);
-      EXPECT_TRUE(same_bits(serial, team));
+      EXPECT_TRUE(same_elements(serial, team));
       C.forward_solve(serial, b);
       C.forward_solve(team, b, lower, &team_);
-      EXPECT_TRUE(same_bits(serial, team));
+      EXPECT_TRUE(same_elements(serial, team));
       C.backward_solve(serial, b);
       C.backward_solve(team, b, upper, &team_);
-      EXPECT_TRUE(same_bits(serial, team));
+      EXPECT_TRUE(same_elements(serial, team));
     } else {
       L.ilu_solve(serial, d, b);
       const std::vector<int32_t> serial_diagonals(L.diag_pos.data + 1,
@@ -100,7 +92,7 @@ TEST_F(LevelScheduleTest, TeamSolvesAreBitwiseTheSerialSolves) {
       for (int repeat = 0; repeat < 3; ++repeat) {
         team.fill(0.0);
         L.ilu_solve(team, d, b, lower, upper, &team_);
-        EXPECT_TRUE(same_bits(serial, team)) << repeat;
+        EXPECT_TRUE(same_elements(serial, team)) << repeat;
       }
       for (int i = 1; i <= L.nrows(); ++i)
         ASSERT_EQ(L.diag_pos[i], serial_diagonals[static_cast<size_t>(i - 1)]) << i;
@@ -108,7 +100,7 @@ TEST_F(LevelScheduleTest, TeamSolvesAreBitwiseTheSerialSolves) {
       DVector inplace;
       inplace.copy(b);
       L.ilu_solve(inplace, d, inplace, lower, upper, &team_);
-      EXPECT_TRUE(same_bits(serial, inplace));
+      EXPECT_TRUE(same_elements(serial, inplace));
     }
   }
 }

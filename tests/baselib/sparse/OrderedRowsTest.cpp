@@ -13,7 +13,9 @@
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "sparse/SolverStrategy.h"
+#include "support/ArithmeticForms.h"
 #include "support/KrylovSystems.h"
+#include "support/SparseTestSupport.h"
 
 namespace {
 
@@ -84,18 +86,9 @@ void grown_backwards(SparseMatrix& A, int m) {
     }
 }
 
-bool same_bits(const DVector& a, const DVector& b) {
-  if (a.length != b.length) return false;
-  for (int i = 1; i <= a.length; ++i)
-    if (std::memcmp(&a.data[i], &b.data[i], sizeof(double)) != 0) return false;
-  return true;
-}
-
 class OrderedScopeTest : public ::testing::Test {
 protected:
-  void SetUp() override { saved_ = SparseMatrix::set_parallel_rows(100); }
-  void TearDown() override { SparseMatrix::set_parallel_rows(saved_); }
-  int saved_ = 0;
+  sparse_test::ParallelRows rows_{100};
 };
 
 TEST_F(OrderedScopeTest, ProductsOverTheCopyAreBitwiseTheRowProducts) {
@@ -119,12 +112,12 @@ TEST_F(OrderedScopeTest, ProductsOverTheCopyAreBitwiseTheRowProducts) {
       }
     }
     A.mv(y, x);
-    EXPECT_TRUE(same_bits(y, plain));
+    EXPECT_TRUE(same_elements(y, plain));
     A.mvthread(y, x, &team);
-    EXPECT_TRUE(same_bits(y, plain));
+    EXPECT_TRUE(same_elements(y, plain));
     y.fill(0.0);
     A.mv_rows(y, x, 1, A.nrows());
-    EXPECT_TRUE(same_bits(y, plain));
+    EXPECT_TRUE(same_elements(y, plain));
   }
   EXPECT_FALSE(A.ordered_in_use());
   EXPECT_EQ(&A.row(0), table);
@@ -143,7 +136,7 @@ TEST_F(OrderedScopeTest, ColumnsAreLaidOutOncePerPatternValuesAtEveryScope) {
   {
     SparseMatrix::OrderedScope scope(A, nullptr);
     A.mv(y, x);
-    EXPECT_TRUE(same_bits(y, plain));
+    EXPECT_TRUE(same_elements(y, plain));
   }
   EXPECT_EQ(A.ordered_layouts(), 1);
   // A new pair: the columns are laid out again.
@@ -153,7 +146,7 @@ TEST_F(OrderedScopeTest, ColumnsAreLaidOutOncePerPatternValuesAtEveryScope) {
     SparseMatrix::OrderedScope scope(A, nullptr);
     EXPECT_TRUE(A.ordered_in_use());
     A.mv(y, x);
-    EXPECT_TRUE(same_bits(y, plain));
+    EXPECT_TRUE(same_elements(y, plain));
   }
   EXPECT_EQ(A.ordered_layouts(), 2);
   A.release();
@@ -216,7 +209,7 @@ TEST_F(OrderedScopeTest, SolvesOfAScatteredMatrixMatchTheInOrderMatrixBitwise) {
       iterations[k] = solver.iterations();
     }
     EXPECT_EQ(iterations[0], iterations[1]) << precon;
-    EXPECT_TRUE(same_bits(x[0], x[1])) << precon;
+    EXPECT_TRUE(same_elements(x[0], x[1])) << precon;
   }
   EXPECT_EQ(grown.ordered_layouts(), 1);
 }
