@@ -12,6 +12,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/LevelSchedule.h"
+#include "support/AssembledLayout.h"
 #include "support/KrylovSystems.h"
 #include "vector/DVector.h"
 #include "sparse/SparseMatrix.h"
@@ -117,16 +118,15 @@ void BM_IluSolve(benchmark::State& state) {
   });
 }
 
-constexpr int team_workers = 8;
-
-// The triangular solves of a factor on a team of 8 by its level schedules; "levels" is the
-// forward schedule's level count.
+// The triangular solves of a factor on a team (args: grid, workers) by its level schedules,
+// used whatever the width of the levels; "levels" is the forward schedule's level count.
 template <class Solve>
 void team_solve(benchmark::State& state, System& s, const SparseMatrix& F, Solve solve) {
-  ServiceThreadVector team(team_workers, stdout, stdout);
+  const int workers = static_cast<int>(state.range(1));
+  ServiceThreadVector team(workers, stdout, stdout);
   LevelSchedule lower, upper;
-  lower.build(F, LevelSchedule::forward, team_workers);
-  upper.build(F, LevelSchedule::backward, team_workers);
+  lower.build(F, LevelSchedule::forward, workers, 1);
+  upper.build(F, LevelSchedule::backward, workers, 1);
   DVector y;
   timed(state, s, [&] {
     solve(y, lower, upper, &team);
@@ -151,6 +151,54 @@ void BM_IluSolveTeam(benchmark::State& state) {
   });
 }
 
+// The 7-point Laplacian of a k^3 grid (k^2 rows a level: wide levels), incomplete Cholesky
+// factor; the serial and team solves side by side (args: k, workers; 1 worker is serial).
+struct Grid3 {
+  SparseMatrix A, F;
+  DVector b;
+  explicit Grid3(int k) {
+    const int n = k * k * k;
+    SparseMatrix grown(n, n);
+    for (int z = 0; z < k; ++z)
+      for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+          const int i = (z * k + y) * k + x + 1;
+          if (z > 0) grown.add_element(i, i - k * k, 0, -1.0);
+          if (y > 0) grown.add_element(i, i - k, 0, -1.0);
+          if (x > 0) grown.add_element(i, i - 1, 0, -1.0);
+          grown.add_element(i, i, 0, 6.0);
+          if (x < k - 1) grown.add_element(i, i + 1, 0, -1.0);
+          if (y < k - 1) grown.add_element(i, i + k, 0, -1.0);
+          if (z < k - 1) grown.add_element(i, i + k * k, 0, -1.0);
+        }
+    assembled_layout::lay_out(A, grown);
+    F.icholesky_of(A, 0);
+    krylov_systems::pseudo_random(b, n, 5);
+  }
+};
+
+void BM_LuSolve3D(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<Grid3>> grids;
+  auto& g = grids[static_cast<int>(state.range(0))];
+  if (!g) g = std::make_unique<Grid3>(static_cast<int>(state.range(0)));
+  const int workers = static_cast<int>(state.range(1));
+  std::unique_ptr<ServiceThreadVector> team;
+  if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+  LevelSchedule lower, upper;
+  lower.build(g->F, LevelSchedule::forward, workers, 1);
+  upper.build(g->F, LevelSchedule::backward, workers, 1);
+  DVector y;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    g->F.lu_solve(y, g->b, lower, upper, team.get());
+    benchmark::DoNotOptimize(y.data);
+    state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - t0).count());
+  }
+  state.SetItemsProcessed(state.iterations() * g->F.stored_pairs());
+  state.counters["levels"] = lower.levels();
+  state.counters["team"] = lower.usable(team.get());
+}
+
 void BM_IluSolveTransposed(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_lu();
@@ -168,8 +216,15 @@ BENCHMARK(BM_IcholeskyOf) SIZES;
 BENCHMARK(BM_IluFactorOf) SIZES->Iterations(1);
 BENCHMARK(BM_LuSolve) SIZES;
 BENCHMARK(BM_IluSolve) SIZES;
-BENCHMARK(BM_LuSolveTeam) SIZES;
-BENCHMARK(BM_IluSolveTeam) SIZES;
+#define TEAM_SIZES                                                                     \
+  ->ArgsProduct({{316, 1000}, {2, 4, 8}})->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LuSolveTeam) TEAM_SIZES;
+BENCHMARK(BM_IluSolveTeam) TEAM_SIZES;
+BENCHMARK(BM_LuSolve3D)
+    ->ArgsProduct({{100}, {1, 2, 4, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#undef TEAM_SIZES
 BENCHMARK(BM_IluSolveTransposed) SIZES;
 #undef SIZES
 

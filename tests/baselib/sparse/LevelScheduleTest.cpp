@@ -34,7 +34,7 @@ TEST_F(LevelScheduleTest, LaplacianLevelsAreTheGridsAntiDiagonals) {
   laplacian_2d(A, m);
   for (auto direction : {LevelSchedule::forward, LevelSchedule::backward}) {
     LevelSchedule s;
-    s.build(A, direction, 4);
+    s.build(A, direction, 4, 8);
     EXPECT_EQ(s.levels(), 2 * m - 1);
     EXPECT_EQ(s.rows(), m * m);
     EXPECT_TRUE(s.usable(&team_));
@@ -47,14 +47,17 @@ TEST_F(LevelScheduleTest, ChainsAndSmallMatricesStaySerial) {
   SparseMatrix A;
   convection_diffusion_1d(A, 1000, 0.5);
   LevelSchedule s;
-  s.build(A, LevelSchedule::forward, 4);
+  s.build(A, LevelSchedule::forward, 4, 8);
   EXPECT_FALSE(s.usable(&team_));
   SparseMatrix B;
   laplacian_2d(B, 9);  // 81 rows, below the threshold
+  s.build(B, LevelSchedule::forward, 4, 8);
+  EXPECT_FALSE(s.usable(&team_));
+  laplacian_2d(B, 80);  // 159 levels of 40 rows: too narrow for the default width
   s.build(B, LevelSchedule::forward, 4);
   EXPECT_FALSE(s.usable(&team_));
   laplacian_2d(B, 80);
-  s.build(B, LevelSchedule::forward, 1);  // one worker
+  s.build(B, LevelSchedule::forward, 1, 8);  // one worker
   EXPECT_FALSE(s.usable(&team_));
 }
 
@@ -71,8 +74,8 @@ TEST_F(LevelScheduleTest, TeamSolvesAreBitwiseTheSerialSolves) {
   L.ilu_factor_of(A, d);
   for (SparseMatrix* F : {&C, &L}) {
     LevelSchedule lower, upper;
-    lower.build(*F, LevelSchedule::forward, 4);
-    upper.build(*F, LevelSchedule::backward, 4);
+    lower.build(*F, LevelSchedule::forward, 4, 8);
+    upper.build(*F, LevelSchedule::backward, 4, 8);
     ASSERT_TRUE(lower.usable(&team_) && upper.usable(&team_));
     DVector serial, team;
     if (F == &C) {
@@ -111,7 +114,7 @@ TEST_F(LevelScheduleTest, ARowWithoutItsPivotIsRaisedAfterTheTeamPass) {
   SparseMatrix C;
   ASSERT_TRUE(C.icholesky_of(A, 0));
   LevelSchedule lower;
-  lower.build(C, LevelSchedule::forward, 4);
+  lower.build(C, LevelSchedule::forward, 4, 8);
   ASSERT_TRUE(lower.usable(&team_));
   // Row 6400 keeps only its lower pairs: no pivot at or after the diagonal.
   LDVector& r = C.edit_row(6400);
