@@ -37,7 +37,7 @@ constexpr double no_average = static_cast<double>(1e37f);
 }  // namespace
 
 const char* cg_status_name(int status) {
-  switch (status) {
+  switch (static_cast<cg_status::Code>(status)) {
     case cg_status::ok:
       return "Ok";
     case cg_status::terminated:
@@ -54,9 +54,8 @@ const char* cg_status_name(int status) {
       return "CG Failed";
     case cg_status::interrupted:
       return "CG Interrupt";
-    default:
-      return "CG Unknown";
   }
+  return "CG Unknown";
 }
 
 // ---- Process-wide switches.
