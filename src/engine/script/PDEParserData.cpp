@@ -14,6 +14,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEParser.h"
+#include "symbolic/Modifier.h"
 #include "text/BStringVector.h"
 #include "text/TextFile.h"
 #include "text/symtab.h"
@@ -68,6 +69,9 @@ const char* symbol_name(int code) { return PDEGrammarTables_symbol_names[code]; 
 PDEParserData::PDEParserData(PDEData* problem_record) : problem(problem_record) {
   thread_index = current_thread_index(-1);
   if (problem) scopes = &problem->scopes;
+  // No region and no layer.
+  owned_modifier_ = std::make_unique<Modifier>(problem);
+  modifier = owned_modifier_.get();
   builtins.add_builtins();
   builtins.add_pi();
 }

@@ -54,7 +54,7 @@ public:
   PDEToken token;
   PDEParser* parser = nullptr;   // the parser bound to this record (not owned)
   PDEData* problem = nullptr;    // the problem being filled (not owned)
-  Modifier* modifier = nullptr;  // expression-rewriting context (not built yet)
+  Modifier* modifier = nullptr;  // expression-rewriting context of the problem (owned here)
   TextFileGroup sources;
   symtab* scopes = nullptr;      // the problem's symbol scopes
   uint8_t pushback_pending = 0;
@@ -76,6 +76,8 @@ private:
   void append_name_part(BString& name, bool dollar);
   FILE* echo_file() const;
 
+  // The rewriting context `modifier` names: created and released with this record.
+  std::unique_ptr<Modifier> owned_modifier_;
   // Records of names not yet declared, owned here until adopted.
   std::vector<std::unique_ptr<IDRecord>> unnamed_records_;
 };

@@ -11,6 +11,7 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/PDEData.h"
+#include "symbolic/Modifier.h"
 #include "support/TempDir.h"
 #include "support/ThreadLog.h"
 #include "text/symtab.h"
@@ -189,6 +190,14 @@ TEST_F(Lexer, KeywordHashesStartAfterTheLastNonKeywordSymbol) {
   ASSERT_EQ(data.keyword_hashes.length, 193);
   EXPECT_EQ(data.keyword_hashes[1], BString("ACUMESH").hash());
   EXPECT_EQ(data.keyword_hashes[193], BString("TODEGREES").hash());
+}
+
+TEST_F(Lexer, TheRecordHoldsTheProblemsRewritingContext) {
+  ASSERT_NE(data.modifier, nullptr);
+  EXPECT_EQ(data.modifier->problem, &problem);
+  EXPECT_EQ(data.scopes, &problem.scopes);
+  EXPECT_EQ(data.component_ops[1], 167u);
+  EXPECT_EQ(data.component_ops[3], 169u);
 }
 
 TEST_F(Lexer, AScriptThatCannotBeOpenedLeavesNoSource) {
