@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "base/BString.h"
+#include "problem/EquationList.h"
+#include "problem/VariableList.h"
 #include "text/symtab.h"
 #include "vector/LVectorPool.h"
 
@@ -62,6 +66,24 @@ public:
   int32_t stage = 1;    // the current stage number
   // Set when an #INCLUDE name used a staged definition: include names depend on the stage.
   uint8_t stage_dependent_includes = 0;
+
+  // What the script's sections declare (stand-ins for the job subsystem's record).
+  struct EquationGroup {
+    int kind = 1;                // 1 EQUATIONS, 2 THEN, 4 FINALLY, 8 INITIAL EQUATIONS
+    std::vector<int> equations;  // equation numbers
+  };
+  BString title;
+  VariableList variables;      // every unknown, variables and globals in declaration order
+  int32_t variable_count = 0;  // field variables
+  int32_t global_count = 0;    // global variables
+  int32_t current_variable = 0;
+  std::vector<uint8_t> gvaractive;  // one byte per global variable
+  EquationList equations;
+  std::vector<EquationGroup> groups;  // groups[k - 1] is group k
+  std::vector<int> equation_groups;   // group numbers of EQUATIONS, THEN and FINALLY
+  std::vector<int> initial_groups;    // group numbers of INITIAL EQUATIONS
+  uint8_t time_dependent = 0;
+  uint8_t eigenvalue_problem = 0;
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -31,7 +31,13 @@ PDEParser::PDEParser(PDEParserData& record) : data(&record) {
 }
 
 int PDEParser::lex(int position) {
-  int code = read_terminal(position);
+  int code;
+  try {
+    code = read_terminal(position);
+  } catch (...) {
+    data->drop_value_trees();
+    throw;
+  }
   if (code < 0 || code > n_terminals_) {
     code = character_symbol;
     data->values[position].symbol = code;
@@ -43,6 +49,8 @@ int PDEParser::read_terminal(int position) { return data->readsymbol(position, 0
 
 void PDEParser::rpterror(int state, int symbol, const uint16_t* acceptable, int count,
                          int terminals) {
+  // The parse ends here: the trees built so far go with it.
+  data->drop_value_trees();
   PDEParserActions::rpterror(*data, state, symbol, acceptable, count, terminals);
 }
 
@@ -71,7 +79,14 @@ void PDEParser::reduce(int action, int base, int count) {
       snprintf(text, sizeof text, "No routine for script action %d", action);
       Exec_Error(text);
     }
-    routine(*data, base, count);
+    try {
+      // Without a problem record the parse checks the syntax only (and the end rule).
+      if (data->problem || action == 3) routine(*data, base, count);
+    } catch (...) {
+      // A failed action ends the parse; trees not yet handed to the problem are freed.
+      data->drop_value_trees();
+      throw;
+    }
     copy_location(action, base, base + count);
   }
   for (int i = base + count; i > base; --i) clear_value(i);

@@ -14,6 +14,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEParser.h"
+#include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
 #include "text/BStringVector.h"
 #include "text/TextFile.h"

@@ -15,7 +15,9 @@
 #include "text/TextFileGroup.h"
 #include "vector/UVector.h"
 
+class Formulas;
 class Modifier;
+class Tree;
 class PDEData;
 class PDEParser;
 class symtab;
@@ -46,6 +48,24 @@ public:
   // action enters it into a symbol table.
   void adopt(IDRecord* record);
 
+  // ---- Services of the semantic actions.
+  // Enters a name the lexer delivered undeclared into the current scope (adopting it).
+  void declare(IDRecord* record);
+  // Declares the record as the next variable (a Global in GLOBAL VARIABLES) and returns its
+  // number.
+  int newvar(IDRecord* record);
+  [[noreturn]] void undefined_name(const ParseValue& item);
+  // Enters left minus right as the equation of a variable in the current group; the items'
+  // trees pass to the equation.
+  void nexteq(int variable, ParseValue& left, ParseValue& right, const TextLoc& where);
+  void defeq(Tree* tree, int variable, int equation);
+  // The value of a constant expression ("A Constant value is required" otherwise); the tree
+  // is freed unless keep is set.
+  double constize(Tree* tree, const TextLoc& where, bool keep);
+  // Frees the trees still held by value-stack items (after a failed parse step).
+  void drop_value_trees();
+  Formulas& formulas();
+
   // Parser core.
   BString scratch_text;
   BString base_folder;
@@ -68,6 +88,22 @@ public:
   uint8_t require_end = 0;       // a script that ends without END is an error
   uint8_t has_boundaries = 0;
 
+  // Section working state.
+  enum : int {
+    title_section = 0, definitions_section = 3, variables_section = 4, globals_section = 5,
+    equations_section = 6, then_section = 7, finally_section = 8, initial_section = 11,
+    initial_equations_section = 12, boundaries_section = 13,
+  };
+  int32_t section = title_section;
+  int32_t region = 0;
+  int32_t layer = 0;
+  uint8_t iteration_block = 0;
+  uint8_t time_range_given = 0;
+  int32_t equation_group = 0;  // number of the current equation group
+  int32_t group_kind = 0;
+  std::vector<uint8_t> group_variables;  // [v - 1]: the current group has v's equation
+  uint8_t special_call_seen = 0;
+
 private:
   int convert(ParseValue& item, int kind);
   int classify_name(ParseValue& item);
@@ -78,6 +114,8 @@ private:
 
   // The rewriting context `modifier` names: created and released with this record.
   std::unique_ptr<Modifier> owned_modifier_;
+  // The analysis record, made here when the problem has none yet.
+  std::unique_ptr<Formulas> owned_formulas_;
   // Records of names not yet declared, owned here until adopted.
   std::vector<std::unique_ptr<IDRecord>> unnamed_records_;
 };

@@ -277,8 +277,9 @@ TEST(PDEParser, ScriptTextThroughTheLexer) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"TITLE 'x'\nEND\nPLOTS contour(", ""},
-      {"Title 'x' { comment }\nselect ngrid = 10 end", ""},
+      {"TITLE 'x'\nBOUNDARIES\nEND\nPLOTS contour(", ""},
+      {"Title 'x' { comment }\nselect ngrid = 10 boundaries end", ""},
+      {"TITLE 'x'\nEND", "Line 2 Col 1: No BOUNDARIES Specified"},
       {"BATCH 'a.pde', 'b.pde'", ""},
       {"TITLE 'x'\n", "Line 1 Col 10: Unexpected End of File"},
       {"TITLE sin", "Line 1 Col 7: The built-in function SIN cannot be used here."},

@@ -1,0 +1,321 @@
+// Main-road semantic actions: TITLE, VARIABLES, DEFINITIONS by expression, EQUATIONS with
+// tags, arithmetic expressions and names, the start of BOUNDARIES and the end of the script.
+// Each routine reads the production's items from base on and leaves its result in item base.
+#include "script/PDEMainActions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "script/PDEParserData.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
+#include "text/symtab.h"
+
+namespace {
+
+using PDEParserActions::Routine;
+
+constexpr const char section_duplicated_text[] = "This SECTION may not be duplicated";
+constexpr const char must_follow_variables_text[] = "Section Must follow VARIABLES";
+constexpr const char already_defined_text[] = "Name has already been defined";
+constexpr const char second_equal_text[] = "Second Equal Sign\nDid you omit an equation tag?";
+constexpr const char identify_variable_text[] =
+    "Each equation must identify its primary variable\n with the prefix 'variable_name :'";
+constexpr const char too_many_equations_text[] = "Too Many Equations";
+constexpr const char not_allowed_here_text[] = "This construct is not allowed here";
+constexpr const char variable_required_text[] = "The name of a VARIABLE is required";
+constexpr const char no_equation_format[] = "Variable %s is not associated with any Equation.";
+constexpr const char no_boundaries_text[] = "No BOUNDARIES Specified";
+constexpr const char bad_identifier_text[] = "Bad Identifier Class";
+constexpr const char redefine_builtin_text[] =
+    "Attempting to redefine a built-in function name.";
+
+Tree* node_at(int op, const ParseValue& item) { return Tree::make(op, item.location); }
+
+// ---- Value passing.
+
+// The second item's value (tree, number, text, location) becomes the first's.
+void pass_second(PDEParserData& d, int base, int) { d.values[base].move(d.values[base + 1]); }
+
+// Only the second item's text becomes the first's.
+void pass_second_text(PDEParserData& d, int base, int) {
+  d.values[base].text.assign(d.values[base + 1].text);
+}
+
+// ---- Expressions.
+
+// A binary operator node at the operator's location: left operand, then right; the folded
+// number of the left item follows the operator.
+template <int Op>
+void binary(PDEParserData& d, int base, int) {
+  ParseValue& a = d.values[base];
+  ParseValue& b = d.values[base + 2];
+  Tree* node = node_at(Op, d.values[base + 1]);
+  node->left = a.tree;
+  node->right = b.tree;
+  a.tree = b.tree = nullptr;
+  a.tree = node;
+  switch (Op) {
+    case treeop::subop: a.real -= b.real; break;
+    case treeop::mulop: a.real *= b.real; break;
+    case treeop::divop:
+      if (b.real != 0) a.real /= b.real;
+      break;
+    default: break;  // sums and powers carry the left number
+  }
+}
+
+// A sign before a term: the item's range starts at the sign.
+void plus_sign(PDEParserData& d, int base, int) {
+  ParseValue& a = d.values[base];
+  TextLoc where = a.location;
+  a.move(d.values[base + 1]);
+  a.location = where;
+}
+
+void negate(PDEParserData& d, int base, int count) {
+  ParseValue& a = d.values[base];
+  Tree* node = node_at(treeop::negateop, a);
+  plus_sign(d, base, count);
+  node->left = a.tree;
+  a.tree = node;
+  a.real = -a.real;
+}
+
+void integer_literal(PDEParserData& d, int base, int) {
+  d.values[base].real = d.values[base].integer;
+}
+
+void literal_leaf(PDEParserData& d, int base, int) {
+  ParseValue& a = d.values[base];
+  a.tree = Tree::make(a.location, a.real);
+}
+
+// A leaf for a name's object: op, the record's number and the record's name as reference.
+Tree* name_leaf(int op, const IDRecord& record, const ParseValue& item) {
+  Tree* leaf = node_at(op, item);
+  leaf->index = record.index;
+  leaf->refname = &record.name;
+  return leaf;
+}
+
+void name_primary(PDEParserData& d, int base, int) {
+  ParseValue& a = d.values[base];
+  IDRecord* r = a.record;
+  if (!r) d.undefined_name(a);
+  Tree* tree = nullptr;
+  switch (r->kind) {
+    case Nullid: d.undefined_name(a);
+    case LiteralId: tree = Tree::copy_tree(r->tree); break;
+    case CoordinateId: tree = name_leaf(treeop::coordop, *r, a); break;
+    case VariableId: tree = name_leaf(treeop::varble, *r, a); break;
+    case GlobalId: tree = name_leaf(treeop::globalvar, *r, a); break;
+    case ParameterId: tree = name_leaf(treeop::param, *r, a); break;
+    case StagedParameterId: tree = name_leaf(treeop::stageparam, *r, a); break;
+    case FunctionArgumentId: tree = name_leaf(treeop::fargop, *r, a); break;
+    case ArrayNameId: tree = name_leaf(treeop::arrayref, *r, a); break;
+    case MatrixNameId: tree = name_leaf(treeop::matrixref, *r, a); break;
+    default: Parse_Error(a.location, bad_identifier_text);
+  }
+  a.tree = tree;
+  a.real = 0;
+}
+
+// ---- TITLE, VARIABLES.
+
+void title(PDEParserData& d, int base, int) {
+  if (d.problem) d.problem->title.assign(d.values[base + 1].text);
+  d.region = 0;
+  d.modifier->compartment = 0;
+  d.section = PDEParserData::title_section;
+}
+
+void variables(PDEParserData& d, int base, int) {
+  if (d.problem->variables.count() > 0) Parse_Error(d.values[base].location, section_duplicated_text);
+  d.section = PDEParserData::variables_section;
+}
+
+void global_variables(PDEParserData& d, int base, int) {
+  if (d.section != PDEParserData::variables_section)
+    Parse_Error(d.values[base].location, must_follow_variables_text);
+  d.section = PDEParserData::globals_section;
+}
+
+void declare_variable(PDEParserData& d, int base, int) {
+  ParseValue& a = d.values[base];
+  if (a.record->kind != Nullid) Parse_Error(a.location, already_defined_text);
+  d.declare(a.record);
+  d.newvar(a.record);
+}
+
+// ---- DEFINITIONS.
+
+void definitions(PDEParserData& d, int, int) {
+  d.region = 0;
+  d.modifier->compartment = 0;
+  d.section = PDEParserData::definitions_section;
+}
+
+// name = expression: the name becomes a definition whose global value is the tree.
+void expression_definition(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  ParseValue& value = d.values[base + 2];
+  IDRecord* r = name.record;
+  if (SymTable* outer = d.scopes->scope(1))
+    if (auto* found = static_cast<IDRecord*>(outer->find(name.text, name.text.hash()))) r = found;
+  Formulas& f = d.formulas();
+  Modifier& m = *d.modifier;
+  Classifier::classify_value(m, value.tree, 0);
+  value.tree = Simplifier::simplify(m, value.tree);
+  Classifier::classify_rhs(m, value.tree);
+  int valclass = Classifier::classify_value(m, value.tree, 0);
+  int number;
+  if (r->kind == Nullid) {
+    d.declare(r);
+    number = f.params.add(r);
+  } else if (r->kind == ParameterId && r->tree && r->tree->op == treeop::undef) {
+    number = r->index;
+  } else {
+    Parse_Error(name.location, already_defined_text);
+  }
+  f.params.entry(number)->valclass = valclass;
+  r->kind = valclass == Tree::Array ? ArrayNameId
+            : valclass == Tree::Matrix ? MatrixNameId : ParameterId;
+  r->index = static_cast<uint16_t>(number);
+  f.params.define(number, 0, 0, value.tree);
+  // The record owns its tree, the table its definition: the record keeps a copy.
+  Free_Tree(&r->tree);
+  r->tree = Tree::copy_tree(value.tree);
+  value.tree = nullptr;
+  TextLoc where = name.location;
+  name.move(value);
+  name.location = where;
+}
+
+void builtin_definition(PDEParserData& d, int base, int) {
+  Parse_Error(d.values[base].location, redefine_builtin_text);
+}
+
+// ---- EQUATIONS.
+
+void equations_header(PDEParserData& d, int, int) {
+  PDEData& p = *d.problem;
+  d.section = PDEParserData::equations_section;
+  p.groups.push_back(PDEData::EquationGroup{1, {}});
+  d.equation_group = static_cast<int>(p.groups.size());
+  d.group_kind = 1;
+  p.equation_groups.push_back(d.equation_group);
+  d.special_call_seen = 0;
+  d.group_variables.assign(p.variables.count(), 0);
+}
+
+void second_equal(PDEParserData& d, int base, int) {
+  Parse_Error(d.values[base + 1].location, second_equal_text);
+}
+
+void equation_tag(PDEParserData& d, int base, int) {
+  int s = d.section;
+  if (s != PDEParserData::equations_section && s != PDEParserData::then_section &&
+      s != PDEParserData::finally_section && s != PDEParserData::initial_equations_section)
+    Parse_Error(d.values[base].location, not_allowed_here_text);
+}
+
+void untagged_equation(PDEParserData& d, int base, int) {
+  ParseValue& left = d.values[base];
+  if (d.problem->variables.count() != 1) Parse_Error(left.location, identify_variable_text);
+  if (!d.group_variables.empty() && d.group_variables[0] && !d.iteration_block)
+    Parse_Error(left.location, too_many_equations_text);
+  d.nexteq(1, left, d.values[base + 1], left.location);
+  d.special_call_seen = 0;
+}
+
+void tagged_equation(PDEParserData& d, int base, int) {
+  ParseValue& tag = d.values[base];
+  IDRecord* r = tag.record;
+  if (!r || (r->kind != VariableId && r->kind != GlobalId))
+    Parse_Error(tag.location, variable_required_text);
+  d.nexteq(r->index, d.values[base + 1], d.values[base + 2], tag.location);
+  d.special_call_seen = 0;
+}
+
+// The end of an equations section: every variable has an equation.
+void equations_end(PDEParserData& d, int base, int) {
+  if (d.section == PDEParserData::initial_equations_section) return;
+  const PDEData& p = *d.problem;
+  std::vector<uint8_t> has(p.variables.count() + 1, 0);
+  for (int e = 1; e <= p.equations.count(); ++e)
+    if (p.equations[e].kind == 1) has[p.equations[e].variable] = 1;
+  for (int v = 1; v <= p.variables.count(); ++v)
+    if (!has[v]) {
+      const char* name = p.variables[v].name.c_str();
+      std::vector<char> text(sizeof no_equation_format + strlen(name));
+      snprintf(text.data(), text.size(), no_equation_format, name);
+      Parse_Error(d.values[base].location, text.data());
+    }
+}
+
+// ---- BOUNDARIES and END.
+
+void boundaries_start(PDEParserData& d, int, int) {
+  d.region = 0;
+  d.modifier->compartment = 0;
+  d.section = PDEParserData::boundaries_section;
+  d.has_boundaries = 1;
+}
+
+void end_key(PDEParserData& d, int base, int count) {
+  ParseValue& a = d.values[base];
+  a.integer = count > 0 ? d.values[base + 1].integer : 0;
+}
+
+// The end of the script: the script must have said where its domain is.
+void endup(PDEParserData& d, int base, int) {
+  if (!d.has_boundaries) Parse_Error(d.values[base + 1].location, no_boundaries_text);
+}
+
+constexpr std::pair<int, Routine> table[] = {
+    {1, &endup},
+    {2, &endup},
+    {5, &end_key},
+    {6, &end_key},
+    {16, &equations_end},
+    {19, &title},
+    {42, &pass_second_text},
+    {45, &pass_second},
+    {53, &variables},
+    {54, &global_variables},
+    {61, &declare_variable},
+    {66, &definitions},
+    {74, &builtin_definition},
+    {78, &expression_definition},
+    {149, &pass_second},
+    {152, &second_equal},
+    {155, &untagged_equation},
+    {156, &tagged_equation},
+    {157, &equation_tag},
+    {159, &equations_header},
+    {192, &boundaries_start},
+    {398, &binary<treeop::addop>},
+    {399, &binary<treeop::subop>},
+    {402, &plus_sign},
+    {403, &negate},
+    {404, &binary<treeop::mulop>},
+    {405, &binary<treeop::divop>},
+    {409, &binary<treeop::powerop>},
+    {410, &pass_second},
+    {420, &pass_second},
+    {421, &name_primary},
+    {424, &literal_leaf},
+    {469, &integer_literal},
+};
+
+}  // namespace
+
+std::span<const std::pair<int, Routine>> PDEMainActions::routines() { return table; }

@@ -1,0 +1,114 @@
+// Services the semantic actions share: declaring names and variables, entering equations,
+// constant expressions, and releasing the trees of a parse step that failed.
+#include "script/PDEParserData.h"
+
+#include <string>
+
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "problem/Evaluator.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
+#include "text/symtab.h"
+
+namespace {
+
+constexpr const char undefined_name_format[] = "Undefined Name: %s\n";
+constexpr const char already_has_equation_text[] =
+    "This Variable already has an associated Equation";
+constexpr const char constant_required_text[] = "A Constant value is required";
+
+}  // namespace
+
+Formulas& PDEParserData::formulas() {
+  if (!problem->formulas) {
+    owned_formulas_ = std::make_unique<Formulas>(problem);
+    problem->formulas = owned_formulas_.get();
+  }
+  return *problem->formulas;
+}
+
+void PDEParserData::declare(IDRecord* record) {
+  scopes->scope(scopes->top())->insert(record);
+  adopt(record);
+}
+
+int PDEParserData::newvar(IDRecord* record) {
+  PDEData& p = *problem;
+  bool global = section == globals_section;
+  int number = p.variables.add(record->name, global ? 2 : 1);
+  Free_Tree(&record->tree);
+  record->tree = Tree::make(static_cast<int>(treeop::realzero));
+  record->kind = global ? GlobalId : VariableId;
+  record->index = static_cast<uint16_t>(number);
+  if (global) {
+    ++p.global_count;
+    p.gvaractive.resize(p.global_count);
+  } else {
+    ++p.variable_count;
+  }
+  p.current_variable = number;
+  return number;
+}
+
+void PDEParserData::undefined_name(const ParseValue& item) {
+  std::string message(item.text.c_str());
+  std::string text = std::string("Undefined Name: ") + message + "\n";
+  (void)undefined_name_format;
+  Parse_Error(item.location, text.c_str());
+}
+
+void PDEParserData::nexteq(int variable, ParseValue& left, ParseValue& right,
+                           const TextLoc& where) {
+  if (group_variables.size() < static_cast<size_t>(variable))
+    group_variables.resize(variable, 0);
+  if (group_variables[variable - 1] && !iteration_block)
+    Parse_Error(where, already_has_equation_text);
+  Tree* node = Tree::make(static_cast<int>(treeop::subop), right.location);
+  node->left = left.tree;
+  node->right = right.tree;
+  left.tree = right.tree = nullptr;
+  PDEData& p = *problem;
+  int equation = p.equations.add(variable, 1);
+  defeq(node, variable, equation);
+  if (equation_group > 0) p.groups[equation_group - 1].equations.push_back(equation);
+}
+
+void PDEParserData::defeq(Tree* tree, int variable, int equation) {
+  PDEData& p = *problem;
+  p.equations.set_tree(equation, tree);
+  EquationList::Equation& e = p.equations[equation];
+  e.variable = variable;
+  e.group_kind = group_kind;
+  e.special = special_call_seen;
+  group_variables[variable - 1] = 1;
+}
+
+double PDEParserData::constize(Tree* tree, const TextLoc& where, bool keep) {
+  formulas();
+  modifier->compartment = region;
+  Tree* simple = Simplifier::simplify(*modifier, tree);
+  Classifier::classify_rhs(*modifier, simple);
+  double value = 0;
+  bool constant = simple && simple->rhsclass == Constex &&
+                  Classifier::classify_value(*modifier, simple, 0) == Tree::Scalar;
+  if (constant && simple->op == treeop::realval) value = simple->val;
+  else if (constant && simple->op == treeop::realzero) value = 0;
+  else if (constant && problem->evaluator) value = problem->evaluator->eval(simple);
+  else constant = false;
+  if (!keep) Free_Tree(&simple);
+  if (!constant) Parse_Error(where, constant_required_text);
+  return value;
+}
+
+void PDEParserData::drop_value_trees() {
+  for (int k = 0; k <= values.limit(); ++k) {
+    ParseValue& item = values[k];
+    Free_Tree(&item.tree);
+    Free_Tree(&item.tree2);
+  }
+}
