@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include <deque>
 #include <vector>
 
 #include "base/BString.h"
@@ -84,6 +85,9 @@ public:
   std::vector<int> initial_groups;    // group numbers of INITIAL EQUATIONS
   uint8_t time_dependent = 0;
   uint8_t eigenvalue_problem = 0;
+  BString time_name{"T"};          // the time coordinate's name
+  double start_time = 0, end_time = 0;
+  std::deque<BString> texts;       // texts the String Ref leaves of the problem's trees name
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -1,5 +1,5 @@
-// Main-road semantic actions: TITLE, VARIABLES, DEFINITIONS by expression, EQUATIONS with
-// tags, arithmetic expressions and names, the start of BOUNDARIES and the end of the script.
+// Main-road semantic actions of the sections: TITLE, VARIABLES, DEFINITIONS, EQUATIONS with
+// tags, the start of BOUNDARIES and the end of the script.
 // Each routine reads the production's items from base on and leaves its result in item base.
 #include "script/PDEMainActions.h"
 
@@ -33,100 +33,8 @@ constexpr const char not_allowed_here_text[] = "This construct is not allowed he
 constexpr const char variable_required_text[] = "The name of a VARIABLE is required";
 constexpr const char no_equation_format[] = "Variable %s is not associated with any Equation.";
 constexpr const char no_boundaries_text[] = "No BOUNDARIES Specified";
-constexpr const char bad_identifier_text[] = "Bad Identifier Class";
 constexpr const char redefine_builtin_text[] =
     "Attempting to redefine a built-in function name.";
-
-Tree* node_at(int op, const ParseValue& item) { return Tree::make(op, item.location); }
-
-// ---- Value passing.
-
-// The second item's value (tree, number, text, location) becomes the first's.
-void pass_second(PDEParserData& d, int base, int) { d.values[base].move(d.values[base + 1]); }
-
-// Only the second item's text becomes the first's.
-void pass_second_text(PDEParserData& d, int base, int) {
-  d.values[base].text.assign(d.values[base + 1].text);
-}
-
-// ---- Expressions.
-
-// A binary operator node at the operator's location: left operand, then right; the folded
-// number of the left item follows the operator.
-template <int Op>
-void binary(PDEParserData& d, int base, int) {
-  ParseValue& a = d.values[base];
-  ParseValue& b = d.values[base + 2];
-  Tree* node = node_at(Op, d.values[base + 1]);
-  node->left = a.tree;
-  node->right = b.tree;
-  a.tree = b.tree = nullptr;
-  a.tree = node;
-  switch (Op) {
-    case treeop::subop: a.real -= b.real; break;
-    case treeop::mulop: a.real *= b.real; break;
-    case treeop::divop:
-      if (b.real != 0) a.real /= b.real;
-      break;
-    default: break;  // sums and powers carry the left number
-  }
-}
-
-// A sign before a term: the item's range starts at the sign.
-void plus_sign(PDEParserData& d, int base, int) {
-  ParseValue& a = d.values[base];
-  TextLoc where = a.location;
-  a.move(d.values[base + 1]);
-  a.location = where;
-}
-
-void negate(PDEParserData& d, int base, int count) {
-  ParseValue& a = d.values[base];
-  Tree* node = node_at(treeop::negateop, a);
-  plus_sign(d, base, count);
-  node->left = a.tree;
-  a.tree = node;
-  a.real = -a.real;
-}
-
-void integer_literal(PDEParserData& d, int base, int) {
-  d.values[base].real = d.values[base].integer;
-}
-
-void literal_leaf(PDEParserData& d, int base, int) {
-  ParseValue& a = d.values[base];
-  a.tree = Tree::make(a.location, a.real);
-}
-
-// A leaf for a name's object: op, the record's number and the record's name as reference.
-Tree* name_leaf(int op, const IDRecord& record, const ParseValue& item) {
-  Tree* leaf = node_at(op, item);
-  leaf->index = record.index;
-  leaf->refname = &record.name;
-  return leaf;
-}
-
-void name_primary(PDEParserData& d, int base, int) {
-  ParseValue& a = d.values[base];
-  IDRecord* r = a.record;
-  if (!r) d.undefined_name(a);
-  Tree* tree = nullptr;
-  switch (r->kind) {
-    case Nullid: d.undefined_name(a);
-    case LiteralId: tree = Tree::copy_tree(r->tree); break;
-    case CoordinateId: tree = name_leaf(treeop::coordop, *r, a); break;
-    case VariableId: tree = name_leaf(treeop::varble, *r, a); break;
-    case GlobalId: tree = name_leaf(treeop::globalvar, *r, a); break;
-    case ParameterId: tree = name_leaf(treeop::param, *r, a); break;
-    case StagedParameterId: tree = name_leaf(treeop::stageparam, *r, a); break;
-    case FunctionArgumentId: tree = name_leaf(treeop::fargop, *r, a); break;
-    case ArrayNameId: tree = name_leaf(treeop::arrayref, *r, a); break;
-    case MatrixNameId: tree = name_leaf(treeop::matrixref, *r, a); break;
-    default: Parse_Error(a.location, bad_identifier_text);
-  }
-  a.tree = tree;
-  a.real = 0;
-}
 
 // ---- TITLE, VARIABLES.
 
@@ -287,33 +195,18 @@ constexpr std::pair<int, Routine> table[] = {
     {6, &end_key},
     {16, &equations_end},
     {19, &title},
-    {42, &pass_second_text},
-    {45, &pass_second},
     {53, &variables},
     {54, &global_variables},
     {61, &declare_variable},
     {66, &definitions},
     {74, &builtin_definition},
     {78, &expression_definition},
-    {149, &pass_second},
     {152, &second_equal},
     {155, &untagged_equation},
     {156, &tagged_equation},
     {157, &equation_tag},
     {159, &equations_header},
     {192, &boundaries_start},
-    {398, &binary<treeop::addop>},
-    {399, &binary<treeop::subop>},
-    {402, &plus_sign},
-    {403, &negate},
-    {404, &binary<treeop::mulop>},
-    {405, &binary<treeop::divop>},
-    {409, &binary<treeop::powerop>},
-    {410, &pass_second},
-    {420, &pass_second},
-    {421, &name_primary},
-    {424, &literal_leaf},
-    {469, &integer_literal},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
+#include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
@@ -58,6 +59,7 @@ RoutineTable build_routines() {
     if (code > 0 && code < static_cast<int>(table.size())) table[code] = &stub_action;
   }
   for (const auto& [code, routine] : written_actions) table[code] = routine;
+  for (const auto& [code, routine] : PDEExpressionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEMainActions::routines()) table[code] = routine;
   return table;
 }

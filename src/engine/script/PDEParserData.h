@@ -65,6 +65,15 @@ public:
   // Frees the trees still held by value-stack items (after a failed parse step).
   void drop_value_trees();
   Formulas& formulas();
+  // A predefined meaning of an undeclared name (R, THETA, ...): true with the item's tree.
+  bool default_names(ParseValue& item, IDRecord* record);
+  // Marks the problem time-dependent ("Duplicate use of time variable %s" when the time
+  // coordinate's name is taken).
+  void set_timedep(const TextLoc& where);
+  // The variable numbers of a vector variable's components (0 for a missing one).
+  const int (&vector_components(const IDRecord* record) const)[3];
+  // A text kept with the problem for String Ref leaves.
+  const BString* keep_text(const BString& text);
 
   // Parser core.
   BString scratch_text;

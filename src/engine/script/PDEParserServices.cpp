@@ -112,3 +112,64 @@ void PDEParserData::drop_value_trees() {
     Free_Tree(&item.tree2);
   }
 }
+
+const BString* PDEParserData::keep_text(const BString& text) {
+  problem->texts.emplace_back(text);
+  return &problem->texts.back();
+}
+
+const int (&PDEParserData::vector_components(const IDRecord* record) const)[3] {
+  return problem->variables[record->index].vector_components;
+}
+
+void PDEParserData::set_timedep(const TextLoc& where) {
+  PDEData& p = *problem;
+  if (p.time_dependent) return;
+  p.time_dependent = 1;
+  if (scopes->find(p.time_name, p.time_name.hash())) {
+    std::string text = std::string("Duplicate use of time variable ") + p.time_name.c_str();
+    Parse_Error(where, text.c_str());
+  }
+}
+
+bool PDEParserData::default_names(ParseValue& item, IDRecord* record) {
+  const BString& name = record->name;
+  Tree* tree = nullptr;
+  auto coordinate = [&](int k) {
+    Tree* leaf = Tree::make(static_cast<int>(treeop::coordop), item.location);
+    leaf->index = k;
+    return leaf;
+  };
+  if (name.compare_text("R") == 0) {
+    int n = problem->dimension;
+    Tree* v = Tree::make(coordinate(1), n > 1 ? coordinate(2) : Tree::make(0.0),
+                         n > 2 ? coordinate(3) : Tree::make(0.0));
+    v->where.set(item.location);
+    tree = Tree::new_unop(v, treeop::vecleng);
+  } else if (name.compare_text("THETA") == 0) {
+    tree = Tree::make(static_cast<int>(treeop::atan2piop), item.location);
+    tree->left = coordinate(2);
+    tree->right = coordinate(1);
+  } else {
+    Free_Tree(&item.tree);
+    return false;
+  }
+  tree->where.set(item.location);
+  // The name becomes a global definition of the built tree.
+  Formulas& f = formulas();
+  scopes->scope(1)->insert(record);
+  adopt(record);
+  int number = f.params.add(record);
+  record->kind = ParameterId;
+  record->index = static_cast<uint16_t>(number);
+  Classifier::classify_rhs(*modifier, tree);
+  f.params.entry(number)->valclass = Classifier::classify_value(*modifier, tree, 0);
+  f.params.define(number, 0, 0, tree);
+  Free_Tree(&record->tree);
+  record->tree = Tree::copy_tree(tree);
+  Tree* leaf = Tree::make(static_cast<int>(treeop::param), item.location);
+  leaf->index = number;
+  leaf->refname = &record->name;
+  item.tree = leaf;
+  return true;
+}
