@@ -396,7 +396,8 @@ void dollar_text(PDEParserData& d, int base, int) {
     std::string digits = std::to_string(static_cast<long long>(value));
     text.assign_text(digits.c_str());
   } else {
-    format_significant(text, width > 0 ? width : 6, true, false, value);
+    // The formatter's width counts the decimal point too.
+    format_significant(text, (width > 0 ? width : 6) + 1, true, false, value);
   }
   text.trim();
   a.text.take(text);

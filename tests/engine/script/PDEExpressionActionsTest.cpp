@@ -1,0 +1,196 @@
+// Expression trees built from script text: shapes by infix text, node kinds and locations,
+// folded numbers, names by kind, IF nesting, strings and $ formatting, and the messages of
+// broken expressions.
+#include "script/PDEExpressionActions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "problem/PDEData.h"
+#include "script/PDEParser.h"
+#include "script/PDEParserData.h"
+#include "support/Raised.h"
+#include "support/ThreadLog.h"
+#include "text/symtab.h"
+
+namespace {
+
+std::string infix(const Tree* tree) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  Tree::pretty_print(tree, out, "", "");
+  fclose(out);
+  std::string result = text ? text : "";
+  free(text);
+  return result;
+}
+
+// The right side of u's equation in a one-variable script, and what the parse said.
+class Expression {
+public:
+  explicit Expression(const std::string& right, const char* head = "") {
+    problem.scopes.nest();
+    std::string text = std::string("VARIABLES u v w\n") + head +
+                       "\nEQUATIONS u: u = " + right + "\n v: v = 0 w: w = 0 BOUNDARIES END";
+    ThreadLog quiet(nullptr);
+    EXPECT_TRUE(data.initialize("e.pde", text.c_str()));
+    data.require_end = 1;
+    message = raised([&] { parser.parse(); });
+  }
+  ~Expression() { problem.scopes.release(true); }
+  const Tree* tree() const {
+    return problem.equations.count() ? problem.equations[1].tree->right : nullptr;
+  }
+
+  PDEData problem;
+  PDEParserData data{&problem};
+  PDEParser parser{data};
+  std::string message;
+};
+
+TEST(PDEExpressionActions, TreesOfOperatorsAndNames) {
+  const struct {
+    const char* text;
+    const char* infix;
+  } cases[] = {
+      {"1 + 2*v - w/3", "( 1+( 2*V))-(W/ 3)"},
+      {"-(v + w)^2", "-((V+W)^ 2)"},
+      {"(IF v > 0 THEN 1 ELSE IF v < 0 THEN -1 ELSE 0)",
+       "if(V> 0) then( 1) else(if(V< 0) then(-( 1)) else( 0))"},
+      {"(IF v >= 1 AND NOT (w <> 2) OR v <= w THEN 1 ELSE 2)",
+       "if(((V>= 1)&!(W!= 2))|(V<=W)) then( 1) else( 2)"},
+      {"VECTOR(v, w)", "vector(V,W, 0)"},
+      {"COMPLEX(v, 2)", "Complex(V, 2)"},
+      {"CONST(2*(3+4))", " 14"},
+      {"PI", " 3.14159"},
+  };
+  for (const auto& c : cases) {
+    Expression e(c.text);
+    ASSERT_EQ(e.message, "") << c.text;
+    EXPECT_EQ(infix(e.tree()), c.infix) << c.text;
+  }
+}
+
+TEST(PDEExpressionActions, NodeKindsAndLocations) {
+  Expression e("(v) * 2 + (IF v > 0 THEN 1 ELSE IF v < 0 THEN -1 ELSE 0)");
+  ASSERT_EQ(e.message, "");
+  const Tree* sum = e.tree();
+  ASSERT_EQ(sum->op, treeop::addop);
+  EXPECT_EQ(sum->where.start_column, 26);  // at the operator
+  EXPECT_EQ(sum->left->op, treeop::mulop);
+  EXPECT_EQ(sum->left->where.start_column, 22);
+  EXPECT_EQ(sum->left->left->where.start_column, 19);  // (v) keeps v's own location
+  const Tree* outer = sum->right;
+  ASSERT_EQ(outer->op, treeop::ifthen);
+  EXPECT_EQ(outer->extra->op, treeop::gtrop);
+  EXPECT_EQ(outer->left->val, 1.0);
+  ASSERT_EQ(outer->right->op, treeop::ifthen);  // the inner If is the second child
+  EXPECT_EQ(outer->right->extra->op, treeop::ltnop);
+  EXPECT_EQ(outer->right->left->op, treeop::negateop);
+
+  Expression names("v#2 + v%1 + v#0 + VECTOR(v)");
+  ASSERT_EQ(names.message, "");
+  const Tree* t = names.tree();
+  EXPECT_EQ(t->right->op, treeop::vector);
+  EXPECT_EQ(t->right->right->op, treeop::realval);  // missing components are zeros
+  EXPECT_EQ(t->left->right->op, treeop::oldvarble);
+  EXPECT_EQ(t->left->right->kdat, 0);
+  EXPECT_EQ(t->left->left->left->op, treeop::oldvarble);
+  EXPECT_EQ(t->left->left->left->kdat, 2);
+  EXPECT_EQ(t->left->left->left->index, 2);
+  EXPECT_EQ(t->left->left->right->op, treeop::varpower);
+  EXPECT_EQ(t->left->left->right->kdat, 1);
+}
+
+TEST(PDEExpressionActions, DefaultNamesBecomeDefinitions) {
+  Expression e("R + THETA");
+  ASSERT_EQ(e.message, "");
+  EXPECT_EQ(infix(e.tree()), "R+THETA");
+  BString r("R");
+  auto* record = static_cast<IDRecord*>(e.problem.scopes.find(r, r.hash()));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->kind, ParameterId);
+  EXPECT_EQ(e.tree()->left->op, treeop::param);
+  EXPECT_EQ(e.tree()->left->index, record->index);
+}
+
+TEST(PDEExpressionActions, BrokenExpressionsGiveTheirMessage) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"q + 1", "Line 3 Col 18: Undefined Name: Q\n"},
+      {"v#4", "Line 3 Col 20: Illegal time index"},
+      {"v%4", "Line 3 Col 20: Illegal power selector"},
+      {"LAMBDA*v", "Line 3 Col 18: LAMBDA is reserved for eigenvalue problems"},
+      {"(IF v > 0 THEN 1)", "Line 3 Col 33: 'ELSE' Clause Required."},
+      {"MODE#1", "Line 3 Col 22: Illegal Form"},
+      {"CONST(v)", "Line 3 Col 24: A Constant value is required"},
+      {"JUMP(2)", "Line 3 Col 23: Variable Name Required"},
+      {"1 + (v *",  // the half-built trees are freed with the syntax error
+       "Line 4 Col 3: Varnoke grammar does not allow '<:>' in this location.\n"
+       "Allowable symbols are:\n<^>\n<power>\n"},
+  };
+  for (const auto& c : cases) {
+    Expression e(c.text);
+    EXPECT_EQ(e.message, std::string("category 100: ") + c.message) << c.text;
+  }
+  Expression p("k#1", "DEFINITIONS k = 1");
+  EXPECT_EQ(p.message, "category 100: Line 3 Col 18: The name of a VARIABLE is required");
+}
+
+TEST(PDEExpressionActions, EigenvalueNamesInEigenvalueProblems) {
+  PDEData problem;
+  problem.scopes.nest();
+  problem.eigenvalue_problem = 1;
+  {
+    PDEParserData data(&problem);
+    PDEParser parser(data);
+    ThreadLog quiet(nullptr);
+    ASSERT_TRUE(data.initialize("e.pde", "VARIABLES u EQUATIONS u: u = LAMBDA*u BOUNDARIES END"));
+    data.require_end = 1;
+    EXPECT_EQ(raised([&] { parser.parse(); }), "");
+    EXPECT_EQ(problem.equations[1].tree->right->left->op, treeop::Lambda);
+  }
+  problem.scopes.release(true);
+}
+
+// Strings: $ formatting, concatenation, CURRENT_DIRECTORY, as TITLE texts.
+TEST(PDEExpressionActions, StringTerms) {
+  std::string folder = std::filesystem::current_path().string() + "/";
+  const struct {
+    const char* text;
+    std::string title;
+  } cases[] = {
+      {"TITLE $[3]PI", "3.14"},
+      {"TITLE $5", "5"},
+      {"TITLE $[4]5", "5"},
+      {"TITLE 'a' + 'b' + $2.5", "ab2.5"},
+      {"TITLE CURRENT_DIRECTORY + 'x'", ""},
+  };
+  for (const auto& c : cases) {
+    PDEData problem;
+    problem.scopes.nest();
+    {
+      PDEParserData data(&problem);
+      PDEParser parser(data);
+      ThreadLog quiet(nullptr);
+      std::string text = std::string(c.text) + " BOUNDARIES END";
+      ASSERT_TRUE(data.initialize("s.pde", text.c_str()));
+      data.require_end = 1;
+      EXPECT_EQ(raised([&] { parser.parse(); }), "") << c.text;
+      std::string want = c.title.empty() ? folder + "x" : c.title;
+      EXPECT_STREQ(problem.title.c_str(), want.c_str()) << c.text;
+    }
+    problem.scopes.release(true);
+  }
+}
+
+}  // namespace
