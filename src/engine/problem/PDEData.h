@@ -88,6 +88,21 @@ public:
   BString time_name{"T"};          // the time coordinate's name
   double start_time = 0, end_time = 0;
   std::deque<BString> texts;       // texts the String Ref leaves of the problem's trees name
+  // Definitions.
+  struct UserFunction {
+    BString name;
+    std::vector<BString> arguments;
+    int number = 0;  // its parameter number
+  };
+  std::vector<int> undefined_parameters;  // declared without a value
+  std::vector<UserFunction> user_functions;
+  int32_t stage_count = 0;          // 0 when not staged
+  int32_t staged_definitions = 0;   // staged lists given
+  int32_t fewest_stage_values = 0;  // the smallest count of any staged list
+  // The "-param" definition texts of the command line and their names (stand-in for the
+  // program's global settings).
+  std::vector<BString> param_texts;
+  std::vector<BString> param_names;
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -205,7 +205,11 @@ void name_primary(PDEParserData& d, int base, int) {
     case GlobalId: tree = name_leaf(treeop::globalvar, *r, a); break;
     case ParameterId: tree = name_leaf(treeop::param, *r, a); break;
     case StagedParameterId: tree = name_leaf(treeop::stageparam, *r, a); break;
-    case FunctionArgumentId: tree = name_leaf(treeop::fargop, *r, a); break;
+    case FunctionArgumentId:
+      // The argument's record goes with the function's scope: the leaf names a kept copy.
+      tree = name_leaf(treeop::fargop, *r, a);
+      tree->refname = d.keep_text(r->name);
+      break;
     case ArrayNameId: tree = name_leaf(treeop::arrayref, *r, a); break;
     case MatrixNameId: tree = name_leaf(treeop::matrixref, *r, a); break;
     case VariableArrayId:

@@ -33,8 +33,6 @@ constexpr const char not_allowed_here_text[] = "This construct is not allowed he
 constexpr const char variable_required_text[] = "The name of a VARIABLE is required";
 constexpr const char no_equation_format[] = "Variable %s is not associated with any Equation.";
 constexpr const char no_boundaries_text[] = "No BOUNDARIES Specified";
-constexpr const char redefine_builtin_text[] =
-    "Attempting to redefine a built-in function name.";
 
 // ---- TITLE, VARIABLES.
 
@@ -61,54 +59,6 @@ void declare_variable(PDEParserData& d, int base, int) {
   if (a.record->kind != Nullid) Parse_Error(a.location, already_defined_text);
   d.declare(a.record);
   d.newvar(a.record);
-}
-
-// ---- DEFINITIONS.
-
-void definitions(PDEParserData& d, int, int) {
-  d.region = 0;
-  d.modifier->compartment = 0;
-  d.section = PDEParserData::definitions_section;
-}
-
-// name = expression: the name becomes a definition whose global value is the tree.
-void expression_definition(PDEParserData& d, int base, int) {
-  ParseValue& name = d.values[base];
-  ParseValue& value = d.values[base + 2];
-  IDRecord* r = name.record;
-  if (SymTable* outer = d.scopes->scope(1))
-    if (auto* found = static_cast<IDRecord*>(outer->find(name.text, name.text.hash()))) r = found;
-  Formulas& f = d.formulas();
-  Modifier& m = *d.modifier;
-  Classifier::classify_value(m, value.tree, 0);
-  value.tree = Simplifier::simplify(m, value.tree);
-  Classifier::classify_rhs(m, value.tree);
-  int valclass = Classifier::classify_value(m, value.tree, 0);
-  int number;
-  if (r->kind == Nullid) {
-    d.declare(r);
-    number = f.params.add(r);
-  } else if (r->kind == ParameterId && r->tree && r->tree->op == treeop::undef) {
-    number = r->index;
-  } else {
-    Parse_Error(name.location, already_defined_text);
-  }
-  f.params.entry(number)->valclass = valclass;
-  r->kind = valclass == Tree::Array ? ArrayNameId
-            : valclass == Tree::Matrix ? MatrixNameId : ParameterId;
-  r->index = static_cast<uint16_t>(number);
-  f.params.define(number, 0, 0, value.tree);
-  // The record owns its tree, the table its definition: the record keeps a copy.
-  Free_Tree(&r->tree);
-  r->tree = Tree::copy_tree(value.tree);
-  value.tree = nullptr;
-  TextLoc where = name.location;
-  name.move(value);
-  name.location = where;
-}
-
-void builtin_definition(PDEParserData& d, int base, int) {
-  Parse_Error(d.values[base].location, redefine_builtin_text);
 }
 
 // ---- EQUATIONS.
@@ -198,9 +148,6 @@ constexpr std::pair<int, Routine> table[] = {
     {53, &variables},
     {54, &global_variables},
     {61, &declare_variable},
-    {66, &definitions},
-    {74, &builtin_definition},
-    {78, &expression_definition},
     {152, &second_equal},
     {155, &untagged_equation},
     {156, &tagged_equation},

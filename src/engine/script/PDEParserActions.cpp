@@ -9,6 +9,7 @@
 #include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
+#include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
 #include "script/PDEParser.h"
@@ -61,6 +62,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : written_actions) table[code] = routine;
   for (const auto& [code, routine] : PDEExpressionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEMainActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEDefinitionActions::routines()) table[code] = routine;
   return table;
 }
 

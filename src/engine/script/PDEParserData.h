@@ -112,6 +112,9 @@ public:
   int32_t group_kind = 0;
   std::vector<uint8_t> group_variables;  // [v - 1]: the current group has v's equation
   uint8_t special_call_seen = 0;
+  int32_t argument_count = 0;          // arguments of the user function being defined
+  IDRecord* function_arguments[11] = {};
+  int32_t stage_values = 0;            // values of the staged list being read
 
 private:
   int convert(ParseValue& item, int kind);

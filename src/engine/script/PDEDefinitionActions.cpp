@@ -1,0 +1,438 @@
+// DEFINITIONS actions: every definition makes or updates a name's record and its entry in the
+// parameter table; the table owns the definition trees, each record a copy of its own.
+#include "script/PDEDefinitionActions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "script/PDEParserData.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
+#include "text/symtab.h"
+
+namespace {
+
+using PDEParserActions::Routine;
+
+constexpr const char already_defined_text[] = "Name has already been defined";
+constexpr const char redefine_builtin_text[] =
+    "Attempting to redefine a built-in function name.";
+constexpr const char only_redefinitions_text[] = "Only redefinitions of known names\ncan appear here.";
+constexpr const char cannot_redefine_text[] = "This name cannot be redefined";
+constexpr const char definitions_only_text[] =
+    "This definition must appear in the DEFINITIONS section";
+constexpr const char not_cascaded_text[] = "This definition cannot be cascaded.";
+constexpr const char too_many_arguments_text[] = "Too many Function arguments";
+constexpr const char bad_definition_text[] = "BAD DEFINITION";
+constexpr const char staged_time_text[] = "Time Dependent Problems Cannot Be Staged.";
+constexpr const char construct_not_allowed_text[] = "This Construct is not allowed here.";
+constexpr const char not_enough_stages_text[] = "Not Enough STAGE Values.";
+constexpr const char folder_unreadable_text[] = "The current folder cannot be read";
+constexpr const char too_many_stages_format[] =
+    "A STAGED list may hold at most %d values";
+
+// Forms of a definition, as a chained definition reads them from the item's integer.
+enum : int { expression_form = 0, point_form = 1, string_form = 2 };
+constexpr int max_arguments = 10;
+// A BY ... TO list is refused beyond this many values (it would fill memory otherwise).
+constexpr int max_stage_values = 100000;
+
+// The record a definition names: the outermost definitions scope's, else the token's own.
+IDRecord* definition_record(PDEParserData& d, ParseValue& name) {
+  if (SymTable* outer = d.scopes->scope(1))
+    if (auto* found = static_cast<IDRecord*>(outer->find(name.record->name,
+                                                         name.record->name.hash())))
+      return found;
+  return name.record;
+}
+
+bool is_param_name(const PDEData& p, const BString& name) {
+  for (const BString& n : p.param_names)
+    if (n.compare_text(name.c_str()) == 0) return true;
+  return false;
+}
+
+// The record keeps a copy of the tree the table stores.
+void set_record_tree(IDRecord* r, const Tree* tree) {
+  Free_Tree(&r->tree);
+  r->tree = Tree::copy_tree(tree);
+}
+
+// The statement's result: the name's record and location, the form.
+void finish(ParseValue& name, IDRecord* r, int form) {
+  name.tree = nullptr;
+  name.record = r;
+  name.integer = form;
+}
+
+void definitions(PDEParserData& d, int, int) {
+  d.region = 0;
+  d.modifier->compartment = 0;
+  d.section = PDEParserData::definitions_section;
+  // The command line's definitions are read first, in their order: the last text given to
+  // the prelude is read first.
+  const auto& texts = d.problem->param_texts;
+  for (auto t = texts.rbegin(); t != texts.rend(); ++t) d.text_prelude(t->c_str());
+}
+
+// A new Parameter entry for a new name in the current scope.
+int new_parameter(PDEParserData& d, IDRecord* r) {
+  d.declare(r);
+  int number = d.formulas().params.add(r);
+  r->kind = ParameterId;
+  r->index = static_cast<uint16_t>(number);
+  return number;
+}
+
+// name alone: declared without a value.
+void declaration(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  IDRecord* r = definition_record(d, name);
+  if (d.region != 0) Parse_Error(name.location, only_redefinitions_text);
+  if (r->kind != Nullid) {
+    if (is_param_name(*d.problem, r->name)) return;
+    Parse_Error(name.location, already_defined_text);
+  }
+  int number = new_parameter(d, r);
+  Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
+  set_record_tree(r, undef);
+  Formulas& f = d.formulas();
+  f.params.define(number, 0, 0, undef);
+  f.params.entry(number)->valclass = 9;
+  d.problem->undefined_parameters.push_back(number);
+  finish(name, r, expression_form);
+}
+
+// name = tree (the value item's tree, taken): the definition by expression.
+void define_expression(PDEParserData& d, ParseValue& name, Tree* value) {
+  IDRecord* r = definition_record(d, name);
+  PDEData& p = *d.problem;
+  if (r->kind != Nullid && d.region == 0 && is_param_name(p, r->name)) {
+    Free_Tree(&value);  // the command line's value wins
+    finish(name, r, expression_form);
+    return;
+  }
+  Formulas& f = d.formulas();
+  Modifier& m = *d.modifier;
+  Classifier::classify_value(m, value, 0);
+  value = Simplifier::simplify(m, value);
+  Classifier::classify_rhs(m, value);
+  int valclass = Classifier::classify_value(m, value, 0);
+  int number;
+  if (d.region != 0) {
+    if (r->kind == Nullid) {
+      Free_Tree(&value);
+      d.undefined_name(name);
+    }
+    if (r->kind != ParameterId) {
+      Free_Tree(&value);
+      Parse_Error(name.location, cannot_redefine_text);
+    }
+    number = r->index;
+    if (f.params.define(number, d.region, d.layer, value))
+      Parse_Error(name.location, already_defined_text);  // the table owns the tree now
+    finish(name, r, expression_form);
+    return;
+  }
+  if (r->kind == Nullid) {
+    number = new_parameter(d, r);
+  } else if (r->kind == ParameterId && r->tree && r->tree->op == treeop::undef) {
+    number = r->index;
+    auto& list = p.undefined_parameters;
+    list.erase(std::remove(list.begin(), list.end(), number), list.end());
+  } else {
+    Free_Tree(&value);
+    Parse_Error(name.location, already_defined_text);
+  }
+  f.params.entry(number)->valclass = valclass;
+  r->kind = valclass == Tree::Array    ? ArrayNameId
+            : valclass == Tree::Matrix ? MatrixNameId
+                                       : ParameterId;
+  r->index = static_cast<uint16_t>(number);
+  f.params.define(number, 0, 0, value);
+  set_record_tree(r, value);
+  finish(name, r, expression_form);
+}
+
+void expression_definition(PDEParserData& d, int base, int) {
+  ParseValue& value = d.values[base + 2];
+  Tree* tree = value.tree;
+  value.tree = nullptr;
+  define_expression(d, d.values[base], tree);
+}
+
+void onoff(PDEParserData& d, int base, int on) { d.values[base].real = on; }
+void on_word(PDEParserData& d, int base, int) { onoff(d, base, 1); }
+void off_word(PDEParserData& d, int base, int) { onoff(d, base, 0); }
+
+void onoff_tree(PDEParserData& d, int base, int) {
+  ParseValue& a = d.values[base];
+  a.tree = Tree::make(a.location, a.real);
+}
+
+void onoff_definition(PDEParserData& d, int base, int) {
+  const ParseValue& v = d.values[base + 2];
+  define_expression(d, d.values[base], Tree::make(v.location, v.real));
+}
+
+// name = text: a String Ref leaf with the text kept with the problem.
+void define_string(PDEParserData& d, ParseValue& name, const BString& text) {
+  IDRecord* r = definition_record(d, name);
+  if (d.region != 0) Parse_Error(name.location, definitions_only_text);
+  if (r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+  int number = new_parameter(d, r);
+  Tree* leaf = Tree::make(static_cast<int>(treeop::treestring), name.location);
+  leaf->refname = d.keep_text(text);
+  leaf->valclass = Tree::String;
+  Formulas& f = d.formulas();
+  f.params.entry(number)->valclass = Tree::String;
+  f.params.define(number, 0, 0, leaf);
+  set_record_tree(r, leaf);
+  finish(name, r, string_form);
+}
+
+void string_definition(PDEParserData& d, int base, int) {
+  define_string(d, d.values[base], d.values[base + 2].text);
+}
+
+void paren_string_definition(PDEParserData& d, int base, int) {
+  define_string(d, d.values[base], d.values[base + 3].text);
+}
+
+void folder_definition(PDEParserData& d, int base, int) {
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  if (error) Parse_Error(d.values[base + 2].location, folder_unreadable_text);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  BString text;
+  text.assign_text(folder.c_str());
+  define_string(d, d.values[base], text);
+}
+
+// a = b = value: a takes a copy of b's definition by b's form.
+void chained_definition(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  const ParseValue& inner = d.values[base + 2];
+  const Tree* tree = inner.record ? inner.record->tree : nullptr;
+  if (!tree) Parse_Error(name.location, not_cascaded_text);
+  switch (inner.integer) {
+    case expression_form: define_expression(d, name, Tree::copy_tree(tree)); break;
+    case string_form:
+      define_string(d, name, tree->refname ? *tree->refname : BString());
+      break;
+    default: Parse_Error(name.location, not_cascaded_text);
+  }
+}
+
+void builtin_definition(PDEParserData& d, int base, int) {
+  Parse_Error(d.values[base].location, redefine_builtin_text);
+}
+
+// ---- User functions.
+
+// f ( : the function's record, a parameter entry, and a scope for its arguments.
+void function_name(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  IDRecord* r = name.record;
+  PDEData& p = *d.problem;
+  if (d.region == 0) {
+    if (r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+    d.declare(r);
+    int number = d.formulas().params.add(r);
+    r->kind = FunctionParameterId;
+    r->index = static_cast<uint16_t>(number);
+    p.user_functions.push_back(PDEData::UserFunction{r->name, {}, number});
+  } else if (r->kind == Nullid) {
+    d.undefined_name(name);
+  } else if (r->kind != FunctionParameterId) {
+    Parse_Error(name.location, cannot_redefine_text);
+  }
+  d.scopes->nest();
+  d.argument_count = 0;
+  name.record = r;
+}
+
+// One argument name: new in the argument scope (outer names are not visible there).
+void function_argument(PDEParserData& d, int base, int position) {
+  ParseValue& function = d.values[base];
+  ParseValue& arg = d.values[position];
+  SymTable* scope = d.scopes->scope(d.scopes->top());
+  const BString& text = arg.record->name;
+  if (scope->find(text, text.hash())) Parse_Error(arg.location, already_defined_text);
+  if (d.argument_count >= max_arguments) Parse_Error(arg.location, too_many_arguments_text);
+  IDRecord* r = arg.record;
+  if (r->kind != Nullid) {
+    // A name of an outer scope: the argument is a new record of the same name.
+    auto fresh = std::make_unique<IDRecord>(text, text.hash());
+    r = fresh.release();
+    scope->insert(r);
+  } else {
+    d.declare(r);
+  }
+  int fn = function.record->index;
+  int k = ++d.argument_count;
+  d.function_arguments[k] = r;
+  r->kind = FunctionArgumentId;
+  r->index = static_cast<uint16_t>(fn * 16 + k);
+  for (auto& f : d.problem->user_functions)
+    if (f.number == fn) f.arguments.push_back(text);
+}
+
+void first_argument(PDEParserData& d, int base, int) { function_argument(d, base, base + 1); }
+void next_argument(PDEParserData& d, int base, int) { function_argument(d, base, base + 2); }
+
+void function_header(PDEParserData& d, int base, int) {
+  IDRecord* f = d.values[base].record;
+  f->size = static_cast<uint16_t>(d.argument_count);
+}
+
+void function_body(PDEParserData& d, int base, int) {
+  ParseValue& header = d.values[base];
+  ParseValue& body = d.values[base + 2];
+  IDRecord* f = header.record;
+  int count = d.argument_count;
+  // The argument scope closes whatever happens; the body's leaves name their arguments by
+  // number, not by record.
+  struct CloseScope {
+    PDEParserData& d;
+    ~CloseScope() {
+      d.scopes->unnest();
+      d.argument_count = 0;
+    }
+  } close{d};
+  if (!f || f->index == 0) Parse_Error(header.location, bad_definition_text);
+  Modifier& m = *d.modifier;
+  Tree* tree = Simplifier::simplify(m, body.tree);
+  body.tree = nullptr;
+  Classifier::classify_rhs(m, tree);
+  Classifier::classify_value(m, tree, 0);
+  f->arg_mask = static_cast<uint8_t>(count > 0 ? 1u << (count - 1) : 1u << 4);
+  if (d.formulas().params.define(f->index, d.region, d.layer, tree) && d.region != 0)
+    Parse_Error(header.location, already_defined_text);
+  set_record_tree(f, tree);
+  finish(header, f, expression_form);
+}
+
+// ---- Staged values.
+
+// Stores one value of the staged list as the next entry of the record.
+void stage_value(PDEParserData& d, IDRecord* r, ParseValue& value, bool first) {
+  Formulas& f = d.formulas();
+  int number = first ? r->index : f.params.add(r);
+  Tree* tree;
+  int valclass;
+  if (value.symbol == 5 && !value.tree) {
+    tree = Tree::make(static_cast<int>(treeop::treestring), value.location);
+    tree->refname = d.keep_text(value.text);
+    valclass = tree->valclass = Tree::String;
+  } else {
+    tree = value.tree;
+    value.tree = nullptr;
+    valclass = Classifier::classify_value(*d.modifier, tree, 0);
+  }
+  f.params.entry(number)->valclass = valclass;
+  f.params.define(number, 0, 0, tree);
+  if (first) set_record_tree(r, tree);
+  ++d.stage_values;
+}
+
+void first_stage(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  const ParseValue& staged = d.values[base + 2];
+  if (d.problem->time_dependent) Parse_Error(staged.location, staged_time_text);
+  if (d.section != PDEParserData::definitions_section)
+    Parse_Error(staged.location, construct_not_allowed_text);
+  IDRecord* r = name.record;
+  if (r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+  d.declare(r);
+  int number = d.formulas().params.add(r);
+  r->kind = StagedParameterId;
+  r->index = static_cast<uint16_t>(number);
+  d.stage_values = 0;
+  stage_value(d, r, d.values[base + 4], true);
+  name.record = r;
+}
+
+void next_stage(PDEParserData& d, int base, int) {
+  stage_value(d, d.values[base].record, d.values[base + 2], false);
+}
+
+// list BY step TO end: the values after the last one given, up to the end (included).
+void stage_range(PDEParserData& d, int base, int) {
+  ParseValue& list = d.values[base];
+  IDRecord* r = list.record;
+  Formulas& f = d.formulas();
+  int last_number = r->index + d.stage_values - 1;
+  Tree* last_tree = Tree::copy_tree(f.params.get_definition(last_number, 0, 0));
+  double last = d.constize(last_tree, list.location, false);
+  ParseValue& step_item = d.values[base + 2];
+  ParseValue& end_item = d.values[base + 4];
+  Tree* step_tree = step_item.tree;
+  step_item.tree = nullptr;
+  double step = d.constize(step_tree, step_item.location, false);
+  Tree* end_tree = end_item.tree;
+  end_item.tree = nullptr;
+  double end = d.constize(end_tree, end_item.location, false);
+  if (step == 0) return;
+  double limit = end + 0.1 * step;
+  double count = std::floor((limit - last) / step);
+  if (count > max_stage_values) {
+    char text[80];
+    snprintf(text, sizeof text, too_many_stages_format, max_stage_values);
+    Parse_Error(d.values[base + 1].location, text);
+  }
+  for (int k = 1;; ++k) {
+    double x = last + k * step;
+    if (step > 0 ? x > limit : x < limit) break;
+    ParseValue v;
+    v.tree = Tree::make(end_item.location, x);
+    stage_value(d, r, v, false);
+  }
+}
+
+void staged_end(PDEParserData& d, int base, int) {
+  PDEData& p = *d.problem;
+  if (p.stage_count > 0 && d.stage_values < p.stage_count)
+    Parse_Error(d.values[base + 1].location, not_enough_stages_text);
+  if (p.fewest_stage_values == 0 || p.fewest_stage_values > d.stage_values)
+    p.fewest_stage_values = d.stage_values;
+  ++p.staged_definitions;
+  finish(d.values[base], d.values[base].record, expression_form);
+}
+
+constexpr std::pair<int, Routine> table[] = {
+    {43, &on_word},
+    {44, &off_word},
+    {46, &onoff_tree},
+    {66, &definitions},
+    {70, &declaration},
+    {71, &function_body},
+    {72, &staged_end},
+    {74, &builtin_definition},
+    {78, &expression_definition},
+    {79, &string_definition},
+    {80, &onoff_definition},
+    {81, &folder_definition},
+    {82, &paren_string_definition},
+    {91, &chained_definition},
+    {93, &function_header},
+    {94, &first_argument},
+    {95, &next_argument},
+    {96, &function_name},
+    {97, &first_stage},
+    {98, &next_stage},
+    {99, &stage_range},
+};
+
+}  // namespace
+
+std::span<const std::pair<int, Routine>> PDEDefinitionActions::routines() { return table; }
