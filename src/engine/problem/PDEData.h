@@ -83,6 +83,11 @@ public:
   std::vector<EquationGroup> groups;  // groups[k - 1] is group k
   std::vector<int> equation_groups;   // group numbers of EQUATIONS, THEN and FINALLY
   std::vector<int> initial_groups;    // group numbers of INITIAL EQUATIONS
+  std::vector<int> iteration_groups;  // group numbers inside START_ITERATION blocks
+  uint8_t lagrangian = 0;             // LAGRANGIAN EQUATIONS
+  std::vector<int> constraints;       // equation numbers of the constraints
+  int32_t constraint_count = 0;
+  std::vector<BString> unknown_names; // names of the unknowns beyond the variables (Cx1, ...)
   uint8_t time_dependent = 0;
   uint8_t eigenvalue_problem = 0;
   BString time_name{"T"};          // the time coordinate's name

@@ -22,9 +22,6 @@ namespace {
 
 using PDEParserActions::Routine;
 
-constexpr const char section_duplicated_text[] = "This SECTION may not be duplicated";
-constexpr const char must_follow_variables_text[] = "Section Must follow VARIABLES";
-constexpr const char already_defined_text[] = "Name has already been defined";
 constexpr const char second_equal_text[] = "Second Equal Sign\nDid you omit an equation tag?";
 constexpr const char identify_variable_text[] =
     "Each equation must identify its primary variable\n with the prefix 'variable_name :'";
@@ -33,8 +30,14 @@ constexpr const char not_allowed_here_text[] = "This construct is not allowed he
 constexpr const char variable_required_text[] = "The name of a VARIABLE is required";
 constexpr const char no_equation_format[] = "Variable %s is not associated with any Equation.";
 constexpr const char no_boundaries_text[] = "No BOUNDARIES Specified";
+constexpr const char empty_list_text[] = "Empty Equation List";
+constexpr const char then_eigenvalue_text[] = "'THEN' equations are illegal\nin eigenvalue problems";
+constexpr const char array_required_text[] = "Variable Array name required";
+constexpr const char integrals_only_text[] = "Only Integrals may be constrained";
+// Constraint names: the prefix and the constraint counter, "%s%d".
+constexpr const char constraint_prefix[] = "Cx";
 
-// ---- TITLE, VARIABLES.
+// ---- TITLE.
 
 void title(PDEParserData& d, int base, int) {
   if (d.problem) d.problem->title.assign(d.values[base + 1].text);
@@ -43,36 +46,49 @@ void title(PDEParserData& d, int base, int) {
   d.section = PDEParserData::title_section;
 }
 
-void variables(PDEParserData& d, int base, int) {
-  if (d.problem->variables.count() > 0) Parse_Error(d.values[base].location, section_duplicated_text);
-  d.section = PDEParserData::variables_section;
-}
-
-void global_variables(PDEParserData& d, int base, int) {
-  if (d.section != PDEParserData::variables_section)
-    Parse_Error(d.values[base].location, must_follow_variables_text);
-  d.section = PDEParserData::globals_section;
-}
-
-void declare_variable(PDEParserData& d, int base, int) {
-  ParseValue& a = d.values[base];
-  if (a.record->kind != Nullid) Parse_Error(a.location, already_defined_text);
-  d.declare(a.record);
-  d.newvar(a.record);
-}
-
 // ---- EQUATIONS.
 
-void equations_header(PDEParserData& d, int, int) {
+// A new equation group of a kind, made current; listed among the equation groups (or the
+// initial-equation groups) and, inside an iteration block, among the iteration groups.
+void new_group(PDEParserData& d, int kind) {
   PDEData& p = *d.problem;
-  d.section = PDEParserData::equations_section;
-  p.groups.push_back(PDEData::EquationGroup{1, {}});
+  p.groups.push_back(PDEData::EquationGroup{kind, {}});
   d.equation_group = static_cast<int>(p.groups.size());
-  d.group_kind = 1;
-  p.equation_groups.push_back(d.equation_group);
-  d.special_call_seen = 0;
+  d.group_kind = kind;
+  if (kind == 8) p.initial_groups.push_back(d.equation_group);
+  else p.equation_groups.push_back(d.equation_group);
+  if (d.iteration_block && (kind == 2 || kind == 4)) p.iteration_groups.push_back(d.equation_group);
   d.group_variables.assign(p.variables.count(), 0);
 }
+
+template <int Kind, int Lagrangian>
+void equations_header(PDEParserData& d, int, int) {
+  d.section = Kind == 8 ? PDEParserData::initial_equations_section
+                        : PDEParserData::equations_section;
+  new_group(d, Kind);
+  if (Kind != 8) d.special_call_seen = 0;
+  if (Lagrangian >= 0) d.problem->lagrangian = Lagrangian;
+}
+
+// THEN (kind 2) and FINALLY (kind 4) start a group after a group with equations.
+template <int Kind>
+void next_group(PDEParserData& d, int base, int) {
+  const ParseValue& word = d.values[base + 1];
+  PDEData& p = *d.problem;
+  if (d.equation_group == 0 || p.groups[d.equation_group - 1].equations.empty())
+    Parse_Error(word.location, empty_list_text);
+  if (Kind == 2 && p.eigenvalue_problem) Parse_Error(word.location, then_eigenvalue_text);
+  new_group(d, Kind);
+  d.section = Kind == 2 ? PDEParserData::then_section : PDEParserData::finally_section;
+  d.special_call_seen = 0;
+}
+
+void start_iteration(PDEParserData& d, int, int) {
+  d.iteration_block = 1;
+  d.problem->iteration_groups.push_back(d.equation_group);
+}
+
+void end_iteration(PDEParserData& d, int, int) { d.iteration_block = 0; }
 
 void second_equal(PDEParserData& d, int base, int) {
   Parse_Error(d.values[base + 1].location, second_equal_text);
@@ -96,11 +112,74 @@ void untagged_equation(PDEParserData& d, int base, int) {
 
 void tagged_equation(PDEParserData& d, int base, int) {
   ParseValue& tag = d.values[base];
+  ParseValue& left = d.values[base + 1];
+  ParseValue& right = d.values[base + 2];
   IDRecord* r = tag.record;
-  if (!r || (r->kind != VariableId && r->kind != GlobalId))
-    Parse_Error(tag.location, variable_required_text);
-  d.nexteq(r->index, d.values[base + 1], d.values[base + 2], tag.location);
+  int kind = r ? r->kind : Nullid;
+  switch (kind) {
+    case VariableId:
+    case GlobalId: d.nexteq(r->index, left, right, tag.location); break;
+    case ComplexVariableId: {
+      int n = r->index;
+      int m = d.problem->variables[n].imaginary_part;
+      d.nexteq(n, left, right, tag.location, treeop::realpart, true);
+      d.nexteq(m, left, right, tag.location, treeop::imagpart, false);
+      break;
+    }
+    case VectorVariableId: {
+      const auto& components = d.vector_components(r);
+      int last = 0;
+      for (int k = 0; k < 3; ++k)
+        if (components[k] > 0) last = k;
+      for (int k = 0; k < 3; ++k)
+        if (components[k] > 0)
+          d.nexteq(components[k], left, right, tag.location,
+                   static_cast<int>(d.component_ops[k + 1]), k != last);
+      break;
+    }
+    default: Parse_Error(tag.location, variable_required_text);
+  }
   d.special_call_seen = 0;
+}
+
+// name[i] : the element of a variable array.
+void indexed_tag(PDEParserData& d, int base, int count) {
+  ParseValue& tag = d.values[base];
+  if (!d.indexed_var(tag, d.values[base + 2]))
+    Parse_Error(tag.location, array_required_text);
+  equation_tag(d, base, count);
+}
+
+// ---- CONSTRAINTS.
+
+void constraints(PDEParserData& d, int, int) { d.section = PDEParserData::constraints_section; }
+
+// integral = value: Subtract(integral, value) as an equation of kind 3, named Cx1, Cx2, ...
+void constraint(PDEParserData& d, ParseValue& left, ParseValue& value) {
+  if (!PDEParserData::is_integral_sum(left.tree))
+    Parse_Error(left.location, integrals_only_text);
+  Tree* node = Tree::make(static_cast<int>(treeop::subop), value.location);
+  node->left = left.tree;
+  node->right = value.tree;
+  left.tree = value.tree = nullptr;
+  PDEData& p = *d.problem;
+  int equation = p.equations.add(0, 3);
+  p.equations.set_tree(equation, node);
+  p.constraints.push_back(equation);
+  ++p.constraint_count;
+  char name[32];
+  snprintf(name, sizeof name, "%s%d", constraint_prefix, p.constraint_count);
+  BString text;
+  text.assign_text(name);
+  p.unknown_names.push_back(text);
+}
+
+void first_constraint(PDEParserData& d, int base, int) {
+  constraint(d, d.values[base + 1], d.values[base + 2]);
+}
+
+void next_constraint(PDEParserData& d, int base, int) {
+  constraint(d, d.values[base + 2], d.values[base + 3]);
 }
 
 // The end of an equations section: every variable has an equation.
@@ -145,14 +224,22 @@ constexpr std::pair<int, Routine> table[] = {
     {6, &end_key},
     {16, &equations_end},
     {19, &title},
-    {53, &variables},
-    {54, &global_variables},
-    {61, &declare_variable},
+    {150, &next_group<2>},
+    {151, &next_group<4>},
     {152, &second_equal},
+    {153, &start_iteration},
+    {154, &end_iteration},
     {155, &untagged_equation},
     {156, &tagged_equation},
     {157, &equation_tag},
-    {159, &equations_header},
+    {158, &indexed_tag},
+    {159, &equations_header<1, -1>},
+    {160, &equations_header<1, 1>},
+    {161, &equations_header<1, 0>},
+    {162, &equations_header<8, -1>},
+    {163, &constraints},
+    {164, &first_constraint},
+    {165, &next_constraint},
     {192, &boundaries_start},
 };
 

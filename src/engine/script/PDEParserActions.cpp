@@ -12,6 +12,7 @@
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
+#include "script/PDEVariableActions.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 
@@ -63,6 +64,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEExpressionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEMainActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEDefinitionActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEVariableActions::routines()) table[code] = routine;
   return table;
 }
 

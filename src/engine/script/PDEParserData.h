@@ -55,10 +55,23 @@ public:
   // number.
   int newvar(IDRecord* record);
   [[noreturn]] void undefined_name(const ParseValue& item);
-  // Enters left minus right as the equation of a variable in the current group; the items'
-  // trees pass to the equation.
-  void nexteq(int variable, ParseValue& left, ParseValue& right, const TextLoc& where);
+  // Enters left minus right as the equation of a variable in the current group: the items'
+  // trees pass to the equation (copies of them with copy set), wrapped in op wrap when given;
+  // with vector_check the equation must be a vector.
+  void nexteq(int variable, ParseValue& left, ParseValue& right, const TextLoc& where,
+              int wrap = 0, bool copy = false, bool vector_check = false);
+  // An integral, or sums and differences of integrals with an integral on the right.
+  static bool is_integral_sum(const Tree* tree);
   void defeq(Tree* tree, int variable, int equation);
+  // COMPLEX(re, im) and VECTOR(c, ...) forms of the variable just declared (null items: the
+  // generated part names, the missing components).
+  void complexvars(ParseValue& name, ParseValue* real, ParseValue* imaginary);
+  void vectorvar(ParseValue& name, ParseValue* c1, ParseValue* c2, ParseValue* c3);
+  // name[index] of a variable array: the element's record (also made the item's), or null
+  // for a name of another kind.
+  IDRecord* indexed_var(ParseValue& name, ParseValue& index);
+  // A record the variable forms make for a generated name, entered into the current scope.
+  IDRecord* new_record(const BString& name);
   // The value of a constant expression ("A Constant value is required" otherwise); the tree
   // is freed unless keep is set.
   double constize(Tree* tree, const TextLoc& where, bool keep);
@@ -100,7 +113,8 @@ public:
   // Section working state.
   enum : int {
     title_section = 0, definitions_section = 3, variables_section = 4, globals_section = 5,
-    equations_section = 6, then_section = 7, finally_section = 8, initial_section = 11,
+    equations_section = 6, then_section = 7, finally_section = 8, constraints_section = 10,
+    initial_section = 11,
     initial_equations_section = 12, boundaries_section = 13,
   };
   int32_t section = title_section;

@@ -2,6 +2,7 @@
 // constant expressions, and releasing the trees of a parse step that failed.
 #include "script/PDEParserData.h"
 
+#include <memory>
 #include <string>
 
 #include "expr/Tree.h"
@@ -21,6 +22,8 @@ constexpr const char undefined_name_format[] = "Undefined Name: %s\n";
 constexpr const char already_has_equation_text[] =
     "This Variable already has an associated Equation";
 constexpr const char constant_required_text[] = "A Constant value is required";
+constexpr const char scalar_for_vector_text[] =
+    "Using a scalar equation to define a vector variable";
 
 }  // namespace
 
@@ -63,19 +66,37 @@ void PDEParserData::undefined_name(const ParseValue& item) {
 }
 
 void PDEParserData::nexteq(int variable, ParseValue& left, ParseValue& right,
-                           const TextLoc& where) {
+                           const TextLoc& where, int wrap, bool copy, bool vector_check) {
   if (group_variables.size() < static_cast<size_t>(variable))
     group_variables.resize(variable, 0);
   if (group_variables[variable - 1] && !iteration_block)
     Parse_Error(where, already_has_equation_text);
   Tree* node = Tree::make(static_cast<int>(treeop::subop), right.location);
-  node->left = left.tree;
-  node->right = right.tree;
-  left.tree = right.tree = nullptr;
+  if (copy) {
+    node->left = Tree::copy_tree(left.tree);
+    node->right = Tree::copy_tree(right.tree);
+  } else {
+    node->left = left.tree;
+    node->right = right.tree;
+    left.tree = right.tree = nullptr;
+  }
+  if (vector_check && Classifier::classify_value(*modifier, node, 0) != Tree::Vector) {
+    std::unique_ptr<Tree, void (*)(Tree*)> owned(node, [](Tree* t) { Free_Tree(&t); });
+    Parse_Error(node, scalar_for_vector_text);
+  }
+  if (wrap) node = Tree::new_unop(node, wrap);
   PDEData& p = *problem;
   int equation = p.equations.add(variable, 1);
   defeq(node, variable, equation);
   if (equation_group > 0) p.groups[equation_group - 1].equations.push_back(equation);
+}
+
+bool PDEParserData::is_integral_sum(const Tree* tree) {
+  if (!tree) return false;
+  if (tree->op >= treeop::areaint && tree->op <= treeop::bdryint) return true;
+  return (tree->op == treeop::addop || tree->op == treeop::subop) && is_integral_sum(tree->left) &&
+         tree->right && tree->right->op >= treeop::areaint &&
+         tree->right->op <= treeop::bdryint;
 }
 
 void PDEParserData::defeq(Tree* tree, int variable, int equation) {
@@ -172,4 +193,108 @@ bool PDEParserData::default_names(ParseValue& item, IDRecord* record) {
   leaf->refname = &record->name;
   item.tree = leaf;
   return true;
+}
+
+namespace {
+
+constexpr const char already_defined_text[] = "Name has already been defined";
+
+// "%s_%s" or "%s_%d" of a name: sized to the name.
+BString suffixed(const BString& name, const std::string& suffix) {
+  BString out;
+  out.assign_text((std::string(name.c_str()) + "_" + suffix).c_str());
+  return out;
+}
+
+}  // namespace
+
+IDRecord* PDEParserData::new_record(const BString& name) {
+  auto* record = new IDRecord(name, name.hash());
+  scopes->scope(scopes->top())->insert(record);
+  return record;
+}
+
+// The variable record takes over number n: a plain Variable with a zero tree and its name as
+// the variable's name.
+static void take_variable(PDEData& p, IDRecord* record, int n) {
+  Free_Tree(&record->tree);
+  record->tree = Tree::make(static_cast<int>(treeop::realzero));
+  record->kind = p.variables[n].type == 2 ? GlobalId : VariableId;
+  record->index = static_cast<uint16_t>(n);
+  p.variables[n].name = record->name;
+}
+
+void PDEParserData::complexvars(ParseValue& name, ParseValue* real, ParseValue* imaginary) {
+  IDRecord* r = name.record;
+  if (!r || r->kind != VariableId) Parse_Error(name.location, already_defined_text);
+  PDEData& p = *problem;
+  int n = r->index;
+  auto part = [&](ParseValue* given, const char* suffix) -> IDRecord* {
+    if (given) {
+      if (given->record->kind != Nullid) Parse_Error(given->location, already_defined_text);
+      declare(given->record);
+      return given->record;
+    }
+    BString generated = suffixed(r->name, suffix);
+    if (scopes->find(generated, generated.hash())) Parse_Error(name.location, already_defined_text);
+    return new_record(generated);
+  };
+  IDRecord* re = part(real, "R");
+  IDRecord* im = part(imaginary, "I");
+  r->kind = ComplexVariableId;
+  take_variable(p, re, n);
+  int m = newvar(im);
+  VariableList::Entry& a = p.variables[n];
+  VariableList::Entry& b = p.variables[m];
+  b.threshold_flag = a.threshold_flag;
+  b.threshold = a.threshold;
+  a.complex = b.complex = 1;
+  a.imaginary_part = m;
+  a.complex_base = b.complex_base = n;
+}
+
+void PDEParserData::vectorvar(ParseValue& name, ParseValue* c1, ParseValue* c2, ParseValue* c3) {
+  IDRecord* r = name.record;
+  if (!r || r->kind != VariableId) Parse_Error(name.location, already_defined_text);
+  PDEData& p = *problem;
+  int n = r->index;
+  r->kind = VectorVariableId;
+  ParseValue* given[3] = {c1, c2, c3};
+  int numbers[3] = {0, 0, 0};
+  int previous = 0;
+  for (int k = 0; k < 3; ++k) {
+    ParseValue* c = given[k];
+    if (!c || !c->record) continue;
+    if (c->record->kind != Nullid) Parse_Error(c->location, already_defined_text);
+    declare(c->record);
+    int v;
+    if (previous == 0) {
+      v = n;
+      take_variable(p, c->record, n);
+    } else {
+      v = newvar(c->record);
+      p.variables[v].threshold_flag = p.variables[previous].threshold_flag;
+      p.variables[v].threshold = p.variables[previous].threshold;
+    }
+    p.variables[v].component = k + 1;
+    numbers[k] = v;
+    previous = v;
+  }
+  for (int k = 0; k < 3; ++k) p.variables[n].vector_components[k] = numbers[k];
+}
+
+IDRecord* PDEParserData::indexed_var(ParseValue& name, ParseValue& index) {
+  IDRecord* r = name.record;
+  if (!r || (r->kind != VariableArrayId && r->kind != GlobalArrayId)) return nullptr;
+  Tree* tree = index.tree;
+  index.tree = nullptr;
+  int k = static_cast<int>(constize(tree, index.location, false));
+  BString element = suffixed(r->name, std::to_string(k));
+  auto* found = static_cast<IDRecord*>(scopes->find(element, element.hash()));
+  if (!found) {
+    name.text = element;
+    undefined_name(name);
+  }
+  name.record = found;
+  return found;
 }
