@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
@@ -36,7 +34,6 @@ constexpr const char bad_definition_text[] = "BAD DEFINITION";
 constexpr const char staged_time_text[] = "Time Dependent Problems Cannot Be Staged.";
 constexpr const char construct_not_allowed_text[] = "This Construct is not allowed here.";
 constexpr const char not_enough_stages_text[] = "Not Enough STAGE Values.";
-constexpr const char folder_unreadable_text[] = "The current folder cannot be read";
 constexpr const char too_many_stages_format[] =
     "A STAGED list may hold at most %d values";
 
@@ -209,12 +206,8 @@ void paren_string_definition(PDEParserData& d, int base, int) {
 }
 
 void folder_definition(PDEParserData& d, int base, int) {
-  std::error_code error;
-  std::string folder = std::filesystem::current_path(error).string();
-  if (error) Parse_Error(d.values[base + 2].location, folder_unreadable_text);
-  if (folder.empty() || folder.back() != '/') folder += '/';
   BString text;
-  text.assign_text(folder.c_str());
+  d.current_folder(text, d.values[base + 2].location);
   define_string(d, d.values[base], text);
 }
 

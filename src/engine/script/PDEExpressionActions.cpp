@@ -3,9 +3,7 @@
 #include "script/PDEExpressionActions.h"
 
 #include <cmath>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "base/BString.h"
 #include "expr/Tree.h"
@@ -27,7 +25,6 @@ constexpr const char illegal_form_text[] = "Illegal Form";
 constexpr const char relation_text[] = "Illegal relational operator";
 constexpr const char else_required_text[] = "'ELSE' Clause Required.";
 constexpr const char variable_name_text[] = "Variable Name Required";
-constexpr const char folder_unreadable_text[] = "The current folder cannot be read";
 
 // Terminals the relation and name rules read.
 enum : int {
@@ -367,11 +364,7 @@ void concatenate(PDEParserData& d, int base, int) {
 
 void current_directory(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
-  std::error_code error;
-  std::string folder = std::filesystem::current_path(error).string();
-  if (error) Parse_Error(a.location, folder_unreadable_text);
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  a.text.assign_text(folder.c_str());
+  d.current_folder(a.text, a.location);
   a.symbol = t_string;
 }
 

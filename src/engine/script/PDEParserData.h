@@ -85,6 +85,8 @@ public:
   void set_timedep(const TextLoc& where);
   // The variable numbers of a vector variable's components (0 for a missing one).
   const int (&vector_components(const IDRecord* record) const)[3];
+  // The working folder with a trailing "/" (an error at where when it cannot be read).
+  void current_folder(BString& out, const TextLoc& where);
   // A text kept with the problem for String Ref leaves.
   const BString* keep_text(const BString& text);
 

@@ -2,7 +2,9 @@
 // constant expressions, and releasing the trees of a parse step that failed.
 #include "script/PDEParserData.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <string>
 
 #include "expr/Tree.h"
@@ -22,6 +24,7 @@ constexpr const char undefined_name_format[] = "Undefined Name: %s\n";
 constexpr const char already_has_equation_text[] =
     "This Variable already has an associated Equation";
 constexpr const char constant_required_text[] = "A Constant value is required";
+constexpr const char folder_unreadable_text[] = "The current folder cannot be read";
 constexpr const char scalar_for_vector_text[] =
     "Using a scalar equation to define a vector variable";
 
@@ -132,6 +135,14 @@ void PDEParserData::drop_value_trees() {
     Free_Tree(&item.tree);
     Free_Tree(&item.tree2);
   }
+}
+
+void PDEParserData::current_folder(BString& out, const TextLoc& where) {
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  if (error) Parse_Error(where, folder_unreadable_text);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  out.assign_text(folder.c_str());
 }
 
 const BString* PDEParserData::keep_text(const BString& text) {

@@ -13,17 +13,15 @@
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
-#include "support/Raised.h"
-#include "support/ThreadLog.h"
+#include "support/ScriptRun.h"
 #include "symbolic/Formulas.h"
 #include "text/symtab.h"
 
 namespace {
 
-class Definitions {
+class Definitions : public ScriptRun {
 public:
   explicit Definitions(const char* body, std::vector<const char*> params = {}) {
-    problem.scopes.nest();
     for (const char* p : params) {
       BString text;
       text.assign_text(p);
@@ -34,17 +32,7 @@ public:
       n.to_upper();
       problem.param_names.push_back(n);
     }
-    std::string text = std::string("DEFINITIONS\n") + body + "\nBOUNDARIES END";
-    ThreadLog quiet(nullptr);
-    EXPECT_TRUE(data.initialize("d.pde", text.c_str()));
-    data.require_end = 1;
-    message = raised([&] { parser.parse(); });
-  }
-  ~Definitions() { problem.scopes.release(true); }
-
-  IDRecord* record(const char* name) {
-    BString n(name);
-    return static_cast<IDRecord*>(problem.scopes.find(n, n.hash()));
+    run(std::string("DEFINITIONS\n") + body + "\nBOUNDARIES END");
   }
   const Tree* definition(int number) {
     return problem.formulas->params.get_definition(number, 0, 0);
@@ -55,11 +43,6 @@ public:
     EXPECT_EQ(t->op, treeop::realval) << name;
     return t->val;
   }
-
-  PDEData problem;
-  PDEParserData data{&problem};
-  PDEParser parser{data};
-  std::string message;
 };
 
 TEST(PDEDefinitionActions, ValuesOfDefinitions) {

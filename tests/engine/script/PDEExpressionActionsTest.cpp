@@ -15,8 +15,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
-#include "support/Raised.h"
-#include "support/ThreadLog.h"
+#include "support/ScriptRun.h"
 #include "text/symtab.h"
 
 namespace {
@@ -32,27 +31,16 @@ std::string infix(const Tree* tree) {
   return result;
 }
 
-// The right side of u's equation in a one-variable script, and what the parse said.
-class Expression {
+// The right side of u's equation in a three-variable script, and what the parse said.
+class Expression : public ScriptRun {
 public:
   explicit Expression(const std::string& right, const char* head = "") {
-    problem.scopes.nest();
-    std::string text = std::string("VARIABLES u v w\n") + head +
-                       "\nEQUATIONS u: u = " + right + "\n v: v = 0 w: w = 0 BOUNDARIES END";
-    ThreadLog quiet(nullptr);
-    EXPECT_TRUE(data.initialize("e.pde", text.c_str()));
-    data.require_end = 1;
-    message = raised([&] { parser.parse(); });
+    run(std::string("VARIABLES u v w\n") + head + "\nEQUATIONS u: u = " + right +
+        "\n v: v = 0 w: w = 0 BOUNDARIES END");
   }
-  ~Expression() { problem.scopes.release(true); }
   const Tree* tree() const {
     return problem.equations.count() ? problem.equations[1].tree->right : nullptr;
   }
-
-  PDEData problem;
-  PDEParserData data{&problem};
-  PDEParser parser{data};
-  std::string message;
 };
 
 TEST(PDEExpressionActions, TreesOfOperatorsAndNames) {
@@ -113,8 +101,7 @@ TEST(PDEExpressionActions, DefaultNamesBecomeDefinitions) {
   Expression e("R + THETA");
   ASSERT_EQ(e.message, "");
   EXPECT_EQ(infix(e.tree()), "R+THETA");
-  BString r("R");
-  auto* record = static_cast<IDRecord*>(e.problem.scopes.find(r, r.hash()));
+  IDRecord* record = e.record("R");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->kind, ParameterId);
   EXPECT_EQ(e.tree()->left->op, treeop::param);
@@ -147,19 +134,10 @@ TEST(PDEExpressionActions, BrokenExpressionsGiveTheirMessage) {
 }
 
 TEST(PDEExpressionActions, EigenvalueNamesInEigenvalueProblems) {
-  PDEData problem;
-  problem.scopes.nest();
-  problem.eigenvalue_problem = 1;
-  {
-    PDEParserData data(&problem);
-    PDEParser parser(data);
-    ThreadLog quiet(nullptr);
-    ASSERT_TRUE(data.initialize("e.pde", "VARIABLES u EQUATIONS u: u = LAMBDA*u BOUNDARIES END"));
-    data.require_end = 1;
-    EXPECT_EQ(raised([&] { parser.parse(); }), "");
-    EXPECT_EQ(problem.equations[1].tree->right->left->op, treeop::Lambda);
-  }
-  problem.scopes.release(true);
+  ScriptRun s;
+  s.problem.eigenvalue_problem = 1;
+  EXPECT_EQ(s.run("VARIABLES u EQUATIONS u: u = LAMBDA*u BOUNDARIES END"), "");
+  EXPECT_EQ(s.problem.equations[1].tree->right->left->op, treeop::Lambda);
 }
 
 // Strings: $ formatting, concatenation, CURRENT_DIRECTORY, as TITLE texts.
@@ -176,20 +154,10 @@ TEST(PDEExpressionActions, StringTerms) {
       {"TITLE CURRENT_DIRECTORY + 'x'", ""},
   };
   for (const auto& c : cases) {
-    PDEData problem;
-    problem.scopes.nest();
-    {
-      PDEParserData data(&problem);
-      PDEParser parser(data);
-      ThreadLog quiet(nullptr);
-      std::string text = std::string(c.text) + " BOUNDARIES END";
-      ASSERT_TRUE(data.initialize("s.pde", text.c_str()));
-      data.require_end = 1;
-      EXPECT_EQ(raised([&] { parser.parse(); }), "") << c.text;
-      std::string want = c.title.empty() ? folder + "x" : c.title;
-      EXPECT_STREQ(problem.title.c_str(), want.c_str()) << c.text;
-    }
-    problem.scopes.release(true);
+    ScriptRun s;
+    EXPECT_EQ(s.run(std::string(c.text) + " BOUNDARIES END"), "") << c.text;
+    std::string want = c.title.empty() ? folder + "x" : c.title;
+    EXPECT_STREQ(s.problem.title.c_str(), want.c_str()) << c.text;
   }
 }
 

@@ -12,41 +12,18 @@
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
-#include "support/Raised.h"
-#include "support/ThreadLog.h"
+#include "support/ScriptRun.h"
 #include "symbolic/Formulas.h"
 #include "text/symtab.h"
 
 namespace {
 
-// One problem parsed from a script text.
-class ScriptRun {
-public:
-  ScriptRun() { problem.scopes.nest(); }
-  ~ScriptRun() { problem.scopes.release(true); }
-
-  // "" when the script is accepted, else the error as raised() gives it.
-  std::string run(const char* text) {
-    ThreadLog quiet(nullptr);
-    EXPECT_TRUE(data.initialize("s.pde", text));
-    data.require_end = 1;
-    return raised([&] { parser.parse(); });
-  }
-  IDRecord* record(const char* name) {
-    BString n(name);
-    return static_cast<IDRecord*>(problem.scopes.find(n, n.hash()));
-  }
-  // The global definition of a definition's name.
-  const Tree* definition(const char* name) {
-    IDRecord* r = record(name);
-    if (!r || r->kind != ParameterId) return nullptr;
-    return problem.formulas->params.get_definition(r->index, 0, 0);
-  }
-
-  PDEData problem;
-  PDEParserData data{&problem};
-  PDEParser parser{data};
-};
+// The global definition of a definition's name.
+const Tree* definition(ScriptRun& s, const char* name) {
+  IDRecord* r = s.record(name);
+  if (!r || r->kind != ParameterId) return nullptr;
+  return s.problem.formulas->params.get_definition(r->index, 0, 0);
+}
 
 TEST(PDEMainActions, OneVariableOneEquationOneDefinition) {
   ScriptRun s;
@@ -81,7 +58,7 @@ TEST(PDEMainActions, OneVariableOneEquationOneDefinition) {
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->kind, ParameterId);
   EXPECT_EQ(left->right->index, k->index);
-  const Tree* value = s.definition("K");
+  const Tree* value = definition(s, "K");
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->op, treeop::realval);
   EXPECT_EQ(value->val, 1.0);

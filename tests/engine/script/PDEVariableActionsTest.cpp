@@ -14,37 +14,20 @@
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
-#include "support/Raised.h"
-#include "support/ThreadLog.h"
+#include "support/ScriptRun.h"
 #include "text/symtab.h"
 
 namespace {
 
-class Script {
+class Script : public ScriptRun {
 public:
-  explicit Script(const char* text) {
-    problem.scopes.nest();
-    ThreadLog quiet(nullptr);
-    EXPECT_TRUE(data.initialize("v.pde", text));
-    data.require_end = 1;
-    message = raised([&] { parser.parse(); });
-  }
-  ~Script() { problem.scopes.release(true); }
-  IDRecord* record(const char* name) {
-    BString n(name);
-    return static_cast<IDRecord*>(problem.scopes.find(n, n.hash()));
-  }
+  explicit Script(const char* text) { run(text); }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (int v = 1; v <= problem.variables.count(); ++v)
       out.push_back(problem.variables[v].name.c_str());
     return out;
   }
-
-  PDEData problem;
-  PDEParserData data{&problem};
-  PDEParser parser{data};
-  std::string message;
 };
 
 TEST(PDEVariableActions, QualifiersApplyToTheirVariable) {
