@@ -23,9 +23,8 @@ void TraceStack::read_snapshot(Read&& read) const {
   if ((before & 1) == 0) {
     const Block* block = block_.load(std::memory_order_acquire);
     const int size = block ? block->size : 0;
-    const int top = std::clamp(top_.load(std::memory_order_relaxed), 0, size);
+    const int top = std::clamp(top_.load(std::memory_order_acquire), 0, size);
     read(View{block ? block->slots.get() : nullptr, nullptr, top, size, size > 0});
-    std::atomic_thread_fence(std::memory_order_acquire);
     if (sequence_.load(std::memory_order_relaxed) == before) return;
   }
   // The stack changes while it is read: copy its top entries between two equal even
@@ -38,12 +37,11 @@ void TraceStack::read_snapshot(Read&& read) const {
     if ((before & 1) == 0) {
       const Block* block = block_.load(std::memory_order_acquire);
       const int size = block ? block->size : 0;
-      const int top = std::clamp(top_.load(std::memory_order_relaxed), 0, size);
+      const int top = std::clamp(top_.load(std::memory_order_acquire), 0, size);
       copied = std::min(size - top, snapshot_entries);
       any = size > 0;
       for (int k = 0; k < copied; ++k)
-        copy[k] = block->slots[top + k].load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
+        copy[k] = block->slots[top + k].load(std::memory_order_acquire);
       if (sequence_.load(std::memory_order_relaxed) == before) break;
     }
     __builtin_ia32_pause();
@@ -88,9 +86,9 @@ int TraceStack::grow(const char* name) {
   block->slots[grow_step - 1].store(name, std::memory_order_relaxed);
   blocks_.reserve(blocks_.size() + 1);  // may raise; the stack is unchanged until here
   begin_write();
-  entries_.store(block->slots.get(), std::memory_order_relaxed);
-  count_.store(new_count, std::memory_order_relaxed);
-  top_.store(grow_step - 1, std::memory_order_relaxed);
+  entries_.store(block->slots.get(), std::memory_order_release);
+  count_.store(new_count, std::memory_order_release);
+  top_.store(grow_step - 1, std::memory_order_release);
   block_.store(block.get(), std::memory_order_release);
   end_write();
   blocks_.push_back(std::move(block));
@@ -114,7 +112,7 @@ bool TraceStack::leave_quietly(const char* name) noexcept {
   for (int i = top(); i < n; ++i)
     if (e[i].load(std::memory_order_relaxed) == name) {
       begin_write();
-      top_.store(i + 1, std::memory_order_relaxed);
+      top_.store(i + 1, std::memory_order_release);
       end_write();
       break;
     }
@@ -128,7 +126,7 @@ void TraceStack::cut_back(const char* name) {
   while (t < n && e[t].load(std::memory_order_relaxed) != name) ++t;
   if (t == top()) return;
   begin_write();
-  top_.store(t, std::memory_order_relaxed);
+  top_.store(t, std::memory_order_release);
   end_write();
 }
 

@@ -36,8 +36,8 @@ public:
       return;
     }
     begin_write();
-    entries()[t - 1].store(name, std::memory_order_relaxed);
-    top_.store(t - 1, std::memory_order_relaxed);
+    entries()[t - 1].store(name, std::memory_order_release);
+    top_.store(t - 1, std::memory_order_release);
     end_write();
   }
   // Pops name; a different name on top is a stack error (raised, stack unchanged).
@@ -49,7 +49,7 @@ public:
     const int t = top_.load(std::memory_order_relaxed);
     if (t < count() && entries()[t].load(std::memory_order_relaxed) == name) {
       begin_write();
-      top_.store(t + 1, std::memory_order_relaxed);
+      top_.store(t + 1, std::memory_order_release);
       end_write();
       return true;
     }
@@ -102,10 +102,11 @@ private:
   using Entry = std::atomic<const char*>;
 
   Entry* entries() const { return entries_.load(std::memory_order_relaxed); }
-  // The owner's write section: the sequence is odd while the stack changes.
+  // The owner's write section: the sequence is odd while the stack changes. The stores
+  // inside are release stores and a reader's loads acquire loads, so that a reader that saw
+  // one of them also sees the odd sequence (no fences: ThreadSanitizer does not model them).
   void begin_write() {
     sequence_.store(sequence_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
   }
   void end_write() {
     sequence_.store(sequence_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
@@ -120,7 +121,7 @@ private:
     int top;
     int size;
     bool any;
-    const char* at(int i) const { return copy ? copy[i] : live[i].load(std::memory_order_relaxed); }
+    const char* at(int i) const { return copy ? copy[i] : live[i].load(std::memory_order_acquire); }
   };
   // Calls read with one state of the stack: in place when the stack did not change while
   // it was read, else with a copy of its top snapshot_entries entries taken while it held
