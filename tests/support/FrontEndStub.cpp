@@ -1,9 +1,13 @@
 // Front-end services for the engine's tests: errors are raised with the texts the programs
-// raise, dialogs are silent (questions take their default), nothing is printed.
+// raise, dialogs are silent (questions take their default), nothing is printed; the texts of
+// pause boxes are recorded for the tests to read.
 #include <string>
 
+#include "base/ProgramLog.h"
 #include "base/RTException.h"
+#include "expr/Tree.h"
 #include "problem/FrontEnd.h"
+#include "support/DialogRecord.h"
 #include "text/TextLoc.h"
 
 namespace {
@@ -25,6 +29,15 @@ void Parse_Error(const TextLoc& where, const char* message, const char* text2, c
 
 void Parse_Error(const char* message) { throw RTException(message, stop_parse); }
 
+void Parse_Error(const Tree* node, const char* message, const char* text2, const char* text3) {
+  if (!node) Parse_Error(joined(message, text2, text3).c_str());
+  if (!node->where.file) {
+    log_line("Invalid Tree reference in Parse_Error (Relay to Exec_Error)\n");
+    Exec_Error(joined(message, text2, text3).c_str());
+  }
+  Parse_Error(node->where.text_loc(), message, text2, text3);
+}
+
 void Exec_Error(const char* message) {
   std::string text = std::string("Error: ") + (message ? message : "") + "\n";
   throw RTException(text.c_str(), stop_exec);
@@ -39,7 +52,7 @@ namespace Dialog {
 void askok(void*, const char*, const char*, int, bool) {}
 bool askyesno(const char*, bool default_answer) { return default_answer; }
 void warning(void*, const char*, const char*, bool) {}
-void pause_quit(void*, const char*, const char*, bool) {}
+void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }
 }  // namespace Dialog
 
 void Get_Double(void*, double&, const char*, const char*) {}

@@ -4,6 +4,10 @@
 // here as the engine's subsystems come to need them.
 #pragma once
 
+#include <cstdint>
+
+#include "vector/LVectorPool.h"
+
 class PDEData;
 
 // What the problem record owns, for headers that hold pointers or references to them.
@@ -16,3 +20,40 @@ class Evaluator;      // the main expression evaluator
 class CompMesh;       // the computational mesh
 class Plot;           // one plot or export request
 class RANTABLE;       // the job's random-number table
+class FitList;        // the FIT, integral and global items
+class Transfer;       // data read from transfer files
+
+// The problem record. Fields are added here as the engine's subsystems come to need them.
+class PDEData {
+public:
+  // ---- What the symbolic analysis reads and writes (rewriting context, classifier,
+  // parameter table and searches).
+  Formulas* formulas = nullptr;    // the analysis record with its parameter table
+  Evaluator* evaluator = nullptr;  // the main evaluator
+  FitList* fits = nullptr;         // items numbered from 1
+  Transfer* transfer = nullptr;    // transfer data, when a transfer file was read
+  int dimension = 2;               // space dimension, 1, 2 or 3
+  uint8_t complex_eigenvalues = 0; // the eigenvalue solver produced complex eigenvalues
+  // Selectors set by SELECT statements.
+  uint8_t DONTSIMPLIFY = 0;
+  uint8_t DOMULMUL = 1;
+  uint8_t DODIVDIV = 0;
+  uint8_t MOVING = 0;
+
+  // ---- Job, mesh and solver state.
+  const char* problem_name = "";  // caption of the pause box
+  // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
+  bool quiet = false;
+  // Meshes keep the earlier numbers of their cells and nodes across compactions.
+  uint8_t history = 0;
+  // Set by the solvers, cleared by a mesh compaction (the numbering they were built on is gone):
+  // the boundary-condition coefficients are tabulated, the active coefficients are mapped.
+  uint8_t bc_tabulated = 0;
+  uint8_t active_mapped = 0;
+  LVectorPool pool;  // scratch integer lists for any thread of the job
+
+  // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
+  // message to the calling thread's log and raises it as a run error (category stop_exec);
+  // a nonzero code returns at once.
+  void pause_quit(const char* message, int code);
+};

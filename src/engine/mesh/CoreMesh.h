@@ -1,0 +1,327 @@
+// The abstract unstructured simplex mesh on which every mesh of the system is built: cells
+// (segments, triangles, tetrahedra), nodes, sides and legs held as parallel 1-based arrays per
+// entity kind, with flag words, kinds, boundary identifiers and links. Entities are appended
+// at the end and deleted by clearing their LIVE bit; numbers change only at a compaction,
+// whose remap lists ("cellremap", ...) translate old numbers to new ones.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+#include "base/BString.h"
+#include "dense/LMatrix.h"
+#include "dense/NMatrix.h"
+#include "geometry/DPoint.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DPoint3Vector.h"
+#include "mesh/BasisDescriptor.h"
+#include "mesh/BoxGrid.h"
+#include "mesh/CellElement.h"
+#include "mesh/Finder.h"
+#include "mesh/MeshTables.h"
+#include "problem/PDEData.h"
+#include "vector/BVector.h"
+#include "vector/BitVector.h"
+#include "vector/DVector.h"
+#include "vector/LDVector2.h"
+#include "vector/LVector.h"
+#include "vector/LVector2.h"
+#include "vector/NVector.h"
+#include "vector/NVector2.h"
+
+class DebugMesh;
+
+class CoreMesh {
+public:
+  // ---- Ownership and basis.
+  Domain* domain = nullptr;
+  PDEData* problem = nullptr;
+  DebugMesh* debugmesh = nullptr;  // the console program leaves it empty
+  int16_t thread = 0;
+  int meshkind = 0;  // 0 here, 1 computational, 3 front mesh
+  const BasisDescriptor* basis = nullptr;
+  const BasisDescriptor* gbasis = nullptr;
+  const BasisDescriptor* lbasis = nullptr;
+
+  // ---- Counts and sizes.
+  int nnodes = 0, ncells = 0, nsides = 0, nlegs = 0;
+  int nvert = 0, ndof = 0, gndof = 0, dim = 0, maxdim = 0, nedges = 0, order = 0, gorder = 0;
+  int nodelimit = 0, celllimit = 0, sidelimit = 0, leglimit = 0;
+  int nodeinc = 16384, cellinc = 16384, sideinc = 16384, leginc = 16384;
+  int deadcells = 0, deadnodes = 0, deadsides = 0, deadlegs = 0;
+  DPoint3 bbox_lo, bbox_hi;
+
+  // ---- Switches.
+  uint8_t curvegrid = 0, curved = 0, curveall = 0, moving = 0, keepscale = 0, keephistory = 0;
+  uint8_t resolved = 0, validsides = 0, validsiderefs = 0, validlegs = 0, validlegrefs = 0;
+  uint8_t cylaxis = 0, keeptags = 0, keepdrawleg = 0, keepimages = 0, imaging = 0;
+
+  // ---- Per-cell arrays.
+  LMatrix nodix, nabor;  // dim + 1 columns; nabor < 0 is an image link
+  NVector cellflags;
+  LVector cellreg, cellmat;
+  NVector2 splitnode;
+  LMatrix sidix, legix;
+  LVector2 cell_history;
+  NMatrix sbdid_tags;
+
+  // Displacement of a curved side (2D), leg (3D) or cell (1D) from its straight chord.
+  DPoint3Vector bulge;
+
+  // ---- Per-node arrays.
+  LVector nodeimage;
+  DPoint3Vector pos;
+  BVector nodeflags, nodekind;
+  LVector nbdid;
+  LVector2 nodecells;
+  DVector nodescale;
+  LVector2 node_history;
+
+  // ---- Per-side arrays.
+  LMatrix sidecells;  // 2 columns; the first is never 0 while the second is not
+  BVector sideflags, sidekind;
+  LVector sbdid, srefnode;
+
+  // ---- Per-leg arrays.
+  LVector2 legcells;
+  BVector legflags, legkind;
+  LVector lbdid;
+  BitVector drawleg;
+  DPoint2Vector legpair;
+  LVector lrefnode;
+
+  // ---- Work members.
+  double default_spacing = 0;
+  LDVector2 borders;
+  uint8_t borders_ready = 0;
+  double meshtarget = 0;
+  BoxGridArray boxgrids;
+  Finder finder;
+  LVector cellremap, noderemap, sideremap, legremap;  // old number -> new number, 0 removed
+  LVector legring;  // the cells around a leg
+  LVector leftix, rightix, lnab, rnab, noleft, noright, gklegs;
+  LVector worklist1, worklist2;
+  LMatrix sbdidsave, lbdidsave;
+  CellElement element;
+  uint8_t trapping = 0, areatrap = 1;
+  double totalmeasure = 0;
+  int nodecell_limit = 0;
+  int crowded_node = 0;
+  LVector orderlcells;
+  // Split bookkeeping of refinement: a header word and six records.
+  int splitnest_header = 1;
+  int splitnest[6][4] = {};
+  BitVector workbits1, workbits2, workbits3, didleg;
+  BString reporttext1, reporttext2, reporttext3;
+
+  // ---- Construction.
+  explicit CoreMesh(PDEData* problem);
+  CoreMesh(const CoreMesh&) = delete;
+  CoreMesh& operator=(const CoreMesh&) = delete;
+  virtual ~CoreMesh();
+
+  // Sets dimension, basis order and geometric order (0: min(order, 2)) and reshapes what
+  // depends on them.
+  void set_dim_order(int dim, int order, int gorder);
+
+  // ---- Virtual operations, in the order of their slots.
+  virtual void mesh_summary(FILE* file, const char* title);
+  virtual void print_extra(FILE*) {}
+  virtual void print_cell_extra(FILE*, int /*cell*/) {}
+  virtual int print_node_extra(FILE*, int /*node*/) { return 0; }
+  virtual void print_nodes_extra(FILE*) {}
+  virtual void print_side_extra(FILE*, int /*side*/) {}
+  virtual void print_leg_extra(FILE*, int /*leg*/) {}
+  virtual void more_cells(int n, int capacity);
+  virtual int new_cell(int region);
+  virtual void delete_cell(int cell);
+  virtual void expunge(int cell);
+  virtual void copy_cell(int to, int from);
+  virtual double cell_size_ratio(int cell, double measure);
+  virtual void more_nodes(int n, int capacity);
+  virtual int new_node(const DPoint3& p, int bdid);
+  virtual int make_node(const DPoint3& p, int count, double tolerance);
+  virtual void delete_node(int node);
+  virtual void copy_node(int to, int from);
+  virtual void more_sides(int n, int capacity);
+  virtual int new_side(int c1, int c2);
+  virtual void delete_side(int side);
+  virtual void copy_side(int to, int from);
+  virtual void more_legs(int n, int capacity);
+  virtual int new_leg(int c1, int c2);
+  virtual void delete_leg(int leg);
+  virtual void copy_leg(int to, int from);
+  virtual void add_element(int /*cell*/) {}
+  virtual void load_elements() {}
+  virtual void load_element1(int /*cell*/) {}
+  virtual void load_element_pair(int /*a*/, int /*b*/) {}
+  virtual void after_linearize() {}
+  virtual int side_walk_stop(int /*side*/) { return 0; }
+  virtual void before_split1(int /*cell*/) {}
+  virtual void after_split1(int /*cell*/, int /*newcell*/, int /*node*/) {}
+  virtual void before_merge1(int /*a*/, int /*b*/) {}
+  virtual void after_merge1(int /*cell*/) {}
+  virtual int make_triangle(int a, int b, int c, int region);
+  virtual void spare_hook1() {}
+  virtual void fix_split2(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+  virtual void fix_split_images2(int /*a*/, int /*b*/) {}
+  virtual void before_merge2(int /*a*/, int /*b*/) {}
+  virtual void after_merge2(int /*a*/, int /*b*/) {}
+  virtual int make_tet(int a, int b, int c, int d, int region);
+  virtual double jacobian_ratio(int /*cell*/) { return 0.0; }
+  virtual int longest_leg(int cell);
+  virtual void spare_hook2() {}
+  virtual void fix_split3(int /*cell*/, int /*node*/) {}
+  virtual void subdivide_image3(int /*cell*/) {}
+  virtual void before_merge_pairs() {}
+  virtual void after_merge_pairs() {}
+  // The compactions take an entity mask (not used here) and a flag whose meaning belongs to
+  // the derived meshes; each returns nonzero when any slot moved.
+  virtual int mesh_compress(int mask, int flag);
+  virtual int cell_compress(int mask, int flag);
+  virtual int node_compress(int mask, int flag);
+  virtual int side_compress(int mask, int flag);
+  virtual int leg_compress(int mask, int flag);
+  virtual void load_element(CellElement& e, int cell);
+  virtual DPoint3 cell_point(int cell, CellElement& e);
+  virtual double cell_area(int cell, CellElement& e);
+  virtual void copy_structure(const CoreMesh& other);
+  virtual void spare_hook3() {}
+  virtual void test_interrupt() {}
+  // Asks the user (interactive runs) or raises (quiet runs) through the problem record.
+  virtual void pause_quit(const char* message, int code) = 0;
+  virtual void spare_hook4() {}
+  virtual void spare_hook5() {}
+
+  // ---- Storage (plain).
+  int make_joint_node(const DPoint3& p, int bdid, const DPoint3& box, int count);
+  int make_edge_node(const DPoint3& p, int bdid, const DPoint3& box, int count);
+  int make_face_node(const DPoint3& p, int bdid, const DPoint3& box, int count);
+  void prune_mesh(int ncells_kept, int nsides_kept, int nlegs_kept);
+
+  // ---- Node cell lists.
+  void new_nodecell(int node, int cell);
+  void new_nodecells(int node, int count, const int* cells);
+  void patch_nodecell(int node, int old_cell, int new_cell);
+  void remove_nodecell(int node, int cell);
+  void copy_nodecells(LVector& list, int node) const;
+  void add_nodecells(LVector& list, int node) const;
+  void set_nodecells(int node, const LVector& list);
+  void print_nodecells(FILE* file, int node) const;
+
+  // ---- Side links.
+  void set_sidecell(int side, int c1, int c2);
+  void add_sidecell(int side, int cell);
+  int fix_sidecell(int side, int old_cell, int new_cell);
+  int side_bdid(int cell, int k) const;
+  void set_side_bdid(int cell, int k, int bdid);
+
+  // ---- Leg links.
+  void add_legcell(int leg, int cell);
+  void remove_legcell(int leg, int cell);
+  void fix_legcell(int leg, int old_cell, int new_cell);
+  void set_leg_bdid(int cell, int l, int kind, int bdid);
+
+  // ---- Neighbour rows.
+  void set_nabors(int cell, int a, int b, int c, int d);
+  void set_all_nabors(int cell, int a, int b, int c, int d);
+  void replace_nabor(int cell, int old_cell, int new_cell);
+  void patch_nabor(int cell, int old_cell, int new_cell);
+
+  // ---- Vertex, side and leg rows.
+  int replace_vertex(int cell, int old_node, int new_node);
+  int replace_leg(int cell, int old_leg, int new_leg);
+  void set_nodix2(int cell, int a, int b);
+  void set_nodix3(int cell, int a, int b, int c);
+  void set_nodix4(int cell, int a, int b, int c, int d);
+  void print_nodix(FILE* file, int cell, const char* title) const;
+
+  // ---- Local index helpers (0 when nothing is found).
+  int vertex_index(int cell, int node) const;
+  int nabor_index(int cell, int nabor_cell) const;
+  int nabor_side(int cell, int nabor_cell) const;
+  int side_of_nodes(int cell, int a, int b) const;
+  int side_of_pair(int cell, int a, int b) const;
+  int side_between(int cell, int a, int b) const;
+  int face_of_nodes(int cell, int a, int b, int c) const;
+  int face_of_nodes_either(int cell, int a, int b, int c) const;
+  int face_between(int cell, int a, int b, int c) const;
+  int leg_index(int cell, int leg) const;
+  int side_at_points(int cell, const DPoint3& p, const DPoint3& q, double tolerance) const;
+
+  // ---- Nodes, legs and lengths of local entities.
+  void side_nodes(LVector& list, int cell, int k) const;
+  void side_nodes2(int& a, int& b, int cell, int k) const;
+  void face_nodes3(int& a, int& b, int& c, int cell, int k) const;
+  void face_legs(LVector& list, int cell, int k) const;
+  void face_legs3(int& a, int& b, int& c, int cell, int k) const;
+  int side_endpoints(int& a, int& b, int side) const;
+  int side_cell_nodes(int side, int& a, int& b) const;
+  void leg_nodes(int& a, int& b, int cell, int l) const;
+  int leg_endpoints(int& a, int& b, int leg) const;
+  double side_length(int cell, int k) const;
+  double leg_length(int cell, int l) const;
+  double tet_measure(int cell) const;
+  int side_mask(int k) const;
+  int leg_mask(int l) const;
+  void bounding_box();
+  static double signed_volume(const DPoint3& a, const DPoint3& b, const DPoint3& c, const DPoint3& d);
+
+  // ---- Cells shared by nodes.
+  int common_cell(int a, int b) const;
+  int last_common_cell(int a, int b) const;
+  int common_cell3(int a, int b, int c) const;
+  int last_common_cell3(int a, int b, int c) const;
+  void common_cells(LVector& list, int a, int b) const;
+  int common_cells3(LVector& list, int a, int b, int c) const;
+
+  // ---- Neighbourhoods.
+  void node_nabors(LVector& list, int node) const;
+  void node_sides(LVector& list, int node, const LVector* nabors) const;
+  void node_sides2(LVector& list, int node) const;
+  int edge_side_at_node(int node, int edge, LVector& list, int excluded_side) const;
+  void node_faces3(LVector& faces, LVector& positions, int node) const;
+  int load_node_element(CellElement& e, int node, int cell);
+
+  // ---- Building cells.
+  int make_segment(int a, int b, int region);
+
+  // ---- Tables, resolution and merging.
+  void build_side_lists(bool keep_references);
+  void build_leg_lists(bool keep_references);
+  void resolve_nabors1();
+  void naborize2(int node);
+  int resolve_nabors2();
+  void naborize3_cell(int cell, LVector& work);
+  void naborize3_node(int node);
+  void resolve_nabors3(int region);
+  int order_nodecells(int node);
+  void collapse_side(int kept, int removed, int a, int b, LVector& cells);
+  int merge_nodes(int kept, int removed, LVector& cells, LVector& common);
+  void set_image_pair(int a, int b);
+  int is_image_pair(int a, int b) const;
+
+  // ---- Small readers.
+  bool cell_live(int c) const { return c >= 1 && c <= ncells && (cellflags[c] & CellFlag::LIVE); }
+  bool node_live(int n) const { return n >= 1 && n <= nnodes && (nodeflags[n] & NodeFlag::LIVE); }
+  bool side_live(int s) const { return s >= 1 && s <= nsides && (sideflags[s] & SideFlag::LIVE); }
+  bool leg_live(int l) const { return l >= 1 && l <= nlegs && (legflags[l] & LegFlag::LIVE); }
+
+protected:
+  // A line on the calling thread's log file (nothing when it has none).
+  static void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // A work list from the problem record's pool, or the mesh's own when there is no problem.
+  LVector& take_work();
+  void give_work(LVector& list);
+
+private:
+  // A new cell of the region with these vertices, listed in their node cell lists.
+  int make_cell(std::initializer_list<int> vertices, int region);
+  int make_kind_node(const DPoint3& p, int kind, int bdid, const DPoint3& box, int count);
+  void size_cell_arrays();
+  void size_node_arrays();
+  void size_side_arrays();
+  void size_leg_arrays();
+  void renumber_cells_in_links();
+};

@@ -1,0 +1,14 @@
+// A data-table record of the problem's table list, as far as the symbolic analysis reads it:
+// the three argument codes (0 constant, 1-3 a coordinate, 4-100 a variable, above 100 the
+// parameter code - 100). The script front end builds the records from table files.
+#pragma once
+
+#include <cstdint>
+
+class Table {
+public:
+  int16_t args[3] = {0, 0, 0};
+
+  // Releases what the record holds (nothing beyond the codes yet).
+  static void destruct(Table* table) { delete table; }
+};

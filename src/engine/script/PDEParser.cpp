@@ -1,0 +1,78 @@
+// Table installation, value-stack operations and the reduce dispatcher of the script parser.
+#include "script/PDEParser.h"
+
+#include <cstdio>
+
+#include "problem/FrontEnd.h"
+#include "script/PDEGrammarTables.h"
+#include "script/PDEParserActions.h"
+#include "script/PDEParserData.h"
+
+PDEParser::PDEParser(PDEParserData& record) : data(&record) {
+  record.parser = this;
+  const GrammarCounts& c = PDEGrammarTables_counts;
+  name_ = PDEGrammarTables_name;
+  n_states_ = c.states;
+  n_rules_ = c.rules;
+  n_states_rules_ = c.states + c.rules;
+  n_nonterminals_ = c.nonterminals;
+  n_entries_ = c.entries;
+  n_sets_ = c.sets;
+  set_width_ = set_words;
+  n_actions_ = c.actions;
+  n_terminals_ = c.last_terminal;
+  n_symbols_ = c.last_symbol;
+  symbol_names_ = &PDEGrammarTables_symbol_names[0][0];
+  rules_ = PDEGrammarTables_rules;
+  states_table_ = PDEGrammarTables_states;
+  entry_symbols_ = PDEGrammarTables_entry_symbols;
+  entry_actions_ = PDEGrammarTables_entry_actions;
+  lookahead_sets_ = PDEGrammarTables_lookahead_sets;
+}
+
+int PDEParser::lex(int position) {
+  int code = read_terminal(position);
+  if (code < 0 || code > n_terminals_) {
+    code = character_symbol;
+    data->values[position].symbol = code;
+  }
+  return code;
+}
+
+int PDEParser::read_terminal(int position) { return data->readsymbol(position, 0); }
+
+void PDEParser::rpterror(int state, int symbol, const uint16_t* acceptable, int count,
+                         int terminals) {
+  PDEParserActions::rpterror(*data, state, symbol, acceptable, count, terminals);
+}
+
+void PDEParser::resize_values(int capacity) { data->values.resize(capacity); }
+
+void PDEParser::release_values() { data->values.release(); }
+
+void PDEParser::move_value(int to, int from) { data->values[to].move(data->values[from]); }
+
+void PDEParser::clear_value(int position) { data->values[position].clear(); }
+
+void PDEParser::copy_location(int, int to, int from) {
+  if (to != from) data->values[to].set_end(data->values[from]);
+}
+
+int PDEParser::reread(int position) {
+  if (data->values[position].symbol != identifier_symbol) return 0;
+  return data->readsymbol(position, 1);
+}
+
+void PDEParser::reduce(int action, int base, int count) {
+  if (action != 0) {
+    PDEParserActions::Routine routine = PDEParserActions::routine(action);
+    if (!routine) {
+      char text[80];
+      snprintf(text, sizeof text, "No routine for script action %d", action);
+      Exec_Error(text);
+    }
+    routine(*data, base, count);
+    copy_location(action, base, base + count);
+  }
+  for (int i = base + count; i > base; --i) clear_value(i);
+}

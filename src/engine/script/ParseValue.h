@@ -1,0 +1,47 @@
+// One item of the script parser's value stack: the grammar symbol at a stack position with
+// its source range and whatever value the lexer or a semantic action left there.
+#pragma once
+
+#include <cstdint>
+
+#include "base/BString.h"
+#include "text/TextLoc.h"
+#include "vector/DVector.h"
+
+class IDRecord;
+class Tree;
+
+class ParseValue {
+public:
+  ParseValue() = default;
+  ~ParseValue() = default;
+  ParseValue(const ParseValue&) = delete;
+  ParseValue& operator=(const ParseValue&) = delete;
+  ParseValue(ParseValue&&) = delete;
+
+  // Zeroes every field and empties the lists, keeping all storage.
+  void clear();
+  // Takes over from's value: copies the plain fields and takes tree, tree2 and text, leaving
+  // them empty there; the real lists stay where they are.
+  void move(ParseValue& from) noexcept;
+  // move, and the real lists too: the value stack's transfer when it moves to new storage.
+  void take_all(ParseValue& from) noexcept;
+  // This item's range ends where other's ends (same source file only).
+  void set_end(const ParseValue& other) { location.set_end(other.location); }
+  // The source text of the item's range.
+  void text_of(BString& out) { location.text(out); }
+
+  int32_t symbol = 0;
+  uint8_t character = 0;
+  uint8_t dims = 0;
+  TextLoc location;
+  IDRecord* record = nullptr;
+  Tree* tree = nullptr;   // not owned
+  Tree* tree2 = nullptr;  // not owned
+  BString text;
+  double real = 0;
+  int32_t integer = 0;
+  double point[3] = {0, 0, 0};
+  DVector reals;
+  DVector reals2;
+};

@@ -1,0 +1,48 @@
+// The rewriting context's life: construction, re-arming and release, and the one small
+// evaluation it offers every caller (the value of a constant expression).
+#include "symbolic/Modifier.h"
+
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "expr/Tree.h"
+#include "problem/Evaluator.h"
+#include "problem/FrontEnd.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Simplifier.h"
+
+Modifier::Modifier(PDEData* problem, int compartment, int stage) {
+  init(problem, compartment, stage);
+}
+
+Modifier::~Modifier() {
+  global_items.release();
+  fstack.release();
+  arg_classes.Release(true);
+}
+
+void Modifier::init(PDEData* problem, int compartment, int stage) {
+  this->problem = problem;
+  owner = current_thread_index(-1);
+  changed = 0;
+  mark_used = 0;
+  expand_functions = 0;
+  depth = 0;
+  nesting = 0;
+  this->compartment = compartment;
+  this->stage = stage;
+  arg_classes.length = 0;
+  fstack.length = 0;
+  intercepts = 0;
+  for (int i = 0; i <= 3; ++i) icept_params[i] = icept_vars[i] = icept_coords[i] = 0;
+}
+
+double Modifier::constize(Tree*& tree, const TextLoc& where) {
+  TRACE_ROUTINE_AT(owner, "Modifier::constize");
+  Evaluator* evaluator = problem ? problem->evaluator : nullptr;
+  if (evaluator) evaluator->compartment = compartment;
+  tree = Simplifier::simplify(*this, tree);
+  const int rhs = Classifier::classify_rhs(*this, tree);
+  Classifier::classify_value(*this, tree, Tree::Scalar);
+  if (rhs != Constex || !evaluator) Parse_Error(where, "A Constant value is required");
+  return evaluator->eval(tree);
+}

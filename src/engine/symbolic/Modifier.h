@@ -1,0 +1,98 @@
+// The rewriting context: every symbolic rewrite of a problem's expressions (segregation by
+// class, classification, simplification, expansion, searches) runs on one of these records.
+// It carries the owning problem, the compartment and stage that choose parameter
+// definitions, the switches of parameter expansion, the user-function call frames, the
+// interception lists of tabulated functions and the simplifier's changed flag. One thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/ThreadRecord.h"
+#include "problem/PDEData.h"
+#include "vector/BVector2.h"
+#include "vector/NVector.h"
+
+class Tree;
+class Table;
+class TextLoc;
+
+class Modifier {
+public:
+  static constexpr int max_frames = 10;
+  static constexpr int max_arguments = 10;
+
+  Modifier(PDEData* problem, int compartment = 0, int stage = 0);
+  ~Modifier();
+  Modifier(const Modifier&) = delete;
+  Modifier& operator=(const Modifier&) = delete;
+
+  // Binds the problem and resets everything but the global-item set.
+  void init(PDEData* problem, int compartment, int stage);
+
+  // ---- Segregation by class: each returns the tree with a segregation node (200-203) at
+  // its root when it has terms of both kinds; consumes and reuses the given nodes.
+  Tree* segregate_rhs(Tree* tree);
+  Tree* segregate_torder(Tree* tree);
+  Tree* segregate_xorder(Tree* tree);
+  Tree* segregate_rhs_addop(Tree* sum);
+  Tree* segregate_torder_addop(Tree* sum);
+  Tree* segregate_xorder_addop(Tree* sum);
+  // (child 1 + child 2) + child 3 of an order node.
+  Tree* collapse_order(Tree* node);
+  // Appends the terms of a sum to the three slots of a 203 accumulator by the coordinate of
+  // their first derivative of the variable.
+  void segregate_coord(Tree* term, Tree* accumulator, int variable, bool negated);
+
+  // The value of an expression that must be constant ("A Constant value is required" at the
+  // range otherwise); the tree is simplified in place and the caller's pointer follows it.
+  double constize(Tree*& tree, const TextLoc& where);
+
+  // ---- Searches (the tree is not changed).
+  Tree* find_op(Tree* tree, int op);
+  Table* find_table(Tree* tree);
+  Tree* find_opix(Tree* tree, int op, int index);
+  int find_opix(Tree* tree);
+  bool find_regional_param(Tree* tree);
+  Tree* find_gflux(Tree* tree);
+
+  // ---- Targeted rewrites.
+  bool replace_opix(Tree* tree, int op, int index, const Tree* replacement);
+  Tree* substitute(Tree* tree, int op_a, int op_b);
+  Tree* substitute(Tree* tree, int op_a, int op_b, int index, const BString* name);
+  Tree* substitute(Tree* tree, int op_a, int index_a, int op_b, int index_b, const BString* name);
+  Tree* substitute(Tree* tree, int op_a, double value);
+  Tree* copy_substitute(const Tree* tree, int op_a, double value);
+  Tree* floatdt(Tree* tree, int variable, const Tree* replacement);
+  // motion: per coordinate 1..count the variable that carries it (0 = fixed); names: the
+  // problem's variable names by number.
+  Tree* motion_convert(Tree* tree, const int* motion, int count, const BString* const* names);
+  Tree* dimensionalize(Tree* tree, int dimension);
+  Tree* real_branch(Tree* tree);
+  Tree* imag_branch(Tree* tree);
+  Tree* complex_branch(Tree* tree);
+
+  // ---- The record.
+  int fnum[max_frames + 1] = {};                       // call frames: function numbers
+  int nargs[max_frames + 1] = {};                      // call frames: argument counts
+  Tree* args[max_frames + 1][max_arguments + 1] = {};  // borrowed arguments
+  ThreadIndex owner = 0;
+  uint8_t changed = 0;
+  uint8_t mark_used = 0;
+  uint8_t expand_functions = 0;
+  int compartment = 0;
+  int stage = 0;
+  int depth = 0;
+  int nesting = 0;
+  BVector2 arg_classes;  // per open classifier frame, the classes of its arguments
+  NVector fstack;        // function numbers of the open classifier frames
+  int intercepts = 0;
+  int icept_params[4] = {};
+  int icept_vars[4] = {};
+  int icept_coords[4] = {};
+  NVector global_items;
+  PDEData* problem = nullptr;
+  // Parameter and user-function definitions being classified (functions negated), so that a
+  // recursive definition met while classifying is reported instead of descending forever.
+  std::vector<int> classifying;
+};

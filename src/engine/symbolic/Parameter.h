@@ -1,0 +1,109 @@
+// The parameter table: every named definition of a script (parameters, user functions,
+// arrays, matrices, points, staged values) with its global, regional and layer definitions,
+// the locked definitions the analysis stores per compartment, and array and matrix
+// elements. It answers which tree defines a parameter where, computes and orders the
+// dependencies, rejects circular definitions and writes the parameter listings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "base/BString.h"
+#include "expr/TreeVector.h"
+#include "vector/NVector.h"
+
+class IDRecord;
+class Modifier;
+class PDEData;
+class Table;
+class Tree;
+
+class ParamDef {
+public:
+  ParamDef() = default;
+  ~ParamDef();
+  ParamDef(const ParamDef&) = delete;
+  ParamDef& operator=(const ParamDef&) = delete;
+
+  BString text;
+  Tree* global = nullptr;         // owned
+  Tree* locked_global = nullptr;  // owned
+  int32_t valclass = 9;           // Unknown when new
+  uint8_t regional = 0;
+  uint8_t layered = 0;
+  uint8_t used = 0;
+  uint8_t individual = 0;
+  uint8_t locked = 0;
+  uint8_t constant_elements = 0;
+  uint8_t optimizer = 0;
+  uint8_t movable = 0;
+  int32_t number = 0;
+  int32_t locked_regions = 0;
+  int32_t node_tag = 0;
+  NVector dependencies;  // ascending set of parameter numbers
+  IDRecord* symbol = nullptr;
+  treeVECTOR by_region;
+  treeVECTOR by_layer;
+  treeVECTOR2 by_layer_region;  // [layer][region]
+  treeVECTOR locked_by_compartment;
+  treeVECTOR elements;
+  treeVECTOR2 elements_by_region;  // [region][element]
+  treeVECTOR2 matrix;              // [row][column]
+  treeVECTOR3 matrix_by_region;    // [region][row][column]
+
+  const char* name() const;
+};
+
+class Parameter {
+public:
+  explicit Parameter(PDEData* problem = nullptr);
+  ~Parameter();
+  Parameter(const Parameter&) = delete;
+  Parameter& operator=(const Parameter&) = delete;
+
+  int add(IDRecord* symbol);
+  // Stores a definition (region and layer 0: the global one); true when one was replaced.
+  bool define(int parameter, int region, int layer, Tree* tree);
+  void store_locked(int parameter, int compartment, Tree* tree);
+  Tree* get_definition(int parameter, int region, int layer) const;
+  Tree* compartment_definition(int parameter, int compartment) const;
+  int is_global_only(int parameter) const;
+  // Adds every parameter the tree refers to, with its dependencies, to the ascending set.
+  void mark_dependencies(const Tree* tree, NVector& set) const;
+  // Direct dependencies of one definition a (region or layer) of parameter p into set.
+  void get_modifier(Tree* tree, NVector& set, int a, int p, int row, int column);
+  // Dependencies, regional flags, the cycle check and the evaluation order; returns the
+  // last self-reference packed as region-or-layer * 65536 + parameter, 0 when none.
+  int param_dependencies();
+
+  void print_entry(const ParamDef* entry, FILE* file, int width, bool elements) const;
+  void summarize(FILE* file, bool details) const;
+  void list_names(FILE* file, int parameter, int indent, int& counter) const;
+  // Every compartment definition drawn sideways.
+  void print_definitions(FILE* file) const;
+  // Node counts and memory of every definition.
+  void summarize_complexity(FILE* file) const;
+  void release();
+
+  ParamDef* entry(int parameter) const;
+  // The table record of a Table Value index, null when absent.
+  Table* table(int index) const;
+  int add_table(Table* table);
+
+  int count = 0;
+  int capacity = 0;
+  int self_region = 0;
+  int self_param = 0;
+  int name_width = 0;
+  std::vector<std::unique_ptr<ParamDef>> entries;  // entries[p - 1] is parameter p
+  std::vector<Table*> tables;                      // tables[k - 1] is table k (owned)
+  NVector order;
+  NVector used;
+  std::unique_ptr<Modifier> modifier;
+  PDEData* problem = nullptr;
+
+private:
+  ParamDef& checked(int parameter) const;
+};

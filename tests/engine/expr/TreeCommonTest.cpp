@@ -1,0 +1,108 @@
+// Common subexpressions: marking repeats, numbering definitions, and references that never
+// outlive or lose their definitions across copies.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/RTException.h"
+#include "expr/Tree.h"
+#include "support/TreeBuild.h"
+#include "vector/PVector.h"
+
+using namespace treeop;
+using namespace tb;
+
+namespace {
+Tree* xy() { return mul(var("x"), var("y", 2)); }
+// Marks and links a tree as the analysis does.
+void eliminate(Tree* t, PVector& table) {
+  Tree::replace_common(t, t);
+  Tree::link_common(t, table);
+}
+}  // namespace
+
+TEST(TreeCommonTest, RepeatsBecomeNumberedReferences) {
+  PVector table;
+  Owned t(add(xy(), xy()));
+  Tree::replace_common(t.t, t.t);
+  EXPECT_EQ(t->right->op, subref);
+  EXPECT_EQ(t->right->left, t->left);
+  Tree::link_common(t.t, table);
+  EXPECT_EQ(table.length, 1);
+  EXPECT_EQ(infix(t.t), "(def#1(x*y))+(ref#1)");
+  EXPECT_EQ(table.data[1], t->left);
+
+  // An independent tree of the same problem takes its own number.
+  Owned other(add(xy(), xy()));
+  eliminate(other.t, table);
+  EXPECT_EQ(infix(other.t), "(def#2(x*y))+(ref#2)");
+  table.release();
+}
+
+TEST(TreeCommonTest, LeavesAndConstantsStay) {
+  PVector table;
+  Owned t(add(add(var("u"), var("u")), add(num(2), num(2))));
+  eliminate(t.t, table);
+  EXPECT_EQ(infix(t.t), "(u+u)+( 2+ 2)");
+  EXPECT_EQ(table.length, 0);
+}
+
+TEST(TreeCommonTest, IfBranchesAreIsolated) {
+  PVector table;
+  // if(x*y > 0) then(x*y + x*y) else(x*y), plus x*y outside.
+  Owned t(add(tri(ifthen, add(xy(), xy()), xy(), bin(gtrop, xy(), num(0))), xy()));
+  eliminate(t.t, table);
+  EXPECT_EQ(infix(t.t),
+            "(if((def#2(x*y))> 0) then((def#1(x*y))+(ref#1)) else(x*y))+(ref#2)");
+  table.release();
+}
+
+TEST(TreeCommonTest, CopiesKeepTheirOwnDefinitions) {
+  PVector table;
+  Tree* original = add(mul(xy(), num(3)), xy());
+  eliminate(original, table);
+  const std::string text = infix(original);
+  EXPECT_EQ(text, "((def#1(x*y))* 3)+(ref#1)");
+  Tree* copy = Tree::copy_tree(original);
+  EXPECT_EQ(copy->right->left, copy->left->left);  // the copy's own definition
+  Free_Tree(&original);
+  EXPECT_EQ(infix(copy), text);
+
+  // A piece holding only the reference carries a copy of what it stands for.
+  Owned piece(Tree::copy_tree(copy->right));
+  EXPECT_EQ(infix(piece.t), "def#1(x*y)");
+
+  // Linking a copy again gives its definition a number of its own.
+  Owned again(Tree::copy_tree(copy));
+  Tree::link_common(again.t, table);
+  EXPECT_EQ(infix(again.t), "((def#2(x*y))* 3)+(ref#2)");
+  Tree::link_common(copy, table);  // the table entry 1 is not this copy's definition
+  EXPECT_EQ(infix(copy), "((def#3(x*y))* 3)+(ref#3)");
+  Free_Tree(&copy);
+  table.release();
+}
+
+TEST(TreeCommonTest, TableOverflow) {
+  PVector table;
+  int dummy = 0;
+  for (int i = 0; i < 32766; ++i) table.push(&dummy);
+  Owned t(add(xy(), xy()));
+  try {
+    eliminate(t.t, table);
+    FAIL();
+  } catch (const RTException& e) {
+    EXPECT_EQ(std::string(e.message()), "Error: Common Subexpression Table has Overflowed.\n");
+  }
+  table.release();
+}
+
+TEST(TreeCommonTest, DuplicateLinks) {
+  Owned a(add(var("a"), xy()));
+  Tree* shared = a->right;
+  Tree* b = add(var("a"), shared);
+  EXPECT_EQ(Find_Duplicate_Links(a.t, b), 1);
+  b->right = nullptr;
+  Free_Tree(&b);
+  Owned c(sub(var("a"), xy()));
+  EXPECT_THROW(Find_Duplicate_Links(a.t, c.t), RTException);
+}
