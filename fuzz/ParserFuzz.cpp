@@ -16,6 +16,7 @@
 #include "support/CalcGrammar.h"
 #include "text/BStringVector.h"
 #include "text/TextFileGroup.h"
+#include "QuietLog.h"
 
 namespace {
 
@@ -162,13 +163,6 @@ bool evaluate(const std::vector<Symbol>& symbols, double& value) {
 }
 
 }  // namespace
-
-// The program log stays silent: raised errors would otherwise fill the fuzzer's output.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  set_log_file(nullptr, false);
-  find_thread_record(-1)->log_file = nullptr;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
