@@ -6,41 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vector/DVector.h"
 #include "base/ServiceThreadVector.h"
-#include "sparse/SparseMatrix.h"
+#include "sparse/HookedProduct.h"
+#include "vector/DVector.h"
 #include "vector/VectorOps.h"
-
-class SparseMatrix;
 
 namespace krylov_kernels {
 
-// Whether a pass over n elements goes to the team: a team of two or more workers and at
-// least the sparse matrix's parallel row threshold (waking a team costs more than a short
-// pass).
-inline bool use_team(const ServiceThreadVector* team, int n) {
-  return vector_ops::threaded(team) && n >= SparseMatrix::parallel_rows();
-}
-
-// Runs body(first, last, worker) over 1..n: on the team (worker w of W takes the w-th
-// consecutive chunk), or on the caller as one chunk with worker 1. A worker's error is raised
-// again in the caller after all have finished.
-template <class Body>
-void run(ServiceThreadVector* team, int n, const char* label, Body& body) {
-  if (!use_team(team, n)) {
-    body(1, n, 1);
-    return;
-  }
-  ServiceKernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
-    (*static_cast<Body*>(data))(first, last, worker);
-  };
-  vector_ops::run(team, kernel, &body, n, label);
-}
-
-// Number of partial-sum slots a pass over n elements fills (slots 1..count).
-inline int partial_count(const ServiceThreadVector* team, int n) {
-  return use_team(team, n) ? vector_ops::team_size(team) : 1;
-}
+// The team rule, the chunked pass and its slot count are the sparse layer's, so that the
+// vector passes here split the rows as the products do.
+using sparse_products::partial_count;
+using sparse_products::run;
+using sparse_products::use_team;
 
 // Accumulates the terms of the p-norm mean: |x|^p summed in extended precision for p = 1, 2,
 // 4, 8 and the other p up to 8, the largest |x| for p above 8.

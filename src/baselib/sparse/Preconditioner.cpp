@@ -50,7 +50,7 @@ Preconditioner::Scratch::~Scratch() {
 
 std::unique_ptr<Preconditioner> Preconditioner::create(int code) {
   using namespace krylov_codes;
-  switch (code) {
+  switch (static_cast<Precon>(code)) {
     case no_precon:
       return std::make_unique<NoPreconditioner>();
     case dinv:
@@ -64,9 +64,8 @@ std::unique_ptr<Preconditioner> Preconditioner::create(int code) {
       return std::make_unique<BandPreconditioner>();
     case block_inv:
       return std::make_unique<BlockLUPreconditioner>();
-    default:
-      illegal();
   }
+  illegal();
 }
 
 // ---- "No".

@@ -14,23 +14,29 @@ class ServiceThreadVector;
 
 // Method and preconditioner codes and their names as the logs and selections write them.
 // Code 7 ("Undef") means the solver chooses. Keep in step with the tables in SolverStrategy.cpp.
+// The codes convert to int (the records and the solver keep plain ints); a switch over a
+// code cast to its enumeration is checked for a missing case.
 namespace krylov_codes {
-constexpr int orthomin = 0;
-constexpr int lanczos = 1;
-constexpr int lanczos2 = 2;
-constexpr int vandenberg = 3;
-constexpr int bicgstab = 4;
-constexpr int qmrcgstab = 5;
-constexpr int fgmres = 6;
-constexpr int undefined = 7;
+enum Method : int {
+  orthomin = 0,
+  lanczos = 1,
+  lanczos2 = 2,
+  vandenberg = 3,
+  bicgstab = 4,
+  qmrcgstab = 5,
+  fgmres = 6,
+  undefined = 7,  // also the preconditioner code "Undef"
+};
 
-constexpr int no_precon = 0;
-constexpr int dinv = 1;
-constexpr int ata = 2;
-constexpr int binv = 3;
-constexpr int ilu = 4;
-constexpr int blu = 5;
-constexpr int block_inv = 6;
+enum Precon : int {
+  no_precon = 0,
+  dinv = 1,
+  ata = 2,
+  binv = 3,
+  ilu = 4,
+  blu = 5,
+  block_inv = 6,
+};
 
 // "Orthomin" ... "Undef" by code; a code outside 0..7 reads as "Undef".
 const char* method_name(int code);

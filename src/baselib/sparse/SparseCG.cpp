@@ -63,7 +63,7 @@ private:
 }  // namespace
 
 const char* cg_status_name(int status) {
-  switch (status) {
+  switch (static_cast<cg_status::Code>(status)) {
     case cg_status::ok:
       return "Ok";
     case cg_status::terminated:
@@ -80,9 +80,8 @@ const char* cg_status_name(int status) {
       return "CG Failed";
     case cg_status::interrupted:
       return "CG Interrupt";
-    default:
-      return "CG Unknown";
   }
+  return "CG Unknown";
 }
 
 // ---- Process-wide switches.

@@ -20,15 +20,18 @@ class ServiceThreadVector;
 class SparseMatrix;
 
 // Outcome codes of SparseCG::cg; texts by cg_status_name.
+// They convert to int, as cg returns them.
 namespace cg_status {
-constexpr int ok = 0;
-constexpr int terminated = 2;
-constexpr int aborted = 3;
-constexpr int iteration_limit = 4;
-constexpr int bad_length = -1;
-constexpr int bad_initialization = -2;
-constexpr int failed = -3;
-constexpr int interrupted = -4;
+enum Code : int {
+  ok = 0,
+  terminated = 2,
+  aborted = 3,
+  iteration_limit = 4,
+  bad_length = -1,
+  bad_initialization = -2,
+  failed = -3,
+  interrupted = -4,
+};
 }  // namespace cg_status
 
 // "Ok", "CG Terminated", "CG Abort", "CG iteration Limit", "CG Bad Length", "CG Bad
@@ -170,16 +173,12 @@ public:
   void right_product(DVector& out, DVector& temp, const DVector& in);  // A M^-1 in, temp = M^-1 in
   void transposed_product(DVector& out, DVector& temp, const DVector& in);  // A^T M^-T in
 
-  // Phase 0 set up, 1 initial residual, 2 one iteration, 3 finish, 4 return the work vectors;
-  // dispatches on the method code.
+  // One phase of the current method, run by the shell every method shares from the method's
+  // table entry: 0 set up (the method's check, its work vectors, A^T where it needs it), 1
+  // start (the method's initial residual r, Rnorm0 = Rnorm = the norm of r, the shadow vector
+  // from r for the bi-orthogonal methods, then the method's own start), 2 one iteration, 3
+  // finish, 4 return the work vectors. A method code without an entry does nothing.
   void method_phase(int phase);
-  void orthomin(int phase);
-  void lanczos(int phase);
-  void lanczos2(int phase);
-  void vandenberg(int phase);
-  void bicgstab(int phase);
-  void qmrcgstab(int phase);
-  void fgmres(int phase);
 
   // Takes n zeroed work vectors of the matrix rows from the pool into slots 1..n.
   void take_work(int n);
@@ -240,7 +239,55 @@ private:
     double scale = 0;
   };
 
+  // One method as the phase shell runs it (the table is in SparseCGMethods.cpp).
+  struct MethodSteps {
+    int work;                                // work vectors taken in phase 0
+    bool transposed;                         // phase 0 builds A^T
+    void (SparseCG::*prepare)();             // phase 0, before the work vectors (or null)
+    const DVector& (SparseCG::*residual)();  // phase 1: forms the initial residual
+    int shadow;                              // slot of the shadow vector (0: none)
+    void (SparseCG::*start)();               // phase 1, after the common start
+    void (SparseCG::*step)();                // phase 2
+    void (SparseCG::*finish)();              // phase 3 (or null)
+  };
+  // The entry of the current method: Orthomin's fused form for a preconditioner whose
+  // actions are one element-wise product; null for a code outside the table.
+  const MethodSteps* method_steps() const;
+
+  // The methods' own steps. Slots and formulas are given where each method is defined.
+  void prepare_split();
+  void prepare_normal();
+  void prepare_fused();
+  void prepare_fgmres();
+  const DVector& residual_b();
+  const DVector& residual_precon();
+  const DVector& residual_left();
+  const DVector& residual_scaled();
+  const DVector& residual_none();
+  void orthomin_start();
+  void orthomin_step();
+  void orthomin_finish();
+  void orthomin_fused_start();
+  void orthomin_fused_step();
+  void orthomin_fused_finish();
+  void lanczos_start();
+  void lanczos_step();
+  double lanczos2_pivot(const DVector& u, const DVector& gt);
+  void lanczos2_start();
+  void lanczos2_step();
+  void vandenberg_start();
+  void vandenberg_step();
+  void bicgstab_start();
+  void bicgstab_step();
+  void qmrcgstab_start();
+  void qmrcgstab_step();
+  void qmrcgstab_finish();
+  void fgmres_start();
+  void fgmres_step();
+
   DVector& w(int k) { return *work_[static_cast<size_t>(k)]; }
+  // The team for a pass over the matrix rows: the workers when it pays, else none.
+  ServiceThreadVector* team() const;
   const SparseMatrix& A() const { return *matrix_; }
   // y = A x and y = A^T x (the transposed matrix) on the team.
   void mv(DVector& y, const DVector& x) const;
@@ -255,12 +302,11 @@ private:
   // Builds one kind; false on failure (and notes whether a stop request caused it).
   bool build_kind(int code);
   PreconditionerSetup setup() const;
-  // Orthomin for a preconditioner whose actions are one element-wise product, in two passes
-  // per iteration.
-  void orthomin_fused(int phase);
   // The direction step shared by BiCGstab and QMRCGstab (guarded: BiCGstab's guards).
   void bicg_direction(DVector& r, DVector& p, DVector& v, DVector& g, const DVector& rt,
                       DVector& temp, bool guarded);
+  // The stabilising step shared by BiCGstab and QMRCGstab.
+  bool bicg_omega(DVector& t, DVector& temp, const DVector& s);
   // FGMRes: starts a cycle from the residual r (norm beta0 in the Euclidean norm).
   void fgmres_start_cycle(double rnorm2);
   // printf-style line to the calling thread's own log file.

@@ -21,6 +21,7 @@ namespace {
 
 using sparse_rows::dot_dense;
 using sparse_rows::dot_sparse;
+using sparse_rows::range_start;
 
 // A result vector that is also an operand would be overwritten while it is read.
 void refuse_alias(const void* result, const void* operand, const char* where) {
@@ -29,9 +30,6 @@ void refuse_alias(const void* result, const void* operand, const char* where) {
   snprintf(text, sizeof text, "%s: the result vector is also an operand", where);
   trap(text);
 }
-
-// first <= 0 means 1.
-int range_start(int first) { return first <= 0 ? 1 : first; }
 
 }  // namespace
 

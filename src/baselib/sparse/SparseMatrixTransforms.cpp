@@ -9,6 +9,7 @@
 #include "vector/NVector.h"
 #include "base/ProgramLog.h"
 #include "base/ServiceThreadVector.h"
+#include "sparse/HookedProduct.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
@@ -17,12 +18,9 @@
 
 namespace {
 
-int range_start(int first) { return first <= 0 ? 1 : first; }
-
+using sparse_rows::range_start;
 // Whether a team form runs on the team.
-bool use_team(const ServiceThreadVector* team, int rows) {
-  return vector_ops::threaded(team) && rows >= SparseMatrix::parallel_rows();
-}
+using sparse_products::use_team;
 
 struct CopyRecord {
   SparseMatrix* A;

@@ -10,6 +10,9 @@
 
 namespace sparse_rows {
 
+// The first row of a row range whose first <= 0 means 1.
+inline int range_start(int first) { return first <= 0 ? 1 : first; }
+
 // Rows at most this long are searched linearly.
 constexpr int linear_search_length = 16;
 

@@ -185,12 +185,12 @@ double DComplexVector::modulus_norm(int n, ServiceThreadVector* workers) const {
   if (n == 0) n = length;
   check_operand(*this, n);
   if (!vector_ops::threaded(workers)) return std::sqrt(modulus_sum(1, n));
-  Args args(nullptr, this);
-  vector_ops::run_body(workers, args, n, "DComplexVector::modulus_norm",
-                       [](Args& r, int first, int last, int w) {
-                         r.partial[w] = {r.a->modulus_sum(first, last), 0};
-                       });
-  return std::sqrt(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)).re);
+  DComplex partial[vector_ops::partial_slots] = {};
+  vector_ops::run_ranges(workers, n, "DComplexVector::modulus_norm",
+                         [&](int first, int last, int w) {
+                           partial[w] = {modulus_sum(first, last), 0};
+                         });
+  return std::sqrt(vector_ops::add_partials(partial, vector_ops::team_size(workers)).re);
 }
 
 DComplex DComplexVector::hermitian_dot(const DComplexVector& v, int n,
@@ -198,12 +198,12 @@ DComplex DComplexVector::hermitian_dot(const DComplexVector& v, int n,
   if (n == 0) n = length;
   check_operands(n, {this, &v});
   if (!vector_ops::threaded(workers)) return hermitian_dot(*this, v, 1, n);
-  Args args(nullptr, this, &v);
-  vector_ops::run_body(workers, args, n, "DComplexVector::hermitian_dot",
-                       [](Args& r, int first, int last, int w) {
-                         r.partial[w] = hermitian_dot(*r.a, *r.b, first, last);
-                       });
-  return vector_ops::add_partials(args.partial, vector_ops::team_size(workers));
+  DComplex partial[vector_ops::partial_slots] = {};
+  vector_ops::run_ranges(workers, n, "DComplexVector::hermitian_dot",
+                         [&](int first, int last, int w) {
+                           partial[w] = hermitian_dot(*this, v, first, last);
+                         });
+  return vector_ops::add_partials(partial, vector_ops::team_size(workers));
 }
 
 DComplexVector& DComplexVector::zaxpy_modulus(double& norm_z, double& norm_xb,
@@ -212,20 +212,20 @@ DComplexVector& DComplexVector::zaxpy_modulus(double& norm_z, double& norm_xb,
   double sz = 0;
   double sxb = 0;
   if (!vector_ops::threaded(workers)) {
-    vector_arithmetic::check_two(a, b, "DComplexVector::zaxpy_modulus");
+    check_lengths({&a, &b}, "DComplexVector::zaxpy_modulus");
     size_like(a, b);
     zaxpy_modulus(*this, sz, sxb, a, b, 1, length, w);
   } else {
     check_operands(length, {&a, &b});
-    Args args(this, &a, &b, nullptr, w);
-    vector_ops::run_body(workers, args, length, "DComplexVector::zaxpy_modulus",
-                         [](Args& r, int first, int last, int k) {
-                           zaxpy_modulus(*r.result, r.partial[k].re, r.partial2[k].re, *r.a, *r.b,
-                                         first, last, r.x);
-                         });
+    DComplex pz[vector_ops::partial_slots] = {};
+    DComplex pxb[vector_ops::partial_slots] = {};
+    vector_ops::run_ranges(workers, length, "DComplexVector::zaxpy_modulus",
+                           [&](int first, int last, int k) {
+                             zaxpy_modulus(*this, pz[k].re, pxb[k].re, a, b, first, last, w);
+                           });
     const int team = vector_ops::team_size(workers);
-    sz = vector_ops::add_partials(args.partial, team).re;
-    sxb = vector_ops::add_partials(args.partial2, team).re;
+    sz = vector_ops::add_partials(pz, team).re;
+    sxb = vector_ops::add_partials(pxb, team).re;
   }
   norm_z = std::sqrt(sz);
   norm_xb = std::sqrt(sxb);

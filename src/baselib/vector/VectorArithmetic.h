@@ -186,7 +186,6 @@ public:
   using Wide = typename Arith::Wide;
   using Sum = typename Arith::Sum;
   using Result = typename Arith::Result;
-  using Args = BasicVectorOpArgs<Derived, Scalar, Sum>;
   using MinMax = BasicMinMaxIndex<Element>;
   static_assert(std::is_same_v<Element, typename Arith::Element>, "policy of another element");
 
@@ -339,6 +338,35 @@ protected:
   // False for an empty range (last < first); raises the index error unless first..last lies
   // in the storage of every vector.
   static bool in_range(int first, int last, std::initializer_list<const Derived*> vectors);
+  // The length error ("Length Error %d:%d in <label>") of the first neighbouring pair of
+  // operands whose lengths differ, raised before anything is written.
+  static void check_lengths(std::initializer_list<const Derived*> operands, const char* label);
+
+  // ---- The dispatchers: every operation is its element rule handed to one of these, so
+  // that the serial, range and team forms of all of them share one loop and one sizing rule.
+
+  // out_i = element(i) for i in first..last, after the index checks of out and the operands;
+  // an empty range does nothing.
+  template <class ElementRule>
+  static void assign(Derived& out, int first, int last,
+                     std::initializer_list<const Derived*> operands, ElementRule element);
+  // An in-place operation whose range form is range(first, last): serially over this length;
+  // on a team over chunks of this length, after resizing this vector to the operand's length
+  // when it differs (no operand: no resize).
+  template <class Range>
+  Derived& in_place(const Derived* operand, ServiceThreadVector* workers, const char* label,
+                    Range range);
+  // A two-operand result this = a op b: serially sized by size_for and run over a's length;
+  // on a team resized to a's length, b checked to hold it, and run over chunks.
+  template <class Range>
+  Derived& binary(const Derived& a, const Derived& b, ServiceThreadVector* workers,
+                  const char* label, Range range);
+  // A linear combination of the operands: serially their lengths checked (check_lengths),
+  // sized by size_like of the first two and run over this length; on a team every operand
+  // checked to hold this length and run over chunks of it.
+  template <class Range>
+  Derived& combination(std::initializer_list<const Derived*> operands,
+                       ServiceThreadVector* workers, const char* label, Range range);
 
 private:
   Derived& self() { return static_cast<Derived&>(*this); }

@@ -54,73 +54,176 @@ bool ARITHMETIC_VECTOR::in_range(int first, int last,
   return true;
 }
 
+// ---- The dispatchers.
+
+ARITHMETIC_TEMPLATE
+template <class Element_i>
+void ARITHMETIC_VECTOR::assign(Derived& out, int first, int last,
+                               std::initializer_list<const Derived*> operands,
+                               Element_i element) {
+  if (last < first) return;
+  check_span(out, first, last);
+  for (const Derived* v : operands) check_span(*v, first, last);
+  Element* o = out.data;
+  for (int i = first; i <= last; ++i) o[i] = element(i);
+}
+
+ARITHMETIC_TEMPLATE
+template <class Range>
+Derived& ARITHMETIC_VECTOR::in_place(const Derived* operand, ServiceThreadVector* workers,
+                                     const char* label, Range range) {
+  if (!vector_ops::threaded(workers)) {
+    range(1, length);
+    return self();
+  }
+  if (operand && length != operand->length) resize(operand->length, -1);
+  vector_ops::run_ranges(workers, length, label,
+                         [&range](int first, int last, int) { range(first, last); });
+  return self();
+}
+
+ARITHMETIC_TEMPLATE
+template <class Range>
+Derived& ARITHMETIC_VECTOR::binary(const Derived& a, const Derived& b,
+                                   ServiceThreadVector* workers, const char* label, Range range) {
+  if (!vector_ops::threaded(workers)) {
+    size_for(a, b);
+    range(1, a.length);
+    return self();
+  }
+  if (length != a.length) resize(a.length, -1);
+  check_operand(b, length);
+  vector_ops::run_ranges(workers, length, label,
+                         [&range](int first, int last, int) { range(first, last); });
+  return self();
+}
+
+ARITHMETIC_TEMPLATE
+template <class Range>
+Derived& ARITHMETIC_VECTOR::combination(std::initializer_list<const Derived*> operands,
+                                        ServiceThreadVector* workers, const char* label,
+                                        Range range) {
+  if (!vector_ops::threaded(workers)) {
+    check_lengths(operands, label);
+    size_like(**operands.begin(), **(operands.begin() + 1));
+    range(1, length);
+    return self();
+  }
+  check_operands(length, operands);
+  vector_ops::run_ranges(workers, length, label,
+                         [&range](int first, int last, int) { range(first, last); });
+  return self();
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::check_lengths(std::initializer_list<const Derived*> operands,
+                                      const char* label) {
+  const Derived* previous = nullptr;
+  for (const Derived* v : operands) {
+    if (previous && previous->length != v->length)
+      length_error(previous->length, v->length, label);
+    previous = v;
+  }
+}
+
 // ---- Range forms: the kernels' bodies.
 
-// Defines a range form with one operand vector: element i = expression.
-#define ARITHMETIC_RANGE_V(op, expression)                            \
-  ARITHMETIC_TEMPLATE                                                 \
-  void ARITHMETIC_VECTOR::op(const Derived& v, int first, int last) { \
-    if (!in_range(first, last, {&self(), &v})) return;                \
-    for (int i = first; i <= last; ++i) data[i] = (expression);       \
-  }
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::copy(const Derived& v, int first, int last) {
+  assign(self(), first, last, {&v}, [y = v.data](int i) { return y[i]; });
+}
 
-ARITHMETIC_RANGE_V(copy, v.data[i])
-ARITHMETIC_RANGE_V(add, data[i] + v.data[i])
-ARITHMETIC_RANGE_V(sub, data[i] - v.data[i])
-ARITHMETIC_RANGE_V(mul, data[i] * v.data[i])
-ARITHMETIC_RANGE_V(div, data[i] / v.data[i])
-ARITHMETIC_RANGE_V(copy_swapped, Arith::byte_swapped(v.data[i]))
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::add(const Derived& v, int first, int last) {
+  assign(self(), first, last, {&v}, [x = data, y = v.data](int i) { return x[i] + y[i]; });
+}
 
-// Defines a range form with an operand vector and a weight.
-#define ARITHMETIC_RANGE_VW(op, expression)                                     \
-  ARITHMETIC_TEMPLATE                                                           \
-  void ARITHMETIC_VECTOR::op(const Derived& v, Scalar w, int first, int last) { \
-    if (!in_range(first, last, {&self(), &v})) return;                          \
-    for (int i = first; i <= last; ++i) data[i] = (expression);                 \
-  }
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::sub(const Derived& v, int first, int last) {
+  assign(self(), first, last, {&v}, [x = data, y = v.data](int i) { return x[i] - y[i]; });
+}
 
-ARITHMETIC_RANGE_VW(addw, v.data[i] * w + data[i])
-ARITHMETIC_RANGE_VW(subw, data[i] - v.data[i] * w)
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::mul(const Derived& v, int first, int last) {
+  assign(self(), first, last, {&v}, [x = data, y = v.data](int i) { return x[i] * y[i]; });
+}
 
-// Defines a range form of this vector alone (with a constant c for the c forms).
-#define ARITHMETIC_RANGE_C(op, expression)                      \
-  ARITHMETIC_TEMPLATE                                           \
-  void ARITHMETIC_VECTOR::op(Scalar c, int first, int last) {   \
-    if (!in_range(first, last, {&self()})) return;              \
-    for (int i = first; i <= last; ++i) data[i] = (expression); \
-  }
-#define ARITHMETIC_RANGE_0(op, expression)                      \
-  ARITHMETIC_TEMPLATE                                           \
-  void ARITHMETIC_VECTOR::op(int first, int last) {             \
-    if (!in_range(first, last, {&self()})) return;              \
-    for (int i = first; i <= last; ++i) data[i] = (expression); \
-  }
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::div(const Derived& v, int first, int last) {
+  assign(self(), first, last, {&v}, [x = data, y = v.data](int i) { return x[i] / y[i]; });
+}
 
-ARITHMETIC_RANGE_C(addc, data[i] + c)
-ARITHMETIC_RANGE_C(subc, data[i] - c)
-ARITHMETIC_RANGE_C(mulc, data[i] * c)
-ARITHMETIC_RANGE_C(divc, data[i] / c)
-ARITHMETIC_RANGE_0(negate, -data[i])
-ARITHMETIC_RANGE_0(abs, Arith::abs(data[i]))
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::copy_swapped(const Derived& v, int first, int last) {
+  assign(self(), first, last, {&v}, [y = v.data](int i) { return Arith::byte_swapped(y[i]); });
+}
 
-// Defines a range form of two operand vectors: element i = a_i op b_i.
-#define ARITHMETIC_RANGE_AB(op, expression)                                             \
-  ARITHMETIC_TEMPLATE                                                                   \
-  void ARITHMETIC_VECTOR::op(const Derived& a, const Derived& b, int first, int last) { \
-    if (!in_range(first, last, {&self(), &a, &b})) return;                              \
-    for (int i = first; i <= last; ++i) data[i] = (expression);                         \
-  }
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::addw(const Derived& v, Scalar w, int first, int last) {
+  assign(self(), first, last, {&v},
+         [x = data, y = v.data, w](int i) { return y[i] * w + x[i]; });
+}
 
-ARITHMETIC_RANGE_AB(sum, a.data[i] + b.data[i])
-ARITHMETIC_RANGE_AB(diff, a.data[i] - b.data[i])
-ARITHMETIC_RANGE_AB(prod, a.data[i] * b.data[i])
-ARITHMETIC_RANGE_AB(quot, a.data[i] / b.data[i])
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::subw(const Derived& v, Scalar w, int first, int last) {
+  assign(self(), first, last, {&v},
+         [x = data, y = v.data, w](int i) { return x[i] - y[i] * w; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::addc(Scalar c, int first, int last) {
+  assign(self(), first, last, {}, [x = data, c](int i) { return x[i] + c; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::subc(Scalar c, int first, int last) {
+  assign(self(), first, last, {}, [x = data, c](int i) { return x[i] - c; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::mulc(Scalar c, int first, int last) {
+  assign(self(), first, last, {}, [x = data, c](int i) { return x[i] * c; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::divc(Scalar c, int first, int last) {
+  assign(self(), first, last, {}, [x = data, c](int i) { return x[i] / c; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::negate(int first, int last) {
+  assign(self(), first, last, {}, [x = data](int i) { return -x[i]; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::abs(int first, int last) {
+  assign(self(), first, last, {}, [x = data](int i) { return Arith::abs(x[i]); });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::sum(const Derived& a, const Derived& b, int first, int last) {
+  assign(self(), first, last, {&a, &b}, [x = a.data, y = b.data](int i) { return x[i] + y[i]; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::diff(const Derived& a, const Derived& b, int first, int last) {
+  assign(self(), first, last, {&a, &b}, [x = a.data, y = b.data](int i) { return x[i] - y[i]; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::prod(const Derived& a, const Derived& b, int first, int last) {
+  assign(self(), first, last, {&a, &b}, [x = a.data, y = b.data](int i) { return x[i] * y[i]; });
+}
+
+ARITHMETIC_TEMPLATE
+void ARITHMETIC_VECTOR::quot(const Derived& a, const Derived& b, int first, int last) {
+  assign(self(), first, last, {&a, &b}, [x = a.data, y = b.data](int i) { return x[i] / y[i]; });
+}
 
 ARITHMETIC_TEMPLATE
 void ARITHMETIC_VECTOR::abs(const Derived& v, int first, int last) {
   if (length != v.length) resize(v.length, -1);
-  if (!in_range(first, last, {&self(), &v})) return;
-  for (int i = first; i <= last; ++i) data[i] = Arith::abs(v.data[i]);
+  assign(self(), first, last, {&v}, [y = v.data](int i) { return Arith::abs(y[i]); });
 }
 
 ARITHMETIC_TEMPLATE
@@ -217,90 +320,69 @@ void ARITHMETIC_VECTOR::threesum(Derived& out, const Derived& a, const Derived& 
                                 wz * Arith::widen(c.data[i]));
 }
 
-#undef ARITHMETIC_RANGE_V
-#undef ARITHMETIC_RANGE_VW
-#undef ARITHMETIC_RANGE_C
-#undef ARITHMETIC_RANGE_0
-#undef ARITHMETIC_RANGE_AB
-
 // ---- In-place operations: serial over this length; threaded resized to the operand first.
 
-// Defines op(v, workers): one operand vector.
-#define ARITHMETIC_INPLACE_V(op)                                                     \
-  ARITHMETIC_TEMPLATE                                                                \
-  Derived& ARITHMETIC_VECTOR::op(const Derived& v, ServiceThreadVector* workers) {   \
-    if (!vector_ops::threaded(workers)) {                                            \
-      op(v, 1, length);                                                              \
-      return self();                                                                 \
-    }                                                                                \
-    if (length != v.length) resize(v.length, -1);                                    \
-    Args args(&self(), &v);                                                          \
-    vector_ops::run_body(                                                            \
-        workers, args, length, Traits::arithmetic_labels.op,                         \
-        [](Args& r, int first, int last, int) { r.result->op(*r.a, first, last); }); \
-    return self();                                                                   \
-  }
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::add(const Derived& v, ServiceThreadVector* workers) {
+  return in_place(&v, workers, labels.add, [&](int first, int last) { add(v, first, last); });
+}
 
-ARITHMETIC_INPLACE_V(add)
-ARITHMETIC_INPLACE_V(sub)
-ARITHMETIC_INPLACE_V(mul)
-ARITHMETIC_INPLACE_V(div)
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::sub(const Derived& v, ServiceThreadVector* workers) {
+  return in_place(&v, workers, labels.sub, [&](int first, int last) { sub(v, first, last); });
+}
 
-// Defines op(v, w, workers): one operand vector and a weight.
-#define ARITHMETIC_INPLACE_VW(op)                                                            \
-  ARITHMETIC_TEMPLATE                                                                        \
-  Derived& ARITHMETIC_VECTOR::op(const Derived& v, Scalar w, ServiceThreadVector* workers) { \
-    if (!vector_ops::threaded(workers)) {                                                    \
-      op(v, w, 1, length);                                                                   \
-      return self();                                                                         \
-    }                                                                                        \
-    if (length != v.length) resize(v.length, -1);                                            \
-    Args args(&self(), &v, nullptr, nullptr, w);                                             \
-    vector_ops::run_body(                                                                    \
-        workers, args, length, Traits::arithmetic_labels.op,                                 \
-        [](Args& r, int first, int last, int) { r.result->op(*r.a, r.x, first, last); });    \
-    return self();                                                                           \
-  }
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::mul(const Derived& v, ServiceThreadVector* workers) {
+  return in_place(&v, workers, labels.mul, [&](int first, int last) { mul(v, first, last); });
+}
 
-ARITHMETIC_INPLACE_VW(addw)
-ARITHMETIC_INPLACE_VW(subw)
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::div(const Derived& v, ServiceThreadVector* workers) {
+  return in_place(&v, workers, labels.div, [&](int first, int last) { div(v, first, last); });
+}
 
-// Defines op(c, workers): a constant operand.
-#define ARITHMETIC_INPLACE_C(op)                                                    \
-  ARITHMETIC_TEMPLATE                                                               \
-  Derived& ARITHMETIC_VECTOR::op(Scalar c, ServiceThreadVector* workers) {          \
-    if (!vector_ops::threaded(workers)) {                                           \
-      op(c, 1, length);                                                             \
-      return self();                                                                \
-    }                                                                               \
-    Args args(&self(), nullptr, nullptr, nullptr, c);                               \
-    vector_ops::run_body(                                                           \
-        workers, args, length, Traits::arithmetic_labels.op,                        \
-        [](Args& r, int first, int last, int) { r.result->op(r.x, first, last); }); \
-    return self();                                                                  \
-  }
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::addw(const Derived& v, Scalar w, ServiceThreadVector* workers) {
+  return in_place(&v, workers, labels.addw,
+                  [&](int first, int last) { addw(v, w, first, last); });
+}
 
-ARITHMETIC_INPLACE_C(addc)
-ARITHMETIC_INPLACE_C(subc)
-ARITHMETIC_INPLACE_C(mulc)
-ARITHMETIC_INPLACE_C(divc)
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::subw(const Derived& v, Scalar w, ServiceThreadVector* workers) {
+  return in_place(&v, workers, labels.subw,
+                  [&](int first, int last) { subw(v, w, first, last); });
+}
 
-// Defines op(workers): no operand.
-#define ARITHMETIC_INPLACE(op)                                                                  \
-  ARITHMETIC_TEMPLATE                                                                           \
-  Derived& ARITHMETIC_VECTOR::op(ServiceThreadVector* workers) {                                \
-    if (!vector_ops::threaded(workers)) {                                                       \
-      op(1, length);                                                                            \
-      return self();                                                                            \
-    }                                                                                           \
-    Args args(&self());                                                                         \
-    vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.op,                   \
-                         [](Args& r, int first, int last, int) { r.result->op(first, last); }); \
-    return self();                                                                              \
-  }
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::addc(Scalar c, ServiceThreadVector* workers) {
+  return in_place(nullptr, workers, labels.addc, [&](int first, int last) { addc(c, first, last); });
+}
 
-ARITHMETIC_INPLACE(negate)
-ARITHMETIC_INPLACE(abs)
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::subc(Scalar c, ServiceThreadVector* workers) {
+  return in_place(nullptr, workers, labels.subc, [&](int first, int last) { subc(c, first, last); });
+}
+
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::mulc(Scalar c, ServiceThreadVector* workers) {
+  return in_place(nullptr, workers, labels.mulc, [&](int first, int last) { mulc(c, first, last); });
+}
+
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::divc(Scalar c, ServiceThreadVector* workers) {
+  return in_place(nullptr, workers, labels.divc, [&](int first, int last) { divc(c, first, last); });
+}
+
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::negate(ServiceThreadVector* workers) {
+  return in_place(nullptr, workers, labels.negate, [&](int first, int last) { negate(first, last); });
+}
+
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::abs(ServiceThreadVector* workers) {
+  return in_place(nullptr, workers, labels.abs, [&](int first, int last) { abs(first, last); });
+}
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::abs(const Derived& v) {
@@ -310,16 +392,12 @@ Derived& ARITHMETIC_VECTOR::abs(const Derived& v) {
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::copy(const Derived& v, ServiceThreadVector* workers) {
+  // The serial form is the storage base's copy (which also takes v's limit).
   if (!vector_ops::threaded(workers)) {
     copy(v);
     return self();
   }
-  if (length != v.length) resize(v.length, -1);
-  Args args(&self(), &v);
-  vector_ops::run_body(
-      workers, args, length, Traits::arithmetic_labels.copy,
-      [](Args& r, int first, int last, int) { r.result->copy(*r.a, first, last); });
-  return self();
+  return in_place(&v, workers, labels.copy, [&](int first, int last) { copy(v, first, last); });
 }
 
 // ---- Two-operand results.
@@ -333,35 +411,25 @@ void ARITHMETIC_VECTOR::size_for(const Derived& a, const Derived& b) {
   length = a.length;
 }
 
-// Defines op(a, b, workers).
-#define ARITHMETIC_BINARY(op)                                                              \
-  ARITHMETIC_TEMPLATE                                                                      \
-  Derived& ARITHMETIC_VECTOR::op(const Derived& a, const Derived& b,                       \
-                                 ServiceThreadVector* workers) {                           \
-    if (!vector_ops::threaded(workers)) {                                                  \
-      size_for(a, b);                                                                      \
-      op(a, b, 1, a.length);                                                               \
-      return self();                                                                       \
-    }                                                                                      \
-    if (length != a.length) resize(a.length, -1);                                          \
-    Args args(&self(), &a, &b);                                                            \
-    check_operand(b, length);                                                              \
-    vector_ops::run_body(                                                                  \
-        workers, args, length, Traits::arithmetic_labels.op,                               \
-        [](Args& r, int first, int last, int) { r.result->op(*r.a, *r.b, first, last); }); \
-    return self();                                                                         \
-  }
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::sum(const Derived& a, const Derived& b, ServiceThreadVector* workers) {
+  return binary(a, b, workers, labels.sum, [&](int first, int last) { sum(a, b, first, last); });
+}
 
-ARITHMETIC_BINARY(sum)
-ARITHMETIC_BINARY(diff)
-ARITHMETIC_BINARY(prod)
-ARITHMETIC_BINARY(quot)
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::diff(const Derived& a, const Derived& b, ServiceThreadVector* workers) {
+  return binary(a, b, workers, labels.diff, [&](int first, int last) { diff(a, b, first, last); });
+}
 
-#undef ARITHMETIC_INPLACE_V
-#undef ARITHMETIC_INPLACE_VW
-#undef ARITHMETIC_INPLACE_C
-#undef ARITHMETIC_INPLACE
-#undef ARITHMETIC_BINARY
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::prod(const Derived& a, const Derived& b, ServiceThreadVector* workers) {
+  return binary(a, b, workers, labels.prod, [&](int first, int last) { prod(a, b, first, last); });
+}
+
+ARITHMETIC_TEMPLATE
+Derived& ARITHMETIC_VECTOR::quot(const Derived& a, const Derived& b, ServiceThreadVector* workers) {
+  return binary(a, b, workers, labels.quot, [&](int first, int last) { quot(a, b, first, last); });
+}
 
 // ---- Serial element-wise functions.
 
@@ -389,101 +457,50 @@ void ARITHMETIC_VECTOR::size_like(const Derived& a, const Derived& b) {
   if (b.length != length) resize(b.length, std::min(a.limit(), b.limit()));
 }
 
-namespace vector_arithmetic {
-// The length errors of the serial combinations, raised before anything is written.
-template <class V>
-void check_two(const V& a, const V& b, const char* label) {
-  if (a.length != b.length) length_error(a.length, b.length, label);
-}
-template <class V>
-void check_three(const V& a, const V& b, const V& c, const char* label) {
-  check_two(a, b, label);
-  check_two(b, c, label);
-}
-}  // namespace vector_arithmetic
-
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::twosum(const Derived& a, const Derived& b, Scalar x) {
-  vector_arithmetic::check_two(a, b, Traits::arithmetic_labels.twosum);
-  size_like(a, b);
-  zaxpy(self(), a, b, 1, length, x);
-  return self();
+  return combination({&a, &b}, nullptr, labels.twosum,
+                     [&](int first, int last) { zaxpy(self(), a, b, first, last, x); });
 }
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::zaxpy(const Derived& a, const Derived& b, Scalar x,
                                   ServiceThreadVector* workers) {
+  // The serial form checks and names itself as twosum.
   if (!vector_ops::threaded(workers)) return twosum(a, b, x);
-  check_operands(length, {&a, &b});
-  Args args(&self(), &a, &b, nullptr, x);
-  vector_ops::run_body(
-      workers, args, length, Traits::arithmetic_labels.zaxpy,
-      [](Args& r, int first, int last, int) { zaxpy(*r.result, *r.a, *r.b, first, last, r.x); });
-  return self();
+  return combination({&a, &b}, workers, labels.zaxpy,
+                     [&](int first, int last) { zaxpy(self(), a, b, first, last, x); });
 }
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::twosum(const Derived& a, const Derived& b, Scalar x, Scalar y,
                                    ServiceThreadVector* workers) {
-  if (!vector_ops::threaded(workers)) {
-    vector_arithmetic::check_two(a, b, Traits::arithmetic_labels.twosum);
-    size_like(a, b);
-    twosum(self(), a, b, 1, length, x, y);
-    return self();
-  }
-  check_operands(length, {&a, &b});
-  Args args(&self(), &a, &b, nullptr, x, y);
-  vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.twosum,
-                       [](Args& r, int first, int last, int) {
-                         twosum(*r.result, *r.a, *r.b, first, last, r.x, r.y);
-                       });
-  return self();
+  return combination({&a, &b}, workers, labels.twosum,
+                     [&](int first, int last) { twosum(self(), a, b, first, last, x, y); });
 }
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::threesum(const Derived& a, const Derived& b, const Derived& c, Scalar x,
                                      Scalar y, ServiceThreadVector* workers) {
-  if (!vector_ops::threaded(workers)) {
-    vector_arithmetic::check_three(a, b, c, Traits::arithmetic_labels.threesum);
-    size_like(a, b);
-    threesum(self(), a, b, c, 1, length, x, y);
-    return self();
-  }
-  check_operands(length, {&a, &b, &c});
-  Args args(&self(), &a, &b, &c, x, y);
-  vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.threesum,
-                       [](Args& r, int first, int last, int) {
-                         threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y);
-                       });
-  return self();
+  return combination({&a, &b, &c}, workers, labels.threesum,
+                     [&](int first, int last) { threesum(self(), a, b, c, first, last, x, y); });
 }
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::threesum(const Derived& a, const Derived& b, const Derived& c, Scalar x,
                                      Scalar y, Scalar z, ServiceThreadVector* workers) {
-  if (!vector_ops::threaded(workers)) {
-    vector_arithmetic::check_three(a, b, c, Traits::arithmetic_labels.threesum);
-    size_like(a, b);
-    threesum(self(), a, b, c, 1, length, x, y, z);
-    return self();
-  }
-  check_operands(length, {&a, &b, &c});
-  Args args(&self(), &a, &b, &c, x, y, z);
-  vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.threesum,
-                       [](Args& r, int first, int last, int) {
-                         threesum(*r.result, *r.a, *r.b, *r.c, first, last, r.x, r.y, r.z);
-                       });
-  return self();
+  return combination({&a, &b, &c}, workers, labels.threesum, [&](int first, int last) {
+    threesum(self(), a, b, c, first, last, x, y, z);
+  });
 }
 
 ARITHMETIC_TEMPLATE
 Derived& ARITHMETIC_VECTOR::twosum(Result& norm_z, Result& norm_xb, const Derived& a,
                                    const Derived& b, Scalar x) {
-  vector_arithmetic::check_two(a, b, Traits::arithmetic_labels.twosum);
-  size_like(a, b);
   Sum sz{};
   Sum sxb{};
-  zaxpy(self(), sz, sxb, a, b, 1, length, x);
+  combination({&a, &b}, nullptr, labels.twosum,
+              [&](int first, int last) { zaxpy(self(), sz, sxb, a, b, first, last, x); });
   norm_z = Arith::root(sz);
   norm_xb = Arith::root(sxb);
   return self();
@@ -494,15 +511,14 @@ Derived& ARITHMETIC_VECTOR::zaxpy(Result& norm_z, Result& norm_xb, const Derived
                                   const Derived& b, Scalar x, ServiceThreadVector* workers) {
   if (!vector_ops::threaded(workers)) return twosum(norm_z, norm_xb, a, b, x);
   check_operands(length, {&a, &b});
-  Args args(&self(), &a, &b, nullptr, x);
-  vector_ops::run_body(workers, args, length, Traits::arithmetic_labels.zaxpy,
-                       [](Args& r, int first, int last, int w) {
-                         zaxpy(*r.result, r.partial[w], r.partial2[w], *r.a, *r.b, first, last,
-                               r.x);
-                       });
+  Sum sz[vector_ops::partial_slots] = {};
+  Sum sxb[vector_ops::partial_slots] = {};
+  vector_ops::run_ranges(workers, length, labels.zaxpy, [&](int first, int last, int w) {
+    zaxpy(self(), sz[w], sxb[w], a, b, first, last, x);
+  });
   const int team = vector_ops::team_size(workers);
-  norm_z = Arith::root(vector_ops::add_partials(args.partial, team));
-  norm_xb = Arith::root(vector_ops::add_partials(args.partial2, team));
+  norm_z = Arith::root(vector_ops::add_partials(sz, team));
+  norm_xb = Arith::root(vector_ops::add_partials(sxb, team));
   return self();
 }
 
@@ -518,11 +534,11 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::selfdot(int n,
     return Arith::result(vector_ops::accumulate<Arith::lanes, Sum>(
         1, n, [x](int i) { return Arith::serial_square(x[i]); }));
   }
-  Args args(nullptr, &self());
-  vector_ops::run_body(
-      workers, args, n, Traits::arithmetic_labels.selfdot,
-      [](Args& r, int first, int last, int w) { r.partial[w] = Sum(r.a->selfdot(first, last)); });
-  return Arith::result(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
+  Sum partial[vector_ops::partial_slots] = {};
+  vector_ops::run_ranges(workers, n, labels.selfdot, [&](int first, int last, int w) {
+    partial[w] = Sum(selfdot(first, last));
+  });
+  return Arith::result(vector_ops::add_partials(partial, vector_ops::team_size(workers)));
 }
 
 ARITHMETIC_TEMPLATE
@@ -531,12 +547,11 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::dot(const Derived& v, int 
   if (n == 0) n = length;
   check_operands(n, {&self(), &v});
   if (!vector_ops::threaded(workers)) return dot(self(), v, 1, n);
-  Args args(nullptr, &self(), &v);
-  vector_ops::run_body(workers, args, n, Traits::arithmetic_labels.dot,
-                       [](Args& r, int first, int last, int w) {
-                         r.partial[w] = Sum(dot(*r.a, *r.b, first, last));
-                       });
-  return Arith::result(vector_ops::add_partials(args.partial, vector_ops::team_size(workers)));
+  Sum partial[vector_ops::partial_slots] = {};
+  vector_ops::run_ranges(workers, n, labels.dot, [&](int first, int last, int w) {
+    partial[w] = Sum(dot(self(), v, first, last));
+  });
+  return Arith::result(vector_ops::add_partials(partial, vector_ops::team_size(workers)));
 }
 
 // ---- Searches, extremes, totals and norms of the real families.

@@ -1,11 +1,11 @@
-// Threaded vector arithmetic: the operation record handed to the kernels and the dispatch of
-// a kernel over a worker team, shared by the floating-point vector families (the operations
-// themselves are the ArithmeticVector template of VectorArithmetic.h).
+// Threaded vector arithmetic: the dispatch of a kernel over a worker team, the per-worker
+// partial sums and the split accumulation, shared by the floating-point vector families (the
+// operations themselves are the ArithmeticVector template of VectorArithmetic.h).
 #pragma once
 
-#include "base/ServiceThreadVector.h"
+#include <type_traits>
 
-class DVector;
+#include "base/ServiceThreadVector.h"
 
 namespace vector_ops {
 
@@ -44,6 +44,18 @@ Sum combine_lanes(const Sum* s) {
     return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
+// Runs body(first, last, worker) over 1..n on the team under label (worker w of W takes the
+// w-th consecutive chunk); body may capture what it needs, the kernel reaches it through the
+// service's data pointer. The vector arithmetic states each operation's team form this way.
+template <class Body>
+void run_ranges(ServiceThreadVector* workers, int n, const char* label, Body&& body) {
+  using B = std::remove_reference_t<Body>;
+  Kernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
+    (*static_cast<B*>(data))(first, last, worker);
+  };
+  run(workers, kernel, const_cast<void*>(static_cast<const void*>(&body)), n, label);
+}
+
 // Runs Body{}(record, first, last, worker) as the kernel over 1..n. Body is a captureless
 // lambda type, so each operation states its kernel inline.
 template <class Record, class Body>
@@ -55,30 +67,6 @@ void run_body(ServiceThreadVector* workers, Record& record, int n, const char* l
 }
 
 }  // namespace vector_ops
-
-// The record a threaded operation fills on the caller's stack and hands to its kernel:
-// result, up to three operands, two sets of per-worker partial sums and the operation's
-// scalars in argument order. Fields an operation does not need stay zero; each reduction
-// kernel writes only its own slot (an empty chunk writes 0). The slots are extended for the
-// double family, doubles for the float family and complex doubles for the complex family.
-template <class Vector, class Scalar, class Sum = long double>
-struct BasicVectorOpArgs {
-  explicit BasicVectorOpArgs(Vector* result, const Vector* a = nullptr, const Vector* b = nullptr,
-                             const Vector* c = nullptr, Scalar x = {}, Scalar y = {}, Scalar z = {})
-      : result(result), a(a), b(b), c(c), x(x), y(y), z(z) {}
-
-  Vector* result = nullptr;
-  const Vector* a = nullptr;
-  const Vector* b = nullptr;
-  const Vector* c = nullptr;
-  Sum partial[vector_ops::partial_slots] = {};
-  Sum partial2[vector_ops::partial_slots] = {};
-  Scalar x{};
-  Scalar y{};
-  Scalar z{};
-};
-
-using VectorOpArgs = BasicVectorOpArgs<DVector, double, long double>;
 
 namespace vector_ops {
 

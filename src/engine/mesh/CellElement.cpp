@@ -11,7 +11,10 @@ void CellElement::attach_mesh(const CoreMesh& m) {
 
 void CellElement::load_geometry() {
   const int nv = mesh->dim + 1;
-  for (int i = 1; i <= nv && i <= 4; ++i) vertex[i] = mesh->pos[enodix[i]];
+  for (int i = 1; i <= nv && i <= 4; ++i) {
+    const int n = enodix[i];
+    vertex[i] = n >= 1 && n <= mesh->nnodes ? mesh->pos[n] : DPoint3{};
+  }
   const DPoint3 &a = vertex[1], &b = vertex[2], &c = vertex[3], &d = vertex[4];
   switch (mesh->dim) {
     case 1: straight_measure = b.x - a.x; break;

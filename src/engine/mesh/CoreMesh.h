@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "base/BString.h"
 #include "dense/LMatrix.h"
@@ -127,12 +128,14 @@ public:
 
   // ---- Virtual operations, in the order of their slots.
   virtual void mesh_summary(FILE* file, const char* title);
-  virtual void print_extra(FILE*) {}
-  virtual void print_cell_extra(FILE*, int /*cell*/) {}
-  virtual int print_node_extra(FILE*, int /*node*/) { return 0; }
+  // Report hooks: with entity 0 and a width pointer they write their header columns and add
+  // their width; with an entity number and no pointer they write that entity's columns.
+  virtual void print_extra(FILE*, const char* /*title*/) {}
+  virtual void print_cell_extra(FILE*, int /*cell*/, int* /*width*/) {}
+  virtual int print_node_extra(FILE*, int /*node*/, int* /*width*/) { return 0; }
   virtual void print_nodes_extra(FILE*) {}
-  virtual void print_side_extra(FILE*, int /*side*/) {}
-  virtual void print_leg_extra(FILE*, int /*leg*/) {}
+  virtual void print_side_extra(FILE*, int /*side*/, int* /*width*/) {}
+  virtual void print_leg_extra(FILE*, int /*leg*/, int* /*width*/) {}
   virtual void more_cells(int n, int capacity);
   virtual int new_cell(int region);
   virtual void delete_cell(int cell);
@@ -187,6 +190,12 @@ public:
   virtual DPoint3 cell_point(int cell, CellElement& e);
   virtual double cell_area(int cell, CellElement& e);
   virtual void copy_structure(const CoreMesh& other);
+  // Consistency check of the arrays, the tests selected by the flag word (0x01 shared
+  // vertices of neighbours, 0x02 side table, 0x04 leg table, 0x08 cell measures, 0x10
+  // neighbours, 0x20 curved marks, 0x80 duplicate nodes). Stops at the first failure and
+  // returns its text (empty when everything agrees). The level is the computational mesh's
+  // report level; the label names the check in the tag messages of the computational mesh.
+  virtual std::string check_mesh(const char* label, int flags, int level);
   virtual void spare_hook3() {}
   virtual void test_interrupt() {}
   // Asks the user (interactive runs) or raises (quiet runs) through the problem record.
@@ -301,6 +310,89 @@ public:
   int merge_nodes(int kept, int removed, LVector& cells, LVector& common);
   void set_image_pair(int a, int b);
   int is_image_pair(int a, int b) const;
+
+  // ---- Report printing (cell measure statistics of the last cell table).
+  int printedcells = 0;
+  double area_min = 1e300, area_max = -1e300, area_sumsq = 0, area_total = 0;
+  int area_mincell = 0, area_maxcell = 0;
+  void print_mesh(FILE* file, const char* title, int region);
+  void print_nodes(FILE* file, int region);
+  void print_cells(FILE* file, int region);
+  void print_sides(FILE* file);
+  void print_legs(FILE* file);
+  int print_node_header(FILE* file);
+  int print_cell_header(FILE* file);
+  int print_side_header(FILE* file);
+  int print_leg_header(FILE* file);
+  void print_node(FILE* file, int node);
+  // One cell row (a negative number prints that cell with its sign); returns its measure.
+  double print_cell(FILE* file, int cell, int thread = -1);
+  void print_side(FILE* file, int side);
+  void print_leg(FILE* file, int leg, int reference_cell);
+  void print_cell_links(FILE* file, int cell);
+  void print_neighbourhood(FILE* file, const LVector& cells);
+  void print_cells_of(FILE* file, const LVector& cells);
+  void print_nodes_of(FILE* file, const LVector& nodes);
+  void print_sides_of(FILE* file, const LVector& sides);
+  void print_legs_of(FILE* file, const LVector& legs, int reference_cell);
+  void print_cell_list(FILE* file, std::initializer_list<int> cells);
+  void print_node_list(FILE* file, std::initializer_list<int> nodes);
+  void print_side_list(FILE* file, std::initializer_list<int> sides);
+  void print_leg_list(FILE* file, std::initializer_list<int> legs);
+  void print_sides_of_row(FILE* file, const LMatrix& table, int row);
+  void print_legs_of_row(FILE* file, const LMatrix& table, int row);
+  static void print_nodeflags(FILE* file, int flags);
+  static void print_cellflags(FILE* file, int flags);
+  static void print_sideflags(FILE* file, int flags);
+  static void print_legflags(FILE* file, int flags);
+  static void print_kind_name(FILE* file, int kind);
+  void print_node_bdry(FILE* file, int node) const;
+  void print_side_bdry(FILE* file, int side) const;
+  void print_leg_bdry(FILE* file, int leg) const;
+  // The letter of a node, side or leg kind ('i', 'j', 'e', 'f', 'x', 'p').
+  static char kind_letter(int kind);
+
+  // ---- Trap reports of the consistency check. Each writes to the calling thread's log and
+  // returns its message; nothing is written or returned while `trapping` is 0 (but for the
+  // first line of `traparea`). The single-entity traps end with the tangle report.
+  std::string tangled_near(const char* text, const DPoint3& p);
+  std::string trapnabor(int cell, int other, const char* extra);
+  std::string trapnodix(int cell, int node, bool dead, const char* extra);
+  std::string trapnodecell(int node, int cell, const char* extra);
+  std::string trapdupnodecell(int node, int cell, const char* extra);
+  std::string trapmidnode(int node, int midnode, const char* extra);
+  std::string trapskewnode(int cell, int node, int node2, const char* extra);
+  std::string trapdupnode(int node, int other);
+  std::string trapbdid(const LVector& cells, const char* extra);
+  std::string traparea(const LVector& cells, const char* extra);
+  std::string trapbadside(const LVector& cells, const char* extra);
+  std::string trapbowtie(const LVector& cells, const char* extra);
+  // The list holds legs, or cells when `cell_list` is set (their link listings are printed).
+  std::string trapbadleg(const LVector& list, const char* description, const char* extra,
+                         bool cell_list = false);
+
+  // ---- Boundary identifiers and the save tables of a local 3D rebuild.
+  // The domain edge common to two nodes (without a domain: their common `nbdid` when both are
+  // Edge nodes with equal identifiers); 0 when none.
+  int common_edge(int a, int b) const;
+  // The domain feature common to two nodes; 0 without a domain.
+  int common_face(int a, int b) const;
+  // The domain face of three nodes of a cell: 0 none, -1 ambiguous; 0 without a domain.
+  int common_face3(int a, int b, int c, int cell);
+  // The face that every listed node lies on; 0 without a domain.
+  int common_face_of_nodes(const LVector& nodes) const;
+  // Empties a save table for a rebuild of `cells` cells (4 face or 6 leg rows per cell).
+  void reset_face_saves(int cells);
+  void reset_leg_saves(int cells);
+  int save_face(int a, int b, int c, int side, int nabor_cell, int mark);
+  int save_leg(int a, int b, int leg, int mark);
+  int find_saved_face(int a, int b, int c) const;
+  int find_saved_leg(int a, int b) const;
+  void save_face_bdids(int cell, int face);
+  void save_cavity_bdids(const LVector& cells);
+  void save_cell_faces(const LVector& cells);
+  void restore_cell_tags(const LVector& cells);
+  void restore_side_links(const LVector& cells, LVector* marks);
 
   // ---- Small readers.
   bool cell_live(int c) const { return c >= 1 && c <= ncells && (cellflags[c] & CellFlag::LIVE); }

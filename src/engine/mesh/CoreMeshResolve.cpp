@@ -120,7 +120,7 @@ void CoreMesh::resolve_nabors1() {
     } else {
       log_line("Bad 1D Nabors (%d,%d)\n", b, c);
       FILE* log = find_thread_record(-1)->log_file;
-      if (log) mesh_summary(log, "BAD 1D NABORS");
+      if (log) print_mesh(log, "BAD 1D NABORS", 0);
       Exec_Error(bad_1d_nabors);
     }
   }

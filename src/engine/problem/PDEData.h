@@ -51,6 +51,8 @@ public:
   uint8_t bc_tabulated = 0;
   uint8_t active_mapped = 0;
   LVectorPool pool;  // scratch integer lists for any thread of the job
+  int cycle = 0;     // the regrid cycle counter shown in grid reports
+  bool timing = false;  // "Timing:" lines are written
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

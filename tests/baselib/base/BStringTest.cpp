@@ -11,20 +11,9 @@
 
 #include "base/GlobalData.h"
 #include "base/RTException.h"
+#include "support/PrintCapture.h"
 
 namespace {
-
-// Everything written to a temporary file by write.
-template <class Write>
-std::string captured(Write write) {
-  FILE* file = tmpfile();
-  write(file);
-  std::string text;
-  rewind(file);
-  for (int c; (c = fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-  fclose(file);
-  return text;
-}
 
 TEST(BString, CapacityGrowsInSixteenByteSteps) {
   BString s(0, 0);

@@ -10,21 +10,11 @@
 #include "support/BandSystems.h"
 #include "vector/DVector.h"
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 using namespace band_systems;
 
 namespace {
-
-template <class Fn>
-std::string message_of(Fn fn) {
-  LogCapture capture(true);
-  try {
-    fn();
-  } catch (const RTException& e) {
-    return std::string(e.message()) + "/" + std::to_string(e.category());
-  }
-  return "";
-}
 
 // Pivot rows of LAPACK's band LU (dgbtrf) of a.
 std::vector<lapack_int> lapack_band_pivots(const DBandMatrix& a) {
@@ -167,13 +157,13 @@ TEST(DBandLU, SolveFailures) {
   DBandLU a(4, 1, 1);
   a.set_identity();
   DVector x, b(4), short_vector(3);
-  EXPECT_EQ(message_of([&] { a.solve(x, b); }), "DBandLU not factored/1");
+  EXPECT_EQ(raised([&] { a.solve(x, b); }), "DBandLU not factored");
   a.factor();
-  EXPECT_EQ(message_of([&] { a.forward(x, short_vector); }), "SIZE MISMATCH/1");
-  EXPECT_EQ(message_of([&] { a.back(x, short_vector); }), "SIZE MISMATCH/1");
-  EXPECT_EQ(message_of([&] { a.solve(x, short_vector); }), "SIZE MISMATCH/1");
+  EXPECT_EQ(raised([&] { a.forward(x, short_vector); }), "SIZE MISMATCH");
+  EXPECT_EQ(raised([&] { a.back(x, short_vector); }), "SIZE MISMATCH");
+  EXPECT_EQ(raised([&] { a.solve(x, short_vector); }), "SIZE MISMATCH");
   a.indx[2] = 9;  // a corrupted pivot row is refused, never followed
-  EXPECT_EQ(message_of([&] { a.solve(x, b); }), "DBandLU not factored/1");
+  EXPECT_EQ(raised([&] { a.solve(x, b); }), "DBandLU not factored");
 }
 
 TEST(DBandLU, ReleaseClearsWidthsFactorsAndPivots) {

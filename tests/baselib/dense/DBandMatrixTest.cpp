@@ -11,33 +11,23 @@
 #include "support/BandSystems.h"
 #include "vector/DVector.h"
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 using namespace band_systems;
 
 namespace {
 
-// "message/category" of what fn raises ("" when nothing), and what it logged.
+// What fn raises (raised) and what it logged meanwhile.
 struct Raised {
   std::string what;
   std::string log;
 };
 
 template <class Fn>
-Raised raised(Fn fn) {
-  LogCapture capture(true);
+Raised raised_and_logged(Fn fn) {
   Raised r;
-  try {
-    fn();
-  } catch (const RTException& e) {
-    r.what = std::string(e.message()) + "/" + std::to_string(e.category());
-  }
-  r.log = capture.text();
+  r.what = raised(fn, &r.log);
   return r;
-}
-
-template <class Fn>
-std::string message_of(Fn fn) {
-  return raised(fn).what;
 }
 
 bool logged_uncle(const Raised& r, const std::string& text) {
@@ -75,13 +65,13 @@ TEST(DBandMatrix, RefusesShapesOutsideTheWidths) {
     int n, lower, upper;
     const char* message;
   } cases[] = {
-      {-1, 1, 1, "Illegal DBandMatrix Shape (n -1,lower 1,upper 1)/1"},
-      {4, -2, 1, "Illegal DBandMatrix Shape (n 4,lower -2,upper 1)/1"},
-      {4, 40000, 30000, "Illegal DBandMatrix Shape (n 4,lower 40000,upper 30000)/1"},
+      {-1, 1, 1, "Illegal DBandMatrix Shape (n -1,lower 1,upper 1)"},
+      {4, -2, 1, "Illegal DBandMatrix Shape (n 4,lower -2,upper 1)"},
+      {4, 40000, 30000, "Illegal DBandMatrix Shape (n 4,lower 40000,upper 30000)"},
   };
   for (const Case& c : cases) {
     DBandMatrix a;
-    EXPECT_EQ(message_of([&] { a.Create(c.n, c.lower, c.upper); }), c.message);
+    EXPECT_EQ(raised([&] { a.Create(c.n, c.lower, c.upper); }), c.message);
   }
 }
 
@@ -152,8 +142,8 @@ TEST(DBandMatrix, TransposeMatchesTheDenseTranspose) {
 
 TEST(DBandMatrix, TransposeOfUnsymmetricBandRaises) {
   DBandMatrix a(6, 1, 2), t;
-  const Raised r = raised([&] { t.transpose(a); });
-  EXPECT_EQ(r.what, "transpose unsymmetric band matrix/1");
+  const Raised r = raised_and_logged([&] { t.transpose(a); });
+  EXPECT_EQ(r.what, "transpose unsymmetric band matrix");
   EXPECT_TRUE(logged_uncle(r, "transpose unsymmetric band matrix"));
 }
 
@@ -222,11 +212,11 @@ TEST(DBandMatrix, SizeMismatchTexts) {
   a.set_identity();
   DVector short_vector(3), y;
   // The solves raise the exception directly; the product logs it through uncle first.
-  const Raised solve = raised([&] { a.crout_solve(y, short_vector); });
-  EXPECT_EQ(solve.what, "SIZE MISMATCH/1");
+  const Raised solve = raised_and_logged([&] { a.crout_solve(y, short_vector); });
+  EXPECT_EQ(solve.what, "SIZE MISMATCH");
   EXPECT_FALSE(logged_uncle(solve, "SIZE MISMATCH"));
-  EXPECT_EQ(message_of([&] { a.LUSolve(y, short_vector); }), "SIZE MISMATCH/1");
-  const Raised product = raised([&] { a.multiply(short_vector, y); });
-  EXPECT_EQ(product.what, "SIZE MISMATCH/1");
+  EXPECT_EQ(raised([&] { a.LUSolve(y, short_vector); }), "SIZE MISMATCH");
+  const Raised product = raised_and_logged([&] { a.multiply(short_vector, y); });
+  EXPECT_EQ(product.what, "SIZE MISMATCH");
   EXPECT_TRUE(logged_uncle(product, "SIZE MISMATCH"));
 }

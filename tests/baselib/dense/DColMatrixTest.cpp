@@ -15,19 +15,9 @@
 #include "support/LogCapture.h"
 #include "support/MatrixPrint.h"
 #include "base/ServiceThreadVector.h"
+#include "support/Raised.h"
 
 namespace {
-
-template <class Fn>
-std::string message_of(Fn fn) {
-  LogCapture capture(true);
-  try {
-    fn();
-  } catch (const RTException& e) {
-    return std::string(e.message()) + "/" + std::to_string(e.category());
-  }
-  return "";
-}
 
 // An n x n column matrix from rows of matrix elements.
 DColMatrix from_rows(const std::vector<std::vector<double>>& rows) {
@@ -200,14 +190,14 @@ TEST(DColMatrix, BadShapesAndLengthsRaise) {
   DColMatrix a = from_rows({{2, 1}, {1, 3}});
   LVector ipvt;
   DVector short_vector(1);
-  EXPECT_EQ(message_of([&] { a.factor_solve(short_vector, ipvt); }), "SIZE MISMATCH/1");
+  EXPECT_EQ(raised([&] { a.factor_solve(short_vector, ipvt); }), "SIZE MISMATCH");
   EXPECT_EQ(a.element(1, 1), 2);  // checked before the matrix is factored
   ASSERT_EQ(a.factor(ipvt), 0);
-  EXPECT_EQ(message_of([&] { a.solve(short_vector, ipvt); }), "SIZE MISMATCH/1");
+  EXPECT_EQ(raised([&] { a.solve(short_vector, ipvt); }), "SIZE MISMATCH");
   LVector no_pivots;
   DVector b(2);
-  EXPECT_EQ(message_of([&] { a.solve(b, no_pivots); }), "SIZE MISMATCH/1");
+  EXPECT_EQ(raised([&] { a.solve(b, no_pivots); }), "SIZE MISMATCH");
   DColMatrix wide;
   wide.Create(2, 3, 0);
-  EXPECT_EQ(message_of([&] { wide.factor(ipvt); }), "MATRIX DIMENSION ERROR/1");
+  EXPECT_EQ(raised([&] { wide.factor(ipvt); }), "MATRIX DIMENSION ERROR");
 }

@@ -17,6 +17,7 @@
 #include "vector/DVector.h"
 #include "support/LogCapture.h"
 #include "dense/MathWork.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ std::vector<double> lapack_eigenvalues(const DMatrix& a) {
     for (int j = 1; j <= n; ++j) m[(i - 1) * n + (j - 1)] = a(i, j);
   EXPECT_EQ(LAPACKE_dsyev(LAPACK_ROW_MAJOR, 'N', 'U', n, m.data(), n, w.data()), 0);
   return w;
-}
-
-std::string raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RTException& e) {
-    return e.message();
-  }
-  return "";
 }
 
 }  // namespace
@@ -135,13 +127,13 @@ TEST(DMatrixEigen, JacobiReconstructsRandomSymmetricMatrices) {
 }
 
 TEST(DMatrixEigen, JacobiFailureTexts) {
-  LogCapture log(true);
   MathWork& work = current_math_work();
   DVector d;
   DMatrix v;
   DMatrix bad = make(2, 2, {1, std::numeric_limits<double>::quiet_NaN(), 0, 1});
-  EXPECT_EQ(raised([&] { bad.Jacobi(d, v, work); }), "Convergence Failure.");
-  EXPECT_NE(log.text().find("UNCLE: Convergence Failure.\n"), std::string::npos);
+  std::string logged;
+  EXPECT_EQ(raised([&] { bad.Jacobi(d, v, work); }, &logged), "Convergence Failure.");
+  EXPECT_NE(logged.find("UNCLE: Convergence Failure.\n"), std::string::npos);
   DMatrix wide(2, 3, 0);
   EXPECT_EQ(raised([&] { wide.Jacobi(d, v, work); }), "MATRIX DIMENSION ERROR");
 }

@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 #include "dense/MathWork.h"
 #include "math/RANTABLE.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -68,15 +69,6 @@ std::vector<double> elements(const DMatrix& m) {
   for (int i = 1; i <= m.I; ++i)
     for (int j = 1; j <= m.J; ++j) out.push_back(m(i, j));
   return out;
-}
-
-std::string raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RTException& e) {
-    return e.message();
-  }
-  return "";
 }
 
 }  // namespace

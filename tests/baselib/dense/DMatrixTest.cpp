@@ -8,6 +8,7 @@
 #include "vector/DVector.h"
 #include "support/LogCapture.h"
 #include "support/MatrixPrint.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ DMatrix sample() {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 3; ++j) m(i, j) = v[i - 1][j - 1];
   return m;
-}
-
-std::string message_of(void (*fn)(DMatrix&), DMatrix& m) {
-  LogCapture capture(true);
-  try {
-    fn(m);
-  } catch (const RTException& e) {
-    return e.message();
-  }
-  return "";
 }
 
 }  // namespace
@@ -81,7 +72,7 @@ TEST(DMatrix, AbsAndSymmetrize) {
   m.Abs();
   EXPECT_EQ(m(1, 2), 2.5);
   EXPECT_EQ(m(2, 3), 7.0);
-  EXPECT_EQ(message_of([](DMatrix& x) { x.Symmetrize(); }, m), "MATRIX DIMENSION ERROR");
+  EXPECT_EQ(raised([&] { m.Symmetrize(); }), "MATRIX DIMENSION ERROR");
 
   DMatrix s(2, 2, 0);
   s(1, 1) = 1;
@@ -207,9 +198,9 @@ TEST(DMatrix, RowMaxTakesTheFirstLargestPositiveFromTheDiagonalOn) {
     EXPECT_EQ(m.row_max(c.row, column), c.value);
     EXPECT_EQ(column, c.column);
   }
-  EXPECT_EQ(message_of([](DMatrix& a) {
+  EXPECT_EQ(raised([&] {
               int k;
-              a.row_max(4, k);
-            }, m),
+              m.row_max(4, k);
+            }),
             "Index Error [4] of 3 in DMatrix (null)");
 }

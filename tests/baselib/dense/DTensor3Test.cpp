@@ -10,6 +10,7 @@
 #include "dense/DBlockTensor.h"
 #include "support/LogCapture.h"
 #include "support/MatrixPrint.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ DMatrix numbered(int rows, int columns, double base) {
   for (int i = 1; i <= rows; ++i)
     for (int j = 1; j <= columns; ++j) m(i, j) = base + 10 * i + j;
   return m;
-}
-
-std::string raised(const std::function<void()>& fn) {
-  LogCapture capture(true);
-  try {
-    fn();
-  } catch (const RTException& e) {
-    return e.message();
-  }
-  return "";
 }
 
 }  // namespace

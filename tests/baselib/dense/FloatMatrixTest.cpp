@@ -18,6 +18,7 @@
 #include "vector/DVector.h"
 #include "vector/DVector2.h"
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -72,16 +73,6 @@ void expect_product(const M& result, int rows, int columns, int inner,
       for (int k = 1; k <= inner; ++k) s += a(i, k) * b(k, j);
       EXPECT_EQ(result(i, j), s) << i << "," << j;
     }
-}
-
-std::string raised(const std::function<void()>& fn) {
-  LogCapture capture(true);
-  try {
-    fn();
-  } catch (const RTException& e) {
-    return e.message();
-  }
-  return "";
 }
 
 template <class M>

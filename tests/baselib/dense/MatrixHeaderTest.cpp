@@ -29,6 +29,7 @@
 #include "support/LogCapture.h"
 #include "dense/NMatrix.h"
 #include "vector/NVector.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -134,18 +135,6 @@ struct Fields {
 template <class M>
 Fields fields(const M& m) {
   return {m.data, m.I, m.J, m.Ilim, m.Lim, m.name, m.owner};
-}
-
-// The message of the RTException that fn raises ("" when none).
-std::string raised(const std::function<void()>& fn) {
-  LogCapture capture(true);
-  try {
-    fn();
-  } catch (const RTException& e) {
-    EXPECT_EQ(e.category(), stop_exec);
-    return e.message() ? e.message() : "";
-  }
-  return "";
 }
 
 int64_t tally() { return find_thread_record(-1)->bytes_in_use; }

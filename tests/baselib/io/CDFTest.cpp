@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -54,16 +55,6 @@ std::string ncdump(const std::string& path, const char* options = "") {
   const int status = pclose(p);
   EXPECT_EQ(status, 0) << out;
   return out;
-}
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log;
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
 }
 
 TEST(CDF, EmptyFileIsThirtyTwoBytes) {

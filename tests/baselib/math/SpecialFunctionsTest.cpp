@@ -10,20 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-// Message of the RTException that f raises, "" when it returns.
-std::string raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RTException& e) {
-    return e.message();
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -199,7 +190,6 @@ TEST(SpecialFunctions, CuberootTerminatesForEveryInput) {
 }
 
 TEST(SpecialFunctions, ErrorTexts) {
-  LogCapture log(true);
   struct Case {
     std::function<void()> call;
     const char* message;
@@ -221,6 +211,11 @@ TEST(SpecialFunctions, ErrorTexts) {
       {[] { Ei(0); }, "Ei: Bad Argument"},
       {[] { Ei(-2); }, "Ei: Bad Argument"},
   };
-  for (const Case& c : cases) EXPECT_EQ(raised(c.call), c.message);
-  EXPECT_NE(log.text().find("UNCLE: Expint: Bad Arguments\n"), std::string::npos) << log.text();
+  std::string logged;
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_EQ(raised(c.call, &text), c.message);
+    logged += text;
+  }
+  EXPECT_NE(logged.find("UNCLE: Expint: Bad Arguments\n"), std::string::npos) << logged;
 }

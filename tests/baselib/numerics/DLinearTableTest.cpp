@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ std::vector<std::string> messages(const std::string& log) {
     out.push_back(space == std::string::npos ? line : line.substr(space + 1));
   }
   return out;
-}
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log;
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
 }
 
 // X = 0, 1, 2 with F1 = 0, 10, 40.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -45,16 +46,6 @@ private:
 
 void growth(const DVector& y, DVector& d, double) { d[1] = y[1]; }
 void decay(const DVector& y, DVector& d, double) { d[1] = -y[1]; }
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log;
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
-}
 
 TEST(RungeKutta, ExponentialGrowthEndsNearE) {
   Stepper s(growth);

@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 #include "numerics/NurbWork.h"
 #include "base/ThreadTable.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ DVector make(std::initializer_list<double> values) {
   DVector v;
   for (double x : values) v.push(x);
   return v;
-}
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log;
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
 }
 
 // The B-spline N_{i,p} of the curve's knots by the recursive definition (0/0 taken as 0),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ DVector make(std::initializer_list<double> values) {
   DVector v;
   for (double x : values) v.push(x);
   return v;
-}
-
-std::string raised(const std::function<void()>& body) {
-  LogCapture log;
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "";
-  }
-  return "";
 }
 
 // Data D[i][j] = f(U_i, V_j).

@@ -16,20 +16,13 @@
 #include "support/LogCapture.h"
 #include "base/RTException.h"
 #include "support/TempDir.h"
+#include "support/Raised.h"
 
 namespace {
 
-std::string message_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "(null)";
-  }
-  return "(no error)";
-}
-
+// What raised reports for a system error: its category, the head and the system's text.
 std::string system_message(const std::string& head, int error) {
-  return head + "\n" + strerror(error);
+  return "category " + std::to_string(sys_err) + ": " + head + "\n" + strerror(error);
 }
 
 std::string bytes(std::initializer_list<int> list) {
@@ -303,7 +296,7 @@ TEST_F(BFileTest, LinesUpToTheLongestStringAndAClearErrorBeyond) {
   BString line;
   f.read_line(line);
   EXPECT_EQ(line.length(), BString::max_length);
-  EXPECT_EQ(message_of([&] { f.read_line(line); }),
+  EXPECT_EQ(raised([&] { f.read_line(line); }),
             "Line longer than 65519 characters in " + path);
 }
 
@@ -311,26 +304,26 @@ TEST_F(BFileTest, StateAndKindErrors) {
   TempDir::write_file(path, "abc");
   BFile r;
   ASSERT_TRUE(r.open(8, path.c_str()));
-  EXPECT_EQ(message_of([&] { r.put_char('x'); }), "Illegal file state (1)");
-  EXPECT_EQ(message_of([&] { r.open(8, path.c_str()); }), "Illegal file state (1)");
-  EXPECT_EQ(message_of([&] { r.close_output(); }), "Illegal file state (1)");
+  EXPECT_EQ(raised([&] { r.put_char('x'); }), "Illegal file state (1)");
+  EXPECT_EQ(raised([&] { r.open(8, path.c_str()); }), "Illegal file state (1)");
+  EXPECT_EQ(raised([&] { r.close_output(); }), "Illegal file state (1)");
   EXPECT_EQ(r.state(), BFile::reading);
 
   BFile w;
   w.create(8, dir.file("out").c_str());
-  EXPECT_EQ(message_of([&] { w.get_char(); }), "Illegal file state (2)");
-  EXPECT_EQ(message_of([&] { w.drop_input(); }), "Illegal file state (2)");
-  EXPECT_EQ(message_of([&] { w.close_input(); }), "Illegal file state (2)");
-  EXPECT_EQ(message_of([&] { w.write_at(0, "x", 70000); }), "Illegal write_at length (70000)");
+  EXPECT_EQ(raised([&] { w.get_char(); }), "Illegal file state (2)");
+  EXPECT_EQ(raised([&] { w.drop_input(); }), "Illegal file state (2)");
+  EXPECT_EQ(raised([&] { w.close_input(); }), "Illegal file state (2)");
+  EXPECT_EQ(raised([&] { w.write_at(0, "x", 70000); }), "Illegal write_at length (70000)");
 
   BFile m;
   m.create_memory(4);
   EXPECT_EQ(m.write_bytes("abcdef", 6), 4);
   EXPECT_EQ(m.state(), BFile::full);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.memory_bytes()), 4), "abcd");
-  EXPECT_EQ(message_of([&] { m.tell(); }), "Illegal file kind");
-  EXPECT_EQ(message_of([&] { m.seek(0); }), "Illegal file kind");
-  EXPECT_EQ(message_of([&] { m.put_char('x'); }), "Illegal file state (4)");
+  EXPECT_EQ(raised([&] { m.tell(); }), "Illegal file kind");
+  EXPECT_EQ(raised([&] { m.seek(0); }), "Illegal file kind");
+  EXPECT_EQ(raised([&] { m.put_char('x'); }), "Illegal file state (4)");
   m.close_output();
   EXPECT_EQ(m.state(), BFile::closed);
 }
@@ -338,23 +331,23 @@ TEST_F(BFileTest, StateAndKindErrors) {
 TEST_F(BFileTest, SystemErrorsNameTheOperationAndFile) {
   const std::string nowhere = dir.file("no/such/file");
   BFile f;
-  EXPECT_EQ(message_of([&] { f.create(8, nowhere.c_str()); }),
+  EXPECT_EQ(raised([&] { f.create(8, nowhere.c_str()); }),
             system_message("Create: " + nowhere, ENOENT));
   EXPECT_EQ(f.state(), BFile::closed);
 
   // /dev/full accepts the open and refuses every write with ENOSPC.
   ASSERT_TRUE(f.create(4, "/dev/full"));
   f.write_bytes("abc", 3);
-  EXPECT_EQ(message_of([&] { f.flush(); }), system_message("Write: /dev/full", ENOSPC));
-  EXPECT_EQ(message_of([&] { f.write_bytes("abcdefgh", 8); }),
+  EXPECT_EQ(raised([&] { f.flush(); }), system_message("Write: /dev/full", ENOSPC));
+  EXPECT_EQ(raised([&] { f.write_bytes("abcdefgh", 8); }),
             system_message("Write: /dev/full", ENOSPC));
-  EXPECT_EQ(message_of([&] { f.seek(0); }), system_message("Seek: /dev/full", ENOSPC));
+  EXPECT_EQ(raised([&] { f.seek(0); }), system_message("Seek: /dev/full", ENOSPC));
   // The final write fails: the stream is closed and freed all the same, then the error raised.
-  EXPECT_EQ(message_of([&] { f.close_output(); }), system_message("Close: /dev/full", ENOSPC));
+  EXPECT_EQ(raised([&] { f.close_output(); }), system_message("Close: /dev/full", ENOSPC));
   EXPECT_EQ(f.state(), BFile::closed);
   EXPECT_EQ(f.descriptor(), -1);
   EXPECT_TRUE(f.create(4, dir.file("again").c_str()));
-  EXPECT_EQ(message_of([&] { f.seek(-1); }),
+  EXPECT_EQ(raised([&] { f.seek(-1); }),
             system_message("Seek: " + dir.file("again"), EINVAL));
   f.close_output();
 
@@ -368,12 +361,12 @@ TEST_F(BFileTest, SystemErrorsNameTheOperationAndFile) {
   ::close(folder);
   char four[4];
   EXPECT_EQ(r.read_bytes(four, 4), 4);
-  EXPECT_EQ(message_of([&] { r.get_char(); }), system_message("Read: " + path, EISDIR));
+  EXPECT_EQ(raised([&] { r.get_char(); }), system_message("Read: " + path, EISDIR));
   EXPECT_EQ(r.state(), BFile::reading);
 
   // Reading this process's memory file at offset 0 fails in the first block read.
   BFile mem;
-  EXPECT_EQ(message_of([&] { mem.open(64, "/proc/self/mem"); }),
+  EXPECT_EQ(raised([&] { mem.open(64, "/proc/self/mem"); }),
             system_message("Open: /proc/self/mem", EIO));
   EXPECT_EQ(mem.state(), BFile::closed);
 }

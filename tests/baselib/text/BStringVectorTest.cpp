@@ -8,19 +8,9 @@
 
 #include "text/BStringVector2.h"
 #include "base/RTException.h"
+#include "support/PrintCapture.h"
 
 namespace {
-
-template <class Write>
-std::string captured(Write write) {
-  FILE* file = tmpfile();
-  write(file);
-  std::string text;
-  rewind(file);
-  for (int c; (c = fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-  fclose(file);
-  return text;
-}
 
 // Entries 1..length joined by commas.
 std::string joined(const BStringVector& v) {

@@ -16,17 +16,9 @@
 #include "support/LogCapture.h"
 #include "base/RTException.h"
 #include "support/TempDir.h"
+#include "support/Raised.h"
 
 namespace {
-
-std::string message_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RTException& e) {
-    return e.message() ? e.message() : "(null)";
-  }
-  return "(no error)";
-}
 
 // Every character up to the end (0), with a guard against a source that never ends.
 std::string drain(TextFile& f) {
@@ -121,10 +113,10 @@ TEST_F(TextFileTest, WindowSlidesKeepingFiveLinesAndRefusesWhatItDropped) {
     BString text;
     f.extract(text, offset + 1);
     EXPECT_EQ(std::string(text.c_str()), "line" + std::to_string(offset + 1));
-    EXPECT_EQ(message_of([&] { f.seek(offset, 1); }), "SEEK outside buffer.");
-    EXPECT_EQ(message_of([&] { f.extract(text, 1); }), "EXTRACT outside buffer.");
-    EXPECT_EQ(message_of([&] { f.replace(offset, BString("x")); }), "REPLACE outside buffer.");
-    EXPECT_EQ(message_of([&] { f.seek(101, 1); }), "SEEK outside buffer.");
+    EXPECT_EQ(raised([&] { f.seek(offset, 1); }), "SEEK outside buffer.");
+    EXPECT_EQ(raised([&] { f.extract(text, 1); }), "EXTRACT outside buffer.");
+    EXPECT_EQ(raised([&] { f.replace(offset, BString("x")); }), "REPLACE outside buffer.");
+    EXPECT_EQ(raised([&] { f.seek(101, 1); }), "SEEK outside buffer.");
     // A second pass starts from the first line of the file again.
     EXPECT_EQ(f.rewind(), 1);
     EXPECT_EQ(f.window_offset(), 0);
@@ -222,7 +214,7 @@ TEST_F(TextFileTest, SeekAndLinesBeforeTheFirst) {
   EXPECT_EQ(f.get_char(), 'n');
   f.seek(2, 1);
   EXPECT_EQ(f.get_char(), 't');
-  EXPECT_EQ(message_of([&] { f.seek(0, 1); }), "SEEK outside buffer.");
+  EXPECT_EQ(raised([&] { f.seek(0, 1); }), "SEEK outside buffer.");
   f.replace(2, BString("TWO"));
   BString text;
   f.extract(text, 2);
@@ -279,14 +271,14 @@ TEST_F(TextFileTest, FailedSaveRaisesAndLeavesTheOriginal) {
   TextFile f;
   f.load_text("text");
   const std::string nowhere = dir.file("missing/dir/x.pde");
-  std::string message = message_of([&] { f.save_as(nowhere.c_str()); });
-  EXPECT_EQ(message.rfind("Create: " + nowhere + ".save", 0), 0u) << message;
+  std::string message = raised([&] { f.save_as(nowhere.c_str()); });
+  EXPECT_EQ(message.rfind("category 2: Create: " + nowhere + ".save", 0), 0u) << message;
 
   // A file that is only partly held would be cut short: refused.
   TempDir::write_file(path, numbered_lines(50));
   TextFile big;
   ASSERT_TRUE(big.load(path.c_str(), 10));
-  EXPECT_EQ(message_of([&] { big.save(); }),
+  EXPECT_EQ(raised([&] { big.save(); }),
             "SAVE of " + path + " refused: the file is only partly held");
   EXPECT_EQ(TempDir::read_file(path), numbered_lines(50));
 }

@@ -21,6 +21,7 @@
 #include "geometry/SPoint3Vector.h"
 #include "geometry/SPoint4Vector.h"
 #include "geometry/SPointVector.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -47,20 +48,6 @@ E record(int k) {
 template <class E>
 bool same(const E& a, const E& b) {
   return memcmp(&a, &b, sizeof(E)) == 0;
-}
-
-// The message of the RTException that body raises, "" when none.
-template <class Body>
-std::string raised(Body body, std::string* log_text = nullptr) {
-  LogCapture log(true);
-  std::string message;
-  try {
-    body();
-  } catch (const RTException& e) {
-    message = e.message() ? e.message() : "";
-  }
-  if (log_text) *log_text = log.text();
-  return message;
 }
 
 template <class V>

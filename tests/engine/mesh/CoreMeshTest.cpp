@@ -480,7 +480,7 @@ TEST(CoreMeshTest, OneDimensionalNeighbours) {
   LogCapture log(true);
   EXPECT_EQ(error_of([&] { m.resolve_nabors1(); }), "Error: Bad 1D Nabors\n");
   const std::string text = log.text();
-  EXPECT_EQ(text.rfind("Bad 1D Nabors (1,2)\n BAD 1D NABORS  MESH_SUMMARY(", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Bad 1D Nabors (1,2)\n BAD 1D NABORS 1D GRID REPORT(", 0), 0u) << text;
 }
 
 TEST(CoreMeshTest, ThreeDimensionalNeighbourFailures) {

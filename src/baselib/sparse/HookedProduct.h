@@ -1,0 +1,66 @@
+// The sparse matrix product with a per-range hook: y = A x over row chunks of a worker team,
+// where the caller's hook supplies the column values a chunk reads and takes each row's sum,
+// so that an update of x and a reduction over the rows fuse into the product's one pass.
+#pragma once
+
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/SparseRows.h"
+#include "vector/VectorOps.h"
+
+namespace sparse_products {
+
+// Whether a pass over n rows goes to the team: a team of two or more workers and at least
+// the sparse matrix's parallel row threshold (waking a team costs more than a short pass).
+inline bool use_team(const ServiceThreadVector* team, int n) {
+  return vector_ops::threaded(team) && n >= SparseMatrix::parallel_rows();
+}
+
+// Runs body(first, last, worker) over 1..n: on the team (worker w of W takes the w-th
+// consecutive chunk), or on the caller as one chunk with worker 1. A worker's error is raised
+// again in the caller after all have finished.
+template <class Body>
+void run(ServiceThreadVector* team, int n, const char* label, Body& body) {
+  if (!use_team(team, n)) {
+    body(1, n, 1);
+    return;
+  }
+  vector_ops::run_ranges(team, n, label, body);
+}
+
+// Number of partial-sum slots a pass over n rows fills (slots 1..count).
+inline int partial_count(const ServiceThreadVector* team, int n) {
+  return use_team(team, n) ? vector_ops::team_size(team) : 1;
+}
+
+// The rows of A times the vector that the hook presents, chunk by chunk (run's chunks):
+//   hook.range(first, last, worker)  once per chunk before its rows, returning the chunk's
+//                                    accessor R (it may first update the chunk's own rows);
+//   R.x(j)                           column j's value as the chunk's rows read it;
+//   R.row(i, s)                      row i's sum of a_ij x_j in extended precision, rows in
+//                                    ascending order;
+//   R.done()                         after the chunk's last row.
+// Every stored column must lie within x's storage as the hook presents it.
+template <class Hook>
+void hooked_product(const SparseMatrix& A, const Hook& hook, ServiceThreadVector* team,
+                    const char* label) {
+  const int n = A.nrows();
+  auto body = [&](int first, int last, int worker) {
+    auto range = hook.range(first, last, worker);
+    const LDVector* rows = &A.row(0);
+    for (int i = first; i <= last; ++i) {
+      sparse_rows::prefetch_row(rows, i, last);
+      const LDVector& row = rows[i];
+      const int len = row.length;
+      const int32_t* k = row.keys;
+      const double* v = row.values;
+      long double s = 0;
+      for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
+      range.row(i, s);
+    }
+    range.done();
+  };
+  run(team, n, label, body);
+}
+
+}  // namespace sparse_products
