@@ -2,13 +2,17 @@
 // up to 1000 x 1000 (a million rows), read beside one serial matrix-vector product of the
 // same matrix. Items are the stored pairs of the matrix, so a factorisation or solve whose
 // cost is linear in them keeps its items per second as the grid grows; "of_mv" is the time
-// in serial products.
+// in serial products. The team forms of the solves (level schedules, 8 workers) run beside
+// the serial ones; ilu_factor_of runs at about 10^5 (316^2) and 10^6 rows among the sizes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <map>
 #include <memory>
 
+#include "base/ServiceThreadVector.h"
+#include "sparse/LevelSchedule.h"
+#include "support/AssembledLayout.h"
 #include "support/KrylovSystems.h"
 #include "vector/DVector.h"
 #include "sparse/SparseMatrix.h"
@@ -114,6 +118,87 @@ void BM_IluSolve(benchmark::State& state) {
   });
 }
 
+// The triangular solves of a factor on a team (args: grid, workers) by its level schedules,
+// used whatever the width of the levels; "levels" is the forward schedule's level count.
+template <class Solve>
+void team_solve(benchmark::State& state, System& s, const SparseMatrix& F, Solve solve) {
+  const int workers = static_cast<int>(state.range(1));
+  ServiceThreadVector team(workers, stdout, stdout);
+  LevelSchedule lower, upper;
+  lower.build(F, LevelSchedule::forward, workers, 1);
+  upper.build(F, LevelSchedule::backward, workers, 1);
+  DVector y;
+  timed(state, s, [&] {
+    solve(y, lower, upper, &team);
+    benchmark::DoNotOptimize(y.data);
+  });
+  state.counters["levels"] = lower.levels();
+}
+
+void BM_LuSolveTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_cholesky();
+  team_solve(state, s, s.cholesky, [&](DVector& y, auto& lower, auto& upper, auto* team) {
+    s.cholesky.lu_solve(y, s.b, lower, upper, team);
+  });
+}
+
+void BM_IluSolveTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_lu();
+  team_solve(state, s, s.lu, [&](DVector& y, auto& lower, auto& upper, auto* team) {
+    s.lu.ilu_solve(y, s.d, s.b, lower, upper, team);
+  });
+}
+
+// The 7-point Laplacian of a k^3 grid (k^2 rows a level: wide levels), incomplete Cholesky
+// factor; the serial and team solves side by side (args: k, workers; 1 worker is serial).
+struct Grid3 {
+  SparseMatrix A, F;
+  DVector b;
+  explicit Grid3(int k) {
+    const int n = k * k * k;
+    SparseMatrix grown(n, n);
+    for (int z = 0; z < k; ++z)
+      for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+          const int i = (z * k + y) * k + x + 1;
+          if (z > 0) grown.add_element(i, i - k * k, 0, -1.0);
+          if (y > 0) grown.add_element(i, i - k, 0, -1.0);
+          if (x > 0) grown.add_element(i, i - 1, 0, -1.0);
+          grown.add_element(i, i, 0, 6.0);
+          if (x < k - 1) grown.add_element(i, i + 1, 0, -1.0);
+          if (y < k - 1) grown.add_element(i, i + k, 0, -1.0);
+          if (z < k - 1) grown.add_element(i, i + k * k, 0, -1.0);
+        }
+    assembled_layout::lay_out(A, grown);
+    F.icholesky_of(A, 0);
+    krylov_systems::pseudo_random(b, n, 5);
+  }
+};
+
+void BM_LuSolve3D(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<Grid3>> grids;
+  auto& g = grids[static_cast<int>(state.range(0))];
+  if (!g) g = std::make_unique<Grid3>(static_cast<int>(state.range(0)));
+  const int workers = static_cast<int>(state.range(1));
+  std::unique_ptr<ServiceThreadVector> team;
+  if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+  LevelSchedule lower, upper;
+  lower.build(g->F, LevelSchedule::forward, workers, 1);
+  upper.build(g->F, LevelSchedule::backward, workers, 1);
+  DVector y;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    g->F.lu_solve(y, g->b, lower, upper, team.get());
+    benchmark::DoNotOptimize(y.data);
+    state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - t0).count());
+  }
+  state.SetItemsProcessed(state.iterations() * g->F.stored_pairs());
+  state.counters["levels"] = lower.levels();
+  state.counters["team"] = lower.usable(team.get());
+}
+
 void BM_IluSolveTransposed(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_lu();
@@ -124,12 +209,22 @@ void BM_IluSolveTransposed(benchmark::State& state) {
   });
 }
 
-#define SIZES ->Arg(250)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define SIZES \
+  ->Arg(250)->Arg(316)->Arg(500)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Mv) SIZES;
 BENCHMARK(BM_IcholeskyOf) SIZES;
 BENCHMARK(BM_IluFactorOf) SIZES->Iterations(1);
 BENCHMARK(BM_LuSolve) SIZES;
 BENCHMARK(BM_IluSolve) SIZES;
+#define TEAM_SIZES                                                                     \
+  ->ArgsProduct({{316, 1000}, {2, 4, 8}})->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LuSolveTeam) TEAM_SIZES;
+BENCHMARK(BM_IluSolveTeam) TEAM_SIZES;
+BENCHMARK(BM_LuSolve3D)
+    ->ArgsProduct({{100}, {1, 2, 4, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#undef TEAM_SIZES
 BENCHMARK(BM_IluSolveTransposed) SIZES;
 #undef SIZES
 

@@ -17,11 +17,10 @@
 
 #include "vector/DVector.h"
 #include "vector/DVectorPool.h"
-#include "vector/LVector2.h"
-#include "dense/NMatrix.h"
-#include "vector/NVector.h"
 #include "base/ServiceThreadVector.h"
 #include "sparse/SparseMatrix.h"
+#include "support/AssembledLayout.h"
+#include "BenchTriad.h"
 
 namespace {
 
@@ -66,16 +65,7 @@ std::unique_ptr<SparseMatrix> make_system(int kind) {
       }
     }
   auto A = std::make_unique<SparseMatrix>();
-  LVector2 equations;
-  equations.Resize(1, 1);
-  equations[1].resize(rows, -1);
-  NVector sizes;
-  NVector per_node(rows);
-  per_node.fill(1);
-  NMatrix slots(rows, 1);
-  slots.Fill(1);
-  LVector order;
-  A->build_node_pattern(equations, sizes, adjacency, order, slots, per_node, 0);
+  assembled_layout::lay_out(*A, adjacency);
   for (int i = 1; i <= rows; ++i) {
     LDVector& r = A->edit_row(i);
     for (int p = 1; p <= r.length; ++p) r.values[p] = r.keys[p] == i ? 2.0 * kind : -1.0;
@@ -130,41 +120,17 @@ void compact_kernel(void* data, int first, int last, int, ThreadIndex) {
   }
 }
 
-struct TriadData {
-  double* a;
-  const double* b;
-  const double* c;
-  double s;
-};
-
-struct TriadVectors {
-  DVector a{triad_length}, b{triad_length}, c{triad_length};
-  TriadVectors() {
-    for (int i = 1; i <= triad_length; ++i) {
-      b[i] = 1.0 + 1e-7 * i;
-      c[i] = 2.0 - 1e-7 * i;
-    }
-  }
-};
+using bench_triad::make_team;
+using bench_triad::TriadData;
+using bench_triad::TriadVectors;
 
 TriadVectors& triad_vectors() {
-  static TriadVectors v;
+  static TriadVectors v(triad_length);
   return v;
 }
 
-// STREAM triad a = b + s*c over the chunk.
-void triad_kernel(void* data, int first, int last, int, ThreadIndex) {
-  const TriadData& t = *static_cast<TriadData*>(data);
-  for (int i = first; i <= last; ++i) t.a[i] = t.b[i] + t.s * t.c[i];
-}
-
 void run_triad(ServiceThreadVector* team, TriadData& t) {
-  ServiceThreadVector::run(team, triad_kernel, &t, triad_length, "Bench::triad");
-  benchmark::ClobberMemory();
-}
-
-std::unique_ptr<ServiceThreadVector> make_team(int workers) {
-  return workers > 1 ? std::make_unique<ServiceThreadVector>(workers, stdout, stdout) : nullptr;
+  bench_triad::run_triad(team, t, triad_length);
 }
 
 // Times op and, right before it in every iteration, the triad on the same team; reports the
@@ -174,7 +140,7 @@ void paired(benchmark::State& state, int64_t bytes, Op op) {
   using clock = std::chrono::steady_clock;
   auto team = make_team(static_cast<int>(state.range(0)));
   TriadVectors& v = triad_vectors();
-  TriadData t{v.a.data, v.b.data, v.c.data, 3.0};
+  TriadData t = v.data();
   double op_seconds = 0, triad_seconds = 0;
   for (auto _ : state) {
     const auto t0 = clock::now();
@@ -200,7 +166,7 @@ void paired(benchmark::State& state, int64_t bytes, Op op) {
 void BM_Triad(benchmark::State& state) {
   auto team = make_team(static_cast<int>(state.range(0)));
   TriadVectors& v = triad_vectors();
-  TriadData t{v.a.data, v.b.data, v.c.data, 3.0};
+  TriadData t = v.data();
   for (auto _ : state) run_triad(team.get(), t);
   state.SetBytesProcessed(state.iterations() * triad_length * 3 *
                           static_cast<int64_t>(sizeof(double)));

@@ -8,6 +8,7 @@
 #include <memory>
 
 
+#include "BenchTriad.h"
 #include "vector/DVector.h"
 #include "base/ServiceThreadVector.h"
 
@@ -34,23 +35,9 @@ Operands& operands() {
   return o;
 }
 
-// A team for more than one worker; one worker means the serial form on the caller.
-std::unique_ptr<ServiceThreadVector> make_team(int workers) {
-  return workers > 1 ? std::make_unique<ServiceThreadVector>(workers, stdout, stdout) : nullptr;
-}
-
-struct TriadData {
-  double* a;
-  const double* b;
-  const double* c;
-  double s;
-};
-
-// STREAM triad a = b + s*c over the chunk, in double precision.
-void triad_kernel(void* data, int first, int last, int, ThreadIndex) {
-  const TriadData& t = *static_cast<TriadData*>(data);
-  for (int i = first; i <= last; ++i) t.a[i] = t.b[i] + t.s * t.c[i];
-}
+using bench_triad::make_team;
+using bench_triad::TriadData;
+using bench_triad::triad_kernel;
 
 void run_triad(ServiceThreadVector* team, TriadData& t) {
   if (team)

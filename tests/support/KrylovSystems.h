@@ -11,34 +11,39 @@
 
 #include "vector/DVector.h"
 #include "sparse/SparseMatrix.h"
+#include "support/AssembledLayout.h"
 
 namespace krylov_systems {
 
 // The 5-point Laplacian on an m x m grid with Dirichlet boundaries: 4 on the diagonal, -1 for
-// each neighbour inside the grid; row (i-1) m + j for grid point (i, j).
+// each neighbour inside the grid; row (i-1) m + j for grid point (i, j). Rows in order, as
+// assembly lays them.
 inline void laplacian_2d(SparseMatrix& A, int m) {
   const int n = m * m;
-  A.construct1(n, n);
+  SparseMatrix grown(n, n);
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= m; ++j) {
       const int row = (i - 1) * m + j;
-      if (i > 1) A.add_element(row, row - m, 0, -1.0);
-      if (j > 1) A.add_element(row, row - 1, 0, -1.0);
-      A.add_element(row, row, 0, 4.0);
-      if (j < m) A.add_element(row, row + 1, 0, -1.0);
-      if (i < m) A.add_element(row, row + m, 0, -1.0);
+      if (i > 1) grown.add_element(row, row - m, 0, -1.0);
+      if (j > 1) grown.add_element(row, row - 1, 0, -1.0);
+      grown.add_element(row, row, 0, 4.0);
+      if (j < m) grown.add_element(row, row + 1, 0, -1.0);
+      if (i < m) grown.add_element(row, row + m, 0, -1.0);
     }
+  assembled_layout::lay_out(A, grown);
 }
 
 // -u'' + c u' on n interior points, first-order upwinding for c > 0, scaled by h^2: row i is
-// (-1 - P) u_{i-1} + (2 + P) u_i - u_{i+1} with the cell Peclet number P = c h.
+// (-1 - P) u_{i-1} + (2 + P) u_i - u_{i+1} with the cell Peclet number P = c h. Rows in
+// order.
 inline void convection_diffusion_1d(SparseMatrix& A, int n, double peclet) {
-  A.construct1(n, n);
+  SparseMatrix grown(n, n);
   for (int i = 1; i <= n; ++i) {
-    if (i > 1) A.add_element(i, i - 1, 0, -1.0 - peclet);
-    A.add_element(i, i, 0, 2.0 + peclet);
-    if (i < n) A.add_element(i, i + 1, 0, -1.0);
+    if (i > 1) grown.add_element(i, i - 1, 0, -1.0 - peclet);
+    grown.add_element(i, i, 0, 2.0 + peclet);
+    if (i < n) grown.add_element(i, i + 1, 0, -1.0);
   }
+  assembled_layout::lay_out(A, grown);
 }
 
 // A reproducible "random" vector with entries in [0.5, 1.5).

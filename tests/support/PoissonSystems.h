@@ -8,6 +8,7 @@
 #include "vector/DVector.h"
 #include "base/RTException.h"
 #include "sparse/SparseMatrix.h"
+#include "support/AssembledLayout.h"
 
 namespace poisson_systems {
 
@@ -127,25 +128,28 @@ void for_each_triangle(int m, Visit&& visit) {
 }  // namespace detail
 
 // The full stiffness matrix of the Laplacian on all (2m+1)^2 lattice nodes, no boundary
-// conditions: symmetric, positive semi-definite, the constants in its kernel.
+// conditions: symmetric, positive semi-definite, the constants in its kernel. Rows in order,
+// as assembly lays them.
 inline void p2_stiffness_2d(SparseMatrix& K, int m) {
   if (m < 1) trap("poisson_systems: the grid needs at least one square");
   const int n = p2_side(m) * p2_side(m);
-  K.construct1(n, n);
+  SparseMatrix grown(n, n);
   detail::for_each_triangle(m, [&](const int* I, const int* J, const double (*E)[6]) {
     int rows[6];
     for (int a = 0; a < 6; ++a) rows[a] = p2_full_row(m, I[a], J[a]);
     for (int a = 0; a < 6; ++a)
-      for (int b = 0; b < 6; ++b) K.add_element(rows[a], rows[b], 0, E[a][b]);
+      for (int b = 0; b < 6; ++b) grown.add_element(rows[a], rows[b], 0, E[a][b]);
   });
+  assembled_layout::lay_out(K, grown);
 }
 
 // The Dirichlet problem -Laplace(u) = f (f constant), u = g on the boundary of the unit
 // square, on the (2m-1)^2 inner nodes: the boundary nodes are eliminated, their known values
 // moved to the right side b. A is symmetric positive definite. A null g means g = 0; a null
-// b skips the right side.
-inline void p2_dirichlet_2d(SparseMatrix& A, DVector* b, int m, double f,
-                            const std::function<double(double, double)>& g) {
+// b skips the right side. A's rows are grown pair by pair, so they lie scattered in memory;
+// p2_dirichlet_2d lays them out in order.
+inline void p2_dirichlet_2d_grown(SparseMatrix& A, DVector* b, int m, double f,
+                                  const std::function<double(double, double)>& g) {
   if (m < 1) trap("poisson_systems: the grid needs at least one square");
   const int n = (2 * m - 1) * (2 * m - 1);
   A.construct1(n, n);
@@ -179,7 +183,19 @@ inline void p2_dirichlet_2d(SparseMatrix& A, DVector* b, int m, double f,
   });
 }
 
-// The matrix of the Dirichlet problem alone.
+// The same system with A's rows in order, as assembly lays them.
+inline void p2_dirichlet_2d(SparseMatrix& A, DVector* b, int m, double f,
+                            const std::function<double(double, double)>& g) {
+  SparseMatrix grown;
+  p2_dirichlet_2d_grown(grown, b, m, f, g);
+  assembled_layout::lay_out(A, grown);
+}
+
+// The matrix of the Dirichlet problem alone, rows in order, and with its rows grown pair by
+// pair (scattered), the layout a matrix built element by element without a pattern has.
 inline void p2_poisson_2d(SparseMatrix& A, int m) { p2_dirichlet_2d(A, nullptr, m, 0.0, {}); }
+inline void p2_poisson_2d_grown(SparseMatrix& A, int m) {
+  p2_dirichlet_2d_grown(A, nullptr, m, 0.0, {});
+}
 
 }  // namespace poisson_systems

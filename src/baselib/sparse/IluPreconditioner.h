@@ -3,12 +3,14 @@
 // incomplete LU for any other.
 #pragma once
 
+#include "sparse/LevelSchedule.h"
 #include "sparse/Preconditioner.h"
 #include "sparse/SparseMatrix.h"
 
 // Symmetric form: F holds L with reciprocal pivots and the mirrored upper part, M = L L^T,
 // split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower
-// multipliers and U, d the pivots of U; it has no split halves.
+// multipliers and U, d the pivots of U; it has no split halves. The solves run on the team by
+// level schedules of the factor, made once per build (bitwise the serial solves).
 class IluPreconditioner : public Preconditioner {
 public:
   IluPreconditioner() : Preconditioner(4) {}
@@ -51,8 +53,12 @@ private:
     bool stop_requested() override { return reporter && reporter->stop_requested(); }
   };
 
+  // The level schedules of the factor's solves for the team.
+  void schedule();
+
   // The solves keep their search positions in the factor's work members.
   mutable Factor F_;
   DVector d_;
+  LevelSchedule lower_, upper_;
   bool stopped_ = false;
 };

@@ -381,6 +381,8 @@ int SparseCG::cg(DVector& x, const DVector& b) {
   if (rebuild_ && !build_precon())
     return status_ = build_stopped_ ? cg_status::interrupted : cg_status::bad_initialization;
   if (norm_rows_ <= 0 || norm_rows_ > rows) norm_rows_ = rows;
+  // The iterations read the matrix's rows in order even when they were grown scattered.
+  SparseMatrix::OrderedScope ordered(*matrix_, workers_);
   reset_windows();
   label_.assign_text(krylov_codes::method_name(method_));
   label_.append_text("/");

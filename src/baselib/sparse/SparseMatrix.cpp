@@ -13,6 +13,7 @@
 #include "dense/NMatrix.h"
 #include "vector/NVector.h"
 #include "base/ProgramLog.h"
+#include "sparse/OrderedRows.h"
 #include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -141,6 +142,7 @@ void SparseMatrix::release() {
   }
   free_table();
   free_cross();
+  ordered_.reset();
   nrows_ = 0;
   capacity_ = 0;
   column_bound_.store(0, std::memory_order_relaxed);
@@ -224,7 +226,31 @@ const LLVector& SparseMatrix::cross_list(int c) const {
 
 const LDVector& SparseMatrix::row(int i) const {
   if (i < 0 || i > capacity_ || !rows_) index_error(i, capacity_, "SparseMatrix::row", "row");
-  return rows_[i];
+  return i <= nrows_ ? product_rows()[i] : rows_[i];
+}
+
+// ---- In-order rows for a solve.
+
+const LDVector* SparseMatrix::product_rows() const {
+  return ordered_active_.load(std::memory_order_relaxed) ? ordered_->table() : rows_;
+}
+
+int SparseMatrix::ordered_layouts() const { return ordered_ ? ordered_->layouts() : 0; }
+
+SparseMatrix::OrderedScope::OrderedScope(SparseMatrix& A, ServiceThreadVector* team)
+    : matrix_(A) {
+  // An enclosing scope already serves the matrix; rows in order need no copy.
+  if (A.ordered_in_use() || !A.rows_ || A.nrows_ < parallel_rows() ||
+      !OrderedRows::scattered(A.rows_, A.nrows_))
+    return;
+  if (!A.ordered_) A.ordered_ = std::make_unique<OrderedRows>();
+  A.ordered_->refresh(A.rows_, A.nrows_, team);
+  A.ordered_active_.store(true, std::memory_order_relaxed);
+  opened_ = true;
+}
+
+SparseMatrix::OrderedScope::~OrderedScope() {
+  if (opened_) matrix_.ordered_active_.store(false, std::memory_order_relaxed);
 }
 
 LDVector& SparseMatrix::edit_row(int i) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "vector/DVector.h"
@@ -20,10 +21,12 @@ class DMatrix;
 class DMatrixV;
 class DTensor3;
 class DVectorPool;
+class LevelSchedule;
 class LVector2;
 class LVectorV;
 class NMatrix;
 class NVector;
+class OrderedRows;
 class ServiceThreadVector;
 
 // Result of SparseMatrix::bandwidth: the largest distance of a stored column above and below
@@ -132,6 +135,30 @@ public:
   // the column bound are dropped, since the caller may change the pattern; a caller must keep
   // the row invariants.
   LDVector& edit_row(int i);
+
+  // ---- In-order rows for a solve. Rows grown pair by pair lie scattered over the heap, and
+  // a product over them waits on memory row after row. While an OrderedScope is open on a
+  // scattered matrix of at least parallel_rows rows, the products (mv, mv_rows, mvthread) and
+  // row() read an in-order copy instead: its columns are laid out once per pattern and kept
+  // for the next scope, its values are copied whenever a scope opens, and it is freed with
+  // the matrix (release). The copy holds the same rows bitwise, so every result is the same.
+  // The matrix must not change while the scope is open: a pattern change ends the copy's use
+  // at once; a value change would not be seen.
+  class OrderedScope {
+  public:
+    OrderedScope(SparseMatrix& A, ServiceThreadVector* team);
+    ~OrderedScope();
+    OrderedScope(const OrderedScope&) = delete;
+    OrderedScope& operator=(const OrderedScope&) = delete;
+
+  private:
+    SparseMatrix& matrix_;
+    bool opened_ = false;
+  };
+  // Whether the products read the in-order copy now.
+  bool ordered_in_use() const { return ordered_active_.load(std::memory_order_relaxed); }
+  // How many times the copy's columns were laid out (0: never made).
+  int ordered_layouts() const;
 
   // ---- Element access.
 
@@ -333,6 +360,20 @@ public:
   void ilu_solve(DVector& y, const DVector& d, const DVector& b);
   // y = L^-T U^-T b (a solve with A^T); the same checks.
   void ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b);
+  // The same solves on the worker team by level schedules of this factor (SparseMatrixTeamSolves.cpp),
+  // built after the factorisation (LevelSchedule::build: lower forward, upper backward).
+  // Each pass falls back to the serial form when its schedule does not serve the team (the
+  // LU solve needs both). The rows are solved by the serial kernels, so results are bitwise
+  // the serial ones; the same checks and errors (a bad row is raised after the pass); the
+  // LU solve ticks once per pass.
+  void forward_solve(DVector& y, const DVector& b, const LevelSchedule& lower,
+                     ServiceThreadVector* team) const;
+  void backward_solve(DVector& y, const DVector& r, const LevelSchedule& upper,
+                      ServiceThreadVector* team) const;
+  void lu_solve(DVector& y, const DVector& b, const LevelSchedule& lower,
+                const LevelSchedule& upper, ServiceThreadVector* team) const;
+  void ilu_solve(DVector& y, const DVector& d, const DVector& b, const LevelSchedule& lower,
+                 const LevelSchedule& upper, ServiceThreadVector* team);
   // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
   // when a row lacks it.
   void find_diagonals();
@@ -358,6 +399,9 @@ private:
   void ilu_from(const SparseMatrix& source, DVector& d);
   // diag_pos valid for every row (found again when it is not); "No Diagonal Element".
   void ensure_diagonals();
+  // The checks of the LU solves (y not d, b and d of nrows elements, columns within the
+  // rows); y sized to nrows unless it is b.
+  void prepare_lu_solve(DVector& y, const DVector& d, const DVector& b, const char* where) const;
   // Refuses a factorisation of a matrix storing a column above its row count.
   void check_square_pattern() const;
   bool factor_stopped_ = false;
@@ -601,7 +645,12 @@ private:
   void free_cross() noexcept;
   // Bookkeeping of pattern changes: the cross index no longer matches; columns up to c may
   // now be stored.
-  void pattern_changed() { cross_valid_.store(false, std::memory_order_relaxed); }
+  void pattern_changed() {
+    cross_valid_.store(false, std::memory_order_relaxed);
+    ordered_active_.store(false, std::memory_order_relaxed);
+  }
+  // The rows the products read: the in-order copy while a scope uses it, else the table.
+  const LDVector* product_rows() const;
   void note_column(int c) {
     if (c > column_bound_.load(std::memory_order_relaxed)) raise_column_bound(c);
   }
@@ -651,6 +700,8 @@ private:
   mutable std::atomic<int32_t> column_bound_{0};
   int entries_ = 0;
   int zeros_ = 0;
+  std::unique_ptr<OrderedRows> ordered_;  // the in-order copy; null until a scope makes it
+  std::atomic<bool> ordered_active_{false};
 
   static std::atomic<int> parallel_rows_;
 };

@@ -8,6 +8,7 @@
 #include "dense/DTensor3.h"
 #include "base/ProgramLog.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
@@ -23,14 +24,8 @@ constexpr long double cholesky_boost = 1.01L;
 constexpr int tick_rows = 100;
 constexpr int progress_rows = 256;
 
-// The lower sum of a forward substitution: sum of the row's pairs with column below i times
-// x, in extended precision; p ends at the first pair whose column is at least i.
-inline long double lower_sum(const LDVector& r, int i, const double* x, int& p) {
-  long double s = 0;
-  for (p = 1; p <= r.length && r.keys[p] < i; ++p)
-    s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
-  return s;
-}
+using sparse_rows::lower_sum;
+using sparse_rows::upper_start;
 
 // Sum over the columns below limit shared by rows a and b of their products; p ends at the
 // position of row a where the walk stopped (limit's pair when a stores it).
@@ -66,12 +61,6 @@ void refuse_pivot_alias(const DVector& y, const DVector& d, const char* where) {
 int first_at_least(const LDVector& r, int c) {
   if (r.length == 0) return 1;
   return static_cast<int>(std::lower_bound(r.keys + 1, r.keys + 1 + r.length, c) - r.keys);
-}
-
-// Position of the first pair of the row whose column exceeds i, given the diagonal search
-// position p (first column at least i).
-int upper_start(const LDVector& r, int p, int i) {
-  return (p <= r.length && r.keys[p] == i) ? p + 1 : p;
 }
 
 // Column lists of one triangle of a pattern: for column c, the (row, position) pairs of the
@@ -394,32 +383,30 @@ void SparseMatrix::ilu_from(const SparseMatrix& source, DVector& d) {
 
 // ---- LU solves.
 
-void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
+void SparseMatrix::prepare_lu_solve(DVector& y, const DVector& d, const DVector& b,
+                                    const char* where) const {
   const int n = nrows_;
-  refuse_pivot_alias(y, d, "SparseMatrix::ilu_solve");
+  refuse_pivot_alias(y, d, where);
   if (b.length != n) vector_length_error(b.length, n);
   if (d.length != n) vector_length_error(d.length, n);
   check_columns_within(n, n);
   if (&y != &b) y.resize(n, -1);
+}
+
+void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
+  const int n = nrows_;
+  prepare_lu_solve(y, d, b, "SparseMatrix::ilu_solve");
   diag_pos.resize(n, -1);
   double* x = y.data;
   // Forward, unit L: y_i = b_i - sum of L_ic y_c.
   for (int i = 1; i <= n; ++i) {
-    const LDVector& r = rows_[i];
-    int p;
-    const long double s = lower_sum(r, i, x, p);
-    diag_pos.data[i] = p;
-    x[i] = static_cast<double>(b.data[i] - s);
+    diag_pos.data[i] = sparse_rows::lu_forward_row(rows_[i], i, x, b.data);
     if (i % progress_rows == 0) tick();
   }
   // Backward, U: the pairs with column above i, over the pivot. A row without its diagonal
   // starts its upper part at the pair found in its place.
   for (int i = n, done = 1; i >= 1; --i, ++done) {
-    const LDVector& r = rows_[i];
-    long double s = 0;
-    for (int p = upper_start(r, diag_pos.data[i], i); p <= r.length; ++p)
-      s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
-    x[i] = static_cast<double>((x[i] - s) / d.data[i]);
+    sparse_rows::lu_backward_row(rows_[i], i, diag_pos.data[i], x, d.data[i]);
     if (done % progress_rows == 0) tick();
   }
 }
@@ -429,11 +416,7 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b) {
 // its column in row order), instead of searching every column through the rows.
 void SparseMatrix::ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b) {
   const int n = nrows_;
-  refuse_pivot_alias(y, d, "SparseMatrix::ilu_solve_transposed");
-  if (b.length != n) vector_length_error(b.length, n);
-  if (d.length != n) vector_length_error(d.length, n);
-  check_columns_within(n, n);
-  if (&y != &b) y.resize(n, -1);
+  prepare_lu_solve(y, d, b, "SparseMatrix::ilu_solve_transposed");
   column_sums_.assign(static_cast<size_t>(n) + 1, 0.0L);
   long double* sum = column_sums_.data();
   double* x = y.data;

@@ -41,9 +41,10 @@ void SparseMatrix::mv(DVector& y, const DVector& x) const {
   if (nrows_ == 0) return;
   if (x.length != ncols_) vector_length_error(x.length, ncols_);
   check_columns_within(x.length, x.length);
+  const LDVector* rows = product_rows();
   for (int i = 1; i <= nrows_; ++i) {
-    sparse_rows::prefetch_row(rows_, i, nrows_);
-    y.data[i] = static_cast<double>(dot_dense(rows_[i], x.data));
+    sparse_rows::prefetch_row(rows, i, nrows_);
+    y.data[i] = static_cast<double>(dot_dense(rows[i], x.data));
   }
 }
 
@@ -54,7 +55,8 @@ void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) co
   refuse_alias(&y, &x, "SparseMatrix::mv_rows");
   if (y.length < last) vector_length_error(y.length, last);
   check_columns_within(x.length, x.length);
-  for (int i = first; i <= last; ++i) y.data[i] = static_cast<double>(dot_dense(rows_[i], x.data));
+  const LDVector* rows = product_rows();
+  for (int i = first; i <= last; ++i) y.data[i] = static_cast<double>(dot_dense(rows[i], x.data));
 }
 
 namespace {
@@ -81,7 +83,7 @@ void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* t
     check_columns_within(x.length, x.length);
     // Each worker writes only the rows of its chunk, with the kernel of mv: the result is
     // bitwise the serial one.
-    MvRecord record{rows_, y.data, x.data, nrows_};
+    MvRecord record{product_rows(), y.data, x.data, nrows_};
     vector_ops::run_body(team, record, nrows_, trace_name,
                          [](MvRecord& r, int first, int last, int) {
                            for (int i = first; i <= last; ++i) {
@@ -354,34 +356,15 @@ double SparseMatrix::check_mtv(const DVector& b, const DVector& x) const {
 void SparseMatrix::forward_solve(DVector& y, const DVector& b) const {
   if (y.length != b.length) y.resize(b.length, -1);
   if (b.length < nrows_) vector_length_error(b.length, nrows_);
-  for (int i = 1; i <= nrows_; ++i) {
-    const LDVector& r = rows_[i];
-    const int n = r.length;
-    if (n == 0) continue;
-    long double s = 0;
-    int p = 1;
-    for (; p <= n && r.keys[p] < i; ++p)
-      s += static_cast<long double>(r.values[p]) * y.data[r.keys[p]];
-    if (p > n) bad_matrix_data_row();
-    y.data[i] = static_cast<double>(r.values[p] * (b.data[i] - s));
-  }
+  for (int i = 1; i <= nrows_; ++i)
+    if (!sparse_rows::forward_row(rows_[i], i, y.data, b.data)) bad_matrix_data_row();
 }
 
 void SparseMatrix::backward_solve(DVector& y, const DVector& r) const {
   if (y.length != r.length) y.resize(r.length, -1);
   if (r.length < nrows_) vector_length_error(r.length, nrows_);
   check_columns_within(y.length, y.length);
-  for (int i = nrows_; i >= 1; --i) {
-    const LDVector& row = rows_[i];
-    const int n = row.length;
-    if (n == 0) continue;
-    int p = 1;
-    while (p < n && row.keys[p] < i) ++p;
-    long double s = 0;
-    for (int q = p + 1; q <= n; ++q)
-      s += static_cast<long double>(row.values[q]) * y.data[row.keys[q]];
-    y.data[i] = static_cast<double>(row.values[p] * (r.data[i] - s));
-  }
+  for (int i = nrows_; i >= 1; --i) sparse_rows::backward_row(rows_[i], i, y.data, r.data);
 }
 
 void SparseMatrix::lu_solve(DVector& y, const DVector& b) const {

@@ -58,6 +58,73 @@ inline void prefetch_row(const LDVector* rows, int i, int n) {
   __builtin_prefetch(r.values + 8);
 }
 
+// ---- Rows of the triangular solves. Serial and team forms call the same row kernels, so a
+// row's arithmetic is one and the same in both.
+
+// The lower sum of a forward substitution: sum of the row's pairs with column below i times
+// x, in extended precision; p ends at the first pair whose column is at least i.
+inline long double lower_sum(const LDVector& r, int i, const double* x, int& p) {
+  long double s = 0;
+  for (p = 1; p <= r.length && r.keys[p] < i; ++p)
+    s += static_cast<long double>(r.values[p]) * x[r.keys[p]];
+  return s;
+}
+
+// Position of the first pair of the row whose column exceeds i, given the diagonal search
+// position p (first column at least i).
+inline int upper_start(const LDVector& r, int p, int i) {
+  return (p <= r.length && r.keys[p] == i) ? p + 1 : p;
+}
+
+// Row i of the forward solve with a factor holding the reciprocal pivot at the first
+// position whose column is at least i: y_i = d_i (b_i - lower sum). False (y_i untouched)
+// for a row without a pair there; an empty row leaves y_i and is true.
+inline bool forward_row(const LDVector& r, int i, double* y, const double* b) {
+  if (r.length == 0) return true;
+  int p;
+  const long double s = lower_sum(r, i, y, p);
+  if (p > r.length) return false;
+  y[i] = static_cast<double>(r.values[p] * (b[i] - s));
+  return true;
+}
+
+// Position of the reciprocal pivot the backward solve uses: the first of positions
+// 1..length-1 whose column is at least i, else the last.
+inline int backward_pivot(const LDVector& r, int i) {
+  int p = 1;
+  while (p < r.length && r.keys[p] < i) ++p;
+  return p;
+}
+
+// Row i of the backward solve: y_i = d_i (b_i - sum of the pairs after the pivot times y).
+// An empty row leaves y_i.
+inline void backward_row(const LDVector& r, int i, double* y, const double* b) {
+  const int n = r.length;
+  if (n == 0) return;
+  const int p = backward_pivot(r, i);
+  long double s = 0;
+  for (int q = p + 1; q <= n; ++q) s += static_cast<long double>(r.values[q]) * y[r.keys[q]];
+  y[i] = static_cast<double>(r.values[p] * (b[i] - s));
+}
+
+// Row i of the forward pass of the LU solve (unit L): y_i = b_i - lower sum; returns the
+// position where the lower part ended (the diagonal's when stored).
+inline int lu_forward_row(const LDVector& r, int i, double* y, const double* b) {
+  int p;
+  const long double s = lower_sum(r, i, y, p);
+  y[i] = static_cast<double>(b[i] - s);
+  return p;
+}
+
+// Row i of the backward pass of the LU solve (U over the pivot d_i), the lower part having
+// ended at position p: y_i = (y_i - sum of the pairs above i times y) / d_i.
+inline void lu_backward_row(const LDVector& r, int i, int p, double* y, double d) {
+  long double s = 0;
+  for (int q = upper_start(r, p, i); q <= r.length; ++q)
+    s += static_cast<long double>(r.values[q]) * y[r.keys[q]];
+  y[i] = static_cast<double>((y[i] - s) / d);
+}
+
 // Sum of products over the columns a and b share, up to column limit, extended.
 inline long double dot_sparse(const LDVector& a, const LDVector& b, int limit) {
   long double s = 0;

@@ -48,6 +48,15 @@ public:
   // range otherwise); the tree is simplified in place and the caller's pointer follows it.
   double constize(Tree*& tree, const TextLoc& where);
 
+  // ---- Vector operators of explicit vectors and tensors, expanded by the metric; each
+  // returns the expanded tree, or the node itself when it expands nothing.
+  Tree* dervec(Tree* node);
+  Tree* expand_vdiv(Tree* node);
+  Tree* expand_grad(Tree* node);
+  Tree* expand_vcurl(Tree* node);
+  Tree* del2vec(Tree* node);
+  Tree* expand_vecops(Tree* node);
+
   // ---- Searches (the tree is not changed).
   Tree* find_op(Tree* tree, int op);
   Table* find_table(Tree* tree);

@@ -104,3 +104,27 @@ TEST(BoxGridTest, ArrayKeepsItsGrids) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoxGridTest, PrintsKeysTenToALine) {
+  BVector keys;
+  for (int t = 1; t <= 11; ++t) {
+    keys.push(t);
+    keys.push(2);
+    keys.push(3);
+  }
+  FILE* f = tmpfile();
+  BoxGrid::print_keys(f, "KEYS", keys);
+  fflush(f);
+  std::string out(static_cast<size_t>(ftell(f)), '\0');
+  rewind(f);
+  ASSERT_EQ(fread(out.data(), 1, out.size(), f), out.size());
+  fclose(f);
+  std::string expected = "KEYS\n 1|";
+  for (int t = 1; t <= 10; ++t) expected += " (" + std::to_string(t) + ",2,3)";
+  expected += "\n 11| (11,2,3)\n";
+  EXPECT_EQ(out, expected);
+}
+
+}  // namespace

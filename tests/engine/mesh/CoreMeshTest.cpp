@@ -124,6 +124,29 @@ TEST(CoreMeshTest, NewEntitiesClearExactlyTheirRows) {
   EXPECT_EQ(m.sidekind[s], 0);
   EXPECT_EQ(m.sbdid[s], 0);
   EXPECT_EQ(m.sideflags[s], SideFlag::LIVE);
+  // A node slot reused after a compaction starts empty.
+  m.nodekind[4] = EntityKind::Edge;
+  m.nodeflags[4] = 0;
+  m.node_compress(0, 0);
+  const int n = m.new_node({5, 5, 0}, 9);
+  EXPECT_EQ(m.nodecells[n].length, 0);
+  EXPECT_EQ(m.nodekind[n], EntityKind::Interior);
+  EXPECT_EQ(m.nbdid[n], 9);
+  EXPECT_EQ(m.nodeflags[n], NodeFlag::LIVE);
+}
+
+TEST(CoreMeshTest, NewLegListsOnlyPositiveCells) {
+  TestMesh m(nullptr);
+  fill_kuhn_cube(m, 1);
+  m.resolve_nabors3(0);
+  m.build_leg_lists(true);
+  const int a = m.new_leg(5, -3), b = m.new_leg(2, 2);
+  EXPECT_EQ(m.legcells[a].length, 1);
+  EXPECT_EQ(m.legcells[a][1], 5);
+  EXPECT_EQ(m.legcells[b].length, 1);
+  EXPECT_EQ(m.lrefnode[a], 0);
+  EXPECT_EQ(m.legkind[a], 0);
+  EXPECT_EQ(m.legflags[a], LegFlag::LIVE);
 }
 
 TEST(CoreMeshTest, MakeNode) {

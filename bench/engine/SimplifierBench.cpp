@@ -1,0 +1,88 @@
+// Simplifier throughput on hand-built trees shaped like the weak form of a three-variable
+// nonlinear system: coefficient functions k(u, v, w), products of sums and long left-deep sums
+// of such terms, at 1x, 2x, 5x and 10x the number of terms. The reference in the same binary
+// copies and frees the same trees, so the figures read as ratios (and the growth from 1x to
+// 10x shows whether a pass re-walks what it already settled).
+#include <benchmark/benchmark.h>
+
+#include "expr/Tree.h"
+#include "problem/PDEData.h"
+#include "support/TreeBuild.h"
+#include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
+
+using namespace treeop;
+using namespace tb;
+
+namespace {
+
+Tree* u() { return var("u", 1); }
+Tree* v() { return var("v", 2); }
+Tree* w() { return var("w", 3); }
+
+// k(u, v, w) = 1 + u*u + c*(v*w) + 0*w, written the way expansion leaves it.
+Tree* coefficient(int i) {
+  return add(add(add(mul(num(1), num(1)), mul(u(), u())), mul(num(0.5 * i), mul(v(), w()))),
+             mul(num(0), w()));
+}
+
+// One weak-form term: k * (dx(u) * dx(phi)) + (u + v)*(w - 1) * phi, with neutral elements
+// that the simplifier removes.
+Tree* term(int i) {
+  Tree* phi = tagged(Tree::make(febasis, 5), XCoord);
+  Tree* grad = mul(tagged(u(), XCoord), phi);
+  Tree* diffusion = mul(coefficient(i), mul(num(1), grad));
+  Tree* reaction = mul(mul(add(u(), v()), sub(w(), num(1))), Tree::make(febasis, 5));
+  return sub(add(diffusion, reaction), mul(num(2), mul(num(3), sub(u(), num(0)))));
+}
+
+// A left-deep sum of n terms.
+Tree* weak_form(int n) {
+  Tree* sum = term(1);
+  for (int i = 2; i <= n; ++i) sum = add(sum, term(i));
+  return sum;
+}
+
+struct Problem {
+  PDEData data;
+  Formulas formulas{&data};
+  Modifier m{&data};
+  Problem() { data.formulas = &formulas; }
+};
+
+constexpr int base_terms = 60;
+
+void BM_Simplify(benchmark::State& state) {
+  Problem p;
+  Tree* master = weak_form(base_terms * static_cast<int>(state.range(0)));
+  const int nodes = Tree::count_nodes(master);
+  for (auto _ : state) {
+    Tree* t = Tree::copy_tree(master);
+    uint8_t flag = 0;
+    t = Simplifier::simplify(p.m, t, flag);
+    benchmark::DoNotOptimize(t);
+    Free_Tree(&t);
+  }
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.counters["nodes"] = nodes;
+  Free_Tree(&master);
+}
+
+void BM_CopyAndFree(benchmark::State& state) {
+  Tree* master = weak_form(base_terms * static_cast<int>(state.range(0)));
+  const int nodes = Tree::count_nodes(master);
+  for (auto _ : state) {
+    Tree* t = Tree::copy_tree(master);
+    benchmark::DoNotOptimize(t);
+    Free_Tree(&t);
+  }
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.counters["nodes"] = nodes;
+  Free_Tree(&master);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Simplify)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyAndFree)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,105 @@
+// In-order copy of a sparse matrix's rows: layout, refresh and the scatter test.
+#include "sparse/OrderedRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/ServiceThreadVector.h"
+
+OrderedRows::~OrderedRows() { clear_headers(); }
+
+void OrderedRows::clear_headers() {
+  if (!headers_) return;
+  for (int i = 0; i <= n_; ++i) {
+    headers_[i].keys = nullptr;
+    headers_[i].values = nullptr;
+    headers_[i].length = 0;
+  }
+}
+
+bool OrderedRows::scattered(const LDVector* rows, int n) {
+  int out_of_order = 0;
+  for (int i = 2; i <= n; ++i) {
+    const LDVector& a = rows[i - 1];
+    const LDVector& b = rows[i];
+    if (!a.values || !b.values) continue;
+    // Consecutive allocations of both rows' arrays put b's values at most a few row sizes
+    // past a's (allocator headers and rounding included).
+    const auto step = reinterpret_cast<intptr_t>(b.values) - reinterpret_cast<intptr_t>(a.values);
+    const intptr_t reach =
+        2 * static_cast<intptr_t>(sizeof(int32_t) + sizeof(double)) * (a.limit() + b.limit() + 2) +
+        256;
+    if (step <= 0 || step > reach) ++out_of_order;
+  }
+  return out_of_order > n / 8;
+}
+
+void OrderedRows::lay_out(const LDVector* rows, int n) {
+  // Every row keeps an empty spare pair before its own, as an owning row does.
+  int64_t total = 1;
+  for (int i = 1; i <= n; ++i) total += rows[i].length + 1;
+  if (!headers_ || n != n_) {
+    clear_headers();
+    headers_ = std::make_unique<LDVector[]>(static_cast<size_t>(n) + 1);
+    n_ = n;
+  }
+  if (total != pairs_ || !keys_) {
+    keys_ = std::make_unique<int32_t[]>(static_cast<size_t>(total));
+    values_ = std::make_unique<double[]>(static_cast<size_t>(total));
+    pairs_ = total;
+  }
+  int64_t at = 0;
+  headers_[0].keys = keys_.get();
+  headers_[0].values = values_.get();
+  headers_[0].length = 0;
+  keys_[0] = 0;
+  values_[0] = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    at += headers_[i - 1].length + 1;
+    const LDVector& r = rows[i];
+    LDVector& h = headers_[i];
+    h.keys = keys_.get() + at;
+    h.values = values_.get() + at;
+    h.length = r.length;
+    h.keys[0] = 0;
+    h.values[0] = 0.0;
+    if (r.length > 0) {
+      std::memcpy(h.keys + 1, r.keys + 1, sizeof(int32_t) * static_cast<size_t>(r.length));
+      std::memcpy(h.values + 1, r.values + 1, sizeof(double) * static_cast<size_t>(r.length));
+    }
+  }
+  ++layouts_;
+}
+
+namespace {
+
+struct RefreshRecord {
+  const LDVector* rows;
+  LDVector* copy;
+};
+
+}  // namespace
+
+void OrderedRows::refresh(const LDVector* rows, int n, ServiceThreadVector* team) {
+  bool same_lengths = headers_ && n == n_;
+  for (int i = 1; same_lengths && i <= n; ++i) same_lengths = headers_[i].length == rows[i].length;
+  if (!same_lengths) {
+    lay_out(rows, n);
+    return;
+  }
+  // Same lengths: the arrays stay where they are; a row whose columns changed takes them.
+  RefreshRecord record{rows, headers_.get()};
+  ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
+    const RefreshRecord& r = *static_cast<RefreshRecord*>(data);
+    for (int i = first; i <= last; ++i) {
+      const LDVector& a = r.rows[i];
+      LDVector& h = r.copy[i];
+      const size_t len = static_cast<size_t>(a.length);
+      if (len == 0) continue;
+      if (std::memcmp(h.keys + 1, a.keys + 1, sizeof(int32_t) * len) != 0)
+        std::memcpy(h.keys + 1, a.keys + 1, sizeof(int32_t) * len);
+      std::memcpy(h.values + 1, a.values + 1, sizeof(double) * len);
+    }
+  };
+  ServiceThreadVector::run(team, kernel, &record, n, "OrderedRows::refresh");
+}

@@ -1,0 +1,50 @@
+// In-order copy of a sparse matrix's rows: all columns and all values in two contiguous
+// arrays in row order, under a table of row headers that point into them. Rows grown pair by
+// pair lie scattered over the heap, and a product over them waits on memory row after row;
+// the solver reads this copy instead (SparseMatrix::OrderedScope).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "vector/LDVector.h"
+
+class ServiceThreadVector;
+
+class OrderedRows {
+public:
+  OrderedRows() = default;
+  OrderedRows(const OrderedRows&) = delete;
+  OrderedRows& operator=(const OrderedRows&) = delete;
+  ~OrderedRows();
+
+  // Whether rows 1..n of a table lie scattered: more than one row in eight whose values do
+  // not follow the previous row's within a few row sizes, as consecutive allocations would.
+  static bool scattered(const LDVector* rows, int n);
+
+  // Makes this copy hold rows 1..n of the table: the columns are copied only when a row's
+  // length or columns differ from the copy's (the arrays are laid out again only when the
+  // pair count changes), the values every time. On the team when given. Bitwise the same
+  // rows, so every product over the copy gives the same result.
+  void refresh(const LDVector* rows, int n, ServiceThreadVector* team);
+
+  // Table of rows 0..n (row 0 empty); each row's entry 0 is an empty spare pair. The headers
+  // own nothing: they are read only.
+  const LDVector* table() const { return headers_.get(); }
+  int rows() const { return n_; }
+  // How many times the columns were laid out (pattern builds), for tests and benchmarks.
+  int layouts() const { return layouts_; }
+
+private:
+  // Empties the headers (before the table goes: they do not own the arrays).
+  void clear_headers();
+  // Lays out headers and arrays for the row lengths of the table; columns and values copied.
+  void lay_out(const LDVector* rows, int n);
+
+  int n_ = 0;
+  int64_t pairs_ = 0;
+  int layouts_ = 0;
+  std::unique_ptr<LDVector[]> headers_;
+  std::unique_ptr<int32_t[]> keys_;
+  std::unique_ptr<double[]> values_;
+};
