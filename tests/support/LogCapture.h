@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/ProgramLog.h"
 #include "base/ThreadTable.h"
@@ -39,3 +41,16 @@ private:
   ThreadRecord* record_;
   FILE* saved_own_;
 };
+
+// The messages of the log lines in text, without the "[T n] time " prefix of each.
+inline std::vector<std::string> log_messages(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t close = line.find("] ");
+    const size_t space = close == std::string::npos ? close : line.find(' ', close + 2);
+    out.push_back(space == std::string::npos ? line : line.substr(space + 1));
+  }
+  return out;
+}

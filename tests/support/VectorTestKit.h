@@ -1,5 +1,5 @@
 // Test helper for the vector families, beside VectorTestSupport.h (prints, raised errors,
-// byte tallies, element lists): vectors and nested vectors made from value lists and back,
+// byte tallies, element lists, vectors made from value lists): nested vectors made from lists,
 // index sorts with optional ties, and the printing of complex values in test messages.
 #pragma once
 
@@ -11,14 +11,6 @@
 #include "support/VectorTestSupport.h"
 
 namespace vector_test {
-
-// A vector of family V holding values in order (pushed, so the limit follows push growth).
-template <class V, class T>
-V vector_of(const std::vector<T>& values) {
-  V v;
-  for (const T& x : values) v.push(x);
-  return v;
-}
 
 // A nested vector V2 whose element i holds rows[i-1] (grown, then pushed).
 template <class V2, class T>

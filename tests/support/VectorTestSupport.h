@@ -44,11 +44,12 @@ void assign(V& v, const std::vector<X>& xs) {
   for (const X& x : xs) v.push(x);
 }
 
-// A vector holding the given elements.
-template <class V, class X>
-V made(const std::vector<X>& xs) {
+// A vector of family V holding values in order (pushed onto a new vector, so the limit
+// follows push growth as a program that builds a vector sees it).
+template <class V, class T>
+V vector_of(const std::vector<T>& values) {
   V v;
-  assign(v, xs);
+  for (const T& x : values) v.push(x);
   return v;
 }
 

@@ -20,8 +20,11 @@
 #include "dense/MathWork.h"
 #include "math/RANTABLE.h"
 #include "support/Raised.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
+
+constexpr auto vector_of = &vector_test::vector_of<DVector, double>;
 
 DMatrix make(int rows, int columns, std::initializer_list<double> values) {
   DMatrix m(rows, columns, 0);
@@ -43,13 +46,6 @@ DVector random_vector(std::mt19937& random, int n) {
   std::uniform_real_distribution<double> u(-1, 1);
   DVector v(n);
   for (int i = 1; i <= n; ++i) v[i] = u(random);
-  return v;
-}
-
-DVector vector_of(std::initializer_list<double> values) {
-  DVector v(static_cast<int>(values.size()));
-  int i = 1;
-  for (double x : values) v[i++] = x;
   return v;
 }
 

@@ -1,25 +1,12 @@
-// Float rectangle: membership, growth with its keep-or-take rule, print and the clip in
-// single precision.
+// Float rectangle: growth with its keep-or-take rule, print and the single-precision steps of
+// the clip (the cases it shares with the double rectangle are in SegmentClipTest.cpp).
 #include "geometry/SRect2.h"
-
-#include <cmath>
-#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "support/PrintCapture.h"
 
-namespace {
-const SRect2 unit{0, 0, 1, 1};
-}
-
-TEST(SRect2, ContainsAndInclude) {
-  const float q = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_TRUE(unit.contains(1, 0));
-  EXPECT_TRUE(unit.contains(SPoint{0.5f, 1}));
-  EXPECT_FALSE(unit.contains(1.0000001f, 0.5f));
-  EXPECT_FALSE(unit.contains(q, 0.5f));
-  EXPECT_FALSE(unit.contains(0.5f, q));
+TEST(SRect2, IncludeKeepsOrTakesEachBound) {
   SRect2 r{1, 1, 1, 1};  // first bounds set by the caller
   r.include(SPoint{-2, 3});
   EXPECT_EQ(r.xmin, -2);
@@ -36,37 +23,6 @@ TEST(SRect2, ContainsAndInclude) {
 TEST(SRect2, PrintLayout) {
   EXPECT_EQ(captured([](FILE* f) { SRect2{0, -1, 2.5f, 3}.print(f, "S"); }),
             "S ( 0.000000,-1.000000) ( 2.500000, 3.000000)\n");
-}
-
-struct SClipCase {
-  const char* what;
-  SPoint a, b;
-  int code;
-  SPoint ra, rb;
-};
-
-const SClipCase sclip_cases[] = {
-    {"inside", {0.25f, 0.5f}, {0.75f, 0.25f}, 0, {0.25f, 0.5f}, {0.75f, 0.25f}},
-    {"first end left", {-1, 0.5f}, {0.5f, 0.5f}, 1, {0, 0.5f}, {0.5f, 0.5f}},
-    {"through in x", {-1, 0.5f}, {2, 0.5f}, 3, {0, 0.5f}, {1, 0.5f}},
-    {"both left", {-1, 0.5f}, {-0.5f, 0.75f}, 4, {}, {}},
-    {"outside the upper-left corner", {-1, 0.5f}, {0.5f, 2}, 4, {}, {}},
-    {"outside the lower-left corner", {-0.5f, 0.25f}, {0.25f, -0.5f}, 4, {}, {}},
-    {"corner cut", {-0.25f, 0.5f}, {0.5f, -0.25f}, 3, {0, 0.25f}, {0.25f, 0}},
-};
-
-TEST(SRect2, ClipCasesInPlaceAndIntoSeparateRecords) {
-  for (const SClipCase& k : sclip_cases) {
-    SPoint oa, ob;
-    EXPECT_EQ(unit.clip(oa, ob, k.a, k.b), k.code) << k.what;
-    SPoint a = k.a, b = k.b;
-    EXPECT_EQ(unit.clip(a, b, a, b), k.code) << k.what;
-    EXPECT_EQ(a, oa) << k.what;
-    EXPECT_EQ(b, ob) << k.what;
-    if (k.code == 4) continue;
-    EXPECT_EQ(oa, k.ra) << k.what;
-    EXPECT_EQ(ob, k.rb) << k.what;
-  }
 }
 
 TEST(SRect2, ClipArithmeticIsSinglePrecision) {

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
+
+constexpr auto make = &vector_test::vector_of<DVector, double>;
 
 class Function : public Creep {
 public:
@@ -27,12 +30,6 @@ public:
 private:
   std::function<double(const DVector&)> f_;
 };
-
-DVector make(std::initializer_list<double> values) {
-  DVector v;
-  for (double x : values) v.push(x);
-  return v;
-}
 
 double rosenbrock(const DVector& p) {
   const double a = 1 - p[1], b = p[2] - p[1] * p[1];

@@ -25,19 +25,6 @@ void set(DVector& v, std::initializer_list<double> values) {
   for (double x : values) v.push(x);
 }
 
-// The messages of the log lines, without the "[T n] time " prefix of each.
-std::vector<std::string> messages(const std::string& log) {
-  std::vector<std::string> out;
-  std::istringstream in(log);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t close = line.find("] ");
-    const size_t space = close == std::string::npos ? close : line.find(' ', close + 2);
-    out.push_back(space == std::string::npos ? line : line.substr(space + 1));
-  }
-  return out;
-}
-
 // X = 0, 1, 2 with F1 = 0, 10, 40.
 void make_1d(DLinearTable& t) {
   t.dimension = 1;
@@ -67,37 +54,6 @@ void make_3d(DLinearTable& t, const std::function<double(double, double, double)
       for (int i = 1; i <= t.X.length; ++i) t.F3[k][j][i] = f(t.X[i], t.Y[j], t.Z[k]);
 }
 
-TEST(DLinearTable, OneDimensionalKnownValuesAndRangeMarks) {
-  struct Case {
-    double x, value;
-    const char* log;  // the FAILED line, or "" for none
-    int flags;
-  } cases[] = {
-      {0.5, 5, "", 0},
-      {1.5, 25, "", 0},
-      {-0.4, 0, "", 0},
-      {-0.6, 0, "DLinearTable FAILED: Reference=-0.6 Bottom=0 gap=0.6 buffer=0.5", 1},
-      {2.6, 40, "DLinearTable FAILED: Reference=2.6 Top=2 buffer=0.5", 1},
-      {2.4, 40, "", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.x);
-    DLinearTable t;
-    make_1d(t);
-    LogCapture log;
-    EXPECT_DOUBLE_EQ(t.interpolate({c.x, 0, 0}), c.value);
-    const std::vector<std::string> lines = messages(log.text());
-    if (*c.log) {
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0], c.log);
-      EXPECT_EQ(t.failed[0], c.x);
-    } else {
-      EXPECT_TRUE(lines.empty());
-    }
-    EXPECT_EQ(t.flags, c.flags);
-  }
-}
-
 TEST(DLinearTable, MarksAccumulateAndNotANumberIsOutOfRange) {
   DLinearTable t;
   make_1d(t);
@@ -108,19 +64,6 @@ TEST(DLinearTable, MarksAccumulateAndNotANumberIsOutOfRange) {
   EXPECT_EQ(t.failed[0], -5);
   EXPECT_EQ(t.interpolate({std::nan(""), 0, 0}), 40);
   EXPECT_TRUE(std::isnan(t.failed[0]));
-}
-
-TEST(DLinearTable, DerivativeAtAKnotFollowsTheCursor) {
-  LogCapture log;
-  DLinearTable t;
-  make_1d(t);
-  EXPECT_EQ(t.derivative({1, 0, 0}, 1), 10);  // from the start: cell 1
-  EXPECT_EQ(t.cursor.cell[0], 1);
-  t.interpolate({1.8, 0, 0});  // start 2
-  EXPECT_EQ(t.derivative({1, 0, 0}, 1), 30);
-  EXPECT_EQ(t.cursor.cell[0], 2);
-  EXPECT_EQ(t.derivative({-3, 0, 0}, 1), 0);
-  EXPECT_EQ(t.derivative({3, 0, 0}, 1), 0);
 }
 
 TEST(DLinearTable, CurvatureFromNodeSecondDifferences) {

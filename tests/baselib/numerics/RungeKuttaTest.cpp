@@ -12,14 +12,11 @@
 
 #include "support/LogCapture.h"
 #include "support/Raised.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
 
-DVector make(std::initializer_list<double> values) {
-  DVector v;
-  for (double x : values) v.push(x);
-  return v;
-}
+constexpr auto make = &vector_test::vector_of<DVector, double>;
 
 // A stepper over a derivative given as a function, recording what the base does.
 class Stepper : public RungeKutta {

@@ -1,5 +1,5 @@
-// SLinearTable: the double table's known answers in single precision, its own FAILED texts
-// and the seven-digit print of its data.
+// SLinearTable: two and three dimensions in single precision and the seven-digit print of its
+// data (the one-dimensional lookups it shares with DLinearTable are in LinearTableTest.cpp).
 #include "numerics/SLinearTable.h"
 
 #include <functional>
@@ -17,60 +17,6 @@ namespace {
 void set(SVector& v, std::initializer_list<float> values) {
   v.resize(0, 0);
   for (float x : values) v.push(x);
-}
-
-std::vector<std::string> messages(const std::string& log) {
-  std::vector<std::string> out;
-  std::istringstream in(log);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t close = line.find("] ");
-    const size_t space = close == std::string::npos ? close : line.find(' ', close + 2);
-    out.push_back(space == std::string::npos ? line : line.substr(space + 1));
-  }
-  return out;
-}
-
-void make_1d(SLinearTable& t) {
-  t.dimension = 1;
-  set(t.X, {0, 1, 2});
-  set(t.F1, {0, 10, 40});
-}
-
-TEST(SLinearTable, OneDimensionalKnownValuesAndFailedLines) {
-  struct Case {
-    float x, value;
-    const char* log;
-  } cases[] = {
-      {0.5f, 5, ""},
-      {1.5f, 25, ""},
-      {-0.4f, 0, ""},
-      {-0.75f, 0, "SLinearTable FAILED: Reference=-0.75 Bottom=0 gap=0.75 buffer=0.5"},
-      {2.75f, 40, "SLinearTable FAILED: Reference=2.75 Top=2 buffer=0.5"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.x);
-    SLinearTable t;
-    make_1d(t);
-    LogCapture log;
-    EXPECT_EQ(t.interpolate({c.x, 0, 0}), c.value);
-    const std::vector<std::string> lines = messages(log.text());
-    if (*c.log) {
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0], c.log);
-      EXPECT_EQ(t.flags, 1);
-      EXPECT_EQ(t.failed[0], c.x);
-    } else {
-      EXPECT_TRUE(lines.empty());
-      EXPECT_EQ(t.flags, 0);
-    }
-  }
-  SLinearTable t;
-  make_1d(t);
-  EXPECT_EQ(t.derivative({1, 0, 0}, 1), 10);
-  t.interpolate({1.75f, 0, 0});
-  EXPECT_EQ(t.derivative({1, 0, 0}, 1), 30);
-  EXPECT_EQ(t.curvature({0.5f, 0, 0}, 1), 20);
 }
 
 TEST(SLinearTable, TwoAndThreeDimensionsInSinglePrecision) {

@@ -16,14 +16,11 @@
 #include "numerics/NurbWork.h"
 #include "base/ThreadTable.h"
 #include "support/Raised.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
 
-DVector make(std::initializer_list<double> values) {
-  DVector v;
-  for (double x : values) v.push(x);
-  return v;
-}
+constexpr auto make = &vector_test::vector_of<DVector, double>;
 
 // The B-spline N_{i,p} of the curve's knots by the recursive definition (0/0 taken as 0),
 // half-open spans; the last span of the knot range also takes its right end.

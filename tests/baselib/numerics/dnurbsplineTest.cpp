@@ -9,14 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "support/LogCapture.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
 
-DVector make(std::initializer_list<double> values) {
-  DVector v;
-  for (double x : values) v.push(x);
-  return v;
-}
+constexpr auto make = &vector_test::vector_of<DVector, double>;
 
 TEST(dnurbspline, ValuesAreInterpolatedIntoTheControlMatrix) {
   dnurbspline s;

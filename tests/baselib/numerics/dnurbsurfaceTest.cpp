@@ -11,14 +11,11 @@
 
 #include "support/LogCapture.h"
 #include "support/Raised.h"
+#include "support/VectorTestSupport.h"
 
 namespace {
 
-DVector make(std::initializer_list<double> values) {
-  DVector v;
-  for (double x : values) v.push(x);
-  return v;
-}
+constexpr auto make = &vector_test::vector_of<DVector, double>;
 
 // Data D[i][j] = f(U_i, V_j).
 void table(DVector2& D, const DVector& U, const DVector& V,

@@ -12,7 +12,7 @@ using namespace vector_test;
 namespace {
 using Values = std::vector<int64_t>;
 
-BVector make(const Values& xs) { return made<BVector>(xs); }
+BVector make(const Values& xs) { return vector_of<BVector>(xs); }
 }  // namespace
 
 TEST(BVector, ByteOperations) {

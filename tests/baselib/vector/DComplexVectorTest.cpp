@@ -238,30 +238,6 @@ TEST(DComplexVector, RootModulusNormsAndTrueNorms) {
             "Length Error 2:1 in DComplexVector::zaxpy_modulus");
 }
 
-TEST(DComplexVector, SerialCombinationsCheckLengthsBeforeWriting) {
-  const DComplexVector a3 = make({{1, 0}, {1, 0}, {1, 0}}),
-                       b4 = make({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
-  DComplexVector r = make({{9, 9}});
-  DComplex n1, n2;
-  EXPECT_EQ(raised([&] {
-              r.twosum(a3, b4, {1, 0});
-            }),
-            "Length Error 3:4 in DComplexVector::twosum");
-  EXPECT_EQ(raised([&] {
-              r.twosum(n1, n2, a3, b4, {1, 0});
-            }),
-            "Length Error 3:4 in DComplexVector::twosum");
-  EXPECT_EQ(raised([&] {
-              r.twosum(a3, b4, {1, 0}, {1, 0});
-            }),
-            "Length Error 3:4 in DComplexVector::twosum");
-  EXPECT_EQ(raised([&] {
-              r.threesum(a3, a3, b4, {1, 0}, {1, 0});
-            }),
-            "Length Error 3:4 in DComplexVector::threesum");
-  EXPECT_EQ(values(r), (Values{{9, 9}}));
-}
-
 TEST(DComplexVector, SquareRootIsAlwaysRefused) {
   DComplexVector v = make({{4, 0}}), w = make({{9, 0}});
   EXPECT_EQ(raised([&] { v.vsqrt(w); }), "DComplexVector::vsqrt");

@@ -12,7 +12,7 @@ using namespace vector_test;
 namespace {
 using Values = std::vector<int64_t>;
 
-IVector make(const Values& xs) { return made<IVector>(xs); }
+IVector make(const Values& xs) { return vector_of<IVector>(xs); }
 }  // namespace
 
 TEST(IVector, SixteenBitSignedOperations) {

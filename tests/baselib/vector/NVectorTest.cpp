@@ -11,7 +11,7 @@ using namespace vector_test;
 namespace {
 using Values = std::vector<int64_t>;
 
-NVector make(const Values& xs) { return made<NVector>(xs); }
+NVector make(const Values& xs) { return vector_of<NVector>(xs); }
 }  // namespace
 
 TEST(NVector, SixteenBitUnsignedOperations) {

@@ -225,17 +225,6 @@ TEST(SVector, PrecisionRules) {
   EXPECT_EQ(make({3, -4}).maxabs(1), 3);
 }
 
-TEST(SVector, CombinationsCheckOperandLengthsBeforeWriting) {
-  SVector a = make({1, 1, 1}), b = make({1, 2, 3, 4}), c2 = make({1, 2}), r = make({9});
-  EXPECT_EQ(raised([&] { r.twosum(a, b, 2); }), "Length Error 3:4 in SVector::twosum");
-  double nz, nxb;
-  EXPECT_EQ(raised([&] { r.twosum(nz, nxb, a, b, 2); }), "Length Error 3:4 in SVector::twosum");
-  EXPECT_EQ(raised([&] { r.threesum(a, a, b, 1, 1); }), "Length Error 3:4 in SVector::threesum");
-  EXPECT_EQ(raised([&] { r.threesum(c2, a, a, 1, 1, 1); }),
-            "Length Error 2:3 in SVector::threesum");
-  EXPECT_EQ(values(r), (Values{9}));
-}
-
 TEST_F(SVectorTeams, SerialRangeAndThreadedFormsAgreeElementForElement) {
   const int n = 1001;
   const SVector a = mixed(n, 1), b = mixed(n, 2), c = mixed(n, 3), start = mixed(n, 4);
@@ -294,17 +283,8 @@ TEST_F(SVectorTeams, SquaresAreWidenedWhateverTheTeam) {
   }
 }
 
-TEST_F(SVectorTeams, ZaxpyWithNorms) {
-  const SVector a = make({0, 0}), b = make({3, 4});
-  for (ServiceThreadVector* team : {static_cast<ServiceThreadVector*>(nullptr), WorkerTeams::of(1),
-                                    WorkerTeams::of(3), WorkerTeams::of(8)}) {
-    SVector r(2);
-    double nz = -1, nxb = -1;
-    r.zaxpy(nz, nxb, a, b, 1, team);
-    EXPECT_EQ(values(r), (Values{3, 4}));
-    EXPECT_EQ(nz, 5);
-    EXPECT_EQ(nxb, 5);
-  }
+// The known answers of zaxpy with norms are in VectorArithmeticTest.cpp.
+TEST_F(SVectorTeams, ZaxpyWithNormsOnATeamGivesTheSerialResult) {
   const int n = 999;
   const SVector x = mixed(n, 7), y = mixed(n, 8);
   SVector serial, threaded(n);
@@ -314,13 +294,6 @@ TEST_F(SVectorTeams, ZaxpyWithNorms) {
   EXPECT_TRUE(same_elements(threaded, serial));
   EXPECT_NEAR(tz, sz, 1e-14 * sz);
   EXPECT_NEAR(txb, sxb, 1e-14 * sxb);
-
-  // The threaded forms resize in-place results to the operand; the serial ones do not.
-  SVector v = make({1, 2, 3, 4, 5}), s3(3, 3), t3(3, 3);
-  s3.add(v);
-  EXPECT_EQ(s3.length, 3);
-  t3.add(v, WorkerTeams::of(3));
-  EXPECT_EQ(values(t3), (Values{1, 2, 3, 4, 5}));
 }
 
 TEST(SVector, Prints) {

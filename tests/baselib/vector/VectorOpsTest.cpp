@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "vector/DVector.h"
+#include "support/ArithmeticForms.h"
 #include "support/LogCapture.h"
 #include "support/VectorTestSupport.h"
 #include "base/ServiceThreadVector.h"
@@ -49,58 +50,6 @@ protected:
   static ServiceThreadVector* team(int w) { return teams()[w - 1].get(); }
 };
 
-// An operation in its serial (team null) and threaded forms, and in its range form.
-struct OpCase {
-  const char* name;
-  std::function<void(DVector& r, const DVector& a, const DVector& b, const DVector& c, ServiceThreadVector* t)> run;
-  std::function<void(DVector& r, const DVector& a, const DVector& b, const DVector& c, int first, int last)> range;
-};
-
-const OpCase op_cases[] = {
-    {"negate", [](DVector& r, auto&, auto&, auto&, auto t) { r.negate(t); },
-     [](DVector& r, auto&, auto&, auto&, int f, int l) { r.negate(f, l); }},
-    {"abs", [](DVector& r, auto&, auto&, auto&, auto t) { r.abs(t); },
-     [](DVector& r, auto&, auto&, auto&, int f, int l) { r.abs(f, l); }},
-    {"copy", [](DVector& r, auto& a, auto&, auto&, auto t) { r.copy(a, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.copy(a, f, l); }},
-    {"add", [](DVector& r, auto& a, auto&, auto&, auto t) { r.add(a, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.add(a, f, l); }},
-    {"addw", [](DVector& r, auto& a, auto&, auto&, auto t) { r.addw(a, 0.3, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.addw(a, 0.3, f, l); }},
-    {"sub", [](DVector& r, auto& a, auto&, auto&, auto t) { r.sub(a, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.sub(a, f, l); }},
-    {"subw", [](DVector& r, auto& a, auto&, auto&, auto t) { r.subw(a, -1.7, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.subw(a, -1.7, f, l); }},
-    {"mul", [](DVector& r, auto& a, auto&, auto&, auto t) { r.mul(a, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.mul(a, f, l); }},
-    {"div", [](DVector& r, auto& a, auto&, auto&, auto t) { r.div(a, t); },
-     [](DVector& r, auto& a, auto&, auto&, int f, int l) { r.div(a, f, l); }},
-    {"addc", [](DVector& r, auto&, auto&, auto&, auto t) { r.addc(0.1, t); },
-     [](DVector& r, auto&, auto&, auto&, int f, int l) { r.addc(0.1, f, l); }},
-    {"subc", [](DVector& r, auto&, auto&, auto&, auto t) { r.subc(0.1, t); },
-     [](DVector& r, auto&, auto&, auto&, int f, int l) { r.subc(0.1, f, l); }},
-    {"mulc", [](DVector& r, auto&, auto&, auto&, auto t) { r.mulc(3.3, t); },
-     [](DVector& r, auto&, auto&, auto&, int f, int l) { r.mulc(3.3, f, l); }},
-    {"divc", [](DVector& r, auto&, auto&, auto&, auto t) { r.divc(3.3, t); },
-     [](DVector& r, auto&, auto&, auto&, int f, int l) { r.divc(3.3, f, l); }},
-    {"sum", [](DVector& r, auto& a, auto& b, auto&, auto t) { r.sum(a, b, t); },
-     [](DVector& r, auto& a, auto& b, auto&, int f, int l) { r.sum(a, b, f, l); }},
-    {"diff", [](DVector& r, auto& a, auto& b, auto&, auto t) { r.diff(a, b, t); },
-     [](DVector& r, auto& a, auto& b, auto&, int f, int l) { r.diff(a, b, f, l); }},
-    {"prod", [](DVector& r, auto& a, auto& b, auto&, auto t) { r.prod(a, b, t); },
-     [](DVector& r, auto& a, auto& b, auto&, int f, int l) { r.prod(a, b, f, l); }},
-    {"quot", [](DVector& r, auto& a, auto& b, auto&, auto t) { r.quot(a, b, t); },
-     [](DVector& r, auto& a, auto& b, auto&, int f, int l) { r.quot(a, b, f, l); }},
-    {"zaxpy", [](DVector& r, auto& a, auto& b, auto&, auto t) { t ? r.zaxpy(a, b, 0.7, t) : r.twosum(a, b, 0.7); },
-     [](DVector& r, auto& a, auto& b, auto&, int f, int l) { DVector::zaxpy(r, a, b, f, l, 0.7); }},
-    {"twosum xy", [](DVector& r, auto& a, auto& b, auto&, auto t) { r.twosum(a, b, 0.7, -0.2, t); },
-     [](DVector& r, auto& a, auto& b, auto&, int f, int l) { DVector::twosum(r, a, b, f, l, 0.7, -0.2); }},
-    {"threesum xy", [](DVector& r, auto& a, auto& b, auto& c, auto t) { r.threesum(a, b, c, 0.7, -0.2, t); },
-     [](DVector& r, auto& a, auto& b, auto& c, int f, int l) { DVector::threesum(r, a, b, c, f, l, 0.7, -0.2); }},
-    {"threesum xyz", [](DVector& r, auto& a, auto& b, auto& c, auto t) { r.threesum(a, b, c, 0.7, -0.2, 1.1, t); },
-     [](DVector& r, auto& a, auto& b, auto& c, int f, int l) { DVector::threesum(r, a, b, c, f, l, 0.7, -0.2, 1.1); }},
-};
-
 }  // namespace
 
 TEST_F(VectorOpsTest, SerialRangeAndThreadedFormsAgreeExactly) {
@@ -108,24 +57,8 @@ TEST_F(VectorOpsTest, SerialRangeAndThreadedFormsAgreeExactly) {
   const int n = 1001;
   DVector a = random_vector(n, gen, 0.5, 2), b = random_vector(n, gen, -3, 3), c = random_vector(n, gen, -1, 1);
   const DVector start = random_vector(n, gen, -5, 5);
-  for (const OpCase& op : op_cases) {
-    DVector serial;
-    serial.copy(start);
-    op.run(serial, a, b, c, nullptr);
-
-    DVector ranged;
-    ranged.copy(start);
-    op.range(ranged, a, b, c, 1, 400);
-    op.range(ranged, a, b, c, 401, n);
-    EXPECT_EQ(values(ranged), values(serial)) << op.name << " range";
-
-    for (int w = 1; w <= 4; ++w) {
-      DVector threaded;
-      threaded.copy(start);
-      op.run(threaded, a, b, c, team(w));
-      EXPECT_EQ(values(threaded), values(serial)) << op.name << " workers " << w;
-    }
-  }
+  expect_forms_agree(a, b, c, start, 400, 0.3, -1.7, 1.1);
+  WorkerTeams::clear();
 }
 
 TEST_F(VectorOpsTest, ThreadedFormsResizeToTheOperandSerialFormsDoNot) {
@@ -210,25 +143,8 @@ TEST_F(VectorOpsTest, ThreadedReductionsAddWorkerPartialsInOrder) {
   EXPECT_EQ(big.dot(ones, 0, team(4)), 1);  // one element per chunk
 }
 
-TEST_F(VectorOpsTest, ZaxpyWithNorms) {
-  DVector a = make({0, 0}), b = make({3, 4});
-  for (ServiceThreadVector* t : {static_cast<ServiceThreadVector*>(nullptr), team(2), team(3)}) {
-    DVector r(2);
-    double nz = -1, nxb = -1;
-    if (t)
-      r.zaxpy(nz, nxb, a, b, 1, t);
-    else
-      r.twosum(nz, nxb, a, b, 1);
-    EXPECT_EQ(values(r), (Values{3, 4}));
-    EXPECT_EQ(nz, 5);
-    EXPECT_EQ(nxb, 5);
-  }
-  DVector empty, e1, e2;
-  double nz = -1, nxb = -1;
-  empty.twosum(nz, nxb, e1, e2, 3);
-  EXPECT_EQ(nz, 0);
-  EXPECT_EQ(nxb, 0);
-
+// The known answers of zaxpy with norms are in VectorArithmeticTest.cpp.
+TEST_F(VectorOpsTest, ZaxpyWithNormsOnATeamGivesTheSerialResult) {
   std::mt19937 gen(3);
   DVector x = random_vector(999, gen, -1, 1), y = random_vector(999, gen, -1, 1);
   DVector serial, threaded(999);
@@ -238,17 +154,6 @@ TEST_F(VectorOpsTest, ZaxpyWithNorms) {
   EXPECT_EQ(values(threaded), values(serial));
   EXPECT_NEAR(tz, sz, 1e-14 * sz);
   EXPECT_NEAR(txb, sxb, 1e-14 * sxb);
-}
-
-TEST_F(VectorOpsTest, SerialLinearCombinationsCheckLengths) {
-  DVector a = make({1, 1}), b3 = make({1, 2, 3}), b2 = make({1, 2}), r;
-  EXPECT_EQ(raised([&] { r.twosum(a, b3, 2); }), "Length Error 2:3 in DVector::twosum");
-  EXPECT_EQ(raised([&] { r.twosum(a, b3, 2, 1); }), "Length Error 2:3 in DVector::twosum");
-  double nz, nxb;
-  EXPECT_EQ(raised([&] { r.twosum(nz, nxb, a, b3, 2); }), "Length Error 2:3 in DVector::twosum");
-  EXPECT_EQ(raised([&] { r.threesum(a, b2, b3, 1, 1); }), "Length Error 2:3 in DVector::threesum");
-  EXPECT_EQ(raised([&] { r.threesum(b3, a, b2, 1, 1, 1); }), "Length Error 3:2 in DVector::threesum");
-  EXPECT_EQ(r.length, 0);
 }
 
 TEST_F(VectorOpsTest, OperandsShorterThanTheWorkRaise) {

@@ -8,6 +8,7 @@
 #include "base/RTException.h"
 #include "support/SymbolicFixture.h"
 #include "symbolic/Classifier.h"
+#include "symbolic/Simplifier.h"
 
 using namespace treeop;
 using namespace tb;
@@ -169,4 +170,20 @@ TEST(ModifierSegregateTest, InitKeepsOnlyTheGlobalItems) {
   EXPECT_EQ(f.m.stage, 3);
   EXPECT_EQ(f.m.global_items.length, 1);
   EXPECT_EQ(f.m.problem, &f.problem);
+}
+
+TEST(ModifierSegregateTest, TheSimplifierFillsEmptyParts) {
+  SymbolicFixture f;
+  Tree* t = add(add(tagged(u(), XCoord, XCoord), tagged(v(), XCoord)), var("w", 3));
+  Classifier::classify_xorder(f.m, t);
+  t = f.m.segregate_xorder(t);
+  t = Simplifier::simplify(f.m, t);
+  Owned result(t);
+  EXPECT_EQ(parts(result.t), "u.XX | v.X | w");
+  Tree* n = un(negateop, add(tagged(u(), XCoord, XCoord), var("w", 3)));
+  Classifier::classify_xorder(f.m, n);
+  n = f.m.segregate_xorder(n);
+  n = Simplifier::simplify(f.m, n);
+  Owned negated(n);
+  EXPECT_EQ(parts(negated.t), "-(u.XX) |  0 | -(w)");
 }
