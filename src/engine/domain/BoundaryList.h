@@ -8,6 +8,20 @@
 
 #include "problem/FrontEnd.h"
 
+// Records a periodic map number in the first free of n slots: 0 and a number already present
+// change nothing; false when every slot holds another map.
+inline bool add_map_slot(int32_t* slots, int n, int map) {
+  if (map == 0) return true;
+  for (int k = 0; k < n; ++k) {
+    if (slots[k] == map) return true;
+    if (slots[k] == 0) {
+      slots[k] = map;
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class Record>
 class BoundaryList {
 public:

@@ -25,15 +25,7 @@ const char* Edge::type_name(int t) {
 
 void Edge::add_image(int map) {
   flags |= edge_periodic;
-  if (map == 0) return;
-  for (int32_t& slot : images) {
-    if (slot == map) return;
-    if (slot == 0) {
-      slot = map;
-      return;
-    }
-  }
-  Parse_Error(where, too_many_images);
+  if (!add_map_slot(images, 2, map)) Parse_Error(where, too_many_images);
 }
 
 EdgeList::EdgeList() : owner(current_thread_index(-1)) { work.resize(0, 5); }

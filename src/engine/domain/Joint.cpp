@@ -14,15 +14,7 @@ bool Joint::near_point(const DPoint3& p, const DPoint3& tol) const {
 }
 
 void Joint::add_image(int map) {
-  if (map == 0) return;
-  for (int32_t& slot : images) {
-    if (slot == map) return;
-    if (slot == 0) {
-      slot = map;
-      return;
-    }
-  }
-  Parse_Error(where, too_many_images);
+  if (!add_map_slot(images, 3, map)) Parse_Error(where, too_many_images);
 }
 
 int JointList::add_joint(const DPoint3& point, char ax) {
