@@ -118,6 +118,15 @@ TEST_F(Edges, Prints) {
   EXPECT_NE(print(e).find("Joints(1 2) *DEAD* BCSET=0 "), std::string::npos);
   EXPECT_EQ(print(e).find(" interior"), std::string::npos);
   EXPECT_NE(print(e).find(" hour name="), std::string::npos);
+  edges[e].type = arc_edge;
+  edges[e].arc.centre = {1, 0, 0};
+  edges[e].arc.radii = {2, 2, 0};
+  edges[e].arc.sweep = -0.5;
+  EXPECT_NE(print(e).find(" Faces=() Center=(1,0,0) rad=(2,2,0) ang=0 dang=-0.5 no tilt \n"),
+            std::string::npos)
+      << print(e);
+  edges[e].arc.tilted = 1;
+  EXPECT_NE(print(e).find(" dang=-0.5 tilt=(1,0)\n"), std::string::npos) << print(e);
   edges[e].merge = 7;
   EXPECT_NE(print(e).find("Joints(1 2)  MERGE 7 BCSET=0 "), std::string::npos);
 }

@@ -40,6 +40,13 @@ TEST(Region, Print) {
   list[1].name.assign_text("hole");
   EXPECT_EQ(captured([&](FILE* f) { list[1].print(f, d); }),
             "2D Region    1 Tag=1, Layer=0, Base Region=1 excludereg, name=hole\n");
+  list[1].loops.push(3);
+  list[1].spaces.push(2);
+  const std::string text = captured([&](FILE* f) { list[1].print(f, d); });
+  EXPECT_NE(text.find("               Loops:"), std::string::npos) << text;
+  EXPECT_NE(text.find("               Spaces:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Faces:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Explicit"), std::string::npos) << text;
 }
 
 }  // namespace
