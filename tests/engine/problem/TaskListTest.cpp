@@ -43,8 +43,9 @@ protected:
   TaskList list{TaskList::initial_capacity};
 };
 
-TEST_F(TaskListTest, TheProcessListExistsWithRoomForAHundred) {
+TEST_F(TaskListTest, TheProcessListExistsEmptyWithRoomForAHundred) {
   EXPECT_EQ(task_list().capacity(), 100);
+  EXPECT_EQ(task_list().count(), 0);
 }
 
 TEST_F(TaskListTest, GrowsOnThe101stPushAndKeepsTheOrder) {
