@@ -57,6 +57,22 @@ int scripted_parse(PDEData*) {
   return PDEParsed;
 }
 
+// The job whose team the scripted mesh stage looks at, and what it saw on each call.
+std::atomic<PDEThread*> watched{nullptr};
+std::vector<const ServiceThreadVector*> teams_seen;
+std::vector<int> team_sizes;
+std::atomic<int> definitions{0};
+
+int watching_gridgen(PDEData*) {
+  PDEThread* job = watched.load();
+  teams_seen.push_back(job->service_team.get());
+  team_sizes.push_back(job->service_team ? job->service_team->count() : 0);
+  return PDEGridded;
+}
+
+// One re-definition, then done.
+int redefine_once(PDEData*) { return ++definitions == 1 ? PDEDefined : PDEDone; }
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -162,6 +178,26 @@ TEST_F(PDEThreadTest, AFullRunWalksTheStatesInOrderAndLogsTheirNamesWithTiming) 
             log.find('\n') + 1);
   const std::string debug = read_file(dir.file("job_debug.txt"));
   EXPECT_NE(debug.find("\n" + std::string(64, '=') + "\n===  "), std::string::npos);
+}
+
+TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
+  stages.gridgen = watching_gridgen;
+  stages.nextstage = redefine_once;
+  teams_seen.clear();
+  team_sizes.clear();
+  definitions = 0;
+  auto thread = make();
+  watched = thread.get();
+  thread->threads = 8;
+  thread->run_command(0);
+  drain_until_idle(1);
+  // Read after the job is idle again: the stage calls happened before its idle hand-over.
+  ASSERT_EQ(teams_seen.size(), 2u);
+  EXPECT_NE(teams_seen[0], nullptr);
+  EXPECT_EQ(teams_seen[0], teams_seen[1]);
+  EXPECT_EQ(team_sizes, (std::vector<int>{8, 8}));
+  EXPECT_EQ(thread->service_team, nullptr);
+  close(thread);
 }
 
 TEST_F(PDEThreadTest, WithoutTimingNoStateNamesAreLogged) {
