@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "vector/LVectorPool.h"
 
@@ -39,6 +40,15 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  // ---- What the differentiator reads.
+  char cylinder_axis = 0;  // 'x' or 'y' in three-dimensional cylindrical systems, else 0
+  int variable_count = 0;  // dependent variables, numbered from 1
+  int region_count = 1;    // compartments, numbered from 1
+  // Per variable number (index 0 unused): its basis slot, and its record's marking flag.
+  std::vector<uint8_t> basis_slot;
+  std::vector<uint8_t> variable_flag;
+  int first_basis = 1;                // the first basis index of the problem's basis record
+  uint8_t integral_jacobian = 0;      // constraints and global equations are being built
 
   // ---- Job, mesh and solver state.
   const char* problem_name = "";  // caption of the pause box
