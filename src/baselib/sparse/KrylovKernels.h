@@ -1,6 +1,6 @@
-// Vector kernels of the Krylov solver: the p-norm mean on the worker team, and the fused
-// passes that let one service do what would otherwise take several (product with a dot
-// product, updates with their reductions, Gram-Schmidt sweeps over many vectors).
+// Vector kernels of the Krylov solver: the p-norm mean on the worker team and the many-vector
+// Gram-Schmidt passes that do in one service what would otherwise take several (the fused
+// product is the sparse layer's hooked_product).
 #pragma once
 
 #include <algorithm>
