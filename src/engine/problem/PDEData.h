@@ -9,6 +9,7 @@
 
 #include "base/BString.h"
 #include "text/symtab.h"
+#include "text/BStringVector.h"
 #include "vector/LVectorPool.h"
 
 class PDEData;
@@ -42,6 +43,11 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
+  // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
+  Metric* metric = nullptr;
+  BStringVector coordinate_names;
+  uint8_t embedded_surface = 0;  // gradients are taken within an embedded surface
   // ---- What the differentiator reads.
   char cylinder_axis = 0;  // 'x' or 'y' in three-dimensional cylindrical systems, else 0
   int variable_count = 0;  // dependent variables, numbered from 1
