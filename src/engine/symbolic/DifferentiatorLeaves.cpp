@@ -25,17 +25,7 @@ constexpr const char* basis_text = "BASIS.U";
 constexpr const char* who = "Expression Differentiator";
 
 Tree* coord(int code) { return Tree::CoordTag(code); }
-Tree* bin(int op, Tree* l, Tree* r) {
-  Tree* n = Tree::make(op);
-  n->left = l;
-  n->right = r;
-  return n;
-}
-Tree* un(int op, Tree* u) {
-  Tree* n = Tree::make(op);
-  n->left = u;
-  return n;
-}
+Tree* quotient(Tree* l, Tree* r) { return node2(divop, l, r, l); }
 
 // Turns the leaf into a leaf of another operator, keeping its source range.
 Tree* become(Tree* leaf, int op) {
@@ -69,7 +59,7 @@ Tree* differ_radius(Modifier& m, int a) {
   const char axis = m.problem->cylinder_axis;
   // With axis 'x' the radius is sqrt(Y^2 + Z^2); with 'y' sqrt(X^2 + Z^2).
   const int first = axis == 'x' ? 2 : axis == 'y' ? 1 : 0;
-  if (first && (a == first || a == 3)) return bin(divop, coord(a), coord(RCoord));
+  if (first && (a == first || a == 3)) return quotient(coord(a), coord(RCoord));
   return Tree::make(0.0);
 }
 
@@ -77,8 +67,8 @@ Tree* differ_angle(Modifier& m, int a) {
   const char axis = m.problem->cylinder_axis;
   const int first = axis == 'x' ? 2 : axis == 'y' ? 1 : 0;
   if (!first) return Tree::make(0.0);
-  if (a == first) return un(negateop, bin(divop, coord(3), un(square, coord(RCoord))));
-  if (a == 3) return bin(divop, coord(first), un(square, coord(RCoord)));
+  if (a == first) return Tree::new_unop(quotient(coord(3), Tree::new_unop(coord(RCoord), square)), negateop);
+  if (a == 3) return quotient(coord(first), Tree::new_unop(coord(RCoord), square));
   return Tree::make(0.0);
 }
 

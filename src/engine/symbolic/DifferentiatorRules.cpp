@@ -159,13 +159,18 @@ Tree* differ_binop(Modifier& m, Tree* n, int a) {
     }
     case urampf: {
       // If(0, If((L / (L - R))', 0, R < 0), L < 0), N turned into L - R.
+      // N goes into the quotient that is differentiated (and may be freed there): the new
+      // nodes take its source range from a stand-in.
+      Tree at(0.0);
+      at.where = n->where;
       Tree* l_copy = copy(l);
       Tree* r_copy = copy(r);
       Tree* l_test = copy(l);
-      Tree* inner = node2(ifthen, d(m, node2(divop, l_copy, turn(n, subop), n), a), num(0, n), n);
-      inner->extra = node2(ltnop, r_copy, num(0, n), n);
-      Tree* outer = node2(ifthen, num(0, n), inner, n);
-      outer->extra = node2(ltnop, l_test, num(0, n), n);
+      Tree* ramp = d(m, node2(divop, l_copy, turn(n, subop), &at), a);
+      Tree* inner = node2(ifthen, ramp, num(0, &at), &at);
+      inner->extra = node2(ltnop, r_copy, num(0, &at), &at);
+      Tree* outer = node2(ifthen, num(0, &at), inner, &at);
+      outer->extra = node2(ltnop, l_test, num(0, &at), &at);
       return outer;
     }
     case upulsef: {
@@ -181,7 +186,9 @@ Tree* differ_binop(Modifier& m, Tree* n, int a) {
       pair->where = n->where;
       pair->left = dl;
       pair->right = dr;
+      // The derivative form owns a third operand.
       n->extra = pair;
+      n->nleaf = 3;
       return n;
     }
     default: cannot(n);

@@ -44,17 +44,8 @@ double angle(double a, double b) {
 }
 
 Tree* one() { return Tree::make(1.0); }
-Tree* product(Tree* a, Tree* b) {
-  Tree* n = Tree::make(mulop);
-  n->left = a;
-  n->right = b;
-  return n;
-}
-Tree* unop(int op, Tree* a) {
-  Tree* n = Tree::make(op);
-  n->left = a;
-  return n;
-}
+Tree* product(Tree* a, Tree* b) { return Differentiator::node2(mulop, a, b, a); }
+Tree* unop(int op, Tree* a) { return Tree::new_unop(a, op); }
 }  // namespace
 
 void Metric::init() {

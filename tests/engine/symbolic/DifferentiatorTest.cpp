@@ -38,6 +38,8 @@ std::string derivative_text(SymbolicFixture& f, Tree* t, int a) {
     Free_Tree(&t);
     return s;
   } catch (const RTException& e) {
+    // The errors tested here are raised before the tree is touched.
+    Free_Tree(&t);
     return e.message();
   }
 }
