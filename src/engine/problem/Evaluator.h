@@ -28,4 +28,6 @@ public:
     }();
     return k;
   }
+  // The evaluation point, set directly before each evaluation at a point.
+  double x = 0, y = 0, z = 0;
 };
