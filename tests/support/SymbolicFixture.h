@@ -36,7 +36,7 @@ struct SymbolicFixture {
     s.kind = kind;
     s.name.assign_text(name);
     const int p = formulas.params.add(&s);
-    s.number = static_cast<int16_t>(p);
+    s.index = static_cast<uint16_t>(p);
     if (global) formulas.params.define(p, 0, 0, global);
     return p;
   }

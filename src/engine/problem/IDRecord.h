@@ -1,22 +1,22 @@
-// A script symbol record, as far as the symbolic analysis reads it: its kind, its number,
-// its name and the value tree it holds; and the kind names the symbol table's messages use.
-// The script front end fills these records while it parses.
+// The record of one script name (coordinate, variable, definition, function, built-in, ...):
+// a symbol-table entry with the name's kind, number, coordinate codes and value tree. The
+// script front end makes and fills these records; the symbolic analysis reads them.
 #pragma once
 
 #include <cstdint>
 
-#include "base/BString.h"
+#include "text/SymTable.h"
 
 class Tree;
 
-// Symbol kinds; keep in step with id_kind_names in IDRecord.cpp.
+// Kinds of names; keep in step with the names in IDRecord.cpp.
 enum IDKind : int32_t {
-  Nullid = 0,
+  Nullid = 0,  // not yet declared
   LiteralId = 1,
   CoordinateId = 2,
   VariableId = 3,
   GlobalId = 4,
-  ParameterId = 5,
+  ParameterId = 5,  // a definition
   StagedParameterId = 6,
   FunctionParameterId = 7,  // a user function
   FunctionArgumentId = 8,
@@ -26,29 +26,41 @@ enum IDKind : int32_t {
   DifferentialOpId = 12,
   DifferentialFuncId = 13,
   ArrayNameId = 14,
-  RepeatVariableId = 15,
-  SumVariableId = 16,
-  MatrixNameId = 17,
-  VariableArrayId = 18,
-  GlobalArrayId = 19,
-  ComplexVariableId = 20,
-  VectorVariableId = 21,
-  IllegalId = 22,
+  // 15 is not used.
+  RepeatVariableId = 16,
+  SumVariableId = 17,
+  MatrixNameId = 18,
+  VariableArrayId = 19,
+  GlobalArrayId = 20,
+  ComplexVariableId = 21,
+  VectorVariableId = 22,
 };
 
-// The kind numbers the analysis tests for user functions, arrays and matrices (a matrix
-// definition is tested as 18, whatever the name table calls that slot).
+// The kinds the analysis tests for user functions, arrays and matrices.
 inline constexpr int32_t UserFunctionKind = FunctionParameterId;
 inline constexpr int32_t ArrayKind = ArrayNameId;
-inline constexpr int32_t MatrixKind = 18;
+inline constexpr int32_t MatrixKind = MatrixNameId;
 
-class IDRecord {
+class IDRecord : public SymNode {
 public:
-  int32_t kind = Nullid;
-  int16_t number = 0;  // coordinate code, variable, global or parameter number by kind
-  BString name;
-  Tree* value = nullptr;  // the defining tree of an array or matrix (owned elsewhere)
+  IDRecord() = default;
+  // A record with a name and its hash; every added field zero.
+  IDRecord(const BString& name, uint32_t hash) : SymNode(name, hash) {}
+  // Frees the record's tree: a record owns its tree.
+  ~IDRecord() override;
 
-  // "Nullid" .. "Illegal" by kind; kinds outside the table read as "Illegal".
+  void set(int kind, int index, int coord1, int coord2, Tree* tree);
+  // The name of a kind as messages give it ("Illegal" beyond the list and for 15).
   static const char* kind_name(int kind);
+
+  Tree* tree = nullptr;
+  uint16_t index = 0;   // operator code of a built-in, else the number of the name's object
+  uint16_t size = 0;    // components or elements
+  int32_t kind = Nullid;
+  uint8_t coord1 = 0;   // coordinate codes handed to a call's tree (1 X, 2 Y, 3 Z, 6 time)
+  uint8_t coord2 = 0;
+  uint8_t arg_mask = 0; // allowed argument counts: bit 0 one ... bit 3 four, bit 4 none
+  uint8_t vector_argument = 0;
+  uint8_t elementary = 0;
+  uint8_t spare = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/BString.h"
+#include "text/symtab.h"
 #include "vector/LVectorPool.h"
 
 class PDEData;
@@ -53,6 +55,13 @@ public:
   LVectorPool pool;  // scratch integer lists for any thread of the job
   int cycle = 0;     // the regrid cycle counter shown in grid reports
   bool timing = false;  // "Timing:" lines are written
+
+  // The script front end's part of the record (the job thread fills the rest).
+  symtab scopes;        // the script's symbol scopes, innermost last
+  BString script_folder;  // folder of the main script, with its trailing separator
+  int32_t stage = 1;    // the current stage number
+  // Set when an #INCLUDE name used a staged definition: include names depend on the stage.
+  uint8_t stage_dependent_includes = 0;
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEParser.h"
@@ -82,11 +83,12 @@ void PDEParserActions::rpterror(PDEParserData& data, int state, int token,
   const ParseValue& item = data.values[position];
   const char* token_name = token <= last_terminal ? parser.symbol_name(token) : "";
   int wanted = count > 0 ? entries[0] : 0;
-  if (data.job_log) {
+  // The parse runs on its job's thread: that thread's log is the job's log.
+  if (FILE* log = find_thread_record(-1)->log_file) {
     char line[line_bytes + 1];
     snprintf(line, sizeof line, error_log_format, state, token, token_name, wanted,
              parser.symbol_name(wanted));
-    fputs(line, data.job_log);
+    fputs(line, log);
   }
   ++data.error_count;
 

@@ -4,6 +4,11 @@
 
 #include <utility>
 
+ParseValue::~ParseValue() {
+  trees.release(false);
+  tree_rows.release(false);
+}
+
 void ParseValue::take_all(ParseValue& from) noexcept {
   move(from);
   reals.swap_header(from.reals);
@@ -22,6 +27,12 @@ void ParseValue::clear() {
   real = 0;
   integer = 0;
   point[0] = point[1] = point[2] = 0;
+  // The list keeps its storage; its slots forget the trees they held (not owned here).
+  for (int i = 1; i <= trees.length; ++i) trees[i] = nullptr;
+  trees.length = 0;
+  // Rows beyond the length must hold nothing of their own, so each row drops its storage.
+  for (int i = 1; i <= tree_rows.length; ++i) tree_rows[i].release(false);
+  tree_rows.length = 0;
   reals.length = 0;
   reals2.length = 0;
 }
@@ -39,4 +50,8 @@ void ParseValue::move(ParseValue& from) noexcept {
   tree = std::exchange(from.tree, nullptr);
   tree2 = std::exchange(from.tree2, nullptr);
   text.take(from.text);
+  trees.release(false);
+  trees.take(from.trees);
+  tree_rows.release(false);
+  tree_rows.take(from.tree_rows);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/BString.h"
+#include "expr/TreeVector.h"
 #include "text/TextLoc.h"
 #include "vector/DVector.h"
 
@@ -14,15 +15,16 @@ class Tree;
 class ParseValue {
 public:
   ParseValue() = default;
-  ~ParseValue() = default;
+  // Releases the text and the lists; the trees and the record are not the item's to free.
+  ~ParseValue();
   ParseValue(const ParseValue&) = delete;
   ParseValue& operator=(const ParseValue&) = delete;
   ParseValue(ParseValue&&) = delete;
 
   // Zeroes every field and empties the lists, keeping all storage.
   void clear();
-  // Takes over from's value: copies the plain fields and takes tree, tree2 and text, leaving
-  // them empty there; the real lists stay where they are.
+  // Takes over from's value: copies the plain fields and takes tree, tree2, text, trees and
+  // tree_rows, leaving them empty there; the real lists stay where they are.
   void move(ParseValue& from) noexcept;
   // move, and the real lists too: the value stack's transfer when it moves to new storage.
   void take_all(ParseValue& from) noexcept;
@@ -42,6 +44,8 @@ public:
   double real = 0;
   int32_t integer = 0;
   double point[3] = {0, 0, 0};
+  treeVECTOR trees;       // the trees are not owned
+  treeVECTOR2 tree_rows;  // the trees are not owned
   DVector reals;
   DVector reals2;
 };

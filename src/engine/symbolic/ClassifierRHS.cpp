@@ -99,7 +99,7 @@ private:
   // The stored class of the tree an array or matrix symbol holds.
   int symbol_class(int p) {
     const ParamDef* d = params().entry(p);
-    if (d && d->symbol && d->symbol->value) return d->symbol->value->rhsclass;
+    if (d && d->symbol && d->symbol->tree) return d->symbol->tree->rhsclass;
     return d && d->global ? d->global->rhsclass : int{NoRHSclass};
   }
 

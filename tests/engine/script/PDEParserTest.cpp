@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "problem/PDEData.h"
 #include "script/PDEParserData.h"
+#include "support/ThreadLog.h"
 #include "text/TextFile.h"
 
 namespace {
@@ -62,11 +65,12 @@ private:
 // Runs a parse; returns "" on acceptance, else the message of the parse error raised.
 std::string parse(std::vector<Token> tokens, bool require_end = false, int* reads = nullptr,
                   std::string* log = nullptr) {
-  PDEParserData data;
+  PDEParserData data{nullptr};
   data.require_end = require_end;
   char* log_text = nullptr;
   size_t log_size = 0;
-  data.job_log = open_memstream(&log_text, &log_size);
+  FILE* stream = open_memstream(&log_text, &log_size);
+  ThreadLog job_log(stream);
   FeedParser parser(data, std::move(tokens));
   std::string result;
   try {
@@ -75,7 +79,7 @@ std::string parse(std::vector<Token> tokens, bool require_end = false, int* read
     EXPECT_EQ(e.category(), stop_parse);
     result = e.message() ? e.message() : "";
   }
-  fclose(data.job_log);
+  fclose(stream);
   if (log) *log = log_text ? log_text : "";
   free(log_text);
   if (reads) *reads = parser.reads;
@@ -83,7 +87,7 @@ std::string parse(std::vector<Token> tokens, bool require_end = false, int* read
 }
 
 TEST(PDEParser, TablesPassTheDriverCheck) {
-  PDEParserData data;
+  PDEParserData data{nullptr};
   PDEParser parser(data);
   EXPECT_EQ(data.parser, &parser);
   EXPECT_NO_THROW(parser.check_tables());
@@ -184,7 +188,8 @@ TEST(PDEParser, ReportLinesAreCutAtTheirBuffer) {
 }
 
 TEST(PDEParser, SyntaxErrorsAreCountedAndTheStacksReused) {
-  PDEParserData data;
+  ThreadLog quiet(nullptr);
+  PDEParserData data{nullptr};
   FeedParser parser(data, {{title}, {rparen}});
   EXPECT_THROW(parser.parse(), RTException);
   EXPECT_EQ(data.error_count, 1);
@@ -207,7 +212,7 @@ TEST(PDEParser, DeepNestingGrowsTheStacksWithoutOverflow) {
 
 TEST(PDEParser, ANameSetAsideByADefaultReductionIsReread) {
   // "a = 1 b = 2": the definition of a is reduced with b as lookahead, which is then re-read.
-  PDEParserData data;
+  PDEParserData data{nullptr};
   FeedParser parser(data, {{definitions}, {ident}, {equal}, {integer}, {ident}, {equal},
                            {integer}, {end}, {eof}});
   parser.parse();
@@ -227,7 +232,7 @@ protected:
       item.location = TextLoc(&parser.file, i, 1, i, 10 + i);
     }
   }
-  PDEParserData data;
+  PDEParserData data{nullptr};
   FeedParser parser{data, {}};
   TextFile other;
 };
@@ -263,6 +268,40 @@ TEST_F(PDEParserReduce, ACodeWithoutARoutineIsAnInternalError) {
   } catch (const RTException& e) {
     EXPECT_EQ(e.category(), stop_exec);
     EXPECT_STREQ(e.message(), "Error: No routine for script action 7\n");
+  }
+}
+
+// Whole scripts through the lexer: its tokens drive the same tables.
+TEST(PDEParser, ScriptTextThroughTheLexer) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"TITLE 'x'\nEND\nPLOTS contour(", ""},
+      {"Title 'x' { comment }\nselect ngrid = 10 end", ""},
+      {"BATCH 'a.pde', 'b.pde'", ""},
+      {"TITLE 'x'\n", "Line 1 Col 10: Unexpected End of File"},
+      {"TITLE sin", "Line 1 Col 7: The built-in function SIN cannot be used here."},
+      {"TITLE 'x' select a = ]",
+       "Line 1 Col 22: Illegal symbol encountered in input:  <]>\n"
+       "Version 6 and later do not allow brackets in place of parens."},
+  };
+  ThreadLog quiet(nullptr);
+  for (const auto& c : cases) {
+    PDEData problem;
+    problem.scopes.nest();
+    PDEParserData data(&problem);
+    PDEParser parser(data);
+    ASSERT_TRUE(data.initialize("script.pde", c.text));
+    data.require_end = 1;
+    std::string message;
+    try {
+      parser.parse();
+    } catch (const RTException& e) {
+      message = e.message();
+    }
+    EXPECT_EQ(message, c.message) << c.text;
+    problem.scopes.release(true);
   }
 }
 

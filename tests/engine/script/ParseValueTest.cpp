@@ -1,4 +1,5 @@
-// Value-stack items: clearing keeps storage, the parser's move leaves the real lists behind.
+// Value-stack items: clearing keeps storage, the parser's move leaves the real lists behind;
+// the item never frees the trees its lists point at (the fake addresses here would fail).
 #include "script/ParseValue.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ void fill(ParseValue& v) {
   v.reals.push(1.0);
   v.reals.push(2.0);
   v.reals2.push(3.0);
+  v.trees.push(v.tree);
+  v.trees.push(v.tree2);
+  v.tree_rows.push();
+  v.tree_rows[1].push(v.tree);
 }
 
 TEST(ParseValue, ClearZeroesEverythingAndKeepsTheStorage) {
@@ -39,6 +44,10 @@ TEST(ParseValue, ClearZeroesEverythingAndKeepsTheStorage) {
   EXPECT_EQ(v.point[2], 0);
   EXPECT_EQ(v.reals.length, 0);
   EXPECT_EQ(v.reals2.length, 0);
+  EXPECT_EQ(v.trees.length, 0);
+  EXPECT_GE(v.trees.limit, 2);
+  EXPECT_EQ(v.trees.items[1], nullptr);
+  EXPECT_EQ(v.tree_rows.length, 0);
   EXPECT_EQ(v.reals.data, reals);
   EXPECT_EQ(v.text.data(), text);
 }
@@ -47,6 +56,7 @@ TEST(ParseValue, MoveTakesTheValueButLeavesTheRealLists) {
   ParseValue from, to;
   fill(from);
   Tree* tree = from.tree;
+  Tree* from_tree2 = from.tree2;
   to.move(from);
   EXPECT_EQ(to.symbol, 269);
   EXPECT_EQ(to.dims, 3);
@@ -55,7 +65,12 @@ TEST(ParseValue, MoveTakesTheValueButLeavesTheRealLists) {
   EXPECT_STREQ(to.text.c_str(), "ABC");
   EXPECT_EQ(to.real, 2.5);
   EXPECT_EQ(to.point[2], 1.5);
+  EXPECT_EQ(to.trees.length, 2);
+  EXPECT_EQ(to.trees[2], from_tree2);
+  EXPECT_EQ(to.tree_rows.length, 1);
   EXPECT_EQ(to.reals.length, 0);
+  EXPECT_EQ(from.trees.length, 0);
+  EXPECT_EQ(from.tree_rows.length, 0);
   EXPECT_EQ(from.tree, nullptr);
   EXPECT_EQ(from.tree2, nullptr);
   EXPECT_EQ(from.text.length(), 0);

@@ -1,0 +1,1 @@
+BATCH 'a.pde' , 'b.pde' END

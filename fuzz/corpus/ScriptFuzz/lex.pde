@@ -1,0 +1,1 @@
+TITLE #INCLUDE 'x' + $STAGE 1..5 0x1f 'str
