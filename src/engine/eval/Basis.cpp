@@ -281,34 +281,30 @@ void Basis::first(int kind, const double* l, const double* s, DMatrix& bp) {
   }
 }
 
-void Basis::second(int kind, const double* l, const double* s, DVector* out[basis_second_slots]) {
+namespace {
+// The derivatives of one order (2 or 3) into the slots of the kind's dimension.
+template <int Order, int Slots>
+void higher(int kind, const double* l, const double* s, DVector* out[Slots], const int (&axes)[Slots][Order]) {
   const BasisDescriptor& bd = checked(kind);
   const int d = bd.Dim, n = bd.Ndof;
   const Term* t = terms_of(kind);
   Evaluated e;
-  for (int k = 0; k < basis_second_slots; ++k) {
-    if (!slot_in_dim(second_axes[k], 2, d) || !out[k]) continue;
+  for (int k = 0; k < Slots; ++k) {
+    if (!slot_in_dim(axes[k], Order, d) || !out[k]) continue;
     DVector& o = *out[k];
     if (o.length != n) o.resize(n, 0);
     for (int i = 1; i <= n; ++i) {
       evaluate(t[i - 1], l, d, e);
-      o[i] = scale(t[i - 1], s) * product_derivative(e, t[i - 1].nf, second_axes[k], 2);
+      o[i] = scale(t[i - 1], s) * product_derivative(e, t[i - 1].nf, axes[k], Order);
     }
   }
 }
+}  // namespace
+
+void Basis::second(int kind, const double* l, const double* s, DVector* out[basis_second_slots]) {
+  higher<2, basis_second_slots>(kind, l, s, out, second_axes);
+}
 
 void Basis::third(int kind, const double* l, const double* s, DVector* out[basis_third_slots]) {
-  const BasisDescriptor& bd = checked(kind);
-  const int d = bd.Dim, n = bd.Ndof;
-  const Term* t = terms_of(kind);
-  Evaluated e;
-  for (int k = 0; k < basis_third_slots; ++k) {
-    if (!slot_in_dim(third_axes[k], 3, d) || !out[k]) continue;
-    DVector& o = *out[k];
-    if (o.length != n) o.resize(n, 0);
-    for (int i = 1; i <= n; ++i) {
-      evaluate(t[i - 1], l, d, e);
-      o[i] = scale(t[i - 1], s) * product_derivative(e, t[i - 1].nf, third_axes[k], 3);
-    }
-  }
+  higher<3, basis_third_slots>(kind, l, s, out, third_axes);
 }
