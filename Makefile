@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-san
+TSAN_BUILD ?= build-tsan
 
-.PHONY: all deps configure build test sanitize clean
+.PHONY: all deps configure build test sanitize tsan clean
 
 all: build
 
@@ -25,5 +26,19 @@ sanitize: deps
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:handle_segv=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0:allow_user_segv_handler=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer over the tests of the threaded code: the thread table, threads, locks,
+# worker teams, trace stacks and every test that runs kernels on a team. Reports from inside
+# the wx library itself are suppressed (scripts/tsan.supp says why, entry by entry).
+TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest TraceStackTest \
+             DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
+             VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
+             TaskListTest PDEThreadTest
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_TESTS); do \
+	    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
+	      ./$$t --gtest_brief=1 || exit 1; done
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

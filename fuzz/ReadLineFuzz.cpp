@@ -15,6 +15,7 @@
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "text/TextFile.h"
+#include "QuietLog.h"
 
 namespace {
 
@@ -68,13 +69,6 @@ std::vector<std::string> lines_of(BFile& f, int64_t size, bool check_tell) {
 }
 
 }  // namespace
-
-// The program log stays silent: raised errors would otherwise fill the fuzzer's output.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  set_log_file(nullptr, false);
-  find_thread_record(-1)->log_file = nullptr;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

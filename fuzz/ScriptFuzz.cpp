@@ -12,12 +12,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  set_log_file(nullptr, false);
-  find_thread_record(-1)->log_file = nullptr;
-  return 0;
-}
+#include "QuietLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -14,6 +14,7 @@
 #include "base/ThreadTable.h"
 #include "text/ReadToken.h"
 #include "text/TextFile.h"
+#include "QuietLog.h"
 
 namespace {
 
@@ -96,13 +97,6 @@ void drain(BToken& t, size_t input_size) {
 }
 
 }  // namespace
-
-// The program log stays silent: raised errors would otherwise fill the fuzzer's output.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  set_log_file(nullptr, false);
-  find_thread_record(-1)->log_file = nullptr;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

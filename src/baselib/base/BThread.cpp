@@ -3,6 +3,8 @@
 
 #include <exception>
 
+#include <wx/app.h>
+
 #include "base/Mutex.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
@@ -13,9 +15,16 @@ Mutex& table_lock() {
   static Mutex lock;
   return lock;
 }
+
+// The toolkit's thread constructor locks a table that exists only while the base library is
+// initialised (its application object lives exactly that long): check before it runs.
+wxThreadKind joinable_after_toolkit_check() {
+  if (!wxAppConsole::GetInstance()) throw RTException(BThread::toolkit_missing, stop_exec);
+  return wxTHREAD_JOINABLE;
+}
 }  // namespace
 
-BThread::BThread(FILE* log_file, FILE* debug_file) : wxThread(wxTHREAD_JOINABLE) {
+BThread::BThread(FILE* log_file, FILE* debug_file) : wxThread(joinable_after_toolkit_check()) {
   {
     Locker hold(table_lock(), "Bthread", -1);
     trace_ = TraceStack::copy(*find_thread_record(-1)->trace);

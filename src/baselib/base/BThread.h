@@ -11,7 +11,14 @@
 
 class BThread : public wxThread {
 public:
-  // Takes a slot; raises "Thread table full" when all 255 slots are in use.
+  // The error of a thread made while the wx base library is not initialised (before
+  // wxInitialize or the application's start, or after their end).
+  static constexpr const char* toolkit_missing = "BThread: the wx base library is not initialised";
+
+  // Takes a slot; raises "Thread table full" when all 255 slots are in use. The toolkit's
+  // thread support exists only while its base library is initialised: before that (and
+  // after it ends) the constructor raises toolkit_missing instead of touching it, so a
+  // worker team made too early fails with that error too.
   BThread(FILE* log_file, FILE* debug_file);
   ~BThread() override;
 

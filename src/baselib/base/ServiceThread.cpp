@@ -35,6 +35,9 @@ void ServiceThread::set_label(const char* service_name, int item) {
 
 void ServiceThread::run() {
   TRACE_ROUTINE_AT(index(), "ServiceThread::run");
+  // Ready: the start-up (its record lookups and trace entry) is over; the team waits for
+  // this post before it counts the worker as started.
+  done_->post(run_name);
   for (;;) {
     start_.wait(run_name);
     ServiceKernel kernel = kernel_.load(std::memory_order_acquire);

@@ -1,5 +1,7 @@
 // Worker thread of a service-thread team: waits for a posted kernel and index range, runs it
 // and reports back on the team's done semaphore. Errors in a kernel are carried, never fatal.
+// Once started it posts done one extra time, when its start-up is over and it waits for its
+// first job; the team takes that post before it counts the worker.
 #pragma once
 
 #include <atomic>

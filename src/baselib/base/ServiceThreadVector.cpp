@@ -63,6 +63,9 @@ ServiceThreadVector::ServiceThreadVector(int n, FILE* log_file, FILE* debug_file
       }
       threads_[static_cast<size_t>(w)] = std::move(worker);
       count_ = w;
+      // Its ready post: from here on the worker touches its record only inside a job, so
+      // the tallies read between services are complete.
+      done_.wait(wait_name);
     }
   } catch (...) {
     stop_workers();

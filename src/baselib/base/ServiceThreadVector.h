@@ -48,7 +48,9 @@ public:
                   const char* label);
 
   // Sums of the workers' bytes-in-use tallies (each reset to 0 when reset is true) and of
-  // their lookup counts. Call between services, when the workers are idle.
+  // their lookup counts. Call between services, when the workers are idle; the constructor
+  // returns only after every worker has finished its start-up, so the counts hold still
+  // from then on between services.
   int64_t bytes_in_use(bool reset);
   int64_t lookups() const;
 

@@ -149,6 +149,7 @@ void Platform::glogfunc(const char*, int, const char* message) {
            static_cast<void*>(stdout));
   log_line("GLib error %s\n", msg);
   self->trace->traceback_print(program_log_file());
+  RecordReadGuard guard;
   for (int i = 0; i < thread_count(); ++i) {  // used slots are 0..count-1
     ThreadRecord* r = record_at(i);
     if (!r) continue;

@@ -2,6 +2,7 @@
 #include "base/ThreadTable.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include "base/ProgramLog.h"
 
@@ -18,6 +19,8 @@ namespace {
 std::atomic<uintptr_t> identities[max_threads];
 std::atomic<ThreadRecord*> records[max_threads];
 std::atomic<int> used_count{1};
+// Diagnostics reading other threads' records now (RecordReadGuard).
+std::atomic<int> record_readers{0};
 
 // The slot this thread matched last; checked against the table before use.
 thread_local int cached_slot = -1;
@@ -186,14 +189,22 @@ void set_slot_identity(int index, uintptr_t identity) {
   if (identity == self_identity()) own_record = records[index].load(std::memory_order_acquire);
 }
 
+RecordReadGuard::RecordReadGuard() { record_readers.fetch_add(1); }
+RecordReadGuard::~RecordReadGuard() { record_readers.fetch_sub(1); }
+
 void free_thread_slot(int index) {
   if (index <= 0 || index >= max_threads) return;  // slot 0 belongs to the program
   identities[index].store(0);
-  delete records[index].exchange(nullptr);
+  ThreadRecord* r = records[index].exchange(nullptr);
+  // A reader that found the record took its guard first (both are sequentially consistent):
+  // wait until it has finished. The thread's trace stack is freed after this returns.
+  while (record_readers.load() > 0) sched_yield();
+  delete r;
 }
 
 void trace_all(FILE* file) {
   if (!file) return;
+  RecordReadGuard guard;
   int count = used_count.load();
   fprintf(file, "\n\n TRACE_ALL(%d)\n\n", count);
   for (int i = 0; i < count; ++i) {

@@ -45,7 +45,19 @@ int take_thread_slot(FILE* log_file, FILE* debug_file, TraceStack* trace);
 void set_slot_identity(int index, uintptr_t identity);
 void free_thread_slot(int index);
 
-// Writes "\n\n TRACE_ALL(%d)\n\n" and every registered thread's traceback to file.
+// Held while a diagnostic reads other threads' records (record_at): a slot freed meanwhile
+// waits in free_thread_slot until every holder is gone, so the record and the trace stack
+// its thread owns stay alive while they are read. Hold it only briefly.
+class RecordReadGuard {
+public:
+  RecordReadGuard();
+  ~RecordReadGuard();
+  RecordReadGuard(const RecordReadGuard&) = delete;
+  RecordReadGuard& operator=(const RecordReadGuard&) = delete;
+};
+
+// Writes "\n\n TRACE_ALL(%d)\n\n" and every registered thread's traceback to file, each from a
+// consistent snapshot of its stack.
 void trace_all(FILE* file);
 // "Error in %s: %s\n" with name and the stack's error text, then trace_all to the program log.
 void report_error(TraceStack* trace, const char* name);

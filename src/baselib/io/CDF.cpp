@@ -441,7 +441,18 @@ void CDF::flush() {
 }
 
 void CDF::release() {
-  if (out_.state() == BFile::writing || out_.state() == BFile::full) out_.close_output();
+  // The lists go even when the last write fails (a full device): the error is raised, and
+  // the writer can be opened again (the stream has let its descriptor go).
+  try {
+    if (out_.state() == BFile::writing || out_.state() == BFile::full) out_.close_output();
+  } catch (...) {
+    free_lists();
+    throw;
+  }
+  free_lists();
+}
+
+void CDF::free_lists() noexcept {
   dim_names_.release();
   dim_lengths_.release();
   globals_ = AttributeList{};

@@ -115,6 +115,8 @@ public:
 
   void flush();
   // Closes the stream (writing the rest) and frees every list; the open flag is cleared.
+  // A failed final write (a full device) is raised after the lists are freed, so the next
+  // open works.
   void release();
 
   // Creates a list; a list that already has storage raises "CDF::CreateAttvector already
@@ -150,6 +152,8 @@ private:
   void lay_out();
   void write_name(const BString& name);
   void write_zeros(int n);
+  // Frees the dimension, attribute and variable lists and clears the open flag.
+  void free_lists() noexcept;
   // Raises unless the header has been written (data mode).
   void require_data() const {
     if (mode_ != data) trap(not_writing);

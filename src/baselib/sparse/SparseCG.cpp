@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
+#include <limits>
 
 #include "vector/DVectorPool.h"
 #include "base/GlobalData.h"
@@ -33,6 +34,31 @@ constexpr int report_iterations = 10;
 constexpr int window_iterations = 10;
 // The single-precision constant that stands for "no average yet".
 constexpr double no_average = static_cast<double>(1e37f);
+// Rounding allowance of the end check: a true residual within this many units of rounding of
+// |A| |x| + |b| is as small as double arithmetic can make it, whatever tolerance was asked.
+constexpr double rounding_units = 1000.0;
+
+// A work vector lent by the pool for the life of the object.
+class LentVector {
+public:
+  LentVector() = default;
+  ~LentVector() {
+    if (pool_ && v_) pool_->free_work(*v_);
+  }
+  LentVector(const LentVector&) = delete;
+  LentVector& operator=(const LentVector&) = delete;
+  DVector& get(DVectorPool& pool, int rows) {
+    if (!v_) {
+      pool_ = &pool;
+      v_ = &pool.get_work(rows, rows);
+    }
+    return *v_;
+  }
+
+private:
+  DVectorPool* pool_ = nullptr;
+  DVector* v_ = nullptr;
+};
 
 }  // namespace
 
@@ -289,6 +315,56 @@ void SparseCG::update_windows() {
   }
 }
 
+SparseCG::EndCheck SparseCG::check_result(DVector& candidate, DVector& residual) {
+  TRACE_ROUTINE("SparseCG::check_result");
+  const DVector& b = *b_;
+  DVector& x = *x_;
+  const int rows = matrix_->nrows();
+  // The iterate the run would return: the finish phase applied to a copy, so that the run
+  // can go on from x. The finish phases use only their temporaries besides x.
+  candidate.copy(x);
+  x_ = &candidate;
+  try {
+    method_phase(3);
+  } catch (...) {
+    x_ = &x;
+    throw;
+  }
+  x_ = &x;
+  // r = b - A x over every row: a non-finite entry anywhere shows here.
+  mv(residual, candidate);
+  bool finite = true;
+  for (int i = 1; i <= rows; ++i) {
+    const double r = b[i] - residual[i];
+    residual[i] = r;
+    if (!std::isfinite(r)) finite = false;
+  }
+  EndCheck c;
+  if (!finite) {
+    c.residual = std::numeric_limits<double>::infinity();
+    return c;
+  }
+  c.residual = vector_norm(residual);
+  c.target = relerr_now_ * vector_norm(b);
+  if (c.residual <= c.target) {
+    c.solved = true;
+    return c;
+  }
+  // Otherwise the rounding floor: residual holds |A| |x| + |b| row by row.
+  const SparseMatrix& A = *matrix_;
+  for (int i = 1; i <= rows; ++i) {
+    const LDVector& row = A.row(i);
+    long double sum = std::fabs(b[i]);
+    for (int e = 1; e <= row.length; ++e)
+      sum += std::fabs(static_cast<long double>(row.values[e]) * candidate[row.keys[e]]);
+    residual[i] = static_cast<double>(sum);
+  }
+  const double floor =
+      rounding_units * std::numeric_limits<double>::epsilon() * vector_norm(residual);
+  c.solved = c.residual <= floor;
+  return c;
+}
+
 int SparseCG::cg(DVector& x, const DVector& b) {
   TRACE_ROUTINE("SparseCG::cg");
   // x starts at zero, which would wipe a right side held in the same vector.
@@ -334,6 +410,33 @@ int SparseCG::cg(DVector& x, const DVector& b) {
       long tally = 0;
       int last_report = 0;
       bool broken = false;
+      // End check of the result (b != 0 here): a run that would end "Ok" first checks the
+      // true residual of the iterate it returns. When that is above the tolerance the run
+      // goes on while iterations remain, and checks again only once Rnorm has fallen by the
+      // missing factor (or at the limit), so a stagnating run costs no product per iteration.
+      LentVector candidate, residual;
+      bool accepted = false;
+      int checked_at = -1;
+      double recheck_below = std::numeric_limits<double>::infinity();
+      auto end_check = [&]() {
+        const EndCheck c =
+            check_result(candidate.get(*pool_, rows), residual.get(*pool_, rows));
+        checked_at = iterations_;
+        if (!std::isfinite(c.residual)) {
+          write_log("SPARSECG Fails: true residual %g\n", c.residual);
+          status_ = cg_status::failed;
+          return;
+        }
+        if (c.solved) {
+          accepted = true;
+          return;
+        }
+        if (debug)
+          write_log("%s TRUE RESIDUAL %g above %g at iteration %d\n", label_.c_str(),
+                    c.residual, c.target, iterations_);
+        recheck_below = c.target > 0 ? Rnorm_ * (c.target / c.residual) : 0;
+      };
+      for (;;) {
       do {
         ++iterations_;
         if (iterations_ > limit / 2) {
@@ -381,9 +484,21 @@ int SparseCG::cg(DVector& x, const DVector& b) {
           break;
       } while (Rnorm_ > 0 && Xnorm_ > abserr_now_ && iterations_ < limit &&
                status_ == cg_status::ok);
+        if (broken || status_ != cg_status::ok || iterations_ >= limit) break;
+        // Ended as converged with iterations left.
+        if (Rnorm_ < recheck_below) {
+          end_check();
+          if (accepted || status_ != cg_status::ok) break;
+        }
+      }
       if (!broken && iterations_ == limit &&
           (Rnorm_ > 100 * relerr_now_ * Rnorm0_ || Xvariance_ > 0.01 * Xaverage_))
         status_ = cg_status::iteration_limit;
+      // At the limit a run that would still end "Ok" is checked too.
+      if (!broken && status_ == cg_status::ok && !accepted) {
+        end_check();
+        if (status_ == cg_status::ok && !accepted) status_ = cg_status::iteration_limit;
+      }
       if (debug) {
         write_log("%s FINAL ITERATION %d of %d RNORM=%g XNORM=%g Flag=%s\n", label_.c_str(),
                  iterations_, Itlimit_, Rnorm_, Xnorm_, cg_status_name(status_));
@@ -392,7 +507,11 @@ int SparseCG::cg(DVector& x, const DVector& b) {
       if (timing)
         write_log("Timing: SparseCG ms=%d\n", static_cast<int>(GlobalData::clock_ms() - start));
       A.show_convergence(Rnorm_ / Rnorm0_);
-      method_phase(3);
+      // The last check already holds the finished iterate.
+      if (checked_at == iterations_ && status_ != cg_status::failed)
+        x.copy(candidate.get(*pool_, rows));
+      else
+        method_phase(3);
     }
   } catch (const RTException&) {
     // The run-time error (a close request from tick among them) passes through; the work

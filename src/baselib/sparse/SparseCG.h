@@ -54,9 +54,15 @@ SymOrtho sym_ortho(double a, double b);
 // the worker team found through the strategy's cell, and its work vectors come from a pool
 // (the strategy's, or one of its own), so repeated solves allocate nothing.
 //
-// The driver (cg) judges convergence on the iterate, not the residual: after the first ten
-// iterations a run has converged when the root mean square of the last ten changes of Xnorm
-// is at most relerr * Xaverage + abserr (Xaverage: the nine previous Xnorm values over ten).
+// The driver (cg) judges convergence on the iterate: after the first ten iterations a run
+// has converged when the root mean square of the last ten changes of Xnorm is at most
+// relerr * Xaverage + abserr (Xaverage: the nine previous Xnorm values over ten), and the
+// loop also ends when Rnorm reaches 0 or Xnorm falls to abserr. Before such a run returns
+// "Ok" the driver checks the true residual |b - A x| of the result (one product): above
+// relerr * |b| (and above rounding of |A| |x| + |b|) the run goes on while iterations
+// remain, checking again once Rnorm has fallen by the missing factor, and at the limit it
+// ends with "CG iteration Limit"; a non-finite residual (a non-finite matrix entry) ends it
+// with "CG Failed".
 // It aborts with "CG Failed" when the window average of Rnorm exceeds Rabort times the
 // smallest such average, and sets "CG iteration Limit" when the limit is reached with the
 // residual or the iterate still off. From half the iteration limit on the tolerances grow by
@@ -206,6 +212,19 @@ public:
   static void set_fallback_method(int method);
 
 private:
+  // The end check of a run's result: the true residual norm |b - A x| (infinite when an
+  // entry is not finite), the tolerance relerr now times |b|, and whether the residual is
+  // within it or within rounding of |A| |x| + |b| (norms: the driver's, over the norm rows).
+  struct EndCheck {
+    double residual = 0;
+    double target = 0;
+    bool solved = false;
+  };
+  // Checks the iterate the run would return (candidate: the finish phase applied to a copy
+  // of x; residual: scratch); one product and, when above the tolerance, one pass over the
+  // matrix for the rounding floor.
+  EndCheck check_result(DVector& candidate, DVector& residual);
+
   struct Scalars {
     double rho = 0, alpha = 0, beta = 0, omega = 0, sigma = 0;
     double tau = 0, kappa = 0, delta = 0, sign = 1;

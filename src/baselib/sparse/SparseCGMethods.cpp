@@ -214,7 +214,7 @@ const SparseCG::MethodSteps* SparseCG::method_steps() const {
        &S::fgmres_step, nullptr},
   };
   static constexpr MethodSteps orthomin_fused = {
-      4, false, &S::prepare_fused, &S::residual_scaled, 0, &S::orthomin_fused_start,
+      5, false, &S::prepare_fused, &S::residual_scaled, 0, &S::orthomin_fused_start,
       &S::orthomin_fused_step, &S::orthomin_fused_finish};
   static_assert(std::size(table) == krylov_codes::fgmres + 1);
   if (method_ == krylov_codes::orthomin && active_ && active_->diagonal_form())
@@ -332,7 +332,7 @@ void SparseCG::orthomin_finish() {
 // one iteration is formed inside the product of the next (DirectionProduct). The second pass
 // updates x and r and forms r . r and the norms of r and x. The values are those of the
 // unfused sequence; only the grouping of the sums over the workers differs.
-// Slots: 1 r, 2 and 4 p (alternating), 3 q.
+// Slots: 1 r, 2 and 4 p (alternating), 3 q, 5 d o p (with a scaling).
 
 namespace {
 
@@ -346,6 +346,7 @@ struct DirectionProduct {
   double* p;  // the new p when pending, else the p in use
   double* q;
   const double* d;  // the scaling, or null
+  double* dp;       // d o p, formed once per entry for the chunk's own columns (with d)
   long double beta;
   bool pending;
   long double* pq_part;  // per-worker p . q
@@ -360,9 +361,13 @@ struct DirectionProduct::Range {
   int first, last, worker;
   long double pq = 0;
 
+  // Column j of d o p: the chunk's own columns were scaled once by range; a column of
+  // another chunk is formed here, with the same operations.
   double x(int j) const {
+    const bool own = j >= first && j <= last;
+    if (h.d && own) return h.dp[j];
     double pj;
-    if (!h.pending || (j >= first && j <= last))
+    if (!h.pending || own)
       pj = h.p[j];
     else
       pj = static_cast<double>(h.r[j] + h.beta * h.p_old[j]);
@@ -381,6 +386,8 @@ struct DirectionProduct::Range {
 DirectionProduct::Range DirectionProduct::range(int first, int last, int worker) const {
   if (pending)
     for (int i = first; i <= last; ++i) p[i] = static_cast<double>(r[i] + beta * p_old[i]);
+  if (d)
+    for (int i = first; i <= last; ++i) dp[i] = d[i] * p[i];
   return Range{*this, first, last, worker};
 }
 
@@ -406,9 +413,15 @@ void SparseCG::orthomin_fused_step() {
   const int parts = krylov_kernels::partial_count(T, n);
   // p = r + beta p (when pending); q = d o A (d o p); pi = p . q.
   long double pi_part[vector_ops::partial_slots] = {};
-  const DirectionProduct product{r.data, p_old.data, p.data,  q.data,
-                                 d ? d->data : nullptr, static_cast<long double>(s_.beta),
-                                 pending, pi_part};
+  const DirectionProduct product{r.data,
+                                 p_old.data,
+                                 p.data,
+                                 q.data,
+                                 d ? d->data : nullptr,
+                                 w(5).data,
+                                 static_cast<long double>(s_.beta),
+                                 pending,
+                                 pi_part};
   sparse_products::hooked_product(*matrix_, product, T, "SparseCG::orthomin");
   if (pending) {
     s_.p_slot = 6 - s_.p_slot;

@@ -89,19 +89,27 @@ bool BFile::open(int buffer_size, const char* path) {
   check_buffer_size(buffer_size);
   name_.assign_text(path ? path : "");
   int fd;
-  do fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a named pipe would otherwise wait for a writer.
+  do fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     copy_system_text(error_, errno);
     return false;
   }
+  // Only regular files: a pipe may never end, a device such as the zero device never does.
   struct stat facts;
-  if (fstat(fd, &facts) != 0 || S_ISDIR(facts.st_mode)) {
-    int error = S_ISDIR(facts.st_mode) ? EISDIR : errno;
+  const bool known = fstat(fd, &facts) == 0;
+  if (!known || !S_ISREG(facts.st_mode)) {
+    const int error = !known ? errno : S_ISDIR(facts.st_mode) ? EISDIR : 0;
     ::close(fd);
-    copy_system_text(error_, error);
+    if (error)
+      copy_system_text(error_, error);
+    else
+      error_.assign_text(not_regular);
     return false;
   }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file_size_ = facts.st_size;
   buffer_.reset(new uint8_t[buffer_size]());
   size_ = buffer_size;

@@ -24,6 +24,8 @@ public:
   static constexpr const char* op_write = "Write";
   static constexpr const char* op_close = "Close";
   static constexpr const char* op_seek = "Seek";
+  // The reason open gives for a path that is neither a regular file nor a folder.
+  static constexpr const char* not_regular = "Not a regular file";
 
   BFile() = default;
   // A stream still open is closed (a failed final write or close is logged, not raised).
@@ -33,7 +35,9 @@ public:
 
   // Opens path read-only with a buffer of buffer_size bytes and reads the first block.
   // False, with error_text() set to the system's text, when the file is missing, is a
-  // directory or cannot be opened; nothing is raised then.
+  // directory or cannot be opened, and to not_regular for anything else that is not a
+  // regular file (a named pipe, a device), which is refused without waiting or reading;
+  // nothing is raised then.
   bool open(int buffer_size, const char* path);
   // Creates or truncates path for writing (mode 0644); failure raises "Create".
   bool create(int buffer_size, const char* path);

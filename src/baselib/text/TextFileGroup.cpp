@@ -23,6 +23,7 @@ void TextFileGroup::push_current() {
 bool TextFileGroup::nest_file(const char* name, const BStringVector* lines) {
   const char* wanted = name ? name : "";
   const int wanted_length = static_cast<int>(strlen(wanted));
+  error_.release();
   for (int i = 1; i <= count_; ++i) {
     const BString& have = files_[i]->name();
     if (have.length() != wanted_length || memcmp(have.c_str(), wanted, wanted_length) != 0)
@@ -42,7 +43,12 @@ bool TextFileGroup::nest_file(const char* name, const BStringVector* lines) {
   if (depth_ > max_depth) trap("INCLUDE nesting deeper than 100 levels");
   auto file = std::make_unique<TextFile>();
   bool ok = lines ? file->load_lines(wanted, *lines) : file->load(wanted, file_lines);
-  if (!ok) return false;
+  if (!ok) {
+    error_.assign_text(wanted);
+    error_.append_text(": ");
+    error_.append_text(file->input().error_text().c_str());
+    return false;
+  }
   push_current();
   ++count_;
   files_[count_] = std::move(file);

@@ -23,9 +23,13 @@ public:
   TextFileGroup& operator=(const TextFileGroup&) = delete;
 
   // Enters a file: one of the group with that name is rewound and reused; otherwise a new file
-  // is loaded from lines (an editor buffer) or from the disk. False when it cannot be loaded;
-  // then depth and current file are unchanged.
+  // is loaded from lines (an editor buffer) or from the disk. False when it cannot be loaded
+  // (missing, a folder, or not a regular file such as a pipe or a device, which is refused
+  // without reading it); then depth and current file are unchanged and error_text() holds
+  // "<name>: <the system's reason>".
   bool nest_file(const char* name, const BStringVector* lines = nullptr);
+  // Why the last nest_file failed; empty after one that succeeded.
+  const BString& error_text() const { return error_; }
   // Leaves the current file for the one that included it; false when none remains.
   bool pop_file();
   // Rewinds every file in index order, the main file with the echo stream, and makes the main
@@ -52,4 +56,5 @@ private:
   int stack_[max_depth + 1] = {};
   std::unique_ptr<TextFile> files_[max_files + 1];
   TextFile* current_ = nullptr;
+  BString error_;
 };

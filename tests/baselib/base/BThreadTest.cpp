@@ -3,13 +3,18 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <wx/init.h>
 
 #include "support/FnThread.h"
+#include "base/ServiceThreadVector.h"
 
 #include "support/LogCapture.h"
 #include "base/Semaphore.h"
@@ -83,6 +88,26 @@ TEST(BThread, EscapingExceptionIsKeptInRecord) {
   ASSERT_EQ(t.start(), 0);
   t.wait();
   EXPECT_STREQ(t.record()->exception.message(), "worker failed");
+}
+
+// The toolkit is ended in a child process only, so that the other tests keep it.
+TEST(BThreadDeathTest, RefusedWhileTheToolkitIsNotInitialised) {
+  auto refused = [] {
+    wxUninitialize();
+    for (int k = 0; k < 2; ++k) {
+      try {
+        if (k == 0)
+          FnThread thread([] {});
+        else
+          ServiceThreadVector team(2, nullptr, nullptr);
+      } catch (const RTException& e) {
+        if (std::string(e.message()) == BThread::toolkit_missing) continue;
+      }
+      _exit(1);
+    }
+    _exit(0);
+  };
+  EXPECT_EXIT(refused(), testing::ExitedWithCode(0), "");
 }
 
 TEST(BThread, TableFullIsAnOrderlyError) {

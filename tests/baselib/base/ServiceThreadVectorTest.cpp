@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ProgramLog.h"
@@ -549,6 +551,22 @@ TEST(ServiceThreadVector, TalliesSumTheWorkersRecords) {
   EXPECT_EQ(team.bytes_in_use(true), 1000);
   EXPECT_EQ(team.bytes_in_use(false), 0);
   EXPECT_GE(team.lookups(), lookups + 4);
+}
+
+// A new team's workers have finished starting up: their tallies hold still until a service
+// runs (a count read while a worker still started once made a threaded test fail at random).
+TEST(ServiceThreadVector, TalliesHoldStillFromConstructionOn) {
+  for (int round = 0; round < 20; ++round) {
+    ServiceThreadVector team(4, stdout, stdout);
+    const int64_t lookups = team.lookups();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(team.lookups(), lookups);
+    // And between services.
+    team.parallel_service([](void*, int, int, int, ThreadIndex) {}, nullptr, 0, "Test::none");
+    const int64_t after = team.lookups();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(team.lookups(), after);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // Trace stack growth, errors, chain and traceback texts, cut back and unwinding.
 #include "base/TraceStack.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/FnThread.h"
 #include "support/LogCapture.h"
+#include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
 namespace {
@@ -139,4 +146,80 @@ TEST(TraceGuard, LeaveQuietlyRepairsAbandonedEntries) {
   // kC and kB were abandoned (as after a jump); leaving kA drops them too, without raising.
   EXPECT_FALSE(t.leave_quietly(kA));
   EXPECT_EQ(t.depth(), 0);
+}
+
+namespace {
+// Name of the entry at depth j (1 = bottom) in the concurrent tests: the depth is read back
+// from the name, so a chain shows whether it came from one state of the stack.
+const char* depth_name(int j) {
+  static char names[97][8] = {};
+  static const bool filled = [] {
+    for (int k = 0; k < 97; ++k) snprintf(names[k], sizeof names[k], "e%02d", k);
+    return true;
+  }();
+  (void)filled;
+  return names[j % 97];
+}
+}  // namespace
+
+// The owner pushes and pops through every growth to the limit while another thread dumps:
+// each chain read is one state of the stack (consecutive depths, down to the bottom when it
+// is short) and never touches a freed array.
+TEST(TraceStack, DumpOnAnotherThreadReadsOneState) {
+  TraceStack t;
+  depth_name(0);
+  std::atomic<bool> done{false};
+  std::thread owner([&] {
+    for (int peak = 1; peak <= TraceStack::max_entries; peak += 61) {
+      for (int j = t.depth() + 1; j <= peak; ++j) t.push(depth_name(j));
+      for (int j = peak; j > peak / 2; --j) t.leave(depth_name(j));
+    }
+    done.store(true);
+  });
+  constexpr int shown = 40;
+  int dumps = 0, bad = 0;
+  char text[TraceStack::text_limit];
+  while (!done.load() || dumps < 100) {
+    t.build_chain(text, shown);
+    ++dumps;
+    if (strcmp(text, "*NO TRACEBACK DATA*") == 0) continue;
+    std::vector<int> depths;
+    for (const char* at = text; (at = strstr(at, "<-e")); at += 3) depths.push_back(atoi(at + 3));
+    bool ok = depths.size() <= shown;
+    for (size_t k = 1; k < depths.size(); ++k) ok = ok && (depths[k - 1] + 96) % 97 == depths[k];
+    if (!depths.empty() && depths.size() < shown) ok = ok && depths.back() == 1;
+    if (!ok) ++bad;
+  }
+  owner.join();
+  EXPECT_EQ(bad, 0) << "of " << dumps << " dumps";
+}
+
+// The program log's dump of all threads while a registered thread pushes, pops and ends.
+TEST(TraceStack, TraceAllWhileAnotherThreadChangesItsStack) {
+  static const char kLoop[] = "Test::loop";
+  FILE* sink = tmpfile();
+  ASSERT_NE(sink, nullptr);
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<bool> stop{false}, running{false};
+    FnThread worker([&] {
+      while (!stop.load(std::memory_order_relaxed))
+        for (int j = 1; j <= 100; ++j) {
+          TRACE_ROUTINE("Test::worker");
+          TraceGuard inner(trace_record, kLoop);
+          running.store(true, std::memory_order_relaxed);
+        }
+    });
+    ASSERT_EQ(worker.start(), 0);
+    while (!running.load()) std::this_thread::yield();
+    for (int k = 0; k < 50; ++k) trace_all(sink);
+    stop.store(true);
+    worker.wait();
+  }
+  rewind(sink);
+  char line[256];
+  int called = 0;
+  while (fgets(line, sizeof line, sink))
+    if (strstr(line, "Called from Test::")) ++called;
+  fclose(sink);
+  EXPECT_GT(called, 0);
 }

@@ -377,3 +377,27 @@ TEST(CDF, RefusedDeclarationsAndWrites) {
 }
 
 }  // namespace
+
+// The last write fails on a full device: release raises the system's error, and the writer
+// opens and writes the next file as if new.
+TEST(CDF, ReleaseAfterAFailedFinalWriteLeavesTheWriterReusable) {
+  CDF cdf;
+  ASSERT_TRUE(cdf.open("/dev/full", 4096));
+  cdf.add_var("x", CDF::nc_double, cdf.add_dim("x", 2));
+  std::string failure = raised([&] {
+    cdf.write_header(0);
+    DVector xs;
+    for (double v : {1.0, 2.0}) xs.push(v);
+    cdf.put(xs);
+    cdf.release();
+  });
+  EXPECT_NE(failure.find("/dev/full"), std::string::npos) << failure;
+  EXPECT_FALSE(cdf.is_open());
+  const std::string path = temp_path("after_full");
+  ASSERT_TRUE(cdf.open(path.c_str(), 4096));
+  EXPECT_EQ(cdf.header_size(), 32);  // no dimension or variable left from the failed file
+  EXPECT_TRUE(cdf.write_header(0));
+  cdf.release();
+  EXPECT_EQ(file_bytes(path).size(), 32u);
+  unlink(path.c_str());
+}

@@ -15,6 +15,7 @@
 #include "vector/DVectorPool.h"
 #include "support/KrylovSystems.h"
 #include "support/LogCapture.h"
+#include "support/PoissonSystems.h"
 #include "math/RANTABLE.h"
 #include "base/ServiceThreadVector.h"
 
@@ -957,3 +958,124 @@ TEST(SparseCG, SymOrtho) {
 }
 
 }  // namespace
+
+// ---- The end check: "Ok" only for a solved system.
+
+namespace {
+
+enum class EndSystem { skew, laplace_infinite, laplace, convection, strong_convection, p2_smooth };
+
+// The skew system of 50 blocks [[0, 1], [-1, 0]]: non-singular, x . A x = 0 for every x.
+void skew_blocks(SparseMatrix& A, int blocks) {
+  A.construct1(2 * blocks, 2 * blocks);
+  for (int k = 1; k <= blocks; ++k) {
+    A.add_element(2 * k - 1, 2 * k, 0, 1.0);
+    A.add_element(2 * k, 2 * k - 1, 0, -1.0);
+  }
+}
+
+// A and b of a case: b = 1 for the constructed failures, b = A x* for the model systems and
+// the load of a constant source for the quadratic Poisson system.
+void end_system(EndSystem s, SparseMatrix& A, DVector& b) {
+  switch (s) {
+    case EndSystem::skew:
+    case EndSystem::laplace_infinite:
+      if (s == EndSystem::skew)
+        skew_blocks(A, 50);
+      else {
+        laplacian_2d(A, 20);
+        A.set_element(200, 200, 0, std::numeric_limits<double>::infinity());
+      }
+      b.resize(A.nrows(), -1);
+      b.fill(1.0);
+      return;
+    case EndSystem::p2_smooth:
+      poisson_systems::p2_dirichlet_2d(A, &b, 20, 1.0, {});
+      return;
+    default: {
+      build(A, s == EndSystem::laplace      ? System::laplace
+               : s == EndSystem::convection ? System::convection
+                                            : System::strong_convection);
+      DVector exact;
+      pseudo_random(exact, A.nrows(), 17);
+      A.mv(b, exact);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// The three constructed failures once ended "Ok" far from the solution (FGMRes after one
+// iteration with x = 0, BiCGstab after 12 with 101 times the first residual, Orthomin with
+// x = 0 past an infinite entry outside the norm rows); the runs that stopped short of the
+// tolerance (the Laplacian with Orthomin, the quadratic Poisson system) now go on until it
+// holds. Every other run keeps its iteration count (noted "as before").
+TEST(SparseCG, OkOnlyForASolvedSystem) {
+  using S = EndSystem;
+  namespace st = cg_status;
+  const struct Case {
+    S system;
+    int method, precon;
+    double relerr;
+    int norm_rows;
+    int status;
+    int iterations;
+  } cases[] = {
+      {S::skew, codes::fgmres, codes::no_precon, 1e-6, 0, st::ok, 12},
+      {S::skew, codes::fgmres, codes::dinv, 1e-6, 0, st::ok, 12},
+      {S::skew, codes::bicgstab, codes::no_precon, 1e-6, 0, st::iteration_limit, 2000},
+      {S::skew, codes::bicgstab, codes::dinv, 1e-6, 0, st::iteration_limit, 2000},
+      {S::laplace_infinite, codes::orthomin, codes::no_precon, 1e-6, 100, st::failed, 1},
+      {S::laplace, codes::orthomin, codes::no_precon, 1e-7, 0, st::ok, 82},  // was 69
+      {S::laplace, codes::orthomin, codes::ilu, 1e-7, 0, st::ok, 31},        // as before
+      {S::laplace, codes::lanczos, codes::dinv, 1e-7, 0, st::ok, 82},        // was 69
+      {S::laplace, codes::bicgstab, codes::ilu, 1e-7, 0, st::ok, 28},        // as before
+      {S::laplace, codes::qmrcgstab, codes::ilu, 1e-7, 0, st::ok, 26},       // as before
+      {S::laplace, codes::fgmres, codes::ilu, 1e-7, 0, st::ok, 31},          // as before
+      {S::convection, codes::lanczos2, codes::no_precon, 1e-7, 0, st::ok, 110},    // as before
+      {S::convection, codes::vandenberg, codes::dinv, 1e-7, 0, st::ok, 293},       // as before
+      {S::convection, codes::fgmres, codes::no_precon, 1e-7, 0, st::ok, 349},      // as before
+      {S::strong_convection, codes::bicgstab, codes::no_precon, 1e-7, 0, st::ok, 118},
+      {S::strong_convection, codes::qmrcgstab, codes::no_precon, 1e-7, 0, st::ok, 118},
+      {S::p2_smooth, codes::orthomin, codes::no_precon, 1e-6, 0, st::ok, 72},  // was 60
+      {S::p2_smooth, codes::orthomin, codes::no_precon, 1e-8, 0, st::ok, 82},  // was 68
+      {S::p2_smooth, codes::orthomin, codes::ilu, 1e-8, 0, st::ok, 37},        // was 33
+      {S::p2_smooth, codes::bicgstab, codes::dinv, 1e-8, 0, st::ok, 69},       // as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.system)) + " " + codes::method_name(c.method) +
+                 "/" + codes::precon_name(c.precon) + " " + std::to_string(c.relerr));
+    SparseMatrix A;
+    DVector b;
+    end_system(c.system, A, b);
+    LogCapture log;
+    SolverRun run(A, c.method, c.precon, 2000, c.relerr);
+    if (c.norm_rows) run.solver.set_norm_rows(c.norm_rows);
+    EXPECT_EQ(run.solve(b), c.status);
+    EXPECT_EQ(run.solver.iterations(), c.iterations);
+    if (c.status != st::ok) continue;
+    // The driver's own measure: the p = 4 mean of b - A x against that of b.
+    DVector y;
+    A.mv(y, run.x);
+    long double r = 0, s = 0;
+    for (int i = 1; i <= b.length; ++i) {
+      const long double d = static_cast<long double>(b[i]) - y[i];
+      r += d * d * d * d;
+      s += static_cast<long double>(b[i]) * b[i] * b[i] * b[i];
+    }
+    EXPECT_LE(static_cast<double>(std::sqrt(std::sqrt(r / s))), c.relerr);
+  }
+}
+
+// A solve asking for less than rounding allows ends "Ok" once the residual is at the
+// rounding level of |A| |x| + |b|, not at the iteration limit.
+TEST(SparseCG, EndCheckAcceptsTheRoundingLevel) {
+  SparseMatrix A;
+  DVector b;
+  end_system(EndSystem::p2_smooth, A, b);
+  LogCapture log;
+  SolverRun run(A, codes::orthomin, codes::ilu, 2000, 1e-30);
+  EXPECT_EQ(run.solve(b), cg_status::ok);
+  EXPECT_LT(run.solver.iterations(), 2000);
+}

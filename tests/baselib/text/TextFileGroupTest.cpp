@@ -2,6 +2,9 @@
 // main file, and refusal of a file that includes itself or of too many files.
 #include "text/TextFileGroup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -98,6 +101,35 @@ TEST(TextFileGroup, FailedEntryChangesNothing) {
   EXPECT_TRUE(g.pop_file());
   EXPECT_EQ(g.current(), main);
   EXPECT_FALSE(g.pop_file());
+}
+
+// What cannot be read as a file is refused at once with the system's reason after the name:
+// a named pipe without a writer and the zero device would otherwise hang or never end.
+TEST(TextFileGroup, OnlyRegularFilesAreEntered) {
+  TempDir dir;
+  TempDir::write_file(dir.file("main.pde"), "m\n");
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir.file("pipe"), "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+      {dir.file("folder"), "Is a directory"},
+      {dir.file("nowhere/b.pde"), "No such file or directory"},
+  };
+  TextFileGroup g;
+  ASSERT_TRUE(g.nest_file(dir.file("main.pde").c_str()));
+  EXPECT_EQ(g.error_text().length(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_FALSE(g.nest_file(c.path.c_str()));
+    EXPECT_EQ(std::string(g.error_text().c_str()), c.path + ": " + c.reason);
+    EXPECT_EQ(g.depth(), 1);
+    EXPECT_EQ(g.file_count(), 1);
+  }
+  rmdir(dir.file("folder").c_str());
 }
 
 TEST(TextFileGroup, EditorLinesStayBeforeTheFirstLineUntilReset) {
