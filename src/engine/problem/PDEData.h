@@ -95,7 +95,6 @@ public:
   };
   BString title;
   VariableList variables;      // every unknown, variables and globals in declaration order
-  int32_t variable_count = 0;  // field variables
   int32_t global_count = 0;    // global variables
   int32_t current_variable = 0;
   std::vector<uint8_t> gvaractive;  // one byte per global variable
