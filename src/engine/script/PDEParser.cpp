@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "expr/Tree.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEParserActions.h"
@@ -89,5 +90,11 @@ void PDEParser::reduce(int action, int base, int count) {
     }
     copy_location(action, base, base + count);
   }
-  for (int i = base + count; i > base; --i) clear_value(i);
+  // Actions take the trees they use (leaving the items empty); what is left belongs to
+  // productions whose action ignores it.
+  for (int i = base + count; i > base; --i) {
+    Free_Tree(&data->values[i].tree);
+    Free_Tree(&data->values[i].tree2);
+    clear_value(i);
+  }
 }
