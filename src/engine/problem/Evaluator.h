@@ -15,4 +15,6 @@ public:
   bool unbound_argument = false;
   // Compartment whose parameter definitions the evaluation reads.
   int compartment = 0;
+  // The evaluation point, set directly before each evaluation at a point.
+  double x = 0, y = 0, z = 0;
 };

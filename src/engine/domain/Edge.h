@@ -1,0 +1,117 @@
+// Boundary edges: curves between two joints (lines, arcs, 3D segments, traced implicit
+// curves), with their regions, periodic images and feature table, and the edge list.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "base/BString.h"
+#include "domain/BoundaryList.h"
+#include "domain/RKtrace.h"
+#include "geometry/DPoint.h"
+#include "geometry/DPoint2Vector.h"
+#include "geometry/DPoint3Vector.h"
+#include "text/BStringVector.h"
+#include "text/TextLoc.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+#include "vector/NVector.h"
+
+class Domain;
+class JointList;
+class Tree;
+
+enum EdgeFlag : uint32_t {
+  edge_alive = 1, edge_feature = 2, edge_curve = 4, edge_jump = 8, edge_periodic = 16,
+  edge_fillet = 32, edge_bevel = 64, edge_hour = 128
+};
+
+enum EdgeType : int {
+  line_edge = 0, arc_edge = 1, erc_edge = 2, cubic_edge = 3, vline_edge = 4, implicit_edge = 5,
+  bad_edge = 6, arc3_edge = 7
+};
+
+struct ArcData {
+  char axis = 'z';
+  DPoint3 centre;
+  double tilt_cos = 1, tilt_sin = 0, spare = 0;
+  DPoint3 radii;
+  double start_angle = 0, sweep = 0, tilt_angle = 0;
+  uint8_t tilted = 0, ambiguous = 0;
+};
+
+// The trees of an implicit edge: F as given, its simplified form and dF/dx, dF/dy. A copied
+// edge shares them with its source; the last holder frees them.
+struct ImplicitTrees {
+  ImplicitTrees() = default;
+  ImplicitTrees(const ImplicitTrees&) = delete;
+  ImplicitTrees& operator=(const ImplicitTrees&) = delete;
+  ~ImplicitTrees();
+  Tree* F = nullptr;
+  Tree* simplified = nullptr;
+  Tree* Fx = nullptr;
+  Tree* Fy = nullptr;
+};
+
+struct ImplicitData {
+  uint8_t level_flag = 0, second_flag = 0;
+  RKtrace trace;
+  std::shared_ptr<ImplicitTrees> trees;
+  int16_t owner = 0;
+};
+
+class Edge {
+public:
+  Edge();
+  // Sets the periodic flag and records the map in one of two slots; a third raises at where.
+  void add_image(int map);
+  int has_face(int f) const { return faces.find(f) > 0 ? f : 0; }
+  void print_edge(FILE* file, const Domain& domain) const;
+  static const char* type_name(int type);
+  bool alive() const { return (flags & edge_alive) != 0; }
+
+  int16_t owner = 0;
+  uint32_t flags = 0;
+  int32_t type = line_edge;
+  int32_t number = 0, bcset = 0, layer = 0, sheet = 0;
+  BStringVector names;
+  TextLoc where;
+  int32_t start = 0, end = 0;
+  JointList* joints = nullptr;  // not owned
+  double length = 0;
+  int32_t merge = 0;
+  int32_t left_region = 0, right_region = 0;
+  LVector regions;
+  int32_t surface_region = 0;
+  int32_t images[2] = {0, 0};
+  int32_t pimage = 0, pimage_map = 0;
+  double box[6] = {0, 0, 0, 0, 0, 0};
+  DPoint3 midpoint;
+  LVector faces;
+  NVector spaces;
+  LVector base, bloops, split_bases;
+  DPoint3Vector feature_points;
+  DVector feature_S, feature_D;
+  double line[3] = {0, 0, 0};  // nx, ny, c
+  DPoint3 vline_start, vline_end;
+  ArcData arc;
+  ImplicitData implicit;
+
+  static constexpr const char* too_many_images = "Too Many Periodic Images";
+};
+
+class EdgeList : public BoundaryList<Edge> {
+public:
+  EdgeList();
+  // A live line edge between the joints, its base list its own number.
+  int new_edge(int start, int end, const BString& name);
+  int new_edge(int start, int end, const BStringVector& names);
+  int copy_edge(int edge);
+  // Rebuilds every joint's edge list from the edges' end joints (dead edges included).
+  void joinings();
+
+  JointList* joint_list = nullptr;
+  int16_t owner = 0;
+  DPoint2Vector work;  // crossing points, room for 5
+};
