@@ -62,27 +62,18 @@ void DrawList::swap() {
   free_load();
 }
 
-void DrawList::put_word(uint32_t w) {
-  if (load_tail_ == nullptr) {
-    load_head_ = load_tail_ = new_block(nullptr);
-    load_count_ = 1;
-  } else if (load_tail_->full()) {
-    load_tail_ = new_block(load_tail_);
-    ++load_count_;
+void DrawList::append(DrawBlock*& head, DrawBlock*& tail, uint16_t& count, uint32_t w) {
+  if (tail == nullptr) {
+    head = tail = new_block(nullptr);
+    count = 1;
+  } else if (tail->full()) {
+    tail = new_block(tail);
+    ++count;
   }
-  load_tail_->words[load_tail_->write_count++] = w;
+  tail->words[tail->write_count++] = w;
 }
 
-void DrawList::append_display(uint32_t w) {
-  if (display_cursor_ == nullptr) {
-    display_head_ = display_cursor_ = new_block(nullptr);
-    display_count_ = 1;
-  } else if (display_cursor_->full()) {
-    display_cursor_ = new_block(display_cursor_);
-    ++display_count_;
-  }
-  display_cursor_->words[display_cursor_->write_count++] = w;
-}
+void DrawList::put_word(uint32_t w) { append(load_head_, load_tail_, load_count_, w); }
 
 uint32_t DrawList::get_load_word() {
   while (load_cursor_) {
@@ -103,7 +94,7 @@ void DrawList::merge() {
   load_cursor_ = load_head_;
   load_head_->load_read = 0;
   for (const DrawBlock* b = load_head_; b; b = b->next)
-    for (int i = 0; i < b->write_count; ++i) append_display(get_load_word());
+    for (int i = 0; i < b->write_count; ++i) append(display_head_, display_cursor_, display_count_, get_load_word());
   free_load();
 }
 

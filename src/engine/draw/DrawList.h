@@ -155,7 +155,8 @@ private:
   }
   DrawBlock* new_block(DrawBlock* prior);
   void free_chain(DrawBlock*& head, uint16_t& count);
-  void append_display(uint32_t w);
+  // Appends w to the chain from head to tail, opening a block when the tail is full.
+  void append(DrawBlock*& head, DrawBlock*& tail, uint16_t& count, uint32_t w);
   uint32_t get_load_word();
 
   DrawBlock* display_head_ = nullptr;

@@ -8,24 +8,10 @@
 #include <vector>
 
 #include "base/ThreadTable.h"
+#include "support/DrawWords.h"
 #include "support/PrintCapture.h"
 
 namespace {
-
-// Every display word of a list, read from the head.
-std::vector<uint32_t> display_words(const DrawList& list) {
-  std::vector<uint32_t> words;
-  for (const DrawBlock* b = list.display_head(); b; b = b->next)
-    words.insert(words.end(), b->words, b->words + b->write_count);
-  return words;
-}
-
-std::vector<uint32_t> load_words(const DrawList& list) {
-  std::vector<uint32_t> words;
-  for (const DrawBlock* b = list.load_head(); b; b = b->next)
-    words.insert(words.end(), b->words, b->words + b->write_count);
-  return words;
-}
 
 TEST(DrawList, WordsFillBlocksOf32768) {
   const int64_t before = find_thread_record(-1)->bytes_in_use;

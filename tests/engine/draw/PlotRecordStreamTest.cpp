@@ -7,16 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "support/DrawWords.h"
 #include "support/Raised.h"
 
 namespace {
-
-std::vector<uint32_t> display_words(const DrawList& list) {
-  std::vector<uint32_t> words;
-  for (const DrawBlock* b = list.display_head(); b; b = b->next)
-    words.insert(words.end(), b->words, b->words + b->write_count);
-  return words;
-}
 
 std::vector<uint32_t> stream_words(const BFile& out) {
   std::vector<uint32_t> words(size_t(out.memory_length()) / 4);
