@@ -9,12 +9,6 @@
 
 namespace {
 
-uint32_t float_word(float v) {
-  uint32_t w;
-  memcpy(&w, &v, 4);
-  return w;
-}
-
 float word_float(uint32_t w) {
   float v;
   memcpy(&v, &w, 4);
@@ -73,8 +67,6 @@ void DrawList::append(DrawBlock*& head, DrawBlock*& tail, uint16_t& count, uint3
   tail->words[tail->write_count++] = w;
 }
 
-void DrawList::put_word(uint32_t w) { append(load_head_, load_tail_, load_count_, w); }
-
 uint32_t DrawList::get_load_word() {
   while (load_cursor_) {
     if (load_cursor_->load_read < load_cursor_->write_count)
@@ -96,18 +88,6 @@ void DrawList::merge() {
   for (const DrawBlock* b = load_head_; b; b = b->next)
     for (int i = 0; i < b->write_count; ++i) append(display_head_, display_cursor_, display_count_, get_load_word());
   free_load();
-}
-
-void DrawList::put_float(float v) { put_word(float_word(v)); }
-
-void DrawList::put_header(int op, uint32_t count) {
-  const uint32_t low = uint32_t(op) & 0xFFFF;
-  if (count < 0xFFFF) {
-    put_word(low | (count << 16));
-  } else {
-    put_word(low | 0xFFFF0000u);
-    put_word(count);
-  }
 }
 
 void DrawList::put_setplotmap(int flags, float x0, float y0, float width, float height) {

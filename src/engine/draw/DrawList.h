@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "base/BString.h"
 #include "base/ThreadRecord.h"
@@ -60,10 +61,29 @@ public:
   static bool is_empty(const DrawList* list) { return list == nullptr || list->display_head_ == nullptr; }
 
   // Appending to the load chain.
-  void put_word(uint32_t w);
+  void put_word(uint32_t w) {
+    // The common case inline: long streams append millions of words.
+    if (load_tail_ && !load_tail_->full())
+      load_tail_->words[load_tail_->write_count++] = w;
+    else
+      append(load_head_, load_tail_, load_count_, w);
+  }
   void put_int(int32_t v) { put_word(static_cast<uint32_t>(v)); }
-  void put_float(float v);
-  void put_header(int op, uint32_t count);
+  void put_float(float v) {
+    uint32_t w;
+    memcpy(&w, &v, 4);
+    put_word(w);
+  }
+  // op | count << 16, or op | 0xFFFF0000 and the count from 65535 on.
+  void put_header(int op, uint32_t count) {
+    const uint32_t low = uint32_t(op) & 0xFFFF;
+    if (count < 0xFFFF) {
+      put_word(low | (count << 16));
+    } else {
+      put_word(low | 0xFFFF0000u);
+      put_word(count);
+    }
+  }
   void put_setplotmap(int flags, float x0, float y0, float width, float height);
   void put_pen_width(int w) { put_op1(DLpenwidthop, w & 0xFFFF); }
   void put_pen_style(int s) { put_op1(DLpenstyleop, s); }
