@@ -4,6 +4,7 @@
 // here as the engine's subsystems come to need them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
   uint8_t integral_jacobian = 0;      // constraints and global equations are being built
 
   // ---- Job, mesh and solver state.
+  // The user's stop request (102-108), written by the front end while the job runs.
+  std::atomic<int32_t> stop_code{0};
+  uint8_t AUTOTRANSFER = 0;  // selector: write the restart transfer file after a normal run
   const char* problem_name = "";  // caption of the pause box
   // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
   bool quiet = false;
