@@ -49,6 +49,21 @@ void DrawList::free_load() {
   load_tail_ = load_cursor_ = nullptr;
 }
 
+void DrawList::truncate_load(DrawBlock* tail, uint16_t count) {
+  if (tail == nullptr) {
+    free_load();
+    return;
+  }
+  DrawBlock* rest = tail->next;
+  tail->next = nullptr;
+  uint16_t freed = 0;
+  free_chain(rest, freed);
+  load_count_ = 0;
+  for (const DrawBlock* b = load_head_; b; b = b->next) ++load_count_;
+  tail->write_count = count;
+  load_tail_ = tail;
+}
+
 void DrawList::swap() {
   std::swap(display_head_, load_head_);
   std::swap(display_cursor_, load_tail_);

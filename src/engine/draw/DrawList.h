@@ -178,6 +178,10 @@ private:
   // Appends w to the chain from head to tail, opening a block when the tail is full.
   void append(DrawBlock*& head, DrawBlock*& tail, uint16_t& count, uint32_t w);
   uint32_t get_load_word();
+  // Cuts the load chain back to tail holding count words (no tail: the chain is emptied).
+  void truncate_load(DrawBlock* tail, uint16_t count);
+  // The words of one section, appended to the load chain.
+  void read_section(BFile& stream);
 
   DrawBlock* display_head_ = nullptr;
   DrawBlock* display_cursor_ = nullptr;

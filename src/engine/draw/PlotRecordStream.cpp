@@ -62,6 +62,19 @@ void DrawList::read_list(DrawList* list, BFile& stream, int expected_id) {
   if ((read_word(stream) & 0xFFFF) != DLstartplot) trap(bad_header_op);
   if (read_word(stream) != uint32_t(expected_id)) trap(bad_header_id);
   if (list == nullptr) trap(bad_list);
+  // A refused section leaves nothing behind: its operations would otherwise be replayed
+  // with their arguments cut off and the rest of the words read as operations.
+  DrawBlock* const tail = list->load_tail_;
+  const uint16_t count = tail ? tail->write_count : 0;
+  try {
+    list->read_section(stream);
+  } catch (...) {
+    list->truncate_load(tail, count);
+    throw;
+  }
+}
+
+void DrawList::read_section(BFile& stream) {
   // Vertex count of the last DLglColorIndexedVerts: the indexed cells and lines refer to it.
   uint32_t vertices = 0;
   for (;;) {
@@ -70,12 +83,12 @@ void DrawList::read_list(DrawList* list, BFile& stream, int expected_id) {
     uint32_t count = header >> 16;
     if (count == 0xFFFF) count = read_word(stream);
     if (!draw_op_count_valid(op, count)) trap(bad_list);
-    list->put_header(op, count);
+    put_header(op, count);
     const bool indexed = op == DLglVertIndexedCells || op == DLglVertIndexedLines;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t w = read_word(stream);
       if (indexed && (w < 1 || w > vertices)) trap(bad_list);
-      list->put_word(w);
+      put_word(w);
     }
     if (op == DLglColorIndexedVerts) vertices = count / 4;
     if (op == DLend) break;

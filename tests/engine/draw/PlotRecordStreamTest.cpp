@@ -126,9 +126,32 @@ TEST(PlotRecordStream, BrokenSectionsAreRefused) {
     BFile in;
     open_words(in, c.words);
     DrawList list;
+    list.put_pen_color(2);
     EXPECT_EQ(raised([&] { DrawList::read_list(c.list ? &list : nullptr, in, c.id); }),
               c.message)
         << c.words.size();
+    // A refused section leaves the load list as it was.
+    EXPECT_EQ(load_words(list), (std::vector<uint32_t>{0x00010003, 2})) << c.words.size();
+  }
+  {
+    // The same when the refused section had opened a new block.
+    DrawList list;
+    for (int i = 0; i < 32766; ++i) list.put_word(1);
+    BFile in;
+    open_words(in, {0x0001002A, 8, 0x00050007, 1, 2, 3, 4, 5, 0x00010035, 0});
+    EXPECT_EQ(raised([&] { DrawList::read_list(&list, in, 8); }), "Bad Drawlist");
+    EXPECT_EQ(list.load_block_count(), 1);
+    EXPECT_EQ(load_words(list), std::vector<uint32_t>(32766, 1));
+    list.put_word(9);
+    EXPECT_EQ(load_words(list).back(), 9u);
+  }
+  {
+    DrawList list;
+    BFile in;
+    open_words(in, {0x0001002A, 8, 0x00010003, 1, 0x00010035, 0});
+    EXPECT_EQ(raised([&] { DrawList::read_list(&list, in, 8); }), "Bad Drawlist");
+    EXPECT_EQ(list.load_block_count(), 0);
+    EXPECT_EQ(list.load_head(), nullptr);
   }
   // Indices within the last vertex list pass.
   BFile in;
