@@ -31,7 +31,8 @@ sanitize: deps
 # the wx library itself are suppressed (scripts/tsan.supp says why, entry by entry).
 TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
-             VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest
+             VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
+             TaskListTest PDEThreadTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

@@ -2,12 +2,14 @@
 // nonlinear system: coefficient functions k(u, v, w), products of sums and long left-deep sums
 // of such terms, at 1x, 2x, 5x and 10x the number of terms. The reference in the same binary
 // copies and frees the same trees, so the figures read as ratios (and the growth from 1x to
-// 10x shows whether a pass re-walks what it already settled).
+// 10x shows whether a pass re-walks what it already settled). The differentiator runs on the
+// same equations before they meet the basis (the Jacobian's input), by each variable.
 #include <benchmark/benchmark.h>
 
 #include "expr/Tree.h"
 #include "problem/PDEData.h"
 #include "support/TreeBuild.h"
+#include "symbolic/Differentiator.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
 #include "symbolic/Simplifier.h"
@@ -41,6 +43,19 @@ Tree* term(int i) {
 Tree* weak_form(int n) {
   Tree* sum = term(1);
   for (int i = 2; i <= n; ++i) sum = add(sum, term(i));
+  return sum;
+}
+
+// The equation of one term before the weak form: k * dx(u) + (u + v)*(w - 1) - 2*(3*(u - 0)).
+Tree* equation_term(int i) {
+  Tree* diffusion = mul(coefficient(i), mul(num(1), tagged(u(), XCoord)));
+  Tree* reaction = mul(add(u(), v()), sub(w(), num(1)));
+  return sub(add(diffusion, reaction), mul(num(2), mul(num(3), sub(u(), num(0)))));
+}
+
+Tree* equation(int n) {
+  Tree* sum = equation_term(1);
+  for (int i = 2; i <= n; ++i) sum = add(sum, equation_term(i));
   return sum;
 }
 
@@ -82,7 +97,33 @@ void BM_CopyAndFree(benchmark::State& state) {
   Free_Tree(&master);
 }
 
+// Derivative by variable range(1) of the simplified equation: input nodes per second, and the
+// output size as a counter (the product rule copies operands, so both are reported).
+void BM_Differentiate(benchmark::State& state) {
+  Problem p;
+  p.data.basis_slot = {0, 1, 2, 3};
+  Tree* master = Simplifier::simplify(p.m, equation(base_terms * static_cast<int>(state.range(0))));
+  const int nodes = Tree::count_nodes(master);
+  const int variable = static_cast<int>(state.range(1));
+  int out = 0;
+  for (auto _ : state) {
+    Tree* t = Differentiator::differentiate(p.m, Tree::copy_tree(master), -variable);
+    out = Tree::count_nodes(t);
+    benchmark::DoNotOptimize(t);
+    Free_Tree(&t);
+  }
+  state.SetItemsProcessed(state.iterations() * nodes);
+  state.counters["nodes"] = nodes;
+  state.counters["out_nodes"] = out;
+  state.counters["out_rate"] =
+      benchmark::Counter(static_cast<double>(out) * state.iterations(), benchmark::Counter::kIsRate);
+  Free_Tree(&master);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Differentiate)
+    ->ArgsProduct({{1, 2, 5, 10}, {1, 2, 3}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Simplify)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyAndFree)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);

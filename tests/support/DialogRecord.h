@@ -1,11 +1,18 @@
-// Test helper: the texts of the pause boxes the quiet front-end stub was asked to show, in
-// order (tests clear it before they start).
+// Test helper: the texts of the pause, message and halt boxes the quiet front-end stub was
+// asked to show, in order (tests clear them before they start).
 #pragma once
 
 #include <string>
 #include <vector>
 
 inline std::vector<std::string>& paused_texts() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+// The message and halt boxes the stub was asked to show, as "askok <title>: <text>" and
+// "halt <title>: <text>", in order.
+inline std::vector<std::string>& dialog_texts() {
   static std::vector<std::string> texts;
   return texts;
 }

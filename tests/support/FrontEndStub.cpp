@@ -49,7 +49,12 @@ void Fatal_Error(const char* message) {
 }
 
 namespace Dialog {
-void askok(void*, const char*, const char*, int, bool) {}
+void askok(void*, const char* title, const char* text, int, bool) {
+  dialog_texts().push_back(std::string("askok ") + (title ? title : "") + ": " + (text ? text : ""));
+}
+void halt(void*, const char* title, const char* text, int) {
+  dialog_texts().push_back(std::string("halt ") + (title ? title : "") + ": " + (text ? text : ""));
+}
 bool askyesno(const char*, bool default_answer) { return default_answer; }
 void warning(void*, const char*, const char*, bool) {}
 void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }

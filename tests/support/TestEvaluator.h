@@ -11,6 +11,7 @@
 #include "expr/Tree.h"
 #include "problem/Evaluator.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/Simplifier.h"
 
 class TestEvaluator : public Evaluator {
 public:
@@ -45,6 +46,11 @@ public:
       }
       case subdef: case subref: return eval(t->left);
       case ifthen: return eval(t->extra) != 0 ? eval(t->left) : eval(t->right);
+      // Inside its transition (|C| <= 1/2) a switch blends A + (B - A)(C + 1/2).
+      case swageif: case rampif: {
+        const double a = eval(t->left), b = eval(t->right), c = eval(t->extra);
+        return c < -0.5 ? a : c > 0.5 ? b : a + (b - a) * (c + 0.5);
+      }
       default: break;
     }
     if (t->group == unops) return unary(t, eval(t->left));
@@ -69,7 +75,13 @@ private:
       case logop: return x > 1e-300 ? std::log(x) : std::log(1e-300);
       case recipop: return 1 / x;
       case signop: return x < 0 ? -1 : 1;
-      default: throw RTException("TestEvaluator: no unary rule", stop_exec);
+      case besjop: return std::cyl_bessel_j(t->index, x);
+      case besyop: return std::cyl_neumann(t->index, x);
+      case besiop: return std::cyl_bessel_i(t->index, x);
+      case beskop: return std::cyl_bessel_k(t->index, x);
+      case passive: case lognot: return t->op == passive ? x : x == 0;
+      // The other functions by the simplifier's constant folding, the evaluator's rules.
+      default: return Simplifier::funeval(t, x);
     }
   }
   static double binary(const Tree* t, double l, double r) {
@@ -91,7 +103,10 @@ private:
       case neqop: return l != r;
       case geqop: return l >= r;
       case gtrop: return l > r;
-      default: throw RTException("TestEvaluator: no binary rule", stop_exec);
+      case atan2piop: return std::atan2(l, r) < 0 ? std::atan2(l, r) + 2 * M_PI : std::atan2(l, r);
+      // A pulse in its derivative form (tagged) is a sum of impulses at its switches: 0 off them.
+      case upulsef: return t->dc1 ? 0 : Simplifier::funeval2(t, l, r);
+      default: return Simplifier::funeval2(t, l, r);
     }
   }
 

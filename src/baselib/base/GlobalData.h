@@ -10,6 +10,9 @@ class BString;
 namespace GlobalData {
 // Current local wall-clock time in milliseconds, low 32 bits; differences are taken modulo 2^32.
 uint32_t clock_ms();
+// "%5d:%02d" (minutes, seconds) under one hour, "%2d:%02d:%02d" from one hour on; returns the
+// length.
+int format_elapsed(char* buffer, size_t size, uint32_t ms);
 // "%d:%02d.%03d" under one hour, "%d:%02d:%02d.%03d" from one hour on; returns the length.
 int format_elapsed_ms(char* buffer, size_t size, uint32_t ms);
 // The same text assigned to a BString.

@@ -19,7 +19,8 @@ constexpr int16_t tet10[] = {0x149, 0x151, 0x159, 0x161, 0x24b, 0x253, 0x25b, 0x
 constexpr int16_t tet20[] = {0x149, 0x151, 0x159, 0x161, 0x24b, 0x253, 0x25b, 0x263, 0x26b, 0x273,
                              0x78b, 0x793, 0x79b, 0x7a3, 0x7ab, 0x7b3, 0x34a, 0x352, 0x35a, 0x362, 0};
 
-const BasisDescriptor table[basis_count] = {
+// Constant but for the node pointers the evaluation code publishes.
+BasisDescriptor table[basis_count] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, nullptr, "no_basis", 0.0f},
     {1, 1, 1, 1, 1, 2, 1, 0, 0, 0, {}, line2, "line2", 1.0f},
     {2, 1, 2, 2, 1, 3, 1, 0, 0, 1, {}, line3, "line3", 2.0f},
@@ -48,6 +49,19 @@ int basis_id(int dim, int order) {
 }
 
 const BasisDescriptor& basis_lookup(int dim, int order) { return basis_descriptor(basis_id(dim, order)); }
+
+void set_basis_nodes(int id, const double* points, const double* altpoints) {
+  if (id < 1 || id >= basis_count) return;
+  table[id].points = points;
+  table[id].altpoints = altpoints;
+}
+
+double tet_min_coordinate(const double* lambda, int d) {
+  if (d < 1 || d > 3) return 0;
+  double m = lambda[1];
+  for (int k = 2; k <= d + 1; ++k) m = lambda[k] < m ? lambda[k] : m;
+  return m;
+}
 
 void print_basis_entry(FILE* file, int entry) { print_basis_code(file, static_cast<int16_t>(entry)); }
 

@@ -16,7 +16,9 @@ struct BasisDescriptor {
   const int16_t* entries;  // Ndof entries ended by 0; null for "no_basis"
   char name[12];
   float value;
-  // Per-coefficient reference-point records (five reals each), filled by the evaluation code.
+  // Per-coefficient node records, Ndof+1 rows of five reals (row i, column k = barycentric
+  // coordinate k of the node of function i; row 0 and column 0 zero), and the same with the
+  // odd cubic nodes mirrored. Filled by the evaluation code's Basis::init_tables.
   const double* points = nullptr;
   const double* altpoints = nullptr;
 
@@ -35,5 +37,10 @@ const BasisDescriptor& basis_descriptor(int id);
 int basis_id(int dim, int order);
 // The descriptor of a dimension and order.
 const BasisDescriptor& basis_lookup(int dim, int order);
+// Publishes the node rows of a basis (null to withdraw them); the evaluation code owns them.
+void set_basis_nodes(int id, const double* points, const double* altpoints);
+// Smallest barycentric coordinate lambda[1..d+1] (1-based); 0 for a dimension outside 1..3.
+// The mesh's point walks and the evaluation point share it.
+double tet_min_coordinate(const double* lambda, int d);
 // One entry as "(%c%d,s%d,o%d) ", alternate entries ending in "A".
 void print_basis_entry(FILE* file, int entry);

@@ -8,8 +8,10 @@
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "eval/Basis.h"
+#include "eval/CellElement.h"
 
-CoreMesh::CoreMesh(PDEData* owner) : problem(owner) {
+CoreMesh::CoreMesh(PDEData* owner) : problem(owner), element(std::make_unique<CellElement>()) {
   thread = static_cast<int16_t>(current_thread_index(-1));
   nodix.name = "nodix";
   nabor.name = "nabor";
@@ -110,7 +112,7 @@ void CoreMesh::set_dim_order(int d, int o, int g) {
       bulge.resize(n, cap);
     }
   }
-  element.attach_mesh(*this);
+  element->attach_mesh(*this);
 }
 
 void CoreMesh::copy_structure(const CoreMesh& o) {
@@ -179,11 +181,11 @@ void CoreMesh::copy_structure(const CoreMesh& o) {
   bulge.copy(o.bulge);
   boxgrids.release();
   if (o.boxgrids.capacity > 0 || o.boxgrids.count > 0) boxgrids.resize(o.boxgrids.count, o.boxgrids.capacity);
-  element.attach_mesh(*this);
+  element->attach_mesh(*this);
 }
 
 void CoreMesh::load_element(CellElement& e, int cell) {
-  if (e.mesh != this) e.attach_mesh(*this);
+  if (e.mesh != this || e.sbasis != basis || e.egbasis != gbasis) e.attach_mesh(*this);
   if (cell <= 0 || cell > ncells) return;
   e.cell = cell;
   e.region = cellreg[cell];
@@ -193,8 +195,9 @@ void CoreMesh::load_element(CellElement& e, int cell) {
     e.enabor[k] = nabor(cell, k);
     e.esidix[k] = validsides ? sidix(cell, k) : 0;
   }
-  for (int l = 1; l <= 6; ++l) e.elegix[l] = validlegs && dim == 3 ? legix(cell, l) : 0;
+  for (int l = 1; l <= e.elegix.length; ++l) e.elegix[l] = validlegs && dim == 3 ? legix(cell, l) : 0;
   e.load_geometry();
+  e.straight_measure();
 }
 
 double CoreMesh::cell_area(int cell, CellElement& e) {
@@ -206,8 +209,10 @@ double CoreMesh::cell_area(int cell, CellElement& e) {
 DPoint3 CoreMesh::cell_point(int cell, CellElement& e) {
   if (e.mesh != this || e.egbasis != gbasis) e.attach_mesh(*this);
   if (cell < 1 || cell > ncells) return DPoint3{};
-  double w[12] = {};
-  e.basis_values(w);
+  // The geometric basis at the element's point: vertex functions, then the quadratic
+  // functions 4 la lb whose coefficients are the bulges.
+  DVector& w = e.geometry_values;
+  Basis::values(gbasis->id, e.point.lambda, e.orientation, w);
   DPoint3 p;
   for (int i = 1; i <= nvert; ++i) {
     const DPoint3& q = pos[nodix(cell, i)];
@@ -216,17 +221,18 @@ DPoint3 CoreMesh::cell_point(int cell, CellElement& e) {
     p.z += q.z * w[i];
   }
   if (!(cellflags[cell] & CellFlag::WARPED) || bulge.length == 0) return p;
-  auto add = [&](int entity, double weight) {
-    if (entity < 1 || entity > bulge.length) return;
+  auto add = [&](int entity, int weight_index) {
+    if (entity < 1 || entity > bulge.length || weight_index > w.length) return;
+    const double weight = w[weight_index];
     p.x += bulge[entity].x * weight;
     p.y += bulge[entity].y * weight;
     p.z += bulge[entity].z * weight;
   };
-  if (dim == 1) add(cell, w[3]);
+  if (dim == 1) add(cell, 3);
   if (dim == 2 && validsides)
-    for (int i = 1; i <= 3; ++i) add(sidix(cell, i), w[i + 3]);
+    for (int i = 1; i <= 3; ++i) add(sidix(cell, i), i + 3);
   if (dim == 3 && validlegs)
-    for (int i = 1; i <= 6; ++i) add(legix(cell, i), w[i + 4]);
+    for (int i = 1; i <= 6; ++i) add(legix(cell, i), i + 4);
   return p;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "base/BString.h"
@@ -18,7 +19,6 @@
 #include "geometry/DPoint3Vector.h"
 #include "mesh/BasisDescriptor.h"
 #include "mesh/BoxGrid.h"
-#include "mesh/CellElement.h"
 #include "mesh/Finder.h"
 #include "mesh/MeshTables.h"
 #include "problem/PDEData.h"
@@ -32,6 +32,9 @@
 #include "vector/NVector2.h"
 
 class DebugMesh;
+// The cell workspace of the evaluation code (eval/CellElement.h); the mesh holds its own one
+// by pointer, so this header stays below the evaluation layer.
+class CellElement;
 
 class CoreMesh {
 public:
@@ -104,7 +107,7 @@ public:
   LVector leftix, rightix, lnab, rnab, noleft, noright, gklegs;
   LVector worklist1, worklist2;
   LMatrix sbdidsave, lbdidsave;
-  CellElement element;
+  std::unique_ptr<CellElement> element;  // the mesh's own workspace, bound at construction
   uint8_t trapping = 0, areatrap = 1;
   double totalmeasure = 0;
   int nodecell_limit = 0;

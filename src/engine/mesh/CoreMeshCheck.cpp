@@ -14,6 +14,8 @@
 #include "base/TraceStack.h"
 #include "mesh/CoreMesh.h"
 
+#include "eval/CellElement.h"
+
 using namespace mesh_tables;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "base/TraceGuard.h"
 #include "mesh/CoreMesh.h"
+
+#include "eval/CellElement.h"
 #include "problem/FrontEnd.h"
 
 using namespace mesh_tables;
@@ -577,9 +579,9 @@ int CoreMesh::load_node_element(CellElement& e, int node, int cell) {
   }
   load_element(e, cell);
   const int j = vertex_index(cell, node);
-  e.vertex_index = j;
-  for (int i = 0; i < 5; ++i) e.reference[i] = 0;
-  if (j) e.reference[j] = 1;
+  e.point.vertex = static_cast<uint8_t>(j);
+  for (int i = 0; i < 5; ++i) e.point.lambda[i] = 0;
+  if (j) e.point.lambda[j] = 1;
   return cell;
 }
 

@@ -8,6 +8,9 @@
 #include "base/ThreadTable.h"
 #include "mesh/CoreMesh.h"
 
+#include "eval/BasisPoint.h"
+#include "eval/CellElement.h"
+
 using namespace mesh_tables;
 
 namespace {
@@ -25,13 +28,6 @@ void dashes(FILE* file, int n) {
 }
 
 FILE* thread_log() { return find_thread_record(-1)->log_file; }
-
-// Radius and angle of a point about the symmetry axis (1: the x axis, otherwise the y axis).
-void cylinder_coords(double out[2], const DPoint3& p, int axis) {
-  const double a = axis == 1 ? p.y : p.x, b = axis == 1 ? p.z : p.z;
-  out[0] = std::sqrt(a * a + b * b);
-  out[1] = std::atan2(b, a);
-}
 
 // The element workspace of the calling thread that the row printers load cells into.
 CellElement& thread_element() {
@@ -145,7 +141,7 @@ void CoreMesh::print_node(FILE* file, int n) {
   int w = 20 + 11 * (coords - 1);
   if (cylaxis) {
     double rp[2];
-    cylinder_coords(rp, p, cylaxis);
+    cylinder_coords(rp, p, cylaxis == 1 ? 'x' : 'y');
     fprintf(file, "| %10s ", real_text(rp[0]));
     w += 12;
     if (maxdim > 1) {

@@ -12,6 +12,12 @@ class FitItem {
 public:
   Tree* tree = nullptr;  // the default operand (owned)
   treeVECTOR operand;    // per compartment (owned), component trees in compartment order
+  // Derivatives of the operand, per compartment: by derivative code 0-6 and by variable.
+  treeVECTOR2 fitdterms;
+  treeVECTOR2 fitjterms;
+  std::vector<double> dvalues;  // 7 entries once a derivative term exists
+  std::vector<double> jvalues;  // one per variable once a Jacobian term exists
+  uint8_t has_jacobian = 0;
   ~FitItem();
 };
 

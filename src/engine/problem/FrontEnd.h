@@ -32,6 +32,8 @@ void askok(void* parent, const char* title, const char* text, int icon = 0, bool
 bool askyesno(const char* question, bool default_answer);
 // A warning message (printed by the console program).
 void warning(void* parent, const char* title, const char* text, bool flag = false);
+// An error box that ends what the caller was doing (the task dispatcher's error report).
+void halt(void* parent, const char* title, const char* text, int icon = 0);
 // Continue or stop; stopping raises RTException category 255.
 void pause_quit(void* parent, const char* title, const char* text, bool flag = false);
 }  // namespace Dialog

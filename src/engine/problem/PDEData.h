@@ -4,10 +4,13 @@
 // here as the engine's subsystems come to need them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "base/BString.h"
 #include "text/symtab.h"
+#include "text/BStringVector.h"
 #include "vector/LVectorPool.h"
 
 class PDEData;
@@ -41,8 +44,25 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
+  // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
+  Metric* metric = nullptr;
+  BStringVector coordinate_names;
+  uint8_t embedded_surface = 0;  // gradients are taken within an embedded surface
+  // ---- What the differentiator reads.
+  char cylinder_axis = 0;  // 'x' or 'y' in three-dimensional cylindrical systems, else 0
+  int variable_count = 0;  // dependent variables, numbered from 1
+  int region_count = 1;    // compartments, numbered from 1
+  // Per variable number (index 0 unused): its basis slot, and its record's marking flag.
+  std::vector<uint8_t> basis_slot;
+  std::vector<uint8_t> variable_flag;
+  int first_basis = 1;                // the first basis index of the problem's basis record
+  uint8_t integral_jacobian = 0;      // constraints and global equations are being built
 
   // ---- Job, mesh and solver state.
+  // The user's stop request (102-108), written by the front end while the job runs.
+  std::atomic<int32_t> stop_code{0};
+  uint8_t AUTOTRANSFER = 0;  // selector: write the restart transfer file after a normal run
   const char* problem_name = "";  // caption of the pause box
   // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
   bool quiet = false;

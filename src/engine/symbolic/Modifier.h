@@ -56,6 +56,12 @@ public:
   Tree* expand_vcurl(Tree* node);
   Tree* del2vec(Tree* node);
   Tree* expand_vecops(Tree* node);
+  // The derivative by coordinate k of an explicit vector (consumed).
+  Tree* dervec_shell(Tree* node, int k);
+
+  // ---- Parameter and function expansion: the tree with every reference replaced by its
+  // definition (consumed).
+  Tree* copy_params(Tree* tree);
 
   // ---- Searches (the tree is not changed).
   Tree* find_op(Tree* tree, int op);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/RTException.h"
+#include "eval/CellElement.h"
 #include "support/DialogRecord.h"
 #include "support/LogCapture.h"
 #include "support/MeshFixtures.h"
@@ -628,8 +629,8 @@ TEST(CoreMeshGeometryTest, CellMeasureAndCurvedPoint) {
   m.bulge[s] = {0, -0.25, 0};
   m.cellflags[1] |= CellFlag::WARPED;
   m.load_element(e, 1);
-  e.reference[1] = e.reference[2] = 0.5;
-  e.reference[3] = 0;
+  e.point.lambda[1] = e.point.lambda[2] = 0.5;
+  e.point.lambda[3] = 0;
   const DPoint3 p = m.cell_point(1, e);
   const DPoint3 &a = m.pos[m.nodix(1, 1)], &b = m.pos[m.nodix(1, 2)];
   EXPECT_EQ(p.x, 0.5 * (a.x + b.x));

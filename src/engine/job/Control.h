@@ -1,0 +1,31 @@
+// The stage actions the job thread's states call on the problem record. Each returns the
+// next state. Until the stage issues build them they are no-ops that return the state a
+// successful stage leads to.
+#pragma once
+
+class PDEData;
+
+namespace Control {
+int do_parse(PDEData* problem);      // PDEParsed
+int do_gridgen(PDEData* problem);    // PDEGridded
+int do_analyze(PDEData* problem);    // PDEAnalyzed
+int do_runjob(PDEData* problem);     // PDESolved
+int do_finalplots(PDEData* problem); // PDEEndStage
+int do_nextstage(PDEData* problem);  // PDEDone: one stage only
+int do_stop(PDEData* problem, int state);  // PDEDone
+void do_optimize(PDEData* problem);
+void do_close(PDEData* problem);
+}  // namespace Control
+
+// The stage table a job thread runs; tests script it, the programs keep the defaults.
+struct JobStages {
+  int (*parse)(PDEData*) = Control::do_parse;
+  int (*gridgen)(PDEData*) = Control::do_gridgen;
+  int (*analyze)(PDEData*) = Control::do_analyze;
+  int (*runjob)(PDEData*) = Control::do_runjob;
+  int (*finalplots)(PDEData*) = Control::do_finalplots;
+  int (*nextstage)(PDEData*) = Control::do_nextstage;
+  int (*stop)(PDEData*, int) = Control::do_stop;
+  void (*optimize)(PDEData*) = Control::do_optimize;
+  void (*close)(PDEData*) = Control::do_close;
+};

@@ -1,0 +1,58 @@
+// Recording fakes of the job tab's front-end operations.
+#include "job/JobFrontEnd.h"
+
+#include <mutex>
+
+#include "base/ThreadTable.h"
+#include "problem/TaskList.h"
+
+namespace {
+
+std::mutex calls_lock;
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+void record(std::string line) {
+  std::lock_guard<std::mutex> hold(calls_lock);
+  calls().push_back(std::move(line));
+}
+
+}  // namespace
+
+namespace PageStack {
+void editmode(PageItem*, int mode) { record("editmode " + std::to_string(mode)); }
+void activetab(PageItem*, int flag) { record("activetab " + std::to_string(flag)); }
+void closejob(PageItem* page, PDEThread* thread) {
+  record("closejob");
+  task_list().push(task_close_job, page, 0, thread, 0, nullptr, nullptr,
+                   current_thread_index(-1));
+}
+void autoquit() { record("autoquit"); }
+}  // namespace PageStack
+
+namespace PDEPanel {
+void clearplotpanel(PageItem*, int relayout) { record("clearplotpanel " + std::to_string(relayout)); }
+}  // namespace PDEPanel
+
+namespace PDEPage {
+void catch_parserror(PageItem*, const char* position, const char* message) {
+  record(std::string("catch_parserror ") + (position ? position : "") + "|" + (message ? message : ""));
+}
+}  // namespace PDEPage
+
+namespace DataExport {
+void write_restart(PDEData*, const char* path) { record(std::string("restart ") + (path ? path : "")); }
+}  // namespace DataExport
+
+std::vector<std::string> front_end_calls() {
+  std::lock_guard<std::mutex> hold(calls_lock);
+  return calls();
+}
+
+void clear_front_end_calls() {
+  std::lock_guard<std::mutex> hold(calls_lock);
+  calls().clear();
+}

@@ -1,0 +1,37 @@
+// The job tab's front-end operations the job thread calls, and the restart export. Until the desktop shell builds
+// them they are recording fakes: each call is kept as a line ("editmode 8", ...) that
+// tests read; closejob also queues the close task for the main thread, as the shell does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class PageItem;  // the job's tab record (desktop shell)
+class PDEThread;
+
+namespace PageStack {
+void editmode(PageItem* page, int mode);
+void activetab(PageItem* page, int flag);
+// Queues task 8 (join the thread, then close the tab) without waiting.
+void closejob(PageItem* page, PDEThread* thread);
+void autoquit();
+}  // namespace PageStack
+
+namespace PDEPanel {
+void clearplotpanel(PageItem* page, int relayout);
+}  // namespace PDEPanel
+
+namespace PDEPage {
+void catch_parserror(PageItem* page, const char* position, const char* message);
+}  // namespace PDEPage
+
+class PDEData;
+
+// The restart transfer file (data export kind 19) of a run that ended normally.
+namespace DataExport {
+void write_restart(PDEData* problem, const char* path);
+}  // namespace DataExport
+
+// The recorded calls, oldest first, and their reset.
+std::vector<std::string> front_end_calls();
+void clear_front_end_calls();

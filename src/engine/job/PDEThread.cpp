@@ -1,0 +1,413 @@
+// The job thread's construction, state machine, error handlers, service team and
+// destruction; its files are in PDEThreadFiles.cpp.
+#include "job/PDEThread.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "base/GlobalData.h"
+#include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/TestStop.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "dense/MathWork.h"
+#include "job/JobState.h"
+#include "problem/FrontEnd.h"
+#include "problem/TaskList.h"
+
+namespace {
+
+constexpr const char* int_exception = "PDEThread has caught an INT=%d exception.\nProblem will terminate.";
+constexpr const char* unknown_exception =
+    "PDEThread has caught an unknown exception.\nProblem will terminate.";
+constexpr const char* stopped_by_user = "Program Stopped by User!";
+// Until batch runs are built, a batch script ends its run with this message.
+constexpr const char* batch_unavailable = "Batch runs are not available in this version.";
+
+// Runs on every worker of a new or re-bound team: a new team (empty ranges) starts from a
+// clean allocation tally; the evaluation workspace is bound to the problem by the
+// evaluation code once it exists.
+void servicestartup(void*, int, int, int, ThreadIndex index) {
+  get_thread_record(index)->bytes_in_use = 0;
+}
+
+// Runs on every worker before the team goes: releases the worker's scratch records.
+void serviceshutdown(void*, int, int, int, ThreadIndex index) {
+  release_math_work(get_thread_record(index));
+}
+
+}  // namespace
+
+PDEThread::PDEThread(bool batch, PageItem* page_item, const JobOptions& job_options,
+                     const JobStages& job_stages)
+    : BThread(program_log_file(), program_log_file()),
+      batch_child(batch ? 1 : 0),
+      page(page_item),
+      options(job_options),
+      stages(job_stages) {}
+
+std::unique_ptr<PDEThread> PDEThread::create(const BString& path, bool batch_child,
+                                             PageItem* page, const JobOptions& options,
+                                             const JobStages& stages) {
+  TRACE_ROUTINE("PDEThread::create");
+  std::unique_ptr<PDEThread> thread;
+  try {
+    thread.reset(new PDEThread(batch_child, page, options, stages));
+  } catch (const RTException& e) {
+    // Only a full thread table is a user's matter; anything else is raised on.
+    if (!e.message() || std::strcmp(e.message(), "Thread table full") != 0) throw;
+    Dialog::askok(page, nullptr, too_many_threads, 1, true);
+    return nullptr;
+  }
+  thread->begin(path);
+  return thread;
+}
+
+void PDEThread::begin(const BString& path) {
+  setpdename(path);
+  debug_file_ = fopen(debug_path.c_str(), "w");
+  if (!debug_file_) {
+    std::string text(std::strlen(debug_open_failed) + debug_path.length() + 1, '\0');
+    snprintf(text.data(), text.size(), debug_open_failed, debug_path.c_str());
+    Dialog::warning(page, "Error", text.c_str(), true);
+    failed = 1;
+    return;
+  }
+  record()->debug_file = debug_file_;
+  record()->log_file = debug_file_;
+  ::log_line("START JOB %s\n", name.c_str());
+  if (!batch_child) printf("START  %s\n", name.c_str());
+  set_log_origin(GlobalData::clock_ms());
+  if (start() != 0) {
+    failed = 1;
+    return;
+  }
+  start_sem.wait("PDEThread::constructor");
+}
+
+PDEThread::~PDEThread() {
+  TRACE_ROUTINE("PDEThread::~PDEThread");
+  check_gui_thread("PDEThread::Destruct");
+  close_plot_stream();
+  if (debug_file_) {
+    if (fflush(debug_file_) != 0) {
+      std::string text = std::string("Flush(dbf) failed: ") + platform::error_text();
+      Dialog::askok(nullptr, nullptr, text.c_str(), 1, true);
+    } else {
+      const long size = ftell(debug_file_);
+      fclose(debug_file_);
+      debug_file_ = nullptr;
+      record()->debug_file = program_log_file();
+      record()->log_file = program_log_file();
+      if (size == 0) remove(debug_path.c_str());
+    }
+  }
+  PDEThread* up = parent.load();
+  if (up && up->child.load() == this) up->child.store(nullptr);
+}
+
+void PDEThread::run_command(int review) {
+  review_mode = static_cast<uint8_t>(review);
+  state.store(PDENamed);
+  interrupt.store(interrupt_run);
+  idle_sem.post("PDEPage::runjob");
+}
+
+void PDEThread::request_close() {
+  interrupt.store(interrupt_close);
+  const int now = state.load();
+  if (now == PDEStart || now == PDEIdle) idle_sem.post("PDEPage::closejob");
+}
+
+void PDEThread::request_halt() {
+  interrupt.store(interrupt_halt);
+  const int now = state.load();
+  if (now == PDEStart || now == PDEIdle) idle_sem.post("PDEPage::haltjob");
+}
+
+void PDEThread::run() {
+  TRACE_ROUTINE("PDEThread::run");
+  state_machine();
+}
+
+void PDEThread::sync(const char* owner) { task_list().sync(owner, index()); }
+
+void PDEThread::poll_interrupt() {
+  int polled;
+  try {
+    polled = test_stop(&interrupt);
+  } catch (const RTException&) {
+    // A stop test (2) seen between stages stops the run.
+    polled = interrupt_halt;
+  }
+  if (polled == interrupt_close)
+    state.store(PDEClose);
+  else if (polled == interrupt_halt && state.load() != PDEClose)
+    state.store(PDEDone);
+  interrupt.store(interrupt_run);
+}
+
+void PDEThread::state_machine() {
+  TRACE_ROUTINE("PDEThread::state_machine");
+  ::log_line("START THREAD %d %s %s\n", index(), name.c_str(), batch_child ? "BATCHSLAVE" : "");
+  fprintf(debug_file_, "START THREAD %d %s %s\n", index(), name.c_str(),
+          batch_child ? "BATCHSLAVE" : "");
+  platform::set_signals();
+  srand(GlobalData::clock_ms());
+  while (state.load() != PDEEnded) {
+    poll_interrupt();
+    try {
+      platform::guarded(trace_name, [this] { run_state(); });
+    } catch (const RTException& e) {
+      handle(e);
+    } catch (int n) {
+      char text[160];
+      snprintf(text, sizeof text, int_exception, n);
+      fprintf(debug_file_, "%s\n", text);
+      Dialog::halt(page, "Exception", text);
+      state.store(PDEDone);
+    } catch (...) {
+      ::log_line("%s\n", unknown_exception);
+      Dialog::halt(page, "Exception", unknown_exception);
+      if (problem) {
+        log_elapsed_time(unknown_exception);
+        log_elapsed_time("\n");
+        clear_autotransfer();
+      }
+      // The close path runs next, so the team, files, record and tab are cleaned up.
+      state.store(PDEClose);
+    }
+  }
+}
+
+void PDEThread::run_state() {
+  const int now = state.load();
+  if (options.timing && now != PDENamed && state_name(now)) {
+    log_line(state_name(now));
+  }
+  switch (now) {
+    case PDEStart:
+      state.store(PDEIdle);
+      start_sem.post("PDEThread::run");
+      [[fallthrough]];
+    case PDEIdle:
+      if (now == PDEStart && options.timing) log_line(state_name(PDEIdle));
+      PageStack::editmode(page, edit_idle);
+      PageStack::activetab(page, 0);
+      idle_sem.wait("PDEThread::run::pdeidle");
+      if (options.timing) log_line("PDEIdle Resumes");
+      return;
+    case PDENamed:
+      pde_named();
+      return;
+    case PDEDefined:
+      pde_defined();
+      return;
+    case PDEParsed:
+      PageStack::editmode(page, edit_parsed);
+      state.store(stages.gridgen(problem.get()));
+      sync("PDEThread::state_machine");
+      return;
+    case PDEGridded:
+      if (optimize) stages.optimize(problem.get());
+      state.store(stages.analyze(problem.get()));
+      return;
+    case PDEAnalyzed:
+      state.store(stages.runjob(problem.get()));
+      return;
+    case PDESolved:
+      state.store(stages.finalplots(problem.get()));
+      return;
+    case PDEEndStage:
+      sync("PDEThread::run:pdeendstage");
+      state.store(stages.nextstage(problem.get()));
+      if (problem) stage = problem->stage;
+      return;
+    case PDEDone:
+      pde_done();
+      return;
+    case PDEStop:
+      sync("PDEThread::run:pdestop");
+      state.store(stages.stop(problem.get(), now));
+      PageStack::editmode(page, edit_idle);
+      return;
+    case PDEClose:
+      pde_close();
+      return;
+    case PDEBatchrun:
+      stop_with(batch_unavailable, nullptr, false);
+      return;
+    default: {
+      // A value without work would repeat for ever: end the run instead.
+      char text[80];
+      snprintf(text, sizeof text, "Invalid job state %d", now);
+      stop_with(text, nullptr, true);
+      return;
+    }
+  }
+}
+
+void PDEThread::pde_named() {
+  shown_clock = 0;
+  shown_cpu = 0;
+  start_clock = GlobalData::clock_ms();
+  set_log_origin(start_clock);
+  start_cpu = platform::cpu_ms();
+  open_logfile();
+  if (options.timing) log_line(state_name(PDENamed));
+  record()->bytes_in_use = 0;
+  stage = 1;
+  // Optimizer::clear: the optimiser's state is cleared here once it exists.
+  PDEPanel::clearplotpanel(page, 1);
+  open_plot_stream();
+  run_banner();
+  state.store(PDEDefined);
+}
+
+void PDEThread::pde_defined() {
+  PageStack::editmode(page, edit_defined);
+  PageStack::activetab(page, 1);
+  if (problem) {
+    problem.reset();
+    memory_kib(true);
+    record()->bytes_in_use = 0;
+  }
+  problem = std::make_unique<PDEData>();
+  problem->problem_name = name.c_str();
+  problem->script_folder = folder;
+  problem->stage = stage;
+  problem->quiet = options.quiet || batch_child;
+  problem->timing = options.timing;
+  state.store(stages.parse(problem.get()));
+  start_service_team();
+}
+
+void PDEThread::pde_done() {
+  sync("PDEThread::run:pdedone");
+  PageStack::editmode(page, edit_idle);
+  if (!batch_child && problem && problem->stop_code.load() >= 1) log_elapsed_time(user_interrupt);
+  if (problem && problem->AUTOTRANSFER && options.autotransfer) {
+    BString path;
+    path.concat(folder.c_str(), subfolder.c_str(), name.c_str(), restart_suffix);
+    DataExport::write_restart(problem.get(), path.c_str());
+  }
+  stop_service_team("PDEThread::pdedone");
+  if (options.exit_after_last_job || batch_child) {
+    state.store(PDEClose);
+  } else {
+    log_banner("Problem");
+    state.store(PDEIdle);
+  }
+}
+
+void PDEThread::pde_close() {
+  sync("PDEThread::run:pdeclose");
+  Locker hold(close_lock, "PdeClose", index());
+  stop_service_team("serviceshutdown");
+  release_math_work(record());
+  if (!batch_child && log_file) {
+    log_banner("Stop");
+    fclose(log_file);
+    log_file = nullptr;
+    record()->log_file = debug_file_;
+  }
+  if (problem) {
+    stages.close(problem.get());
+    sync("PDEThread::run:pdeclose");
+    problem.reset();
+  }
+  close_plot_stream();
+  state.store(PDEEnded);
+  sync("PDEThread::run:pdeclose");
+  if (options.exit_after_last_job && !batch_child) PageStack::autoquit();
+  PageStack::closejob(page, this);
+}
+
+void PDEThread::clear_autotransfer() {
+  if (problem) problem->AUTOTRANSFER = 0;
+}
+
+void PDEThread::stop_with(const char* message, const char* trace, bool close_when_quiet) {
+  std::string text = std::string("***** ") + (message ? message : "") + "\n";
+  log_line(text.c_str());
+  if (trace) text += trace;
+  ::log_line("%s\n", text.c_str());
+  fprintf(debug_file_, "%s\n", text.c_str());
+  if (options.console) printf("%s\n", text.c_str());
+  if (close_when_quiet && (batch_child || options.quiet)) {
+    state.store(PDEClose);
+  } else {
+    if (!options.console) Dialog::halt(page, name.c_str(), text.c_str());
+    PageStack::editmode(page, edit_stopped);
+    state.store(PDEDone);
+  }
+  clear_autotransfer();
+}
+
+void PDEThread::handle(const RTException& e) {
+  e.report(program_log_file(), "PDEThread");
+  e.report(debug_file_, "PDEThread");
+  const char* message = e.message() ? e.message() : "";
+  switch (e.category()) {
+    case stop_exec:
+      ::log_line("STOP_EXEC %s\n", e.traceback() ? e.traceback() : "");
+      stop_with(message, e.traceback(), true);
+      return;
+    case sys_err: {
+      ++sys_errors;
+      std::string text = std::string(message) + "\n";
+      log_line(text.c_str());
+      if (e.traceback()) text += e.traceback();
+      fprintf(debug_file_, "Catch System Error %d\n", e.system_error());
+      if (batch_child || options.quiet || sys_errors > 1) {
+        state.store(PDEClose);
+      } else {
+        Dialog::halt(page, name.c_str(), text.c_str());
+        PageStack::editmode(page, edit_stopped);
+        state.store(PDEDone);
+      }
+      clear_autotransfer();
+      return;
+    }
+    case stop_parse:
+      if (options.console) printf("%s\n", message);
+      PDEPage::catch_parserror(page, nullptr, message);
+      state.store(options.console ? PDEClose : PDEIdle);
+      clear_autotransfer();
+      return;
+    case stop_close:
+      state.store(PDEClose);
+      return;
+    case stop_now:
+    case stop_quit:
+      if (e.category() == stop_now) Dialog::warning(page, "Interrupt", stopped_by_user, true);
+      PageStack::editmode(page, edit_stopped);
+      state.store(PDEDone);
+      log_elapsed_time(user_interrupt);
+      if (batch_child) state.store(PDEClose);
+      clear_autotransfer();
+      return;
+    default:
+      // Repeating the state would run the failing stage again: end the run.
+      stop_with(message, e.traceback(), false);
+      return;
+  }
+}
+
+void PDEThread::start_service_team() {
+  if (service_team) {
+    service_team->parallel_service(servicestartup, &problem, 100, "servicestartup");
+    return;
+  }
+  service_team = std::make_unique<ServiceThreadVector>(threads, debug_file_, debug_file_);
+  service_team->parallel_service(servicestartup, &problem, 0, "servicestartup");
+}
+
+void PDEThread::stop_service_team(const char* owner) {
+  if (!service_team) return;
+  service_team->parallel_service(serviceshutdown, nullptr, 0, owner);
+  service_team.reset();
+}

@@ -1,0 +1,132 @@
+// The job thread: one per open script job. It owns the job's problem record, service team,
+// log, debug and plot files, and carries the job through its state machine, whose states
+// call the stage actions; it reaches the front end only through the task queue.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "base/BString.h"
+#include "base/BThread.h"
+#include "base/BTime.h"
+#include "base/Mutex.h"
+#include "base/Semaphore.h"
+#include "base/ServiceThreadVector.h"
+#include "job/Control.h"
+#include "job/JobFrontEnd.h"
+#include "problem/PDEData.h"
+
+// What the settings and preference records will give a job; set by the program.
+struct JobOptions {
+  bool console = false;               // the console program's forms
+  bool quiet = false;                 // no message boxes: errors close the job
+  bool timing = false;                // state names in the job log, CPU column in ms
+  bool exit_after_last_job = false;   // the program ends with its last job
+  bool consolidate_output = false;    // CONSOLIDATE_OUTPUT: files go to "<name>_output/"
+  bool autotransfer = false;          // AUTOTRANSFER preference: write the restart file
+};
+
+class PDEThread : public BThread {
+public:
+  static constexpr const char* too_many_threads = "Too Many Threads.  Close some jobs.";
+  static constexpr const char* debug_open_failed =
+      "Failed to open file %s!\n\nFolder is not writable or file is locked. Exiting.";
+  static constexpr const char* user_interrupt = " User Interrupt\n";
+  // Suffixes of the job's files.
+  static constexpr const char* output_suffix = "_output/";
+  static constexpr const char* plot_suffix = ".pg8";
+  static constexpr const char* log_suffix = "_log.txt";
+  static constexpr const char* debug_suffix = "_debug.txt";
+  static constexpr const char* restart_suffix = "_restart.xfr";
+
+  // Creates and starts the job thread for the script and returns once it runs (idle).
+  // Null after "Too Many Threads.  Close some jobs." when the thread table is full; a thread
+  // whose debug file cannot be opened is returned unstarted with `failed` set.
+  static std::unique_ptr<PDEThread> create(const BString& path, bool batch_child, PageItem* page,
+                                           const JobOptions& options = {},
+                                           const JobStages& stages = {});
+  // On the main thread, after the thread has ended; removes an empty debug file.
+  ~PDEThread() override;
+
+  // Commands from the user interface (any thread).
+  void run_command(int review);  // start a run
+  void request_close();
+  void request_halt();
+
+  // Job files.
+  void setpdename(const BString& path);
+  void open_logfile();
+  void log_elapsed_time(const char* text);
+  void log_line(const char* text);
+  void log_banner(const char* label);
+  int64_t memory_kib(bool reset);
+  int find_file(const BString& name, BString& out);
+
+  uint8_t review_mode = 0;
+  uint8_t batch_child = 0;
+  uint8_t has_batch = 0;
+  uint8_t optimize = 0;
+  uint8_t failed = 0;
+  std::atomic<int32_t> batch_stop{0};
+  int32_t delay_count = 1;
+  std::atomic<int32_t> interrupt{0};
+  int32_t stage = 0;
+  int32_t sys_errors = 0;
+  int32_t threads = 1;
+  uint32_t start_clock = 0;
+  int64_t start_cpu = 0;
+  uint64_t shown_clock = 0;
+  uint64_t shown_cpu = 0;
+  BTime start_time;
+  BTime banner_time;
+  std::atomic<int32_t> state{0};
+  std::atomic<PDEThread*> parent{nullptr};
+  std::atomic<PDEThread*> child{nullptr};
+  PageItem* page = nullptr;
+  std::unique_ptr<PDEData> problem;
+  FILE* log_file = nullptr;
+  std::unique_ptr<ServiceThreadVector> service_team;
+  BString script_path, folder, name, extension, plot_path, log_path, debug_path;
+  BString subfolder;  // the output subfolder text of the page ("<name>_output/" or empty)
+  FILE* plot_stream = nullptr;
+  Semaphore start_sem;
+  Semaphore idle_sem;
+  Mutex close_lock;
+  Mutex log_lock;
+  JobOptions options;
+  JobStages stages;
+
+protected:
+  void run() override;
+
+private:
+  PDEThread(bool batch_child, PageItem* page, const JobOptions& options, const JobStages& stages);
+  // Steps after the thread slot: files, start, wait for the thread to run.
+  void begin(const BString& path);
+
+  void state_machine();
+  // Polls the interrupt word at the top of a round.
+  void poll_interrupt();
+  // The work of the current state.
+  void run_state();
+  void pde_named();
+  void pde_defined();
+  void pde_done();
+  void pde_close();
+  void handle(const RTException& e);
+  // Ends the run with the error text in the job log and a halt box (close when quiet).
+  void stop_with(const char* message, const char* trace, bool close_when_quiet);
+  void clear_autotransfer();
+  void sync(const char* owner);
+
+  void start_service_team();
+  void stop_service_team(const char* owner);
+  void open_plot_stream();
+  void close_plot_stream();
+  void run_banner();
+  FILE* debug_file() const { return debug_file_; }
+
+  FILE* debug_file_ = nullptr;
+};
