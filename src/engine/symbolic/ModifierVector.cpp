@@ -308,3 +308,15 @@ Tree* Modifier::expand_vecops(Tree* node) {
   --depth;
   return node;
 }
+
+void Modifier::check_vectors(const Tree* tree) {
+  if (!tree) return;
+  if (tree->op == vector) {
+    for (int k = 1; k <= 3; ++k)
+      if (tree->child(k) && tree->child(k)->valclass != Tree::Scalar)
+        Parse_Error(tree, "a vector must have scalar components");
+    return;
+  }
+  if (tree->group != leafops)
+    for (int k = 1; k <= tree->nleaf; ++k) check_vectors(tree->child(k));
+}

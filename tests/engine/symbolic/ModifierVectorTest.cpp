@@ -137,4 +137,19 @@ TEST(ModifierVector, Errors) {
   Free_Tree(&not_grad);
 }
 
+TEST(ModifierVector, CheckVectorsWantsScalarComponents) {
+  VectorFixture vf("CARTESIAN3");
+  Owned good(add(Tree::make(coord(1), coord(2), nullptr), num(1)));
+  Classifier::classify_value(vf.f.m, good.t, Tree::Vector);
+  EXPECT_NO_THROW(vf.f.m.check_vectors(good.t));
+  Owned nested(Tree::make(Tree::make(coord(1), coord(2), coord(3)), num(1), num(2)));
+  Classifier::classify_value(vf.f.m, nested.t, Tree::Vector);
+  try {
+    vf.f.m.check_vectors(nested.t);
+    ADD_FAILURE();
+  } catch (const RTException& e) {
+    EXPECT_EQ(std::string(e.message()), "Error: a vector must have scalar components\n");
+  }
+}
+
 }  // namespace
