@@ -27,27 +27,29 @@ void TraceStack::read_snapshot(Read&& read) const {
     read(View{block ? block->slots.get() : nullptr, nullptr, top, size, size > 0});
     if (sequence_.load(std::memory_order_relaxed) == before) return;
   }
-  // The stack changes while it is read: copy its top entries between two equal even
-  // sequence values (a short window), then read the copy.
+  // The stack changes while it is read: copy its top entries until a copy lies between two
+  // equal even sequence values (a short window), then read the copy. A copy is taken on
+  // every attempt, also while a change is under way: an owner preempted inside a change
+  // keeps the sequence odd for as long as it is off the processor, and the dump must still
+  // show the frames below the change.
   const char* copy[snapshot_entries];
   int copied = 0;
   bool any = false;
   for (int attempt = 1; attempt <= snapshot_tries; ++attempt) {
     before = sequence_.load(std::memory_order_acquire);
-    if ((before & 1) == 0) {
-      const Block* block = block_.load(std::memory_order_acquire);
-      const int size = block ? block->size : 0;
-      const int top = std::clamp(top_.load(std::memory_order_acquire), 0, size);
-      copied = std::min(size - top, snapshot_entries);
-      any = size > 0;
-      for (int k = 0; k < copied; ++k)
-        copy[k] = block->slots[top + k].load(std::memory_order_acquire);
-      if (sequence_.load(std::memory_order_relaxed) == before) break;
-    }
+    const Block* block = block_.load(std::memory_order_acquire);
+    const int size = block ? block->size : 0;
+    const int top = std::clamp(top_.load(std::memory_order_acquire), 0, size);
+    copied = std::min(size - top, snapshot_entries);
+    any = size > 0;
+    for (int k = 0; k < copied; ++k)
+      copy[k] = block->slots[top + k].load(std::memory_order_acquire);
+    if ((before & 1) == 0 && sequence_.load(std::memory_order_relaxed) == before) break;
     __builtin_ia32_pause();
   }
-  // When the owner never paused, the last copy stands: every name in it is one the stack
-  // held, only their order may mix two states.
+  // When the owner never held still, the last copy stands: every name in it is one the
+  // stack held (a push stores its entry before it moves the top), only their order may mix
+  // two states.
   read(View{nullptr, copy, 0, copied, any});
 }
 

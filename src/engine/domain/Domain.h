@@ -5,9 +5,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "domain/Periodic.h"
 #include "domain/Tolerances.h"
+#include "geometry/DPoint.h"
+#include "vector/LVector.h"
+
+class EdgeList;
+class Evaluator;
+class JointList;
 
 class Domain {
 public:
@@ -25,9 +32,24 @@ public:
     return k >= 1 && k <= 5 ? coordinate_names[k] : "?";
   }
 
+  // The region's sheet function S at (x, y, 0); its negative is the surface height. Region 0
+  // and an unset function give 0 (the flat plane).
+  double sheet_value(int region, double x, double y) const {
+    return region != 0 && sheet ? sheet(region, x, y) : 0.0;
+  }
+  // The slope factor at p along the x-y direction (dx, dy) on region c:
+  // 1/sqrt(1 + (gx dx + gy dy)^2 / (dx^2 + dy^2)), at least 0.01, (gx, gy) the x-y gradient
+  // of the sheet function (here by central differences); 1 for region 0 or a flat region.
+  double threed_feature(const DPoint3& p, double dx, double dy, int region,
+                        Evaluator* evaluator) const;
+
   int32_t dimension = 0;
   int32_t featurepasses = 2;
   Tolerances tolerances;
   std::deque<Periodic> maps;  // map m at position m - 1
+  JointList* joints = nullptr;  // not owned
+  EdgeList* edges = nullptr;    // not owned
+  LVector free_joint_nodes;     // joint nodes not yet taken by an edge
+  std::function<double(int region, double x, double y)> sheet;
   const char* coordinate_names[6] = {"", "x", "y", "z", "r", "phi"};
 };

@@ -70,6 +70,9 @@ public:
   void print_edge(FILE* file, const Domain& domain) const;
   static const char* type_name(int type);
   bool alive() const { return (flags & edge_alive) != 0; }
+  // The point at arc length a from the start joint, for lines (between the joint positions)
+  // and circular arcs about z (equal angles for equal lengths); other curves raise.
+  DPoint3 point_at_length(double a) const;
 
   int16_t owner = 0;
   uint32_t flags = 0;
@@ -97,8 +100,13 @@ public:
   DPoint3 vline_start, vline_end;
   ArcData arc;
   ImplicitData implicit;
+  // The sampling of the edge with the local mesh spacing: K samples, each a position, an arc
+  // length from the start joint (ascending, the first 0) and a spacing.
+  DPoint3Vector sample_pos;
+  DVector sample_s, sample_h;
 
   static constexpr const char* too_many_images = "Too Many Periodic Images";
+  static constexpr const char* no_curve_points = "Edge Curve Points Not Available";
 };
 
 class EdgeList : public BoundaryList<Edge> {

@@ -173,6 +173,53 @@ void CellElement::coef_slice(DVector& out, const DVector& v) const {
   }
 }
 
+void CellElement::coord_slice(DVector& out, const DPoint3Vector& points, int axis) const {
+  size_to(out, ncof);
+  for (int i = 1; i <= ncof; ++i) {
+    const int g = ecofix[i];
+    out[i] = g >= 1 && g <= points.length ? (axis == 1 ? points[g].x : points[g].y) : 0;
+  }
+}
+
+void CellElement::zero_slices(DVector2& out, int n) const {
+  out.resize_all(n, ncof);
+  for (int k = 1; k <= n; ++k)
+    for (int i = 1; i <= ncof; ++i) out[k][i] = 0;
+}
+
+void CellElement::copy_slices(DVector2& out, const DVector2& set) const {
+  out.resize_all(set.length, ncof);
+  for (int k = 1; k <= set.length; ++k) coef_slice(out[k], set[k]);
+}
+
+void CellElement::gather_set(const DVector2& set, const LVector& counts) {
+  cslices.resize_all(set.length, ncof);
+  for (int k = 1; k <= set.length; ++k) {
+    const DVector& v = set[k];
+    const int n = k <= counts.length ? counts[k] : ncof;
+    for (int i = 1; i <= ncof; ++i) {
+      const int g = ecofix[i];
+      cslices[k][i] = v.length > 1 && i <= n && g >= 1 && g <= v.length ? v[g] : 0;
+    }
+  }
+  cslices_source = &set;
+}
+
+void CellElement::use_set(const DVector2& set, const LVector& counts) {
+  if (cslices_source != &set) gather_set(set, counts);
+}
+
+void CellElement::scatter_slices(DVector2& set, const LVector& counts) const {
+  for (int k = 1; k <= set.length && k <= cslices.length; ++k) {
+    DVector& v = set[k];
+    const int n = k <= counts.length ? counts[k] : ncof;
+    for (int i = 1; i <= ncof; ++i) {
+      const int g = ecofix[i];
+      if (g >= 1 && g <= v.length) v[g] = i <= n && i <= cslices[k].length ? cslices[k][i] : 0;
+    }
+  }
+}
+
 void CellElement::gather_tslice(const DVector& v, int n) {
   size_to(tslice, ncof);
   for (int i = 1; i <= ncof; ++i) {
@@ -220,31 +267,59 @@ DVector& CellElement::fit_all(const DVector& values) {
   return tslice;
 }
 
-void CellElement::fit_slice(const DVector& values, const LVector& fitted) {
-  TRACE_ROUTINE("CellElement::fit_slice");
-  const int m = fitted.length;
-  if (m == 0) return;
-  size_to(tslice, values.length);
-  const int kind = sbasis->id;
-  for (int k = 1; k <= m; ++k)
-    if (fitted[k] >= 1 && fitted[k] <= tslice.length) tslice[fitted[k]] = 0;
+void CellElement::fit_rows(const LVector& fitted) {
+  const int m = fitted.length, kind = sbasis->id;
+  basis_rows.resize_all(m, ncof);
   if (fit_matrix.I != m || fit_matrix.J != m) fit_matrix.Resize(m, m, 0);
-  size_to(rhs, m);
   for (int k = 1; k <= m; ++k) {
     const double* node = Basis::node(kind, fitted[k]);
-    double known = 0;
-    for (int i = 1; i <= ncof; ++i) {
-      const double w = node ? Basis::function_value(node, orientation, kind, i) : 0;
-      if (i <= tslice.length) known += w * tslice[i];
+    for (int i = 1; i <= ncof; ++i) basis_rows[k][i] = node ? Basis::function_value(node, orientation, kind, i) : 0;
+    for (int l = 1; l <= m; ++l) {
+      const int f = fitted[l];
+      fit_matrix(k, l) = f >= 1 && f <= ncof ? basis_rows[k][f] : 0;
     }
-    for (int l = 1; l <= m; ++l)
-      fit_matrix(k, l) = node ? Basis::function_value(node, orientation, kind, fitted[l]) : 0;
-    rhs[k] = (fitted[k] <= values.length ? values[fitted[k]] : 0) - known;
   }
   factor_fit();
-  fit_matrix.LUSolve(solution, rhs, pivots);
+  size_to(rhs, m);
+}
+
+namespace {
+// Solves the factored fit for one slice: the listed coefficients from the nodal values, the
+// others kept. The fitted entries must be 0 on entry.
+void solve_fit(CellElement& e, DVector& slice, const DVector& values, const LVector& fitted) {
+  const int m = fitted.length;
+  for (int k = 1; k <= m; ++k) {
+    double known = 0;
+    for (int i = 1; i <= e.ncof && i <= slice.length; ++i) known += e.basis_rows[k][i] * slice[i];
+    e.rhs[k] = (fitted[k] >= 1 && fitted[k] <= values.length ? values[fitted[k]] : 0) - known;
+  }
+  e.fit_matrix.LUSolve(e.solution, e.rhs, e.pivots);
   for (int l = 1; l <= m; ++l)
-    if (fitted[l] >= 1 && fitted[l] <= tslice.length) tslice[fitted[l]] = solution[l];
+    if (fitted[l] >= 1 && fitted[l] <= slice.length) slice[fitted[l]] = e.solution[l];
+}
+
+void clear_fitted(DVector& slice, const LVector& fitted) {
+  for (int k = 1; k <= fitted.length; ++k)
+    if (fitted[k] >= 1 && fitted[k] <= slice.length) slice[fitted[k]] = 0;
+}
+}  // namespace
+
+void CellElement::fit_slice(const DVector& values, const LVector& fitted) {
+  TRACE_ROUTINE("CellElement::fit_slice");
+  if (fitted.length == 0) return;
+  size_to(tslice, values.length);
+  clear_fitted(tslice, fitted);
+  fit_rows(fitted);
+  solve_fit(*this, tslice, values, fitted);
+}
+
+void CellElement::fit_slices(const DVector2& values, const LVector& fitted) {
+  TRACE_ROUTINE("CellElement::fit_slices");
+  if (fitted.length == 0) return;
+  cslices.resize_like(values);
+  for (int k = 1; k <= cslices.length; ++k) clear_fitted(cslices[k], fitted);
+  fit_rows(fitted);
+  for (int k = 1; k <= values.length; ++k) solve_fit(*this, cslices[k], values[k], fitted);
 }
 
 void CellElement::print(FILE* file, const char* title, bool with_slices) const {

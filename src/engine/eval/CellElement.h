@@ -65,6 +65,21 @@ public:
   double cell_area(int space_dim);
 
   void coef_slice(DVector& out, const DVector& v) const;
+  // x (axis 1) or y (other axes) of points[ecofix[i]].
+  void coord_slice(DVector& out, const DPoint3Vector& points, int axis) const;
+  // n slices of ncof zeros.
+  void zero_slices(DVector2& out, int n) const;
+  // One slice per vector of the set.
+  void copy_slices(DVector2& out, const DVector2& set) const;
+  // cslices from a set: variable k's first counts[k] coefficients gathered, 0 beyond; vectors of
+  // one entry or fewer give zero slices. Remembers the set.
+  void gather_set(const DVector2& set, const LVector& counts);
+  void use_set(const DVector2& set, const LVector& counts);
+  // set[k][ecofix[i]] = cslices[k][i] for i <= counts[k], 0 beyond.
+  void scatter_slices(DVector2& set, const LVector& counts) const;
+  // For every variable: the coefficients of the listed functions from values[k] (one target
+  // per basis function), the cslices' other coefficients kept.
+  void fit_slices(const DVector2& values, const LVector& fitted);
   void gather_tslice(const DVector& v, int n);
   void use_tslice(const DVector& v, int n);
   void scatter_slice(DVector& v, int n) const;
@@ -76,6 +91,8 @@ public:
   void print(FILE* file, const char* title, bool with_slices) const;
 
 private:
+  // Basis rows at the nodes of the fitted functions and the fit matrix among them.
+  void fit_rows(const LVector& fitted);
   // Factorises the fit matrix; a singular one raises an internal error naming the cell.
   void factor_fit();
 };

@@ -56,6 +56,8 @@ public:
   Tree* expand_vcurl(Tree* node);
   Tree* del2vec(Tree* node);
   Tree* expand_vecops(Tree* node);
+  // Rejects vectors whose components are not scalars ("a vector must have scalar components").
+  void check_vectors(const Tree* tree);
   // The derivative by coordinate k of an explicit vector (consumed).
   Tree* dervec_shell(Tree* node, int k);
 

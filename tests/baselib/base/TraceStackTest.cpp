@@ -195,23 +195,26 @@ TEST(TraceStack, DumpOnAnotherThreadReadsOneState) {
 }
 
 // The program log's dump of all threads while a registered thread pushes, pops and ends.
+// The worker holds its outer frame for the whole round and churns an inner one, so every
+// consistent snapshot taken during the round shows the outer frame (a snapshot of the inner
+// churn alone may rightly be empty between two pushes, and a reader that waits for a still
+// moment is drawn to exactly those gaps).
 TEST(TraceStack, TraceAllWhileAnotherThreadChangesItsStack) {
   static const char kLoop[] = "Test::loop";
+  constexpr int rounds = 5, dumps = 50;
   FILE* sink = tmpfile();
   ASSERT_NE(sink, nullptr);
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     std::atomic<bool> stop{false}, running{false};
     FnThread worker([&] {
+      TRACE_ROUTINE("Test::worker");
+      running.store(true);
       while (!stop.load(std::memory_order_relaxed))
-        for (int j = 1; j <= 100; ++j) {
-          TRACE_ROUTINE("Test::worker");
-          TraceGuard inner(trace_record, kLoop);
-          running.store(true, std::memory_order_relaxed);
-        }
+        for (int j = 1; j <= 100; ++j) TraceGuard inner(trace_record, kLoop);
     });
     ASSERT_EQ(worker.start(), 0);
     while (!running.load()) std::this_thread::yield();
-    for (int k = 0; k < 50; ++k) trace_all(sink);
+    for (int k = 0; k < dumps; ++k) trace_all(sink);
     stop.store(true);
     worker.wait();
   }
@@ -219,7 +222,7 @@ TEST(TraceStack, TraceAllWhileAnotherThreadChangesItsStack) {
   char line[256];
   int called = 0;
   while (fgets(line, sizeof line, sink))
-    if (strstr(line, "Called from Test::")) ++called;
+    if (strstr(line, "Called from Test::worker")) ++called;
   fclose(sink);
-  EXPECT_GT(called, 0);
+  EXPECT_EQ(called, rounds * dumps);
 }

@@ -332,3 +332,48 @@ TEST(CellElementTest, PlacementAllocatesNothingAfterWarmUp) {
   for (int k = 0; k < 10; ++k) EXPECT_EQ(round(), first);
   EXPECT_EQ(find_thread_record(-1)->bytes_in_use, before);
 }
+
+TEST(CellElementTest, SetSlicesAndMultiVariableFit) {
+  OneCell t(2, 2, unit_triangle);
+  for (int i = 1; i <= 6; ++i) t.e.ecofix[i] = 7 - i;
+  DVector2 set;
+  set.resize_all(3, 6);
+  for (int i = 1; i <= 6; ++i) set[1][i] = i, set[2][i] = -i;
+  set[3].resize(1, 0);  // a one-entry vector gives a zero slice
+  set[3][1] = 5;
+  LVector counts;
+  counts.resize(3, 0);
+  counts[1] = 6, counts[2] = 3, counts[3] = 6;
+  t.e.gather_set(set, counts);
+  EXPECT_EQ(t.e.cslices[1][1], 6);
+  EXPECT_EQ(t.e.cslices[2][3], -4);
+  EXPECT_EQ(t.e.cslices[2][4], 0);
+  EXPECT_EQ(t.e.cslices[3][1], 0);
+  set[1][6] = 60;
+  t.e.use_set(set, counts);
+  EXPECT_EQ(t.e.cslices[1][1], 6) << "the remembered set is not gathered again";
+  t.e.scatter_slices(set, counts);
+  EXPECT_EQ(set[1][6], 6);
+  EXPECT_EQ(set[2][3], 0) << "entries past the count are cleared";
+  // Two variables, side functions refitted from nodal values of x and of 1 + y.
+  DVector2 values;
+  values.resize_all(2, 6);
+  for (int i = 1; i <= 6; ++i) {
+    const DPoint3 x = t.e.map_point(basis_descriptor(5).points + 5 * i);
+    values[1][i] = x.x * x.x;
+    values[2][i] = 1 + x.y;
+  }
+  t.e.zero_slices(t.e.cslices, 2);
+  t.e.cslices[1][2] = 1;  // x^2 at the vertices: 0, 1, 0
+  t.e.cslices[2][1] = t.e.cslices[2][2] = 1, t.e.cslices[2][3] = 2;
+  LVector fitted;
+  fitted.resize(3, 0);
+  for (int k = 1; k <= 3; ++k) fitted[k] = 3 + k;
+  t.e.fit_slices(values, fitted);
+  // On the unit triangle x = lambda2, so x^2 = lambda2 - lambda1 lambda2 - lambda2 lambda3: the
+  // sides through vertex 2 (1 and 3) carry -1/4 each.
+  EXPECT_NEAR(t.e.cslices[1][4], -0.25, 1e-15);
+  EXPECT_NEAR(t.e.cslices[1][5], 0, 1e-15);
+  EXPECT_NEAR(t.e.cslices[1][6], -0.25, 1e-15);
+  for (int i = 4; i <= 6; ++i) EXPECT_NEAR(t.e.cslices[2][i], 0, 1e-15);
+}

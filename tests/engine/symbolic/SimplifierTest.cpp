@@ -45,7 +45,7 @@ TEST(SimplifierTest, CoreRules) {
       {[] { return un(expop, num(700)); }, " 1.e+300"},
       {[] { return un(logop, num(-1)); }, "Ln( -1)", false},
       {[] { return un(recipop, num(0)); }, "1/( 0)"},  // 0.0 becomes Real Zero; 1/0 stays
-      {[] { return un(vcurl, a()); }, "CURL(vector( 0, 0,a))"},
+      {[] { return un(vcurl, a()); }, "vector(DY(a),-(DX(a)), 0)"},
   };
   run_simplify_cases(cases, std::size(cases), 2);
 }
