@@ -244,6 +244,22 @@ void DrawList::put_bytes(const BVector& v) {
   for (int i = 1; i <= v.length; ++i) put_word(v[i]);
 }
 
+void DrawList::put_triples(const SPoint3Vector& v) {
+  for (int i = 1; i <= v.length; ++i) {
+    put_float(v[i].x);
+    put_float(v[i].y);
+    put_float(v[i].z);
+  }
+}
+
+void DrawList::put_triples_int(const LPoint3Vector& v) {
+  for (int i = 1; i <= v.length; ++i) put_words3(v[i].x, v[i].y, v[i].z);
+}
+
+void DrawList::put_quads(const SPoint4Vector& v) {
+  for (int i = 1; i <= v.length; ++i) put_floats4(v[i].x, v[i].y, v[i].z, v[i].w);
+}
+
 void DrawList::rewind_display() {
   display_cursor_ = display_head_;
   if (display_head_) display_head_->display_read = 0;
@@ -309,6 +325,60 @@ void DrawList::get_text(BString& text, int count) {
   // The text ends at its first zero byte, which the writer puts in the last word.
   const int n = count > 0 ? int(strnlen(out, size_t(4 * count))) : 0;
   text.resize(n);
+}
+
+LPoint3 DrawList::get_words3() {
+  LPoint3 p;
+  p.x = int32_t(get_word());
+  p.y = int32_t(get_word());
+  p.z = int32_t(get_word());
+  return p;
+}
+
+LPoint4 DrawList::get_words4() {
+  LPoint4 p;
+  p.x = int32_t(get_word());
+  p.y = int32_t(get_word());
+  p.z = int32_t(get_word());
+  p.w = int32_t(get_word());
+  return p;
+}
+
+void DrawList::get_pairs_int(LPointVector& v, int count) {
+  v.resize(count, count);
+  for (int i = 1; i <= count; ++i) {
+    v[i].x = int32_t(get_word());
+    v[i].y = int32_t(get_word());
+  }
+}
+
+void DrawList::get_triples(SPoint3Vector& v, int count) {
+  v.resize(count, count);
+  for (int i = 1; i <= count; ++i) {
+    v[i].x = get_float();
+    v[i].y = get_float();
+    v[i].z = get_float();
+  }
+}
+
+void DrawList::get_triples_int(LPoint3Vector& v, int count) {
+  v.resize(count, count);
+  for (int i = 1; i <= count; ++i) {
+    const LPoint3 p = get_words3();
+    v[i].x = p.x;
+    v[i].y = p.y;
+    v[i].z = p.z;
+  }
+}
+
+void DrawList::get_quads(SPoint4Vector& v, int count) {
+  v.resize(count, count);
+  for (int i = 1; i <= count; ++i) {
+    v[i].x = get_float();
+    v[i].y = get_float();
+    v[i].z = get_float();
+    v[i].w = get_float();
+  }
 }
 
 void DrawList::outline(FILE* file, const char* name) const {

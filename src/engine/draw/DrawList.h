@@ -11,7 +11,10 @@
 #include "base/ThreadRecord.h"
 #include "draw/DrawOps.h"
 #include "draw/ZoomState.h"
+#include "geometry/LPoint3Vector.h"
 #include "geometry/LPointVector.h"
+#include "geometry/SPoint3Vector.h"
+#include "geometry/SPoint4Vector.h"
 #include "geometry/SPointVector.h"
 #include "text/BFile.h"
 #include "vector/BVector.h"
@@ -121,6 +124,9 @@ public:
   void put_vector_words(const SVector& v);
   void put_pairs(const SPointVector& v);
   void put_bytes(const BVector& v);
+  void put_triples(const SPoint3Vector& v);
+  void put_triples_int(const LPoint3Vector& v);
+  void put_quads(const SPoint4Vector& v);
 
   // Reading the display chain from its cursor.
   // Sets the cursor to the display head and its read position to 0.
@@ -135,6 +141,13 @@ public:
   void get_points(SPointVector& v, int count);
   void get_int_points(LPointVector& v, int count);
   void get_text(BString& text, int count);
+  LPoint3 get_words3();
+  LPoint4 get_words4();
+  // count elements of two, three or four words each (vector resized to count).
+  void get_pairs_int(LPointVector& v, int count);
+  void get_triples(SPoint3Vector& v, int count);
+  void get_triples_int(LPoint3Vector& v, int count);
+  void get_quads(SPoint4Vector& v, int count);
 
   // Debug dumps of the chains and of the display list's operations.
   void outline(FILE* file, const char* name) const;

@@ -144,6 +144,38 @@ TEST(DrawList, OperationWords) {
   EXPECT_EQ(list.get_word(), 7u);
 }
 
+TEST(DrawList, RecordVectorsRoundTrip) {
+  SPoint3Vector triples;
+  triples.push(SPoint3{1.5f, -2, 3});
+  triples.push(SPoint3{4, 5, 6.25f});
+  LPoint3Vector ints;
+  ints.push(LPoint3{1, -2, 3});
+  SPoint4Vector quads;
+  quads.push(SPoint4{1, 2, 3, 14});
+  DrawList list;
+  list.put_triples(triples);
+  list.put_triples_int(ints);
+  list.put_quads(quads);
+  list.put_words4(7, 8, 9, -1);
+  list.swap();
+  list.rewind_display();
+  SPoint3Vector t;
+  list.get_triples(t, 2);
+  ASSERT_EQ(t.length, 2);
+  EXPECT_EQ(t[1].x, 1.5f);
+  EXPECT_EQ(t[2].z, 6.25f);
+  LPoint3Vector l;
+  list.get_triples_int(l, 1);
+  EXPECT_EQ(l[1].y, -2);
+  SPoint4Vector q;
+  list.get_quads(q, 1);
+  EXPECT_EQ(q[1].w, 14.0f);
+  const LPoint4 w = list.get_words4();
+  EXPECT_EQ(w.x, 7);
+  EXPECT_EQ(w.w, -1);
+  EXPECT_EQ(list.get_word(), 0u);
+}
+
 TEST(DrawList, MergeCopiesEveryWord) {
   DrawList list;
   list.put_move(0.0f, 0.0f);
