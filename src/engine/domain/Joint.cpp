@@ -7,10 +7,15 @@
 #include "domain/BoundaryPrint.h"
 #include "domain/Domain.h"
 #include "domain/Tolerances.h"
+#include "symbolic/Metric.h"
 
 bool Joint::near_point(const DPoint3& p, const DPoint3& tol) const {
   return std::fabs(position.x - p.x) <= tol.x && std::fabs(position.y - p.y) <= tol.y &&
          std::fabs(position.z - p.z) <= tol.z;
+}
+
+void Joint::to_cartesian(const Metric& metric) {
+  if (axis) position = metric.to_cartesian(given);
 }
 
 void Joint::add_image(int map) {

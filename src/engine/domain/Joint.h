@@ -12,6 +12,7 @@
 #include "vector/NVector.h"
 
 class Domain;
+class Metric;
 struct Tolerances;
 
 enum JointFlag : int {
@@ -28,6 +29,9 @@ public:
   void add_image(int map);
   int image(int k) const { return k >= 1 && k <= 3 ? images[k - 1] : 0; }
   void print_joint(FILE* file, const Domain& domain) const;
+  // An axis joint takes its position from its given revolved-frame coordinates through the
+  // coordinate system's mapping; a cartesian joint (no axis) is left alone.
+  void to_cartesian(const Metric& metric);
 
   uint8_t alive = 1;
   char axis = 0;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "domain/Domain.h"
+#include "symbolic/Metric.h"
 #include "support/PrintCapture.h"
 #include "support/Raised.h"
 
@@ -15,6 +18,32 @@ struct Joints : ::testing::Test {
   void SetUp() override { joints.domain = &domain; }
   int at(double x, double y) { return joints.find_or_add({x, y, 0}, domain.tolerances, 0); }
 };
+
+// Axis joints revolve their given (axial, radius, angle) coordinates into place; a joint
+// without an axis keeps its position whatever the coordinate system.
+TEST_F(Joints, AxisJointsTakeTheirPositionFromTheRevolvedFrame) {
+  const double quarter = std::acos(0.0);
+  Metric about_x, about_y;
+  about_x.kind = 7;  // XCYLINDER3: (x, radius, angle)
+  about_y.kind = 8;  // YCYLINDER3: (radius, y, angle)
+  const int a = joints.add_joint({1, 2, quarter}, 'x');
+  const int b = joints.add_joint({2, 3, quarter}, 'y');
+  const int c = joints.add_joint({1, 2, quarter}, 0);
+  joints[a].to_cartesian(about_x);
+  joints[b].to_cartesian(about_y);
+  joints[c].to_cartesian(about_x);
+  EXPECT_DOUBLE_EQ(joints[a].position.x, 1);
+  EXPECT_NEAR(joints[a].position.y, 0, 1e-15);
+  EXPECT_DOUBLE_EQ(joints[a].position.z, 2);
+  EXPECT_NEAR(joints[b].position.x, 0, 1e-15);
+  EXPECT_DOUBLE_EQ(joints[b].position.y, 3);
+  EXPECT_DOUBLE_EQ(joints[b].position.z, 2);
+  EXPECT_EQ(joints[c].position.x, 1);
+  EXPECT_EQ(joints[c].position.y, 2);
+  EXPECT_EQ(joints[c].position.z, quarter);
+  // The given coordinates stay as the script gave them.
+  EXPECT_EQ(joints[a].given.z, quarter);
+}
 
 TEST_F(Joints, ListGrowsByThirtyTwoAndNumbersRunOn) {
   for (int i = 1; i <= 32; ++i) EXPECT_EQ(joints.add_joint({double(i), 0, 0}, 0), i);
