@@ -169,24 +169,3 @@ void Edge::print_edge(FILE* file, const Domain& d) const {
     fprintf(file, " Midpoint(%g,%g,%g)", midpoint.x, midpoint.y, midpoint.z);
   fprintf(file, "\n");
 }
-
-DPoint3 Edge::point_at_length(double a) const {
-  TRACE_ROUTINE("Edge::point_at_length");
-  if (type == line_edge && joints && start >= 1 && end >= 1 && start <= joints->count &&
-      end <= joints->count) {
-    const DPoint3& p = (*joints)[start].position;
-    const DPoint3& q = (*joints)[end].position;
-    const double L = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
-                               (q.z - p.z) * (q.z - p.z));
-    const double w = L > 0 ? a / L : 0;
-    return {p.x + w * (q.x - p.x), p.y + w * (q.y - p.y), p.z + w * (q.z - p.z)};
-  }
-  if (type == arc_edge && arc.axis == 'z' && !arc.tilted && arc.radii.x == arc.radii.y &&
-      arc.radii.x > 0) {
-    const double R = arc.radii.x;
-    const double L = length > 0 ? length : std::fabs(arc.sweep) * R;
-    const double angle = arc.start_angle + (L > 0 ? arc.sweep * a / L : 0);
-    return {arc.centre.x + R * std::cos(angle), arc.centre.y + R * std::sin(angle), arc.centre.z};
-  }
-  Exec_Error(no_curve_points);
-}

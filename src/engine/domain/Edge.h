@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/BString.h"
+#include "domain/Arc.h"
 #include "domain/BoundaryList.h"
 #include "domain/RKtrace.h"
 #include "geometry/DPoint.h"
@@ -21,6 +22,7 @@
 class Domain;
 class JointList;
 class Tree;
+struct Tolerances;
 
 enum EdgeFlag : uint32_t {
   edge_alive = 1, edge_feature = 2, edge_curve = 4, edge_jump = 8, edge_periodic = 16,
@@ -30,15 +32,6 @@ enum EdgeFlag : uint32_t {
 enum EdgeType : int {
   line_edge = 0, arc_edge = 1, erc_edge = 2, cubic_edge = 3, vline_edge = 4, implicit_edge = 5,
   bad_edge = 6, arc3_edge = 7
-};
-
-struct ArcData {
-  char axis = 'z';
-  DPoint3 centre;
-  double tilt_cos = 1, tilt_sin = 0, spare = 0;
-  DPoint3 radii;
-  double start_angle = 0, sweep = 0, tilt_angle = 0;
-  uint8_t tilted = 0, ambiguous = 0;
 };
 
 // The trees of an implicit edge: F as given, its simplified form and dF/dx, dF/dy. A copied
@@ -70,9 +63,13 @@ public:
   void print_edge(FILE* file, const Domain& domain) const;
   static const char* type_name(int type);
   bool alive() const { return (flags & edge_alive) != 0; }
-  // The point at arc length a from the start joint, for lines (between the joint positions)
-  // and circular arcs about z (equal angles for equal lengths); other curves raise.
+  // The point at arc length a from the start joint (a limited to [0, length]) for lines and
+  // circle arcs; other curves raise. z is the start joint's.
   DPoint3 point_at_length(double a) const;
+  // The arc length from the start joint to p (on or near the curve) for lines and circles.
+  double length_at(const DPoint3& p) const;
+  // Recomputes the box (xmin, ymin, zmin, xmax, ymax, zmax) for lines and plane arcs.
+  void bound_box();
 
   int16_t owner = 0;
   uint32_t flags = 0;
@@ -98,7 +95,7 @@ public:
   DVector feature_S, feature_D;
   double line[3] = {0, 0, 0};  // nx, ny, c
   DPoint3 vline_start, vline_end;
-  ArcData arc;
+  Arc arc;
   ImplicitData implicit;
   // The sampling of the edge with the local mesh spacing: K samples, each a position, an arc
   // length from the start joint (ascending, the first 0) and a spacing.
@@ -106,6 +103,8 @@ public:
   DVector sample_s, sample_h;
 
   static constexpr const char* too_many_images = "Too Many Periodic Images";
+  static constexpr const char* bad_curve_type = "BAD CURVE TYPE";
+  static constexpr const char* bad_edge_shape = "BAD EDGE SHAPE";
   static constexpr const char* no_curve_points = "Edge Curve Points Not Available";
 };
 
@@ -116,6 +115,16 @@ public:
   int new_edge(int start, int end, const BString& name);
   int new_edge(int start, int end, const BStringVector& names);
   int copy_edge(int edge);
+  // A straight edge from start to end, or the existing line between them (negative when it
+  // runs from end to start; the name is added to it).
+  int make_line_edge(int start, int end, Tolerances& tol, const BString& name);
+  // A plane arc from start to end by form: 0 through the third joint, 1 about the centre
+  // point tilted by angle degrees, 2 of the signed radius, 3 about the centre point sweeping
+  // angle radians (the end joint is made here). Reuses a matching arc as make_line_edge does.
+  int make_arc_edge(int start, int end, int third, int form, const DPoint3& point, double radius,
+                    double angle, Tolerances& tol, const TextLoc& where, const BString& name);
+  int finish_arc_edge(const Arc& arc, int start, int end, Tolerances& tol, int result,
+                      const TextLoc& where, const BString& name);
   // Rebuilds every joint's edge list from the edges' end joints (dead edges included).
   void joinings();
 
