@@ -5,31 +5,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "domain/Domain.h"
-#include "domain/Edge.h"
-#include "domain/Joint.h"
-#include "domain/Tolerances.h"
+#include "support/CurveFixture.h"
 #include "support/Raised.h"
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
 
-struct Geometry : ::testing::Test {
-  Domain domain;
-  JointList joints;
-  EdgeList edges;
-  Tolerances tol;
-  TextLoc where;
-  void SetUp() override {
-    domain.dimension = 2;
-    joints.domain = &domain;
-    edges.joint_list = &joints;
-    tol.fuzz = 1e-6;
-    tol.jointx = tol.jointy = tol.jointz = 1e-6;
-  }
-  int joint(double x, double y) { return joints.add_joint({x, y, 0}, 0); }
-};
+using Geometry = CurveFixture;
 
 TEST_F(Geometry, LinePointsAndLengthsAreLimitedToTheEdge) {
   const int e = edges.make_line_edge(joint(1, 1), joint(4, 5), tol, BString());
