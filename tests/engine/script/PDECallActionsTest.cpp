@@ -11,19 +11,9 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "support/ScriptRun.h"
+#include "support/TreeInfix.h"
 
 namespace {
-
-std::string infix(const Tree* tree) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  Tree::pretty_print(tree, out, "", "");
-  fclose(out);
-  std::string result = text ? text : "";
-  free(text);
-  return result;
-}
 
 // The right side of u's equation, with definitions before the equations.
 class Call : public ScriptRun {
