@@ -9,6 +9,7 @@
 #include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
+#include "script/PDECallActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -65,6 +66,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEMainActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEDefinitionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEVariableActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDECallActions::routines()) table[code] = routine;
   return table;
 }
 

@@ -16,20 +16,10 @@
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 #include "support/ScriptRun.h"
+#include "support/TreeInfix.h"
 #include "text/symtab.h"
 
 namespace {
-
-std::string infix(const Tree* tree) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  Tree::pretty_print(tree, out, "", "");
-  fclose(out);
-  std::string result = text ? text : "";
-  free(text);
-  return result;
-}
 
 // The right side of u's equation in a three-variable script, and what the parse said.
 class Expression : public ScriptRun {
