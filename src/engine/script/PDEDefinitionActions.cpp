@@ -120,10 +120,17 @@ void define_expression(PDEParserData& d, ParseValue& name, Tree* value) {
   }
   Formulas& f = d.formulas();
   Modifier& m = *d.modifier;
-  Classifier::classify_value(m, value, 0);
-  value = Simplifier::simplify(m, value);
-  Classifier::classify_rhs(m, value);
-  int valclass = Classifier::classify_value(m, value, 0);
+  int valclass;
+  // A classification that refuses the tree raises while this routine still owns it.
+  try {
+    Classifier::classify_value(m, value, 0);
+    value = Simplifier::simplify(m, value);
+    Classifier::classify_rhs(m, value);
+    valclass = Classifier::classify_value(m, value, 0);
+  } catch (...) {
+    Free_Tree(&value);
+    throw;
+  }
   int number;
   if (d.region != 0) {
     if (r->kind == Nullid) {
@@ -306,8 +313,13 @@ void function_body(PDEParserData& d, int base, int) {
   Modifier& m = *d.modifier;
   Tree* tree = Simplifier::simplify(m, body.tree);
   body.tree = nullptr;
-  Classifier::classify_rhs(m, tree);
-  Classifier::classify_value(m, tree, 0);
+  try {
+    Classifier::classify_rhs(m, tree);
+    Classifier::classify_value(m, tree, 0);
+  } catch (...) {
+    Free_Tree(&tree);
+    throw;
+  }
   f->arg_mask = static_cast<uint8_t>(count > 0 ? 1u << (count - 1) : 1u << 4);
   if (d.formulas().params.define(f->index, d.region, d.layer, tree) && d.region != 0)
     Parse_Error(header.location, already_defined_text);
@@ -330,7 +342,12 @@ void stage_value(PDEParserData& d, IDRecord* r, ParseValue& value, bool first) {
   } else {
     tree = value.tree;
     value.tree = nullptr;
-    valclass = Classifier::classify_value(*d.modifier, tree, 0);
+    try {
+      valclass = Classifier::classify_value(*d.modifier, tree, 0);
+    } catch (...) {
+      Free_Tree(&tree);
+      throw;
+    }
   }
   f.params.entry(number)->valclass = valclass;
   f.params.define(number, 0, 0, tree);

@@ -145,6 +145,11 @@ TEST(PDEDefinitionActions, BrokenDefinitionsGiveTheirMessage) {
       {"q = STAGED(1 BY 1 TO 1e9)",
        "Line 2 Col 14: A STAGED list may hold at most 100000 values"},
       {"q = STAGED(1 BY v TO 3)", "Line 2 Col 17: Undefined Name: V\n"},
+      // Refused by the classifier after the action took the tree: nothing may leak.
+      {"a = 1 b = a**2",
+       "Line 2 Col 12: Version 6 and later allow only ^ as the exponentiation operator."},
+      {"f(x) = x**2",
+       "Line 2 Col 9: Version 6 and later allow only ^ as the exponentiation operator."},
   };
   for (const auto& c : cases) {
     Definitions d(c.text);
