@@ -3,7 +3,66 @@
 
 #include "expr/Tree.h"
 
-FitItem::~FitItem() { Free_Tree(&tree); }
+FitItem::~FitItem() {
+  Free_Tree(&tree);
+  Free_Tree(&second);
+}
+
+namespace {
+
+bool same(const Tree* a, const Tree* b) { return (!a && !b) || (a && b && Tree::same_tree(a, b)); }
+
+}  // namespace
+
+// The search is linear: scripts hold a few dozen items at most.
+int FitList::enter_pair(Tree* tree, Tree* second, int op) {
+  for (int k = 1; k <= count(); ++k) {
+    FitItem& f = *items_[k - 1];
+    if (f.op == op && f.selectors.empty() && same(f.tree, tree) && same(f.second, second)) {
+      Free_Tree(&tree);
+      Free_Tree(&second);
+      return k;
+    }
+  }
+  int k = add(tree);
+  items_.back()->second = second;
+  items_.back()->op = op;
+  return k;
+}
+
+int FitList::enter_value(Tree* tree, int number, int op, int parameter) {
+  for (int k = 1; k <= count(); ++k) {
+    FitItem& f = *items_[k - 1];
+    if (f.op == op && !f.second && f.selectors.empty() && f.number == number &&
+        f.parameter == parameter && same(f.tree, tree)) {
+      Free_Tree(&tree);
+      return k;
+    }
+  }
+  int k = add(tree);
+  items_.back()->number = number;
+  items_.back()->op = op;
+  items_.back()->parameter = parameter;
+  return k;
+}
+
+int FitList::enter_selector(Tree* tree, int number, const BString* selector, int op) {
+  for (int k = 1; k <= count(); ++k) {
+    FitItem& f = *items_[k - 1];
+    bool names = selector ? f.selectors.size() == 1 && f.selectors[0].compare_text(selector->c_str()) == 0
+                          : f.selectors.empty();
+    if (f.op == op && !f.second && f.number == number && f.parameter == 0 && names &&
+        same(f.tree, tree)) {
+      Free_Tree(&tree);
+      return k;
+    }
+  }
+  int k = add(tree);
+  items_.back()->number = number;
+  items_.back()->op = op;
+  if (selector) items_.back()->selectors.push_back(*selector);
+  return k;
+}
 
 int FitList::add(Tree* tree) {
   items_.push_back(std::make_unique<FitItem>());

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/BString.h"
 #include "expr/TreeVector.h"
+#include "text/TextLoc.h"
 
 class FitItem {
 public:
@@ -18,6 +20,15 @@ public:
   std::vector<double> dvalues;  // 7 entries once a derivative term exists
   std::vector<double> jvalues;  // one per variable once a Jacobian term exists
   uint8_t has_jacobian = 0;
+  // The item's key as the script made it: the second tree (owned), a number (an element
+  // order, a region, a variable), the operator, a parameter, the selector names.
+  Tree* second = nullptr;
+  int number = 0;
+  int op = 0;
+  int parameter = 0;
+  std::vector<BString> selectors;
+  char kind = 0;      // 'R' region, 'S' surface item; 0 when not said
+  TextLoc location;   // where the script made it
   ~FitItem();
 };
 
@@ -26,6 +37,11 @@ public:
   // Appends an item with a default tree (taken over) and returns its number (from 1).
   int add(Tree* tree);
   FitItem* item(int number) const;
+  // Keyed entries: the number of the item with an equal key, made when absent. The trees
+  // are taken over (freed when an equal item exists already).
+  int enter_pair(Tree* tree, Tree* second, int op);
+  int enter_value(Tree* tree, int number, int op, int parameter);
+  int enter_selector(Tree* tree, int number, const BString* selector, int op);
   int count() const { return static_cast<int>(items_.size()); }
   void release() { items_.clear(); }
 

@@ -14,6 +14,8 @@
 #include "base/BString.h"
 #include "problem/EquationList.h"
 #include "problem/VariableList.h"
+#include "expr/TreeVector.h"
+#include "text/TextLoc.h"
 #include "text/symtab.h"
 #include "text/BStringVector.h"
 #include "vector/LVectorPool.h"
@@ -49,6 +51,7 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  int coordinate_mover[4] = {0, 0, 0, 0};  // [c]: the variable that moves coordinate c
   // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
   // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
   Metric* metric = nullptr;
@@ -111,6 +114,22 @@ public:
   uint8_t eigenvalue_problem = 0;
   BString time_name{"T"};          // the time coordinate's name
   double start_time = 0, end_time = 0;
+  // The rest of the TIME section and the COORDINATES statement.
+  double time_step = 0;        // the initial time step (BY)
+  double halt_threshold = 0;   // the run halts when the step falls below it
+  treeVECTOR halt_condition;   // slot 1: the HALT comparison, unevaluated
+  double time_limit = 0;       // the largest time step; 0 or less: none
+  std::vector<double> critical_times;
+  TextLoc coordinates_location;
+  uint8_t stage_time = 0;      // a staged problem that is also time-dependent
+  uint8_t STAGEGRID = 0;       // the mesh is rebuilt at every stage
+  // Optimisation (MINIMIZE, MAXIMIZE): the flag and the parameters it varies.
+  uint8_t optimise = 0;
+  std::vector<int> optimised_parameters;
+  // Error limits; XERRLIM and TERRLIM below 0 take ERRLIM.
+  double ERRLIM = 0.002, XERRLIM = -1, TERRLIM = -1;
+  // RESOLVE and FRONT: FIT item numbers.
+  std::vector<int> resolve_items, front_items;
   std::deque<BString> texts;       // texts the String Ref leaves of the problem's trees name
   // Definitions.
   struct UserFunction {
@@ -127,6 +146,7 @@ public:
   // program's global settings).
   std::vector<BString> param_texts;
   std::vector<BString> param_names;
+  int16_t version = 800;  // the program's version number, as VERSION gives it
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

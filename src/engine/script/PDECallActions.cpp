@@ -12,6 +12,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
 #include "script/PDEParserData.h"
+#include "symbolic/Classifier.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr const char undecipherable_text[] = "Undecipherable Input";
 constexpr const char minmax_form_text[] = "Illegal min/max form";
 constexpr const char integral_name_text[] = "Illegal Integral form: Name Required";
 constexpr const char variable_required_text[] = "The name of a VARIABLE is required";
+constexpr const char argument_type_text[] = "Illegal argument type";
+constexpr const char complex_required_text[] = "Complex argument required";
 constexpr const char unbuilt_format[] = "The function %s cannot be evaluated by this version yet";
 
 // Arity bits of the built-in's arg_mask.
@@ -58,8 +61,7 @@ Tree* call_node(int op, const IDRecord& r, const ParseValue& name, int nleaf) {
 bool needs_fit_list(int op) {
   return (op >= treeop::fitfun && op <= treeop::timeint) || op == treeop::jelem ||
          op == treeop::Edgedistop || op == treeop::errorval || op == treeop::timerror ||
-         op == treeop::deriv || (op >= treeop::bxposop && op <= treeop::bzposop) ||
-         op == treeop::vecleng;
+         (op >= treeop::bxposop && op <= treeop::bzposop);
 }
 
 [[noreturn]] void unbuilt(const IDRecord& r, const ParseValue& name) {
@@ -73,15 +75,58 @@ void leave(ParseValue& name, Tree* tree) {
   name.real = 0;
 }
 
+// A derivative name: the argument's derivative along the name's coordinates. A time
+// derivative makes the problem time-dependent and marks the equation being read.
+Tree* derivative(PDEParserData& d, const IDRecord& r, const ParseValue& name, Tree* argument) {
+  Tree* node = call_node(treeop::deriv, r, name, 1);
+  node->index = treeop::deriv;
+  node->dc1 = r.coord1;
+  node->dc2 = r.coord2;
+  node->left = argument;
+  if (r.coord1 == TimeCoord) {
+    d.set_timedep(name.location);
+    d.special_call_seen = 1;
+  }
+  return node;
+}
+
 // f ( e ).
 void call1(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base];
   const IDRecord& r = builtin(d, base, one_arg, name);
+  ParseValue& argument = d.values[base + 2];
   int op = r.index;
+  switch (op) {
+    case treeop::deriv: return leave(name, derivative(d, r, name, take(argument)));
+    case treeop::vecleng: {
+      // By the argument's value class: a scalar is its own magnitude.
+      int value_class = Classifier::classify_value(*d.modifier, argument.tree, 0);
+      if (value_class == Tree::Scalar) return leave(name, take(argument));
+      if (value_class == Tree::Complex) op = treeop::cabsop;
+      else if (value_class != Tree::Vector) Parse_Error(name.location, argument_type_text);
+      Tree* node = call_node(op, r, name, 1);
+      node->left = take(argument);
+      return leave(name, node);
+    }
+    case treeop::cexpop:
+    case treeop::cargop:
+    case treeop::conjg:
+    case treeop::clogop:
+      if (Classifier::classify_value(*d.modifier, argument.tree, 0) != Tree::Complex)
+        Parse_Error(name.location, complex_required_text);
+      break;
+    case treeop::asinop:
+    case treeop::acosop:
+    case treeop::atanop:
+    case treeop::sinop:
+    case treeop::cosop:
+    case treeop::tanop: d.set_angle_units(argument, RADIANS, RADIANS); break;
+    default: break;
+  }
   if (needs_fit_list(op)) unbuilt(r, name);
   if (op == treeop::expint) op = treeop::eifun;
   Tree* node = call_node(op, r, name, 1);
-  node->left = take(d.values[base + 2]);
+  node->left = take(argument);
   leave(name, node);
 }
 
@@ -102,7 +147,7 @@ void call2(PDEParserData& d, int base, int) {
   ParseValue& b = d.values[base + 4];
   if (r.vector_argument) return leave(name, gathered(r, name, take(a), take(b), nullptr));
   int op = r.index;
-  if (needs_fit_list(op) && op != treeop::deriv) unbuilt(r, name);
+  if (needs_fit_list(op)) unbuilt(r, name);
   Tree* node;
   switch (op) {
     case treeop::besjop:
@@ -263,7 +308,26 @@ void user_call_end(PDEParserData& d, int base, int) {
   if (!r || call.integer != r->size) Parse_Error(d.values[base + 1].location, user_arity_text);
 }
 
+// e DEGREES, e RADIANS: the unit mark of the expression.
+template <int Mark>
+void angle_mark(PDEParserData& d, int base, int) {
+  if (Tree* tree = d.values[base].tree) tree->bitflags |= static_cast<uint8_t>(Mark);
+}
+
+// TORADIANS ( e ) and TODEGREES ( e ): an unmarked argument is in the other unit.
+template <int Target, int Assumed>
+void convert_angle(PDEParserData& d, int base, int) {
+  ParseValue& argument = d.values[base + 2];
+  d.set_angle_units(argument, Target, Assumed);
+  d.values[base].tree = take(argument);
+  d.values[base].real = 0;
+}
+
 constexpr std::pair<int, Routine> table[] = {
+    {400, &angle_mark<DEGREES>},
+    {401, &angle_mark<RADIANS>},
+    {458, &convert_angle<RADIANS, DEGREES>},
+    {459, &convert_angle<DEGREES, RADIANS>},
     {435, &call0},
     {436, &call1},
     {437, &string_call<one_arg, 0>},

@@ -72,6 +72,7 @@ void finish(ParseValue& name, IDRecord* r, int form) {
 }
 
 void definitions(PDEParserData& d, int, int) {
+  d.build_coords();
   d.region = 0;
   d.modifier->compartment = 0;
   d.section = PDEParserData::definitions_section;
@@ -268,6 +269,9 @@ void function_argument(PDEParserData& d, int base, int position) {
   SymTable* scope = d.scopes->scope(d.scopes->top());
   const BString& text = arg.record->name;
   if (scope->find(text, text.hash())) Parse_Error(arg.location, already_defined_text);
+  // A built-in name (a coordinate, PI) would hide the argument in the body, since the lexer
+  // finds built-ins first: refused rather than silently read as the built-in.
+  if (d.builtins.find(text, text.hash())) Parse_Error(arg.location, already_defined_text);
   if (d.argument_count >= max_arguments) Parse_Error(arg.location, too_many_arguments_text);
   IDRecord* r = arg.record;
   if (r->kind != Nullid) {

@@ -189,6 +189,9 @@ void name_primary(PDEParserData& d, int base, int) {
   IDRecord* r = a.record;
   if (!r) d.undefined_name(a);
   Tree* tree = nullptr;
+  // A name read before the coordinates were built may have become a coordinate since.
+  if (r->kind == Nullid)
+    if (auto* c = static_cast<IDRecord*>(d.builtins.find(r->name, r->name.hash()))) a.record = r = c;
   switch (r->kind) {
     case Nullid:
       if (!d.default_names(a, r)) d.undefined_name(a);

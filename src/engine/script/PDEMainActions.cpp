@@ -63,6 +63,7 @@ void new_group(PDEParserData& d, int kind) {
 
 template <int Kind, int Lagrangian>
 void equations_header(PDEParserData& d, int, int) {
+  d.build_coords();
   d.section = Kind == 8 ? PDEParserData::initial_equations_section
                         : PDEParserData::equations_section;
   new_group(d, Kind);
@@ -200,12 +201,7 @@ void equations_end(PDEParserData& d, int base, int) {
 
 // ---- BOUNDARIES and END.
 
-void boundaries_start(PDEParserData& d, int, int) {
-  d.region = 0;
-  d.modifier->compartment = 0;
-  d.section = PDEParserData::boundaries_section;
-  d.has_boundaries = 1;
-}
+void boundaries_start(PDEParserData& d, int base, int) { d.boundstart(d.values[base]); }
 
 void end_key(PDEParserData& d, int base, int count) {
   ParseValue& a = d.values[base];
@@ -214,6 +210,7 @@ void end_key(PDEParserData& d, int base, int count) {
 
 // The end of the script: the script must have said where its domain is.
 void endup(PDEParserData& d, int base, int) {
+  d.tcheck(d.values[base + 1].location);
   if (!d.has_boundaries) Parse_Error(d.values[base + 1].location, no_boundaries_text);
 }
 

@@ -10,6 +10,8 @@
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDECallActions.h"
+#include "script/PDECoordinateActions.h"
+#include "script/PDEInitialActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -67,6 +69,8 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEDefinitionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEVariableActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDECallActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDECoordinateActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEInitialActions::routines()) table[code] = routine;
   return table;
 }
 

@@ -3,6 +3,10 @@
 // #INCLUDE enters included files; lexical errors are raised at their token.
 #include "script/PDEParserData.h"
 
+#include "symbolic/Metric.h"
+
+#include "problem/FitList.h"
+
 #include <cstring>
 #include <string>
 

@@ -12,10 +12,13 @@
 #include "script/PDESymTable.h"
 #include "script/PDEToken.h"
 #include "script/ParseValueStack.h"
+#include "text/BStringVector.h"
 #include "text/TextFileGroup.h"
 #include "vector/UVector.h"
 
+class FitList;
 class Formulas;
+class Metric;
 class Modifier;
 class Tree;
 class PDEData;
@@ -78,6 +81,8 @@ public:
   // Frees the trees still held by value-stack items (after a failed parse step).
   void drop_value_trees();
   Formulas& formulas();
+  // The problem's FIT list, made here when the problem has none.
+  FitList& fit_list();
   // A predefined meaning of an undeclared name (R, THETA, ...): true with the item's tree.
   bool default_names(ParseValue& item, IDRecord* record);
   // Marks the problem time-dependent ("Duplicate use of time variable %s" when the time
@@ -85,8 +90,31 @@ public:
   void set_timedep(const TextLoc& where);
   // The variable numbers of a vector variable's components (0 for a missing one).
   const int (&vector_components(const IDRecord* record) const)[3];
+  // ---- Coordinates, time and stage-dependent values.
+  // Builds the coordinate metric from the names COORDINATES gave (the default system when
+  // none was given) unless it is built already, and sets the problem's dimension from it.
+  void build_coords();
+  // COORDINATES system (names): selects the system, upper-cases and checks the names.
+  void dometric(const ParseValue& system, std::vector<BString> names);
+  // "No Time Range Has been Specified" at where for a time-dependent problem without range.
+  void tcheck(const TextLoc& where);
+  // The constant value of a geometry number; switches STAGEGRID on when it may change
+  // between stages or optimisation passes. The tree is freed.
+  double stageize(Tree* tree, const TextLoc& where);
+  double stageize(ParseValue& item);
+  // The problem's coordinate metric, made (not built) when the problem has none.
+  Metric& metric();
+
   // The working folder with a trailing "/" (an error at where when it cannot be read).
   void current_folder(BString& out, const TextLoc& where);
+  // The start of BOUNDARIES: the coordinates, the surface count and the per-surface tables.
+  void boundstart(const ParseValue& item);
+  // Normalises the angle units of the item's tree: an unmarked tree takes the assumed mark
+  // (DEGREES or RADIANS); a tree not in the target unit is scaled into it.
+  void set_angle_units(ParseValue& item, int target, int assumed);
+  // A variable with a time derivative: a gradient of the variable inside the equation's
+  // divergence becomes the gradient of its time derivative.
+  void time_gradient(Tree* equation, int variable);
   // A text kept with the problem for String Ref leaves.
   const BString* keep_text(const BString& text);
 
@@ -131,6 +159,17 @@ public:
   int32_t argument_count = 0;          // arguments of the user function being defined
   IDRecord* function_arguments[11] = {};
   int32_t stage_values = 0;            // values of the staged list being read
+  int32_t coordinate_count = 0;        // names given in COORDINATES
+  char rotation_axis = 0;              // 'x' or 'y' for the revolved 3D systems
+  BStringVector coordinate_texts;      // the names COORDINATES gave, 1-based
+  uint8_t mesh_commands_pending = 0;   // the default mesh adjustment waits for coordinates
+  // BOUNDARIES bookkeeping: the extrusion surfaces and, per surface, one entry per variable.
+  int32_t surface_count = 0;
+  int32_t extrusion_surfaces = 0;  // surface functions the EXTRUSION section gave
+  std::vector<std::vector<int32_t>> curbcid, curpvalid, curdurfbcid, gsurfbcid, cursheetbcid;
+  std::vector<int32_t> mergbcid;
+  int32_t loop = 0;
+  double path_spacing = 0;
 
 private:
   int convert(ParseValue& item, int kind);
@@ -144,6 +183,9 @@ private:
   std::unique_ptr<Modifier> owned_modifier_;
   // The analysis record, made here when the problem has none yet.
   std::unique_ptr<Formulas> owned_formulas_;
+  // The coordinate metric, made here when the problem has none yet.
+  std::unique_ptr<Metric> owned_metric_;
+  std::unique_ptr<FitList> owned_fits_;
   // Records of names not yet declared, owned here until adopted.
   std::vector<std::unique_ptr<IDRecord>> unnamed_records_;
 };

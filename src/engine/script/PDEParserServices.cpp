@@ -10,6 +10,7 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/Evaluator.h"
+#include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Classifier.h"
@@ -36,6 +37,14 @@ Formulas& PDEParserData::formulas() {
     problem->formulas = owned_formulas_.get();
   }
   return *problem->formulas;
+}
+
+FitList& PDEParserData::fit_list() {
+  if (!problem->fits) {
+    owned_fits_ = std::make_unique<FitList>();
+    problem->fits = owned_fits_.get();
+  }
+  return *problem->fits;
 }
 
 void PDEParserData::declare(IDRecord* record) {
@@ -89,6 +98,7 @@ void PDEParserData::nexteq(int variable, ParseValue& left, ParseValue& right,
   }
   if (wrap) node = Tree::new_unop(node, wrap);
   PDEData& p = *problem;
+  if (p.variables[variable].time_order > 0) time_gradient(node, variable);
   int equation = p.equations.add(variable, 1);
   defeq(node, variable, equation);
   if (equation_group > 0) p.groups[equation_group - 1].equations.push_back(equation);
@@ -154,16 +164,6 @@ const int (&PDEParserData::vector_components(const IDRecord* record) const)[3] {
   return problem->variables[record->index].vector_components;
 }
 
-void PDEParserData::set_timedep(const TextLoc& where) {
-  PDEData& p = *problem;
-  if (p.time_dependent) return;
-  p.time_dependent = 1;
-  if (scopes->find(p.time_name, p.time_name.hash())) {
-    std::string text = std::string("Duplicate use of time variable ") + p.time_name.c_str();
-    Parse_Error(where, text.c_str());
-  }
-}
-
 bool PDEParserData::default_names(ParseValue& item, IDRecord* record) {
   const BString& name = record->name;
   Tree* tree = nullptr;
@@ -172,7 +172,39 @@ bool PDEParserData::default_names(ParseValue& item, IDRecord* record) {
     leaf->index = k;
     return leaf;
   };
-  if (name.compare_text("R") == 0) {
+  PDEData& p = *problem;
+  // The time coordinate: declared on its first use, the problem becomes time-dependent.
+  if (name.compare_text(p.time_name.c_str()) == 0) {
+    set_timedep(item.location);
+    auto* time = static_cast<IDRecord*>(builtins.find(name, name.hash()));
+    Tree* leaf = Tree::make(static_cast<int>(treeop::coordop), item.location);
+    leaf->index = TimeCoord;
+    if (time) leaf->refname = &time->name;
+    Free_Tree(&item.tree);
+    item.tree = leaf;
+    item.real = 0;
+    return true;
+  }
+  double value = 0;
+  bool constant = false;
+  if (name.compare_text("STARTTIME") == 0 || name.compare_text("ENDTIME") == 0) {
+    tcheck(item.location);
+    value = name.compare_text("ENDTIME") == 0 ? p.end_time : p.start_time;
+    constant = true;
+  } else if (name.compare_text("ERRLIM") == 0) {
+    value = p.ERRLIM;
+    constant = true;
+  } else if (name.compare_text("XERRLIM") == 0 || name.compare_text("TERRLIM") == 0) {
+    // The stage-dependent limits: unset ones take ERRLIM.
+    double given = name.compare_text("XERRLIM") == 0 ? p.XERRLIM : p.TERRLIM;
+    value = given >= 0 ? given : p.ERRLIM;
+    constant = true;
+  } else if (name.compare_text("VERSION") == 0) {
+    value = p.version;
+  }
+  if (constant || name.compare_text("VERSION") == 0) {
+    tree = Tree::make(item.location, value);
+  } else if (name.compare_text("R") == 0) {
     int n = problem->dimension;
     Tree* v = Tree::make(coordinate(1), n > 1 ? coordinate(2) : Tree::make(0.0),
                          n > 2 ? coordinate(3) : Tree::make(0.0));
@@ -203,6 +235,7 @@ bool PDEParserData::default_names(ParseValue& item, IDRecord* record) {
   leaf->index = number;
   leaf->refname = &record->name;
   item.tree = leaf;
+  if (constant) item.real = value;
   return true;
 }
 
@@ -267,6 +300,7 @@ void PDEParserData::complexvars(ParseValue& name, ParseValue* real, ParseValue* 
 void PDEParserData::vectorvar(ParseValue& name, ParseValue* c1, ParseValue* c2, ParseValue* c3) {
   IDRecord* r = name.record;
   if (!r || r->kind != VariableId) Parse_Error(name.location, already_defined_text);
+  build_coords();
   PDEData& p = *problem;
   int n = r->index;
   r->kind = VectorVariableId;

@@ -95,12 +95,17 @@ void vector_variable(PDEParserData& d, int base, int) {
   d.vectorvar(d.values[base], c[0], c[1], c[2]);
 }
 
+// MOVE completes the coordinate set-up before its coordinate name is read.
+void move_keyword(PDEParserData& d, int, int) { d.build_coords(); }
+
 // name = MOVE(coordinate): the variable moves that coordinate.
 void move_variable(PDEParserData& d, int base, int) {
   ParseValue& c = d.values[base + 4];
   if (!c.record || c.record->kind != CoordinateId) Parse_Error(c.location, coordinate_required_text);
   PDEData& p = *d.problem;
-  p.variables[p.current_variable].moved_coordinate = c.record->index;
+  int coordinate = c.record->index;
+  p.variables[p.current_variable].moved_coordinate = coordinate;
+  if (coordinate >= 1 && coordinate <= 3) p.coordinate_mover[coordinate] = p.current_variable;
   p.MOVING = 1;
 }
 
@@ -159,6 +164,7 @@ constexpr std::pair<int, Routine> table[] = {
     {58, &vector_variable<2>},
     {59, &vector_variable<3>},
     {60, &move_variable},
+    {65, &move_keyword},
     {61, &declare_variable},
     {62, &threshold_qualifier},
     {63, &word_qualifier},

@@ -82,7 +82,7 @@ TEST(PDEDefinitionActions, DeclarationThenValue) {
 }
 
 TEST(PDEDefinitionActions, UserFunctionArgumentsAreNumberedByFunction) {
-  Definitions d("k = 1\n f(x, k) = x + k\n g(y) = y*2\n");
+  Definitions d("k = 1\n f(a, k) = a + k\n g(b) = b*2\n");
   ASSERT_EQ(d.message, "");
   IDRecord* f = d.record("F");
   ASSERT_NE(f, nullptr);
@@ -99,7 +99,7 @@ TEST(PDEDefinitionActions, UserFunctionArgumentsAreNumberedByFunction) {
   ASSERT_EQ(d.problem.user_functions.size(), 2u);
   EXPECT_EQ(d.problem.user_functions[0].arguments.size(), 2u);
   EXPECT_STREQ(d.problem.user_functions[0].arguments[1].c_str(), "K");
-  EXPECT_EQ(d.record("X"), nullptr);  // the arguments' scope is closed
+  EXPECT_EQ(d.record("A"), nullptr);  // the arguments' scope is closed
   EXPECT_EQ(d.record("K")->kind, ParameterId);
   const Tree* g = d.problem.formulas->params.get_definition(d.record("G")->index, 0, 0);
   EXPECT_EQ(g->left->index, d.record("G")->index * 16 + 1);
@@ -139,7 +139,9 @@ TEST(PDEDefinitionActions, BrokenDefinitionsGiveTheirMessage) {
       {"SIN = 3", "Line 2 Col 1: Attempting to redefine a built-in function name."},
       {"k = 1 k", "Line 2 Col 7: Name has already been defined"},
       {"k = 1 k = 'b'", "Line 2 Col 7: Name has already been defined"},
-      {"f(x, x) = x", "Line 2 Col 6: Name has already been defined"},
+      {"f(a, a) = a", "Line 2 Col 6: Name has already been defined"},
+      // A coordinate cannot name an argument: the body would read the coordinate.
+      {"f(x) = x", "Line 2 Col 3: Name has already been defined"},
       {"f(a1,a2,a3,a4,a5,a6,a7,a8,a9,a10,a11) = 1",
        "Line 2 Col 34: Too many Function arguments"},
       {"q = STAGED(1 BY 1 TO 1e9)",
@@ -148,7 +150,7 @@ TEST(PDEDefinitionActions, BrokenDefinitionsGiveTheirMessage) {
       // Refused by the classifier after the action took the tree: nothing may leak.
       {"a = 1 b = a**2",
        "Line 2 Col 12: Version 6 and later allow only ^ as the exponentiation operator."},
-      {"f(x) = x**2",
+      {"f(a) = a**2",
        "Line 2 Col 9: Version 6 and later allow only ^ as the exponentiation operator."},
   };
   for (const auto& c : cases) {
