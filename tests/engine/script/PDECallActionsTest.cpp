@@ -44,6 +44,17 @@ TEST(PDECallActions, TreesOfCallForms) {
       {"FLOOR(v, 1, 2)", "Floor(V, 1, 2)"},
       {"DIV(v, w)", "DIV(vector(V,W, 0))"},
       {"GAMMAF(v, 2)", "Gamma(V, 2)"},
+      // Angles: an argument marked DEGREES is scaled once; unmarked ones are radians.
+      {"SIN(30 DEGREES)", "Sin( 30* 0.01745)"},
+      {"COS(v)", "Cos(V)"},
+      {"SIN(TORADIANS(30))", "Sin( 30* 0.01745)"},
+      {"TODEGREES(TODEGREES(v))", "V* 57.2958"},
+      {"TORADIANS(v RADIANS)", "V"},
+      // Derivatives along one or two coordinates.
+      {"DX(v)", "DX(V)"},
+      {"DXY(v)", "DXY(V)"},
+      {"MAGNITUDE(3)", " 3"},
+      {"MAGNITUDE(VECTOR(v, w))", "Length(vector(V,W, 0))"},
   };
   for (const auto& c : cases) {
     Call call(c.text);
@@ -51,6 +62,27 @@ TEST(PDECallActions, TreesOfCallForms) {
     ASSERT_EQ(call.message, "");
     EXPECT_EQ(infix(call.tree()), c.infix);
   }
+}
+
+TEST(PDECallActions, AngleFactorIsExact) {
+  Call call("SIN(30 DEGREES)");
+  ASSERT_EQ(call.message, "");
+  const Tree* product = call.tree()->left;
+  ASSERT_EQ(product->op, treeop::mulop);
+  EXPECT_EQ(product->right->val, 0.017453292519943295);
+  EXPECT_TRUE(product->bitflags & RADIANS);
+  EXPECT_FALSE(product->bitflags & DEGREES);
+}
+
+TEST(PDECallActions, DerivativeWords) {
+  Call call("DXY(v)");
+  ASSERT_EQ(call.message, "");
+  const Tree* d = call.tree();
+  EXPECT_EQ(d->op, treeop::deriv);
+  EXPECT_EQ(d->index, treeop::deriv);
+  EXPECT_EQ(d->dc1, 1);
+  EXPECT_EQ(d->dc2, 2);
+  EXPECT_EQ(call.problem.time_dependent, 0);
 }
 
 TEST(PDECallActions, IndexWords) {
@@ -80,6 +112,22 @@ TEST(PDECallActions, Messages) {
     SCOPED_TRACE(c.text);
     EXPECT_NE(call.message.find(c.message), std::string::npos) << call.message;
   }
+}
+
+TEST(PDECallActions, ArgumentClassMessagesAtTheName) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"CEXP(v)", "Line 3 Col 18: Complex argument required"},
+      {"CONJ(2)", "Line 3 Col 18: Complex argument required"},
+  };
+  for (const auto& c : cases) {
+    Call call(c.text);
+    EXPECT_EQ(call.message, std::string("category 100: ") + c.message) << c.text;
+  }
+  Call complex("CARG(COMPLEX(v, w))");
+  EXPECT_EQ(complex.message, "");
 }
 
 }  // namespace
