@@ -219,6 +219,33 @@ void folder_definition(PDEParserData& d, int base, int) {
   define_string(d, d.values[base], text);
 }
 
+// name = POINT (...) and name = MOVABLE POINT (...): a point-valued definition; the item
+// remembers the parameter number.
+void define_point(PDEParserData& d, ParseValue& name, Tree* point, int count, bool movable) {
+  IDRecord* r = definition_record(d, name);
+  if (d.region != 0) Parse_Error(name.location, definitions_only_text);
+  if (r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+  int number = new_parameter(d, r);
+  point->valclass = Tree::Point;
+  Formulas& f = d.formulas();
+  f.params.entry(number)->valclass = Tree::Point;
+  if (movable) f.params.entry(number)->movable = 1;
+  f.params.define(number, 0, 0, point);
+  set_record_tree(r, point);
+  r->size = static_cast<uint16_t>(count);
+  finish(name, r, point_form);
+  name.dims = static_cast<uint8_t>(count);
+  name.real = number;
+}
+
+template <int Offset, bool Movable>
+void point_definition(PDEParserData& d, int base, int) {
+  ParseValue& point = d.values[base + Offset];
+  Tree* tree = point.tree;
+  point.tree = nullptr;
+  define_point(d, d.values[base], tree, point.dims, Movable);
+}
+
 // a = b = value: a takes a copy of b's definition by b's form.
 void chained_definition(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base];
@@ -227,6 +254,10 @@ void chained_definition(PDEParserData& d, int base, int) {
   if (!tree) Parse_Error(name.location, not_cascaded_text);
   switch (inner.integer) {
     case expression_form: define_expression(d, name, Tree::copy_tree(tree)); break;
+    case point_form:
+      define_point(d, name, Tree::copy_tree(tree), inner.record->size,
+                   d.formulas().params.entry(inner.record->index)->movable != 0);
+      break;
     case string_form:
       define_string(d, name, tree->refname ? *tree->refname : BString());
       break;
@@ -433,6 +464,8 @@ constexpr std::pair<int, Routine> table[] = {
     {72, &staged_end},
     {74, &builtin_definition},
     {78, &expression_definition},
+    {76, &point_definition<3, false>},
+    {77, &point_definition<4, true>},
     {79, &string_definition},
     {80, &onoff_definition},
     {81, &folder_definition},

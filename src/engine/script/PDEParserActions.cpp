@@ -12,6 +12,7 @@
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
 #include "script/PDEInitialActions.h"
+#include "script/PDEPointActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -71,6 +72,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDECallActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDECoordinateActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEInitialActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEPointActions::routines()) table[code] = routine;
   return table;
 }
 

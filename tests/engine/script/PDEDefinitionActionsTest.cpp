@@ -130,6 +130,25 @@ TEST(PDEDefinitionActions, StagedListsCountBothWays) {
   }
 }
 
+TEST(PDEDefinitionActions, PointDefinitionsAndChains) {
+  Definitions d("a = b = POINT(1, 2) m = MOVABLE POINT(0, 1+1)");
+  ASSERT_EQ(d.message, "");
+  for (const char* name : {"A", "B", "M"}) {
+    IDRecord* r = d.record(name);
+    ASSERT_NE(r, nullptr) << name;
+    EXPECT_EQ(r->kind, ParameterId) << name;
+    EXPECT_EQ(r->size, 2) << name;
+    const Tree* t = d.definition(r->index);
+    ASSERT_EQ(t->op, treeop::pointval) << name;
+    EXPECT_EQ(t->valclass, Tree::Point) << name;
+    EXPECT_EQ(d.problem.formulas->params.entry(r->index)->valclass, Tree::Point) << name;
+    EXPECT_EQ(t->extra->op, treeop::realzero) << name;
+  }
+  EXPECT_EQ(d.definition(d.record("A")->index)->right->val, 2);
+  EXPECT_EQ(d.problem.formulas->params.entry(d.record("M")->index)->movable, 1);
+  EXPECT_EQ(d.problem.formulas->params.entry(d.record("A")->index)->movable, 0);
+}
+
 TEST(PDEDefinitionActions, BrokenDefinitionsGiveTheirMessage) {
   const struct {
     const char* text;
@@ -142,6 +161,8 @@ TEST(PDEDefinitionActions, BrokenDefinitionsGiveTheirMessage) {
       {"f(a, a) = a", "Line 2 Col 6: Name has already been defined"},
       // A coordinate cannot name an argument: the body would read the coordinate.
       {"f(x) = x", "Line 2 Col 3: Name has already been defined"},
+      {"p = POINT(1)", "Line 2 Col 10: Geometry is not 1D"},
+      {"p = 1 p = POINT(2, 3)", "Line 2 Col 7: Name has already been defined"},
       {"f(a1,a2,a3,a4,a5,a6,a7,a8,a9,a10,a11) = 1",
        "Line 2 Col 34: Too many Function arguments"},
       {"q = STAGED(1 BY 1 TO 1e9)",

@@ -20,7 +20,7 @@ TEST(PDEGrammarTables, Figures) {
   EXPECT_EQ(counts.states, 959);
   EXPECT_EQ(counts.rules, 827);
   EXPECT_EQ(counts.nonterminals, 226);
-  EXPECT_EQ(counts.entries, 13922);
+  EXPECT_EQ(counts.entries, 13924);
   EXPECT_EQ(counts.sets, 71);
   EXPECT_EQ(counts.actions, 485);
   EXPECT_EQ(counts.last_terminal, 236);
