@@ -14,6 +14,7 @@
 
 #include "base/BString.h"
 #include "problem/EquationList.h"
+#include "problem/SelectorSettings.h"
 #include "problem/VariableList.h"
 #include "expr/TreeVector.h"
 #include "text/TextLoc.h"
@@ -52,6 +53,8 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  uint8_t NONLINEAR = 0;
+  uint8_t REPORT_DISCONTINUITIES = 0;
   int coordinate_mover[4] = {0, 0, 0, 0};  // [c]: the variable that moves coordinate c
   // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
   // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
@@ -148,6 +151,7 @@ public:
   std::vector<BString> param_texts;
   std::vector<BString> param_names;
   int16_t version = 800;  // the program's version number, as VERSION gives it
+  SelectorSettings settings;  // what the SELECT section sets
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -34,6 +34,8 @@ constexpr const char bad_definition_text[] = "BAD DEFINITION";
 constexpr const char staged_time_text[] = "Time Dependent Problems Cannot Be Staged.";
 constexpr const char construct_not_allowed_text[] = "This Construct is not allowed here.";
 constexpr const char not_enough_stages_text[] = "Not Enough STAGE Values.";
+constexpr const char not_stageable_text[] = "This Selector cannot be staged";
+constexpr const char* stageable_selectors[] = {"ERRLIM", "XERRLIM", "TERRLIM", "REGRID", "CELL_LIMIT", "ORDER"};
 constexpr const char too_many_stages_format[] =
     "A STAGED list may hold at most %d values";
 
@@ -111,7 +113,7 @@ void declaration(PDEParserData& d, int base, int) {
 }
 
 // name = tree (the value item's tree, taken): the definition by expression.
-void define_expression(PDEParserData& d, ParseValue& name, Tree* value) {
+void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
   IDRecord* r = definition_record(d, name);
   PDEData& p = *d.problem;
   if (r->kind != Nullid && d.region == 0 && is_param_name(p, r->name)) {
@@ -172,10 +174,14 @@ void expression_definition(PDEParserData& d, int base, int) {
   ParseValue& value = d.values[base + 2];
   Tree* tree = value.tree;
   value.tree = nullptr;
-  define_expression(d, d.values[base], tree);
+  expression_definition_of(d, d.values[base], tree);
 }
 
-void onoff(PDEParserData& d, int base, int on) { d.values[base].real = on; }
+// ON and OFF: the integer 1 or 0 (also as a real, for definitions).
+void onoff(PDEParserData& d, int base, int on) {
+  d.values[base].real = on;
+  d.values[base].integer = on;
+}
 void on_word(PDEParserData& d, int base, int) { onoff(d, base, 1); }
 void off_word(PDEParserData& d, int base, int) { onoff(d, base, 0); }
 
@@ -186,7 +192,7 @@ void onoff_tree(PDEParserData& d, int base, int) {
 
 void onoff_definition(PDEParserData& d, int base, int) {
   const ParseValue& v = d.values[base + 2];
-  define_expression(d, d.values[base], Tree::make(v.location, v.real));
+  expression_definition_of(d, d.values[base], Tree::make(v.location, v.real));
 }
 
 // name = text: a String Ref leaf with the text kept with the problem.
@@ -253,7 +259,7 @@ void chained_definition(PDEParserData& d, int base, int) {
   const Tree* tree = inner.record ? inner.record->tree : nullptr;
   if (!tree) Parse_Error(name.location, not_cascaded_text);
   switch (inner.integer) {
-    case expression_form: define_expression(d, name, Tree::copy_tree(tree)); break;
+    case expression_form: expression_definition_of(d, name, Tree::copy_tree(tree)); break;
     case point_form:
       define_point(d, name, Tree::copy_tree(tree), inner.record->size,
                    d.formulas().params.entry(inner.record->index)->movable != 0);
@@ -394,10 +400,21 @@ void first_stage(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base];
   const ParseValue& staged = d.values[base + 2];
   if (d.problem->time_dependent) Parse_Error(staged.location, staged_time_text);
-  if (d.section != PDEParserData::definitions_section)
+  bool in_select = d.section == PDEParserData::select_section;
+  if (d.section != PDEParserData::definitions_section && !in_select)
     Parse_Error(staged.location, construct_not_allowed_text);
   IDRecord* r = name.record;
   if (r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+  if (in_select) {
+    bool stageable = false;
+    for (const char* s : stageable_selectors) stageable = stageable || r->name.compare_text(s) == 0;
+    if (!stageable) Parse_Error(name.location, not_stageable_text);
+    if (r->name.compare_text("ORDER") == 0 && d.values[base + 4].tree) {
+      const ParseValue& first = d.values[base + 4];
+      d.problem->settings.first_stage_order = static_cast<int>(
+          d.constize(Tree::copy_tree(first.tree), first.location, false));
+    }
+  }
   d.declare(r);
   int number = d.formulas().params.add(r);
   r->kind = StagedParameterId;
@@ -444,14 +461,23 @@ void stage_range(PDEParserData& d, int base, int) {
   }
 }
 
-void staged_end(PDEParserData& d, int base, int) {
+void staged_list_end(PDEParserData& d, ParseValue& list, const ParseValue& close) {
   PDEData& p = *d.problem;
   if (p.stage_count > 0 && d.stage_values < p.stage_count)
-    Parse_Error(d.values[base + 1].location, not_enough_stages_text);
+    Parse_Error(close.location, not_enough_stages_text);
   if (p.fewest_stage_values == 0 || p.fewest_stage_values > d.stage_values)
     p.fewest_stage_values = d.stage_values;
   ++p.staged_definitions;
-  finish(d.values[base], d.values[base].record, expression_form);
+  finish(list, list.record, expression_form);
+}
+
+void staged_end(PDEParserData& d, int base, int) {
+  staged_list_end(d, d.values[base], d.values[base + 1]);
+}
+
+// <select> <stagedef> ): a staged selector.
+void select_staged_end(PDEParserData& d, int base, int) {
+  staged_list_end(d, d.values[base + 1], d.values[base + 2]);
 }
 
 constexpr std::pair<int, Routine> table[] = {
@@ -462,6 +488,7 @@ constexpr std::pair<int, Routine> table[] = {
     {70, &declaration},
     {71, &function_body},
     {72, &staged_end},
+    {28, &select_staged_end},
     {74, &builtin_definition},
     {78, &expression_definition},
     {76, &point_definition<3, false>},
@@ -483,3 +510,12 @@ constexpr std::pair<int, Routine> table[] = {
 }  // namespace
 
 std::span<const std::pair<int, Routine>> PDEDefinitionActions::routines() { return table; }
+
+void PDEDefinitionActions::define_expression(PDEParserData& d, ParseValue& name, Tree* value) {
+  expression_definition_of(d, name, value);
+}
+
+void PDEDefinitionActions::end_staged_list(PDEParserData& d, ParseValue& list,
+                                           const ParseValue& close) {
+  staged_list_end(d, list, close);
+}

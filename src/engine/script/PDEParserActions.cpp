@@ -13,6 +13,7 @@
 #include "script/PDECoordinateActions.h"
 #include "script/PDEInitialActions.h"
 #include "script/PDEPointActions.h"
+#include "script/PDESelectActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -73,6 +74,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDECoordinateActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEInitialActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPointActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDESelectActions::routines()) table[code] = routine;
   return table;
 }
 

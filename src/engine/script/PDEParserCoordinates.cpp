@@ -44,6 +44,10 @@ void PDEParserData::build_coords() {
   if (p.stage_count == 0 && p.staged_definitions > 0) p.stage_count = p.fewest_stage_values;
   // A time name given before the build is registered now (the build cleared the mark).
   if (p.time_dependent) m.define_time(builtins);
+  if (mesh_commands_pending) {
+    mesh_commands_pending = 0;
+    default_adjustment();
+  }
 }
 
 void PDEParserData::dometric(const ParseValue& system, std::vector<BString> names) {

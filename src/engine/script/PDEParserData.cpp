@@ -6,6 +6,7 @@
 #include "symbolic/Metric.h"
 
 #include "problem/FitList.h"
+#include "problem/GlobalSettings.h"
 
 #include <cstring>
 #include <string>
@@ -79,6 +80,7 @@ PDEParserData::PDEParserData(PDEData* problem_record) : problem(problem_record) 
   modifier = owned_modifier_.get();
   builtins.add_builtins();
   builtins.add_pi();
+  global_settings().PARSERDATA = 0;
 }
 
 PDEParserData::~PDEParserData() = default;

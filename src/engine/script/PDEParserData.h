@@ -115,6 +115,15 @@ public:
   // A variable with a time derivative: a gradient of the variable inside the equation's
   // divergence becomes the gradient of its time derivative.
   void time_gradient(Tree* equation, int variable);
+  // ---- Selectors.
+  // An ON/OFF or method selector (value 1 for a bare name; explicit when ON or OFF was
+  // written); "Undefined SELECTOR" for any other name. Nothing in INITIAL SELECT.
+  void method_select(const ParseValue& name, int value, bool explicit_value);
+  // One word of RECONNECT (...): a mesh-adjustment pass, ALL, ON or OFF.
+  void mesh_adjust(const char* word);
+  // The default mesh adjustment: purge and swap, split in 3D or insert in 2D.
+  void default_adjustment();
+  BString debug_item;  // the DEBUG or PRINT name being read
   // A text kept with the problem for String Ref leaves.
   const BString* keep_text(const BString& text);
 
@@ -142,7 +151,7 @@ public:
 
   // Section working state.
   enum : int {
-    title_section = 0, definitions_section = 3, variables_section = 4, globals_section = 5,
+    title_section = 0, select_section = 1, initial_select_section = 2, definitions_section = 3, variables_section = 4, globals_section = 5,
     equations_section = 6, then_section = 7, finally_section = 8, constraints_section = 10,
     initial_section = 11,
     initial_equations_section = 12, boundaries_section = 13,

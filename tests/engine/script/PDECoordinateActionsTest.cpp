@@ -65,7 +65,9 @@ TEST(PDECoordinateActions, NamedSystemsFixDimensionAndUpperCaseNames) {
     ScriptRun s;
     std::string tail = c.dimension == 3 ? "" : " BOUNDARIES END";
     s.run(std::string(c.statement) + " VARIABLES u" + tail);
-    if (c.dimension != 3) EXPECT_EQ(s.message, "") << c.statement;
+    if (c.dimension != 3) {
+      EXPECT_EQ(s.message, "") << c.statement;
+    }
     EXPECT_EQ(s.problem.dimension, c.dimension) << c.statement;
     for (size_t k = 0; k < c.names.size(); ++k)
       EXPECT_EQ(s.problem.coordinate_names[static_cast<int>(k) + 1].c_str(), c.names[k]) << c.statement;
