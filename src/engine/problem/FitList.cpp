@@ -47,10 +47,18 @@ int FitList::enter_value(Tree* tree, int number, int op, int parameter) {
 }
 
 int FitList::enter_selector(Tree* tree, int number, const BString* selector, int op) {
+  std::vector<BString> names;
+  if (selector) names.push_back(*selector);
+  return enter_selectors(tree, number, names, op);
+}
+
+int FitList::enter_selectors(Tree* tree, int number, const std::vector<BString>& selectors,
+                             int op) {
   for (int k = 1; k <= count(); ++k) {
     FitItem& f = *items_[k - 1];
-    bool names = selector ? f.selectors.size() == 1 && f.selectors[0].compare_text(selector->c_str()) == 0
-                          : f.selectors.empty();
+    bool names = f.selectors.size() == selectors.size();
+    for (size_t n = 0; names && n < selectors.size(); ++n)
+      names = f.selectors[n].compare_text(selectors[n].c_str()) == 0;
     if (f.op == op && !f.second && f.number == number && f.parameter == 0 && names &&
         same(f.tree, tree)) {
       Free_Tree(&tree);
@@ -60,7 +68,7 @@ int FitList::enter_selector(Tree* tree, int number, const BString* selector, int
   int k = add(tree);
   items_.back()->number = number;
   items_.back()->op = op;
-  if (selector) items_.back()->selectors.push_back(*selector);
+  items_.back()->selectors = selectors;
   return k;
 }
 

@@ -28,6 +28,8 @@ public:
   int parameter = 0;
   std::vector<BString> selectors;
   char kind = 0;      // 'R' region, 'S' surface item; 0 when not said
+  uint8_t function_argument = 0;  // the operand depends on a user function's argument
+  int second_variable = 0;        // a Jacobian item: the variable it is taken by
   TextLoc location;   // where the script made it
   ~FitItem();
 };
@@ -42,6 +44,7 @@ public:
   int enter_pair(Tree* tree, Tree* second, int op);
   int enter_value(Tree* tree, int number, int op, int parameter);
   int enter_selector(Tree* tree, int number, const BString* selector, int op);
+  int enter_selectors(Tree* tree, int number, const std::vector<BString>& selectors, int op);
   int count() const { return static_cast<int>(items_.size()); }
   void release() { items_.clear(); }
 

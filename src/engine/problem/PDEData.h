@@ -132,6 +132,9 @@ public:
   std::vector<int> optimised_parameters;
   // Error limits; XERRLIM and TERRLIM below 0 take ERRLIM.
   double ERRLIM = 0.002, XERRLIM = -1, TERRLIM = -1;
+  // FIT items the analysis lists apart: time extrema and integrals, Jacobians.
+  std::vector<int> time_items, jacobian_items;
+  uint8_t space_error_requested = 0;  // SPACE_ERROR was used
   // RESOLVE and FRONT: FIT item numbers.
   std::vector<int> resolve_items, front_items;
   std::deque<BString> texts;       // texts the String Ref leaves of the problem's trees name

@@ -23,6 +23,7 @@ public:
     int imaginary_part = 0;    // of a real part: the imaginary part's number
     int complex_base = 0;      // of both parts: the real part's number
     int component = 0;         // position in a vector variable (1-3)
+    uint8_t error_requested = 0;  // SPACE_ERROR of the variable was used
     int time_order = 0;        // order of the variable's time derivative (set by the analysis)
     int vector_components[3] = {0, 0, 0};  // of a vector's first component: all of them
   };

@@ -115,6 +115,20 @@ public:
   // A variable with a time derivative: a gradient of the variable inside the equation's
   // divergence becomes the gradient of its time derivative.
   void time_gradient(Tree* equation, int variable);
+  // ---- Integrals, extrema and positional operators: FIT items and the nodes naming them.
+  // The integrand item's tree (simplified) becomes a FIT item keyed by region, selector
+  // name(s) and operator; the result item gets a node of the operator naming the item.
+  int make_integral_is(ParseValue& result, ParseValue& integrand, int region,
+                       const BString* name, int op);
+  int make_integral_ss(ParseValue& result, ParseValue& integrand, const BString& a,
+                       const BString& b, int op);
+  int make_integral_sss(ParseValue& result, ParseValue& integrand, const BString& a,
+                        const BString& b, const BString& c, int op);
+  // XBOUNDARY ('name', ...) and its kin: the node takes the position tree as its child.
+  void make_posop(ParseValue& name, ParseValue& text, Tree* position, int op);
+  // The integration weight of the coordinate system (a new tree).
+  Tree* integration_weight();
+
   // ---- Selectors.
   // An ON/OFF or method selector (value 1 for a bare name; explicit when ON or OFF was
   // written); "Undefined SELECTOR" for any other name. Nothing in INITIAL SELECT.

@@ -10,6 +10,8 @@
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "problem/FitList.h"
+#include "problem/PDEData.h"
 #include "support/ScriptRun.h"
 #include "support/TreeInfix.h"
 
@@ -111,6 +113,76 @@ TEST(PDECallActions, Messages) {
     Call call(c.text, "f(a) = a");
     SCOPED_TRACE(c.text);
     EXPECT_NE(call.message.find(c.message), std::string::npos) << call.message;
+  }
+}
+
+TEST(PDECallActions, IntegralsBecomeFitItems) {
+  Call c("INTEGRAL(v, 'left') + INTEGRAL(v, 'left') + SINTEGRAL(v) + BINTEGRAL(w) + INTEGRAL(v, 1+1)");
+  ASSERT_EQ(c.message, "");
+  const FitList& fits = *c.problem.fits;
+  ASSERT_EQ(fits.count(), 4);
+  // The two equal calls share one item; the region number is the constant value.
+  EXPECT_EQ(infix(c.tree()), "(((Vintegral#1+Vintegral#1)+Bintegral#2)+Bintegral#3)+Vintegral#4");
+  EXPECT_STREQ(fits.item(1)->selectors[0].c_str(), "left");
+  EXPECT_EQ(fits.item(1)->op, treeop::volint);
+  EXPECT_EQ(fits.item(2)->op, treeop::bdryint);  // a surface integral of a 2D problem
+  EXPECT_EQ(fits.item(4)->number, 2);
+  EXPECT_EQ(fits.item(4)->kind, 'R');
+  // Only volume and surface integrands take the integration weight (1 in Cartesian axes).
+  EXPECT_EQ(infix(fits.item(1)->tree), "V");
+  EXPECT_EQ(infix(fits.item(3)->tree), "W");
+}
+
+TEST(PDECallActions, IntegrandsOfRevolvedSystemsTakeTheWeight) {
+  ScriptRun s;
+  ASSERT_EQ(s.run("COORDINATES XCYLINDER('z', 'r') VARIABLES u\n"
+                  "EQUATIONS u: u = INTEGRAL(u) + BINTEGRAL(u) BOUNDARIES END"),
+            "");
+  EXPECT_EQ(infix(s.problem.fits->item(1)->tree), " 6.28319*(U*R)");
+  EXPECT_EQ(infix(s.problem.fits->item(2)->tree), "U");
+}
+
+TEST(PDECallActions, FitSaveExtremaJacobianAndErrors) {
+  Call c("FIT(v) + SAVE(v, 2) + GLOBALMAX(v) + GLOBALMAX(v) + JACOBIAN(v, w) + SPACE_ERROR(v) + "
+         "INTEGRAL(EDGE_DISTANCE(), 'rim')");
+  ASSERT_EQ(c.message, "");
+  const FitList& fits = *c.problem.fits;
+  EXPECT_EQ(fits.item(1)->op, treeop::fitfun);
+  EXPECT_EQ(fits.item(2)->op, treeop::SAVE);
+  EXPECT_EQ(fits.item(2)->number, 2);
+  EXPECT_EQ(fits.item(3)->op, treeop::globalmax);
+  EXPECT_EQ(fits.item(4)->op, treeop::jelem);
+  EXPECT_EQ(fits.item(4)->second_variable, 3);
+  EXPECT_EQ(c.problem.jacobian_items, std::vector<int>{4});
+  EXPECT_EQ(c.problem.space_error_requested, 1);
+  EXPECT_EQ(c.problem.variables[2].error_requested, 1);
+  // The edge distance inside takes the integral's name.
+  ASSERT_EQ(fits.item(5)->op, treeop::Edgedistop);
+  ASSERT_EQ(fits.item(5)->selectors.size(), 1u);
+  EXPECT_STREQ(fits.item(5)->selectors[0].c_str(), "rim");
+  EXPECT_EQ(fits.count(), 6);
+}
+
+TEST(PDECallActions, IntegralFormMessages) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"AINTEGRAL(v, 'a', 'b')", "Line 3 Col 39: Wrong Number of Arguments"},
+      {"INTEGRAL(v, w)", "Line 3 Col 30: A Constant value is required"},
+      {"SPACE_ERROR(2)", "Line 3 Col 30: Variable Name required"},
+      {"JACOBIAN(v, 2)", "Line 3 Col 30: The name of a VARIABLE is required"},
+      {"INTEGRAL(v, 1, 'a')", "Line 3 Col 36: Illegal Integral form:\n Region or Surface Name Required."},
+      {"INTEGRAL(v, 'a', 2)", "Line 3 Col 36: Illegal Integral form: Name Required"},
+      {"SINTEGRAL(v, 'a', 'b', 'c')", "Line 3 Col 28: Allowed in 3D Only"},
+      {"NORMAL(v, 'a')", "Line 3 Col 28: String Parameter is Illegal"},
+      {"ATAN2(v, 'a')", "Line 3 Col 30: ILLEGAL FUNCTION IN FCALL2s !"},
+      {"SIN('a')", "Line 3 Col 22: Illegal Function Call"},
+      {"ZBOUNDARY(1)", "Line 3 Col 18: Allowed in 3D only"},
+  };
+  for (const auto& c : cases) {
+    Call call(c.text);
+    EXPECT_EQ(call.message, std::string("category 100: ") + c.message) << c.text;
   }
 }
 
