@@ -11,6 +11,7 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/FrontEnd.h"
+#include "problem/Config.h"
 #include "problem/FitList.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -33,6 +34,11 @@ constexpr const char variable_name_text[] = "Variable Name required";
 constexpr const char two_d_only_text[] = "Allowed in 2D Only";
 constexpr const char three_d_only_text[] = "Allowed in 3D Only";
 constexpr const char three_d_text[] = "Allowed in 3D only";
+constexpr const char atan2_title[] = "Warning";
+constexpr const char atan2_text[] =
+    "In Version 7, the result range for the \"ATAN2\" function \nwas changed to (-pi,pi) "
+    "instead of (0,2*pi) as in version 6\nto conform to customary usage.\nUse ATAN2PI() to "
+    "recover old usage.\n(this warning will not be repeated)";
 constexpr const char surface_required_text[] = "A Surface Specification is Required";
 constexpr const char string_illegal_text[] = "String Parameter is Illegal";
 constexpr const char fcall2s_text[] = "ILLEGAL FUNCTION IN FCALL2s !";
@@ -320,6 +326,17 @@ Tree* gathered(const IDRecord& r, const ParseValue& name, Tree* a, Tree* b, Tree
   return node;
 }
 
+// The first ATAN2 a user's programs parse shows the change of its range once (the mark is
+// kept in the preferences); the parse goes on.
+void atan2_notice(PDEParserData& d) {
+  if (d.problem->quiet) return;
+  Config& c = config();
+  c.read_config();
+  if (c.ATAN2.exchange(1)) return;
+  c.write_config();
+  Dialog::warning(nullptr, atan2_title, atan2_text);
+}
+
 // f ( e , e ).
 void call2(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base];
@@ -363,6 +380,7 @@ void call2(PDEParserData& d, int base, int) {
   node->left = take(a);
   node->right = take(b);
   leave(name, node);
+  if (op == treeop::atan2op) atan2_notice(d);
 }
 
 // MIN and MAX of several arguments are nested pairs of the same operator.

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "problem/Config.h"
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
 #include "support/ScriptRun.h"
@@ -184,6 +186,35 @@ TEST(PDECallActions, IntegralFormMessages) {
     Call call(c.text);
     EXPECT_EQ(call.message, std::string("category 100: ") + c.message) << c.text;
   }
+}
+
+TEST(PDECallActions, TheAtan2NoticeIsMarkedOnceInThePreferences) {
+  char folder[] = "/tmp/varnoke-atan2-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const char* old_home = getenv("HOME");
+  std::string saved = old_home ? old_home : "";
+  setenv("HOME", folder, 1);
+  config().ATAN2 = 0;
+  for (int run = 0; run < 2; ++run) {
+    ScriptRun s;
+    s.problem.quiet = false;
+    // The notice does not stop the parse.
+    EXPECT_EQ(s.run("VARIABLES u EQUATIONS u: u = ATAN2(1, u) BOUNDARIES END"), "");
+    EXPECT_EQ(config().ATAN2.load(), 1);
+  }
+  std::string path = std::string(folder) + "/Varnoke8user/varnoke8.ini";
+  FILE* in = fopen(path.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  char line[64] = {};
+  ASSERT_NE(fgets(line, sizeof line, in), nullptr);
+  fclose(in);
+  EXPECT_STREQ(line, "ATAN2\n");
+  remove(path.c_str());
+  rmdir((std::string(folder) + "/Varnoke8user").c_str());
+  rmdir(folder);
+  if (old_home) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
+  config().ATAN2 = 0;
 }
 
 TEST(PDECallActions, ArgumentClassMessagesAtTheName) {
