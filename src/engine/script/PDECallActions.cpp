@@ -524,12 +524,7 @@ void call_se(PDEParserData& d, int base, int) {
   Tree* c[3] = {zero(), zero(), zero()};
   Free_Tree(&c[op == treeop::bxposop ? 1 : 0]);
   c[op == treeop::bxposop ? 1 : 0] = take(e);
-  Tree* point = Tree::make(static_cast<int>(treeop::pointval), e.location);
-  point->nleaf = 3;
-  point->left = c[0];
-  point->right = c[1];
-  point->extra = c[2];
-  d.make_posop(name, text, point, op);
+  d.make_posop(name, text, PDEParserData::point_coord(c[0], c[1], c[2], e.location), op);
 }
 
 // f ( s , e , e ): the boundary positions with the two other coordinates.
@@ -546,12 +541,7 @@ void call_see(PDEParserData& d, int base, int) {
   ParseValue* given[2] = {&e1, &e2};
   for (int k = 0, g = 0; k < 3; ++k)
     c[k] = k == axis ? Tree::make(static_cast<int>(treeop::realzero), e1.location) : take(*given[g++]);
-  Tree* point = Tree::make(static_cast<int>(treeop::pointval), e1.location);
-  point->nleaf = 3;
-  point->left = c[0];
-  point->right = c[1];
-  point->extra = c[2];
-  d.make_posop(name, text, point, op);
+  d.make_posop(name, text, PDEParserData::point_coord(c[0], c[1], c[2], e1.location), op);
 }
 
 // f ( e , s , s ).

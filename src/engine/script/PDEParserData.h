@@ -126,6 +126,8 @@ public:
                         const BString& b, const BString& c, int op);
   // XBOUNDARY ('name', ...) and its kin: the node takes the position tree as its child.
   void make_posop(ParseValue& name, ParseValue& text, Tree* position, int op);
+  // A Point Coord node of three coordinate trees (taken over).
+  static Tree* point_coord(Tree* x, Tree* y, Tree* z, const TextLoc& where);
   // The integration weight of the coordinate system (a new tree).
   Tree* integration_weight();
 

@@ -41,6 +41,16 @@ int finish_integral(PDEParserData& d, ParseValue& result, const ParseValue& inte
 
 }  // namespace
 
+Tree* PDEParserData::point_coord(Tree* x, Tree* y, Tree* z, const TextLoc& where) {
+  Tree* point = Tree::make(static_cast<int>(treeop::pointval), where);
+  point->nleaf = 3;
+  point->left = x;
+  point->right = y;
+  point->extra = z;
+  point->valclass = Tree::Point;
+  return point;
+}
+
 Tree* PDEParserData::integration_weight() {
   build_coords();
   const Tree* weight = metric().h[Metric::Volume];

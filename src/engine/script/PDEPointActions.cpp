@@ -35,13 +35,7 @@ void point_form(PDEParserData& d, int base, int) {
                 Count > 2 ? take(d.values[base + 3]) : nullptr};
   for (Tree*& t : c)
     if (!t) t = Tree::make(static_cast<int>(treeop::realzero), open.location);
-  Tree* point = Tree::make(static_cast<int>(treeop::pointval), open.location);
-  point->nleaf = 3;
-  point->left = c[0];
-  point->right = c[1];
-  point->extra = c[2];
-  point->valclass = Tree::Point;
-  open.tree = point;
+  open.tree = PDEParserData::point_coord(c[0], c[1], c[2], open.location);
   open.dims = Count;
   open.real = 0;
 }
