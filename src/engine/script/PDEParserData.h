@@ -78,6 +78,8 @@ public:
   // The value of a constant expression ("A Constant value is required" otherwise); the tree
   // is freed unless keep is set.
   double constize(Tree* tree, const TextLoc& where, bool keep);
+  // True with the value when a copy of the tree is a constant (the tree is untouched).
+  bool if_constant(const Tree* tree, double& value);
   // Frees the trees still held by value-stack items (after a failed parse step).
   void drop_value_trees();
   Formulas& formulas();
@@ -197,6 +199,7 @@ public:
   double path_spacing = 0;
 
 private:
+  bool constant_value(Tree*& tree, double& value);
   int convert(ParseValue& item, int kind);
   int classify_name(ParseValue& item);
   int character_terminal(ParseValue& item);

@@ -122,21 +122,37 @@ void PDEParserData::defeq(Tree* tree, int variable, int equation) {
   group_variables[variable - 1] = 1;
 }
 
-double PDEParserData::constize(Tree* tree, const TextLoc& where, bool keep) {
+// The tree simplified (the result replaces it) and, when it is a constant scalar that can be
+// evaluated in the current region, its value.
+bool PDEParserData::constant_value(Tree*& tree, double& value) {
   formulas();
   modifier->compartment = region;
-  Tree* simple = Simplifier::simplify(*modifier, tree);
-  Classifier::classify_rhs(*modifier, simple);
-  double value = 0;
-  bool constant = simple && simple->rhsclass == Constex &&
-                  Classifier::classify_value(*modifier, simple, 0) == Tree::Scalar;
-  if (constant && simple->op == treeop::realval) value = simple->val;
-  else if (constant && simple->op == treeop::realzero) value = 0;
-  else if (constant && problem->evaluator) value = problem->evaluator->eval(simple);
+  if (problem->evaluator) problem->evaluator->compartment = region;
+  tree = Simplifier::simplify(*modifier, tree);
+  Classifier::classify_rhs(*modifier, tree);
+  value = 0;
+  bool constant = tree && tree->rhsclass == Constex &&
+                  Classifier::classify_value(*modifier, tree, 0) == Tree::Scalar;
+  if (constant && tree->op == treeop::realval) value = tree->val;
+  else if (constant && tree->op == treeop::realzero) value = 0;
+  else if (constant && problem->evaluator) value = problem->evaluator->eval(tree);
   else constant = false;
-  if (!keep) Free_Tree(&simple);
+  return constant;
+}
+
+double PDEParserData::constize(Tree* tree, const TextLoc& where, bool keep) {
+  double value;
+  bool constant = constant_value(tree, value);
+  if (!keep) Free_Tree(&tree);
   if (!constant) Parse_Error(where, constant_required_text);
   return value;
+}
+
+bool PDEParserData::if_constant(const Tree* tree, double& value) {
+  Tree* copy = Tree::copy_tree(tree);
+  bool constant = constant_value(copy, value);
+  Free_Tree(&copy);
+  return constant;
 }
 
 void PDEParserData::drop_value_trees() {

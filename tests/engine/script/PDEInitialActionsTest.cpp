@@ -90,6 +90,10 @@ TEST(PDEInitialActions, GeometryNumbersSwitchStageGridOnlyWhenStaged) {
   Tree* sum = Tree::make(static_cast<int>(treeop::mulop), where);
   sum->left = Tree::make(2.0);
   sum->right = Tree::make(7.0);
+  double value = 0;
+  EXPECT_TRUE(s.data.if_constant(sum, value));
+  EXPECT_EQ(value, 14);
+  EXPECT_EQ(sum->op, treeop::mulop);  // the caller's tree is untouched
   EXPECT_EQ(s.data.stageize(sum, where), 14);
   EXPECT_EQ(s.problem.STAGEGRID, 0);
   IDRecord* q = s.record("Q");
