@@ -232,6 +232,10 @@ protected:
   uint32_t next_label_random() { return label_random_(); }
 
 private:
+  struct AxisGeometry;
+  AxisGeometry axis_geometry(bool horizontal) const;
+  void linear_axis(bool horizontal);
+  void log_axis(bool horizontal);
   void put_box(int op, const DRect2& box, int flags);
   void put_arc(int op, const DRect2& box, double a, double b);
   void put_triangle(int op, const DPoint2& a, const DPoint2& b, const DPoint2& c);

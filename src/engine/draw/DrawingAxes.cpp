@@ -233,116 +233,105 @@ void Drawing::y_axis_title(const char* title) {
   }
 }
 
-void Drawing::x_axis(const char* title) {
-  x_axis_title(title);
+// One axis: along runs the ticks, across is the frame's other direction. The y axis is the
+// x axis with the coordinates exchanged.
+struct Drawing::AxisGeometry {
+  bool horizontal;
+  double lo, hi;            // data range along the axis
+  double f0, f1;            // frame limits along the axis
+  double near, far;         // frame limits across the axis
+  double along_unit, across_unit;
+  DPoint2 at(double along, double across) const {
+    return horizontal ? DPoint2{along, across} : DPoint2{across, along};
+  }
+};
+
+Drawing::AxisGeometry Drawing::axis_geometry(bool horizontal) const {
+  if (horizontal)
+    return {true, data_box.xmin, data_box.xmax, frame_box.xmin, frame_box.xmax, frame_box.ymin, frame_box.ymax,
+            x_text_unit, y_text_unit};
+  return {false, data_box.ymin, data_box.ymax, frame_box.ymin, frame_box.ymax, frame_box.xmin, frame_box.xmax,
+          y_text_unit, x_text_unit};
+}
+
+void Drawing::linear_axis(bool horizontal) {
   const PlotStyle s = style ? *style : default_style();
+  const AxisGeometry g = axis_geometry(horizontal);
   TickScale r;
-  tick_scale(s.x_tick_target, r, data_box.xmin, data_box.xmax, 0.01);
-  const double gap = 0.01 * x_text_unit, tl = 0.2 * y_text_unit;
+  tick_scale(horizontal ? s.x_tick_target : s.y_tick_target, r, g.lo, g.hi, 0.01);
+  const double gap = 0.01 * g.along_unit, tl = 0.2 * g.across_unit;
   pen_color(s.axis_colour);
   text_color(s.text_colour, 0);
   double factor = r.p;
   if (r.k < -1 || r.k > 2) {
-    text_xy(int_text("e%d", r.k).c_str(), frame_box.xmax, frame_box.ymin - 2 * y_text_unit);
+    const DPoint2 p = horizontal ? DPoint2{frame_box.xmax, frame_box.ymin - 2 * y_text_unit}
+                                 : DPoint2{frame_box.xmin - 3 * x_text_unit, frame_box.ymax};
+    text_at(p, int_text("e%d", r.k).c_str());
     factor = 1;
   }
   const double step = r.m * r.p;
   for (int i = r.first; i <= r.last; ++i)
-    text_xy(tick_label(i * (r.m * factor)).c_str(), step * i, frame_box.ymin - 0.5 * y_text_unit);
+    text_at(g.at(step * i, g.near - 0.5 * g.across_unit), tick_label(i * (r.m * factor)).c_str());
+  const DPoint2 d = g.at(0, 1);
+  const bool minor_on = (horizontal ? s.x_minor_ticks : s.y_minor_ticks) > 0 && r.minor > 1;
   for (int i = r.first - 1; i <= r.last; ++i) {
-    const double x = step * i;
-    if (x - frame_box.xmin > -gap) major_tick(s.tick_style, {x, frame_box.ymin}, {x, frame_box.ymax}, 0, 2 * tl);
-    if (s.x_minor_ticks > 0 && r.minor > 1) {
-      const double d = step / r.minor;
-      for (int j = 1; j < r.minor; ++j) {
-        const double xm = x + d * j;
-        if (-gap < xm - frame_box.xmin && xm - frame_box.xmax < gap)
-          minor_tick(s.tick_style, {xm, frame_box.ymin}, {xm, frame_box.ymax}, 0, tl);
+    const double v = step * i;
+    if (v - g.f0 > -gap) major_tick(s.tick_style, g.at(v, g.near), g.at(v, g.far), 2 * tl * d.x, 2 * tl * d.y);
+    if (!minor_on) continue;
+    const double sub = step / r.minor;
+    for (int j = 1; j < r.minor; ++j) {
+      const double vm = v + sub * j;
+      if (-gap < vm - g.f0 && vm - g.f1 < gap)
+        minor_tick(s.tick_style, g.at(vm, g.near), g.at(vm, g.far), tl * d.x, tl * d.y);
+    }
+  }
+}
+
+void Drawing::log_axis(bool horizontal) {
+  const PlotStyle s = style ? *style : default_style();
+  const AxisGeometry g = axis_geometry(horizontal);
+  TickScale r;
+  log_decades(10, r, g.f0, g.f1);
+  const double tl = 0.2 * g.across_unit, label = g.near - 0.5 * g.across_unit;
+  const DPoint2 d = g.at(0, tl);
+  text_color(s.text_colour, 0);
+  pen_color(s.axis_colour);
+  const int count = density_count(r.density);
+  for (int e = r.first; e <= r.last; ++e) {
+    const double t = e * ln10();
+    if (in_frame(t, g.f0, g.f1)) {
+      text_at(g.at(t, label), int_text("1e%d", e).c_str());
+      major_tick(s.tick_style, g.at(t, g.near), g.at(t, g.far), d.x, d.y);
+    }
+    for (int j = 2; j <= count; ++j) {
+      const int mult = density_multiplier(r.density, j);
+      const double tm = t + log_multiplier(mult);
+      if (in_frame(tm, g.f0, g.f1)) {
+        text_at(g.at(tm, label), int_text("%d", mult).c_str());
+        minor_tick(s.tick_style, g.at(tm, g.near), g.at(tm, g.far), d.x, d.y);
       }
     }
   }
+}
+
+void Drawing::x_axis(const char* title) {
+  x_axis_title(title);
+  linear_axis(true);
 }
 
 void Drawing::y_axis(const char* title) {
   y_axis_title(title);
-  const PlotStyle s = style ? *style : default_style();
-  TickScale r;
-  tick_scale(s.y_tick_target, r, data_box.ymin, data_box.ymax, 0.01);
-  const double gap = 0.01 * y_text_unit, tl = 0.2 * x_text_unit;
-  pen_color(s.axis_colour);
-  text_color(s.text_colour, 0);
-  double factor = r.p;
-  if (r.k < -1 || r.k > 2) {
-    text_xy(int_text("e%d", r.k).c_str(), frame_box.xmin - 3 * x_text_unit, frame_box.ymax);
-    factor = 1;
-  }
-  const double step = r.m * r.p;
-  for (int i = r.first; i <= r.last; ++i)
-    text_xy(tick_label(i * (r.m * factor)).c_str(), frame_box.xmin - 0.5 * x_text_unit, step * i);
-  for (int i = r.first - 1; i <= r.last; ++i) {
-    const double y = step * i;
-    if (y - frame_box.ymin > -gap) major_tick(s.tick_style, {frame_box.xmin, y}, {frame_box.xmax, y}, 2 * tl, 0);
-    if (s.y_minor_ticks > 0 && r.minor > 1) {
-      const double d = step / r.minor;
-      for (int j = 1; j < r.minor; ++j) {
-        const double ym = y + d * j;
-        if (-gap < ym - frame_box.ymin && ym - frame_box.ymax < gap)
-          minor_tick(s.tick_style, {frame_box.xmin, ym}, {frame_box.xmax, ym}, tl, 0);
-      }
-    }
-  }
+  linear_axis(false);
 }
 
 void Drawing::x_axis_log(const char* title) {
   x_axis_title(title);
-  const PlotStyle s = style ? *style : default_style();
-  TickScale r;
-  log_decades(10, r, frame_box.xmin, frame_box.xmax);
-  const double tl = 0.2 * y_text_unit, label_y = frame_box.ymin - 0.5 * y_text_unit;
-  text_color(s.text_colour, 0);
-  pen_color(s.axis_colour);
-  const int count = density_count(r.density);
-  for (int e = r.first; e <= r.last; ++e) {
-    const double t = e * ln10();
-    if (in_frame(t, frame_box.xmin, frame_box.xmax)) {
-      text_xy(int_text("1e%d", e).c_str(), t, label_y);
-      major_tick(s.tick_style, {t, frame_box.ymin}, {t, frame_box.ymax}, 0, tl);
-    }
-    for (int j = 2; j <= count; ++j) {
-      const int mult = density_multiplier(r.density, j);
-      const double tm = t + log_multiplier(mult);
-      if (in_frame(tm, frame_box.xmin, frame_box.xmax)) {
-        text_xy(int_text("%d", mult).c_str(), tm, label_y);
-        minor_tick(s.tick_style, {tm, frame_box.ymin}, {tm, frame_box.ymax}, 0, tl);
-      }
-    }
-  }
+  log_axis(true);
 }
 
 void Drawing::y_axis_log(const char* title) {
   y_axis_title(title);
-  const PlotStyle s = style ? *style : default_style();
-  TickScale r;
-  log_decades(10, r, frame_box.ymin, frame_box.ymax);
-  const double tl = 0.2 * x_text_unit, label_x = frame_box.xmin - 0.5 * x_text_unit;
-  text_color(s.text_colour, 0);
-  pen_color(s.axis_colour);
-  const int count = density_count(r.density);
-  for (int e = r.first; e <= r.last; ++e) {
-    const double t = e * ln10();
-    if (in_frame(t, frame_box.ymin, frame_box.ymax)) {
-      text_xy(int_text("1e%d", e).c_str(), label_x, t);
-      major_tick(s.tick_style, {frame_box.xmin, t}, {frame_box.xmax, t}, tl, 0);
-    }
-    for (int j = 2; j <= count; ++j) {
-      const int mult = density_multiplier(r.density, j);
-      const double tm = t + log_multiplier(mult);
-      if (in_frame(tm, frame_box.ymin, frame_box.ymax)) {
-        text_xy(int_text("%d", mult).c_str(), label_x, tm);
-        minor_tick(s.tick_style, {frame_box.xmin, tm}, {frame_box.xmax, tm}, tl, 0);
-      }
-    }
-  }
+  log_axis(false);
 }
 
 void Drawing::major_tick(int code, const DPoint2& p, const DPoint2& q, double dx, double dy) {
