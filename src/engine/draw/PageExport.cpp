@@ -198,6 +198,34 @@ void PageExporter::illegal(int op, const char* format) const {
   trap(message);
 }
 
+void PageExporter::other_op(DrawList& list, int op, uint32_t count, const char* format) {
+  switch (op) {
+    case DLtxcenter:
+      align_h_ = list.get_float();
+      align_v_ = list.get_float();
+      break;
+    case DLtxcolor: {
+      const int index = colour_index(list.get_word());
+      if (index != text_colour_) {
+        text_colour_ = static_cast<int16_t>(index);
+        text_rgb_svg_ = rgb(index);
+        text_rgb_[0] = (text_rgb_svg_ >> 16) / 255.0f;
+        text_rgb_[1] = ((text_rgb_svg_ >> 8) & 0xFF) / 255.0f;
+        text_rgb_[2] = (text_rgb_svg_ & 0xFF) / 255.0f;
+      }
+      break;
+    }
+    case DLsetplotmap:
+      list.plot_map_flags = static_cast<uint16_t>(list.get_word());
+      for (float& f : list.plot_map) f = list.get_float();
+      break;
+    default:
+      if (refused_name(op)) illegal(op, format);
+      skip_words(list, count);
+      break;
+  }
+}
+
 // ---- EPS
 
 void PageExporter::finish_stroke() {
@@ -397,29 +425,7 @@ void PageExporter::eps_list(DrawList& list) {
         fprintf(file_, "%s%d F\n", family_ != 0 ? "/Times-Roman " : "/Helvetica ", font_height_);
         break;
       }
-      case DLtxcenter:
-        align_h_ = list.get_float();
-        align_v_ = list.get_float();
-        break;
-      case DLtxcolor: {
-        const int index = colour_index(list.get_word());
-        if (index != text_colour_) {
-          text_colour_ = static_cast<int16_t>(index);
-          const uint32_t c = rgb(index);
-          text_rgb_[0] = (c >> 16) / 255.0f;
-          text_rgb_[1] = ((c >> 8) & 0xFF) / 255.0f;
-          text_rgb_[2] = (c & 0xFF) / 255.0f;
-        }
-        break;
-      }
-      case DLsetplotmap:
-        list.plot_map_flags = static_cast<uint16_t>(list.get_word());
-        for (float& f : list.plot_map) f = list.get_float();
-        break;
-      default:
-        if (refused_name(op)) illegal(op, "EPS");
-        skip_words(list, count);
-        break;
+      default: other_op(list, op, count, "EPS"); break;
     }
   }
   finish_stroke();
@@ -561,26 +567,7 @@ void PageExporter::svg_list(DrawList& list) {
       case DLclipwin: skip_words(list, count); break;
       case DLunclip: break;
       case DLtxfont: font(list.get_word()); break;
-      case DLtxcenter:
-        align_h_ = list.get_float();
-        align_v_ = list.get_float();
-        break;
-      case DLtxcolor: {
-        const int index = colour_index(list.get_word());
-        if (index != text_colour_) {
-          text_colour_ = static_cast<int16_t>(index);
-          text_rgb_svg_ = rgb(index);
-        }
-        break;
-      }
-      case DLsetplotmap:
-        list.plot_map_flags = static_cast<uint16_t>(list.get_word());
-        for (float& f : list.plot_map) f = list.get_float();
-        break;
-      default:
-        if (refused_name(op)) illegal(op, "SVG");
-        skip_words(list, count);
-        break;
+      default: other_op(list, op, count, "SVG"); break;
     }
   }
 }

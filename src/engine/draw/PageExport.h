@@ -59,6 +59,9 @@ private:
   void eps_colour(int index);
   void eps_point(const char* form, int x, int y);
   [[noreturn]] void illegal(int op, const char* format) const;
+  // The text alignment and colour and the plot map, shared by both formats; refused
+  // operations raise, the others are passed over.
+  void other_op(DrawList& list, int op, uint32_t count, const char* format);
 
   uint8_t line_option_;
   int32_t width_, height_;
