@@ -67,6 +67,11 @@ public:
   // ---- Job, mesh and solver state.
   // The user's stop request (102-108), written by the front end while the job runs.
   std::atomic<int32_t> stop_code{0};
+  // The job thread's interrupt word (a stand-in here until the job thread holds it): 0 run,
+  // 1 pause, 2 stop test, 3 close, 4 halt; the engine acknowledges a stop, close or halt
+  // with 5.
+  std::atomic<int32_t> interrupt_word{0};
+  std::atomic<int64_t> polls{0};  // calls of tick
   uint8_t AUTOTRANSFER = 0;  // selector: write the restart transfer file after a normal run
   const char* problem_name = "";  // caption of the pause box
   // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
@@ -132,4 +137,8 @@ public:
   // message to the calling thread's log and raises it as a run error (category stop_exec);
   // a nonzero code returns at once.
   void pause_quit(const char* message, int code);
+  // The engine's poll point in long loops and solves: counts the call and answers the
+  // interrupt word: a pause waits in 200 ms steps while the word stays 1; a stop test raises
+  // "TEST_STOP INTERRUPT" (category 1), a close category 101, a halt category 108.
+  void tick();
 };
