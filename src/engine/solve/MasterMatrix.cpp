@@ -164,7 +164,11 @@ void MasterMatrix::attach_views() {
 
 void MasterMatrix::map_matrix() {
   TRACE_ROUTINE("MasterMatrix::map_matrix");
-  if (nT <= 0) return;
+  if (nT <= 0) {
+    // No rows: the views must not keep the blocks of an earlier mapping.
+    attach_views();
+    return;
+  }
   Tmx.resize1(nT, nT);
   RHS.resize(nT, -1);
   U.resize(nT, -1);

@@ -93,6 +93,15 @@ TEST(MasterMatrix, ViewsShareTheRightSideAndSolution) {
   EXPECT_EQ(m.U[4], 9.0);
 }
 
+TEST(MasterMatrix, RemappingWithoutRowsEmptiesTheViews) {
+  MasterMatrix m;
+  map_rows(m, 1, 3, 1, 1, {{'I', 1, 1}, {'I', 1, 2}, {'B', 1, 3}, {'G', 2, 1}, {'K', 3, 1}});
+  map_rows(m, 1, 3, 0, 0, {});
+  EXPECT_EQ(m.nT, 0);
+  for (const DVector* view : {&m.rI, &m.rB, &m.rG, &m.rK, &m.rM, &m.uI, &m.uB, &m.uG, &m.uK, &m.uM})
+    EXPECT_EQ(view->length, 0);
+}
+
 TEST(MasterMatrix, NoGlobalsOrConstraintsGiveEmptyViewsAndNoBlocks) {
   MasterMatrix m;
   map_rows(m, 2, 2, 0, 0, {{'I', 1, 1}, {'I', 2, 1}, {'B', 1, 2}, {'B', 2, 2}});
