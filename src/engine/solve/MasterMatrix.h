@@ -270,8 +270,11 @@ public:
 private:
   // Scaling helpers.
   void interior_factors(const DVector& E, const DVector& lsI, const DVector& rsI);
-  // Loads.
+  // Loads: one entry (dropped when its row or column is not mapped), and the element block
+  // E over row list Lr and column list Lc with sign s, rows of the kinds `rows` selects.
   void add_at(int r, int c, double v) { Tmx.add_element_checked(r, c, 0, v); }
+  void add_block(char rows, const LVector& Lr, const LVector& Lc, const DMatrix& E, int vr,
+                 int vc, double s);
   int check_variable(int v) const;
   // Text of the solver path choice and the iterative path itself.
   int solve_iterative();

@@ -64,44 +64,31 @@ void MasterMatrix::load_submatrix(const char* selector, const LVector& L, const 
 void MasterMatrix::add_submatrix(const char* selector, const LVector& L, const DMatrix& E, int vr,
                                  int vc) {
   require_selector(selector);
-  const int n = L.length;
-  require_square(E, n, "MasterMatrix::add_submatrix");
+  require_square(E, L.length, "MasterMatrix::add_submatrix");
   const double s = (letter_at(selector, 1) == '-' || letter_at(selector, 2) == '-') ? -1.0 : 1.0;
-  const char rows = selector[0];
-  const LVector& rmap = VCRowmap[check_variable(vr)];
-  const LVector& cmap = VCRowmap[check_variable(vc)];
-  for (int i = 1; i <= n; ++i) {
-    const int r = map_at(rmap, L[i]);
-    if (r <= 0) continue;
-    const bool interior = r <= nI;
-    if (interior ? !rows_interior(rows) : !rows_boundary(rows)) continue;
-    for (int j = 1; j <= n; ++j) {
-      const double e = E(i, j);
-      if (e == 0) continue;
-      const int k = map_at(cmap, L[j]);
-      add_at(r, k, s * e);
-      if (!interior && k <= nI) bi_coupled = 1;
-    }
-  }
+  add_block(selector[0], L, L, E, vr, vc, s);
 }
 
 void MasterMatrix::mixed_load_submatrix(const char* selector, const LVector& Lr,
                                         const LVector& Lc, const DMatrix& E, int vr, int vc) {
   TRACE_ROUTINE("MasterMatrix::mixed_load_submatrix");
   require_selector(selector);
-  const int n = Lr.length, m = Lc.length;
-  if (E.I < n || E.J < m) length_error(E.J, m, "MasterMatrix::mixed_load_submatrix");
+  if (E.I < Lr.length || E.J < Lc.length)
+    length_error(E.J, Lc.length, "MasterMatrix::mixed_load_submatrix");
   Locker hold(lock, trace_name, trace_record->index);
-  const double s = sign_at(selector, 2);
-  const char rows = selector[0];
+  add_block(selector[0], Lr, Lc, E, vr, vc, sign_at(selector, 2));
+}
+
+void MasterMatrix::add_block(char rows, const LVector& Lr, const LVector& Lc, const DMatrix& E,
+                             int vr, int vc, double s) {
   const LVector& rmap = VCRowmap[check_variable(vr)];
   const LVector& cmap = VCRowmap[check_variable(vc)];
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= Lr.length; ++i) {
     const int r = map_at(rmap, Lr[i]);
     if (r <= 0) continue;
     const bool interior = r <= nI;
     if (interior ? !rows_interior(rows) : !rows_boundary(rows)) continue;
-    for (int j = 1; j <= m; ++j) {
+    for (int j = 1; j <= Lc.length; ++j) {
       const double e = E(i, j);
       if (e == 0) continue;
       const int k = map_at(cmap, Lc[j]);

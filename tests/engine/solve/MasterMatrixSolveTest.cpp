@@ -184,31 +184,33 @@ TEST_F(SolveFixture, SingularSystemNamesItsRow) {
   }
 }
 
-TEST_F(SolveFixture, ConditionOfDiagonalOneTen) {
-  MasterMatrix m;
-  m.set_strategy(strategy);
-  master_systems::map_one_variable(m, 2, 0);
-  m.Tmx.add_element(1, 1, 0, 1.0);
-  m.Tmx.add_element(2, 2, 0, 10.0);
-  DebugCapture debug;
-  SpectrumWork work;
-  EXPECT_DOUBLE_EQ(m.show_condition(work, "Primary", false), 0.1);
-  EXPECT_EQ(debug.text(),
-            "Primary Reciprocal condition number = 0.1  Primary Condition number = 10\n");
-}
-
-TEST_F(SolveFixture, ZeroConditionEstimatePrintsOnlyTheReciprocal) {
-  MasterMatrix m;
-  m.set_strategy(strategy);
-  master_systems::map_one_variable(m, 2, 0);
-  m.Tmx.add_element(1, 1, 0, 1.0);
-  m.Tmx.add_element(2, 2, 0, 0.0);
-  DebugCapture debug;
-  SpectrumWork work;
-  EXPECT_EQ(m.show_condition(work, "Primary", false), 0.0);
-  const std::string text = debug.text();
-  EXPECT_EQ(text.substr(0, 22), "DGETRF returns Ierr=2\n");
-  EXPECT_EQ(text.substr(text.size() - 42), "Primary Reciprocal condition number = 0  \n");
+TEST_F(SolveFixture, ConditionOfDiagonalSystems) {
+  struct Case {
+    double second;  // diag(1, second)
+    double rcond;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10.0, 0.1, "Primary Reciprocal condition number = 0.1  Primary Condition number = 10\n"},
+      {0.0, 0.0, "DGETRF returns Ierr=2\n"},  // then the singular trap, then the line below
+  };
+  for (const Case& c : cases) {
+    paused_texts().clear();
+    MasterMatrix m;
+    m.set_strategy(strategy);
+    master_systems::map_one_variable(m, 2, 0);
+    m.Tmx.add_element(1, 1, 0, 1.0);
+    m.Tmx.add_element(2, 2, 0, c.second);
+    DebugCapture debug;
+    SpectrumWork work;
+    EXPECT_DOUBLE_EQ(m.show_condition(work, "Primary", false), c.rcond);
+    const std::string text = debug.text();
+    EXPECT_EQ(text.substr(0, std::string(c.text).size()), c.text);
+    if (c.rcond == 0) {
+      EXPECT_EQ(paused_texts().size(), 1u);
+      EXPECT_EQ(text.substr(text.size() - 42), "Primary Reciprocal condition number = 0  \n");
+    }
+  }
 }
 
 TEST_F(SolveFixture, ModesAreOrderedByModulus) {
