@@ -42,7 +42,7 @@ TEST(PDEData, TickAnswersTheInterruptWord) {
       EXPECT_EQ(message, c.message);
     }
     EXPECT_EQ(pde.interrupt_word.load(), c.after) << c.word;
-    EXPECT_EQ(pde.polls.load(), 1);
+    EXPECT_EQ(pde.ticks, 1);
   }
 }
 

@@ -59,7 +59,7 @@ TEST(FSparseMatrix, StopSolverEndsTheSolveAsInterruptedFinishIterationDoesNot) {
   job.pde.stop_code = 104;
   EXPECT_EQ(job.solver.cg(job.x, job.b), cg_status::ok);
   EXPECT_GT(job.solver.iterations(), 10);
-  EXPECT_GT(job.pde.polls.load(), 0);
+  EXPECT_GT(job.pde.ticks, 0);
   job.pde.stop_code = 107;
   EXPECT_EQ(job.solver.cg(job.x, job.b), cg_status::interrupted);
   EXPECT_EQ(job.solver.iterations(), 10);  // the first report ends it
@@ -85,7 +85,7 @@ TEST(FSparseMatrix, WithoutAJobSolvesSilentlyAndIsNeverStopped) {
   job.pde.interrupt_word = 3;
   EXPECT_EQ(job.F.progress_start("Lanczos/ILU", 100), 0);
   EXPECT_EQ(job.solver.cg(job.x, job.b), cg_status::ok);
-  EXPECT_EQ(job.pde.polls.load(), 0);
+  EXPECT_EQ(job.pde.ticks, 0);
 }
 
 }  // namespace
