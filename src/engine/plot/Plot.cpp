@@ -42,6 +42,7 @@ void Plot::Plot_init(int plot_kind, PDEData* owner) {
     style.init(palette_spectrum, 0, 0, 0);
   }
   style.set_text_scales(35, 45, 0, 0);
+  drawing.style = &style;
 }
 
 Plot* Plot::make_plot(int plot_kind, PDEData* owner) {

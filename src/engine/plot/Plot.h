@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/BString.h"
+#include "draw/Drawing.h"
 #include "draw/PlotStyle.h"
 #include "expr/TreeVector.h"
 #include "geometry/DPoint2Vector.h"
@@ -139,6 +140,7 @@ public:
   int32_t sequence = 0;
   int32_t record_id = 0;
   PlotBase* plotbase = nullptr;  // shared, not owned
+  Drawing drawing;               // the plot's canvas; its style is `style`
   int32_t kind = 0;
   PlotStyle style;
   uint8_t logscale = 0;  // 1 X axis, 2 Y axis, 4 value axis logarithmic

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ThreadTable.h"
+#include "draw/Palette.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotKinds.h"
@@ -58,6 +59,7 @@ TEST(PlotList, ResizeNeverDropsSlots) {
 
 TEST(PlotList, AParseAndReleaseCycleLeavesNoStorage) {
   ThreadRecord* thread = find_thread_record(-1);
+  process_palette();  // built once for the process by its first use
   const int64_t before = thread->bytes_in_use;
   {
     PDEData problem;
