@@ -9,6 +9,7 @@
 #include "domain/Domain.h"
 #include "expr/Tree.h"
 #include "plot/PlotMesh.h"
+#include "plot/SlotArray.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -67,15 +68,7 @@ PlotBase* PlotBase::push(PlotBaseList& list, PDEData* problem) {
 
 void PlotBase::resize(PlotBaseList& list, int count, int limit) {
   TRACE_ROUTINE("PlotBase::resize");
-  limit = std::max({limit, count, list.limit});
-  if (limit > list.limit) {
-    auto** grown = new PlotBase*[static_cast<size_t>(limit) + 1]();
-    if (list.items) std::copy_n(list.items, list.limit + 1, grown);
-    delete[] list.items;
-    list.items = grown;
-    list.limit = limit;
-  }
-  list.count = count;
+  resize_slots(list.items, list.count, list.limit, count, limit);
 }
 
 namespace {

@@ -1,13 +1,12 @@
 // The plot list: growth by 32 slots with stable indices, and deletion of every plot it holds.
 #include "plot/PlotList.h"
 
-#include <algorithm>
-
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotTimeList.h"
+#include "plot/SlotArray.h"
 #include "problem/PDEData.h"
 
 PlotList::PlotList() { thread_index = static_cast<int16_t>(current_thread_index(-1)); }
@@ -30,15 +29,7 @@ int Plot::push(PlotList& list, Plot* plot) {
 void Plot::resize(PlotList& list, int new_count, int new_capacity) {
   TRACE_ROUTINE("Plot::resize");
   // Never fewer slots than the list has, so no plot is dropped.
-  new_capacity = std::max({new_count, new_capacity, list.capacity});
-  if (new_capacity > list.capacity) {
-    Plot** grown = new Plot*[static_cast<size_t>(new_capacity) + 1]();
-    if (list.items) std::copy_n(list.items, list.capacity + 1, grown);
-    delete[] list.items;
-    list.items = grown;
-    list.capacity = new_capacity;
-  }
-  list.count = new_count;
+  resize_slots(list.items, list.count, list.capacity, new_count, new_capacity);
 }
 
 void PlotListRelease::operator()(PlotList* list) const { delete list; }

@@ -1,11 +1,9 @@
 // The plot-time records: growth to capacity * 6 / 5 + 10, records moved whole.
 #include "plot/PlotTimeList.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "plot/SlotArray.h"
 #include "problem/PDEData.h"
 
 void PlotTime::release() {
@@ -36,16 +34,8 @@ PlotTimeList::~PlotTimeList() {
 
 void PlotTimeList::resize(int new_count, int new_capacity) {
   TRACE_ROUTINE("PlotTimeList::resize");
-  new_capacity = std::max({new_count, new_capacity, capacity});
-  if (new_capacity > capacity) {
-    PlotTime* grown = new PlotTime[static_cast<size_t>(new_capacity) + 1]();
-    if (items)
-      for (int i = 0; i <= capacity; ++i) grown[i].take(items[i]);
-    delete[] items;
-    items = grown;
-    capacity = new_capacity;
-  }
-  count = new_count;
+  resize_slots(items, count, capacity, new_count, new_capacity,
+               [](PlotTime& to, PlotTime& from) { to.take(from); });
 }
 
 int PlotTimeList::add_record(uint8_t monitor) {
