@@ -80,6 +80,10 @@ public:
   // Same domain as another base (the sharing rule of assign_plotbase).
   bool same_domain(const PlotBase& other) const;
 
+  // A new plot mesh copied from the source mesh: all of it, or what the mark sets select.
+  // Numbers are made dense; each node keeps its source position, each cell its source cell.
+  PlotMesh* copy_pmesh(const CoreMesh& source, bool all);
+
   // ---- Debug dumps.
   void print(FILE* file, const char* title) const;
   // The marked cells and nodes of the mesh, to the thread's log.
