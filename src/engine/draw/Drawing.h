@@ -15,6 +15,7 @@
 #include "geometry/DRect2.h"
 #include "geometry/SPointVector.h"
 #include "text/BFile.h"
+#include "text/BStringVector.h"
 #include "vector/BVector.h"
 #include "vector/DVector.h"
 
@@ -150,6 +151,47 @@ public:
   void contour_triangle(const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, const DVector& levels,
                         bool no_bottom, double z1, double z2, double z3);
 
+  // 2D plot frame: scales, margins, axes and ticks (log flags 1 x, 2 y).
+  void set_scales(int flags, bool equal, int third, double xa, double ya, double xb, double yb);
+  void set_scales_box(const DRect2& box, int flags, bool equal, int third) {
+    set_scales(flags, equal, third, box.xmin, box.ymin, box.xmax, box.ymax);
+  }
+  // Widens each range by 5 percent on each side (in logarithms on a log axis) first.
+  void set_scales_margin(const DRect2& box, int flags, bool equal);
+  void set_margins();
+  void draw_axes(const char* x_title, const char* y_title);
+  void frame_plot(const DRect2& box, int flags, bool equal, const char* x_title, const char* y_title);
+  void frame_title(const char* text);
+  void plot_xy(const DVector& x, const DVector& y, int flags, int third, const char* x_title,
+               const char* y_title);
+  void clip_data(const DRect2& box);
+  void x_axis(const char* title);
+  void y_axis(const char* title);
+  void x_axis_log(const char* title);
+  void y_axis_log(const char* title);
+  void x_axis_title(const char* title);
+  void y_axis_title(const char* title);
+  // Tick styles 0..5 between the near point p and the far point q, d the tick vector.
+  void major_tick(int code, const DPoint2& p, const DPoint2& q, double dx, double dy);
+  void minor_tick(int code, const DPoint2& p, const DPoint2& q, double dx, double dy);
+
+  // Labelled curves and contour legends.
+  void labelled_curve(const DPoint2Vector& points, DPoint2Vector& placed, const char* label);
+  void to_log_points(DPoint2Vector& result, const DVector& x, const DVector& y);
+  void points_to_log(DPoint2Vector& result, const DPoint2Vector& points);
+  void curve(const DVector& x, const DVector& y, DPoint2Vector& placed, const char* label);
+  void curve_points(const DPoint2Vector& points, DPoint2Vector& placed, const char* label);
+  // Mask: 0 leaves the point out, 3 ends the piece at the point, other values continue it.
+  void curve_pieces(const DPoint2Vector& points, DPoint2Vector& placed, const char* label,
+                    const BVector& mask);
+  void curve_pieces_xy(const DVector& x, const DVector& y, DPoint2Vector& placed, const char* label,
+                       const BVector& mask);
+  void contour_legend(const DVector& levels, bool range, bool free_format, bool bars,
+                      const BStringVector& headers, double vmin, double vmax, int c);
+  void legend_entry(const char* name, int digits, int d, double y, double name_x, double value_x,
+                    double value);
+  void legend_value(int digits, int d, double y, double value_x, double value);
+
   // Output of the whole drawing.
   // The Data, Label, Header and Footer display lists as sections 4n .. 4n+3.
   void write_lists(BFile& stream, int n);
@@ -190,6 +232,10 @@ protected:
   uint32_t next_label_random() { return label_random_(); }
 
 private:
+  struct AxisGeometry;
+  AxisGeometry axis_geometry(bool horizontal) const;
+  void linear_axis(bool horizontal);
+  void log_axis(bool horizontal);
   void put_box(int op, const DRect2& box, int flags);
   void put_arc(int op, const DRect2& box, double a, double b);
   void put_triangle(int op, const DPoint2& a, const DPoint2& b, const DPoint2& c);
