@@ -197,6 +197,11 @@ public:
   void write_lists(BFile& stream, int n);
   // write_lists on the front-end thread; another thread hands it over and waits.
   void writeplot(BFile& stream, int n);
+  // The page as EPS (format 2) or SVG (3), W wide and 3W/4 high, path + ".eps" or ".svg";
+  // other formats write nothing. On the front-end thread (task 50 from any other). False
+  // when the file could not be created; an operation the format cannot express raises, and
+  // neither leaves a file behind.
+  bool export_page(const char* path, int format, int width, int line_option);
   void message_text(const char* first, const char* second);
 
   // Label placement draws from the drawing's own generator; tests seed it.

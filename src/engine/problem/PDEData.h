@@ -80,6 +80,10 @@ public:
   // ---- Job, mesh and solver state.
   // The user's stop request (102-108), written by the front end while the job runs.
   std::atomic<int32_t> stop_code{0};
+  // The job thread's interrupt word (a stand-in here until the job thread holds it): 0 run,
+  // 1 pause, 2 stop test, 3 close, 4 halt; the engine acknowledges a stop, close or halt
+  // with 5.
+  std::atomic<int32_t> interrupt_word{0};
   uint8_t AUTOTRANSFER = 0;  // selector: write the restart transfer file after a normal run
   const char* problem_name = "";  // caption of the pause box
   // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
@@ -166,11 +170,13 @@ public:
   double EXCLUDERANGE = 0.5;  // exclusion factor of the 3D front
   uint8_t parentcheck = 0;    // front links are checked against the parent mesh's faces
   uint8_t FRONTMESH = 0;      // debug switch of the front meshers
-  int64_t ticks = 0;          // polls so far
-  // Polls the user's stop request: a pending request raises a run error (category stop_exec).
+  int64_t ticks = 0;          // polls so far (calls of tick)
+  // The engine's poll point in long loops, meshers and solves: counts the call and answers
+  // the interrupt word: a pause waits in 200 ms steps while the word stays 1; a stop test
+  // raises "TEST_STOP INTERRUPT" (category 1), a close category 101, a halt category 108.
+  // The stop requests of stop_code are read by the loops themselves, at their own thresholds.
   void tick();
   void test_interrupt(int /*thread*/) { tick(); }
-  static constexpr const char* user_stop = "User Interrupt";
   // Growth of the mesh spacing per unit distance from the border nodes, in 2D and 3D
   // queries; the border boxes are bypassed when DOFULLBORDER is on.
   double GROW2D = 0.25, GROW3D = 0.25;
