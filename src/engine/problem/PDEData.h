@@ -170,7 +170,7 @@ public:
   double EXCLUDERANGE = 0.5;  // exclusion factor of the 3D front
   uint8_t parentcheck = 0;    // front links are checked against the parent mesh's faces
   uint8_t FRONTMESH = 0;      // debug switch of the front meshers
-  int64_t ticks = 0;          // polls so far (calls of tick)
+  std::atomic<int64_t> ticks{0};  // polls so far (calls of tick), from any thread
   // The engine's poll point in long loops, meshers and solves: counts the call and answers
   // the interrupt word: a pause waits in 200 ms steps while the word stays 1; a stop test
   // raises "TEST_STOP INTERRUPT" (category 1), a close category 101, a halt category 108.

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "support/DialogRecord.h"
 #include "support/MasterSystems.h"
 
 namespace {
@@ -75,6 +76,35 @@ TEST(MasterMatrixReduce, EliminatedBoundaryKeepsTheAnswer) {
     for (int i = 1; i <= s.m.nT; ++i)
       EXPECT_NEAR(s.m.U[i], expected[static_cast<size_t>(i - 1)], 1e-10) << trial << " " << i;
   }
+}
+
+TEST(MasterMatrixReduce, LargeBoundaryBlockIsSolvedIteratively) {
+  std::mt19937 random(12);
+  ValueSystem s(40, 60, random);  // 60 boundary rows: at least DIRECT_BLIMIT
+  SolverStrategy strategy;
+  s.m.set_strategy(strategy);
+  const std::vector<double> expected = master_systems::dense_solve(s.A, s.b);
+  s.m.reduce(false);
+  ASSERT_TRUE(s.m.reduce_rhs());
+  EXPECT_GT(s.m.boundary_solver.iterations(), 0);
+  ASSERT_EQ(s.m.solve_direct(s.m.Tmx, s.m.U, s.m.RHS), 0);
+  for (int i = 1; i <= s.m.nT; ++i)
+    EXPECT_NEAR(s.m.U[i], expected[static_cast<size_t>(i - 1)], 1e-5) << i;
+}
+
+TEST(MasterMatrixReduce, FailedBoundarySolveLeavesTheRightSide) {
+  std::mt19937 random(13);
+  ValueSystem s(10, 3, random);
+  s.m.Vnames.push_text("u");
+  s.m.reduce(false);
+  s.m.BB.set_element(2, 2, 0, 0.0);  // the value row of coefficient 12 collapses
+  DVector before;
+  before.copy(s.m.RHS);
+  paused_texts().clear();
+  EXPECT_FALSE(s.m.reduce_rhs());
+  for (int i = 1; i <= s.m.nT; ++i) EXPECT_EQ(s.m.RHS[i], before[i]) << i;
+  ASSERT_EQ(paused_texts().size(), 1u);
+  EXPECT_EQ(paused_texts()[0], "Matrix is singular at row 12 (u.12): \n");
 }
 
 TEST(MasterMatrixReduce, WhatPreventsElimination) {
