@@ -10,11 +10,20 @@
 #include "draw/DrawList.h"
 #include "draw/PageList.h"
 #include "draw/PlotStyle.h"
+#include "draw/Viewpoint.h"
+#include "geometry/Bounds.h"
+#include "geometry/DRect3.h"
+#include "geometry/DTransform.h"
+#include "geometry/LPoint3Vector.h"
+#include "geometry/LPointVector.h"
+#include "geometry/SPoint3Vector.h"
+#include "geometry/SPoint4Vector.h"
 #include "geometry/DPoint2Vector.h"
 #include "geometry/DPoint3Vector.h"
 #include "geometry/DRect2.h"
 #include "geometry/SPointVector.h"
 #include "text/BFile.h"
+#include "text/BStringVector.h"
 #include "vector/BVector.h"
 #include "vector/DVector.h"
 
@@ -150,11 +159,99 @@ public:
   void contour_triangle(const DPoint2& p1, const DPoint2& p2, const DPoint2& p3, const DVector& levels,
                         bool no_bottom, double z1, double z2, double z3);
 
+  // 2D plot frame: scales, margins, axes and ticks (log flags 1 x, 2 y).
+  void set_scales(int flags, bool equal, int third, double xa, double ya, double xb, double yb);
+  void set_scales_box(const DRect2& box, int flags, bool equal, int third) {
+    set_scales(flags, equal, third, box.xmin, box.ymin, box.xmax, box.ymax);
+  }
+  // Widens each range by 5 percent on each side (in logarithms on a log axis) first.
+  void set_scales_margin(const DRect2& box, int flags, bool equal);
+  void set_margins();
+  void draw_axes(const char* x_title, const char* y_title);
+  void frame_plot(const DRect2& box, int flags, bool equal, const char* x_title, const char* y_title);
+  void frame_title(const char* text);
+  void plot_xy(const DVector& x, const DVector& y, int flags, int third, const char* x_title,
+               const char* y_title);
+  void clip_data(const DRect2& box);
+  void x_axis(const char* title);
+  void y_axis(const char* title);
+  void x_axis_log(const char* title);
+  void y_axis_log(const char* title);
+  void x_axis_title(const char* title);
+  void y_axis_title(const char* title);
+  // Tick styles 0..5 between the near point p and the far point q, d the tick vector.
+  void major_tick(int code, const DPoint2& p, const DPoint2& q, double dx, double dy);
+  void minor_tick(int code, const DPoint2& p, const DPoint2& q, double dx, double dy);
+
+  // Labelled curves and contour legends.
+  void labelled_curve(const DPoint2Vector& points, DPoint2Vector& placed, const char* label);
+  void to_log_points(DPoint2Vector& result, const DVector& x, const DVector& y);
+  void points_to_log(DPoint2Vector& result, const DPoint2Vector& points);
+  void curve(const DVector& x, const DVector& y, DPoint2Vector& placed, const char* label);
+  void curve_points(const DPoint2Vector& points, DPoint2Vector& placed, const char* label);
+  // Mask: 0 leaves the point out, 3 ends the piece at the point, other values continue it.
+  void curve_pieces(const DPoint2Vector& points, DPoint2Vector& placed, const char* label,
+                    const BVector& mask);
+  void curve_pieces_xy(const DVector& x, const DVector& y, DPoint2Vector& placed, const char* label,
+                       const BVector& mask);
+  void contour_legend(const DVector& levels, bool range, bool free_format, bool bars,
+                      const BStringVector& headers, double vmin, double vmax, int c);
+  void legend_entry(const char* name, int digits, int d, double y, double name_x, double value_x,
+                    double value);
+  void legend_value(int digits, int d, double y, double value_x, double value);
+
+  // 3D box and view (log flags 1 x, 2 y, 4 z; corners 1..8 as in corner_of).
+  void set_box3d(const Bounds& box, int flags, bool equal_xy, bool equal_z, float unused, float c);
+  void set_view3d(Viewpoint& v);
+  void draw_box3d(const Bounds& box, const char* x_name, const char* y_name, const char* z_name, bool no_values);
+  void box_axis(int a, int b, int c, bool align, const char* name, double va, double vb, bool no_values);
+  void box_edge(int i, int j, int n);
+  // Screen point of p under the view transform, and its depth.
+  DPoint2 project3d(const DPoint3& p, double* depth = nullptr) const;
+  SPoint project_unit(const DPoint3& p) const;
+  SPoint project_unit_log(const DPoint3& p, int flags) const;
+  void move3d(const DPoint3& p) { move3d_log(p, 0); }
+  void move3d_xyz(double x, double y, double z) { move3d_log({x, y, z}, 0); }
+  void move3d_log(const DPoint3& p, int flags);
+  void move3d_log_xyz(int flags, double x, double y, double z) { move3d_log({x, y, z}, flags); }
+  void draw3d(const DPoint3& p) { draw3d_log(p, 0); }
+  void draw3d_xyz(double x, double y, double z) { draw3d_log({x, y, z}, 0); }
+  void draw3d_log(const DPoint3& p, int flags);
+  void draw3d_log_xyz(int flags, double x, double y, double z) { draw3d_log({x, y, z}, flags); }
+  void line3d(const DPoint3& a, const DPoint3& b) { line3d_log(a, b, 0); }
+  void line3d_log(const DPoint3& a, const DPoint3& b, int flags);
+  void line3d_z(const DPoint2& a, const DPoint2& b, double z) { line3d_log({a.x, a.y, z}, {b.x, b.y, z}, 0); }
+  void line3d_z_log(const DPoint2& a, const DPoint2& b, int flags, double z) {
+    line3d_log({a.x, a.y, z}, {b.x, b.y, z}, flags);
+  }
+  void rect3d(const DPoint3& a, const DPoint3& b) { rect3d_op(DLrect, a, b); }
+  void rect3d_fill(const DPoint3& a, const DPoint3& b) { rect3d_op(DLrectfill, a, b); }
+  void polyline3d(const DPoint3Vector& points);
+  void polyline3d_xyz(const DVector& x, const DVector& y, const DVector& z);
+  void polyline3d_xy_z(const DVector& x, const DVector& y, double z);
+  void polyline3d_points_z(const DPoint2Vector& points, double z);
+  void text3d(const DPoint3& p, const char* text);
+  void text3d_string(const DPoint3& p, const BString& text) { text3d(p, text.c_str()); }
+  void arc3d(const DPoint2& p, double z, double rx, double ry, double a0, double sweep);
+  void arc3d_clipped(const DPoint2& p, const DRect2& box, double z, double rx, double ry, double a0, double sweep);
+  void draw_orientation_icon(double distance, double azimuth, double elevation);
+
+  // GL geometry, recorded on the Data list in model coordinates for the GL view to replay.
+  void gl_box(DRect3& box);
+  void gl_triangles(const SPoint4Vector& vertices, const LPoint3Vector& cells);
+  void gl_lines(const LPointVector& lines);
+  void gl_linelist(const SPoint3Vector& segments);
+
   // Output of the whole drawing.
   // The Data, Label, Header and Footer display lists as sections 4n .. 4n+3.
   void write_lists(BFile& stream, int n);
   // write_lists on the front-end thread; another thread hands it over and waits.
   void writeplot(BFile& stream, int n);
+  // The page as EPS (format 2) or SVG (3), W wide and 3W/4 high, path + ".eps" or ".svg";
+  // other formats write nothing. On the front-end thread (task 50 from any other). False
+  // when the file could not be created; an operation the format cannot express raises, and
+  // neither leaves a file behind.
+  bool export_page(const char* path, int format, int width, int line_option);
   void message_text(const char* first, const char* second);
 
   // Label placement draws from the drawing's own generator; tests seed it.
@@ -184,16 +281,34 @@ public:
   double x_span = 1, y_span = 1, x_centre = 0, y_centre = 0;
   double x_text_unit = 0, y_text_unit = 0;
 
+  // 3D box and view: divisors of the view transform, box limits after logarithms, margin
+  // factor, the view and rotation transforms, the box corners (1-based) and the 3D box.
+  double scale3_x = 1, scale3_y = 1, scale3_z = 1;
+  double box3_limits[6] = {};
+  float margin3 = 1.1f;
+  DTransform view3, rotation3;
+  DPoint3 data_corners[9] = {}, scaled_corners[9] = {};
+  DPoint2 projected_corners[9] = {};
+  Bounds box3d;
+
 protected:
   // The palette kind of contour bands comes from the style.
   int band_colour(int band, int bands) const { return PlotStyle::level_colour(style, band, bands); }
   uint32_t next_label_random() { return label_random_(); }
 
 private:
+  struct AxisGeometry;
+  AxisGeometry axis_geometry(bool horizontal) const;
+  void linear_axis(bool horizontal);
+  void log_axis(bool horizontal);
   void put_box(int op, const DRect2& box, int flags);
   void put_arc(int op, const DRect2& box, double a, double b);
   void put_triangle(int op, const DPoint2& a, const DPoint2& b, const DPoint2& c);
   void put_unit_poly(int op) { current_list->put_poly(op, unit_points); }
+  void rect3d_op(int op, const DPoint3& a, const DPoint3& b);
+  // The arc points of arc3d, handed one by one to next (the first is the start point).
+  template <class Next>
+  void arc3d_points(const DPoint2& p, double rx, double ry, double a0, double sweep, Next next);
 
   std::mt19937 label_random_{5489u};
 };
