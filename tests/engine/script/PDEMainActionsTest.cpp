@@ -134,3 +134,35 @@ TEST(PDEMainActions, BrokenScriptsGiveTheirMessageAtTheItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole plain script: every section of the main road parses and fills the record.
+TEST(PDEMainActions, APlainTimeDependentScriptParsesWhole) {
+  ScriptRun s;
+  ASSERT_EQ(s.run("TITLE 'heat flow'\n"
+                  "COORDINATES CARTESIAN2\n"
+                  "SELECT NGRID = 20 ERRLIM = 1e-4\n"
+                  "VARIABLES temp (THRESHOLD = 0.1)\n"
+                  "DEFINITIONS k = 1 + 0.1*x source = 4 mid = POINT(0.5, 0.5)\n"
+                  "INITIAL VALUES temp = 0\n"
+                  "EQUATIONS temp: div(k*grad(temp)) + source = dt(temp)\n"
+                  "BOUNDARIES\n"
+                  "  REGION 1 START(0,0) VALUE(temp) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                  "TIME 0 TO 1\n"
+                  "PLOTS FOR t = 0.5 CONTOUR(temp) ELEVATION(temp) FROM (0,0.5) TO (1,0.5)\n"
+                  "END"),
+            "");
+  PDEData& p = s.problem;
+  EXPECT_EQ(p.dimension, 2);
+  EXPECT_EQ(p.time_dependent, 1);
+  EXPECT_EQ(p.end_time, 1);
+  EXPECT_EQ(p.settings.NGRID, 20);
+  EXPECT_EQ(p.variables[1].threshold, 0.1);
+  ASSERT_EQ(p.equations.count(), 1);
+  EXPECT_EQ(p.equations[1].special, 1);
+  EXPECT_EQ(s.record("MID")->size, 2);
+  EXPECT_EQ(s.record("ERRLIM")->kind, ParameterId);
+}
+
+}  // namespace
