@@ -229,8 +229,10 @@ void folder_definition(PDEParserData& d, int base, int) {
 // remembers the parameter number.
 void define_point(PDEParserData& d, ParseValue& name, Tree* point, int count, bool movable) {
   IDRecord* r = definition_record(d, name);
-  if (d.region != 0) Parse_Error(name.location, definitions_only_text);
-  if (r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+  if (d.region != 0 || r->kind != Nullid) {
+    Free_Tree(&point);
+    Parse_Error(name.location, d.region != 0 ? definitions_only_text : already_defined_text);
+  }
   int number = new_parameter(d, r);
   point->valclass = Tree::Point;
   Formulas& f = d.formulas();

@@ -107,11 +107,13 @@ void resolve_one(PDEParserData& d, int base, int) {
 }
 
 // A weight or distance tree, simplified and classified.
+// The tree stays in the item until both passes accept it (a refusal frees it with the item).
 Tree* prepared(PDEParserData& d, ParseValue& item) {
-  Tree* tree = Simplifier::simplify(*d.modifier, item.tree);
+  item.tree = Simplifier::simplify(*d.modifier, item.tree);
+  Classifier::classify_rhs(*d.modifier, item.tree);
+  Classifier::classify_value(*d.modifier, item.tree, 0);
+  Tree* tree = item.tree;
   item.tree = nullptr;
-  Classifier::classify_rhs(*d.modifier, tree);
-  Classifier::classify_value(*d.modifier, tree, 0);
   return tree;
 }
 

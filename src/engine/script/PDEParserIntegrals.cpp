@@ -17,11 +17,13 @@
 namespace {
 
 // The integrand, simplified and classified, taken from its item.
+// The tree stays in the item until both passes accept it (a refusal frees it with the item).
 Tree* prepared_integrand(PDEParserData& d, ParseValue& integrand) {
-  Tree* tree = Simplifier::simplify(*d.modifier, integrand.tree);
+  integrand.tree = Simplifier::simplify(*d.modifier, integrand.tree);
+  Classifier::classify_rhs(*d.modifier, integrand.tree);
+  Classifier::classify_value(*d.modifier, integrand.tree, 0);
+  Tree* tree = integrand.tree;
   integrand.tree = nullptr;
-  Classifier::classify_rhs(*d.modifier, tree);
-  Classifier::classify_value(*d.modifier, tree, 0);
   return tree;
 }
 

@@ -128,15 +128,22 @@ bool PDEParserData::constant_value(Tree*& tree, double& value) {
   formulas();
   modifier->compartment = region;
   if (problem->evaluator) problem->evaluator->compartment = region;
-  tree = Simplifier::simplify(*modifier, tree);
-  Classifier::classify_rhs(*modifier, tree);
   value = 0;
-  bool constant = tree && tree->rhsclass == Constex &&
-                  Classifier::classify_value(*modifier, tree, 0) == Tree::Scalar;
-  if (constant && tree->op == treeop::realval) value = tree->val;
-  else if (constant && tree->op == treeop::realzero) value = 0;
-  else if (constant && problem->evaluator) value = problem->evaluator->eval(tree);
-  else constant = false;
+  bool constant;
+  // A tree the passes refuse is freed here: the caller has taken it from its item.
+  try {
+    tree = Simplifier::simplify(*modifier, tree);
+    Classifier::classify_rhs(*modifier, tree);
+    constant = tree && tree->rhsclass == Constex &&
+               Classifier::classify_value(*modifier, tree, 0) == Tree::Scalar;
+    if (constant && tree->op == treeop::realval) value = tree->val;
+    else if (constant && tree->op == treeop::realzero) value = 0;
+    else if (constant && problem->evaluator) value = problem->evaluator->eval(tree);
+    else constant = false;
+  } catch (...) {
+    Free_Tree(&tree);
+    throw;
+  }
   return constant;
 }
 

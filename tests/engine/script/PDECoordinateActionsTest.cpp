@@ -92,6 +92,9 @@ TEST(PDECoordinateActions, BrokenCoordinateAndTimeStatementsGiveTheirMessage) {
       {"VARIABLES u DEFINITIONS t = 1 EQUATIONS u: dt(u) = u BOUNDARIES END",
        "Line 1 Col 44: Duplicate use of time variable T"},
       {"TIME 0 TO tmax", "Line 1 Col 11: Undefined Name: TMAX\n"},
+      // Refused by the classifier after the action took the tree: nothing may leak.
+      {"TIME 0 TO 2**2",
+       "Line 1 Col 12: Version 6 and later allow only ^ as the exponentiation operator."},
       {"VARIABLES u DEFINITIONS a = u TIME 0 TO a", "Line 1 Col 41: A Constant value is required"},
   };
   for (const auto& c : cases) {

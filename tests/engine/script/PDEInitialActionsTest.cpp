@@ -54,6 +54,14 @@ TEST(PDEInitialActions, BrokenTargetsGiveTheirMessage) {
   }
 }
 
+TEST(PDEInitialActions, RefusedWeightsAreFreed) {
+  for (const char* text : {"RESOLVE (u, u**2)", "FRONT (u, u**2)"}) {
+    ScriptRun s;
+    s.run(std::string("VARIABLES u EQUATIONS u: u = 1\n") + text + " BOUNDARIES END");
+    EXPECT_EQ(s.message.substr(0, 28), "category 100: Line 2 Col 12:") << text;
+  }
+}
+
 TEST(PDEInitialActions, ResolveAndFrontEnterFitItems) {
   ScriptRun s;
   ASSERT_EQ(s.run("VARIABLES u EQUATIONS u: u = 1\n"
