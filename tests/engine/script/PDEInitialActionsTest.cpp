@@ -55,10 +55,16 @@ TEST(PDEInitialActions, BrokenTargetsGiveTheirMessage) {
 }
 
 TEST(PDEInitialActions, RefusedWeightsAreFreed) {
-  for (const char* text : {"RESOLVE (u, u**2)", "FRONT (u, u**2)"}) {
+  const struct {
+    const char* text;
+    const char* at;
+  } cases[] = {{"RESOLVE (u, u**2)", "Line 2 Col 14: "}, {"FRONT (u, u**2)", "Line 2 Col 12: "}};
+  for (const auto& c : cases) {
     ScriptRun s;
-    s.run(std::string("VARIABLES u EQUATIONS u: u = 1\n") + text + " BOUNDARIES END");
-    EXPECT_EQ(s.message.substr(0, 28), "category 100: Line 2 Col 12:") << text;
+    s.run(std::string("VARIABLES u EQUATIONS u: u = 1\n") + c.text + " BOUNDARIES END");
+    EXPECT_EQ(s.message, std::string("category 100: ") + c.at +
+                             "Version 6 and later allow only ^ as the exponentiation operator.")
+        << c.text;
   }
 }
 
