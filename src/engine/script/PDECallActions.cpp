@@ -263,16 +263,17 @@ bool fit_call2(PDEParserData& d, const IDRecord& r, ParseValue& name, ParseValue
 
 // A derivative name: the argument's derivative along the name's coordinates. A time
 // derivative makes the problem time-dependent and marks the equation being read.
-Tree* derivative(PDEParserData& d, const IDRecord& r, const ParseValue& name, Tree* argument) {
-  Tree* node = call_node(treeop::deriv, r, name, 1);
-  node->index = treeop::deriv;
-  node->dc1 = r.coord1;
-  node->dc2 = r.coord2;
-  node->left = argument;
+Tree* derivative(PDEParserData& d, const IDRecord& r, const ParseValue& name, ParseValue& argument) {
+  // Checked before the node takes the argument: a refusal leaves the tree with its item.
   if (r.coord1 == TimeCoord) {
     d.set_timedep(name.location);
     d.special_call_seen = 1;
   }
+  Tree* node = call_node(treeop::deriv, r, name, 1);
+  node->index = treeop::deriv;
+  node->dc1 = r.coord1;
+  node->dc2 = r.coord2;
+  node->left = take(argument);
   return node;
 }
 
@@ -283,7 +284,7 @@ void call1(PDEParserData& d, int base, int) {
   ParseValue& argument = d.values[base + 2];
   int op = r.index;
   switch (op) {
-    case treeop::deriv: return leave(name, derivative(d, r, name, take(argument)));
+    case treeop::deriv: return leave(name, derivative(d, r, name, argument));
     case treeop::vecleng: {
       // By the argument's value class: a scalar is its own magnitude.
       int value_class = Classifier::classify_value(*d.modifier, argument.tree, 0);
