@@ -175,7 +175,8 @@ public:
   virtual void load_elements() {}
   virtual void load_element1(int /*cell*/) {}
   virtual void load_element_pair(int /*a*/, int /*b*/) {}
-  virtual void after_linearize() {}
+  // Linearization made sub-cells: row i of kcells lists the sub-cells of parent cell i.
+  virtual void after_linearize(const LMatrix& /*kcells*/) {}
   virtual int side_walk_stop(int /*side*/) { return 0; }
   virtual void before_split1(int /*cell*/) {}
   virtual void after_split1(int /*cell*/, int /*newcell*/, int /*node*/) {}
