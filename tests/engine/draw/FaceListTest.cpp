@@ -7,22 +7,12 @@
 #include <cmath>
 #include <string>
 
+#include "support/DrawBounds.h"
 #include "support/DrawWords.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-Bounds box_of(double x0, double y0, double z0, double x1, double y1, double z1) {
-  Bounds b;
-  b.xmin = x0;
-  b.ymin = y0;
-  b.zmin = z0;
-  b.xmax = x1;
-  b.ymax = y1;
-  b.zmax = z1;
-  b.update();
-  return b;
-}
 
 int count_op(const Drawing& d, int op) {
   int n = 0;
