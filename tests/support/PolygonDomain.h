@@ -1,0 +1,60 @@
+// Test helper: a 2D domain of polygon regions built from line edges (shared edges reused),
+// with its record lists owned here and the region boxes fitted.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "domain/Domain.h"
+#include "domain/Edge.h"
+#include "domain/Face.h"
+#include "domain/Joint.h"
+#include "domain/Loop.h"
+#include "domain/Region.h"
+#include "domain/Tolerances.h"
+
+struct PolygonDomain {
+  Domain domain;
+  JointList joints;
+  EdgeList edges;
+  LoopList loops;
+  RegionList regions;
+  FaceList faces;
+
+  PolygonDomain() {
+    domain.dimension = 2;
+    joints.domain = &domain;
+    edges.joint_list = &joints;
+    domain.joints = &joints;
+    domain.edges = &edges;
+    domain.loops = &loops;
+    domain.regions = &regions;
+    domain.faces = &faces;
+    domain.tolerances.fuzz = 1e-9;
+    domain.tolerances.jointx = domain.tolerances.jointy = domain.tolerances.jointz = 1e-9;
+  }
+  // The joint at (x, y), made once.
+  int joint(double x, double y) {
+    const int j = joints.find_joint({x, y, 0}, {1e-12, 1e-12, 1e-12});
+    return j != 0 ? j : joints.add_joint({x, y, 0}, 0);
+  }
+  // A region of the kind bounded by the closed polygon through the points; returns its number.
+  int polygon(std::initializer_list<std::pair<double, double>> points, int kind = includereg) {
+    const int r = regions.add_region(kind, 0, 0);
+    const int loop = loops.new_loop();
+    regions[r].loops.push(loop);
+    const std::pair<double, double>* p = points.begin();
+    const int n = static_cast<int>(points.size());
+    for (int i = 0; i < n; ++i) {
+      const int a = joint(p[i].first, p[i].second);
+      const int b = joint(p[(i + 1) % n].first, p[(i + 1) % n].second);
+      const int e = edges.make_line_edge(a, b, domain.tolerances, BString());
+      loops.add_edge(loop, e);
+      Edge& edge = edges[e < 0 ? -e : e];
+      if (edge.regions.find(r) == 0) edge.regions.push(r);
+      if (e > 0) edge.left_region = r; else edge.right_region = r;
+    }
+    domain.bound_regions();
+    return r;
+  }
+};
