@@ -14,14 +14,19 @@ namespace {
 constexpr double two_pi = 2 * std::numbers::pi;
 }
 
-double Arc::angle_of(const DPoint3& p) const {
+DPoint2 Arc::frame_of(const DPoint3& p) const {
   double qx = p.x - centre.x, qy = p.y - centre.y;
   if (tilted) {
-    const double rx = qx * tilt_cos + qy * tilt_sin;
+    const double u = qx * tilt_cos + qy * tilt_sin;
     qy = qy * tilt_cos - qx * tilt_sin;
-    qx = rx;
+    qx = u;
   }
-  double a = std::atan2(qy / radii.y, qx / radii.x);
+  return {qx, qy};
+}
+
+double Arc::angle_of(const DPoint3& p) const {
+  const DPoint2 q = frame_of(p);
+  double a = std::atan2(q.y / radii.y, q.x / radii.x);
   if (a < 0) a += two_pi;
   return a;
 }
@@ -200,12 +205,8 @@ double Arc::ellipse_angle(double L) const {
 }
 
 double Arc::radius_at(const DPoint3& p) const {
-  double a = p.x - centre.x, b = p.y - centre.y;
-  if (tilted) {
-    const double u = a * tilt_cos + b * tilt_sin;
-    b = b * tilt_cos - a * tilt_sin;
-    a = u;
-  }
+  const DPoint2 f = frame_of(p);
+  const double a = f.x, b = f.y;
   const double k = (radii.y / radii.x) * (radii.y / radii.x);
   const double q = k * k * a * a + b * b;
   return std::pow(q, 1.5) / (k * b * b + k * k * a * a);

@@ -20,6 +20,8 @@ struct Arc {
   double start_angle = 0, sweep = 0, tilt_angle = 0;
   uint8_t tilted = 0, ambiguous = 0;
 
+  // p - centre turned by minus the tilt: p in the frame where the radii lie along the axes.
+  DPoint2 frame_of(const DPoint3& p) const;
   // The parameter angle of p in [0, 2 pi), in the arc's frame.
   double angle_of(const DPoint3& p) const;
   // Start angle from s; sweep to e, reduced into [-pi, pi] (the shorter way).

@@ -22,8 +22,11 @@ class EdgeList;
 class Evaluator;
 class FaceList;
 class JointList;
+class BCTable;
 class LoopList;
+class NVector;
 class PDEData;
+class Parameter;
 class RegionList;
 class Tree;
 
@@ -37,6 +40,7 @@ struct FeatureSelectors {
   double MIN_FEATURE = 0;
   double ZCURVATURE = 0;
   int32_t FEATURE_INDUCTION = -1;
+  TextLoc NGRID_where;  // the SELECT statement that set NGRID
 };
 
 // A mesh-spacing control (MESH_SPACING): a constant size, or (value 0) a size evaluated at
@@ -100,6 +104,58 @@ public:
   // "Layer %d('%s') Region %d('%s')" and its shorter forms, for messages naming a region.
   void region_label(BString& out, int region, int layer) const;
   void region_label(BString& out, int region) const;
+
+  // ---- Feature sizes: every joint's size and every live edge's feature table.
+  int build_features(int ngrid, Evaluator* evaluator, int sheet);
+  void resolve_features(Evaluator* evaluator, int sheet);
+  // The graded size at p from the line and arc edges and the feature joints.
+  double space_feature(const DPoint3& p, double grade) const;
+  // The size at a boundary point (owner: its edge, or minus its joint) limited by every other
+  // live edge.
+  double bdry_feature(const DPoint3& p, int owner, double size, double grade) const;
+  // The smallest mesh-spacing control at p for the edge (0 none) and region; 1e300 when none.
+  double user_feature(const DPoint3& p, int region, int edge, Evaluator* evaluator) const;
+  double gspace_feature(const DPoint3& p, int region, Evaluator* evaluator, double grade) const;
+  // Distance from p to the nearest crossing of p-probe with an edge that does not meet the
+  // edge's joints; 1e37 when none.
+  double near_edge(int edge, const DPoint3& p, const DPoint3& probe, double tolerance) const;
+  // Thins every edge's feature table where the sizes vary smoothly.
+  void shrink_features();
+  // Offers a warning the user may accept (raised in quiet runs).
+  void warn(const char* text) const;
+
+  // ---- Boundary-condition maps and materials.
+  void joint_bcs(BCTable& table, int nvars);
+  void edge_bcs(BCTable& table, int nvars);
+  int find_joint_bc(int joint, int variable, const BCTable& table) const;
+  int find_edge_bc(int edge, int variable, const BCTable& table) const;
+  int find_face_bc(int face, int variable, const BCTable& table) const;
+  int find_surf_bc(int number, int variable, const BCTable& table) const;
+  [[noreturn]] void bc_conflict(int variable, const TextLoc& where) const;
+  // Regions the equations cannot tell apart (equal active variables and regional
+  // definitions) share a material.
+  void sort_materials(const Parameter* parameters);
+
+  // ---- Periodic transforms and jump maps.
+  // "Warp To" and "Warp From" of every map from its mapping expression.
+  void get_periodic_transforms(int d, Evaluator* evaluator);
+  int periodic_joint(int joint, int map, DPoint3& image) const;
+  void mix_periodics();
+  void qualify_joints();
+  void map_jumps1(const BCTable& table, int nvars);
+  void map_jumps2(const BCTable& table, int nvars);
+  void map_jumps3(const BCTable& table, int nvars);
+
+  // ---- Surface projections, splines and fillets.
+  // Moves p onto F = 0 along the gradient G (bracket and bisection, else one vertical step).
+  void push_to_surface(DPoint3& p, const Tree* F, const Tree* G, Evaluator* evaluator,
+                       double scale) const;
+  void push_dir_to_surface(DPoint3& p, const Tree* F, const Tree* G, const DPoint3& direction,
+                           Evaluator* evaluator, double scale) const;
+  // Makes the edges of a chain of joints the cubic spline through them.
+  void make_spline_edges(const LVector& chain, const LVector& chain_edges);
+  // Replaces every FILLET or BEVEL connector by its arc or line, setting the corner back.
+  void filletize();
 
   int32_t dimension = 0;
   int32_t featurepasses = 2;

@@ -69,6 +69,8 @@ public:
   void print_edge(FILE* file, const Domain& domain) const;
   static const char* type_name(int type);
   bool alive() const { return (flags & edge_alive) != 0; }
+  // Line data (nx, ny, c) and length from the joint positions (0 for coincident joints).
+  void set_line();
   // Moves p onto the curve (lines: the infinite line; arcs radially in the arc's frame).
   void project_to_curve(DPoint3& p) const;
   // The point at arc length s from the start joint; lines and arcs limit s to the edge. The

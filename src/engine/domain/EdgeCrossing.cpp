@@ -99,16 +99,7 @@ int Edge::cross_segment(DPoint2Vector& work, const DPoint2& a, const DPoint2& b,
   if (type != arc_edge && type != erc_edge) return 0;
   // In the arc's frame (centre at the origin, axes along the radii) the ellipse is
   // u^2/rx^2 + v^2/ry^2 = 1; the segment is turned into that frame first.
-  auto frame = [&](const DPoint2& q) {
-    double u = q.x - arc.centre.x, v = q.y - arc.centre.y;
-    if (arc.tilted) {
-      const double w = u * arc.tilt_cos + v * arc.tilt_sin;
-      v = v * arc.tilt_cos - u * arc.tilt_sin;
-      u = w;
-    }
-    return DPoint2{u, v};
-  };
-  const DPoint2 fa = frame(a), fb = frame(b);
+  const DPoint2 fa = arc.frame_of({a.x, a.y, 0}), fb = arc.frame_of({b.x, b.y, 0});
   const double dx = fb.x - fa.x, dy = fb.y - fa.y;
   const double rx2 = arc.radii.x * arc.radii.x, ry2 = arc.radii.y * arc.radii.y;
   const double A = dx * dx / rx2 + dy * dy / ry2;

@@ -45,20 +45,25 @@ int EdgeList::make_line_edge(int start, int end, Tolerances& tol, const BString&
   }
   const int n = new_edge(start, end, name);
   Edge& e = (*this)[n];
-  const DPoint3& p = (*joint_list)[start].position;
-  const DPoint3& q = (*joint_list)[end].position;
-  const double L = std::hypot(q.x - p.x, q.y - p.y);
   e.type = line_edge;
-  // A zero-length line has no normal; its data stay 0 rather than dividing by 0.
-  if (L > 0) {
-    e.line[0] = (q.y - p.y) / L;
-    e.line[1] = (p.x - q.x) / L;
-    e.line[2] = (p.y * q.x - p.x * q.y) / L;
-  }
-  e.length = L;
+  e.set_line();
   e.bound_box();
-  tol.shortseg = std::min(tol.shortseg, L);
+  tol.shortseg = std::min(tol.shortseg, e.length);
   return n;
+}
+
+void Edge::set_line() {
+  const DPoint3& p = (*joints)[start].position;
+  const DPoint3& q = (*joints)[end].position;
+  const double L = std::hypot(q.x - p.x, q.y - p.y);
+  // A zero-length line has no normal; its data stay 0 rather than dividing by 0.
+  line[0] = line[1] = line[2] = 0;
+  if (L > 0) {
+    line[0] = (q.y - p.y) / L;
+    line[1] = (p.x - q.x) / L;
+    line[2] = (p.y * q.x - p.x * q.y) / L;
+  }
+  length = L;
 }
 
 int EdgeList::make_arc_edge(int start, int end, int third, int form, const DPoint3& point,
@@ -191,16 +196,9 @@ std::pair<int, double> EdgeList::split(int edge, int joint, Tolerances& tol) {
     const DPoint3& p = (*joint_list)[part->start].position;
     const DPoint3& q = (*joint_list)[part->end].position;
     switch (part->type) {
-      case line_edge: {
-        const double L = std::hypot(q.x - p.x, q.y - p.y);
-        if (L > 0) {
-          part->line[0] = (q.y - p.y) / L;
-          part->line[1] = (p.x - q.x) / L;
-          part->line[2] = (p.y * q.x - p.x * q.y) / L;
-        }
-        part->length = L;
+      case line_edge:
+        part->set_line();
         break;
-      }
       case arc_edge: case erc_edge: {
         // The parts keep the arc's turning direction (set_angles would take the shorter way,
         // wrong for a part of a sweep beyond a half turn).

@@ -13,16 +13,9 @@ namespace {
 constexpr double two_pi = 2 * std::numbers::pi;
 constexpr double largest_radius = static_cast<double>(1e37f);
 
-// q - centre turned into the arc's frame (by minus the tilt).
-DPoint2 arc_frame(const Arc& arc, double x, double y) {
-  double qx = x - arc.centre.x, qy = y - arc.centre.y;
-  if (arc.tilted) {
-    const double u = qx * arc.tilt_cos + qy * arc.tilt_sin;
-    qy = qy * arc.tilt_cos - qx * arc.tilt_sin;
-    qx = u;
-  }
-  return {qx, qy};
-}
+// The plane length of (a, b); the distance queries run in the feature build's inner loops,
+// where the library's hypot costs several times this.
+inline double plane(double a, double b) { return std::sqrt(a * a + b * b); }
 
 // Rotates (a, b) by the angle with cosine c and sine s.
 void turn(double& a, double& b, double c, double s) {
@@ -33,8 +26,9 @@ void turn(double& a, double& b, double c, double s) {
 
 }  // namespace
 
+// The projection, arc length and distance queries run for every table point against every
+// edge in the feature build; they carry no trace entry of their own.
 void Edge::project_to_curve(DPoint3& p) const {
-  TRACE_ROUTINE("Edge::project_to_curve");
   switch (type) {
     case line_edge: {
       const double nx = line[0], ny = line[1], c = line[2];
@@ -53,7 +47,7 @@ void Edge::project_to_curve(DPoint3& p) const {
       return;
     }
     case erc_edge: {
-      DPoint2 q = arc_frame(arc, p.x, p.y);
+      DPoint2 q = arc.frame_of(p);
       const double k = std::sqrt(q.x * q.x / (arc.radii.x * arc.radii.x) +
                                  q.y * q.y / (arc.radii.y * arc.radii.y));
       if (!(k > 0)) return;
@@ -166,7 +160,6 @@ void Edge::point_at_length3(DPoint3& out, double s) const {
 }
 
 double Edge::length_at(const DPoint3& p) const {
-  TRACE_ROUTINE("Edge::length_at");
   switch (type) {
     case line_edge: {
       const DPoint3& a = (*joints)[start].position;
@@ -211,45 +204,57 @@ double Edge::traced_length_at(const DPoint3& p) const {
   return best;
 }
 
+namespace {
+// The first i in 1..n-1 with D_i <= D <= D_i+1 (the distances ascend), 0 when none holds D.
+int feature_interval(const DVector& dist, double D) {
+  const int n = dist.length;
+  if (n < 2 || !(D >= dist[1]) || !(D <= dist[n])) return 0;
+  int lo = 1, hi = n;  // dist[lo] <= D <= dist[hi]
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (dist[mid] < D) lo = mid; else hi = mid;
+  }
+  // The first interval holding D: an earlier one ending exactly at D comes first.
+  while (lo > 1 && dist[lo] == D) --lo;
+  return lo;
+}
+}  // namespace
+
 double Edge::feature_spacing(double D) const {
   const int n = feature_S.length;
-  if (n == 0) return 0;
-  for (int i = 1; i < n; ++i) {
-    if (feature_D[i] <= D && D <= feature_D[i + 1]) {
-      const double span = feature_D[i + 1] - feature_D[i];
-      const double f = span > 0 ? (D - feature_D[i]) / span : 0;
-      return feature_S[i] + f * (feature_S[i + 1] - feature_S[i]);
-    }
-  }
-  return feature_S[n];
+  // An edge without a table sets no limit.
+  if (n == 0) return 1e300;
+  const int i = feature_interval(feature_D, D);
+  if (i == 0) return feature_S[n];
+  const double span = feature_D[i + 1] - feature_D[i];
+  const double f = span > 0 ? (D - feature_D[i]) / span : 0;
+  return feature_S[i] + f * (feature_S[i + 1] - feature_S[i]);
 }
 
 double Edge::spacing_at(const DPoint3& p) const { return feature_spacing(std::fabs(length_at(p))); }
 
 double Edge::nearest_feature(const DPoint3& p, DPoint3& out) const {
   const int n = feature_S.length;
-  if (n == 0) return 0;
+  if (n == 0) return 1e300;
   const double D = std::fabs(length_at(p));
-  for (int i = 1; i < n; ++i) {
-    if (feature_D[i] <= D && D <= feature_D[i + 1]) {
-      const double span = feature_D[i + 1] - feature_D[i];
-      const double f = span > 0 ? (D - feature_D[i]) / span : 0;
-      const DPoint3 &a = feature_points[i], &b = feature_points[i + 1];
-      out = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
-      return feature_S[i] + f * (feature_S[i + 1] - feature_S[i]);
-    }
+  const int i = feature_interval(feature_D, D);
+  if (i == 0) {
+    if (feature_points.length >= n) out = feature_points[n];
+    return feature_S[n];
   }
-  if (feature_points.length >= n) out = feature_points[n];
-  return feature_S[n];
+  const double span = feature_D[i + 1] - feature_D[i];
+  const double f = span > 0 ? (D - feature_D[i]) / span : 0;
+  const DPoint3 &a = feature_points[i], &b = feature_points[i + 1];
+  out = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
+  return feature_S[i] + f * (feature_S[i + 1] - feature_S[i]);
 }
 
 double Edge::distance(const DPoint3& p, DPoint3& out, double tol) const {
-  TRACE_ROUTINE("Edge::distance");
   const DPoint3& s = (*joints)[start].position;
   const DPoint3& e = (*joints)[end].position;
   // The nearer end joint (the start only when strictly nearer), in x and y.
   auto nearer_end = [&] {
-    const double ds = std::hypot(p.x - s.x, p.y - s.y), de = std::hypot(p.x - e.x, p.y - e.y);
+    const double ds = plane(p.x - s.x, p.y - s.y), de = plane(p.x - e.x, p.y - e.y);
     const DPoint3& q = ds < de ? s : e;
     out = {q.x, q.y, 0};
     return std::min(ds, de);
@@ -258,7 +263,7 @@ double Edge::distance(const DPoint3& p, DPoint3& out, double tol) const {
     case line_edge: {
       out = p;
       project_to_curve(out);
-      const double a = std::hypot(out.x - s.x, out.y - s.y), b = std::hypot(out.x - e.x, out.y - e.y);
+      const double a = plane(out.x - s.x, out.y - s.y), b = plane(out.x - e.x, out.y - e.y);
       if (a < length + tol && b < length + tol)
         return std::fabs(line[0] * p.x + line[1] * p.y + line[2]);
       return nearer_end();
@@ -285,7 +290,7 @@ double Edge::distance(const DPoint3& p, DPoint3& out, double tol) const {
       if (k == 0) return nearer_end();
       const DPoint2& q = implicit.trace.points[k];
       out = {q.x, q.y, p.z};
-      return std::hypot(p.x - q.x, p.y - q.y);
+      return plane(p.x - q.x, p.y - q.y);
     }
     case vline_edge:
       return nearer_end();

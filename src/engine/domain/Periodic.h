@@ -1,13 +1,23 @@
-// A periodic map as the boundary records' prints read it: the pairs of joints, edges and faces
-// it relates and its own listing. The mesh generator's periodic record grows from this one.
+// A periodic map: the mapping expression that sends a master boundary point to its image,
+// its affine forward and inverse transforms, and the pairs of joints, edges and faces it
+// relates, with the listing the boundary records' prints use.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
+#include "geometry/DTransform.h"
 #include "vector/LVector.h"
+
+class Tree;
 
 class Periodic {
 public:
+  Periodic();
+  ~Periodic();
+  Periodic(const Periodic&) = delete;
+  Periodic& operator=(const Periodic&) = delete;
+
   // The partner of a record in pairs (first[i], second[i]); 0 when the record is in no pair.
   static int partner(const LVector& first, const LVector& second, int record);
   int partner_joint(int j) const { return partner(joints1, joints2, j); }
@@ -17,5 +27,8 @@ public:
   void print_map(FILE* file) const;
 
   int number = 0;
-  LVector joints1, joints2, edges1, edges2, faces1, faces2;
+  uint8_t flag = 0;       // 1 for the z-periodic map of a layered domain
+  Tree* Pmap = nullptr;   // the mapping expression, a vector of 1 to 3 components (owned)
+  DTransform warp_to, warp_from;
+  LVector joints1, joints2, edges1, edges2, faces1, faces2;  // edges: the master/image pairs
 };

@@ -7,6 +7,7 @@
 
 // The symbolic fixture first: its evaluator names operators that geometry headers also name.
 #include "support/SymbolicFixture.h"
+#include "support/PointEvaluator.h"
 #include "support/CurveFixture.h"
 #include "support/Raised.h"
 
@@ -15,15 +16,6 @@ namespace {
 constexpr double pi = std::numbers::pi;
 using namespace tb;
 
-// The test evaluator reading the coordinates at the evaluation point.
-struct PointEvaluator : TestEvaluator {
-  double eval(const Tree* t) override {
-    coords[1] = x;
-    coords[2] = y;
-    coords[3] = z;
-    return TestEvaluator::eval(t);
-  }
-};
 
 struct Implicit : CurveFixture {
   SymbolicFixture symbolic;
