@@ -78,6 +78,10 @@ public:
   double threed_feature(const DPoint3& p, double dx, double dy, int region,
                         Evaluator* evaluator) const;
 
+  // The header values of source (dimension, feature sizes, flags, feature passes, z map and
+  // the tolerance record), no records; sheetcount becomes this domain's surface count.
+  void short_copy(const Domain& source);
+
   // ---- The log listing and the point-in-region search.
   // "label text " and the domain's header, bounds, surfaces and every record.
   void print_domain(FILE* file, const char* label, const char* text) const;

@@ -105,6 +105,13 @@ double Domain::bdry_feature(const DPoint3& p, int owner, double size, double gra
     if (n == owner) continue;
     const Edge& e = (*edges)[n];
     if (!e.alive()) continue;
+    // An edge whose box lies farther than size / grade cannot lower the size (c >= d grade);
+    // boxes hold lines and arcs whole (not a spline's bulge).
+    if (e.type == line_edge || e.type == arc_edge || e.type == erc_edge) {
+      const double bx = std::max({e.box[0] - p.x, 0.0, p.x - e.box[3]});
+      const double by = std::max({e.box[1] - p.y, 0.0, p.y - e.box[4]});
+      if (!(size > std::sqrt(bx * bx + by * by) * grade)) continue;
+    }
     DPoint3 q;
     const double d = e.distance(p, q, tolerances.fuzz);
     if (!(size > d * grade)) continue;

@@ -1,4 +1,5 @@
-// The domain's log listing: its header line, bounds, extrusion surfaces and every record.
+// The domain's log listing (its header line, bounds, extrusion surfaces and every record) and
+// the copy of its header values into another domain.
 #include <algorithm>
 #include <cstdio>
 
@@ -16,6 +17,19 @@ int count_of(const List* list) {
   return list ? list->count : 0;
 }
 }  // namespace
+
+void Domain::short_copy(const Domain& s) {
+  dimension = s.dimension;
+  minfeature = s.minfeature;
+  maxfeature = s.maxfeature;
+  aspect = s.aspect;
+  regular = s.regular;
+  curved = s.curved;
+  featurepasses = s.featurepasses;
+  zperiodic = s.zperiodic;
+  tolerances = s.tolerances;
+  sheetcount = sheetnames.length();
+}
 
 void Domain::print_domain(FILE* file, const char* label, const char* text) const {
   fprintf(file, "%s %s ", label ? label : "", text ? text : "");

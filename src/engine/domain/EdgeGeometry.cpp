@@ -39,7 +39,7 @@ void Edge::project_to_curve(DPoint3& p) const {
     }
     case arc_edge: {
       const double dx = p.x - arc.centre.x, dy = p.y - arc.centre.y;
-      const double r = std::hypot(dx, dy);
+      const double r = plane(dx, dy);
       if (r > 0) {
         p.x = arc.centre.x + arc.radii.x * dx / r;
         p.y = arc.centre.y + arc.radii.x * dy / r;
@@ -163,7 +163,7 @@ double Edge::length_at(const DPoint3& p) const {
   switch (type) {
     case line_edge: {
       const DPoint3& a = (*joints)[start].position;
-      return std::hypot(p.x - a.x, p.y - a.y);
+      return plane(p.x - a.x, p.y - a.y);
     }
     case arc_edge: case erc_edge: {
       // The angle from the start in the sweep direction; a point a little before the start

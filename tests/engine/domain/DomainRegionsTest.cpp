@@ -113,6 +113,21 @@ TEST(DomainRegions, TheListNamesItsSurfaces) {
       << text;
 }
 
+TEST(DomainRegions, AShortCopyTakesTheHeaderOnly) {
+  PolygonDomain a, b;
+  a.polygon({{0, 0}, {1, 0}, {1, 1}});
+  a.domain.maxfeature = 0.25;
+  a.domain.featurepasses = 5;
+  a.domain.tolerances.fuzz = 1e-7;
+  b.domain.sheetnames.push_text("s1");
+  b.domain.short_copy(a.domain);
+  EXPECT_EQ(b.domain.maxfeature, 0.25);
+  EXPECT_EQ(b.domain.featurepasses, 5);
+  EXPECT_EQ(b.domain.tolerances.fuzz, 1e-7);
+  EXPECT_EQ(b.domain.sheetcount, 1);
+  EXPECT_EQ(b.joints.count, 0);
+}
+
 TEST(DomainList, GrowsByThirtyTwo) {
   DomainList list;
   for (int i = 1; i <= 32; ++i) EXPECT_EQ(list.add_domain(nullptr), i);
