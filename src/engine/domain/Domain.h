@@ -18,11 +18,12 @@
 #include "text/TextLoc.h"
 #include "vector/LVector.h"
 
+class BCTable;
+class DLinearTable;
 class EdgeList;
 class Evaluator;
 class FaceList;
 class JointList;
-class BCTable;
 class LoopList;
 class NVector;
 class PDEData;
@@ -32,23 +33,15 @@ class Tree;
 
 // The grid selectors the feature build reads, as the grid stage copies them from the
 // problem's SELECT settings (GRIDARC in degrees; FEATURE_INDUCTION below 0 when not given).
+// GROW2D is read from the problem record itself (0.25 without one).
 struct FeatureSelectors {
   int32_t NGRID = 15;
   double GRIDARC = 25;
   double ASPECT = 2;
-  double GROW2D = 0.25;
   double MIN_FEATURE = 0;
   double ZCURVATURE = 0;
   int32_t FEATURE_INDUCTION = -1;
   TextLoc NGRID_where;  // the SELECT statement that set NGRID
-};
-
-// A mesh-spacing control (MESH_SPACING): a constant size, or (value 0) a size evaluated at
-// the point from its expression; where is the script position that errors name.
-struct SpacingControl {
-  double value = 0;
-  const Tree* expression = nullptr;  // not owned
-  TextLoc where;
 };
 
 class Domain {
@@ -117,7 +110,8 @@ public:
   // The size at a boundary point (owner: its edge, or minus its joint) limited by every other
   // live edge.
   double bdry_feature(const DPoint3& p, int owner, double size, double grade) const;
-  // The smallest mesh-spacing control at p for the edge (0 none) and region; 1e300 when none.
+  // The smallest of the problem's mesh-spacing controls at p for the edge (0 none) and
+  // region; 1e300 when none.
   double user_feature(const DPoint3& p, int region, int edge, Evaluator* evaluator) const;
   double gspace_feature(const DPoint3& p, int region, Evaluator* evaluator, double grade) const;
   // Distance from p to the nearest crossing of p-probe with an edge that does not meet the
@@ -175,14 +169,25 @@ public:
   BStringVector regionnames, layernames, sheetnames;
   treeVECTOR sheetfuns;  // extrusion surface definitions as the script gave them
   FeatureSelectors selectors;
-  std::vector<SpacingControl> controls;  // control k at position k - 1
   std::deque<Periodic> maps;  // map m at position m - 1
   JointList* joints = nullptr;  // not owned
   EdgeList* edges = nullptr;    // not owned
-  FaceList* faces = nullptr;      // not owned
-  RegionList* regions = nullptr;  // not owned
-  LoopList* loops = nullptr;      // not owned
   LVector free_joint_nodes;     // joint nodes not yet taken by an edge
   std::function<double(int region, double x, double y)> sheet;
   const char* coordinate_names[6] = {"", "x", "y", "z", "r", "phi"};
+
+  // ---- Feature lookups of the mesh's boundary identifiers (kinds 1 joint, 2 edge, 3 face).
+  // The domain edge two boundary features share (the lowest-numbered live one joining two
+  // joints), or 0.
+  int common_feature(int kind_a, int id_a, int kind_b, int id_b) const;
+  // The domain face two boundary features of a 3D domain share (the first in list order), or 0.
+  int common_feature3(int kind_a, int id_a, int kind_b, int id_b) const;
+  FaceList* faces = nullptr;      // not owned
+  RegionList* regions = nullptr;  // not owned
+  LoopList* loops = nullptr;      // not owned
+  // The default mesh spacing (the extent over the grid density) and the second spacing value.
+  double default_spacing = 0, second_spacing = 0;
+  // A surface given by a data table: its edges are laid out along the table's grid lines.
+  uint8_t tablesurface = 0;
+  const DLinearTable* surface_table = nullptr;  // not owned
 };

@@ -54,10 +54,12 @@ double Domain::user_feature(const DPoint3& p, int region, int edge, Evaluator* e
   }
   const double lo = 1e-6 * maxfeature;
   double size = 1e300;
+  if (!problem) return size;
+  const auto& controls = problem->mesh_controls;
   auto apply = [&](int c) {
     if (c < 1 || c > static_cast<int>(controls.size())) return;
-    const SpacingControl& k = controls[c - 1];
-    const double v = k.value != 0 ? k.value : ev && k.expression ? ev->eval(k.expression) : 1e300;
+    const PDEData::MeshControl& k = controls[c - 1];
+    const double v = k.value != 0 ? k.value : k.expression ? k.expression(p.x, p.y, p.z) : 1e300;
     if (v < lo) Parse_Error(k.where, control_too_small);
     size = std::min(size, v);
   };
@@ -270,7 +272,7 @@ int Domain::build_features(int ngrid, Evaluator* ev, int sheet) {
   resolve_features(ev, sheet);
   mix_periodics();
   // Grading passes.
-  const double grow = selectors.GROW2D;
+  const double grow = problem ? problem->GROW2D : 0.25;
   for (int pass = 1; pass <= featurepasses; ++pass) {
     int changed = 0;
     for (int k = 1; k <= J.count; ++k) {
@@ -291,6 +293,7 @@ int Domain::build_features(int ngrid, Evaluator* ev, int sheet) {
           ++changed;
         }
       }
+      if (problem) problem->tick();
     }
     mix_periodics();
     if (changed == 0) break;
@@ -309,7 +312,7 @@ int Domain::build_features(int ngrid, Evaluator* ev, int sheet) {
 void Domain::resolve_features(Evaluator* ev, int) {
   TRACE_ROUTINE("Domain::resolve_features");
   const double K = selectors.GRIDARC * std::numbers::pi / 180;
-  const double grow = selectors.GROW2D;
+  const double grow = problem ? problem->GROW2D : 0.25;
   JointList& J = *joints;
   EdgeList& E = *edges;
   for (int n = 1; n <= E.count; ++n) {

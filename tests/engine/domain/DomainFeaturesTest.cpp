@@ -122,17 +122,23 @@ TEST_F(Features, ANearMissIsAWarningThatQuietRunsRaise) {
 
 TEST_F(Features, SpacingControlsAndGridDensityErrorsAreLocated) {
   square();
-  SpacingControl tiny;
+  PDEData problem;
+  d.domain.problem = &problem;
+  PDEData::MeshControl tiny;
   tiny.value = 1e-8;
   tiny.where.start_line = 12;
-  d.domain.controls.push_back(tiny);
+  problem.mesh_controls.push_back(tiny);
   d.domain.meshspacing = 1;
   EXPECT_EQ(raised([&] { d.domain.build_features(1, nullptr, 0); }),
             "category 100: Line 12 Col 0: Mesh Control Size is too small!");
-  d.domain.controls[0].value = 0.05;
+  problem.mesh_controls[0].value = 0.05;
   d.domain.build_features(1, nullptr, 0);
   EXPECT_NEAR(bottom().feature_S[5], 0.05, 1e-15);
   EXPECT_EQ(d.domain.user_feature({0.5, 0.5, 0}, 1, 0, nullptr), 0.05);
+  // A control of value 0 is evaluated at the point.
+  problem.mesh_controls[0].value = 0;
+  problem.mesh_controls[0].expression = [](double x, double, double) { return 0.1 + x; };
+  EXPECT_NEAR(d.domain.user_feature({0.25, 0.5, 0}, 1, 0, nullptr), 0.35, 1e-15);
   d.domain.selectors.NGRID_where.start_line = 3;
   EXPECT_EQ(raised([&] { d.domain.build_features(0, nullptr, 0); }),
             "category 100: Line 3 Col 0: NGRID must be at least 1");
