@@ -6,31 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "domain/Domain.h"
-#include "domain/Edge.h"
-#include "domain/Face.h"
-#include "domain/Joint.h"
-#include "domain/Loop.h"
-#include "domain/Region.h"
 #include "domain/Tolerances.h"
+#include "support/DomainRecords.h"
 
-struct PolygonDomain {
-  Domain domain;
-  JointList joints;
-  EdgeList edges;
-  LoopList loops;
-  RegionList regions;
-  FaceList faces;
-
+struct PolygonDomain : DomainRecords {
   PolygonDomain() {
     domain.dimension = 2;
-    joints.domain = &domain;
-    edges.joint_list = &joints;
-    domain.joints = &joints;
-    domain.edges = &edges;
-    domain.loops = &loops;
-    domain.regions = &regions;
-    domain.faces = &faces;
     domain.tolerances.fuzz = 1e-9;
     domain.tolerances.jointx = domain.tolerances.jointy = domain.tolerances.jointz = 1e-9;
   }

@@ -111,8 +111,8 @@ void Domain::mix_periodics() {
   if (!edges) return;
   for (const Periodic& map : maps) {
     if (map.flag != 0) continue;
-    for (int i = 1; i <= map.edges1.length && i <= map.edges2.length; ++i) {
-      const int mi = std::abs(map.edges1[i]), si = std::abs(map.edges2[i]);
+    for (int i = 1; i <= map.edgepairs.count; ++i) {
+      const int mi = std::abs(map.edgepairs.key(i)), si = std::abs(map.edgepairs.value(i));
       if (mi < 1 || mi > edges->count || si < 1 || si > edges->count) continue;
       Edge& master = (*edges)[mi];
       Edge& image = (*edges)[si];

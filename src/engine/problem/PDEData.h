@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "base/BString.h"
@@ -18,6 +19,7 @@
 #include "text/symtab.h"
 #include "text/BStringVector.h"
 #include "text/TextLoc.h"
+#include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 
 class PDEData;
@@ -34,6 +36,16 @@ class Plot;           // one plot or export request
 class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
+class PlotList;       // every plot object of the script, by plot index
+class PlotTimeList;   // the plot-time records
+class PlotBaseList;   // the shared plot domains
+
+// Frees a plot list of the problem record; each body lives with its list's class (plot/).
+struct PlotListRelease {
+  void operator()(PlotList* list) const;
+  void operator()(PlotTimeList* list) const;
+  void operator()(PlotBaseList* list) const;
+};
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
@@ -133,6 +145,22 @@ public:
   // program's global settings).
   std::vector<BString> param_texts;
   std::vector<BString> param_names;
+
+  // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
+  // parse starts and freed with the record; the other lists hold plot indices.
+  std::unique_ptr<PlotList, PlotListRelease> plot_list;
+  std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
+  std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
+  LVector monitors, plots, histories, stage_histories, exports;
+  // Plotting defaults each plot copies when it is made (SELECT).
+  uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
+  int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis
+  int32_t CONTOURS = 32;
+  int32_t PENWIDTH = 0;
+  int32_t palette = 0;      // 0 spectral, 1 thermal colours
+  int32_t font_family = 0;  // 0 sans serif, 1 serif
+  int32_t font_style = 0;   // bit 2 bold, bit 1 italic
+  Domain* domain = nullptr;  // the problem domain, not owned here
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -84,8 +84,7 @@ TEST_F(Maps, MixingEqualisesPeriodicEdgesButNotZMaps) {
       d.edges[e].feature_S.push(e == master ? 0.5 : 0.1);
       d.edges[e].feature_points.push(DPoint3{e == master ? 0.0 : 10.0, s, 0});
     }
-  m.edges1.push(master);
-  m.edges2.push(image);
+  m.edgepairs.insert(master, image);
   m.flag = 1;
   d.domain.mix_periodics();
   EXPECT_EQ(d.edges[master].feature_S[2], 0.5);
