@@ -12,6 +12,7 @@
 #include "eval/CellElement.h"
 #include "plot/PlotMesh.h"
 #include "plot/SplitTable2.h"
+#include "plot/SplitTable3.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
@@ -57,13 +58,10 @@ void PlotMesh::linearize(const BasisDescriptor& b) {
     case 6:
     case 7: linearize2(SplitTable2::cubic); return;
     case 8:
-      if (geometric != 9) return;
-      [[fallthrough]];
-    case 9:
-    case 10:
-      // The tetrahedral pass is not part of this build yet: refuse rather than draw cells
-      // of the wrong order.
-      Exec_Error("Linearization of tetrahedral plot meshes is not available yet");
+      if (geometric == 9) linearize3(SplitTable3::quadratic());
+      return;
+    case 9: linearize3(SplitTable3::quadratic()); return;
+    case 10: linearize3(SplitTable3::cubic()); return;
     default: Exec_Error("BAD ORDER");
   }
 }
