@@ -4,7 +4,6 @@
 // those on an edge shared only through the edge are taken along the edge.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
+#include "plot/PassClock.h"
 #include "plot/PlotMesh.h"
 #include "plot/SplitTable3.h"
 #include "problem/FrontEnd.h"
@@ -44,21 +44,15 @@ int checked_size(int64_t count) {
   return static_cast<int>(count);
 }
 
-int elapsed_since(std::chrono::steady_clock::time_point start) {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - start)
-                              .count());
-}
-
 }  // namespace
 
 void PlotMesh::linearize3(const SplitTable3& t) {
   TRACE_ROUTINE("PlotMesh::linearize3");
   const bool timing = problem && problem->timing;
   FILE* log = find_thread_record(-1)->log_file;
-  const auto start = std::chrono::steady_clock::now();
+  PassClock clock;
   mesh_compress(0, 0);
-  if (timing && log) fprintf(log, "Timing: Pre-Linearize Compress ms=%d\n", elapsed_since(start));
+  if (timing && log) fprintf(log, "Timing: Pre-Linearize Compress ms=%d\n", clock.elapsed());
   // Face and edge data come from the side and leg records.
   if (!validsides) build_side_lists(false);
   if (!validlegs) build_leg_lists(false);
@@ -226,7 +220,7 @@ void PlotMesh::linearize3(const SplitTable3& t) {
       }
     }
   }
-  if (timing && log) fprintf(log, "Timing: Primary Linearize ms=%d\n", elapsed_since(start));
+  if (timing && log) fprintf(log, "Timing: Primary Linearize ms=%d\n", clock.elapsed());
   after_linearize(kcells);
   for (int c = 1; c <= ncell; ++c) cellflags[c] &= static_cast<uint16_t>(~CellFlag::LIVE);
   for (int s = 1; s <= s0; ++s) sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
@@ -240,5 +234,5 @@ void PlotMesh::linearize3(const SplitTable3& t) {
   LVector& work = take_work();
   for (int c = 1; c <= ncells; ++c) naborize3_cell(c, work);
   give_work(work);
-  if (timing && log) fprintf(log, "Timing: Total Linearize ms=%d\n", elapsed_since(start));
+  if (timing && log) fprintf(log, "Timing: Total Linearize ms=%d\n", clock.elapsed());
 }

@@ -13,6 +13,7 @@
 #include "problem/PDEData.h"
 #include "support/MeshFixtures.h"
 #include "support/PrintCapture.h"
+#include "support/ThreadLog.h"
 
 namespace {
 
@@ -175,11 +176,8 @@ TEST(PlotMeshLinearize3, TimingLines) {
   fill_kuhn_cube(mesh, 1);
   prepare(mesh, 2);
   const std::string text = captured([&](FILE* f) {
-    ThreadRecord* record = find_thread_record(-1);
-    FILE* saved = record->log_file;
-    record->log_file = f;
+    ThreadLog log(f);
     mesh.linearize(*mesh.basis);
-    record->log_file = saved;
   });
   EXPECT_EQ(text.find("Timing: Pre-Linearize Compress ms="), 0u) << text;
   EXPECT_NE(text.find("\nTiming: Primary Linearize ms="), std::string::npos) << text;
