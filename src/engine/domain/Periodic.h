@@ -1,5 +1,6 @@
-// A periodic map as the boundary records' prints read it: the pairs of joints, edges and faces
-// it relates and its own listing. The mesh generator's periodic record grows from this one.
+// A periodic map: the mapping expression that sends a master boundary point to its image,
+// its affine forward and inverse transforms, and the pairs of joints, edges and faces it
+// relates, with the listing the boundary records' prints use.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,15 @@
 
 #include "vector/LVector.h"
 
+class Tree;
+
 class Periodic {
 public:
+  Periodic();
+  ~Periodic();
+  Periodic(const Periodic&) = delete;
+  Periodic& operator=(const Periodic&) = delete;
+
   // The partner of a record in pairs (first[i], second[i]); 0 when the record is in no pair.
   static int partner(const LVector& first, const LVector& second, int record);
   int partner_joint(int j) const { return partner(joints1, joints2, j); }
@@ -26,11 +34,15 @@ public:
   // The map's own listing: " [map N: J pairs, E pairs, F pairs]".
   void print_map(FILE* file) const;
 
+  // "%s\n" (label), then the joint, edge and face pairs.
+  void print(FILE* file, const char* label) const;
   // Whether q lies within `fuzz` of the image of p (forward) or of its source.
   bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
 
   int number = 0;
   LVector joints1, joints2, edges1, edges2, faces1, faces2;
+  uint8_t flag = 0;      // 1 for the z-periodic map of a layered domain
+  Tree* Pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
   // The map proper: skipped while inactive; per variable a weight (positive periodic, else
   // antiperiodic) and the variable whose coefficients are the image; the transform to the
   // image and back; the tolerance of mapped-point tests; the coefficient pairs.
@@ -39,7 +51,7 @@ public:
   NVector coefmap;
   double fuzz = 1e-9;
   DTransform warp_to, warp_from;
-  PairList jointpairs, edgepairs, facepairs, coefficientpairs;
+  PairList jointpairs, edgepairs, facepairs, coefficientpairs;  // edgepairs: (master, image)
 };
 
 // The periodic maps of a domain, numbered from 1; the list owns them.
@@ -58,4 +70,11 @@ int one_more(PeriodicList& list);
 void resize(PeriodicList& list, int n, int c);
 // Destroys every map and releases the storage and work lists.
 void destruct(PeriodicList& list);
+// Replaces d by copies of the maps of s (inactive mark, weights, variable map and, unless
+// `without_pairs`, the pairs with every positive number renumbered through the joint, edge
+// and face lists that are not empty); the number of maps copied.
+int copy_plist(PeriodicList& d, const PeriodicList& s, bool without_pairs, const NVector& joints,
+               const NVector& edges, const NVector& faces);
+// "\n        %s\n" (title), then every map as "PERIODIC %d".
+void print(const PeriodicList& list, FILE* file, const char* title);
 }  // namespace periodic_list
