@@ -145,7 +145,7 @@ void PDEData::namedfont(const char* name) {
   if (!name) return;
   for (int i = 0; i < 3; ++i)
     if (strcasecmp(name, families[i]) == 0) {
-      FONT = i;
+      font_family = i;
       return;
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "base/BString.h"
@@ -21,6 +22,8 @@
 #include "text/symtab.h"
 #include "text/BStringVector.h"
 #include "vector/LLVector.h"
+#include "text/TextLoc.h"
+#include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 #include "vector/NVector.h"
 
@@ -44,6 +47,16 @@ class BFile;          // the plot record stream
 class PDEParserData;  // the script parser's state
 class PDEParser;      // the script parser bound to that state
 class PDEThread;      // the job thread that owns the record
+class PlotList;       // every plot object of the script, by plot index
+class PlotTimeList;   // the plot-time records
+class PlotBaseList;   // the shared plot domains
+
+// Frees a plot list of the problem record; each body lives with its list's class (plot/).
+struct PlotListRelease {
+  void operator()(PlotList* list) const;
+  void operator()(PlotTimeList* list) const;
+  void operator()(PlotBaseList* list) const;
+};
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
@@ -144,6 +157,22 @@ public:
   std::vector<BString> param_texts;
   std::vector<BString> param_names;
 
+  // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
+  // parse starts and freed with the record; the other lists hold plot indices.
+  std::unique_ptr<PlotList, PlotListRelease> plot_list;
+  std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
+  std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
+  LVector monitors, plots, histories, stage_histories, exports;
+  // Plotting defaults each plot copies when it is made (SELECT).
+  uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
+  int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis
+  int32_t CONTOURS = 32;
+  int32_t PENWIDTH = 0;
+  int32_t palette = 0;      // 0 spectral, 1 thermal colours
+  int32_t font_family = 0;  // 0 sans serif, 1 serif
+  int32_t font_style = 0;   // bit 2 bold, bit 1 italic
+  Domain* domain = nullptr;  // the problem domain, not owned here
+
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);
   // a nonzero code returns at once.
@@ -163,10 +192,11 @@ public:
   double GROW2D = 0.25, GROW3D = 0.25;
   uint8_t DOFULLBORDER = 0;
   // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
-  // evaluated at the point.
+  // evaluated at the point; where is the script position that errors about it name.
   struct MeshControl {
     double value = 0;
     std::function<double(double x, double y, double z)> expression;
+    TextLoc where;
   };
   std::vector<MeshControl> mesh_controls;  // control k at position k - 1
 
@@ -187,7 +217,6 @@ public:
   // The fixed coordinate labels by code: "X", "Y", "Z" at 1-3, "T" at 6, of 10.
   BStringVector coordinate_labels;
   int32_t DIGITS = 8;              // significant digits of reported values
-  int32_t FONT = 0;                // font family: 0 Arial, 1 Times, 2 Courier
   uint16_t feature_plot = 255;     // feature-plot setting; 255 off
   uint8_t AUTOMESH = 0;            // re-read the initial-mesh file of an earlier run
   int32_t solver_codes[2] = {7, 7};  // codes of the last solve; 7 undefined
@@ -228,7 +257,8 @@ public:
   // Equation number of a variable in the active equation group, 0 when it is not solved there.
   uint16_t group_equation(int variable) const;
   NVector group_variables, group_equations;  // the active group's lists, position by position
-  // Sets FONT from "Arial", "Times" or "Courier" (any case); other names leave it.
+  // Sets the font family from "Arial", "Times" or "Courier" (any case, families 0, 1, 2);
+  // other names leave it.
   void namedfont(const char* name);
   // The plot-group header record (40 bytes) on the plot stream.
   void put_group(int group);

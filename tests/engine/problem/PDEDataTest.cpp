@@ -179,9 +179,9 @@ TEST(PDEData, NamedFonts) {
                         {"Courier New", 5}};
   for (const Case& c : cases) {
     PDEData pde;
-    pde.FONT = 5;
+    pde.font_family = 5;
     pde.namedfont(c.name);
-    EXPECT_EQ(pde.FONT, c.font) << c.name;
+    EXPECT_EQ(pde.font_family, c.font) << c.name;
   }
 }
 
