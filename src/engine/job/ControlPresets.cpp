@@ -28,6 +28,9 @@ struct SwitchDefault {
 
 constexpr IntegerDefault integer_defaults[] = {
     {&PDEData::DIGITS, 8},
+    {&PDEData::CONTOURS, 32},
+    {&PDEData::LOGLIMIT, 15},
+    {&PDEData::palette, 1},  // thermal colours
 };
 constexpr RealDefault real_defaults[] = {
     {&PDEData::GROW2D, 0.0},
@@ -38,6 +41,10 @@ constexpr SwitchDefault switch_defaults[] = {
     {&PDEData::DOMULMUL, 1},
     {&PDEData::DODIVDIV, 0},
     {&PDEData::MOVING, 0},
+    {&PDEData::NOTIPS, 0},
+    {&PDEData::PAINTED, 0},
+    {&PDEData::PRINTMERGE, 0},
+    {&PDEData::NOMINMAX, 0},
 };
 
 constexpr uint16_t feature_plot_off = 255;

@@ -129,6 +129,9 @@ TEST_F(ControlParseTest, PresetsBeforeTheScript) {
   EXPECT_EQ(pde.DIGITS, 8);
   EXPECT_EQ(pde.feature_plot, 255);
   EXPECT_EQ(pde.GROW2D, 0.0);
+  EXPECT_EQ(pde.CONTOURS, 32);
+  EXPECT_EQ(pde.LOGLIMIT, 15);
+  EXPECT_EQ(pde.palette, 1) << "thermal colours";
   EXPECT_EQ(pde.AUTOMESH, 1);
   close(thread);
   options.no_mesh_file = true;
