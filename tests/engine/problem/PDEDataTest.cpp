@@ -103,7 +103,7 @@ TEST(PDEData, OneStopTestAmongManyPollers) {
   pde.interrupt_word = 2;
   std::vector<std::thread> team;
   for (int i = 0; i < 8; ++i)
-    team.emplace_back([&] {
+    team.emplace_back([&pde, &stops, i] {
       try {
         pde.test_interrupt(i);
       } catch (const RTException& e) {
