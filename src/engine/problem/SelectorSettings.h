@@ -1,7 +1,8 @@
 // The problem's selector settings as the SELECT section writes them: one setting per
 // selector, named after it, with the preset the problem starts from; the selector load lists
 // the stage logic applies; the debug list; the mesh-adjustment passes; the print requests.
-// Part of the problem record (PDEData::settings).
+// Part of the problem record (PDEData::settings); the selectors the problem record holds
+// itself (plot defaults, mesh growth, digits, fonts, palette, ...) are written there.
 #pragma once
 
 #include <array>
@@ -22,19 +23,15 @@ public:
   int32_t CDFGRID = 0;
   int32_t CELL_LIMIT = 100000;
   int32_t CONTOURGRID = 0;
-  int32_t CONTOURS = 0;
   int32_t DEADTIME = 30000;
-  int32_t DIGITS = 0;
   int32_t ELEVATIONGRID = 0;
   int32_t ENORM = 3;
   int32_t EXPORTGRID = 0;
-  int32_t FEATUREPLOT = 0;
   int32_t GRIDLIMIT = 0;
   int32_t HISTORY_LIMIT = 0;
   int32_t INITGRIDLIMIT = 0;
   int32_t ITERATE = 0;
   int32_t EIGITERATE = 20;
-  int32_t LOGLIMIT = 0;
   int32_t MODES = 0;
   int32_t NGRID = 0;
   int32_t NGRIDX = 0;
@@ -42,7 +39,6 @@ public:
   int32_t NGRIDZ = 0;
   int32_t NOFEATUREPLOT = 0;
   int32_t ORDER = 0;
-  int32_t PENWIDTH = 0;
   int32_t RANDOM_SEED = 0;
   int32_t RELAX2 = 0;
   int32_t RELAX3 = 0;
@@ -77,8 +73,6 @@ public:
   double ERROR_WEIGHT = 1.0;
   double ERROR_THRESHOLD = 0.3;
   double GRIDARC = 0.0;
-  double GROW2D = 0.0;
-  double GROW3D = 0.0;
   double GROWDT = 1.02;
   double HISTORY_WINDOW = 0.0;
   double INSERTTRIGGER = 0.0;
@@ -106,7 +100,6 @@ public:
   double SKEWCHANGE = 1.0;
   // Flags.
   uint8_t AUTOHIST = 1;
-  uint8_t AUTOMESH = 0;
   uint8_t AUTOSTAGE = 0;
   uint8_t BUSYMON = 0;
   uint8_t CDFDOUBLE = 0;
@@ -118,7 +111,6 @@ public:
   uint8_t CURVEGRID = 0;
   uint8_t CURVEALL = 0;
   uint8_t DBMERGE = 0;
-  uint8_t DOFULLBORDER = 0;
   uint8_t DOPLOTTHREADS = 0;
   uint8_t EXTRAPOLATE = 1;
   uint8_t FIRSTPARTS = 0;
@@ -133,17 +125,13 @@ public:
   uint8_t MERGECONTOURS = 0;
   uint8_t MOVEJAC = 1;
   uint8_t NOTIFY_DONE = 0;
-  uint8_t NOTAGS = 0;
-  uint8_t NOTIPS = 0;
   uint8_t ONEINIT = 0;
-  uint8_t PAINTED = 0;
   uint8_t PAINTGRID = 0;
   uint8_t PAINTREGIONS = 0;
   uint8_t PAUSEPLOTS = 0;
   uint8_t PLOTINTEGRATE = 0;
   uint8_t POINTEQS = 0;
   uint8_t PREPLOT = 0;
-  uint8_t PRINTMERGE = 0;
   uint8_t PROXIMITY = 0;
   uint8_t REBORDER = 0;
   uint8_t REFINEOBJ = 0;
@@ -168,10 +156,7 @@ public:
   uint8_t smoothing = 0;         // SMOOTHDIST was given
   uint8_t equilibrate = 0;       // EQUILIBRATE, or a negative SCALING
   uint8_t minmax = 1;            // NOMINMAX clears it
-  uint8_t palette = 0;           // 0 spectral, 1 thermal
   int32_t monochrome = 0;        // MONO and GRAY 1, BLACK 2
-  int32_t font_family = 0;
-  int32_t font_style = 0;        // bit 1 italic, bit 2 bold
   uint8_t KEEPDB = 0;
   uint8_t align_mesh = 0;        // ALIGN_MESH
   int32_t linear_method = 0;     // 5 banded LU (BANDLU), 6 block preconditioned (BLOCKPRECON)
@@ -179,7 +164,6 @@ public:
   int32_t block_size = 0;
   int32_t first_stage_order = 0; // ORDER = STAGED(...): the order of stage 1
   int32_t default_scaling = 11;  // the scaling mode SCALING = ON restores
-  BString alias[4];              // display names of X, Y, Z and T (ALIAS)
 
   // The selector load lists: (setting, type, value) in the order given.
   enum : int { integer_type = 1, real_type = 2, flag_type = 3 };

@@ -61,12 +61,11 @@ void literal_selector(PDEParserData& d, int base, int) {
   Switches::selectvalue(d, name, number.real);
 }
 
-// name 'text': only FONT takes a text. The font names are the front end's; until it gives
-// them every name selects the first family.
+// name 'text': only FONT takes a text, the font's name.
 void string_selector(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base + 1];
   if (!is(name.text, "FONT")) Parse_Error(name.location, bad_item_text);
-  d.problem->settings.font_family = 0;
+  d.problem->namedfont(d.values[base + 2].text.c_str());
 }
 
 void deltat_selector(PDEParserData& d, int base, int) {
@@ -81,7 +80,7 @@ void alias_selector(PDEParserData& d, int base, int) {
   const BString& name = d.values[base + 3].text;
   static const char* labels[] = {"X", "Y", "Z", "T"};
   for (int k = 0; k < 4; ++k)
-    if (is(name, labels[k])) d.problem->settings.alias[k] = d.values[base + 5].text;
+    if (is(name, labels[k])) d.problem->axis_alias[k] = d.values[base + 5].text;
 }
 
 void align_mesh(PDEParserData& d, int, int) { d.problem->settings.align_mesh = 1; }

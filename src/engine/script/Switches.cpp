@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "problem/FrontEnd.h"
 #include "problem/GlobalSettings.h"
@@ -47,20 +49,20 @@ constexpr IntRow integer_rows[] = {
     {"CELLLIMIT", &SelectorSettings::CELL_LIMIT},
     {"CELL_LIMIT", &SelectorSettings::CELL_LIMIT},
     {"CONTOURGRID", &SelectorSettings::CONTOURGRID},
-    {"CONTOURS", &SelectorSettings::CONTOURS},
+    {"CONTOURS", nullptr},
     {"DEADTIME", &SelectorSettings::DEADTIME},
-    {"DIGITS", &SelectorSettings::DIGITS},
+    {"DIGITS", nullptr},
     {"ELEVATIONGRID", &SelectorSettings::ELEVATIONGRID},
     {"ENORM", &SelectorSettings::ENORM},
     {"EXPORTGRID", &SelectorSettings::EXPORTGRID},
-    {"FEATUREPLOT", &SelectorSettings::FEATUREPLOT},
+    {"FEATUREPLOT", nullptr},
     {"GRIDLIMIT", &SelectorSettings::GRIDLIMIT},
     {"HISTORYLIMIT", &SelectorSettings::HISTORY_LIMIT},
     {"HISTORY_LIMIT", &SelectorSettings::HISTORY_LIMIT},
     {"INITGRIDLIMIT", &SelectorSettings::INITGRIDLIMIT},
     {"ITERATE", &SelectorSettings::ITERATE},
     {"EIGITERATE", &SelectorSettings::EIGITERATE},
-    {"LOGLIMIT", &SelectorSettings::LOGLIMIT},
+    {"LOGLIMIT", nullptr},
     {"MINTHREAD", nullptr},
     {"MODES", &SelectorSettings::MODES},
     {"NGRID", &SelectorSettings::NGRID},
@@ -69,7 +71,7 @@ constexpr IntRow integer_rows[] = {
     {"NGRIDZ", &SelectorSettings::NGRIDZ},
     {"NOFEATUREPLOT", &SelectorSettings::NOFEATUREPLOT},
     {"ORDER", &SelectorSettings::ORDER},
-    {"PENWIDTH", &SelectorSettings::PENWIDTH},
+    {"PENWIDTH", nullptr},
     {"RANDOM_SEED", &SelectorSettings::RANDOM_SEED},
     {"RELAX2", &SelectorSettings::RELAX2},
     {"RELAX3", &SelectorSettings::RELAX3},
@@ -112,8 +114,8 @@ constexpr RealRow real_rows[] = {
     {"ERROR_WEIGHT", &SelectorSettings::ERROR_WEIGHT},
     {"ERROR_THRESHOLD", &SelectorSettings::ERROR_THRESHOLD},
     {"GRIDARC", &SelectorSettings::GRIDARC},
-    {"GROW2D", &SelectorSettings::GROW2D},
-    {"GROW3D", &SelectorSettings::GROW3D},
+    {"GROW2D", nullptr},
+    {"GROW3D", nullptr},
     {"GROWDT", &SelectorSettings::GROWDT},
     {"HISTORY_WINDOW", &SelectorSettings::HISTORY_WINDOW},
     {"INSERTTRIGGER", &SelectorSettings::INSERTTRIGGER},
@@ -145,7 +147,7 @@ constexpr RealRow real_rows[] = {
 // ON/OFF flags set at once, in the order they are compared (null: a rule below).
 constexpr FlagRow flag_rows[] = {
     {"AUTOHIST", &SelectorSettings::AUTOHIST},
-    {"AUTOMESH", &SelectorSettings::AUTOMESH},
+    {"AUTOMESH", nullptr},
     {"AUTOSTAGE", &SelectorSettings::AUTOSTAGE},
     {"AUTOTRANSFER", nullptr},
     {"BUSYMON", &SelectorSettings::BUSYMON},
@@ -160,7 +162,7 @@ constexpr FlagRow flag_rows[] = {
     {"CURVEGRID", &SelectorSettings::CURVEGRID},
     {"CURVEALL", &SelectorSettings::CURVEALL},
     {"DBMERGE", &SelectorSettings::DBMERGE},
-    {"DOFULLBORDER", &SelectorSettings::DOFULLBORDER},
+    {"DOFULLBORDER", nullptr},
     {"DOPLOTTHREADS", &SelectorSettings::DOPLOTTHREADS},
     {"DONTSIMPLIFY", nullptr},
     {"DODIVDIV", nullptr},
@@ -185,10 +187,10 @@ constexpr FlagRow flag_rows[] = {
     {"MOVING", nullptr},
     {"NOMINMAX", nullptr},
     {"NOTIFY_DONE", &SelectorSettings::NOTIFY_DONE},
-    {"NOTAGS", &SelectorSettings::NOTAGS},
-    {"NOTIPS", &SelectorSettings::NOTIPS},
+    {"NOTAGS", nullptr},
+    {"NOTIPS", nullptr},
     {"ONEINIT", &SelectorSettings::ONEINIT},
-    {"PAINTED", &SelectorSettings::PAINTED},
+    {"PAINTED", nullptr},
     {"PAINTGRID", &SelectorSettings::PAINTGRID},
     {"PAINTMATERIALS", nullptr},
     {"PAINTREGIONS", &SelectorSettings::PAINTREGIONS},
@@ -197,7 +199,7 @@ constexpr FlagRow flag_rows[] = {
     {"PLOTINTEGRATE", &SelectorSettings::PLOTINTEGRATE},
     {"POINTEQS", &SelectorSettings::POINTEQS},
     {"PREPLOT", &SelectorSettings::PREPLOT},
-    {"PRINTMERGE", &SelectorSettings::PRINTMERGE},
+    {"PRINTMERGE", nullptr},
     {"PROXIMITY", &SelectorSettings::PROXIMITY},
     {"REBORDER", &SelectorSettings::REBORDER},
     {"REFINEOBJ", &SelectorSettings::REFINEOBJ},
@@ -253,6 +255,43 @@ constexpr MethodRow method_rows[] = {
 
 bool is(const BString& name, const char* text) { return name.compare_text(text) == 0; }
 
+// Selectors whose setting is a field of the problem record itself.
+struct ProblemInt {
+  const char* name;
+  int32_t PDEData::*field;
+};
+constexpr ProblemInt problem_ints[] = {{"DIGITS", &PDEData::DIGITS},
+                                       {"LOGLIMIT", &PDEData::LOGLIMIT},
+                                       {"CONTOURS", &PDEData::CONTOURS},
+                                       {"PENWIDTH", &PDEData::PENWIDTH}};
+struct ProblemReal {
+  const char* name;
+  double PDEData::*field;
+};
+constexpr ProblemReal problem_reals[] = {{"GROW2D", &PDEData::GROW2D}, {"GROW3D", &PDEData::GROW3D}};
+struct ProblemFlag {
+  const char* name;
+  uint8_t PDEData::*field;
+};
+constexpr ProblemFlag problem_flags[] = {
+    {"NOTIPS", &PDEData::NOTIPS},           {"PAINTED", &PDEData::PAINTED},
+    {"PRINTMERGE", &PDEData::PRINTMERGE},   {"NOTAGS", &PDEData::NOTAGS},
+    {"AUTOMESH", &PDEData::AUTOMESH},       {"DOFULLBORDER", &PDEData::DOFULLBORDER},
+    {"AUTOTRANSFER", &PDEData::AUTOTRANSFER}, {"DONTSIMPLIFY", &PDEData::DONTSIMPLIFY},
+    {"DODIVDIV", &PDEData::DODIVDIV},       {"DOMULMUL", &PDEData::DOMULMUL},
+    {"MOVING", &PDEData::MOVING},           {"STAGEGRID", &PDEData::STAGEGRID},
+    {"REPORT_DISCONTINUITIES", &PDEData::REPORT_DISCONTINUITIES}};
+
+template <class Row, class T>
+bool set_problem_field(PDEData& p, const Row* rows, size_t count, const BString& name, T value) {
+  for (size_t k = 0; k < count; ++k)
+    if (is(name, rows[k].name)) {
+      p.*rows[k].field = static_cast<std::remove_reference_t<decltype(p.*rows[k].field)>>(value);
+      return true;
+    }
+  return false;
+}
+
 [[noreturn]] void undefined_selector(const ParseValue& name) {
   const char* text = name.text.c_str();
   std::string message(sizeof undefined_selector_format + strlen(text), '\0');
@@ -274,7 +313,7 @@ bool integer_rule(PDEParserData& d, const ParseValue& item, const BString& name,
   PDEData& p = *d.problem;
   Settings& s = p.settings;
   GlobalSettings& g = global_settings();
-  if (is(name, "FONT")) s.font_family = n - 1;
+  if (is(name, "FONT")) p.font_family = n - 1;
   else if (is(name, "BANDLU")) {
     if (n > 0) {
       s.linear_method = 5;
@@ -288,7 +327,8 @@ bool integer_rule(PDEParserData& d, const ParseValue& item, const BString& name,
   else if (is(name, "MODES")) {
     s.MODES = n;
     p.eigenvalue_problem = n > 0;
-  } else if (is(name, "NOFEATUREPLOT")) s.FEATUREPLOT = 255;
+  } else if (is(name, "NOFEATUREPLOT")) p.feature_plot = 255;
+  else if (is(name, "FEATUREPLOT")) p.feature_plot = static_cast<uint16_t>(n);
   else if (is(name, "SCALING")) {
     s.SCALING = n;
     if (n < 0) s.equilibrate = 1;
@@ -317,7 +357,7 @@ bool real_rule(PDEParserData& d, const BString& name, double x) {
     p.end_time = x;
     d.time_range_given = 1;
   } else if (is(name, "STARTTIME")) p.start_time = x;
-  else if (is(name, "EXCLUDERANGE")) global_settings().EXCLUDERANGE = x;
+  else if (is(name, "EXCLUDERANGE")) global_settings().EXCLUDERANGE = p.EXCLUDERANGE = x;
   else if (is(name, "MERGEDIST")) s.MERGEDIST = s.XMERGEDIST = s.YMERGEDIST = s.ZMERGEDIST = x;
   else if (is(name, "SMOOTHDIST")) {
     s.SMOOTHDIST = x;
@@ -347,12 +387,16 @@ void Switches::selectvalue(PDEParserData& d, const ParseValue& item, double valu
   for (const IntRow& row : integer_rows)
     if (is(name, row.name)) {
       int n = integer_value(value);
-      if (!integer_rule(d, item, name, n) && row.field) settings.*row.field = n;
+      if (integer_rule(d, item, name, n)) return;
+      if (row.field) settings.*row.field = n;
+      else set_problem_field(*d.problem, problem_ints, std::size(problem_ints), name, n);
       return;
     }
   for (const RealRow& row : real_rows)
     if (is(name, row.name)) {
-      if (!real_rule(d, name, value) && row.field) settings.*row.field = value;
+      if (real_rule(d, name, value)) return;
+      if (row.field) settings.*row.field = value;
+      else set_problem_field(*d.problem, problem_reals, std::size(problem_reals), name, value);
       return;
     }
   if (is(name, "TCENTER")) Parse_Error(item.location, tcenter_text);
@@ -381,10 +425,10 @@ void PDEParserData::method_select(const ParseValue& item, int value, bool explic
     return load(*this, "STRATEGY", Settings::integer_type, speed ? 1 : 3);
   }
   // Immediate settings.
-  if (is(name, "BOLD")) s.font_style = (s.font_style & ~2) | (value ? 2 : 0);
-  else if (is(name, "ITALIC")) s.font_style = (s.font_style & ~1) | (value ? 1 : 0);
-  else if (is(name, "SERIF")) s.font_family = 1;
-  else if (is(name, "SANSERIF")) s.font_family = 0;
+  if (is(name, "BOLD")) p.font_style = (p.font_style & ~2) | (value ? 2 : 0);
+  else if (is(name, "ITALIC")) p.font_style = (p.font_style & ~1) | (value ? 1 : 0);
+  else if (is(name, "SERIF")) p.font_family = 1;
+  else if (is(name, "SANSERIF")) p.font_family = 0;
   else {
     bool found = false;
     for (const FlagRow& row : flag_rows) {
@@ -392,22 +436,20 @@ void PDEParserData::method_select(const ParseValue& item, int value, bool explic
       found = true;
       if (row.field) {
         s.*row.field = static_cast<uint8_t>(value);
-      } else if (is(name, "AUTOTRANSFER")) p.AUTOTRANSFER = static_cast<uint8_t>(value);
-      else if (is(name, "DONTSIMPLIFY")) p.DONTSIMPLIFY = static_cast<uint8_t>(value);
-      else if (is(name, "DODIVDIV")) p.DODIVDIV = static_cast<uint8_t>(value);
-      else if (is(name, "DOMULMUL")) p.DOMULMUL = static_cast<uint8_t>(value);
-      else if (is(name, "MOVING")) p.MOVING = static_cast<uint8_t>(value);
-      else if (is(name, "STAGEGRID")) p.STAGEGRID = static_cast<uint8_t>(value);
-      else if (is(name, "REPORT_DISCONTINUITIES")) p.REPORT_DISCONTINUITIES = static_cast<uint8_t>(value);
-      else if (is(name, "EQUILIBRATE")) {
+      } else if (set_problem_field(p, problem_flags, std::size(problem_flags), name, value)) {
+      } else if (is(name, "EQUILIBRATE")) {
         s.SCALING = -11;
         s.equilibrate = static_cast<uint8_t>(value);
-      } else if (is(name, "FEATUREPLOT")) s.FEATUREPLOT = value ? g.default_feature_plot.load() : 255;
-      else if (is(name, "NOMINMAX")) s.minmax = !value;
+      } else if (is(name, "FEATUREPLOT")) {
+        p.feature_plot = static_cast<uint16_t>(value ? g.default_feature_plot.load() : 255);
+      } else if (is(name, "NOMINMAX")) {
+        s.minmax = !value;
+        p.NOMINMAX = static_cast<uint8_t>(value);
+      }
       else if (is(name, "PAINTMATERIALS")) s.PAINTREGIONS = !value;
       else if (is(name, "SCALING")) s.SCALING = value ? s.default_scaling : 0;
-      else if (is(name, "SPECTRAL_COLORS")) s.palette = !value;
-      else if (is(name, "THERMAL_COLORS")) s.palette = static_cast<uint8_t>(value);
+      else if (is(name, "SPECTRAL_COLORS")) p.palette = !value;
+      else if (is(name, "THERMAL_COLORS")) p.palette = value;
       else if (is(name, "ZCURVATURE")) s.ZCURVATURE = value ? 1.0 : 0.0;
       else if (is(name, "FIXDT")) s.fixed_step = static_cast<uint8_t>(value);
       else if (is(name, "RELAX2")) s.RELAX2 = value;

@@ -52,7 +52,7 @@ TEST(PDESelectActions, NumericSelectors) {
   Select wide("SELECT BANDLU = 7 FONT = 3 MODES = 4 MERGEDIST = 0.5 FIXDT = 0.01 ENDTIME = 9");
   ASSERT_EQ(wide.message, "");
   EXPECT_EQ(wide.s().band_width, 7);
-  EXPECT_EQ(wide.s().font_family, 2);
+  EXPECT_EQ(wide.problem.font_family, 2);
   EXPECT_EQ(wide.problem.eigenvalue_problem, 1);
   EXPECT_EQ(wide.s().YMERGEDIST, 0.5);
   EXPECT_EQ(wide.s().fixed_step, 1);
@@ -98,7 +98,8 @@ TEST(PDESelectActions, MethodSelectorsWhateverTheirValue) {
   ASSERT_EQ(flags.message, "");
   EXPECT_EQ(flags.s().SS_TIMECHECK, 0);
   EXPECT_EQ(flags.s().PAINTREGIONS, 0);
-  EXPECT_EQ(flags.s().font_style, 2);
+  EXPECT_EQ(flags.problem.NOMINMAX, 1);
+  EXPECT_EQ(flags.problem.font_style, 2);
   EXPECT_EQ(flags.s().minmax, 0);
   EXPECT_EQ(flags.s().REGRID, 0);
   EXPECT_EQ(flags.s().INITGRIDLIMIT, 0);
