@@ -11,7 +11,7 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/FrontEnd.h"
-#include "problem/Config.h"
+#include "problem/PreferenceMarks.h"
 #include "problem/FitList.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -331,7 +331,7 @@ Tree* gathered(const IDRecord& r, const ParseValue& name, Tree* a, Tree* b, Tree
 // kept in the preferences); the parse goes on.
 void atan2_notice(PDEParserData& d) {
   if (d.problem->quiet) return;
-  Config& c = config();
+  PreferenceMarks& c = preference_marks();
   c.read_config();
   if (c.ATAN2.exchange(1)) return;
   c.write_config();

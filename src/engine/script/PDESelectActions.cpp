@@ -109,9 +109,18 @@ const char* debug_setting(const BString& name) {
   return name.c_str();
 }
 
+// A (name, stage, level) entry, in the settings' list and in the problem record's list
+// that `PDEData::getdbflag` reads.
+void debug_entry(PDEParserData& d, const BString& name, int stage, int level) {
+  PDEData& p = *d.problem;
+  p.settings.debug_list.push_back(Settings::DebugEntry{name, stage, level});
+  p.dbflag_names.push(name);
+  p.dbflag_values.push(stage, level);
+}
+
 void set_debug(PDEParserData& d, const BString& name, int level) {
   Settings& s = d.problem->settings;
-  s.debug_list.push_back(Settings::DebugEntry{name, 0, level});
+  debug_entry(d, name, 0, level);
   GlobalSettings& g = global_settings();
   if (is(name, "TIMING")) {
     g.TIMING = level != 0;
@@ -142,8 +151,7 @@ void debug_level(PDEParserData& d, int base, int) {
 
 // ( stage , level ) after NAME [: the level at that stage only.
 void debug_stage(PDEParserData& d, int base, int) {
-  d.problem->settings.debug_list.push_back(Settings::DebugEntry{
-      d.debug_item, d.values[base + 1].integer, d.values[base + 3].integer});
+  debug_entry(d, d.debug_item, d.values[base + 1].integer, d.values[base + 3].integer);
 }
 
 void print_name(PDEParserData& d, int base, int) {

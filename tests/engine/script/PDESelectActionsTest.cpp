@@ -162,6 +162,9 @@ TEST(PDESelectActions, DebugPrintAndReconnect) {
   EXPECT_EQ(s.s().debug_levels.count("SOLVE"), 0u);
   EXPECT_EQ(s.s().getdbflag("SOLVE", 2), 3);
   EXPECT_EQ(s.s().getdbflag("SOLVE", 1), 0);
+  s.problem.cycle = 2;
+  EXPECT_EQ(s.problem.getdbflag("SOLVE"), 3);
+  EXPECT_EQ(s.problem.getdbflag("FITTING"), 2);
   EXPECT_EQ(s.s().debug_levels.at("FITTING"), 2);
   EXPECT_EQ(s.s().debug_levels.at("EXPORT"), 1);
   EXPECT_STREQ(list[3].name.c_str(), "NOSUCH");

@@ -1,12 +1,12 @@
-// The preferences the engine reads and writes ("varnoke8.ini" in the user folder), as far as
-// the script front end needs them: the mark that the ATAN2 notice was shown. Stand-in for the
-// job subsystem's preferences record, which reads and writes the whole file.
+// Marks kept in the preferences file ("varnoke8.ini" in the user folder) that the script
+// front end reads and sets: that the ATAN2 notice was shown. Stand-in until the job's
+// preferences record (job/Config) reads and writes the whole file.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-class Config {
+class PreferenceMarks {
 public:
   // The ATAN2 notice was shown (the bare "ATAN2" line of the preferences file).
   std::atomic<uint8_t> ATAN2{0};
@@ -21,4 +21,4 @@ private:
 };
 
 // The process's one record.
-Config& config();
+PreferenceMarks& preference_marks();

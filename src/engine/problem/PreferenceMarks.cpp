@@ -1,5 +1,5 @@
-// The preferences stand-in: the ATAN2 mark kept as a line of the user's preferences file.
-#include "problem/Config.h"
+// The preference marks: the ATAN2 mark kept as a line of the user's preferences file.
+#include "problem/PreferenceMarks.h"
 
 #include <fstream>
 #include <string>
@@ -28,12 +28,12 @@ std::vector<std::string> lines_of(const std::string& path) {
 
 }  // namespace
 
-Config& config() {
-  static Config record;
+PreferenceMarks& preference_marks() {
+  static PreferenceMarks record;
   return record;
 }
 
-void Config::read_config() {
+void PreferenceMarks::read_config() {
   if (read_.exchange(1)) return;
   std::string path;
   try {
@@ -45,7 +45,7 @@ void Config::read_config() {
     if (line == atan2_line) ATAN2 = 1;
 }
 
-bool Config::write_config() {
+bool PreferenceMarks::write_config() {
   std::string path;
   try {
     path = preferences_path();
