@@ -56,8 +56,23 @@ void halt(void*, const char* title, const char* text, int) {
   dialog_texts().push_back(std::string("halt ") + (title ? title : "") + ": " + (text ? text : ""));
 }
 bool askyesno(const char*, bool default_answer) { return default_answer; }
-void warning(void*, const char*, const char*, bool) {}
+void warning(void*, const char* title, const char* text, bool) {
+  dialog_texts().push_back(std::string("warning ") + (title ? title : "") + ": " + (text ? text : ""));
+}
 void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }
 }  // namespace Dialog
 
 void Get_Double(void*, double&, const char*, const char*) {}
+
+// The side panel: a table of (label, value) rows, shared by the tests.
+namespace SidePanel {
+int report(void*, int row, const char* label, const char* value, bool) {
+  std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
+  if (row <= 0 || row > static_cast<int>(rows.size())) {
+    rows.emplace_back(label ? label : "", value ? value : "");
+    return static_cast<int>(rows.size());
+  }
+  rows[row - 1] = {label ? label : "", value ? value : ""};
+  return row;
+}
+}  // namespace SidePanel
