@@ -32,6 +32,7 @@ class Plot;           // one plot or export request
 class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
+class EquationGroupList;  // the equation groups solved together
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
@@ -49,6 +50,12 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  uint8_t NONLINEAR = 0;
+  uint8_t REPORT_DISCONTINUITIES = 0;
+  // The domain's face and edge counts (the domain fills them).
+  int face_count = 0;
+  int edge_count = 0;
+  EquationGroupList* equation_groups = nullptr;  // owned by whoever builds the problem
   // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
   // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
   Metric* metric = nullptr;

@@ -1,0 +1,156 @@
+// Equation records and their list, the domain sets of an equation's integrals, and the
+// once-per-equation warning about conditionals of a variable in a Jacobian.
+#include "symbolic/Equation.h"
+
+#include <cstdio>
+#include <string>
+
+#include "base/BString.h"
+#include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "expr/ThreadWorkspace.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Parameter.h"
+
+namespace {
+const char* const conditional_warning =
+    "WARNING: Equation analysis shows that %s for variable %s contains a conditional "
+    "expression.\nThis can cause instability or slow execution.\n";
+const char* const conditional_rule = "=====================================\n";
+const char* const continue_question = "Continue?";
+constexpr int max_parameter_depth = 64;  // guards a definition that refers to itself
+
+// The first node of op in tree (parameters followed) whose operand k holds a Variable leaf.
+Tree* find_conditional(Tree* tree, int op, int k, Modifier& context) {
+  if (!tree) return nullptr;
+  if (tree->op == op && context.find_op(tree->child(k), treeop::varble)) return tree;
+  for (int j = 1; j <= tree->nleaf; ++j)
+    if (Tree* found = find_conditional(tree->child(j), op, k, context)) return found;
+  return nullptr;
+}
+}  // namespace
+
+Equation::Equation(PDEData* problem) : problem(problem) {
+  flag_vregions.name = "flag_vregions";
+  flag_sregions.name = "flag_sregions";
+  flag_faces.name = "flag_faces";
+  flag_edges.name = "flag_edges";
+}
+
+Equation::~Equation() { Free_Tree(&definition); Free_Tree(&time_galerkin); Free_Tree(&space_galerkin); }
+
+void Equation::flag_domains() {
+  TRACE_ROUTINE("Equation::flag_domains");
+  int regions = problem ? problem->region_count : 0;
+  int faces = problem ? problem->face_count : 0;
+  int edges = problem ? problem->edge_count : 0;
+  flag_vregions.resize(regions, regions);
+  flag_sregions.resize(regions, regions);
+  flag_faces.resize(faces, faces);
+  flag_edges.resize(edges, edges);
+  flag_vregions.clear();
+  flag_sregions.clear();
+  flag_faces.clear();
+  flag_edges.clear();
+  mark_domains(definition);
+}
+
+void Equation::mark_domains(const Tree* tree, int depth) {
+  if (!tree || depth > max_parameter_depth) return;
+  switch (tree->op) {
+    case treeop::volint:
+    case treeop::surfint:
+    case treeop::bdryint:
+      // The fit items carry no region, face or edge sets yet: nothing to OR in.
+      return;
+    case treeop::timeint:
+      return;
+    case treeop::param:
+    case treeop::stageparam: {
+      if (!problem || !problem->formulas) return;
+      const Parameter& p = problem->formulas->params;
+      int n = tree->op == treeop::param ? tree->index : tree->index + problem->stage - 1;
+      if (n >= 1 && n <= p.count) mark_domains(p.compartment_definition(n, 0), depth + 1);
+      return;
+    }
+    default:
+      for (int k = 1; k <= tree->nleaf; ++k) mark_domains(tree->child(k), depth);
+  }
+}
+
+bool Equation::block_conditionals(Equation& equation, Tree* tree, Modifier& context,
+                                  const char* what) {
+  TRACE_ROUTINE("Equation::block_conditionals");
+  Tree* found = find_conditional(tree, treeop::ifthen, 3, context);
+  if (found)
+    found->index = 1;  // lets the evaluator report the first discontinuity it meets here
+  else
+    found = find_conditional(tree, treeop::ustepf, 1, context);
+  if (!found) return false;
+  if (equation.conditional_warned) return true;
+
+  const BString* name = ThreadWorkspace::var_name(equation.variable);
+  // User names go in as arguments, never as the format.
+  int size = std::snprintf(nullptr, 0, conditional_warning, what ? what : "",
+                           name ? name->c_str() : "");
+  std::string message(static_cast<size_t>(size) + 1, '\0');
+  std::snprintf(message.data(), message.size(), conditional_warning, what ? what : "",
+                name ? name->c_str() : "");
+  message.resize(static_cast<size_t>(size));
+  log_line("%s", message.c_str());
+
+  ThreadRecord* thread = find_thread_record(-1);
+  FILE* log = thread && thread->log_file ? thread->log_file : program_log_file();
+  if (log) {
+    Tree* copy = Tree::copy_tree(found);
+    std::fputs(conditional_rule, log);
+    Tree::pretty_print(copy, log, message.c_str(), "\n\n");
+    Free_Tree(&copy);
+  }
+  equation.conditional_warned = 1;
+
+  if (equation.problem && equation.problem->REPORT_DISCONTINUITIES) {
+    message += continue_question;
+    if (!Dialog::askyesno(message.c_str(), true)) Parse_Error(tree, message.c_str());
+  }
+  return true;
+}
+
+int EquationList::add(int kind) {
+  if (count >= capacity) {
+    capacity += 8;
+    equations.resize(static_cast<size_t>(capacity) + 1);
+  }
+  ++count;
+  equations[count] = std::make_unique<Equation>(problem);
+  equations[count]->number = count;
+  equations[count]->kind = kind;
+  return count;
+}
+
+void EquationList::set_tree(int number, Tree* tree) {
+  Equation* e = (*this)[number];
+  if (!e) {
+    Free_Tree(&tree);
+    return;
+  }
+  Free_Tree(&e->definition);
+  e->definition = tree;
+}
+
+Tree* EquationList::get_tree(int number, int region) const {
+  Equation* e = (*this)[number];
+  if (!e) return nullptr;
+  if (region == 0) return e->definition;
+  return region <= e->space_part.length ? e->space_part[region] : nullptr;
+}
+
+void EquationList::release() {
+  equations.clear();
+  count = 0;
+  capacity = 0;
+}
