@@ -17,9 +17,11 @@
 #include "symbolic/Parameter.h"
 
 namespace {
-const char* const conditional_warning =
-    "WARNING: Equation analysis shows that %s for variable %s contains a conditional "
-    "expression.\nThis can cause instability or slow execution.\n";
+// "WARNING: Equation analysis shows that %s for variable %s contains a conditional ..."
+const char* const warning_head = "WARNING: Equation analysis shows that ";
+const char* const warning_middle = " for variable ";
+const char* const warning_tail =
+    " contains a conditional expression.\nThis can cause instability or slow execution.\n";
 const char* const conditional_rule = "=====================================\n";
 const char* const continue_question = "Continue?";
 constexpr int max_parameter_depth = 64;  // guards a definition that refers to itself
@@ -94,13 +96,9 @@ bool Equation::block_conditionals(Equation& equation, Tree* tree, Modifier& cont
   if (equation.conditional_warned) return true;
 
   const BString* name = ThreadWorkspace::var_name(equation.variable);
-  // User names go in as arguments, never as the format.
-  int size = std::snprintf(nullptr, 0, conditional_warning, what ? what : "",
-                           name ? name->c_str() : "");
-  std::string message(static_cast<size_t>(size) + 1, '\0');
-  std::snprintf(message.data(), message.size(), conditional_warning, what ? what : "",
-                name ? name->c_str() : "");
-  message.resize(static_cast<size_t>(size));
+  // Composed by concatenation: the names from the script never reach a format.
+  std::string message = std::string(warning_head) + (what ? what : "") + warning_middle +
+                        (name ? name->c_str() : "") + warning_tail;
   log_line("%s", message.c_str());
 
   ThreadRecord* thread = find_thread_record(-1);
