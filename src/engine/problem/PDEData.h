@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/BString.h"
+#include "problem/EquationGroup.h"
 #include "problem/EquationList.h"
 #include "problem/VariableList.h"
 #include "text/symtab.h"
@@ -32,7 +33,6 @@ class Plot;           // one plot or export request
 class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
-class EquationGroupList;  // the equation groups solved together
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
@@ -55,7 +55,6 @@ public:
   // The domain's face and edge counts (the domain fills them).
   int face_count = 0;
   int edge_count = 0;
-  EquationGroupList* equation_groups = nullptr;  // owned by whoever builds the problem
   // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
   // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
   Metric* metric = nullptr;
@@ -96,17 +95,14 @@ public:
   uint8_t stage_dependent_includes = 0;
 
   // What the script's sections declare (stand-ins for the job subsystem's record).
-  struct EquationGroup {
-    int kind = 1;                // 1 EQUATIONS, 2 THEN, 4 FINALLY, 8 INITIAL EQUATIONS
-    std::vector<int> equations;  // equation numbers
-  };
   BString title;
   VariableList variables;      // every unknown, variables and globals in declaration order
   int32_t global_count = 0;    // global variables
   int32_t current_variable = 0;
   std::vector<uint8_t> gvaractive;  // one byte per global variable
-  EquationList equations;
-  std::vector<EquationGroup> groups;  // groups[k - 1] is group k
+  EquationList equations{this};
+  // Kinds 1 EQUATIONS, 2 THEN, 4 FINALLY, 8 INITIAL EQUATIONS; groups[k] is group k.
+  EquationGroupList groups{this};
   std::vector<int> equation_groups;   // group numbers of EQUATIONS, THEN and FINALLY
   std::vector<int> initial_groups;    // group numbers of INITIAL EQUATIONS
   std::vector<int> iteration_groups;  // group numbers inside START_ITERATION blocks

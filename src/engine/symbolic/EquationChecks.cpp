@@ -1,6 +1,7 @@
-// Equation records and their list, the domain sets of an equation's integrals, and the
-// once-per-equation warning about conditionals of a variable in a Jacobian.
-#include "symbolic/Equation.h"
+// The analysis checks of an equation record: the domain sets of its integrals (through the
+// parameter table) and the once-per-equation warning about conditionals of a variable in a
+// Jacobian (through the rewriting context's searches).
+#include "problem/EquationList.h"
 
 #include <cstdio>
 #include <string>
@@ -35,15 +36,6 @@ Tree* find_conditional(Tree* tree, int op, int k, Modifier& context) {
   return nullptr;
 }
 }  // namespace
-
-Equation::Equation(PDEData* problem) : problem(problem) {
-  flag_vregions.name = "flag_vregions";
-  flag_sregions.name = "flag_sregions";
-  flag_faces.name = "flag_faces";
-  flag_edges.name = "flag_edges";
-}
-
-Equation::~Equation() { Free_Tree(&definition); Free_Tree(&time_galerkin); Free_Tree(&space_galerkin); }
 
 void Equation::flag_domains() {
   TRACE_ROUTINE("Equation::flag_domains");
@@ -116,39 +108,4 @@ bool Equation::block_conditionals(Equation& equation, Tree* tree, Modifier& cont
     if (!Dialog::askyesno(message.c_str(), true)) Parse_Error(tree, message.c_str());
   }
   return true;
-}
-
-int EquationList::add(int kind) {
-  if (count >= capacity) {
-    capacity += 8;
-    equations.resize(static_cast<size_t>(capacity) + 1);
-  }
-  ++count;
-  equations[count] = std::make_unique<Equation>(problem);
-  equations[count]->number = count;
-  equations[count]->kind = kind;
-  return count;
-}
-
-void EquationList::set_tree(int number, Tree* tree) {
-  Equation* e = (*this)[number];
-  if (!e) {
-    Free_Tree(&tree);
-    return;
-  }
-  Free_Tree(&e->definition);
-  e->definition = tree;
-}
-
-Tree* EquationList::get_tree(int number, int region) const {
-  Equation* e = (*this)[number];
-  if (!e) return nullptr;
-  if (region == 0) return e->definition;
-  return region <= e->space_part.length ? e->space_part[region] : nullptr;
-}
-
-void EquationList::release() {
-  equations.clear();
-  count = 0;
-  capacity = 0;
 }

@@ -1,5 +1,5 @@
 // Equation groups and their list: what each group solves, gathered and sorted for the solvers.
-#include "symbolic/EquationGroup.h"
+#include "problem/EquationGroup.h"
 
 #include <algorithm>
 #include <map>
@@ -8,7 +8,7 @@
 
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
-#include "symbolic/Equation.h"
+#include "problem/EquationList.h"
 
 namespace {
 const char* const too_many_groups = "Too many equation groups (at most 9)";

@@ -34,6 +34,7 @@ class EquationGroupList {
 public:
   static constexpr int max_groups = 9;
 
+  explicit EquationGroupList(PDEData* problem = nullptr) { init(problem); }
   void init(PDEData* problem);
   // Opens the next group of kind and returns its number; a tenth group is a parse error.
   int add(int kind);

@@ -1,5 +1,5 @@
-// Equation records, lists and groups: growth, definitions by region, domain sets, the group
-// limit and lists, and the once-per-equation warning about conditionals in a Jacobian.
+// The analysis checks of equation records: domain sets and the once-per-equation warning
+// about conditionals in a Jacobian, with its continuation question.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +8,7 @@
 #include "support/DialogRecord.h"
 #include "support/Raised.h"
 #include "support/SymbolicFixture.h"
-#include "symbolic/Equation.h"
-#include "symbolic/EquationGroup.h"
+#include "problem/EquationList.h"
 #include "text/BStringVector.h"
 
 using namespace treeop;
@@ -49,26 +48,6 @@ int count_of(const std::string& text, const std::string& piece) {
 
 // if(u>0) then(1) else(2)
 Tree* if_of_u() { return tri(ifthen, num(1), num(2), bin(gtrop, var("u"), num(0))); }
-
-TEST(Equation, ListGrowsByEightAndKeepsDefinitions) {
-  PDEData problem;
-  EquationList list(&problem);
-  for (int i = 1; i <= 9; ++i) EXPECT_EQ(list.add(i == 9 ? ConstraintEquation : FieldEquation), i);
-  EXPECT_EQ(list.capacity, 16);
-  EXPECT_EQ(list[9]->kind, ConstraintEquation);
-  EXPECT_EQ(list[9]->number, 9);
-  EXPECT_EQ(list[9]->problem, &problem);
-  EXPECT_EQ(list[10], nullptr);
-  list.set_tree(2, var("u"));
-  list.set_tree(2, add(var("u"), num(1)));  // the first definition is freed (ASan)
-  EXPECT_EQ(infix(list.get_tree(2, 0)), infix(Owned(add(var("u"), num(1))).t));
-  EXPECT_EQ(list.get_tree(2, 1), nullptr);  // no space part yet
-  list[2]->space_part.create(1);
-  list[2]->space_part.set(1, num(3));
-  EXPECT_EQ(list.get_tree(2, 1), list[2]->space_part[1]);
-  list.release();
-  EXPECT_EQ(list.count, 0);
-}
 
 TEST(Equation, FlagDomainsSizesAndClearsTheFourSets) {
   SymbolicFixture f;
@@ -173,45 +152,6 @@ TEST(Equation, WarningTextIsNeverAFormat) {
   std::string log;
   EXPECT_EQ(raised([&] { Equation::block_conditionals(e, t.t, x.f.m, "a %d Jacobian"); }, &log), "");
   EXPECT_NE(log.find("shows that a %d Jacobian for variable u%s%n contains"), std::string::npos) << log;
-}
-
-TEST(EquationGroup, ListsCollectAndTheTenthGroup) {
-  PDEData problem;
-  EquationList eqs(&problem);
-  for (int i = 1; i <= 3; ++i) eqs.add(FieldEquation);
-  eqs[2]->nonlinear = 1;
-  eqs[3]->time_dependent = 1;
-  EquationGroupList groups;
-  groups.init(&problem);
-  int g1 = groups.add(1);
-  int g2 = groups.add(2);
-  groups[g1].add(3, 1, false);
-  groups[g1].add(1, 2, false);
-  groups[g2].add(3, 3, true);
-  NVector vars, numbers;
-  bool nonlinear = false;
-  ASSERT_TRUE(EquationGroup::var_eq_lists(groups[g1], eqs, vars, numbers, nonlinear));
-  EXPECT_EQ(vars.length, 2);
-  EXPECT_EQ(vars[1], 1);
-  EXPECT_EQ(numbers[1], 2);
-  EXPECT_EQ(vars[2], 3);
-  EXPECT_EQ(numbers[2], 1);
-  EXPECT_TRUE(nonlinear);
-  NVector both;
-  both.push(1);
-  both.push(2);
-  EXPECT_EQ(groups.collect(eqs, vars, numbers, nonlinear, both), 2);
-  EXPECT_EQ(numbers[2], 3);  // the later group's equation for variable 3
-  EXPECT_TRUE(nonlinear);
-  EXPECT_EQ(groups.collect_timedep(eqs, vars, numbers, nonlinear, both), 1);
-  EXPECT_EQ(vars[1], 3);
-  EXPECT_FALSE(nonlinear);
-  EXPECT_TRUE(groups.same_group(1, 1));
-  EXPECT_FALSE(groups.same_group(3, 1));
-  EXPECT_FALSE(groups.first_kind4(both, eqs, vars, numbers, nonlinear));
-  for (int k = 3; k <= 9; ++k) EXPECT_EQ(groups.add(4), k);
-  EXPECT_EQ(raised([&] { groups.add(2); }), "category 100: Too many equation groups (at most 9)");
-  EXPECT_EQ(groups.count, 9);
 }
 
 }  // namespace
