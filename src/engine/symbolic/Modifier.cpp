@@ -33,6 +33,7 @@ void Modifier::init(PDEData* problem, int compartment, int stage) {
   arg_classes.length = 0;
   fstack.length = 0;
   intercepts = 0;
+  expanding.clear();
   for (int i = 0; i <= 3; ++i) icept_params[i] = icept_vars[i] = icept_coords[i] = 0;
 }
 

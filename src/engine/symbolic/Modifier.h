@@ -13,6 +13,7 @@
 #include "vector/BVector2.h"
 #include "vector/NVector.h"
 
+class IDRecord;
 class Tree;
 class Table;
 class TextLoc;
@@ -62,8 +63,20 @@ public:
   Tree* dervec_shell(Tree* node, int k);
 
   // ---- Parameter and function expansion: the tree with every reference replaced by its
-  // definition (consumed).
+  // definition for the compartment (consumed; replaced nodes are freed).
   Tree* copy_params(Tree* tree);
+  // Adds to set every global item the tree needs, directly or through definitions and the
+  // items' own expressions.
+  void find_fits(NVector& set, Tree* tree);
+  // Records which parameter, variable or coordinate stands for argument 1..n (at most 3) of
+  // a tabulated function and returns the tree expanded with those as the table's argument
+  // slots; the interception ends when it returns.
+  Tree* intercept_params(Tree* tree, IDRecord* const* records, int n);
+  // Fills the argument slots of a tabulated function with copies of the two values; slots of
+  // other functions become empty; every node above is simplified.
+  Tree* arg_substitute(Tree* tree, const Tree* value1, const Tree* value2);
+  // Whether the two trees share a node (logged with both trees when they do).
+  bool crosslinked(const Tree* a, const Tree* b);
 
   // ---- Searches (the tree is not changed).
   Tree* find_op(Tree* tree, int op);
@@ -112,4 +125,14 @@ public:
   // Parameter and user-function definitions being classified (functions negated), so that a
   // recursive definition met while classifying is reported instead of descending forever.
   std::vector<int> classifying;
+  // Parameters whose definitions are being expanded, innermost last.
+  std::vector<int> expanding;
+
+private:
+  Tree* expand_leaf(Tree* node);
+  Tree* expand_special(Tree* node);
+  Tree* expand_call(Tree* node);
+  Tree* expand_variable_element(Tree* node);
+  Tree* expand_array_element(Tree* node);
+  Tree* expand_matrix_element(Tree* node);
 };
