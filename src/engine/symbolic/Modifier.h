@@ -78,6 +78,27 @@ public:
   // Whether the two trees share a node (logged with both trees when they do).
   bool crosslinked(const Tree* a, const Tree* b);
 
+  // ---- Weak forms. The accumulators: G an Integral (138) of weighting 3 growing in child 1,
+  // P a Segregate Coord node (203) holding the flux along coordinate k in child k, U (may be
+  // null) an Integral of weighting 2. The part tree is consumed.
+  void galerkinize(Tree* tree, Tree* G, Tree* P, Tree* U, bool first_order);
+  void galerkint(Tree* node, Tree* G, Tree* P, Tree* U, int sign, bool first_order);
+  void by_parts(Tree* term, Tree* G, Tree* P, Tree* U, int sign);
+  void add_to_tparts(Tree* P, Tree* term, int op, int k);
+  void add_to_tgalerkin(Tree* G, Tree* product, int op, int k);
+  void add_to_tupwind(Tree* U, const Tree* term, int op);
+  // The sum over the dimension of op[index, dc1 k](P1 child k + P2 child k), of copies.
+  Tree* combine_xyz(const Tree* P1, const Tree* P2, int op, int index);
+  // Derivatives outermost and first in every product, leaf tags as Derivative nodes, equal
+  // derivatives of a sum merged.
+  Tree* pullup(Tree* tree);
+  // A Derivative distributed over sums and products (the product rule).
+  Tree* pushdown(Tree* tree);
+  // Upwind integrals become 0, summed integrals plain ones; simplified.
+  Tree* strip_upwind(Tree* tree);
+  // -(Integral a) becomes Integral(-a), also for boundary integrals.
+  Tree* negate_into_integral(Tree* node);
+
   // ---- Searches (the tree is not changed).
   Tree* find_op(Tree* tree, int op);
   Table* find_table(Tree* tree);
@@ -135,4 +156,5 @@ private:
   Tree* expand_variable_element(Tree* node);
   Tree* expand_array_element(Tree* node);
   Tree* expand_matrix_element(Tree* node);
+  Tree* pullup_binary(Tree* node);
 };
