@@ -15,6 +15,8 @@
 
 class IDRecord;
 class Tree;
+class treeVECTOR;
+class treeVECTOR2;
 class Table;
 class TextLoc;
 
@@ -77,6 +79,15 @@ public:
   Tree* arg_substitute(Tree* tree, const Tree* value1, const Tree* value2);
   // Whether the two trees share a node (logged with both trees when they do).
   bool crosslinked(const Tree* a, const Tree* b);
+
+  // ---- Element-by-element expansion of array- and matrix-valued trees (not consumed); each
+  // returns the class produced (Tree::Array, Tree::Matrix; Tree::Unknown for null).
+  int expand_array(treeVECTOR& elements, const Tree* tree);
+  int expand_matrix(treeVECTOR2& rows, const Tree* tree);
+  // The implicit function of an extrusion surface (definition consumed) and its gradient.
+  int plane_function(Tree*& function, Tree*& gradient, Tree* definition);
+  // The constant normal vector of a planar surface function ("Planar Surface Required").
+  Tree* plane_normal(const Tree* function);
 
   // ---- Weak forms. The accumulators: G an Integral (138) of weighting 3 growing in child 1,
   // P a Segregate Coord node (203) holding the flux along coordinate k in child k, U (may be
