@@ -47,3 +47,8 @@ double Modifier::constize(Tree*& tree, const TextLoc& where) {
   if (rhs != Constex || !evaluator) Parse_Error(where, "A Constant value is required");
   return evaluator->eval(tree);
 }
+
+Tree* Modifier::coordinate_leaf(int code) const {
+  if (!problem || code < 1 || code > problem->coordinate_names.length()) return Tree::CoordTag(code);
+  return Tree::make(treeop::coordop, code, &problem->coordinate_names[code]);
+}

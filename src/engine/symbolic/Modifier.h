@@ -80,6 +80,9 @@ public:
   // Whether the two trees share a node (logged with both trees when they do).
   bool crosslinked(const Tree* a, const Tree* b);
 
+  // A Coordinate leaf of code, named by the problem's coordinate names (else the thread's).
+  Tree* coordinate_leaf(int code) const;
+
   // ---- Element-by-element expansion of array- and matrix-valued trees (not consumed); each
   // returns the class produced (Tree::Array, Tree::Matrix; Tree::Unknown for null).
   int expand_array(treeVECTOR& elements, const Tree* tree);

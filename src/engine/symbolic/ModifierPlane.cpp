@@ -59,8 +59,8 @@ int Modifier::plane_function(Tree*& function, Tree*& gradient, Tree* definition)
       if (degrees) angle *= degree;
       const bool about_x = problem->metric ? problem->metric->kind == xcylinder3
                                            : problem->cylinder_axis == 'x';
-      Tree* A = Tree::CoordTag(about_x ? YCoord : XCoord);
-      Tree* Z = Tree::CoordTag(ZCoord);
+      Tree* A = coordinate_leaf(about_x ? YCoord : XCoord);
+      Tree* Z = coordinate_leaf(ZCoord);
       const double g = std::fabs(angle) * 4 / pi;
       Free_Tree(&function);
       if (g < 1 || (g >= 3 && g < 5) || g >= 7)  // Z - A*tan(angle)
