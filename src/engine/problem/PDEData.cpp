@@ -17,3 +17,8 @@ void PDEData::pause_quit(const char* message, int code) {
   if (record->log_file) fprintf(record->log_file, "%s\n", message ? message : "");
   throw RTException(message, stop_exec);
 }
+
+void PDEData::tick() {
+  ++ticks;
+  if (stop_code.load() >= 1) throw RTException(user_stop, stop_exec);
+}

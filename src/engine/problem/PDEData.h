@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <deque>
@@ -135,4 +136,25 @@ public:
   // message to the calling thread's log and raises it as a run error (category stop_exec);
   // a nonzero code returns at once.
   void pause_quit(const char* message, int code);
+
+  // ---- Mesh generation: script settings the meshers read and the job's stop polling.
+  double EXCLUDERANGE = 0.5;  // exclusion factor of the 3D front
+  uint8_t parentcheck = 0;    // front links are checked against the parent mesh's faces
+  uint8_t FRONTMESH = 0;      // debug switch of the front meshers
+  int64_t ticks = 0;          // polls so far
+  // Polls the user's stop request: a pending request raises a run error (category stop_exec).
+  void tick();
+  void test_interrupt(int /*thread*/) { tick(); }
+  static constexpr const char* user_stop = "User Interrupt";
+  // Growth of the mesh spacing per unit distance from the border nodes, in 2D and 3D
+  // queries; the border boxes are bypassed when DOFULLBORDER is on.
+  double GROW2D = 0.25, GROW3D = 0.25;
+  uint8_t DOFULLBORDER = 0;
+  // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
+  // evaluated at the point.
+  struct MeshControl {
+    double value = 0;
+    std::function<double(double x, double y, double z)> expression;
+  };
+  std::vector<MeshControl> mesh_controls;  // control k at position k - 1
 };
