@@ -26,18 +26,8 @@ int metric_kind(const PDEData* problem) {
   return problem && problem->metric ? problem->metric->kind : 0;
 }
 
-Tree* node2(int op, Tree* a, Tree* b) {
-  Tree* n = Tree::make(op);
-  n->left = a;
-  n->right = b;
-  return n;
-}
-
-Tree* unop(int op, Tree* a) {
-  Tree* n = Tree::make(op);
-  n->left = a;
-  return n;
-}
+using Differentiator::node1;
+using Differentiator::node2;
 }  // namespace
 
 int Formulas::axialize_deriv(Tree*& node) {
@@ -71,13 +61,13 @@ int Formulas::axialize_deriv(Tree*& node) {
     Tree* B = modifier->coordinate_leaf(b);
     if (radius) {
       // Da*(A/R) + Db*(B/R)
-      node = node2(addop, node2(mulop, Da, node2(divop, A, modifier->coordinate_leaf(RCoord))),
-                   node2(mulop, Db, node2(divop, B, modifier->coordinate_leaf(RCoord))));
+      Tree* a_over_r = node2(divop, A, modifier->coordinate_leaf(RCoord), N);
+      Tree* b_over_r = node2(divop, B, modifier->coordinate_leaf(RCoord), N);
+      node = node2(addop, node2(mulop, Da, a_over_r, N), node2(mulop, Db, b_over_r, N), N);
     } else {
       // Db*A - Da*B
-      node = node2(subop, node2(mulop, Db, A), node2(mulop, Da, B));
+      node = node2(subop, node2(mulop, Db, A, N), node2(mulop, Da, B, N), N);
     }
-    node->where = N->where;
     ++count;
   }
   Modifier& m = *modifier;
@@ -95,10 +85,11 @@ int Formulas::axialize_coord(Tree*& node) {
     return count;
   Tree* A = modifier->coordinate_leaf(kind == about_x ? YCoord : XCoord);
   Tree* B = modifier->coordinate_leaf(ZCoord);
-  Tree* replacement = node->index == RCoord
-                          ? unop(treeop::sqrt, node2(addop, unop(square, A), unop(square, B)))
-                          : node2(atan2piop, B, A);
-  replacement->where = node->where;
+  Tree* replacement =
+      node->index == RCoord
+          ? node1(treeop::sqrt, node2(addop, node1(square, A, node), node1(square, B, node), node),
+                  node)
+          : node2(atan2piop, B, A, node);
   Free_Tree(&node);
   node = replacement;
   return count + 1;

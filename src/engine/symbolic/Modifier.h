@@ -25,6 +25,15 @@ public:
   static constexpr int max_frames = 10;
   static constexpr int max_arguments = 10;
 
+  // The name the rewrites give in their illegal-operator errors.
+  static constexpr const char* analyzer = "Expression Analyzer";
+  // Counts one level of the context's depth for the life of a call.
+  struct DepthCount {
+    int& depth;
+    explicit DepthCount(int& d) : depth(d) { ++depth; }
+    ~DepthCount() { --depth; }
+  };
+
   Modifier(PDEData* problem, int compartment = 0, int stage = 0);
   ~Modifier();
   Modifier(const Modifier&) = delete;

@@ -10,13 +10,13 @@
 #include "problem/FrontEnd.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/ClassifierFrames.h"
+#include "symbolic/Differentiator.h"
 #include "symbolic/Modifier.h"
 #include "symbolic/Parameter.h"
 
 using namespace treeop;
 
 namespace {
-const char* const analyzer = "Expression Analyzer";
 const char* const array_mismatch = "ARRAY Length Mismatch";
 const char* const matrix_array_mismatch = "MATRIX/ARRAY Length Mismatch";
 const char* const matrix_mismatch = "MATRIX Length Mismatch";
@@ -24,14 +24,7 @@ const char* const not_by_element = "Operator cannot be expanded by Element";
 
 bool arithmetic(int op) { return op >= addop && op <= divop; }
 
-// A new node of op over the two subtrees, with the range of at.
-Tree* pair(int op, Tree* left, Tree* right, const Tree* at) {
-  Tree* node = Tree::make(op);
-  node->left = left;
-  node->right = right;
-  node->where = at->where;
-  return node;
-}
+using Differentiator::node2;
 
 // A node copy of a unary node over e.
 Tree* over(const Tree* unary, Tree* e) {
@@ -61,7 +54,7 @@ int Modifier::expand_array(treeVECTOR& out, const Tree* tree) {
         expand_array(b, node->right);
         if (b.length != out.length) Parse_Error(node, array_mismatch);
         for (int i = 1; i <= out.length; ++i) {
-          out[i] = pair(node->op, out[i], b[i], node);
+          out[i] = node2(node->op, out[i], b[i], node);
           b[i] = nullptr;
         }
         return Tree::Array;
@@ -69,7 +62,7 @@ int Modifier::expand_array(treeVECTOR& out, const Tree* tree) {
       if (first == Tree::Array && second == Tree::Scalar && arithmetic(node->op)) {
         expand_array(out, node->left);
         for (int i = 1; i <= out.length; ++i)
-          out[i] = pair(node->op, out[i], Tree::copy_tree(node->right), node);
+          out[i] = node2(node->op, out[i], Tree::copy_tree(node->right), node);
         return Tree::Array;
       }
       if (first == Tree::Scalar && second == Tree::Array && arithmetic(node->op)) {
@@ -96,9 +89,9 @@ int Modifier::expand_array(treeVECTOR& out, const Tree* tree) {
           // M(i, n)*a(n) + (... + (M(i, 2)*a(2) + M(i, 1)*a(1)))
           Tree* sum = nullptr;
           for (int n = 1; n <= a.length; ++n) {
-            Tree* product = pair(mulop, M[i][n], Tree::copy_tree(a[n]), node);
+            Tree* product = node2(mulop, M[i][n], Tree::copy_tree(a[n]), node);
             M[i][n] = nullptr;
-            sum = sum ? pair(addop, product, sum, node) : product;
+            sum = sum ? node2(addop, product, sum, node) : product;
           }
           out[i] = sum ? sum : Tree::make(0.0);
         }
@@ -162,7 +155,7 @@ int Modifier::expand_matrix(treeVECTOR2& out, const Tree* tree) {
           if (b[i].length != out[i].length) Parse_Error(node, matrix_mismatch);
         for (int i = 1; i <= out.length; ++i)
           for (int j = 1; j <= out[i].length; ++j) {
-            out[i][j] = pair(node->op, out[i][j], b[i][j], node);
+            out[i][j] = node2(node->op, out[i][j], b[i][j], node);
             b[i][j] = nullptr;
           }
         return Tree::Matrix;
@@ -173,7 +166,7 @@ int Modifier::expand_matrix(treeVECTOR2& out, const Tree* tree) {
         // The first operand is copied into every element and left with the tree's owner.
         for (int i = 1; i <= out.length; ++i)
           for (int j = 1; j <= out[i].length; ++j)
-            out[i][j] = pair(node->op, Tree::copy_tree(node->left), out[i][j], node);
+            out[i][j] = node2(node->op, Tree::copy_tree(node->left), out[i][j], node);
         return Tree::Matrix;
       }
       if (first == Tree::Matrix && scalar2) {
@@ -181,7 +174,7 @@ int Modifier::expand_matrix(treeVECTOR2& out, const Tree* tree) {
         expand_matrix(out, node->left);
         for (int i = 1; i <= out.length; ++i)
           for (int j = 1; j <= out[i].length; ++j)
-            out[i][j] = pair(node->op, out[i][j], Tree::copy_tree(node->right), node);
+            out[i][j] = node2(node->op, out[i][j], Tree::copy_tree(node->right), node);
         return Tree::Matrix;
       }
       Tree::illegal_operator(node, analyzer);

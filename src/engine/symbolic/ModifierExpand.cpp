@@ -22,7 +22,6 @@
 using namespace treeop;
 
 namespace {
-const char* const analyzer = "Expression Analyzer";
 const char* const missing_funcop = "Missing FUNCOP definition";
 const char* const too_many_nested = "Too many nested Functions";
 const char* const too_many_arguments = "Too many Function arguments";
@@ -33,12 +32,6 @@ const char* const undeclared_element = "Undeclared array element ";
 // Function number of the argument slots of a tabulated function (index 32752 + k).
 constexpr int table_function = 2047;
 
-// Counts one level of the context's depth for the life of a call.
-struct DepthCount {
-  int& depth;
-  explicit DepthCount(int& d) : depth(d) { ++depth; }
-  ~DepthCount() { --depth; }
-};
 
 // A deep copy of a definition that takes the source range of the node it replaces.
 Tree* placed_copy(const Tree* definition, const Tree* at) {

@@ -14,13 +14,6 @@
 using namespace treeop;
 
 namespace {
-const char* const analyzer = "Expression Analyzer";
-
-struct DepthCount {
-  int& depth;
-  explicit DepthCount(int& d) : depth(d) { ++depth; }
-  ~DepthCount() { --depth; }
-};
 
 // A new node op(left, right) whose range runs from the start of from to the end of to.
 Tree* joined(int op, Tree* left, Tree* right, const Tree* from, const Tree* to) {
