@@ -173,6 +173,7 @@ public:
   std::vector<int> expanding;
 
 private:
+  Tree* expanded_copy(const Tree* definition, Tree* node, bool whole);
   Tree* expand_leaf(Tree* node);
   Tree* expand_special(Tree* node);
   Tree* expand_call(Tree* node);

@@ -72,6 +72,24 @@ int last_matching(const int* list, int n, int number) {
 
 // ---- copy_params.
 
+// The expanded copy of a definition in place of node, which is freed (with its subtree when
+// whole) only once the copy is expanded: an error leaves the caller's tree intact and the
+// copy freed, so that the owner of the tree can free it.
+Tree* Modifier::expanded_copy(const Tree* definition, Tree* node, bool whole) {
+  Tree* copy = placed_copy(definition, node);
+  try {
+    copy = copy_params(copy);
+  } catch (...) {
+    Free_Tree(&copy);
+    throw;
+  }
+  if (whole)
+    Free_Tree(&node);
+  else
+    Tree::free_node(node);
+  return copy;
+}
+
 Tree* Modifier::copy_params(Tree* node) {
   if (!node) return nullptr;
   TRACE_ROUTINE_AT(owner, "Modifier::copy_params");
@@ -167,14 +185,12 @@ Tree* Modifier::expand_leaf(Tree* node) {
           std::string text = std::string(recursive_definition) + entry->name();
           Parse_Error(node, text.c_str());
         }
-      Tree* copy = placed_copy(definition, node);
-      Tree::free_node(node);
       expanding.push_back(n);
       struct Pop {
         std::vector<int>& v;
         ~Pop() { v.pop_back(); }
       } pop{expanding};
-      return copy_params(copy);
+      return expanded_copy(definition, node, false);
     }
     case fargop: {
       const int function_number = node->index >> 4;
@@ -182,9 +198,7 @@ Tree* Modifier::expand_leaf(Tree* node) {
       for (int level = nesting; level >= 1; --level) {
         if (fnum[level] != function_number) continue;
         if (argument < 1 || argument > nargs[level] || !args[level][argument]) return node;
-        Tree* copy = placed_copy(args[level][argument], node);
-        Tree::free_node(node);
-        return copy_params(copy);
+        return expanded_copy(args[level][argument], node, false);
       }
       return node;
     }
@@ -231,10 +245,8 @@ Tree* Modifier::expand_call(Tree* node) {
       for (int k = 1; k <= max_arguments; ++k) m.args[level][k] = nullptr;
     }
   } close{*this, level};
-  Tree* expanded = copy_params(placed_copy(definition, node));
-  // The arguments were borrowed from the call's chain until the copy was expanded.
-  Free_Tree(&node);
-  return expanded;
+  // The arguments are borrowed from the call's chain until the copy is expanded.
+  return expanded_copy(definition, node, true);
 }
 
 Tree* Modifier::expand_variable_element(Tree* node) {
@@ -269,9 +281,7 @@ Tree* Modifier::expand_array_element(Tree* node) {
     elements = &entry->elements_by_region[compartment];
   }
   if (k < 1 || k > elements->length || !(*elements)[k]) return node;
-  Tree* copy = placed_copy((*elements)[k], node);
-  Free_Tree(&node);
-  return copy_params(copy);
+  return expanded_copy((*elements)[k], node, true);
 }
 
 Tree* Modifier::expand_matrix_element(Tree* node) {
@@ -286,9 +296,7 @@ Tree* Modifier::expand_matrix_element(Tree* node) {
     rows = &entry->matrix_by_region[compartment];
   }
   if (i < 1 || i > rows->length || j < 1 || j > (*rows)[i].length || !(*rows)[i][j]) return node;
-  Tree* copy = placed_copy((*rows)[i][j], node);
-  Free_Tree(&node);
-  return copy_params(copy);
+  return expanded_copy((*rows)[i][j], node, true);
 }
 
 // ---- Global items.

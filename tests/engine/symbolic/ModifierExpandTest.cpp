@@ -36,6 +36,11 @@ struct Expand : ::testing::Test {
     return infix(result.t);
   }
   std::string text(Tree* tree) { return infix(Owned(tree).t); }
+  // The error that expanding the tree raises; the tree stays whole and is freed here.
+  std::string error_of(Tree* tree) {
+    Owned owned(tree);
+    return raised([&] { owned.t = f.m.copy_params(owned.t); });
+  }
   int function(const char* n, Tree* definition) {
     return f.define(n, definition, FunctionParameterId);
   }
@@ -111,16 +116,16 @@ TEST_F(Expand, FrameAndArgumentLimitsAndMissingDefinitions) {
     return t;
   };
   EXPECT_EQ(expanded(nested(10)), "x");
-  EXPECT_EQ(raised([&] { expanded(nested(11)); }), "Error: Too many nested Functions\n");
+  EXPECT_EQ(error_of(nested(11)), "Error: Too many nested Functions\n");
   f.m.init(&f.problem, 0, 0);
   f.m.expand_functions = 1;
   const int w = function("w", nullptr);
   f.formulas.params.define(w, 0, 0, farg(w, 1));
   Tree* many = call(w, {num(1), num(2), num(3), num(4), num(5), num(6), num(7), num(8), num(9),
                         num(10), num(11)});
-  EXPECT_EQ(raised([&] { expanded(many); }), "Error: Too many Function arguments\n");
+  EXPECT_EQ(error_of(many), "Error: Too many Function arguments\n");
   const int empty = function("e", nullptr);
-  EXPECT_EQ(raised([&] { expanded(call(empty, {num(1)})); }),
+  EXPECT_EQ(error_of(call(empty, {num(1)})),
             "Error: Missing FUNCOP definition\n");
 }
 
@@ -128,7 +133,7 @@ TEST_F(Expand, RecursiveDefinitionIsAnErrorNotAHang) {
   const int a = f.define("a", nullptr);
   const int b = f.define("b", add(f.ref(a), num(1)));
   f.formulas.params.define(a, 0, 0, mul(f.ref(b), num(2)));
-  EXPECT_EQ(raised([&] { expanded(f.ref(a)); }), "Error: Recursive Definition of a\n");
+  EXPECT_EQ(error_of(f.ref(a)), "Error: Recursive Definition of a\n");
 }
 
 TEST_F(Expand, ArrayElementsInAndOutOfRange) {
@@ -202,9 +207,9 @@ TEST_F(Expand, ArrayOfVariablesNamesTheElement) {
   EXPECT_EQ(r->index, 4);
   EXPECT_STREQ(r->refname->c_str(), "T_2");
   EXPECT_EQ(r->left, nullptr);
-  EXPECT_EQ(raised([&] { expanded(indexer(var("u"))); }),
+  EXPECT_EQ(error_of(indexer(var("u"))),
             "category 100: Line 0 Col 0: A Constant value is required");
-  EXPECT_EQ(raised([&] { expanded(indexer(num(3))); }),
+  EXPECT_EQ(error_of(indexer(num(3))),
             "Error: Undeclared array element T_3\n");
 }
 
@@ -243,7 +248,8 @@ TEST_F(Expand, TabulatedArgumentsAndTheirSubstitution) {
   EXPECT_EQ(infix(both.t), text(add(mul(num(0.5), coord(1)), num(2))));
   Owned other(f.m.arg_substitute(add(coord(1), farg(5, 1)), half.t, half.t));
   EXPECT_EQ(infix(other.t), "x");
-  EXPECT_EQ(raised([&] { Owned(f.m.arg_substitute(farg(2047, 3), half.t, half.t)); }),
+  Owned slot(farg(2047, 3));
+  EXPECT_EQ(raised([&] { slot.t = f.m.arg_substitute(slot.t, half.t, half.t); }),
             "Error: Illegal argument index\n");
 }
 

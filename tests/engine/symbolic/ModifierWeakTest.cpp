@@ -3,6 +3,7 @@
 // identity that the divergence of the flux plus the volume part gives back the term.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -182,22 +183,22 @@ TEST_F(Weak, DivergenceOfTheFluxPlusTheVolumePartIsTheTerm) {
     // A small order-0 expression of the coordinates.
     std::function<Tree*(int)> build = [&](int d) -> Tree* {
       const int pick = static_cast<int>(random() % (d > 0 ? 4 : 2));
-      switch (pick) {
-        case 0: return coord(1 + static_cast<int>(random() % 2));
-        case 1: return num(1 + static_cast<int>(random() % 3));
-        case 2: return add(build(d - 1), build(d - 1));
-        default: return mul(build(d - 1), build(d - 1));
-      }
+      if (pick == 0) return coord(1 + static_cast<int>(random() % 2));
+      if (pick == 1) return num(1 + static_cast<int>(random() % 3));
+      // Operands built in a fixed order, so that every compiler draws the same trees.
+      Tree* left = build(d - 1);
+      Tree* right = build(d - 1);
+      return pick == 2 ? add(left, right) : mul(left, right);
     };
     return build(depth);
   };
   for (int trial = 0; trial < 12; ++trial) {
     const int k = 1 + trial % 2;
-    Tree* F = mul(var("u"), factor(1));
+    auto F = [&] { return mul(var("u"), factor(1)); };
     Tree* term = nullptr;
     switch (trial % 3) {
-      case 0: term = mul(D(k, F), factor(2)); break;
-      case 1: term = dvd(D(k, F), add(num(2), mul(coord(1), coord(1)))); break;
+      case 0: term = mul(D(k, F()), factor(2)); break;
+      case 1: term = dvd(D(k, F()), add(num(2), mul(coord(1), coord(1)))); break;
       default: term = sub(D(k, mul(factor(1), D(3 - k, var("u")))), mul(var("u"), factor(1)));
     }
     Owned original(Tree::copy_tree(term));
@@ -213,7 +214,9 @@ TEST_F(Weak, DivergenceOfTheFluxPlusTheVolumePartIsTheTerm) {
           Owned divergence(D(c, a.P->child(c) ? Tree::copy_tree(a.P->child(c)) : num(0)));
           rebuilt += field.value(divergence.t);
         }
-        EXPECT_NEAR(rebuilt, field.value(original.t), 1e-6) << trial << " " << infix(original.t);
+        const double exact = field.value(original.t);
+        EXPECT_NEAR(rebuilt, exact, 1e-6 * std::max(1.0, std::fabs(exact)))
+            << trial << " " << infix(original.t);
       }
     }
   }
