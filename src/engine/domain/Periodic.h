@@ -2,7 +2,17 @@
 // it relates and its own listing. The mesh generator's periodic record grows from this one.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include "domain/PairList.h"
+#include "geometry/DPoint.h"
+#include "geometry/DTransform.h"
+#include "vector/DVector.h"
+#include "vector/NVector.h"
+
+#include <vector>
 
 #include "vector/LVector.h"
 
@@ -16,6 +26,36 @@ public:
   // The map's own listing: " [map N: J pairs, E pairs, F pairs]".
   void print_map(FILE* file) const;
 
+  // Whether q lies within `fuzz` of the image of p (forward) or of its source.
+  bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
+
   int number = 0;
   LVector joints1, joints2, edges1, edges2, faces1, faces2;
+  // The map proper: skipped while inactive; per variable a weight (positive periodic, else
+  // antiperiodic) and the variable whose coefficients are the image; the transform to the
+  // image and back; the tolerance of mapped-point tests; the coefficient pairs.
+  uint8_t inactive = 0, pointmap = 0;
+  DVector perwate;
+  NVector coefmap;
+  double fuzz = 1e-9;
+  DTransform warp_to, warp_from;
+  PairList jointpairs, edgepairs, facepairs, coefficientpairs;
 };
+
+// The periodic maps of a domain, numbered from 1; the list owns them.
+class PeriodicList {
+public:
+  Periodic& operator[](int m) { return *maps[static_cast<size_t>(m)]; }
+  int32_t count = 0, capacity = 0;
+  std::vector<std::unique_ptr<Periodic>> maps;  // slots 0..capacity, slot 0 empty
+  NVector jointwork, edgework, facework;
+};
+
+namespace periodic_list {
+// A new empty map appended to the list (capacity * 6 / 5 + 4 when full); its number.
+int one_more(PeriodicList& list);
+// Count n, capacity at least max(c, n); existing maps keep their slots.
+void resize(PeriodicList& list, int n, int c);
+// Destroys every map and releases the storage and work lists.
+void destruct(PeriodicList& list);
+}  // namespace periodic_list

@@ -15,6 +15,7 @@ namespace {
 // What the front-end thread hands back to the poster.
 struct DrawTaskResult {
   std::exception_ptr error;
+  bool ok = true;
 };
 
 // Runs body and keeps its error for the poster, so that the dispatcher releases the poster
@@ -46,14 +47,24 @@ void delete_page_task(const TaskRecord& r) {
   keep_error(r, [&] { static_cast<PageList*>(r.pointer1)->delete_lists(); });
 }
 
+// Integer 2 carries the page width above the line-width option's byte.
+void export_page_task(const TaskRecord& r) {
+  keep_error(r, [&] {
+    const bool ok = static_cast<Drawing*>(r.pointer1)->export_page(static_cast<const char*>(r.pointer2), r.integer1,
+                                                                     r.integer2 >> 8, r.integer2 & 0xFF);
+    if (auto* result = static_cast<DrawTaskResult*>(r.pointer3)) result->ok = ok;
+  });
+}
+
 }  // namespace
 
-void post_draw_task(int code, void* p1, int i1, void* p2, const char* owner) {
+bool post_draw_task(int code, void* p1, int i1, void* p2, int i2, const char* owner) {
   Semaphore reply;
   DrawTaskResult result;
-  task_list().push(code, p1, i1, p2, 0, &result, &reply, current_thread_index(-1));
+  task_list().push(code, p1, i1, p2, i2, &result, &reply, current_thread_index(-1));
   reply.wait(owner);
   if (result.error) std::rethrow_exception(result.error);
+  return result.ok;
 }
 
 void install_draw_tasks(TaskList& list) {
@@ -61,6 +72,7 @@ void install_draw_tasks(TaskList& list) {
   list.set_handler(task_swap_page, swap_page_task);
   list.set_handler(task_merge_page, merge_page_task);
   list.set_handler(task_delete_page, delete_page_task);
+  list.set_handler(task_export_page, export_page_task);
 }
 
 namespace {

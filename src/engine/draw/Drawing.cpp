@@ -10,6 +10,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "draw/DrawTasks.h"
+#include "draw/PageExport.h"
 #include "draw/Palette.h"
 
 namespace {
@@ -416,7 +417,23 @@ void Drawing::writeplot(BFile& stream, int n) {
     write_lists(stream, n);
     return;
   }
-  post_draw_task(task_write_plot, this, n, &stream, trace_name);
+  post_draw_task(task_write_plot, this, n, &stream, 0, trace_name);
+}
+
+bool Drawing::export_page(const char* path, int format, int width, int line_option) {
+  TRACE_ROUTINE("Drawing::export_page");
+  if (!is_thread_owner(gui_thread_index))
+    return post_draw_task(task_export_page, this, format, const_cast<char*>(path),
+                          ((width & 0xFFFF) << 8) | (line_option & 0xFF), trace_name);
+  if (!page || (format != page_eps && format != page_svg)) return true;
+  PageExporter exporter(static_cast<uint16_t>(width), line_option & 0xFF, process_palette());
+  page->set_export_viewports();
+  // The viewports are put back whatever the export does.
+  struct Restore {
+    PageList& page;
+    ~Restore() { page.reset_viewports(); }
+  } restore{*page};
+  return format == page_eps ? exporter.write_eps(path, *page) : exporter.write_svg(path, *page);
 }
 
 void Drawing::message_text(const char* first, const char* second) {

@@ -20,21 +20,21 @@ void PageList::destruct() {
   if (on_front_end_thread())
     delete_lists();
   else
-    post_draw_task(task_delete_page, this, 0, nullptr, "PageList::destruct");
+    post_draw_task(task_delete_page, this, 0, nullptr, 0, "PageList::destruct");
 }
 
 void PageList::hand_over_swap() {
   if (on_front_end_thread())
     swap_lists();
   else
-    post_draw_task(task_swap_page, this, 0, nullptr, "PageList::swap_lists");
+    post_draw_task(task_swap_page, this, 0, nullptr, 0, "PageList::swap_lists");
 }
 
 void PageList::hand_over_merge() {
   if (on_front_end_thread())
     merge_lists();
   else
-    post_draw_task(task_merge_page, this, 0, nullptr, "PageList::merge_lists");
+    post_draw_task(task_merge_page, this, 0, nullptr, 0, "PageList::merge_lists");
 }
 
 void PageList::delete_lists() {

@@ -1,7 +1,9 @@
 // The problem record's services.
 #include "problem/PDEData.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
@@ -19,6 +21,20 @@ void PDEData::pause_quit(const char* message, int code) {
 }
 
 void PDEData::tick() {
-  ++ticks;
-  if (stop_code.load() >= 1) throw RTException(user_stop, stop_exec);
+  ticks.fetch_add(1, std::memory_order_relaxed);
+  while (interrupt_word.load(std::memory_order_relaxed) == 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  switch (interrupt_word.load(std::memory_order_relaxed)) {
+    case 2:
+      interrupt_word.store(5, std::memory_order_relaxed);
+      throw RTException("TEST_STOP INTERRUPT", stop_exec);
+    case 3:
+      interrupt_word.store(5, std::memory_order_relaxed);
+      throw RTException(stop_close);
+    case 4:
+      interrupt_word.store(5, std::memory_order_relaxed);
+      throw RTException(stop_now);
+    default:
+      return;
+  }
 }
