@@ -4,13 +4,16 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
+#include "base/ThreadRecord.h"
 #include "symbolic/Parameter.h"
 
 class Modifier;
 class PDEData;
 class Tree;
 class treeVECTOR;
+class treeVECTOR2;
 
 class Formulas {
 public:
@@ -31,7 +34,27 @@ public:
   // Every parameter's global and regional definitions.
   int axialize();
 
+  // ---- Locking: every definition expanded once per compartment, array and matrix
+  // elements built (and evaluated when they must be constant).
+  void lock_params();
+  // Lock one ARRAY or MATRIX parameter; only what is still missing (regions above the count
+  // already locked). Safe to call from several threads at once.
+  void lock_array_param(ParamDef& entry);
+  void lock_matrix_param(ParamDef& entry);
+  // The expanded, simplified and classified form of a copy of tree.
+  Tree* expand_param(int parameter, const Tree* tree);
+  // True with the value when the tree (simplified in place) is constant.
+  bool if_constant(Tree*& tree, double& value);
+
   Parameter params;
   PDEData* problem;
   std::unique_ptr<Modifier> modifier;  // the record's own rewriting context
+  ThreadIndex thread = 0;  // the thread whose trace and log the record's routines use
+  std::recursive_mutex lock_mutex;  // serialises the locking of arrays and matrices
+
+private:
+  void lock_element(ParamDef& entry, treeVECTOR& row, int k);
+  void make_constant(Tree*& element);
+  void expand_items(ParamDef& entry, treeVECTOR& row);
+  void expand_rows(ParamDef& entry, treeVECTOR2& rows, bool constant);
 };
