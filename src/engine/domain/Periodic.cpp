@@ -4,6 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "expr/Tree.h"
+
+Periodic::Periodic() {
+  warp_to.identity();
+  warp_from.identity();
+}
+
+Periodic::~Periodic() { Free_Tree(&Pmap); }
+
 int Periodic::partner(const LVector& first, const LVector& second, int record) {
   for (int i = 1; i <= first.length && i <= second.length; ++i) {
     if (first[i] == record) return second[i];

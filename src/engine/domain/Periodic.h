@@ -1,5 +1,6 @@
-// A periodic map as the boundary records' prints read it: the pairs of joints, edges and faces
-// it relates and its own listing. The mesh generator's periodic record grows from this one.
+// A periodic map: the mapping expression that sends a master boundary point to its image,
+// its affine forward and inverse transforms, and the pairs of joints, edges and faces it
+// relates, with the listing the boundary records' prints use.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,15 @@
 
 #include "vector/LVector.h"
 
+class Tree;
+
 class Periodic {
 public:
+  Periodic();
+  ~Periodic();
+  Periodic(const Periodic&) = delete;
+  Periodic& operator=(const Periodic&) = delete;
+
   // The partner of a record in pairs (first[i], second[i]); 0 when the record is in no pair.
   static int partner(const LVector& first, const LVector& second, int record);
   int partner_joint(int j) const { return partner(joints1, joints2, j); }
@@ -31,6 +39,8 @@ public:
 
   int number = 0;
   LVector joints1, joints2, edges1, edges2, faces1, faces2;
+  uint8_t flag = 0;      // 1 for the z-periodic map of a layered domain
+  Tree* Pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
   // The map proper: skipped while inactive; per variable a weight (positive periodic, else
   // antiperiodic) and the variable whose coefficients are the image; the transform to the
   // image and back; the tolerance of mapped-point tests; the coefficient pairs.
@@ -39,7 +49,7 @@ public:
   NVector coefmap;
   double fuzz = 1e-9;
   DTransform warp_to, warp_from;
-  PairList jointpairs, edgepairs, facepairs, coefficientpairs;
+  PairList jointpairs, edgepairs, facepairs, coefficientpairs;  // edgepairs: (master, image)
 };
 
 // The periodic maps of a domain, numbered from 1; the list owns them.

@@ -34,6 +34,10 @@
 
 class BasisPoint;
 class BorderTree;
+struct Bounds;
+class Drawing;
+struct DRect2;
+struct Viewpoint;
 class DebugMesh;
 class Evaluator;
 struct DPlane;
@@ -450,6 +454,26 @@ public:
   bool chain_nodes(LVector& list, int b);
   static constexpr const char* bad_cell_type = "Bad Cell Type (%s)";
   static constexpr const char* bad_cell_geometry = "Bad Cell Geometry (%s)";
+
+  // ---- Drawing on a canvas.
+  // Side k of a 2D cell, straight or through its curved midpoint.
+  void draw_side_border(Drawing& d, int cell, int k);
+  // The domain outline: region borders (2D; an interface is drawn from both sides), the
+  // segments (1D) or the box (3D).
+  void draw_outline(Drawing& d, Bounds& bounds, Viewpoint& view, const char* x_name, const char* y_name,
+                    const char* z_name);
+  // The triangles of a region (0 all), filled or outlined in the colours of their levels.
+  void draw_mesh(Drawing& d, const DPoint3Vector& points, const LVector& levels, int region, bool filled, int n);
+  void show_region_mesh(Drawing& d, int region, const DRect2& window, const DPoint3Vector& points,
+                        const char* x_label, const char* y_label, const LVector& levels, bool filled);
+  void show_mesh(Drawing& d, const DRect2& window, const char* x_label, const char* y_label, const LVector& levels,
+                 bool filled);
+  void show_dbmesh(Drawing& d, const DRect2& window, const char* x_label, const char* y_label, const LVector& levels,
+                   bool filled, int frame_colour, bool numbers);
+  void draw_node_boxes(Drawing& d, double size);
+  // The physical point at t along the side from vertex a to vertex b, through the cell map.
+  DPoint3 side_point(int cell, int a_vertex, int b_vertex, double t);
+  static constexpr const char* zero_region = "ZERO REGION";
 
   // ---- Spacing queries.
   // Graded points along a segment of length L: spacing (start, general, end) growing at rate t

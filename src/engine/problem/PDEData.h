@@ -19,6 +19,7 @@
 #include "problem/VariableList.h"
 #include "text/symtab.h"
 #include "text/BStringVector.h"
+#include "text/TextLoc.h"
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 
@@ -185,10 +186,11 @@ public:
   double GROW2D = 0.25, GROW3D = 0.25;
   uint8_t DOFULLBORDER = 0;
   // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
-  // evaluated at the point.
+  // evaluated at the point; where is the script position that errors about it name.
   struct MeshControl {
     double value = 0;
     std::function<double(double x, double y, double z)> expression;
+    TextLoc where;
   };
   std::vector<MeshControl> mesh_controls;  // control k at position k - 1
 };

@@ -7,22 +7,12 @@
 
 #include "draw/Drawing.h"
 #include "support/DrawTexts.h"
+#include "support/DrawBounds.h"
 #include "support/DrawWords.h"
 #include "support/Raised.h"
 
 namespace {
 
-Bounds box_of(double x0, double y0, double z0, double x1, double y1, double z1) {
-  Bounds b;
-  b.xmin = x0;
-  b.ymin = y0;
-  b.zmin = z0;
-  b.xmax = x1;
-  b.ymax = y1;
-  b.zmax = z1;
-  b.update();
-  return b;
-}
 
 TEST(DrawingView3D, ProjectionFollowsTheViewFormula) {
   Drawing d;
