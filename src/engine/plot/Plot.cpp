@@ -140,6 +140,7 @@ void Plot::copy_settings(const Plot& from) {
   format = from.format;
   titles = from.titles;
   level_list.copy(from.level_list);
+  viewpoint = from.viewpoint;
   Free_Tree(&range_min);
   range_min = copy_or_null(from.range_min);
   Free_Tree(&range_max);

@@ -8,6 +8,7 @@
 #include "base/BString.h"
 #include "draw/Drawing.h"
 #include "draw/PlotStyle.h"
+#include "draw/Viewpoint.h"
 #include "expr/TreeVector.h"
 #include "geometry/DPoint2Vector.h"
 #include "geometry/DPoint3Vector.h"
@@ -153,6 +154,7 @@ public:
   BString value_text;
   BStringVector titles;
   DVector level_list;
+  Viewpoint viewpoint;  // VIEWPOINT and the view angles of 3D plots
   ValueRange value_range;
   Tree* range_min = nullptr;  // owned
   Tree* range_max = nullptr;  // owned

@@ -13,6 +13,8 @@
 #include "vector/LVector.h"
 
 class Domain;
+struct SplitTable2;
+struct SplitTable3;
 
 class PlotMesh : public CoreMesh {
 public:
@@ -53,6 +55,16 @@ public:
   void replicate2(const CoreMesh* source);
   // Removes the straight triangles wholly outside the box (the caller compresses).
   void trimbox(const DRect2& box);
+
+  // Replaces every cell by straight order-1 sub-cells on the lattice of the basis (the basis
+  // of the source mesh); "BAD ORDER" for an unknown basis, the mesh unchanged.
+  void linearize(const BasisDescriptor& basis);
+  // Segments of order p (2 or 3) into p pieces.
+  void linearize1(int p);
+  // Triangles into the sub-triangles of the table.
+  void linearize2(const SplitTable2& table);
+  // Tetrahedra into the sub-tetrahedra of the table.
+  void linearize3(const SplitTable3& table);
 
   // ---- Per node and per cell references into the source mesh.
   DPoint3Vector refpos;  // per node: the source point where its values are taken

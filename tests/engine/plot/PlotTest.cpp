@@ -159,6 +159,7 @@ TEST(Plot, ReplicateCopiesTheScriptSettingsAndKeepsFreshWork) {
   plot->file_spec = BString("out.txt");
   plot->level_list.push(0.5);
   plot->position = TextLoc(nullptr, 12, 3, 12, 20);
+  plot->viewpoint.set_eye_point(1, 2, 3);
 
   std::unique_ptr<Plot> copy(plot->replicate(3));
   EXPECT_EQ(copy->mode, 3);
@@ -180,6 +181,8 @@ TEST(Plot, ReplicateCopiesTheScriptSettingsAndKeepsFreshWork) {
   EXPECT_EQ(copy->list_index, 3);
   EXPECT_EQ(copy->pane, 2);
   EXPECT_EQ(copy->position.start_line, 12);
+  EXPECT_EQ(copy->viewpoint.eye_z, plot->viewpoint.eye_z);
+  EXPECT_EQ(copy->viewpoint.mode, plot->viewpoint.mode);
   EXPECT_EQ(copy->labelcells, 0);
   EXPECT_EQ(copy->nolines, 0);
   EXPECT_EQ(copy->stages, 0);
