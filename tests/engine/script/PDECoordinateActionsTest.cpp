@@ -40,7 +40,7 @@ TEST(PDECoordinateActions, AScriptWithoutCoordinatesGetsTheCartesianPlane) {
   EXPECT_EQ(source->left->index, 1);
   EXPECT_EQ(source->right->index, 2);
   // dx(u): the derivative node along coordinate 1.
-  const Tree* left = p.equations[1].tree->left;
+  const Tree* left = p.equations[1]->definition->left;
   const Tree* dx = left->right;
   ASSERT_EQ(dx->op, treeop::deriv);
   EXPECT_EQ(dx->index, treeop::deriv);
@@ -124,7 +124,7 @@ TEST(PDECoordinateActions, TimeRangeFormsAndTheirValues) {
     EXPECT_EQ(s.problem.time_step, c.step) << c.text;
     EXPECT_EQ(s.problem.time_dependent, 1) << c.text;
     // The time derivative marks its equation.
-    EXPECT_EQ(s.problem.equations[1].special, 1) << c.text;
+    EXPECT_EQ(s.problem.equations[1]->time_dependent, 1) << c.text;
   }
 }
 
@@ -154,7 +154,7 @@ TEST(PDECoordinateActions, TimeCoordinateNamesAndUses) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->right->op, treeop::coordop);
   EXPECT_EQ(f->right->index, TimeCoord);
-  EXPECT_EQ(s.problem.equations[1].tree->left->dc1, TimeCoord);
+  EXPECT_EQ(s.problem.equations[1]->definition->left->dc1, TimeCoord);
   // The default time name used in a definition makes the problem time-dependent.
   ScriptRun t;
   EXPECT_EQ(t.run("VARIABLES u DEFINITIONS g = t EQUATIONS u: u = g BOUNDARIES END"),

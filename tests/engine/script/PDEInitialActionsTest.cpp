@@ -124,7 +124,7 @@ TEST(PDEInitialActions, TimeGradientRewritesTheVariablesGradientInADivergence) {
   ScriptRun s;
   ASSERT_EQ(s.run("VARIABLES u v EQUATIONS u: div(grad(u)) = 0 v: div(grad(u)) = v BOUNDARIES END"),
             "");
-  Tree* equation = Tree::copy_tree(s.problem.equations[1].tree);
+  Tree* equation = Tree::copy_tree(s.problem.equations[1]->definition);
   s.data.time_gradient(equation, 2);  // another variable's gradient stays
   EXPECT_EQ(infix(equation->left), "DIV(GRAD(U))");
   s.data.time_gradient(equation, 1);

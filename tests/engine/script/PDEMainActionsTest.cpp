@@ -162,8 +162,8 @@ TEST(PDEMainActions, APlainTimeDependentScriptParsesWhole) {
   EXPECT_EQ(p.end_time, 1);
   EXPECT_EQ(p.settings.NGRID, 20);
   EXPECT_EQ(p.variables[1].threshold, 0.1);
-  ASSERT_EQ(p.equations.count(), 1);
-  EXPECT_EQ(p.equations[1].special, 1);
+  ASSERT_EQ(p.equations.count, 1);
+  EXPECT_EQ(p.equations[1]->time_dependent, 1);
   EXPECT_EQ(s.record("MID")->size, 2);
   EXPECT_EQ(s.record("ERRLIM")->kind, ParameterId);
 }
