@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int live_cell = 1;  // cell flag bit 0: the cell is active
+constexpr int live_cell = CellFlag::LIVE;
 
 bool active(const CoreMesh& m, int c) { return c >= 1 && c <= m.ncells && (m.cellflags[c] & live_cell); }
 

@@ -377,3 +377,39 @@ TEST(CellElementTest, SetSlicesAndMultiVariableFit) {
   EXPECT_NEAR(t.e.cslices[1][6], -0.25, 1e-15);
   for (int i = 4; i <= 6; ++i) EXPECT_NEAR(t.e.cslices[2][i], 0, 1e-15);
 }
+
+TEST(CellElementTest, SlicesFromListsOfVectorPointers) {
+  OneCell t(2, 1, unit_triangle);
+  CellElement& e = t.e;
+  e.ecofix[1] = 3, e.ecofix[2] = 1, e.ecofix[3] = 2;
+  DVector u(3), v(3);
+  for (int i = 1; i <= 3; ++i) u[i] = i, v[i] = 10 * i;
+  PVector list;
+  list.push(&u);
+  list.push(nullptr);
+  list.push(&v);
+  DVector2 out;
+  e.gather_slice_ptrs(out, list);
+  ASSERT_EQ(out.length, 3);
+  EXPECT_EQ(out[1][1], 3);
+  EXPECT_EQ(out[1][2], 1);
+  EXPECT_EQ(out[2][1], 0);
+  EXPECT_EQ(out[3][3], 20);
+  // The first counts[k] entries are gathered, later ones kept; the list is remembered.
+  LVector counts(3);
+  counts[1] = 3, counts[2] = 0, counts[3] = 1;
+  e.cslices.resize_all(3, 3);
+  for (int k = 1; k <= 3; ++k)
+    for (int i = 1; i <= 3; ++i) e.cslices[k][i] = -1;
+  e.gather_slices(list, counts);
+  EXPECT_EQ(e.cslices[1][3], 2);
+  EXPECT_EQ(e.cslices[2][1], -1);
+  EXPECT_EQ(e.cslices[3][1], 30);
+  EXPECT_EQ(e.cslices[3][2], -1);
+  u[3] = 99;
+  e.use_slices(list, counts);
+  EXPECT_EQ(e.cslices[1][1], 3) << "the remembered list is not gathered again";
+  e.load_geometry();
+  e.use_slices(list, counts);
+  EXPECT_EQ(e.cslices[1][1], 99);
+}
