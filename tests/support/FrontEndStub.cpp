@@ -55,7 +55,10 @@ void askok(void*, const char* title, const char* text, int, bool) {
 void halt(void*, const char* title, const char* text, int) {
   dialog_texts().push_back(std::string("halt ") + (title ? title : "") + ": " + (text ? text : ""));
 }
-bool askyesno(const char*, bool default_answer) { return default_answer; }
+bool askyesno(const char* question, bool default_answer) {
+  dialog_texts().push_back(std::string("askyesno ") + (question ? question : ""));
+  return default_answer;
+}
 void warning(void*, const char*, const char*, bool) {}
 void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }
 }  // namespace Dialog
