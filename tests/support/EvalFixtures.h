@@ -12,10 +12,12 @@
 struct OneCellElement {
   TestMesh mesh{nullptr};
   CellElement e;
-  OneCellElement(int d, int order, const std::vector<DPoint3>& vertices, bool curved = false) {
+  // kind overrides the mesh's basis (tri9 is never the mesh's own choice).
+  OneCellElement(int d, int order, const std::vector<DPoint3>& vertices, bool curved = false, int kind = 0) {
     Basis::init_tables();
     Quadrature::build_table();
     mesh.set_dim_order(d, order, curved ? 2 : 1);
+    if (kind) mesh.basis = &basis_descriptor(kind);
     std::vector<int> nodes;
     for (const DPoint3& p : vertices) nodes.push_back(mesh.new_node(p, 0));
     if (d == 1) mesh.make_segment(nodes[0], nodes[1], 1);

@@ -24,23 +24,27 @@ constexpr const char* discontinuity_text =
     "WARNING: A discontinuity has been detected in computing a Jacobian Matrix.\nThis can cause instability or slow "
     "execution.\n";
 
-// Clears the context on every way out of a root.
-struct ContextScope {
-  Evaluator& e;
-  ContextScope(Evaluator& ev, const Tree* tree) : e(ev) { ev.context = tree; }
-  ~ContextScope() { e.context = nullptr; }
-};
-
 }  // namespace
 
 double Evaluator::eval_root(const Tree* tree) {
   TRACE_ROUTINE("Evaluator::eval_root");
   double value = 0;
-  // The guarded region holds no object with a destructor: a signal jumps out of it.
-  platform::guarded(trace_name, [&] {
-    ContextScope scope(*this, tree);
-    value = eval(tree);
-  });
+  // A signal jumps out of the guarded region past every destructor inside it, so the
+  // transient state is put back here on every way out.
+  const Tree* const saved_current = current;
+  const int saved_calls = call_stack.length;
+  const int saved_work = store->work_vectors_used;
+  context = tree;
+  try {
+    platform::guarded(trace_name, [&] { value = eval(tree); });
+  } catch (...) {
+    context = nullptr;
+    current = saved_current;
+    call_stack.length = saved_calls;
+    store->work_vectors_used = saved_work;
+    throw;
+  }
+  context = nullptr;
   return value;
 }
 
