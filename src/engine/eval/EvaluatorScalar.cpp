@@ -15,6 +15,7 @@
 #include "mesh/CompMesh.h"
 #include "mesh/CoreMesh.h"
 #include "eval/EvaluatorStore.h"
+#include "eval/EvaluatorTexts.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr const char* no_location_text = "A Scalar Evaluation has encountered\na Field value with no Location Specified";
 constexpr const char* scalar_required_text = "A Scalar Value is required.";
-constexpr const char* normal_text = "NORMAL must be Evaluated on a Boundary.";
-constexpr const char* tangential_text = "TANGENTIAL must be Evaluated on a Boundary.";
 constexpr const char* recursive_text = "Recursive Evaluation";
 constexpr const char* illegal_argument_text = "Illegal Argument Reference";
 constexpr const char* jump_text = "Can't find JUMP Neighbor\nDid you mean to use a CONTACT boundary?";
@@ -54,14 +53,6 @@ bool needs_location(int op) {
   snprintf(text, sizeof text, not_implemented_text, node->op_name());
   Exec_Error(text);
 }
-
-// Keeps current pointing at the node being evaluated while a routine runs.
-struct CurrentNode {
-  Evaluator& e;
-  const Tree* saved;
-  CurrentNode(Evaluator& ev, const Tree* node) : e(ev), saved(ev.current) { ev.current = node; }
-  ~CurrentNode() { e.current = saved; }
-};
 
 }  // namespace
 
@@ -293,12 +284,12 @@ double Evaluator::eval_leafop(const Tree* node) {
     }
     case unormx: case unormy: case unormz: {
       const DPoint3* n = normal_of_point();
-      if (!n) report(node, normal_text);
+      if (!n) report(node, eval_texts::normal);
       return node->op == unormx ? n->x : node->op == unormy ? n->y : n->z;
     }
     case utanx: case utany: case utanz: {
       const DPoint3* t = tangent_of_point();
-      if (!t) report(node, tangential_text);
+      if (!t) report(node, eval_texts::tangential);
       return node->op == utanx ? t->x : node->op == utany ? t->y : t->z;
     }
     case timerror: return p ? p->time_error : 0;
@@ -399,11 +390,7 @@ double Evaluator::eval_sum(const Tree* node) {
   const int hi = checked_int(node, eval(node->right));
   const int slot = node->index;
   if (slot < 1) Exec_Error("Illegal SUM index");
-  if (store->sum_values.length < slot) {
-    const int old = store->sum_values.length;
-    store->sum_values.resize(slot, (slot + 7) / 8 * 8);
-    for (int i = old + 1; i <= slot; ++i) store->sum_values[i] = 0;
-  }
+  grow_store(store->sum_values, slot, 8);
   double s = 0;
   for (long long i = lo; i <= hi; ++i) {
     store->sum_values[slot] = static_cast<double>(i);
@@ -512,18 +499,14 @@ double Evaluator::eval_special(const Tree* node) {
     case subdef: {
       const double v = eval(node->left);
       const int k = node->index;
-      if (k < 1) Exec_Error("Illegal common subexpression index");
-      if (store->cse_values.length < k) {
-        const int old = store->cse_values.length;
-        store->cse_values.resize(k, (k + 15) / 16 * 16);
-        for (int i = old + 1; i <= k; ++i) store->cse_values[i] = 0;
-      }
+      if (k < 1) Exec_Error(eval_texts::illegal_cse_index);
+      grow_store(store->cse_values, k, 16);
       store->cse_values[k] = v;
       return v;
     }
     case subref: {
       const int k = node->index;
-      if (k < 1 || k > store->cse_values.length) Exec_Error("Illegal common subexpression reference");
+      if (k < 1 || k > store->cse_values.length) Exec_Error(eval_texts::illegal_cse_reference);
       return store->cse_values[k];
     }
     case cubicf: case cylspec: case bxposop: case byposop: case bzposop: not_implemented(node);

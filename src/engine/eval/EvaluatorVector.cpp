@@ -6,6 +6,7 @@
 #include "eval/CellElement.h"
 #include "expr/Tree.h"
 #include "eval/EvaluatorStore.h"
+#include "eval/EvaluatorTexts.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -17,21 +18,12 @@ namespace {
 
 constexpr const char* vector_required_text = "A Vector Value is required.";
 constexpr const char* scalar_components_text = "Vector requires scalar components";
-constexpr const char* normal_text = "NORMAL must be Evaluated on a Boundary.";
-constexpr const char* tangential_text = "TANGENTIAL must be Evaluated on a Boundary.";
 constexpr const char* unclear_normal_text =
     "NORMAL() has been called, but it is unclear\nwhat reference surface is intended.";
 constexpr const char* ambiguous_tangent_text = "Tangential is Ambiguous";
 constexpr const char* discontinuous_text = "Discontinuous conditional in Jacobian";
 
 double length(const DPoint3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-struct CurrentNode {
-  Evaluator& e;
-  const Tree* saved;
-  CurrentNode(Evaluator& ev, const Tree* node) : e(ev), saved(ev.current) { ev.current = node; }
-  ~CurrentNode() { e.current = saved; }
-};
 
 }  // namespace
 
@@ -115,13 +107,13 @@ int Evaluator::vector_value(DPoint3& out, const Tree* node) {
         }
         case unormop: {
           const DPoint3* n = normal_of_point();
-          if (!n) report(node, normal_text);
+          if (!n) report(node, eval_texts::normal);
           out = *n;
           return cls;
         }
         case vtcomp: {
           const DPoint3* n = normal_of_point();
-          if (!n) report(node, tangential_text);
+          if (!n) report(node, eval_texts::tangential);
           const Tree* arg = node->left;
           if (!arg || arg->nleaf != 3) illegal_op(node);
           DPoint3 v;
@@ -142,14 +134,14 @@ int Evaluator::vector_value(DPoint3& out, const Tree* node) {
         case subdef: {
           const int c = eval_vec(out, node->left);
           const int k = node->index;
-          if (k < 1) Exec_Error("Illegal common subexpression index");
-          if (store->work_points.length < k) store->work_points.resize(k, (k + 7) / 8 * 8);
+          if (k < 1) Exec_Error(eval_texts::illegal_cse_index);
+          grow_store(store->work_points, k, 8);
           store->work_points[k] = out;
           return c;
         }
         case subref: {
           const int k = node->index;
-          if (k < 1 || k > store->work_points.length) Exec_Error("Illegal common subexpression reference");
+          if (k < 1 || k > store->work_points.length) Exec_Error(eval_texts::illegal_cse_reference);
           out = store->work_points[k];
           return Tree::Vector;
         }
@@ -213,11 +205,11 @@ double Evaluator::vscalar2(const Tree* node) {
       if (eval_vec(v, arg) != Tree::Vector) report(arg, vector_required_text);
       if (node->op == vncomp) {
         const DPoint3* n = normal_of_point();
-        if (!n) report(node, normal_text);
+        if (!n) report(node, eval_texts::normal);
         return n->x * v.x + n->y * v.y;
       }
       const DPoint3* t = tangent_of_point();
-      if (!t) report(node, tangential_text);
+      if (!t) report(node, eval_texts::tangential);
       return tangent_sign * (t->x * v.x + t->y * v.y);
     }
     case vecleng: case vecleng2: {

@@ -14,30 +14,16 @@
 #include "base/ThreadTable.h"
 #include "eval/Quadrature.h"
 #include "mesh/CoreMesh.h"
-#include "support/MeshFixtures.h"
+#include "support/EvalFixtures.h"
 #include "support/Raised.h"
 
 namespace {
 
 // A mesh of one cell of a dimension and order, loaded into an element through the mesh's
 // own loader; the basis kind may be overridden (tri9 is never chosen by the mesh).
-struct OneCell {
-  TestMesh mesh{nullptr};
-  CellElement e;
-  OneCell(int d, int order, const std::vector<DPoint3>& vertices, int kind = 0, bool curved = false) {
-    Basis::init_tables();
-    Quadrature::build_table();
-    mesh.set_dim_order(d, order, curved ? 2 : 1);
-    if (kind) mesh.basis = &basis_descriptor(kind);
-    std::vector<int> nodes;
-    for (const DPoint3& p : vertices) nodes.push_back(mesh.new_node(p, 0));
-    if (d == 1) mesh.make_segment(nodes[0], nodes[1], 1);
-    if (d == 2) mesh.make_triangle(nodes[0], nodes[1], nodes[2], 1);
-    if (d == 3) mesh.make_tet(nodes[0], nodes[1], nodes[2], nodes[3], 1);
-    if (curved) mesh.cellflags[1] |= CellFlag::WARPED;
-    mesh.load_element(e, 1);
-    for (int i = 1; i <= e.ncof; ++i) e.ecofix[i] = i;
-  }
+struct OneCell : OneCellElement {
+  OneCell(int d, int order, const std::vector<DPoint3>& vertices, int kind = 0, bool curved = false)
+      : OneCellElement(d, order, vertices, curved, kind) {}
 };
 
 const std::vector<DPoint3> unit_triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};

@@ -22,6 +22,7 @@
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
 #include "support/EvalFixtures.h"
+#include "support/ParameterDefine.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 #include "symbolic/Formulas.h"
@@ -43,14 +44,7 @@ struct Bench {
   }
   ~Bench() { formulas.params.release(); }
   int define(const char* name, Tree* body, int kind = ParameterId) {
-    symbols.emplace_back();
-    IDRecord& s = symbols.back();
-    s.kind = kind;
-    s.name.assign_text(name);
-    const int p = formulas.params.add(&s);
-    s.index = static_cast<uint16_t>(p);
-    if (body) formulas.params.define(p, 0, 0, body);
-    return p;
+    return define_parameter(formulas, symbols, name, body, kind);
   }
   double value(Tree* t) {
     Owned o(t);
