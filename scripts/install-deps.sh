@@ -3,7 +3,9 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof netcdf-bin
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          # outside readers of the page exports: PostScript, XML and SVG
+          ghostscript libxml2-utils librsvg2-bin zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

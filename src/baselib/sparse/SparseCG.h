@@ -143,6 +143,12 @@ public:
   // Method".
   void set_method(int method);
   void set_Itlimit(int itlimit) { Itlimit_ = itlimit; }
+  // Records a solve that the owner made without iterating (its dense path): no iterations,
+  // and the label given in place of method and preconditioner.
+  void record_direct_solve(const char* label) {
+    iterations_ = 0;
+    label_.assign_text(label ? label : "");
+  }
   // Restricts Rnorm and Xnorm to the leading rows (0: all).
   void set_norm_rows(int rows) { norm_rows_ = rows < 0 ? 0 : rows; }
   // The owner's own symmetry result, read by the automatic choice.

@@ -12,9 +12,13 @@
 #include "geometry/DPoint.h"
 #include "vector/LVector.h"
 
+class DLinearTable;
 class EdgeList;
 class Evaluator;
+class FaceList;
 class JointList;
+class LoopList;
+class RegionList;
 
 class Domain {
 public:
@@ -52,4 +56,19 @@ public:
   LVector free_joint_nodes;     // joint nodes not yet taken by an edge
   std::function<double(int region, double x, double y)> sheet;
   const char* coordinate_names[6] = {"", "x", "y", "z", "r", "phi"};
+
+  // ---- Feature lookups of the mesh's boundary identifiers (kinds 1 joint, 2 edge, 3 face).
+  // The domain edge two boundary features share (the lowest-numbered live one joining two
+  // joints), or 0.
+  int common_feature(int kind_a, int id_a, int kind_b, int id_b) const;
+  // The domain face two boundary features of a 3D domain share (the first in list order), or 0.
+  int common_feature3(int kind_a, int id_a, int kind_b, int id_b) const;
+  FaceList* faces = nullptr;      // not owned
+  RegionList* regions = nullptr;  // not owned
+  LoopList* loops = nullptr;      // not owned
+  // The default mesh spacing (the extent over the grid density) and the second spacing value.
+  double default_spacing = 0, second_spacing = 0;
+  // A surface given by a data table: its edges are laid out along the table's grid lines.
+  uint8_t tablesurface = 0;
+  const DLinearTable* surface_table = nullptr;  // not owned
 };

@@ -81,6 +81,7 @@ public:
   JointList* joints = nullptr;  // not owned
   double length = 0;
   int32_t merge = 0;
+  int32_t unified = 0;  // the matching edge of the earlier sheet of a layered domain (0 none)
   int32_t left_region = 0, right_region = 0;
   LVector regions;
   int32_t surface_region = 0;

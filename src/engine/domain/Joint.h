@@ -46,6 +46,8 @@ public:
   LVector edges, faces, regions;
   NVector sheets, spaces;
   double feature_size = 0;
+  double spacing = 0;  // the mesh spacing wanted at the joint (its boundary node's scale)
+  double angle = 0;    // the stored angle about the axis of an arc about the axis
   TextLoc where;
 
   static constexpr const char* too_many_images = "Too Many Periodic Images";

@@ -1,6 +1,13 @@
 // Page lists: creation, swap and merge of all five lists, deletion and export page areas.
 #include "draw/PageList.h"
 
+#include "base/ThreadTable.h"
+#include "draw/DrawTasks.h"
+
+namespace {
+bool on_front_end_thread() { return is_thread_owner(gui_thread_index); }
+}  // namespace
+
 PageList::PageList()
     : data_list(std::make_unique<DrawList>()),
       label_list(std::make_unique<DrawList>()),
@@ -8,7 +15,27 @@ PageList::PageList()
       footer_list(std::make_unique<DrawList>()),
       glbox_list(std::make_unique<DrawList>()) {}
 
-void PageList::destruct() { delete_lists(); }
+void PageList::destruct() {
+  if (!data_list && !label_list && !header_list && !footer_list && !glbox_list) return;
+  if (on_front_end_thread())
+    delete_lists();
+  else
+    post_draw_task(task_delete_page, this, 0, nullptr, 0, "PageList::destruct");
+}
+
+void PageList::hand_over_swap() {
+  if (on_front_end_thread())
+    swap_lists();
+  else
+    post_draw_task(task_swap_page, this, 0, nullptr, 0, "PageList::swap_lists");
+}
+
+void PageList::hand_over_merge() {
+  if (on_front_end_thread())
+    merge_lists();
+  else
+    post_draw_task(task_merge_page, this, 0, nullptr, 0, "PageList::merge_lists");
+}
 
 void PageList::delete_lists() {
   for (auto* l : {&data_list, &label_list, &header_list, &footer_list, &glbox_list}) l->reset();

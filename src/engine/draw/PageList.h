@@ -14,8 +14,13 @@ public:
   PageList(const PageList&) = delete;
   PageList& operator=(const PageList&) = delete;
 
-  // Deletes the lists. The window may be replaying them, so this belongs on the main thread.
+  // Deletes the lists. The window may be replaying them, so this runs on the front-end
+  // thread: another thread hands it over (task 45) and waits.
   void destruct();
+  // swap_lists and merge_lists on the front-end thread, handed over (tasks 43 and 44) from
+  // any other thread, which waits until they have run.
+  void hand_over_swap();
+  void hand_over_merge();
   void delete_lists();
   void swap_lists();
   void merge_lists();

@@ -51,6 +51,9 @@ const ColourNameRow& row_of(const char* name) {
 
 Palette& process_palette() {
   static Palette palette;
+  // Built by the first use, once, whichever thread comes first (the programs use it at
+  // start-up); no reader ever sees the empty table.
+  [[maybe_unused]] static const bool built = (build_palette(palette, 7), true);
   return palette;
 }
 

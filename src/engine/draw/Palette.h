@@ -23,7 +23,7 @@ struct RGBBytes {
   bool operator==(const RGBBytes&) const = default;
 };
 
-// The one palette of the process (empty until build_palette).
+// The one palette of the process, built with version 7 by its first use.
 Palette& process_palette();
 
 // Appends the fixed colours, the spectrum and the grey ramp to an empty palette.

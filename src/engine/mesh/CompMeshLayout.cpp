@@ -25,14 +25,9 @@ namespace {
 
 void CompMesh::edge_layout(int e, Evaluator* evaluator) {
   TRACE_ROUTINE("CompMesh::edge_layout");
-  if (!domain || !domain->edges || !domain->joints) Exec_Error(no_domain_edges);
+  const int c = layout_region(e);
   Domain& dom = *domain;
   const Edge& edge = (*dom.edges)[e];
-  const int c = edge.regions.length >= 1 ? edge.regions[1] : 0;
-  if (c == 0) {
-    log_line("EDGE %d LREGION=%d (%d,%d)\n", e, 0, edge.left_region, edge.right_region);
-    Exec_Error(no_region);
-  }
   const int K = edge.sample_s.length;
   if (K < 2 || edge.sample_h.length < K || edge.sample_pos.length < K)
     edge_error(bad_spacing, e);
@@ -57,16 +52,12 @@ void CompMesh::edge_layout(int e, Evaluator* evaluator) {
   const double N = sumn[K];
   if (!std::isfinite(N) || N > 0.5 * INT_MAX - nnodes) edge_error(too_many_edge_nodes, e);
 
-  for (const int j : {edge.start, edge.end})
-    if (j < 1 || j > jnodelist.length || jnodelist[j].length < 1) edge_error(no_joint_node, e);
-  if (enodelist.length < e) enodelist.Resize(e, e);
   LVector& list = enodelist[e];
   JointList& joints = *dom.joints;
 
   // Start joint: its node takes the surface height.
   const int j1 = edge.start;
-  const int n1 = jnodelist[j1][1];
-  dom.free_joint_nodes.remove(n1);
+  const int n1 = take_joint_node(e, j1);
   nodescale[n1] = h[1];
   Joint& joint1 = joints[j1];
   const double x1 = joint1.position.x, y1 = joint1.position.y;
@@ -101,8 +92,7 @@ void CompMesh::edge_layout(int e, Evaluator* evaluator) {
   }
 
   // End joint: its position stays.
-  const int n2 = jnodelist[edge.end][1];
-  dom.free_joint_nodes.remove(n2);
+  const int n2 = take_joint_node(e, edge.end);
   nodescale[n2] = h[K];
   list.push(n2);
 }

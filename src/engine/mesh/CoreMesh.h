@@ -31,10 +31,20 @@
 #include "vector/NVector.h"
 #include "vector/NVector2.h"
 
+class BasisPoint;
 class DebugMesh;
+struct DPlane;
 // The cell workspace of the evaluation code (eval/CellElement.h); the mesh holds its own one
 // by pointer, so this header stays below the evaluation layer.
 class CellElement;
+
+// ((p1 - p0) x (p2 - p0)) . (p3 - p0) / 6.
+double tet_volume(const DPoint3& p0, const DPoint3& p1, const DPoint3& p2, const DPoint3& p3);
+// The smallest of (N . p - D0) A over four planes.
+double tet_face_min(const DPlane* planes, const DPoint3& p);
+// Whether q, seen along the plane's normal, lies in the triangle p1 p2 p3.
+bool point_in_triangle3(const DPoint3& p1, const DPoint3& p2, const DPoint3& p3, const DPoint3& q,
+                        const DPlane& plane, double tolerance);
 
 class CoreMesh {
 public:
@@ -328,6 +338,8 @@ public:
   int print_side_header(FILE* file);
   int print_leg_header(FILE* file);
   void print_node(FILE* file, int node);
+  // The node lies on a joint, edge or face the domain no longer holds (the report's '?').
+  bool retired_feature(int node) const;
   // One cell row (a negative number prints that cell with its sign); returns its measure.
   double print_cell(FILE* file, int cell, int thread = -1);
   void print_side(FILE* file, int side);
@@ -378,6 +390,16 @@ public:
   // The domain edge common to two nodes (without a domain: their common `nbdid` when both are
   // Edge nodes with equal identifiers); 0 when none.
   int common_edge(int a, int b) const;
+  // The kinds and identifiers of the cell's boundary sides (joints in 1D, domain edges in 2D,
+  // the handed-over face tags in 3D), with the BOUNDING and WARPED marks.
+  void infer_sbdid(int cell);
+  // The domain edge that side k (ends a, b) of a 2D cell runs along, or 0. A side between two
+  // cells of one region takes an edge only when its midpoint lies on that edge's curve.
+  int side_edge(int cell, int k, int a, int b) const;
+  // Whether side k (ends a, b) of a 2D cell runs along domain edge e.
+  bool side_on_edge(int cell, int k, int a, int b, int e) const;
+  // Every domain edge both nodes lie on (all edges joining two joints), ascending.
+  void shared_edges(int a, int b, LVector& edges) const;
   // The domain feature common to two nodes; 0 without a domain.
   int common_face(int a, int b) const;
   // The domain face of three nodes of a cell: 0 none, -1 ambiguous; 0 without a domain.
@@ -396,6 +418,34 @@ public:
   void save_cell_faces(const LVector& cells);
   void restore_cell_tags(const LVector& cells);
   void restore_side_links(const LVector& cells, LVector* marks);
+
+  // ---- Point location and cell geometry. Coordinates are written to lambda[1..d+1] and the
+  // smallest is returned.
+  // Live and (selector > 0) of that region or (selector < 0) of material -selector.
+  bool cell_in_region(int cell, int selector) const;
+  // The cell holding p, walking across neighbours from `start` (never across a periodic side);
+  // minus the last cell when the point lies more than t outside every cell reached, 0 for a
+  // start cell that is not a live cell.
+  int search_point_cell(const DPoint3& p, int start, BasisPoint& point, double tolerance);
+  // The same by testing up to four rings of neighbours around `start`.
+  int walk_to_point(const DPoint3& p, int start, BasisPoint& point, double tolerance);
+  // The coordinates of the record's physical point in the cell, by its geometric basis.
+  double cell_coords(int cell, BasisPoint& point);
+  void straight_cell_coords(int cell, const DPoint3& p);
+  double in_line2(int cell, const DPoint3& p, double* lambda) const;
+  double triangle_coords(int cell, double* lambda, const DPoint3& p) const;
+  double tet_coords(int cell, const DPoint3& p, double* lambda) const;
+  double curved_triangle_coords(int cell, BasisPoint& point);
+  double curved_tet_coords(int cell, BasisPoint& point);
+  double tet_volume(int a, int b, int c, int d) const;
+  // Rotates the node's ordered cell list until it starts at a change of value.
+  void rotate_node_ring(int node, const LVector& values);
+  // 1 when the values around the node do not form contiguous runs.
+  int node_ring_split(int node, const LVector& values);
+  // Reorders the list into a chain of mesh-adjacent nodes from its first node through b.
+  bool chain_nodes(LVector& list, int b);
+  static constexpr const char* bad_cell_type = "Bad Cell Type (%s)";
+  static constexpr const char* bad_cell_geometry = "Bad Cell Geometry (%s)";
 
   // ---- Small readers.
   bool cell_live(int c) const { return c >= 1 && c <= ncells && (cellflags[c] & CellFlag::LIVE); }

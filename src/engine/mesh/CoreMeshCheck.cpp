@@ -248,7 +248,7 @@ std::string CoreMesh::trapbadleg(const LVector& list, const char* description, c
 
 // ---- The check.
 
-std::string CoreMesh::check_mesh(const char*, int flags, int) {
+std::string CoreMesh::check_mesh(const char* label, int flags, int) {
   TRACE_ROUTINE("CoreMesh::check_mesh");
   LVector bad, common;
   CellElement e;
@@ -505,6 +505,24 @@ std::string CoreMesh::check_mesh(const char*, int flags, int) {
             fprintf(log, "CELL %d LEG %d WARP FLAGS DISAGREE\n", c, l);
             print_leg(log, l, c);
             print_cell(log, c);
+          }
+          if (meshkind == 1 && a > 0 && b > 0) {
+            // The computational mesh's legs carry the domain edge or face their ends share.
+            const int e = common_edge(a, b);
+            const int f = e < 1 ? common_face(a, b) : 0;
+            const char* text = nullptr;
+            if (e >= 1 && (legkind[l] != EntityKind::Edge || lbdid[l] != e))
+              text = "CELL %d LEG %d EDGE TAGS DISAGREE (%s)\n";
+            else if (e < 1 && f >= 1 && (legkind[l] != EntityKind::Face || lbdid[l] != f))
+              text = "CELL %d LEG %d FACE TAGS DISAGREE (%s)\n";
+            if (text) {
+              fprintf(log, text, c, l, label ? label : "");
+              bad.push_unique_nonzero(c);
+              chain(log);
+              print_cell(log, c);
+              print_leg(log, l, c);
+              print_node_list(log, {a, b});
+            }
           }
         }
       }

@@ -6,6 +6,10 @@
 
 #include "base/BString.h"
 #include "base/ThreadTable.h"
+#include "domain/Domain.h"
+#include "domain/Edge.h"
+#include "domain/Face.h"
+#include "domain/Joint.h"
 #include "mesh/CoreMesh.h"
 
 #include "eval/BasisPoint.h"
@@ -125,6 +129,22 @@ int CoreMesh::print_node_header(FILE* file) {
   return w + 49;
 }
 
+bool CoreMesh::retired_feature(int n) const {
+  if (!domain) return false;
+  const Domain& d = *domain;
+  const int id = nbdid[n];
+  switch (nodekind[n]) {
+    case EntityKind::Joint:
+      return d.joints && (id < 1 || id > d.joints->count || !(*d.joints)[id].alive);
+    case EntityKind::Edge:
+      return d.edges && (id < 1 || id > d.edges->count || !(*d.edges)[id].alive());
+    case EntityKind::Face:
+      return d.faces && (id < 1 || id > d.faces->count || !(*d.faces)[id].alive);
+    default:
+      return false;
+  }
+}
+
 void CoreMesh::print_node(FILE* file, int n) {
   if (n < 1 || n > nnodes) {
     fprintf(file, "%6d |", n);
@@ -149,8 +169,7 @@ void CoreMesh::print_node(FILE* file, int n) {
       w += 11;
     }
   }
-  // No domain records exist yet to tell a retired joint, edge or face: the mark stays blank.
-  fprintf(file, "| %c%3d%c", kind_letter(nodekind[n]), nbdid[n], ' ');
+  fprintf(file, "| %c%3d%c", kind_letter(nodekind[n]), nbdid[n], retired_feature(n) ? '?' : ' ');
   w += 7;
   if (n <= nodescale.length) {
     fprintf(file, "| %10s ", real_text(nodescale[n]));

@@ -55,6 +55,7 @@ void CoreMesh::build_side_lists(bool keep_references) {
         }
       }
     }
+    infer_sbdid(i);
   }
 }
 

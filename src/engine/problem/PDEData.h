@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <deque>
@@ -69,6 +70,10 @@ public:
   // ---- Job, mesh and solver state.
   // The user's stop request (102-108), written by the front end while the job runs.
   std::atomic<int32_t> stop_code{0};
+  // The job thread's interrupt word (a stand-in here until the job thread holds it): 0 run,
+  // 1 pause, 2 stop test, 3 close, 4 halt; the engine acknowledges a stop, close or halt
+  // with 5.
+  std::atomic<int32_t> interrupt_word{0};
   uint8_t AUTOTRANSFER = 0;  // selector: write the restart transfer file after a normal run
   const char* problem_name = "";  // caption of the pause box
   // Dialogs are suppressed (a quiet program or a quiet problem): pauses raise instead.
@@ -161,4 +166,27 @@ public:
   // message to the calling thread's log and raises it as a run error (category stop_exec);
   // a nonzero code returns at once.
   void pause_quit(const char* message, int code);
+
+  // ---- Mesh generation: script settings the meshers read and the job's stop polling.
+  double EXCLUDERANGE = 0.5;  // exclusion factor of the 3D front
+  uint8_t parentcheck = 0;    // front links are checked against the parent mesh's faces
+  uint8_t FRONTMESH = 0;      // debug switch of the front meshers
+  int64_t ticks = 0;          // polls so far (calls of tick)
+  // The engine's poll point in long loops, meshers and solves: counts the call and answers
+  // the interrupt word: a pause waits in 200 ms steps while the word stays 1; a stop test
+  // raises "TEST_STOP INTERRUPT" (category 1), a close category 101, a halt category 108.
+  // The stop requests of stop_code are read by the loops themselves, at their own thresholds.
+  void tick();
+  void test_interrupt(int /*thread*/) { tick(); }
+  // Growth of the mesh spacing per unit distance from the border nodes, in 2D and 3D
+  // queries; the border boxes are bypassed when DOFULLBORDER is on.
+  double GROW2D = 0.25, GROW3D = 0.25;
+  uint8_t DOFULLBORDER = 0;
+  // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
+  // evaluated at the point.
+  struct MeshControl {
+    double value = 0;
+    std::function<double(double x, double y, double z)> expression;
+  };
+  std::vector<MeshControl> mesh_controls;  // control k at position k - 1
 };

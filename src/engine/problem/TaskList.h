@@ -27,8 +27,13 @@ struct TaskRecord {
 // Task codes the engine itself posts or handles; the programs own the others.
 enum TaskCode : int {
   task_close_job = 8,
+  task_write_plot = 24,
   task_stop_menu = 29,
   task_sync = 42,
+  task_swap_page = 43,
+  task_merge_page = 44,
+  task_delete_page = 45,
+  task_export_page = 50,
   task_code_max = 50,
 };
 

@@ -1,0 +1,158 @@
+// After assembly: the symmetry tests, the elimination of the boundary block when it keeps the
+// answer (a boundary block with no couplings into interior columns is solved apart and moved
+// to the interior right side), the residual of a solved system, and the gathers and scatters
+// between row-ordered vectors and per-variable arrays.
+#include "base/GlobalData.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "solve/MasterMatrix.h"
+#include "sparse/SparseMatrixAnalysis.h"
+
+namespace {
+
+constexpr double symmetry_tolerance = 1e-6;
+
+// Rows and columns first..first+count-1 symmetric; an empty range is.
+bool symmetric(const SparseMatrix& A, int first, int count) {
+  if (count <= 0) return true;
+  return sparse_analysis::check_symmetry(A, first, count, symmetry_tolerance);
+}
+
+int elapsed(uint32_t start) { return static_cast<int>(GlobalData::clock_ms() - start); }
+
+}  // namespace
+
+void MasterMatrix::gather(DVector& result, const DVector2& arrays, const DVector& globals,
+                          const DVector& constraints) const {
+  TRACE_ROUTINE("MasterMatrix::gather");
+  result.resize(nT, -1);
+  for (int r = 1; r <= nM; ++r) {
+    const int v = row_variable[r], c = row_coefficient[r];
+    if (v < 1 || v > arrays.length) index_error(v, arrays.length, "MasterMatrix::gather", "arrays");
+    const DVector& a = arrays[v];
+    if (c < 1 || c > a.length) index_error(c, a.length, "MasterMatrix::gather", "array");
+    result[r] = a[c];
+  }
+  if (globals.length < nG) length_error(globals.length, nG, "MasterMatrix::gather");
+  if (constraints.length < nK) length_error(constraints.length, nK, "MasterMatrix::gather");
+  for (int g = 1; g <= nG; ++g) result[nM + g] = globals[g];
+  for (int k = 1; k <= nK; ++k) result[offset_K + k] = constraints[k];
+}
+
+namespace {
+
+// Walks the rows of v into the arrays, globals and constraints by put(target, value).
+template <class Put>
+void distribute(const MasterMatrix& m, DVector2& arrays, DVector& globals, DVector& constraints,
+                const DVector& v, Put put) {
+  if (v.length < m.nT) length_error(v.length, m.nT, "MasterMatrix::scatter");
+  for (int r = 1; r <= m.nM; ++r) {
+    const int var = m.row_variable[r], c = m.row_coefficient[r];
+    if (var < 1 || var > arrays.length)
+      index_error(var, arrays.length, "MasterMatrix::scatter", "arrays");
+    DVector& a = arrays[var];
+    if (c < 1 || c > a.length) index_error(c, a.length, "MasterMatrix::scatter", "array");
+    put(a[c], v[r]);
+  }
+  if (globals.length < m.nG) globals.resize(m.nG, -1);
+  if (constraints.length < m.nK) constraints.resize(m.nK, -1);
+  for (int g = 1; g <= m.nG; ++g) put(globals[g], v[m.nM + g]);
+  for (int k = 1; k <= m.nK; ++k) put(constraints[k], v[m.offset_K + k]);
+}
+
+}  // namespace
+
+void MasterMatrix::scatter(DVector2& arrays, DVector& globals, DVector& constraints,
+                           const DVector& v) const {
+  TRACE_ROUTINE("MasterMatrix::scatter");
+  for (int i = 1; i <= arrays.length; ++i) arrays[i].fill(0.0);
+  globals.resize(nG, -1);
+  constraints.resize(nK, -1);
+  distribute(*this, arrays, globals, constraints, v, [](double& t, double x) { t = x; });
+}
+
+void MasterMatrix::scatter_add(DVector2& arrays, DVector& globals, DVector& constraints,
+                               const DVector& v) const {
+  TRACE_ROUTINE("MasterMatrix::scatter_add");
+  distribute(*this, arrays, globals, constraints, v, [](double& t, double x) { t += x; });
+}
+
+void MasterMatrix::scatter_axpy(DVector2& arrays, DVector& globals, DVector& constraints,
+                                const DVector& v, double s) const {
+  TRACE_ROUTINE("MasterMatrix::scatter_axpy");
+  distribute(*this, arrays, globals, constraints, v, [s](double& t, double x) { t += s * x; });
+}
+
+void MasterMatrix::update_residual(bool scaled_form) {
+  TRACE_ROUTINE("MasterMatrix::update_residual");
+  if (nT <= 0) return;
+  if (scaled_form) {
+    Tmx.mv_sub(RHS, U);  // RHS = RHS - T U
+    return;
+  }
+  work1.copy(U);
+  work1.div(rs);  // w = U / rs
+  Tmx.mv_sub(RHS, work1);
+  RHS.div(ls);
+}
+
+int MasterMatrix::reduce(bool symmetrize) {
+  TRACE_ROUTINE("MasterMatrix::reduce");
+  const uint32_t start = GlobalData::clock_ms();
+  symmetrized = 0;
+  bool sym = symmetric(Tmx, 1, nI);
+  const int rest = nB + nG;  // rows nI+1 .. nI+nB+nG
+  if (!sym || bi_coupled) {
+    if (nG > 0 || keep_boundary) sym = sym && symmetric(Tmx, nI + 1, rest);
+  } else if (keep_boundary) {
+    sym = sym && symmetric(Tmx, nI + 1, rest);
+  } else if (nB == 0 || nG != 0 || nK != 0) {
+    if (nG > 0) sym = sym && symmetric(Tmx, nI + 1, rest);
+  } else {
+    boundary_eliminated = 1;
+    Tmx.cut_block(IB, 1, nI + 1, nI, nB);
+    if (timing) debug_line("Timing: extract IB %d\n", elapsed(start));
+    Tmx.cut_block(BB, nI + 1, nI + 1, nB, nB);
+    if (timing) debug_line("Timing: extract BB %d\n", elapsed(start));
+    boundary_solver.set_matrix(BB, "BBmx");
+    boundary_strategy = SolverStrategy(strategy ? strategy->Work : nullptr,
+                                       strategy ? strategy->Bv : nullptr);
+    boundary_solver.set_strategy(boundary_strategy);
+    boundary_solver.set_symmetric(symmetric(BB, 1, nB));
+    for (int r = nI + 1; r <= nM; ++r) Tmx.set_diagonal_row(r, 1.0);
+    if (timing) debug_line("Timing: clear rowcol %d\n", elapsed(start));
+    const bool interior_symmetric = symmetric(Tmx, 1, nI);
+    if (symmetrize && !interior_symmetric) {
+      symmetrized = 1;
+      Tmx.split_symmetric(Tnonsym);
+      sym = true;
+    } else {
+      sym = interior_symmetric;
+    }
+  }
+  solver.set_symmetric(sym);
+  return 1;
+}
+
+bool MasterMatrix::reduce_rhs() {
+  TRACE_ROUTINE("MasterMatrix::reduce_rhs");
+  if (nB == 0 || !boundary_eliminated) return true;
+  // IB and BB were taken out before the scaling, so they hold unscaled values, while the
+  // right side is scaled by ls. The boundary solve therefore works on the unscaled right
+  // side, and the interior correction and the new boundary right side are scaled back: the
+  // scaled unit rows of the boundary (ls rs on the diagonal) then return uB / rs, which the
+  // unscaling of the solution turns into uB.
+  const bool with_scales = ls.length == nT;
+  DVector b(nB), x(nB);
+  for (int i = 1; i <= nB; ++i) b[i] = with_scales ? rB[i] / ls[nI + i] : rB[i];
+  const int result = nB < small_limit ? solve_direct(BB, x, b) : boundary_solver.cg(x, b);
+  if (result < 0) return false;
+  if (nI > 0) {
+    DVector correction(nI);
+    IB.mv(correction, x);  // rI = rI - IB uB
+    for (int i = 1; i <= nI; ++i) rI[i] -= with_scales ? ls[i] * correction[i] : correction[i];
+  }
+  for (int i = 1; i <= nB; ++i) rB[i] = with_scales ? ls[nI + i] * x[i] : x[i];
+  return true;
+}

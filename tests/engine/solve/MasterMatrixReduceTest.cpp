@@ -1,0 +1,243 @@
+// Tests of the reduction of the block system: an eliminated boundary block keeps the answer of
+// the full system, the cases that forbid elimination, the symmetric part kept after a
+// nonsymmetric elimination, the residual update, and gathers and scatters.
+#include "solve/MasterMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "support/DialogRecord.h"
+#include "support/MasterSystems.h"
+
+namespace {
+
+using master_systems::Row;
+
+// n interior and nb boundary unknowns of one variable (plus, when asked, a global and a
+// constraint) with a random SPD interior block, couplings from interior rows into boundary
+// columns and boundary value rows bige (u - g) = 0: diagonal only.
+struct ValueSystem {
+  ValueSystem(int n, int nb, std::mt19937& random, bool with_global = false,
+              bool with_constraint = false) {
+    std::vector<Row> rows;
+    for (int c = 1; c <= n; ++c) rows.push_back({'I', 1, c});
+    for (int c = n + 1; c <= n + nb; ++c) rows.push_back({'B', 1, c});
+    if (with_global) rows.push_back({'G', 2, 1});
+    if (with_constraint) rows.push_back({'K', with_global ? 3 : 2, 1});
+    master_systems::map_rows(m, 1, n + nb, with_global ? 1 : 0, with_constraint ? 1 : 0, rows);
+    const int t = m.nT;
+    DMatrix interior;
+    master_systems::random_spd(interior, n, 0.4, random);
+    A.Resize(t, t, 0);
+    A.Fill(0.0);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) A(i, j) = interior(i, j);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (int i = 1; i <= n; ++i)
+      for (int j = n + 1; j <= n + nb; ++j)
+        if ((i + j) % 3 == 0) A(i, j) = value(random);
+    for (int j = n + 1; j <= n + nb; ++j) A(j, j) = 1e4 * (1 + (j % 4));
+    if (with_global) {
+      const int g = n + nb + 1;
+      A(g, g) = 3;
+      A(g, 1) = A(1, g) = 0.5;
+    }
+    if (with_constraint) {
+      A(t, 2) = A(2, t) = 1;
+    }
+    b.resize(t, -1);
+    for (int i = 1; i <= t; ++i) b[i] = value(random) * (i > n && i <= n + nb ? 1e4 : 1);
+    master_systems::load_dense(m, A, b);
+  }
+  MasterMatrix m;
+  DMatrix A;
+  DVector b;
+};
+
+TEST(MasterMatrixReduce, EliminatedBoundaryKeepsTheAnswer) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 6; ++trial) {
+    ValueSystem s(30 + 7 * trial, 5 + trial, random);
+    const std::vector<double> expected = master_systems::dense_solve(s.A, s.b);
+    EXPECT_EQ(s.m.reduce(false), 1);
+    ASSERT_EQ(s.m.boundary_eliminated, 1);
+    EXPECT_EQ(s.m.IB.nrows(), s.m.nI);
+    EXPECT_EQ(s.m.BB.nrows(), s.m.nB);
+    EXPECT_TRUE(s.m.solver.symmetric());
+    for (int r = s.m.nI + 1; r <= s.m.nM; ++r) {
+      EXPECT_EQ(s.m.Tmx.row(r).length, 1);
+      EXPECT_EQ(s.m.Tmx.get_element(r, r), 1.0);
+    }
+    ASSERT_TRUE(s.m.reduce_rhs());
+    ASSERT_EQ(s.m.solve_direct(s.m.Tmx, s.m.U, s.m.RHS), 0);
+    for (int i = 1; i <= s.m.nT; ++i)
+      EXPECT_NEAR(s.m.U[i], expected[static_cast<size_t>(i - 1)], 1e-10) << trial << " " << i;
+  }
+}
+
+TEST(MasterMatrixReduce, LargeBoundaryBlockIsSolvedIteratively) {
+  std::mt19937 random(12);
+  ValueSystem s(40, 60, random);  // 60 boundary rows: at least DIRECT_BLIMIT
+  SolverStrategy strategy;
+  s.m.set_strategy(strategy);
+  const std::vector<double> expected = master_systems::dense_solve(s.A, s.b);
+  s.m.reduce(false);
+  ASSERT_TRUE(s.m.reduce_rhs());
+  EXPECT_GT(s.m.boundary_solver.iterations(), 0);
+  ASSERT_EQ(s.m.solve_direct(s.m.Tmx, s.m.U, s.m.RHS), 0);
+  for (int i = 1; i <= s.m.nT; ++i)
+    EXPECT_NEAR(s.m.U[i], expected[static_cast<size_t>(i - 1)], 1e-5) << i;
+}
+
+TEST(MasterMatrixReduce, FailedBoundarySolveLeavesTheRightSide) {
+  std::mt19937 random(13);
+  ValueSystem s(10, 3, random);
+  s.m.Vnames.push_text("u");
+  s.m.reduce(false);
+  s.m.BB.set_element(2, 2, 0, 0.0);  // the value row of coefficient 12 collapses
+  DVector before;
+  before.copy(s.m.RHS);
+  paused_texts().clear();
+  EXPECT_FALSE(s.m.reduce_rhs());
+  for (int i = 1; i <= s.m.nT; ++i) EXPECT_EQ(s.m.RHS[i], before[i]) << i;
+  ASSERT_EQ(paused_texts().size(), 1u);
+  EXPECT_EQ(paused_texts()[0], "Matrix is singular at row 12 (u.12): \n");
+}
+
+TEST(MasterMatrixReduce, WhatPreventsElimination) {
+  struct Case {
+    const char* name;
+    bool global, constraint, keep_boundary, couple;
+  };
+  const Case cases[] = {
+      {"global", true, false, false, false},
+      {"constraint", false, true, false, false},
+      {"FULLBMATRIX", false, false, true, false},
+      {"bi_coupled", false, false, false, true},
+  };
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    ValueSystem s(12, 3, random, c.global, c.constraint);
+    s.m.keep_boundary = c.keep_boundary;
+    if (c.couple) {
+      LVector L;
+      L.push(13);
+      L.push(1);
+      DMatrix E(2, 2);
+      E(1, 2) = 0.25;
+      s.m.load_submatrix("BM", L, E, 1, 1);
+      s.A(13, 1) += 0.25;
+    }
+    const std::vector<double> expected = master_systems::dense_solve(s.A, s.b);
+    s.m.reduce(false);
+    EXPECT_EQ(s.m.boundary_eliminated, 0) << c.name;
+    EXPECT_TRUE(s.m.reduce_rhs()) << c.name;
+    ASSERT_EQ(s.m.solve_direct(s.m.Tmx, s.m.U, s.m.RHS), 0) << c.name;
+    for (int i = 1; i <= s.m.nT; ++i)
+      EXPECT_NEAR(s.m.U[i], expected[static_cast<size_t>(i - 1)], 1e-10) << c.name << " " << i;
+  }
+}
+
+// Interior rows 1, 2 and boundary row 3: a12 = 1, a21 = 1 + d; the interior rows couple to the
+// boundary column with weight w, which loosens the first symmetry test (its tolerance grows
+// with the row).
+void small_system(MasterMatrix& m, double d, double w) {
+  master_systems::map_one_variable(m, 2, 1);
+  DMatrix A(3, 3);
+  A(1, 1) = A(2, 2) = 4;
+  A(1, 2) = 1;
+  A(2, 1) = 1 + d;
+  A(1, 3) = A(2, 3) = w;
+  A(3, 3) = 1;
+  DVector b(3);
+  b.fill(1.0);
+  master_systems::load_dense(m, A, b);
+}
+
+TEST(MasterMatrixReduce, SymmetrizesOnlyWhenTheRetestAfterEliminationFails) {
+  struct Case {
+    double d, w;
+    bool symmetrize;
+    int symmetrized;
+    bool symmetric;
+  };
+  const Case cases[] = {
+      {1e-3, 1e4, false, 0, false},  // passes the first test, fails the retest
+      {1e-3, 1e4, true, 1, true},
+      {0.5, 1.0, true, 0, false},    // fails the first test: no elimination, no symmetrizing
+      {0.0, 1.0, true, 0, true},     // symmetric throughout
+  };
+  for (const Case& c : cases) {
+    MasterMatrix m;
+    small_system(m, c.d, c.w);
+    m.reduce(c.symmetrize);
+    EXPECT_EQ(m.symmetrized, c.symmetrized) << c.d << " " << c.symmetrize;
+    EXPECT_EQ(m.solver.symmetric(), c.symmetric) << c.d << " " << c.symmetrize;
+    if (c.symmetrized) {
+      EXPECT_DOUBLE_EQ(m.Tmx.get_element(1, 2), 1 + c.d / 2);
+      EXPECT_DOUBLE_EQ(m.Tmx.get_element(2, 1), 1 + c.d / 2);
+      EXPECT_NEAR(m.Tnonsym.get_element(2, 1), c.d / 2, 1e-15);
+    }
+  }
+}
+
+TEST(MasterMatrixReduce, ResidualOfTheSolvedSystemVanishes) {
+  std::mt19937 random(8);
+  ValueSystem s(20, 4, random, true, true);
+  DVector ranges(1), globals(1), signs(1);
+  ranges[1] = 4;
+  signs[1] = 1;
+  s.m.scale_factors(ranges, globals, signs, 11);
+  s.m.apply_scaling();
+  s.m.scale_rhs();
+  ASSERT_EQ(s.m.solve_direct(s.m.Tmx, s.m.U, s.m.RHS), 0);
+  DVector scaled_rhs;
+  scaled_rhs.copy(s.m.RHS);
+  s.m.update_residual(true);
+  for (int i = 1; i <= s.m.nT; ++i) EXPECT_NEAR(s.m.RHS[i], 0.0, 1e-9 * (1 + std::fabs(scaled_rhs[i])));
+  // The unscaled form: with U the unscaled solution the residual of the original system is 0.
+  s.m.RHS.copy(scaled_rhs);
+  s.m.unscale_solution();
+  s.m.update_residual(false);
+  DVector r;
+  r.copy(s.b);
+  for (int i = 1; i <= s.m.nT; ++i)
+    for (int j = 1; j <= s.m.nT; ++j) r[i] -= s.A(i, j) * s.m.U[j];
+  for (int i = 1; i <= s.m.nT; ++i) EXPECT_NEAR(s.m.RHS[i], r[i], 1e-9) << i;
+}
+
+TEST(MasterMatrixReduce, GatherAndScatterRoundTrip) {
+  MasterMatrix m;
+  master_systems::map_rows(m, 2, 3, 1, 1,
+                           {{'I', 1, 1}, {'I', 2, 1}, {'I', 1, 3}, {'B', 2, 2}, {'G', 3, 1},
+                            {'K', 4, 1}});
+  DVector2 arrays;
+  arrays.resize_all(2, 3);
+  for (int v = 1; v <= 2; ++v)
+    for (int c = 1; c <= 3; ++c) arrays[v][c] = 10 * v + c;
+  DVector globals(1), constraints(1), row_values;
+  globals[1] = 7;
+  constraints[1] = 8;
+  m.gather(row_values, arrays, globals, constraints);
+  const double expected[] = {11, 21, 13, 22, 7, 8};
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(row_values[r], expected[r - 1]) << r;
+  DVector2 back;
+  back.resize_all(2, 3);
+  back[1][2] = 99;  // unmapped: scatter clears it
+  DVector g, k;
+  m.scatter(back, g, k, row_values);
+  EXPECT_EQ(back[1][2], 0.0);
+  EXPECT_EQ(back[2][1], 21.0);
+  EXPECT_EQ(g.length, 1);
+  EXPECT_EQ(k[1], 8.0);
+  m.scatter_axpy(back, g, k, row_values, 0.5);
+  EXPECT_EQ(back[1][3], 19.5);
+  EXPECT_EQ(g[1], 10.5);
+  m.scatter_add(back, g, k, row_values);
+  EXPECT_EQ(k[1], 20.0);
+}
+
+}  // namespace
