@@ -16,7 +16,9 @@
 
 #include "eval/BasisPoint.h"
 #include "eval/EvaluatorStore.h"
+#include "eval/EvaluatorPool.h"
 #include "eval/SolutionSet.h"
+#include "expr/ThreadWorkspace.h"
 #include "problem/IDRecord.h"
 #include "text/TextFile.h"
 #include "problem/PDEData.h"
@@ -417,4 +419,60 @@ TEST(EvaluatorTest, VectorsInEveryDimension) {
     differ->valclass = Tree::Vector;
     EXPECT_EQ(raised([&] { b.ev.eval_vec(out, differ.t); }), "Error: Discontinuous conditional in Jacobian\n");
   }
+}
+
+namespace {
+// A linear mesh whose loader numbers the coefficients by the vertices, as the computational
+// mesh does for linear bases.
+struct LinearMesh : TestMesh {
+  using TestMesh::TestMesh;
+  void load_element(CellElement& e, int cell) override {
+    CoreMesh::load_element(e, cell);
+    for (int k = 1; k <= nvert && k <= e.ecofix.length; ++k) e.ecofix[k] = nodix(cell, k);
+  }
+};
+}  // namespace
+
+TEST(EvaluatorTest, PointFormsOfTheRootsAndEval) {
+  LinearMesh m{nullptr};
+  Basis::init_tables();
+  fill_square(m, 4);
+  m.resolve_nabors2();
+  Bench b;
+  b.slot->variable_count = 1;
+  // u = x + 2y by its vertex values (the linear coefficients).
+  SolutionSet set(1, 0, false);
+  set.nodal[1].resize(m.nnodes, m.nnodes);
+  for (int n = 1; n <= m.nnodes; ++n) set.nodal[1][n] = m.pos[n].x + 2 * m.pos[n].y;
+  b.ev.set_mesh(m);
+  b.ev.set_solution(&set, 0);
+  m.load_element(*b.ev.cell, 1);
+  Owned u(var("u")), x(coord(1));
+  // Located in the current cell: the field there; placed without locating: coordinates only.
+  const DPoint3 inside = b.ev.cell->center();
+  EXPECT_NEAR(b.ev.eval_root_p3(u.t, inside), inside.x + 2 * inside.y, 1e-14);
+  EXPECT_EQ(b.ev.eval_root_p2(x.t, DPoint2{0.7, 0.1}), 0.7);
+  EXPECT_EQ(b.ev.point->point.z, 0);
+  bool failed = true;
+  EXPECT_EQ(b.ev.eval_root_p2_flag(x.t, DPoint2{0.25, 0}, failed), 0.25);
+  EXPECT_FALSE(failed);
+  Owned bad(un(recipop, num(0)));
+  std::string message = raised([&] { EXPECT_EQ(b.ev.eval_root_p2_flag(bad.t, DPoint2{0, 0}, failed), 0); });
+  EXPECT_EQ(message, "");
+  EXPECT_TRUE(failed);
+  // EVAL(u, (0.3, 0.6)) finds its cell with a second evaluator of the pool, released after.
+  Tree* at = tri(pointval, num(0.3), num(0.6), num(0));
+  at->valclass = Tree::Point;
+  Tree* whole = bin(evalop, var("u"), at);
+  const int top = ThreadWorkspace::of_thread(-1).pool->top;
+  EXPECT_NEAR(b.value(whole), 0.3 + 1.2, 1e-14);
+  EXPECT_EQ(ThreadWorkspace::of_thread(-1).pool->top, top);
+  EXPECT_EQ(b.error(bin(evalop, var("u"), num(1))), "Error: Coordinate Point Expected\n");
+  EXPECT_EQ(ThreadWorkspace::of_thread(-1).pool->top, top);
+  // JUMP without a neighbour point.
+  std::string log;
+  Owned j(leaf(treeop::jump, 1));
+  EXPECT_EQ(raised([&] { b.ev.eval(j.t); }, &log),
+            "Error: Can't find JUMP Neighbor\nDid you mean to use a CONTACT boundary?\n");
+  EXPECT_NE(log.find("Missing Neighbor Pointer In JUMPVAR.\n"), std::string::npos);
 }
