@@ -428,7 +428,7 @@ double Evaluator::eval_special(const Tree* node) {
       if (node->index != 0 && p && !p->discontinuity_reported) {
         const double a = eval(node->left), b = eval(node->right);
         const double c = eval(node->extra);
-        if (std::fabs(a) > std::fabs(b)) {
+        if (branches_differ(std::fabs(a), std::fabs(b))) {
           const_cast<Tree*>(node)->index = 0;
           p->discontinuity_reported = 1;
           discontinuity(node, a, b);

@@ -24,6 +24,13 @@ struct CurrentNode {
   CurrentNode& operator=(const CurrentNode&) = delete;
 };
 
+// The one discontinuity test of every IF form checked while Jacobians are built: the
+// magnitudes of the two branches differ by more than 0.001 of their sum.
+inline bool branches_differ(double then_magnitude, double else_magnitude) {
+  const double d = then_magnitude - else_magnitude;
+  return (d < 0 ? -d : d) > 0.001 * (then_magnitude + else_magnitude);
+}
+
 // Grows a store indexed by number to hold entry k (capacity rounded up to a multiple of
 // step), new entries zero.
 template <class V>

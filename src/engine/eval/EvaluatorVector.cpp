@@ -161,9 +161,7 @@ int Evaluator::vector_if(DPoint3& out, const Tree* node) {
   const int t = eval_vec(out, node->left);
   const int ec = eval_vec(e, node->right);
   const double a = length(out), b = length(e);
-  // One test for every IF form: the branches' magnitudes differ by more than 0.001 of
-  // their sum, or their classes differ.
-  if (std::fabs(a - b) > 0.001 * (a + b) || t != ec) Parse_Error(node, discontinuous_text);
+  if (branches_differ(a, b) || t != ec) Parse_Error(node, discontinuous_text);
   if (c != 0) return t;
   out = e;
   return ec;

@@ -283,12 +283,20 @@ TEST(EvaluatorTest, TheDiscontinuityPromptShowsOncePerRun) {
   Owned again(indexed(tri(ifthen, num(5), num(1), num(0)), 1));
   EXPECT_EQ(b.ev.eval(again.t), 1);
   EXPECT_EQ(dialog_texts().size(), 1u);
+  // One test for both orders of the magnitudes; near-equal magnitudes never prompt.
+  b.slot->discontinuity_reported = 0;
+  Owned close(indexed(tri(ifthen, num(1.0005), num(-1), num(1)), 1));
+  EXPECT_EQ(b.ev.eval(close.t), 1.0005);
+  EXPECT_EQ(dialog_texts().size(), 1u);
+  Owned smaller(indexed(tri(ifthen, num(1), num(5), num(1)), 1));
+  EXPECT_EQ(b.ev.eval(smaller.t), 1);
+  EXPECT_EQ(dialog_texts().size(), 2u);
   // Quiet or batch: only logged.
   b.slot->discontinuity_reported = 0;
   b.slot->quiet = true;
   Owned third(indexed(tri(ifthen, num(-7), num(1), num(1)), 1));
   EXPECT_EQ(raised([&] { b.ev.eval(third.t); }, &log), "");
-  EXPECT_EQ(dialog_texts().size(), 1u);
+  EXPECT_EQ(dialog_texts().size(), 2u);
   EXPECT_NE(log.find("Values -7::1\n"), std::string::npos) << log;
 }
 
