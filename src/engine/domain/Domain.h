@@ -5,20 +5,44 @@
 
 #include <cstdint>
 #include <deque>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
+#include "base/BString.h"
 #include "domain/Periodic.h"
 #include "domain/Tolerances.h"
+#include "expr/TreeVector.h"
 #include "geometry/DPoint.h"
+#include "text/BStringVector.h"
+#include "text/TextLoc.h"
 #include "vector/LVector.h"
 
+class BCTable;
 class DLinearTable;
 class EdgeList;
 class Evaluator;
 class FaceList;
 class JointList;
 class LoopList;
+class NVector;
+class PDEData;
+class Parameter;
 class RegionList;
+class Tree;
+
+// The grid selectors the feature build reads, as the grid stage copies them from the
+// problem's SELECT settings (GRIDARC in degrees; FEATURE_INDUCTION below 0 when not given).
+// GROW2D is read from the problem record itself (0.25 without one).
+struct FeatureSelectors {
+  int32_t NGRID = 15;
+  double GRIDARC = 25;
+  double ASPECT = 2;
+  double MIN_FEATURE = 0;
+  double ZCURVATURE = 0;
+  int32_t FEATURE_INDUCTION = -1;
+  TextLoc NGRID_where;  // the SELECT statement that set NGRID
+};
 
 class Domain {
 public:
@@ -47,9 +71,104 @@ public:
   double threed_feature(const DPoint3& p, double dx, double dy, int region,
                         Evaluator* evaluator) const;
 
+  // The header values of source (dimension, feature sizes, flags, feature passes, z map and
+  // the tolerance record), no records; sheetcount becomes this domain's surface count.
+  void short_copy(const Domain& source);
+
+  // ---- The log listing and the point-in-region search.
+  // "label text " and the domain's header, bounds, surfaces and every record.
+  void print_domain(FILE* file, const char* label, const char* text) const;
+  // 1 inside the region, 0 on its boundary, -1 outside (2D).
+  int test_region(const DPoint3& p, int region) const;
+  // test_region's answer for the first excluded region that does not leave p outside, or -1.
+  int exclude_point(const DPoint3& p) const;
+  // The include region holding p (the later-declared one on a shared boundary); 0 inside an
+  // excluded region or in none.
+  int find_region(const DPoint3& p) const;
+  int find_region(double x, double y) const { return find_region(DPoint3{x, y, 0}); }
+  // find_region at p, then at p shifted by +dx, +dy, -dx and -dy in turn.
+  int find_region(const DPoint3& p, double dx, double dy) const;
+  // Every region's box from its loops' edges, widened by 0.001 of its extent.
+  void bound_regions();
+  // Every joint's region list from its edges' regions (fixed points also by location).
+  void find_reglist();
+  int find_region_name(const BString& name) const;
+  int find_layer_name(const BString& name) const;
+  int find_sheet_name(const BString& name) const;
+  // The first region carrying the tag, else the first with it as base region, else the
+  // include region of that number, else 0 (regions: the list to search, null for this one's).
+  int find_region_tag(const RegionList* list, int tag) const;
+  // "Layer %d('%s') Region %d('%s')" and its shorter forms, for messages naming a region.
+  void region_label(BString& out, int region, int layer) const;
+  void region_label(BString& out, int region) const;
+
+  // ---- Feature sizes: every joint's size and every live edge's feature table.
+  int build_features(int ngrid, Evaluator* evaluator, int sheet);
+  void resolve_features(Evaluator* evaluator, int sheet);
+  // The graded size at p from the line and arc edges and the feature joints.
+  double space_feature(const DPoint3& p, double grade) const;
+  // The size at a boundary point (owner: its edge, or minus its joint) limited by every other
+  // live edge.
+  double bdry_feature(const DPoint3& p, int owner, double size, double grade) const;
+  // The smallest of the problem's mesh-spacing controls at p for the edge (0 none) and
+  // region; 1e300 when none.
+  double user_feature(const DPoint3& p, int region, int edge, Evaluator* evaluator) const;
+  double gspace_feature(const DPoint3& p, int region, Evaluator* evaluator, double grade) const;
+  // Distance from p to the nearest crossing of p-probe with an edge that does not meet the
+  // edge's joints; 1e37 when none.
+  double near_edge(int edge, const DPoint3& p, const DPoint3& probe, double tolerance) const;
+  // Thins every edge's feature table where the sizes vary smoothly.
+  void shrink_features();
+  // Offers a warning the user may accept (raised in quiet runs).
+  void warn(const char* text) const;
+
+  // ---- Boundary-condition maps and materials.
+  void joint_bcs(BCTable& table, int nvars);
+  void edge_bcs(BCTable& table, int nvars);
+  int find_joint_bc(int joint, int variable, const BCTable& table) const;
+  int find_edge_bc(int edge, int variable, const BCTable& table) const;
+  int find_face_bc(int face, int variable, const BCTable& table) const;
+  int find_surf_bc(int number, int variable, const BCTable& table) const;
+  [[noreturn]] void bc_conflict(int variable, const TextLoc& where) const;
+  // Regions the equations cannot tell apart (equal active variables and regional
+  // definitions) share a material.
+  void sort_materials(const Parameter* parameters);
+
+  // ---- Periodic transforms and jump maps.
+  // "Warp To" and "Warp From" of every map from its mapping expression.
+  void get_periodic_transforms(int d, Evaluator* evaluator);
+  int periodic_joint(int joint, int map, DPoint3& image) const;
+  void mix_periodics();
+  void qualify_joints();
+  void map_jumps1(const BCTable& table, int nvars);
+  void map_jumps2(const BCTable& table, int nvars);
+  void map_jumps3(const BCTable& table, int nvars);
+
+  // ---- Surface projections, splines and fillets.
+  // Moves p onto F = 0 along the gradient G (bracket and bisection, else one vertical step).
+  void push_to_surface(DPoint3& p, const Tree* F, const Tree* G, Evaluator* evaluator,
+                       double scale) const;
+  void push_dir_to_surface(DPoint3& p, const Tree* F, const Tree* G, const DPoint3& direction,
+                           Evaluator* evaluator, double scale) const;
+  // Makes the edges of a chain of joints the cubic spline through them.
+  void make_spline_edges(const LVector& chain, const LVector& chain_edges);
+  // Replaces every FILLET or BEVEL connector by its arc or line, setting the corner back.
+  void filletize();
+
   int32_t dimension = 0;
   int32_t featurepasses = 2;
   Tolerances tolerances;
+  // ---- The domain record's header and its lookup tables.
+  PDEData* problem = nullptr;  // the owning problem (pauses, evaluator); not owned
+  BString name;
+  double minfeature = 0, maxfeature = 0, aspect = 0, zmax = 0;
+  uint8_t regular = 0, curved = 0, axial = 0, hourglass = 0;
+  int32_t nmaterials = 0, sheetcount = 0, zperiodic = 0;
+  int32_t meshspacing = 0;  // the global MESH_SPACING control (0 none)
+  LVector excluded, matmap, jumpjoints, jumpedges, jumpfaces, featurejoints;
+  BStringVector regionnames, layernames, sheetnames;
+  treeVECTOR sheetfuns;  // extrusion surface definitions as the script gave them
+  FeatureSelectors selectors;
   std::deque<Periodic> maps;  // map m at position m - 1
   JointList* joints = nullptr;  // not owned
   EdgeList* edges = nullptr;    // not owned

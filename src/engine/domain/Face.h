@@ -10,6 +10,8 @@
 #include "vector/NVector.h"
 
 class Domain;
+class Edge;
+class Modifier;
 class Tree;
 
 enum FaceKind : int { surface_face = 1, sidewall_face = 2, named_face = 3 };
@@ -24,6 +26,12 @@ public:
   // -1 or +1 for the side r holds or takes; 0 when both sides hold other regions.
   int attach_region(int r);
   void print(FILE* file, const Domain& domain) const;
+  // The surface function F of the face standing on the edge (0 on the edge's curve) and its
+  // gradient, simplified and classified; curved when the gradient depends on the coordinates.
+  void edge_function(const Edge& edge, Modifier& m);
+  // Revolves the face function: form 1 reads coordinate 2 as the radial coordinate, form 2
+  // coordinate 1; the gradient is rebuilt from the new function.
+  void axiface_function(int form, Modifier& m);
 
   int32_t number = 0;
   int32_t bcset = 0;

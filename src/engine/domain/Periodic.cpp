@@ -1,6 +1,18 @@
 // Partner lookup and listing of a periodic map.
 #include "domain/Periodic.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "expr/Tree.h"
+
+Periodic::Periodic() {
+  warp_to.identity();
+  warp_from.identity();
+}
+
+Periodic::~Periodic() { Free_Tree(&Pmap); }
+
 int Periodic::partner(const LVector& first, const LVector& second, int record) {
   for (int i = 1; i <= first.length && i <= second.length; ++i) {
     if (first[i] == record) return second[i];
@@ -12,4 +24,38 @@ int Periodic::partner(const LVector& first, const LVector& second, int record) {
 void Periodic::print_map(FILE* file) const {
   fprintf(file, " [map %d: %d joint pairs, %d edge pairs, %d face pairs]", number,
           joints1.length, edges1.length, faces1.length);
+}
+
+bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) const {
+  DPoint3 r;
+  (forward ? warp_to : warp_from).apply(r, p);
+  const double d = std::sqrt((r.x - q.x) * (r.x - q.x) + (r.y - q.y) * (r.y - q.y) + (r.z - q.z) * (r.z - q.z));
+  return d <= fuzz;
+}
+
+int periodic_list::one_more(PeriodicList& list) {
+  if (list.count >= list.capacity) resize(list, list.count, list.capacity * 6 / 5 + 4);
+  const int n = list.count + 1;
+  resize(list, n, list.capacity);
+  list.maps[static_cast<size_t>(n)] = std::make_unique<Periodic>();
+  list.maps[static_cast<size_t>(n)]->number = n;
+  return n;
+}
+
+void periodic_list::resize(PeriodicList& list, int n, int c) {
+  c = std::max(c, n);
+  if (list.capacity < c || list.maps.empty()) {
+    list.maps.resize(static_cast<size_t>(std::max(c, list.capacity)) + 1);
+    list.capacity = std::max(c, list.capacity);
+  }
+  list.count = n;
+}
+
+void periodic_list::destruct(PeriodicList& list) {
+  list.maps.clear();
+  list.maps.shrink_to_fit();
+  list.count = list.capacity = 0;
+  list.jointwork.release();
+  list.edgework.release();
+  list.facework.release();
 }

@@ -1,13 +1,31 @@
-// A periodic map as the boundary records' prints read it: the pairs of joints, edges and faces
-// it relates and its own listing. The mesh generator's periodic record grows from this one.
+// A periodic map: the mapping expression that sends a master boundary point to its image,
+// its affine forward and inverse transforms, and the pairs of joints, edges and faces it
+// relates, with the listing the boundary records' prints use.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+
+#include "domain/PairList.h"
+#include "geometry/DPoint.h"
+#include "geometry/DTransform.h"
+#include "vector/DVector.h"
+#include "vector/NVector.h"
+
+#include <vector>
 
 #include "vector/LVector.h"
 
+class Tree;
+
 class Periodic {
 public:
+  Periodic();
+  ~Periodic();
+  Periodic(const Periodic&) = delete;
+  Periodic& operator=(const Periodic&) = delete;
+
   // The partner of a record in pairs (first[i], second[i]); 0 when the record is in no pair.
   static int partner(const LVector& first, const LVector& second, int record);
   int partner_joint(int j) const { return partner(joints1, joints2, j); }
@@ -16,6 +34,38 @@ public:
   // The map's own listing: " [map N: J pairs, E pairs, F pairs]".
   void print_map(FILE* file) const;
 
+  // Whether q lies within `fuzz` of the image of p (forward) or of its source.
+  bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
+
   int number = 0;
   LVector joints1, joints2, edges1, edges2, faces1, faces2;
+  uint8_t flag = 0;      // 1 for the z-periodic map of a layered domain
+  Tree* Pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
+  // The map proper: skipped while inactive; per variable a weight (positive periodic, else
+  // antiperiodic) and the variable whose coefficients are the image; the transform to the
+  // image and back; the tolerance of mapped-point tests; the coefficient pairs.
+  uint8_t inactive = 0, pointmap = 0;
+  DVector perwate;
+  NVector coefmap;
+  double fuzz = 1e-9;
+  DTransform warp_to, warp_from;
+  PairList jointpairs, edgepairs, facepairs, coefficientpairs;  // edgepairs: (master, image)
 };
+
+// The periodic maps of a domain, numbered from 1; the list owns them.
+class PeriodicList {
+public:
+  Periodic& operator[](int m) { return *maps[static_cast<size_t>(m)]; }
+  int32_t count = 0, capacity = 0;
+  std::vector<std::unique_ptr<Periodic>> maps;  // slots 0..capacity, slot 0 empty
+  NVector jointwork, edgework, facework;
+};
+
+namespace periodic_list {
+// A new empty map appended to the list (capacity * 6 / 5 + 4 when full); its number.
+int one_more(PeriodicList& list);
+// Count n, capacity at least max(c, n); existing maps keep their slots.
+void resize(PeriodicList& list, int n, int c);
+// Destroys every map and releases the storage and work lists.
+void destruct(PeriodicList& list);
+}  // namespace periodic_list

@@ -10,6 +10,14 @@
 #include "draw/DrawList.h"
 #include "draw/PageList.h"
 #include "draw/PlotStyle.h"
+#include "draw/Viewpoint.h"
+#include "geometry/Bounds.h"
+#include "geometry/DRect3.h"
+#include "geometry/DTransform.h"
+#include "geometry/LPoint3Vector.h"
+#include "geometry/LPointVector.h"
+#include "geometry/SPoint3Vector.h"
+#include "geometry/SPoint4Vector.h"
 #include "geometry/DPoint2Vector.h"
 #include "geometry/DPoint3Vector.h"
 #include "geometry/DRect2.h"
@@ -192,6 +200,48 @@ public:
                     double value);
   void legend_value(int digits, int d, double y, double value_x, double value);
 
+  // 3D box and view (log flags 1 x, 2 y, 4 z; corners 1..8 as in corner_of).
+  void set_box3d(const Bounds& box, int flags, bool equal_xy, bool equal_z, float unused, float c);
+  void set_view3d(Viewpoint& v);
+  void draw_box3d(const Bounds& box, const char* x_name, const char* y_name, const char* z_name, bool no_values);
+  void box_axis(int a, int b, int c, bool align, const char* name, double va, double vb, bool no_values);
+  void box_edge(int i, int j, int n);
+  // Screen point of p under the view transform, and its depth.
+  DPoint2 project3d(const DPoint3& p, double* depth = nullptr) const;
+  SPoint project_unit(const DPoint3& p) const;
+  SPoint project_unit_log(const DPoint3& p, int flags) const;
+  void move3d(const DPoint3& p) { move3d_log(p, 0); }
+  void move3d_xyz(double x, double y, double z) { move3d_log({x, y, z}, 0); }
+  void move3d_log(const DPoint3& p, int flags);
+  void move3d_log_xyz(int flags, double x, double y, double z) { move3d_log({x, y, z}, flags); }
+  void draw3d(const DPoint3& p) { draw3d_log(p, 0); }
+  void draw3d_xyz(double x, double y, double z) { draw3d_log({x, y, z}, 0); }
+  void draw3d_log(const DPoint3& p, int flags);
+  void draw3d_log_xyz(int flags, double x, double y, double z) { draw3d_log({x, y, z}, flags); }
+  void line3d(const DPoint3& a, const DPoint3& b) { line3d_log(a, b, 0); }
+  void line3d_log(const DPoint3& a, const DPoint3& b, int flags);
+  void line3d_z(const DPoint2& a, const DPoint2& b, double z) { line3d_log({a.x, a.y, z}, {b.x, b.y, z}, 0); }
+  void line3d_z_log(const DPoint2& a, const DPoint2& b, int flags, double z) {
+    line3d_log({a.x, a.y, z}, {b.x, b.y, z}, flags);
+  }
+  void rect3d(const DPoint3& a, const DPoint3& b) { rect3d_op(DLrect, a, b); }
+  void rect3d_fill(const DPoint3& a, const DPoint3& b) { rect3d_op(DLrectfill, a, b); }
+  void polyline3d(const DPoint3Vector& points);
+  void polyline3d_xyz(const DVector& x, const DVector& y, const DVector& z);
+  void polyline3d_xy_z(const DVector& x, const DVector& y, double z);
+  void polyline3d_points_z(const DPoint2Vector& points, double z);
+  void text3d(const DPoint3& p, const char* text);
+  void text3d_string(const DPoint3& p, const BString& text) { text3d(p, text.c_str()); }
+  void arc3d(const DPoint2& p, double z, double rx, double ry, double a0, double sweep);
+  void arc3d_clipped(const DPoint2& p, const DRect2& box, double z, double rx, double ry, double a0, double sweep);
+  void draw_orientation_icon(double distance, double azimuth, double elevation);
+
+  // GL geometry, recorded on the Data list in model coordinates for the GL view to replay.
+  void gl_box(DRect3& box);
+  void gl_triangles(const SPoint4Vector& vertices, const LPoint3Vector& cells);
+  void gl_lines(const LPointVector& lines);
+  void gl_linelist(const SPoint3Vector& segments);
+
   // Output of the whole drawing.
   // The Data, Label, Header and Footer display lists as sections 4n .. 4n+3.
   void write_lists(BFile& stream, int n);
@@ -231,6 +281,16 @@ public:
   double x_span = 1, y_span = 1, x_centre = 0, y_centre = 0;
   double x_text_unit = 0, y_text_unit = 0;
 
+  // 3D box and view: divisors of the view transform, box limits after logarithms, margin
+  // factor, the view and rotation transforms, the box corners (1-based) and the 3D box.
+  double scale3_x = 1, scale3_y = 1, scale3_z = 1;
+  double box3_limits[6] = {};
+  float margin3 = 1.1f;
+  DTransform view3, rotation3;
+  DPoint3 data_corners[9] = {}, scaled_corners[9] = {};
+  DPoint2 projected_corners[9] = {};
+  Bounds box3d;
+
 protected:
   // The palette kind of contour bands comes from the style.
   int band_colour(int band, int bands) const { return PlotStyle::level_colour(style, band, bands); }
@@ -245,6 +305,10 @@ private:
   void put_arc(int op, const DRect2& box, double a, double b);
   void put_triangle(int op, const DPoint2& a, const DPoint2& b, const DPoint2& c);
   void put_unit_poly(int op) { current_list->put_poly(op, unit_points); }
+  void rect3d_op(int op, const DPoint3& a, const DPoint3& b);
+  // The arc points of arc3d, handed one by one to next (the first is the start point).
+  template <class Next>
+  void arc3d_points(const DPoint2& p, double rx, double ry, double a0, double sweep, Next next);
 
   std::mt19937 label_random_{5489u};
 };

@@ -25,6 +25,7 @@
 #include "vector/BVector.h"
 #include "vector/BitVector.h"
 #include "vector/DVector.h"
+#include "vector/LDVector.h"
 #include "vector/LDVector2.h"
 #include "vector/LVector.h"
 #include "vector/LVector2.h"
@@ -32,7 +33,13 @@
 #include "vector/NVector2.h"
 
 class BasisPoint;
+class BorderTree;
+struct Bounds;
+class Drawing;
+struct DRect2;
+struct Viewpoint;
 class DebugMesh;
+class Evaluator;
 struct DPlane;
 // The cell workspace of the evaluation code (eval/CellElement.h); the mesh holds its own one
 // by pointer, so this header stays below the evaluation layer.
@@ -172,7 +179,8 @@ public:
   virtual void load_elements() {}
   virtual void load_element1(int /*cell*/) {}
   virtual void load_element_pair(int /*a*/, int /*b*/) {}
-  virtual void after_linearize() {}
+  // Linearization made sub-cells: row i of kcells lists the sub-cells of parent cell i.
+  virtual void after_linearize(const LMatrix& /*kcells*/) {}
   virtual int side_walk_stop(int /*side*/) { return 0; }
   virtual void before_split1(int /*cell*/) {}
   virtual void after_split1(int /*cell*/, int /*newcell*/, int /*node*/) {}
@@ -447,6 +455,49 @@ public:
   static constexpr const char* bad_cell_type = "Bad Cell Type (%s)";
   static constexpr const char* bad_cell_geometry = "Bad Cell Geometry (%s)";
 
+  // ---- Drawing on a canvas.
+  // Side k of a 2D cell, straight or through its curved midpoint.
+  void draw_side_border(Drawing& d, int cell, int k);
+  // The domain outline: region borders (2D; an interface is drawn from both sides), the
+  // segments (1D) or the box (3D).
+  void draw_outline(Drawing& d, Bounds& bounds, Viewpoint& view, const char* x_name, const char* y_name,
+                    const char* z_name);
+  // The triangles of a region (0 all), filled or outlined in the colours of their levels.
+  void draw_mesh(Drawing& d, const DPoint3Vector& points, const LVector& levels, int region, bool filled, int n);
+  void show_region_mesh(Drawing& d, int region, const DRect2& window, const DPoint3Vector& points,
+                        const char* x_label, const char* y_label, const LVector& levels, bool filled);
+  void show_mesh(Drawing& d, const DRect2& window, const char* x_label, const char* y_label, const LVector& levels,
+                 bool filled);
+  void show_dbmesh(Drawing& d, const DRect2& window, const char* x_label, const char* y_label, const LVector& levels,
+                   bool filled, int frame_colour, bool numbers);
+  void draw_node_boxes(Drawing& d, double size);
+  // The physical point at t along the side from vertex a to vertex b, through the cell map.
+  DPoint3 side_point(int cell, int a_vertex, int b_vertex, double t);
+  static constexpr const char* zero_region = "ZERO REGION";
+
+  // ---- Spacing queries.
+  // Graded points along a segment of length L: spacing (start, general, end) growing at rate t
+  // from both ends, at least `mincount` steps; n + 1 positions and spacings.
+  void spreadout(DVector& dist, DVector& scal, const double spacing[3], int mincount, double L, double t);
+  // The spacing the mesh controls ask for at a boundary node (at most `default_spacing`).
+  double border_feature(int node, Evaluator* evaluator);
+  // min(default spacing, GROW2D * distance + spacing over the border entries), lowered by the
+  // listed mesh controls; `mean` receives the mean of the two smallest distances. With a
+  // tree built over the same border list the answer is the same, found faster.
+  double bspace_feature(const DPoint3& p, const LDVector& border, const NVector& controls, Evaluator* evaluator,
+                        double* mean = nullptr, const BorderTree* tree = nullptr);
+  // The same through the region's border boxes, with GROW3D.
+  double boxed_bspace_feature(const DPoint3& p, const LDVector& border, BoxGrid& grid, const NVector& controls,
+                              Evaluator* evaluator);
+  // The border boxes of region r; the box size used, 0 when none were built.
+  double build_border_boxes(int region);
+  // Mesh control k's spacing at p; raises unless it is a positive number.
+  double control_spacing(int k, const DPoint3& p) const;
+  static constexpr const char* interior_border_node = "Interior Node in Border_Feature!";
+  static constexpr const char* too_many_border_boxes = "Too Many Border Boxes";
+  static constexpr const char* bad_control_spacing = "Mesh spacing %g is not positive at (%g,%g,%g)";
+  static constexpr const char* bad_spread_spacing = "Bad Spacing for Graded Points";
+
   // ---- Small readers.
   bool cell_live(int c) const { return c >= 1 && c <= ncells && (cellflags[c] & CellFlag::LIVE); }
   bool node_live(int n) const { return n >= 1 && n <= nnodes && (nodeflags[n] & NodeFlag::LIVE); }
@@ -461,6 +512,8 @@ protected:
   void give_work(LVector& list);
 
 private:
+  double lower_by_controls(double h, const DPoint3& p, const NVector& controls) const;
+  double scan_border(const DPoint3& p, const LDVector& border, double grow, double h, double* mean) const;
   // A new cell of the region with these vertices, listed in their node cell lists.
   int make_cell(std::initializer_list<int> vertices, int region);
   int make_kind_node(const DPoint3& p, int kind, int bdid, const DPoint3& box, int count);

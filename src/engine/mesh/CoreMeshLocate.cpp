@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void cell_error(const char* format, const BasisDescriptor* d) {
   char text[96];
-  snprintf(text, sizeof text, format, d ? d->name : "");
+  snprintf(text, sizeof text, format, (d ? *d : basis_descriptor(0)).name);
   Exec_Error(text);
 }
 
@@ -181,7 +181,8 @@ double CoreMesh::curved_tet_coords(int cell, BasisPoint& bp) {
 }
 
 double CoreMesh::cell_coords(int cell, BasisPoint& bp) {
-  const BasisDescriptor* d = (cellflags[cell] & CellFlag::WARPED) ? gbasis : lbasis;
+  const BasisDescriptor* d = cell_live(cell) && (cellflags[cell] & CellFlag::WARPED) ? gbasis : lbasis;
+  if (cell < 1 || cell > ncells) d = nullptr;
   switch (d ? d->id : 0) {
     case 1:
     case 2:
@@ -204,7 +205,8 @@ double CoreMesh::cell_coords(int cell, BasisPoint& bp) {
 }
 
 void CoreMesh::straight_cell_coords(int cell, const DPoint3& p) {
-  const BasisDescriptor* d = (cellflags[cell] & CellFlag::WARPED) ? gbasis : lbasis;
+  const BasisDescriptor* d = cell_live(cell) && (cellflags[cell] & CellFlag::WARPED) ? gbasis : lbasis;
+  if (cell < 1 || cell > ncells) d = nullptr;
   double lambda[5] = {};
   switch (d ? d->id : 0) {
     case 1:

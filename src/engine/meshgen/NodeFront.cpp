@@ -2,12 +2,15 @@
 // lookup and the progress report.
 #include "meshgen/NodeFront.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "draw/Drawing.h"
+#include "geometry/DRect2.h"
 #include "geometry/DGeom.h"
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
@@ -46,6 +49,39 @@ void NodeFront::set_mapping(const DPoint3& normal, const DPoint3& second_axis) {
 }
 
 DPoint2 NodeFront::mapped_point(const DPoint3& p) const { return {dot(p, u), dot(p, v)}; }
+
+void NodeFront::mapped_line(Drawing& d, const DPoint3& a, const DPoint3& b) const {
+  d.line(mapped_point(a), mapped_point(b));
+}
+
+void NodeFront::mapped_cell(Drawing& d, const DPoint3& a, const DPoint3& b, const DPoint3& c, int fill,
+                            int edge) const {
+  d.fill_triangle(mapped_point(a), mapped_point(b), mapped_point(c), fill, edge, 7);
+}
+
+void NodeFront::plot_frame(Drawing& d, int r) const {
+  if (!target) return;
+  DRect2 box{1e300, 1e300, -1e300, -1e300};
+  bool seen = false;
+  const int first = r < 1 ? 1 : r, last = r < 1 ? target->borders.length : std::min(r, target->borders.length);
+  for (int k = first; k <= last; ++k) {
+    const LDVector& border = target->borders[k];
+    for (int i = 1; i <= border.length; ++i) {
+      const int n = border.keys[i];
+      if (n < 1 || n > target->nnodes) continue;
+      const DPoint2 q = mapped_point(target->pos[n]);
+      box.xmin = std::min(box.xmin, q.x);
+      box.ymin = std::min(box.ymin, q.y);
+      box.xmax = std::max(box.xmax, q.x);
+      box.ymax = std::max(box.ymax, q.y);
+      seen = true;
+    }
+  }
+  if (!seen) return;
+  d.select_list(1);
+  d.frame_plot(box, 0, true, "X", "Y");
+  d.refresh();
+}
 
 bool NodeFront::mapped_insect(const DPoint3& a, const DPoint3& b, const DPoint3& c, const DPoint3& d,
                               double m, DPoint2& crossing) const {

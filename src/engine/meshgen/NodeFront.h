@@ -12,6 +12,7 @@
 #include "vector/NVector.h"
 
 class CompMesh;
+class Drawing;
 class Domain;
 class PDEData;
 class Tree;
@@ -29,6 +30,13 @@ public:
   void set_mapping(const DPoint3& normal, const DPoint3& second_axis);
   // (p.u, p.v).
   DPoint2 mapped_point(const DPoint3& p) const;
+  // The line between the mapped points.
+  void mapped_line(Drawing& d, const DPoint3& a, const DPoint3& b) const;
+  // The mapped triangle filled with `fill` and outlined in `edge`.
+  void mapped_cell(Drawing& d, const DPoint3& a, const DPoint3& b, const DPoint3& c, int fill, int edge) const;
+  // Frames the drawing around the mapped border nodes of a region (every region below 1);
+  // nothing when there is no border node.
+  void plot_frame(Drawing& d, int region) const;
   // Whether a-b crosses c-d in the plane with both segment parameters inside (-m, 1+m); the
   // second form writes the crossing.
   bool mapped_insect(const DPoint3& a, const DPoint3& b, const DPoint3& c, const DPoint3& d, double m) const;

@@ -21,7 +21,7 @@ void PDEData::pause_quit(const char* message, int code) {
 }
 
 void PDEData::tick() {
-  ++ticks;
+  ticks.fetch_add(1, std::memory_order_relaxed);
   while (interrupt_word.load(std::memory_order_relaxed) == 1)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   switch (interrupt_word.load(std::memory_order_relaxed)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "base/BString.h"
@@ -17,6 +18,7 @@
 #include "problem/VariableList.h"
 #include "text/symtab.h"
 #include "text/BStringVector.h"
+#include "text/TextLoc.h"
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 
@@ -35,6 +37,17 @@ class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
 class SolutionSet;    // one stored state of the solution
+
+class PlotList;       // every plot object of the script, by plot index
+class PlotTimeList;   // the plot-time records
+class PlotBaseList;   // the shared plot domains
+
+// Frees a plot list of the problem record; each body lives with its list's class (plot/).
+struct PlotListRelease {
+  void operator()(PlotList* list) const;
+  void operator()(PlotTimeList* list) const;
+  void operator()(PlotBaseList* list) const;
+};
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
@@ -162,6 +175,22 @@ public:
   RANTABLE* random = nullptr;          // the job's random table
   std::vector<double> cell_errors;  // combined errors by cell number of the last error measure
 
+  // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
+  // parse starts and freed with the record; the other lists hold plot indices.
+  std::unique_ptr<PlotList, PlotListRelease> plot_list;
+  std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
+  std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
+  LVector monitors, plots, histories, stage_histories, exports;
+  // Plotting defaults each plot copies when it is made (SELECT).
+  uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
+  int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis
+  int32_t CONTOURS = 32;
+  int32_t PENWIDTH = 0;
+  int32_t palette = 0;      // 0 spectral, 1 thermal colours
+  int32_t font_family = 0;  // 0 sans serif, 1 serif
+  int32_t font_style = 0;   // bit 2 bold, bit 1 italic
+  Domain* domain = nullptr;  // the problem domain, not owned here
+
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);
   // a nonzero code returns at once.
@@ -171,7 +200,7 @@ public:
   double EXCLUDERANGE = 0.5;  // exclusion factor of the 3D front
   uint8_t parentcheck = 0;    // front links are checked against the parent mesh's faces
   uint8_t FRONTMESH = 0;      // debug switch of the front meshers
-  int64_t ticks = 0;          // polls so far (calls of tick)
+  std::atomic<int64_t> ticks{0};  // polls so far (calls of tick), from any thread
   // The engine's poll point in long loops, meshers and solves: counts the call and answers
   // the interrupt word: a pause waits in 200 ms steps while the word stays 1; a stop test
   // raises "TEST_STOP INTERRUPT" (category 1), a close category 101, a halt category 108.
@@ -183,10 +212,11 @@ public:
   double GROW2D = 0.25, GROW3D = 0.25;
   uint8_t DOFULLBORDER = 0;
   // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
-  // evaluated at the point.
+  // evaluated at the point; where is the script position that errors about it name.
   struct MeshControl {
     double value = 0;
     std::function<double(double x, double y, double z)> expression;
+    TextLoc where;
   };
   std::vector<MeshControl> mesh_controls;  // control k at position k - 1
 };

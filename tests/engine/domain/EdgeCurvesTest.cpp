@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "support/CurveFixture.h"
+#include "symbolic/Metric.h"
 #include "support/Raised.h"
 
 namespace {
@@ -119,6 +120,79 @@ TEST_F(Curves, SweepArcKeepsItsSweepAndMakesTheEndJoint) {
   EXPECT_NEAR(joints[2].position.y, -1, 1e-14);
   const double box[6] = {-1, -1, 0, 1, 1, 0};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(x.box[k], box[k], 1e-14) << k;
+}
+
+TEST_F(Curves, CentreAndTiltGivesCirclesAndEllipsesWithTheirLengths) {
+  const int circle = edges.make_arc_edge(joint(2, 0), joint(0, 2), 0, 1, {0, 0, 0}, 0, 35, tol, where,
+                                         BString());
+  EXPECT_EQ(edges[circle].type, arc_edge);
+  EXPECT_NEAR(edges[circle].length, pi, 1e-14);
+  const int ell = edges.make_arc_edge(joint(3, 0), joint(0, 1), 0, 1, {0, 0, 0}, 0, 0, tol, where,
+                                      BString("e"));
+  const Edge& x = edges[ell];
+  EXPECT_EQ(x.type, erc_edge);
+  EXPECT_TRUE(x.flags & edge_curve);
+  EXPECT_NEAR(x.arc.radii.x, 3, 1e-14);
+  EXPECT_NEAR(x.arc.radii.y, 1, 1e-14);
+  EXPECT_NEAR(x.length, 3.341223305139, 1e-9);  // a quarter of the perimeter (fine quadrature)
+  EXPECT_NEAR(x.box[4], 1, 1e-15);
+  // The same ellipse walked back is the same edge.
+  EXPECT_EQ(edges.make_arc_edge(x.end, x.start, 0, 1, {0, 0, 0}, 0, 0, tol, where, BString("f")), -ell);
+  EXPECT_EQ(edges[ell].names.length(), 2);
+  const std::string at = "category 100: Line 0 Col 0: ";
+  EXPECT_EQ(raised([&] {
+              edges.make_arc_edge(joint(1, 0), joint(2, 1), 0, 1, {0, 0, 0}, 0, 0, tol, where, BString());
+            }),
+            at + "Bad Arc. No ellipse passes through the given points.");
+  EXPECT_EQ(raised([&] {
+              edges.make_arc_edge(joint(1, 0), joint(2, 1), 0, 9, {0, 0, 0}, 0, 0, tol, where, BString());
+            }),
+            at + "Arc Specification is ambiguous\n(More than one ellipse satisfies the specification)");
+}
+
+TEST_F(Curves, SplittingKeepsTheCurveAndTheLengthsAddUp) {
+  const int a = joint(0, 0), b = joint(4, 0), m = joint(1, 0);
+  const int line = edges.make_line_edge(a, b, tol, BString("bottom"));
+  tol.shortseg = 1e300;
+  const auto [first, shortest] = edges.split(line, m, tol);
+  EXPECT_EQ(edges[first].start, a);
+  EXPECT_EQ(edges[first].end, m);
+  EXPECT_EQ(edges[line].start, m);
+  EXPECT_EQ(edges[line].end, b);
+  EXPECT_EQ(edges[first].length, 1);
+  EXPECT_EQ(edges[line].length, 3);
+  EXPECT_EQ(shortest, 1);
+  EXPECT_EQ(edges[line].split_bases.length, 1);
+  EXPECT_NEAR(edges[first].line[2], 0, 1e-15);
+  // A 270-degree circle split at its bottom keeps its turning direction in both parts.
+  const int s = joint(1, 0);
+  const int arc = edges.make_arc_edge(s, 0, 0, 3, {0, 0, 0}, 0, 1.5 * pi, tol, where, BString());
+  const int bottom = joint(-1, 0);
+  const auto parts = edges.split(arc, bottom, tol);
+  EXPECT_NEAR(edges[parts.first].length, pi, 1e-12);
+  EXPECT_NEAR(edges[arc].length, pi / 2, 1e-12);
+  EXPECT_GT(edges[arc].arc.sweep, 0);
+  const int cubic = edges.new_edge(joint(0, 5), joint(1, 5), BString());
+  edges[cubic].type = cubic_edge;
+  EXPECT_EQ(raised([&] { edges.split(cubic, joint(0.5, 5), tol); }),
+            "category 100: Line 0 Col 0: Illegal Intersection with Spline Edge");
+}
+
+TEST_F(Curves, AVerticalEdgeFromAnAxisJointIsACircleAboutTheAxis) {
+  const int a = joints.add_joint({0, 0, 0}, 'y'), b = joints.add_joint({0, 0, 0}, 'y');
+  joints[a].given = {2, 1, 3};
+  joints[b].given = {2, 1, 1};
+  EXPECT_EQ(raised([&] { edges.make_vline_edge(a, b, tol, BString(), nullptr); }),
+            "Error: NULL Metric pointer in make_vline_edge\n");
+  Metric metric;
+  const int e = edges.make_vline_edge(a, b, tol, BString(), &metric);
+  const Edge& x = edges[e];
+  EXPECT_EQ(x.type, arc3_edge);
+  EXPECT_EQ(x.arc.axis, 'y');
+  EXPECT_EQ(x.arc.radii.z, 2);
+  EXPECT_NEAR(x.arc.sweep, 2 * pi - 2, 1e-15);
+  EXPECT_NEAR(x.length, 2 * (2 * pi - 2), 1e-14);
+  EXPECT_EQ(edges.make_vline_edge(a, b, tol, BString(), &metric), e);
 }
 
 }  // namespace

@@ -16,27 +16,18 @@
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "problem/PDEData.h"
+#include "support/DomainRecords.h"
 #include "support/LogCapture.h"
+#include "support/Raised.h"
 
 namespace {
 
-struct Lists : ::testing::Test {
-  Domain domain;
-  JointList joints;
-  EdgeList edges;
-  FaceList faces;
-  LoopList loops;
+struct Lists : ::testing::Test, DomainRecords {
   PDEData pde;
   CompMesh mesh{&pde};
 
   void SetUp() override {
     domain.dimension = 2;
-    domain.joints = &joints;
-    domain.edges = &edges;
-    domain.faces = &faces;
-    domain.loops = &loops;
-    joints.domain = &domain;
-    edges.joint_list = &joints;
     mesh.domain = &domain;
     mesh.set_dim_order(2, 1, 1);
   }
@@ -59,14 +50,6 @@ struct Lists : ::testing::Test {
     mesh.nodekind[n] = static_cast<uint8_t>(kind);
     mesh.nbdid[n] = id;
     return n;
-  }
-  std::string raised(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const RTException& x) {
-      return x.message();
-    }
-    return "";
   }
   std::vector<int> entry(const LVector2& lists, int i) {
     std::vector<int> out;

@@ -121,26 +121,14 @@ TEST(CoreMeshBoundaryTest, RestoreCellTags) {
 #include "domain/Joint.h"
 #include "domain/Region.h"
 #include "mesh/CompMesh.h"
+#include "support/DomainRecords.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-struct DomainMesh : ::testing::Test {
-  Domain domain;
-  JointList joints;
-  EdgeList edges;
-  FaceList faces;
-  RegionList regions;
+struct DomainMesh : ::testing::Test, DomainRecords {
   TestMesh m{nullptr};
-  void SetUp() override {
-    domain.joints = &joints;
-    domain.edges = &edges;
-    domain.faces = &faces;
-    domain.regions = &regions;
-    joints.domain = &domain;
-    edges.joint_list = &joints;
-    m.domain = &domain;
-  }
+  void SetUp() override { m.domain = &domain; }
   int node(double x, double y, int kind, int id) { return node_of(m, x, y, kind, id); }
   static int node_of(CoreMesh& mesh, double x, double y, int kind, int id) {
     const int n = mesh.new_node({x, y, 0}, 0);

@@ -2,9 +2,12 @@
 // the layout-node lookup, the link report and the progress steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "domain/Domain.h"
+#include "draw/Drawing.h"
+#include "support/DrawWords.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront.h"
 #include "problem/PDEData.h"
@@ -57,6 +60,24 @@ TEST_F(Front, MappingsAndCrossings) {
   EXPECT_DOUBLE_EQ(x.x, 1.0);
   EXPECT_FALSE(f.mapped_insect({0, 0, 0}, {1, 0, 0}, {2, -1, 0}, {2, 1, 0}, 0.0));
   EXPECT_TRUE(f.mapped_insect({0, 0, 0}, {1, 0, 0}, {1.05, -1, 0}, {1.05, 1, 0}, 0.1)) << "within the margin";
+}
+
+TEST_F(Front, MappedDrawingsAndTheFrame) {
+  NodeFront f(pde, &mesh, nullptr, 0, 1, 1);
+  Drawing d;
+  f.plot_frame(d, 0);
+  EXPECT_TRUE(load_ops(*d.page->data_list).empty()) << "no border node: nothing drawn";
+  f.mapped_line(d, {0, 0, 5}, {1, 1, 5});
+  f.mapped_cell(d, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 4);
+  const auto ops = op_codes(load_ops(*d.page->data_list));
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), int(DLline)), 4) << "the line and three outline edges";
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), int(DLpolyfill)), 1);
+  mesh.borders.Resize(1, 1);
+  mesh.borders[1].push(mesh.new_node({2, 3, 0}, 0), 0.5);
+  mesh.borders[1].push(mesh.new_node({4, 7, 0}, 0), 0.5);
+  Drawing framed;
+  f.plot_frame(framed, 1);
+  EXPECT_FALSE(load_ops(*framed.page->data_list).empty());
 }
 
 TEST_F(Front, LayoutNodesWithinATwentiethOfTheSpacingAreShared) {

@@ -1,0 +1,196 @@
+// Construction of the border tree by median splits along the longer side, and its two
+// branch-and-bound searches.
+#include "mesh/BorderTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int leaf_size = 8;
+
+// The same distance expression as the full scan of the spacing query.
+inline double distance(const DPoint3& p, double x, double y, double z) {
+  const double dx = p.x - x, dy = p.y - y, dz = p.z - z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A lower bound of the distance from p to any point of the box.
+inline double box_distance(const DPoint3& p, const double* lo, const double* hi) {
+  const double c[3] = {p.x, p.y, p.z};
+  double sum = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double d = c[a] < lo[a] ? lo[a] - c[a] : c[a] > hi[a] ? c[a] - hi[a] : 0;
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+// The distance from c to the segment a-b.
+inline double segment_distance(const double* c, const double* a, const double* b) {
+  double ab[3], ac[3], len2 = 0, dot = 0;
+  for (int k = 0; k < 3; ++k) {
+    ab[k] = b[k] - a[k];
+    ac[k] = c[k] - a[k];
+    len2 += ab[k] * ab[k];
+    dot += ab[k] * ac[k];
+  }
+  const double t = len2 > 0 ? std::clamp(dot / len2, 0.0, 1.0) : 0.0;
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = ac[k] - t * ab[k];
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+// A node whose bound exceeds the best value by more than rounding can account for holds no
+// better candidate (the bound is mathematically never above a candidate below it); slack is
+// the absolute rounding allowance of the distances.
+inline bool beyond(double bound, double best, double slack) {
+  return bound - 1e-12 * std::fabs(bound) - slack > best;
+}
+
+}  // namespace
+
+void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
+  items.clear();
+  nodes.clear();
+  for (int i = 1; i <= border.length; ++i) {
+    const int n = border.keys[i];
+    if (n <= 0 || n > pos.length) continue;
+    const DPoint3& q = pos[n];
+    items.push_back({q.x, q.y, q.z, border.values[i]});
+  }
+  if (items.empty()) return;
+  nodes.reserve(2 * items.size() / leaf_size + 2);
+  build_node(0, static_cast<int>(items.size()), 0);
+  smin_all = nodes[0].smin;
+  double extent = 0;
+  for (const Item& t : items) extent = std::max({extent, std::fabs(t.x), std::fabs(t.y), std::fabs(t.z)});
+  slack = 1e-12 * extent;
+}
+
+int BorderTree::build_node(int first, int count, int depth) {
+  const int index = static_cast<int>(nodes.size());
+  nodes.push_back({});
+  Node node{};
+  for (int a = 0; a < 3; ++a) {
+    node.lo[a] = 1e300;
+    node.hi[a] = -1e300;
+  }
+  node.smin = 1e300;
+  for (int i = first; i < first + count; ++i) {
+    const double c[3] = {items[i].x, items[i].y, items[i].z};
+    for (int a = 0; a < 3; ++a) {
+      node.lo[a] = std::min(node.lo[a], c[a]);
+      node.hi[a] = std::max(node.hi[a], c[a]);
+    }
+    node.smin = std::min(node.smin, items[i].s);
+  }
+  node.first = first;
+  node.count = count;
+  node.left = node.right = -1;
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
+  auto key = [axis](const Item& t) { return axis == 0 ? t.x : axis == 1 ? t.y : t.z; };
+  // The capsule: the extreme entries along the longest axis and the farthest entry from them.
+  int ia = first, ib = first;
+  for (int i = first; i < first + count; ++i) {
+    if (key(items[i]) < key(items[ia])) ia = i;
+    if (key(items[i]) > key(items[ib])) ib = i;
+  }
+  const double pa[3] = {items[ia].x, items[ia].y, items[ia].z}, pb[3] = {items[ib].x, items[ib].y, items[ib].z};
+  for (int k = 0; k < 3; ++k) {
+    node.a[k] = pa[k];
+    node.b[k] = pb[k];
+  }
+  node.radius = 0;
+  for (int i = first; i < first + count; ++i) {
+    const double c[3] = {items[i].x, items[i].y, items[i].z};
+    node.radius = std::max(node.radius, segment_distance(c, pa, pb));
+  }
+  if (count > leaf_size && depth < 60) {
+    const int half = count / 2;
+    std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
+                     [&](const Item& a, const Item& b) { return key(a) < key(b); });
+    node.left = build_node(first, half, depth + 1);
+    node.right = build_node(first + half, count - half, depth + 1);
+  }
+  nodes[index] = node;
+  return index;
+}
+
+double BorderTree::bound(const Node& n, const DPoint3& p) {
+  const double c[3] = {p.x, p.y, p.z};
+  return std::max(box_distance(p, n.lo, n.hi), segment_distance(c, n.a, n.b) - n.radius);
+}
+
+double BorderTree::least(const DPoint3& p, double grow, double start) const {
+  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  double best = start;
+  if (items.empty()) return best;
+  // No growth: the distance plays no part (0 * d + s is s exactly).
+  if (grow == 0) return std::min(best, smin_all + 0.0);
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes[stack[--top]];
+    if (beyond(grow * bound(n, p) + n.smin, best, grow * slack)) continue;
+    if (n.left < 0) {
+      for (int i = n.first; i < n.first + n.count; ++i) {
+        const Item& t = items[i];
+        const double candidate = grow * distance(p, t.x, t.y, t.z) + t.s;
+        if (candidate < best) best = candidate;
+      }
+      continue;
+    }
+    // The nearer child is searched first (pushed last).
+    const Node &a = nodes[n.left], &b = nodes[n.right];
+    const double ba = grow * bound(a, p) + a.smin;
+    const double bb = grow * bound(b, p) + b.smin;
+    if (ba <= bb) {
+      stack[top++] = n.right;
+      stack[top++] = n.left;
+    } else {
+      stack[top++] = n.left;
+      stack[top++] = n.right;
+    }
+  }
+  return best;
+}
+
+void BorderTree::nearest2(const DPoint3& p, double& d1, double& d2) const {
+  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  d1 = d2 = 1e37;
+  if (items.empty()) return;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes[stack[--top]];
+    if (beyond(bound(n, p), d2, slack)) continue;
+    if (n.left < 0) {
+      for (int i = n.first; i < n.first + n.count; ++i) {
+        const double d = distance(p, items[i].x, items[i].y, items[i].z);
+        if (d < d1) {
+          d2 = d1;
+          d1 = d;
+        } else if (d < d2) {
+          d2 = d;
+        }
+      }
+      continue;
+    }
+    const Node &a = nodes[n.left], &b = nodes[n.right];
+    if (bound(a, p) <= bound(b, p)) {
+      stack[top++] = n.right;
+      stack[top++] = n.left;
+    } else {
+      stack[top++] = n.left;
+      stack[top++] = n.right;
+    }
+  }
+}

@@ -1,0 +1,14 @@
+// Construction of the ElevationPlot kind and its frame (drawn once the kind's drawing is built).
+#include "plot/ElevationPlot.h"
+
+#include "base/TraceGuard.h"
+
+ElevationPlot::ElevationPlot(int kind, PDEData* problem) {
+  TRACE_ROUTINE("ElevationPlot::ElevationPlot");
+  Plot_init(kind, problem);
+}
+
+ElevationPlot::~ElevationPlot() = default;
+
+// Draws nothing yet: the frame of this kind comes with its drawing routines.
+void ElevationPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}

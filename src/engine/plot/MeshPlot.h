@@ -1,0 +1,14 @@
+// The plot kind that shows the mesh itself, in one, two or three coordinate expressions (kinds 2 to 5): its class in the plot family.
+// Its frame is drawn by `do_plot`; the record and its defaults are the `Plot` base's.
+#pragma once
+
+#include "plot/Plot.h"
+#include "vector/DVector2.h"
+
+class MeshPlot : public Plot {
+public:
+  MeshPlot(int kind, PDEData* problem);
+  ~MeshPlot() override;
+  void do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) override;
+  DVector2 coord_values;  // values per coordinate expression at the plot nodes
+};

@@ -1,0 +1,184 @@
+// The plot domain of one or more plots: which part of the problem they cover (regions,
+// layers, paths, surfaces, cut planes, zoom windows, deformed grids, coordinate arrays) and
+// what is derived from it when they are drawn: the plot mesh, the window boxes and the marks
+// of the computational entities the plot touches. Plots with equal domains share one base.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/BString.h"
+#include "dense/DMatrix.h"
+#include "geometry/DGeom.h"
+#include "geometry/DPoint.h"
+#include "geometry/DPoint3Vector.h"
+#include "geometry/DRect2.h"
+#include "geometry/DRect3.h"
+#include "text/TextLoc.h"
+#include "vector/BVector.h"
+#include "vector/BitVector.h"
+#include "vector/DVector.h"
+#include "vector/LLVector.h"
+#include "vector/LVector.h"
+#include "vector/LVector2.h"
+#include "vector/NVector.h"
+
+class CoreMesh;
+class Evaluator;
+class PDEData;
+class Plot;
+class PlotMesh;
+class Tree;
+
+class PlotBase;
+
+// The problem's plot bases, 1-based; the list owns them.
+class PlotBaseList {
+public:
+  PlotBaseList();
+  PlotBaseList(const PlotBaseList&) = delete;
+  PlotBaseList& operator=(const PlotBaseList&) = delete;
+  ~PlotBaseList();
+
+  PlotBase* operator[](int i) const { return items[i]; }
+
+  int32_t count = 0;
+  int32_t limit = 0;
+  PlotBase** items = nullptr;  // limit + 1 slots, element 0 unused
+  int16_t owner = 0;           // creating thread
+};
+
+class PlotBase {
+public:
+  PlotBase(PDEData* problem, int pbasenum);
+  PlotBase(const PlotBase&) = delete;
+  PlotBase& operator=(const PlotBase&) = delete;
+  // Frees the plot mesh, then the eight owned trees, then the vectors, sets and texts.
+  ~PlotBase();
+
+  // Resets the qualifier fields before the parser fills them from a plot statement.
+  void pbinit(int npoints, int splittable, const TextLoc& where);
+
+  // ---- The list.
+  // A new base at the end of the list (grown by 32 when full), numbered by its position.
+  static PlotBase* push(PlotBaseList& list, PDEData* problem);
+  // max(limit, count) + 1 slots, never fewer than before; new slots null.
+  static void resize(PlotBaseList& list, int count, int limit);
+  // Destroys every base and frees the array.
+  static void release(PlotBaseList& list);
+  // Merges the newest base into the first earlier one with the same domain (destroying the
+  // newest) and returns the base the plot is to use.
+  static PlotBase* assign_plotbase(PlotBaseList& list);
+  // Every plot mesh is out of date (the computational mesh changed).
+  static void invalidate_plotmeshes(PlotBaseList& list);
+  // The plot meshes of deformed grids are out of date (the solution changed).
+  static void invalidate_ongrids(PlotBaseList& list);
+
+  // Evaluates the ZOOM window into `zoombox` (nothing without a window); "Empty ZOOM Box(X)"
+  // or "(Y)" when a 1D or 2D window misses the domain.
+  void get_zoombox(Evaluator* eval);
+  // Same domain as another base (the sharing rule of assign_plotbase).
+  bool same_domain(const PlotBase& other) const;
+
+  // A new plot mesh copied from the source mesh: all of it, or what the mark sets select.
+  // Numbers are made dense; each node keeps its source position, each cell its source cell.
+  PlotMesh* copy_pmesh(const CoreMesh& source, bool all);
+
+  // ---- Debug dumps.
+  void print(FILE* file, const char* title) const;
+  // The marked cells and nodes of the mesh, to the thread's log.
+  void print_plot_map(const CoreMesh* mesh) const;
+
+  // ---- The record.
+  PDEData* pdelink = nullptr;
+  int16_t threadindex = 0;
+  void* pdeaux = nullptr;  // the desktop program's link; null in the console program
+  int32_t pbasenum = 0;
+  int32_t npointx = 0, npointy = 0, npointz = 0;
+  int32_t onloop = 0;
+  int32_t onsurface = 0;
+  int32_t numgroup = 0;
+  NVector OnRegion;
+  NVector OnLayer;
+  LVector pathedges;
+  uint8_t pvalid = 0;
+  uint8_t oncutplane = 0;
+  uint8_t zoomed = 0;
+  uint8_t zoomfit = 0;
+  uint8_t framed = 0;
+  uint8_t framesmall = 0;
+  uint8_t fromto = 0;
+  uint8_t vectors = 0;
+  uint8_t splittable = 0;
+  uint8_t fullgrid = 0;
+  uint8_t closed = 0;
+  uint8_t byregion = 0;
+  uint8_t arraygrid = 0;
+  uint8_t matrixgrid = 0;
+  uint8_t rightnormal = 0;
+  uint8_t gridplot = 0;
+  int32_t normaltag = 0, axistag = 0;
+  int32_t cbasis = 0, pbasis = 0;
+  Tree* zxtree = nullptr;  // the six ZOOM trees are not owned
+  Tree* zytree = nullptr;
+  Tree* zztree = nullptr;
+  Tree* zdxtree = nullptr;
+  Tree* zdytree = nullptr;
+  Tree* zdztree = nullptr;
+  DRect3 zoombox;
+  DRect3 framebox;
+  DRect2 keepbox;
+  DRect2 fitbox;
+  DRect2 plotbox;
+  DPoint3 cfdelta;
+  double vxspace = 0, vyspace = 0;
+  BString filename, axlabel, aylabel;
+  CoreMesh* refmesh = nullptr;  // not owned
+  PlotMesh* pmesh = nullptr;    // owned
+  Plot* plotlink = nullptr;     // not owned
+  DVector surfweight;
+  DPlane cutplane;
+  Tree* cutplanetree = nullptr;    // owned
+  Tree* cutplanenormal = nullptr;  // not owned
+  Tree* xtree = nullptr;  // owned
+  Tree* ytree = nullptr;  // owned
+  Tree* gonxtree = nullptr;  // owned
+  Tree* gonytree = nullptr;  // owned
+  Tree* gonztree = nullptr;  // owned
+  double pcoef[5] = {0, 0, 0, 0, 0};  // elements 1-4: unit normal and offset of a plane
+  double qcoef[5] = {0, 0, 0, 0, 0};
+  double eleng = 0, emin = 0, emax = 0, edist = 0;
+  DPoint3 epoint1, epoint2, edir;
+  DRect3 meshbox;
+  Tree* fromtree = nullptr;  // owned
+  Tree* totree = nullptr;    // owned
+  TextLoc plotwhere;
+  TextLoc zoomwhere;
+  NVector plotfaces;
+  NVector plotregions;
+  double pmatrix[7] = {0, 0, 0, 0, 0, 0, 0};  // elements 1-6: projection to the plot plane
+  double bmatrix[7] = {0, 0, 0, 0, 0, 0, 0};  // and back
+  // Working storage of the builders (the matrix and three vectors sized 4 at creation).
+  DMatrix work_matrix;
+  DVector work_vector1, work_vector2;
+  LVector work_list;
+  double work_scalars[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  BitVector cellmark, nodemark, sidemark;
+  BitVector legmark;
+  LVector pathmarks;
+  LVector axismarks;
+  DPoint3Vector vectorpoints;
+  DVector node_scratch;  // per plot node: lineout abscissae, distances from the cut plane
+  LVector vectorcells;
+  BVector work_bytes1, work_bytes2;
+  int32_t ccorners[5] = {0, 0, 0, 0, 0};  // elements 1-4: cell holding each keepbox corner
+  int32_t pcorners[5] = {0, 0, 0, 0, 0};
+  LVector work_list1;
+  DVector grid_x, grid_y;  // coordinates of a matrix grid
+  LLVector work_pairs1;
+  LVector work_list2;
+  DPoint3Vector work_points1, work_points2;
+  BitVector work_bits1, work_bits2;
+  LVector2 work_lists;
+  LLVector work_pairs2;
+};

@@ -1,0 +1,81 @@
+// The plot mesh: a copy, cut, trace or surface of the computational mesh on which plotted
+// expressions are evaluated node by node. Beside the core mesh arrays it keeps a reference
+// from every plot node and cell back into the source mesh, in step through every creation,
+// copy, growth and compression of cells and nodes.
+#pragma once
+
+#include "dense/LMatrix.h"
+#include "geometry/DPoint3Vector.h"
+#include "geometry/DRect2.h"
+#include "mesh/CoreMesh.h"
+#include "vector/BVector.h"
+#include "vector/DVector.h"
+#include "vector/LVector.h"
+
+class Domain;
+struct SplitTable2;
+
+class PlotMesh : public CoreMesh {
+public:
+  PlotMesh(PDEData* problem, int dim, Domain* domain);
+  ~PlotMesh() override;
+
+  // ---- Core mesh slots kept in step with the reference arrays.
+  void mesh_summary(FILE* file, const char* title) override;
+  void print_cell_extra(FILE* file, int cell, int* width) override;
+  int print_node_extra(FILE* file, int node, int* width) override;
+  void more_cells(int n, int capacity) override;
+  int new_cell(int region) override;
+  void copy_cell(int to, int from) override;
+  void more_nodes(int n, int capacity) override;
+  int new_node(const DPoint3& p, int bdid) override;
+  void copy_node(int to, int from) override;
+  // Sub-cells of linearization: row i of kcells lists the sub-cells of parent cell i.
+  void after_linearize(const LMatrix& kcells) override;
+  void after_split1(int cell, int newcell, int node) override;
+  int cell_compress(int mask, int flag) override;
+  int node_compress(int mask, int flag) override;
+  void load_element(CellElement& e, int cell) override;
+  void pause_quit(const char* message, int code) override;
+
+  // ---- The plot mesh's own operations.
+  // The boundary id two (or three) boundary nodes share; 0 when one is interior or they differ.
+  int side_bdid_of_nodes(int first, int second) const;
+  int face_bdid_of_nodes(int first, int second, int third) const;
+  // The compressions with one flag, keeping the reference arrays at the new counts.
+  int cell_compress(int flag) { return cell_compress(flag, 0); }
+  int node_compress(int flag) { return node_compress(flag, 0); }
+  // The integral over the mesh of the nodal field f, or of f*w when w is not empty, measured
+  // on `refpos` (the source geometry).
+  double integrate_product(const DVector& f, const DVector& w) const;
+
+  // Gives every material its own copy of the nodes on material interfaces and turns the links
+  // across interfaces into image links (source: the mesh this one was copied from).
+  void replicate2(const CoreMesh* source);
+  // Removes the straight triangles wholly outside the box (the caller compresses).
+  void trimbox(const DRect2& box);
+
+  // Replaces every cell by straight order-1 sub-cells on the lattice of the basis (the basis
+  // of the source mesh); "BAD ORDER" for an unknown basis, the mesh unchanged.
+  void linearize(const BasisDescriptor& basis);
+  // Segments of order p (2 or 3) into p pieces.
+  void linearize1(int p);
+  // Triangles into the sub-triangles of the table.
+  void linearize2(const SplitTable2& table);
+
+  // ---- Per node and per cell references into the source mesh.
+  DPoint3Vector refpos;  // per node: the source point where its values are taken
+  LVector refcell;       // per cell: the source cell holding it
+  BVector refside;       // per cell lying on a side of its source cell: that side 1-3, else 0
+  int refdim = 0;        // meaningful coordinates of `refpos` (the source dimension)
+  BVector linemark;  // per node of a 1D plot mesh: 0 none, 1 inner, 2 first, 3 last of a chain
+  bool dokmap = false;  // `kmap` and `rmap` follow the nodes
+  LVector kmap;         // per node: the source cell holding it, 0 none
+  LVector rmap;         // per node: that cell's region, 0 none
+  uint8_t plotmesh_debug = 0;
+  const CoreMesh* source_mesh = nullptr;  // the mesh this one was built from
+
+private:
+  void fit_cell_refs();
+  void fit_node_refs();
+};

@@ -1,0 +1,206 @@
+// Linearization of plot meshes: every segment or triangle of a higher-order or curved plot
+// mesh becomes straight order-1 sub-cells on the uniform lattice of its reference
+// coordinates, placed by the cell's own geometric map. Points and sub-sides on a side shared
+// with an earlier cell are taken from that cell, so each is made once.
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "eval/CellElement.h"
+#include "plot/PlotMesh.h"
+#include "plot/SplitTable2.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+
+namespace {
+
+// Milliseconds since the pass began.
+class PassClock {
+public:
+  int elapsed() const {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start_)
+                                .count());
+  }
+
+private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Barycentric weights (index 1..3, entry 0 and 4 zero) of every lattice point of a triangle
+// with n segments per side, by lattice number.
+std::vector<std::array<double, 5>> triangle_lattice(int n) {
+  std::vector<std::array<double, 5>> w((n + 1) * (n + 2) / 2 + 1);
+  for (int r = 0; r <= n; ++r)
+    for (int c = r; c >= 0; --c)
+      w[r * (r + 1) / 2 + (r - c) + 1] = {0, double(n - r) / n, double(c) / n, double(r - c) / n, 0};
+  return w;
+}
+
+}  // namespace
+
+void PlotMesh::linearize(const BasisDescriptor& b) {
+  TRACE_ROUTINE("PlotMesh::linearize");
+  const int geometric = gbasis ? gbasis->id : 0;
+  switch (b.id) {
+    case 1: return;
+    case 2: linearize1(2); return;
+    case 3: linearize1(3); return;
+    case 4:
+      // Straight basis, curved cells: split as quadratic triangles.
+      if (geometric == 5) linearize2(SplitTable2::quadratic);
+      return;
+    case 5: linearize2(SplitTable2::quadratic); return;
+    case 6:
+    case 7: linearize2(SplitTable2::cubic); return;
+    case 8:
+      if (geometric != 9) return;
+      [[fallthrough]];
+    case 9:
+    case 10:
+      // The tetrahedral pass is not part of this build yet: refuse rather than draw cells
+      // of the wrong order.
+      Exec_Error("Linearization of tetrahedral plot meshes is not available yet");
+    default: Exec_Error("BAD ORDER");
+  }
+}
+
+void PlotMesh::linearize1(int p) {
+  TRACE_ROUTINE("PlotMesh::linearize1");
+  mesh_compress(0, 0);
+  const int n = ncells;
+  LMatrix ks(n, p);
+  std::vector<int> nix(p + 2);
+  for (int node = 1; node <= nnodes; ++node) nodecells[node].length = 0;
+  CellElement& e = *element;
+  for (int j = 1; j <= n; ++j) {
+    if (!cell_live(j)) continue;
+    load_element(e, j);
+    const int a = nodix(j, 1), b = nodix(j, 2), region = cellreg[j], material = cellmat[j];
+    // In one dimension nabor(c, k) is the neighbour opposite vertex k: slot 2 lies at the
+    // first vertex, slot 1 at the second.
+    const int beyond_b = nabor(j, 1);
+    nix[1] = a;
+    nix[p + 1] = b;
+    ks(j, 1) = j;
+    for (int k = 2; k <= p; ++k) {
+      const double t = double(k - 1) / p;
+      const double w[5] = {0, 1 - t, t, 0, 0};
+      nix[k] = new_node(e.map_point(w), 0);
+      ks(j, k) = new_cell(region);
+    }
+    nodix(j, 2) = nix[2];
+    nabor(j, 1) = ks(j, 2);
+    new_nodecell(nix[1], j);
+    new_nodecell(nix[2], j);
+    for (int k = 2; k <= p; ++k) {
+      const int v = ks(j, k);
+      nodix(v, 1) = nix[k];
+      nodix(v, 2) = nix[k + 1];
+      new_nodecell(nix[k], v);
+      new_nodecell(nix[k + 1], v);
+      nabor(v, 2) = ks(j, k - 1);
+      nabor(v, 1) = k < p ? ks(j, k + 1) : beyond_b;
+      cellmat[v] = material;
+    }
+    // The neighbour beyond the second vertex now meets the last piece.
+    const int last = ks(j, p), m = beyond_b < 0 ? -beyond_b : beyond_b;
+    const int sign = beyond_b < 0 ? -1 : 1;
+    if (m > 0 && m <= ncells && nabor(m, 2) == sign * j) nabor(m, 2) = sign * last;
+  }
+  after_linearize(ks);
+  set_dim_order(1, 1, 1);
+}
+
+void PlotMesh::linearize2(const SplitTable2& t) {
+  TRACE_ROUTINE("PlotMesh::linearize2");
+  const bool timing = problem && problem->timing;
+  PassClock clock;
+  mesh_compress(0, 0);
+  const int t1 = clock.elapsed();
+  // Sub-sides take the kind and boundary id of their parent side.
+  if (!validsides) build_side_lists(false);
+  const int n = ncells, s0 = nsides, nn = t.n;
+  LMatrix kcells(n, t.cells), ksides(n, t.sides), knodes(n, t.points);
+  const auto weights = triangle_lattice(nn);
+  // Room for every new cell, node and side at once (shared ones are made only once).
+  more_cells(n, n + n * t.cells);
+  more_nodes(nnodes, nnodes + n * (t.points - 3));
+  more_sides(nsides, nsides + n * t.sides);
+  CellElement& e = *element;
+  for (int i = 1; i <= n; ++i) {
+    if (!cell_live(i)) continue;
+    load_element(e, i);
+    const int region = cellreg[i], material = cellmat[i];
+    for (int k = 0; k < 3; ++k) {
+      const int v = nodix(i, k + 1);
+      knodes(i, t.vertex_point[k]) = v;
+      remove_nodecell(v, i);
+    }
+    for (int j = 0; j < 3; ++j) {
+      const int* points = t.side_points[j];
+      const int* sides = t.side_sides[j];
+      const int c = nabor(i, j + 1);
+      const int s = c > 0 && c < i ? nabor_index(c, i) : 0;
+      if (s > 0) {
+        // A neighbour already split: its side runs the other way unless its first point is
+        // this side's first vertex.
+        const int* their_points = t.side_points[s - 1];
+        const int* their_sides = t.side_sides[s - 1];
+        const bool same_way = knodes(c, their_points[0]) == knodes(i, points[0]);
+        for (int q = 1; q < nn; ++q)
+          knodes(i, points[q]) = knodes(c, their_points[same_way ? q : nn - q]);
+        for (int q = 0; q < nn; ++q)
+          ksides(i, sides[q]) = ksides(c, their_sides[same_way ? q : nn - 1 - q]);
+        continue;
+      }
+      const int parent = sidix(i, j + 1);
+      const int kind = parent > 0 ? sidekind[parent] : 0, id = parent > 0 ? sbdid[parent] : 0;
+      for (int q = 1; q < nn; ++q) {
+        const int node = new_node(e.map_point(weights[points[q]].data()), 0);
+        nodekind[node] = static_cast<uint8_t>(kind);
+        nbdid[node] = id;
+        knodes(i, points[q]) = node;
+      }
+      for (int q = 0; q < nn; ++q) {
+        const int side = new_side(0, 0);
+        sidekind[side] = static_cast<uint8_t>(kind);
+        sbdid[side] = id;
+        ksides(i, sides[q]) = side;
+      }
+    }
+    for (int m = 1; m <= t.points; ++m)
+      if (knodes(i, m) == 0) knodes(i, m) = new_node(e.map_point(weights[m].data()), 0);
+    for (int m = 1; m <= t.sides; ++m)
+      if (ksides(i, m) == 0) ksides(i, m) = new_side(0, 0);
+    for (int q = 0; q < t.cells; ++q) {
+      const int c = new_cell(region);
+      cellmat[c] = material;
+      for (int k = 0; k < 3; ++k) {
+        const int node = knodes(i, t.cell_points[q][k]);
+        nodix(c, k + 1) = node;
+        new_nodecell(node, c);
+        const int side = ksides(i, t.cell_sides[q][k]);
+        sidix(c, k + 1) = side;
+        add_sidecell(side, c);
+      }
+      kcells(i, q + 1) = c;
+    }
+  }
+  const int t2 = clock.elapsed();
+  after_linearize(kcells);
+  for (int c = 1; c <= n; ++c) cellflags[c] &= static_cast<uint16_t>(~CellFlag::LIVE);
+  for (int s = 1; s <= s0; ++s) sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
+  cell_compress(1);
+  side_compress(1, 0);
+  for (int node = 1; node <= nnodes; ++node) naborize2(node);
+  set_dim_order(2, 1, 1);
+  if (timing) {
+    const int t3 = clock.elapsed();
+    if (FILE* log = find_thread_record(-1)->log_file)
+      fprintf(log, "LINEARIZE TIME: COMPRESS %d, SPLIT %d, FIXUP %d\n", t1, t2 - t1, t3 - t2);
+  }
+}

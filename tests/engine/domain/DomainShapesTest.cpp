@@ -1,0 +1,146 @@
+// Points pushed onto surfaces, spline chains, and fillets and bevels at corners.
+// The symbolic fixture first: its evaluator names operators that geometry headers also name.
+#include "support/SymbolicFixture.h"
+#include "support/PointEvaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "support/DialogRecord.h"
+#include "support/PolygonDomain.h"
+#include "support/Raised.h"
+
+namespace {
+
+using namespace tb;
+constexpr double pi = std::numbers::pi;
+
+
+struct Shapes : ::testing::Test {
+  PolygonDomain d;
+  PointEvaluator ev;
+  // The corner path (0,-5) -> corner -> (5,0) with a connector edge between the corner's two
+  // joints flagged as fillet or bevel of size a; returns the connector.
+  int corner(uint32_t flag, double a, double ex = 5, double ey = 0) { return corner_in(d, flag, a, ex, ey); }
+  static int corner_in(PolygonDomain& d, uint32_t flag, double a, double ex, double ey) {
+    const int p = d.joints.add_joint({0, -5, 0}, 0), A = d.joints.add_joint({0, 0, 0}, 0);
+    const int B = d.joints.add_joint({0, 0, 0}, 0), q = d.joints.add_joint({ex, ey, 0}, 0);
+    d.edges.make_line_edge(p, A, d.domain.tolerances, BString());
+    const int c = d.edges.new_edge(A, B, BString());
+    d.edges[c].flags |= flag;
+    d.edges[c].arc.radii.x = a;
+    d.edges.make_line_edge(B, q, d.domain.tolerances, BString());
+    return c;
+  }
+};
+
+TEST_F(Shapes, PushToAFlatSurfaceBracketsThenBisects) {
+  Tree* F = sub(coord(3), num(1));
+  Tree* G = Tree::make(0.0, 0.0, 1.0);
+  for (double scale : {1.0, 100.0}) {
+    DPoint3 p{0, 0, 0};
+    d.domain.push_to_surface(p, F, G, &ev, scale);
+    EXPECT_NEAR(p.z, 1, 1e-7 * scale) << scale;
+    EXPECT_EQ(p.x, 0);
+  }
+  // A tiny scale finds no sign change within 13 tries: the vertical correction lands exactly.
+  DPoint3 p{0, 0, 0};
+  d.domain.push_to_surface(p, F, G, &ev, 1e-6);
+  EXPECT_NEAR(p.z, 1, 1e-13);
+  EXPECT_EQ(raised([&] { d.domain.push_to_surface(p, F, F, &ev, 1); }), "Error: Bad Gradient\n");
+  Free_Tree(&F);
+  Free_Tree(&G);
+}
+
+TEST_F(Shapes, AGradientThatCannotBeEvaluatedIsReportedAfterBoundedRetries) {
+  Tree* F = sub(coord(3), num(1));
+  // (-1)^0.5 is not a number anywhere.
+  Tree* G = Tree::make(num(0), num(0), tb::bin(treeop::powerop, num(-1), num(0.5)));
+  DPoint3 p{0, 0, 0};
+  EXPECT_EQ(raised([&] { d.domain.push_to_surface(p, F, G, &ev, 1); }),
+            "Error: Surface gradient is not computable\nnear (0,0,0)\n");
+  Free_Tree(&F);
+  Free_Tree(&G);
+}
+
+TEST_F(Shapes, AFilletAtARightAngleIsAQuarterCircleInsideTheCorner) {
+  const int c = corner(edge_fillet, 1);
+  d.domain.filletize();
+  const Edge& arc = d.edges[c];
+  EXPECT_EQ(arc.type, arc_edge);
+  EXPECT_TRUE(arc.flags & edge_curve);
+  EXPECT_NEAR(arc.length, pi / 2, 1e-12);
+  EXPECT_NEAR(arc.arc.centre.x, 1, 1e-12);
+  EXPECT_NEAR(arc.arc.centre.y, -1, 1e-12);
+  EXPECT_NEAR(d.joints[2].position.y, -1, 1e-12);  // set back by 1 along each edge
+  EXPECT_NEAR(d.joints[3].position.x, 1, 1e-12);
+  EXPECT_NEAR(d.edges[1].length, 4, 1e-12);
+  EXPECT_NEAR(d.edges[3].length, 4, 1e-12);
+}
+
+TEST_F(Shapes, ABevelSetsBackByTheHalfChordOverTheHalfAngleSine) {
+  const int c = corner(edge_bevel, 1);
+  d.domain.filletize();
+  EXPECT_EQ(d.edges[c].type, line_edge);
+  EXPECT_NEAR(d.joints[2].position.y, -1 / std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(d.joints[3].position.x, 1 / std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(d.edges[c].length, 1, 1e-12);
+}
+
+TEST_F(Shapes, CornersThatCannotBeRoundedAreRefused) {
+  struct Case { double a, ex, ey; };
+  // A setback beyond the edges, a corner folding back on itself, and a corner joint with a
+  // third edge.
+  const Case cases[] = {{6, 5, 0}, {1, 0, -5}};
+  for (const Case& k : cases) {
+    PolygonDomain fresh;
+    const int c = corner_in(fresh, edge_fillet, k.a, k.ex, k.ey);
+    fresh.edges[c].where.start_line = 9;
+    EXPECT_EQ(raised([&] { fresh.domain.filletize(); }),
+              "category 100: Line 9 Col 0: fillet joint is too complex or incomplete")
+        << k.a;
+  }
+  const int c = corner(edge_fillet, 1);
+  d.edges.make_line_edge(d.edges[c].start, d.joints.add_joint({-3, 0, 0}, 0), d.domain.tolerances, BString());
+  EXPECT_EQ(raised([&] { d.domain.filletize(); }),
+            "category 100: Line 0 Col 0: fillet joint is too complex or incomplete");
+}
+
+TEST_F(Shapes, ASplineThroughCollinearJointsIsStraight) {
+  LVector chain, chain_edges;
+  for (int i = 0; i < 3; ++i) chain.push(d.joints.add_joint({2.0 * i, 1.0 * i, 0}, 0));
+  for (int i = 1; i < 3; ++i)
+    chain_edges.push(d.edges.new_edge(chain[i], chain[i + 1], BString()));
+  d.domain.make_spline_edges(chain, chain_edges);
+  const double half = std::sqrt(5.0);
+  for (int i = 1; i <= 2; ++i) {
+    const Edge& e = d.edges[chain_edges[i]];
+    EXPECT_EQ(e.type, cubic_edge);
+    EXPECT_NEAR(e.length, half, 1e-12);
+    const DPoint2 mid = e.spline.point_at(e.length / 2);
+    EXPECT_NEAR(mid.y, (2.0 * i - 1) / 2, 1e-12);
+    EXPECT_NEAR(mid.x, 2 * mid.y, 1e-12);
+  }
+  EXPECT_FALSE(d.joints[chain[1]].flags & joint_spline);
+  EXPECT_TRUE(d.joints[chain[2]].flags & joint_spline);
+  EXPECT_FALSE(d.joints[chain[3]].flags & joint_spline);
+}
+
+TEST_F(Shapes, ACurvedSplineConvergesOnItsLength) {
+  LVector chain, chain_edges;
+  for (int i = 0; i <= 4; ++i) {
+    const double t = pi / 2 * i / 4;
+    chain.push(d.joints.add_joint({std::cos(t), std::sin(t), 0}, 0));
+  }
+  for (int i = 1; i < 5; ++i) chain_edges.push(d.edges.new_edge(chain[i], chain[i + 1], BString()));
+  paused_texts().clear();
+  d.domain.make_spline_edges(chain, chain_edges);
+  EXPECT_TRUE(paused_texts().empty());
+  double total = 0;
+  for (int i = 1; i <= 4; ++i) total += d.edges[chain_edges[i]].length;
+  EXPECT_NEAR(total, pi / 2, 3e-3);  // a natural spline through five points of the arc
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Tests of the periodic map record: the mapped-point test at its tolerance and the growth of
+// the map list.
+#include <gtest/gtest.h>
+
+#include "domain/Periodic.h"
+
+namespace {
+
+TEST(Periodic, ImageMatchAcceptsExactlyTheTolerance) {
+  Periodic map;
+  EXPECT_EQ(map.fuzz, 1e-9);
+  map.warp_to.identity();
+  map.warp_to.translate(-1, 0, 0);  // x + 1
+  map.warp_from.identity();
+  map.warp_from.translate(1, 0, 0);
+  map.fuzz = 0.25;
+  EXPECT_TRUE(map.image_match({0, 0, 0}, {1.25, 0, 0}, true)) << "a distance equal to fuzz";
+  EXPECT_FALSE(map.image_match({0, 0, 0}, {1.25, 0.01, 0}, true));
+  EXPECT_TRUE(map.image_match({1, 0, 0}, {0, 0.25, 0}, false));
+  EXPECT_FALSE(map.image_match({1, 0, 0}, {1.25, 0, 0}, false));
+}
+
+TEST(Periodic, OneMoreGrowsTheList) {
+  PeriodicList list;
+  EXPECT_EQ(periodic_list::one_more(list), 1);
+  EXPECT_EQ(list.capacity, 4);
+  EXPECT_EQ(list[1].number, 1);
+  list[1].inactive = 1;
+  while (list.count < 5) periodic_list::one_more(list);
+  EXPECT_EQ(list.capacity, 8);
+  EXPECT_EQ(list[1].inactive, 1) << "maps keep their slots";
+  periodic_list::destruct(list);
+  periodic_list::resize(list, 10, 10);
+  EXPECT_EQ(list.capacity, 10);
+  EXPECT_EQ(periodic_list::one_more(list), 11);
+  EXPECT_EQ(list.capacity, 16);
+  periodic_list::destruct(list);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.capacity, 0);
+}
+
+}  // namespace

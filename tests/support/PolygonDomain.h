@@ -1,0 +1,54 @@
+// Test helper: a 2D domain of polygon regions built from line edges (shared edges reused),
+// with its record lists owned here and the region boxes fitted.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "domain/Tolerances.h"
+#include "support/DomainRecords.h"
+
+struct PolygonDomain : DomainRecords {
+  PolygonDomain() {
+    domain.dimension = 2;
+    domain.tolerances.fuzz = 1e-9;
+    domain.tolerances.jointx = domain.tolerances.jointy = domain.tolerances.jointz = 1e-9;
+  }
+  // The joint at (x, y), made once.
+  int joint(double x, double y) {
+    const int j = joints.find_joint({x, y, 0}, {1e-12, 1e-12, 1e-12});
+    return j != 0 ? j : joints.add_joint({x, y, 0}, 0);
+  }
+  // A line edge inside region r (a feature of it).
+  int inner_line(double x0, double y0, double x1, double y1, int r) {
+    const int e = edges.make_line_edge(joint(x0, y0), joint(x1, y1), domain.tolerances, BString());
+    edges[e].regions.push(r);
+    edges[e].left_region = edges[e].right_region = r;
+    edges.joinings();
+    return e;
+  }
+  // A region of the kind bounded by the closed polygon through the points; returns its number.
+  int polygon(std::initializer_list<std::pair<double, double>> points, int kind = includereg) {
+    return polygon(std::vector<std::pair<double, double>>(points), kind);
+  }
+  int polygon(const std::vector<std::pair<double, double>>& points, int kind = includereg) {
+    const int r = regions.add_region(kind, 0, 0);
+    const int loop = loops.new_loop();
+    regions[r].loops.push(loop);
+    const std::pair<double, double>* p = points.data();
+    const int n = static_cast<int>(points.size());
+    for (int i = 0; i < n; ++i) {
+      const int a = joint(p[i].first, p[i].second);
+      const int b = joint(p[(i + 1) % n].first, p[(i + 1) % n].second);
+      const int e = edges.make_line_edge(a, b, domain.tolerances, BString());
+      loops.add_edge(loop, e);
+      Edge& edge = edges[e < 0 ? -e : e];
+      if (edge.regions.find(r) == 0) edge.regions.push(r);
+      if (e > 0) edge.left_region = r; else edge.right_region = r;
+    }
+    domain.bound_regions();
+    edges.joinings();
+    return r;
+  }
+};
