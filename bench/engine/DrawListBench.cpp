@@ -21,14 +21,16 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// As the canvas's band fill appends them: the band colour, then the triangle's points.
 void append_triangles(DrawList& list, int n) {
+  SPointVector p(3);
   for (int i = 0; i < n; ++i) {
     const float x = float(i % 1000) * 1e-3f, y = float(i / 1000) * 1e-3f;
-    list.put_brush_color(14 + i % 127);
-    list.put_header(DLpolyfill, 6);
-    list.put_floats4(x, y, x + 1e-3f, y);
-    list.put_float(x);
-    list.put_float(y + 1e-3f);
+    p[1] = {x, y};
+    p[2] = {x + 1e-3f, y};
+    p[3] = {x, y + 1e-3f};
+    list.put_colors(14 + i % 127, 14 + i % 127);
+    list.put_poly(DLpolyfill, p);
   }
 }
 

@@ -61,9 +61,13 @@ void BM_LocateCoherent(benchmark::State& state) {
     points[i] = {0.5 + 0.3 * std::cos(a * 10), 0.5 + 0.3 * std::sin(a * 7), 0};
   }
   BasisPoint bp;
-  int cell = m.search_point_cell(points[0], 1, bp, 1e-9);
-  for (auto _ : state)
+  // Every batch starts from the cell of its first point, so no batch pays the walk back.
+  const int first = std::abs(m.search_point_cell(points[0], 1, bp, 1e-9));
+  int cell = first;
+  for (auto _ : state) {
+    cell = first;
     for (const DPoint3& p : points) cell = std::abs(m.search_point_cell(p, cell > 0 ? cell : 1, bp, 1e-9));
+  }
   benchmark::DoNotOptimize(cell);
   per_query(state, batch);
 }

@@ -23,8 +23,10 @@ class DLinearTable;
 class EdgeList;
 class Evaluator;
 class FaceList;
+class DPoint3Vector;
 class JointList;
 class LoopList;
+class Modifier;
 class NVector;
 class PDEData;
 class Parameter;
@@ -154,6 +156,16 @@ public:
   void make_spline_edges(const LVector& chain, const LVector& chain_edges);
   // Replaces every FILLET or BEVEL connector by its arc or line, setting the corner back.
   void filletize();
+  // The surface functions of a plain 2D domain: Z for every region, its gradient and the
+  // gradient of that, so that code written for layered surfaces also runs in 2D.
+  void phoney_sheets(Modifier& m);
+  // Moves p onto the face's surface along its normal's part across the edge direction e,
+  // then widens the box by it.
+  void push_to_face(int face, DPoint3& p, const DPoint3& e, Evaluator* evaluator, double scale);
+  // Every joint's position saved, then taken from its given (revolved-frame) coordinates;
+  // restore_joints puts the saved positions back.
+  void joints_to_cartesian(DPoint3Vector& saved);
+  void restore_joints(const DPoint3Vector& saved);
 
   int32_t dimension = 0;
   int32_t featurepasses = 2;
@@ -168,6 +180,8 @@ public:
   LVector excluded, matmap, jumpjoints, jumpedges, jumpfaces, featurejoints;
   BStringVector regionnames, layernames, sheetnames;
   treeVECTOR sheetfuns;  // extrusion surface definitions as the script gave them
+  // Per region: the surface function, its gradient (a vector) and the gradient's gradient.
+  treeVECTOR sheetreg, gradsheet, curvsheet;
   FeatureSelectors selectors;
   std::deque<Periodic> maps;  // map m at position m - 1
   JointList* joints = nullptr;  // not owned

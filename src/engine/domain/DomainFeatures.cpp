@@ -33,11 +33,13 @@ int Domain::common_feature(int ka, int a, int kb, int b) const {
   if (ka == edge_kind && kb == edge_kind) return a == b ? a : 0;
   if (ka == edge_kind) return edge_has_joint((*edges)[a], b) ? a : 0;
   if (kb == edge_kind) return edge_has_joint((*edges)[b], a) ? b : 0;
-  // Two joints: the lowest-numbered live edge that runs between them.
+  // Two joints: the lowest-numbered live edge that runs between them (every edge is looked at
+  // while the joint's own edge list has not been filled).
   int best = 0;
   const LVector& list = (*joints)[a].edges;
-  for (int i = 1; i <= list.length; ++i) {
-    const int e = list[i] < 0 ? -list[i] : list[i];
+  const int n = list.length > 0 ? list.length : edges->count;
+  for (int i = 1; i <= n; ++i) {
+    const int e = list.length > 0 ? (list[i] < 0 ? -list[i] : list[i]) : i;
     if (!valid(edge_kind, e, *this)) continue;
     const Edge& r = (*edges)[e];
     if (!r.alive() || !edge_has_joint(r, a) || !edge_has_joint(r, b)) continue;

@@ -1,5 +1,6 @@
-// Points moved onto surfaces, spline boundaries through chains of joints, and the rounding
-// (FILLET) and chamfering (BEVEL) of marked corners.
+// Points moved onto surfaces and faces, the surface functions of plain 2D domains, joints
+// switched between revolved and cartesian positions, spline boundaries through chains of
+// joints, and the rounding (FILLET) and chamfering (BEVEL) of marked corners.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,11 +9,18 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "domain/Edge.h"
+#include "domain/Face.h"
 #include "domain/Joint.h"
+#include "domain/Region.h"
 #include "expr/Tree.h"
 #include "math/RANTABLE.h"
 #include "problem/Evaluator.h"
+#include "geometry/DPoint3Vector.h"
 #include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Differentiator.h"
+#include "symbolic/Metric.h"
 #include "vector/DVector.h"
 
 namespace {
@@ -247,4 +255,46 @@ void Domain::filletize() {
     }
     cut.bound_box();
   }
+}
+
+void Domain::phoney_sheets(Modifier& m) {
+  TRACE_ROUTINE("Domain::phoney_sheets");
+  const int n = regions ? regions->count : 0;
+  sheetreg.resize(n);
+  gradsheet.resize(n);
+  curvsheet.resize(n);
+  for (int r = 1; r <= n; ++r) {
+    sheetreg.set(r, Tree::CoordTag(3));
+    Tree* g = Differentiator::gradient3(m, sheetreg[r]);
+    Classifier::classify_value(m, g, Tree::Vector);
+    gradsheet.set(r, g);
+    curvsheet.set(r, Differentiator::gradient3_vector(m, g));
+  }
+}
+
+void Domain::push_to_face(int face, DPoint3& P, const DPoint3& E, Evaluator* ev, double scale) {
+  TRACE_ROUTINE("Domain::push_to_face");
+  const Face& f = (*faces)[face];
+  DPoint3 n;
+  if (!f.gradient || f.gradient->op != treeop::vector || !gradient_at(*this, ev, f.gradient, P, n)) return;
+  // E x (n x E): the normal's part across the edge direction.
+  const DPoint3 c{n.y * E.z - n.z * E.y, n.z * E.x - n.x * E.z, n.x * E.y - n.y * E.x};
+  DPoint3 d{E.y * c.z - E.z * c.y, E.z * c.x - E.x * c.z, E.x * c.y - E.y * c.x};
+  const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (len > 0) d = {d.x / len, d.y / len, d.z / len};
+  push_dir_to_surface(P, f.function, f.gradient, d, ev, scale);
+  tolerances.bounds.include_point(P);
+}
+
+void Domain::joints_to_cartesian(DPoint3Vector& saved) {
+  saved.resize(joints->count, -1);
+  for (int j = 1; j <= joints->count; ++j) {
+    Joint& joint = (*joints)[j];
+    saved[j] = joint.position;
+    if (problem && problem->metric) joint.position = problem->metric->to_cartesian(joint.given);
+  }
+}
+
+void Domain::restore_joints(const DPoint3Vector& saved) {
+  for (int j = 1; j <= joints->count && j <= saved.length; ++j) (*joints)[j].position = saved[j];
 }

@@ -59,3 +59,52 @@ void periodic_list::destruct(PeriodicList& list) {
   list.edgework.release();
   list.facework.release();
 }
+
+void Periodic::print(FILE* file, const char* label) const {
+  fprintf(file, "%s\n", label ? label : "");
+  jointpairs.print(file, "Jointpairs ");
+  edgepairs.print(file, "Edgepairs ");
+  facepairs.print(file, "Facepairs ");
+}
+
+namespace {
+// Pairs of `from` inserted into `to`, each positive number renumbered through map when given.
+void copy_pairs(PairList& to, const PairList& from, const NVector& map) {
+  auto renumber = [&map](int x) { return x > 0 && map.length > 0 && x <= map.length ? int(map[x]) : x; };
+  for (int i = 1; i <= from.count; ++i) to.insert(renumber(from.key(i)), renumber(from.value(i)));
+}
+}  // namespace
+
+int periodic_list::copy_plist(PeriodicList& d, const PeriodicList& s, bool without_pairs, const NVector& joints,
+                              const NVector& edges, const NVector& faces) {
+  destruct(d);
+  resize(d, s.count, s.capacity);
+  for (int k = 1; k <= s.count; ++k) {
+    const Periodic* from = s.maps[static_cast<size_t>(k)].get();
+    auto map = std::make_unique<Periodic>();
+    map->number = k;
+    if (from) {
+      map->inactive = from->inactive;
+      map->perwate.copy(from->perwate);
+      map->coefmap.copy(from->coefmap);
+      if (!without_pairs) {
+        copy_pairs(map->edgepairs, from->edgepairs, edges);
+        copy_pairs(map->jointpairs, from->jointpairs, joints);
+        copy_pairs(map->facepairs, from->facepairs, faces);
+      }
+    }
+    d.maps[static_cast<size_t>(k)] = std::move(map);
+  }
+  return s.count;
+}
+
+void periodic_list::print(const PeriodicList& list, FILE* file, const char* title) {
+  fprintf(file, "\n        %s\n", title ? title : "");
+  char label[32];
+  for (int i = 1; i <= list.count; ++i) {
+    const Periodic* map = list.maps[static_cast<size_t>(i)].get();
+    if (!map) continue;
+    snprintf(label, sizeof label, "PERIODIC %d", i);
+    map->print(file, label);
+  }
+}

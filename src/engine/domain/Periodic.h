@@ -34,6 +34,8 @@ public:
   // The map's own listing: " [map N: J pairs, E pairs, F pairs]".
   void print_map(FILE* file) const;
 
+  // "%s\n" (label), then the joint, edge and face pairs.
+  void print(FILE* file, const char* label) const;
   // Whether q lies within `fuzz` of the image of p (forward) or of its source.
   bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
 
@@ -68,4 +70,11 @@ int one_more(PeriodicList& list);
 void resize(PeriodicList& list, int n, int c);
 // Destroys every map and releases the storage and work lists.
 void destruct(PeriodicList& list);
+// Replaces d by copies of the maps of s (inactive mark, weights, variable map and, unless
+// `without_pairs`, the pairs with every positive number renumbered through the joint, edge
+// and face lists that are not empty); the number of maps copied.
+int copy_plist(PeriodicList& d, const PeriodicList& s, bool without_pairs, const NVector& joints,
+               const NVector& edges, const NVector& faces);
+// "\n        %s\n" (title), then every map as "PERIODIC %d".
+void print(const PeriodicList& list, FILE* file, const char* title);
 }  // namespace periodic_list

@@ -116,8 +116,8 @@ void DrawList::put_setplotmap(int flags, float x0, float y0, float width, float 
 }
 
 void DrawList::put_line(float x1, float y1, float x2, float y2) {
-  put_header(DLline, 4);
-  put_floats4(x1, y1, x2, y2);
+  const uint32_t w[5] = {uint32_t(DLline) | (4u << 16), float_word(x1), float_word(y1), float_word(x2), float_word(y2)};
+  put_words(w, 5);
 }
 
 void DrawList::put_linep(int x1, int y1, int x2, int y2) {
@@ -153,10 +153,9 @@ void DrawList::put_poly(int op, const SPointVector& points) {
   for (int first = 1; first <= points.length; first += max_poly_points) {
     const int n = std::min(max_poly_points, points.length - first + 1);
     put_header(op, uint32_t(2 * n));
-    for (int i = first; i < first + n; ++i) {
-      put_float(points[i].x);
-      put_float(points[i].y);
-    }
+    // The points are pairs of floats in memory, the same words the list holds.
+    static_assert(sizeof(SPoint) == 8);
+    put_words(&points.data[first], 2 * n);
   }
 }
 
@@ -212,10 +211,8 @@ void DrawList::put_print(const char* text, int length) {
 }
 
 void DrawList::put_floats4(float a, float b, float c, float d) {
-  put_float(a);
-  put_float(b);
-  put_float(c);
-  put_float(d);
+  const uint32_t w[4] = {float_word(a), float_word(b), float_word(c), float_word(d)};
+  put_words(w, 4);
 }
 
 void DrawList::put_words3(int a, int b, int c) {

@@ -71,6 +71,21 @@ public:
     else
       append(load_head_, load_tail_, load_count_, w);
   }
+  // n words at once: one copy and one count update when they fit the tail block, so that
+  // an operation costs one bookkeeping step rather than one per word.
+  void put_words(const void* w, int n) {
+    if (load_tail_ && DrawBlock::capacity - load_tail_->write_count >= n) {
+      memcpy(load_tail_->words + load_tail_->write_count, w, size_t(n) * 4);
+      load_tail_->write_count = uint16_t(load_tail_->write_count + n);
+    } else {
+      const unsigned char* bytes = static_cast<const unsigned char*>(w);
+      for (int i = 0; i < n; ++i) {
+        uint32_t word;
+        memcpy(&word, bytes + 4 * i, 4);
+        put_word(word);
+      }
+    }
+  }
   void put_int(int32_t v) { put_word(static_cast<uint32_t>(v)); }
   void put_float(float v) {
     uint32_t w;
@@ -172,19 +187,22 @@ public:
   int32_t device_mapping[4] = {};
 
 private:
+  static uint32_t float_word(float v) {
+    uint32_t w;
+    memcpy(&w, &v, 4);
+    return w;
+  }
   void put_op1(int op, int w) {
-    put_header(op, 1);
-    put_int(w);
+    const uint32_t words[2] = {(uint32_t(op) & 0xFFFF) | (1u << 16), uint32_t(w)};
+    put_words(words, 2);
   }
   void put_op_floats(int op, float x, float y) {
-    put_header(op, 2);
-    put_float(x);
-    put_float(y);
+    const uint32_t words[3] = {(uint32_t(op) & 0xFFFF) | (2u << 16), float_word(x), float_word(y)};
+    put_words(words, 3);
   }
   void put_op_ints(int op, int x, int y) {
-    put_header(op, 2);
-    put_int(x);
-    put_int(y);
+    const uint32_t words[3] = {(uint32_t(op) & 0xFFFF) | (2u << 16), uint32_t(x), uint32_t(y)};
+    put_words(words, 3);
   }
   DrawBlock* new_block(DrawBlock* prior);
   void free_chain(DrawBlock*& head, uint16_t& count);

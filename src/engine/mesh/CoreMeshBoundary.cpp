@@ -197,8 +197,10 @@ void CoreMesh::shared_edges(int a, int b, LVector& shared) const {
       nbdid[a] >= 1 && nbdid[a] <= d->joints->count) {
     const LVector& list = (*d->joints)[nbdid[a]].edges;
     const int j1 = nbdid[a], j2 = nbdid[b];
-    for (int i = 1; i <= list.length; ++i) {
-      const int e = std::abs(list[i]);
+    // Every edge is looked at while the joint's own edge list has not been filled.
+    const int n = list.length > 0 ? list.length : d->edges->count;
+    for (int i = 1; i <= n; ++i) {
+      const int e = list.length > 0 ? std::abs(list[i]) : i;
       if (e < 1 || e > d->edges->count || shared.find(e)) continue;
       const Edge& r = (*d->edges)[e];
       if (r.alive() && ((r.start == j1 && r.end == j2) || (r.start == j2 && r.end == j1))) shared.push(e);

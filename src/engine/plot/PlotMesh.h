@@ -14,6 +14,7 @@
 
 class Domain;
 struct SplitTable2;
+struct SplitTable3;
 
 class PlotMesh : public CoreMesh {
 public:
@@ -62,6 +63,8 @@ public:
   void linearize1(int p);
   // Triangles into the sub-triangles of the table.
   void linearize2(const SplitTable2& table);
+  // Tetrahedra into the sub-tetrahedra of the table.
+  void linearize3(const SplitTable3& table);
 
   // ---- Per node and per cell references into the source mesh.
   DPoint3Vector refpos;  // per node: the source point where its values are taken

@@ -3,32 +3,20 @@
 // coordinates, placed by the cell's own geometric map. Points and sub-sides on a side shared
 // with an earlier cell are taken from that cell, so each is made once.
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
+#include "plot/PassClock.h"
 #include "plot/PlotMesh.h"
 #include "plot/SplitTable2.h"
+#include "plot/SplitTable3.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
 namespace {
-
-// Milliseconds since the pass began.
-class PassClock {
-public:
-  int elapsed() const {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start_)
-                                .count());
-  }
-
-private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 // Barycentric weights (index 1..3, entry 0 and 4 zero) of every lattice point of a triangle
 // with n segments per side, by lattice number.
@@ -57,13 +45,10 @@ void PlotMesh::linearize(const BasisDescriptor& b) {
     case 6:
     case 7: linearize2(SplitTable2::cubic); return;
     case 8:
-      if (geometric != 9) return;
-      [[fallthrough]];
-    case 9:
-    case 10:
-      // The tetrahedral pass is not part of this build yet: refuse rather than draw cells
-      // of the wrong order.
-      Exec_Error("Linearization of tetrahedral plot meshes is not available yet");
+      if (geometric == 9) linearize3(SplitTable3::quadratic());
+      return;
+    case 9: linearize3(SplitTable3::quadratic()); return;
+    case 10: linearize3(SplitTable3::cubic()); return;
     default: Exec_Error("BAD ORDER");
   }
 }

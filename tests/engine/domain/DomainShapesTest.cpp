@@ -11,6 +11,7 @@
 #include "support/DialogRecord.h"
 #include "support/PolygonDomain.h"
 #include "support/Raised.h"
+#include "symbolic/Metric.h"
 
 namespace {
 
@@ -141,6 +142,56 @@ TEST_F(Shapes, ACurvedSplineConvergesOnItsLength) {
   double total = 0;
   for (int i = 1; i <= 4; ++i) total += d.edges[chain_edges[i]].length;
   EXPECT_NEAR(total, pi / 2, 3e-3);  // a natural spline through five points of the arc
+}
+
+TEST_F(Shapes, PhoneySheetsAreTheFlatPlaneWithZeroCurvature) {
+  SymbolicFixture symbolic;
+  d.polygon({{0, 0}, {1, 0}, {1, 1}});
+  d.polygon({{1, 0}, {2, 0}, {1, 1}});
+  d.domain.phoney_sheets(symbolic.m);
+  ASSERT_EQ(d.domain.sheetreg.length, 2);
+  for (int r = 1; r <= 2; ++r) {
+    EXPECT_EQ(d.domain.sheetreg[r]->op, treeop::coordop);
+    EXPECT_EQ(d.domain.sheetreg[r]->index, 3);
+    const Tree* g = d.domain.gradsheet[r];
+    ASSERT_EQ(g->op, treeop::vector);
+    ev.z = 5;
+    EXPECT_EQ(ev.eval(g->left), 0);
+    EXPECT_EQ(ev.eval(g->right), 0);
+    EXPECT_EQ(ev.eval(g->extra), 1);
+    ASSERT_NE(d.domain.curvsheet[r], nullptr);
+    EXPECT_EQ(ev.eval(d.domain.curvsheet[r]->left), 0);
+  }
+}
+
+TEST_F(Shapes, PushToAFaceMovesAcrossTheEdgeOnly) {
+  // The face x + z - 2 = 0 (normal (1, 0, 1)); the edge runs along y.
+  const int f = d.faces.add_face(surface_face);
+  d.faces[f].function = add(add(coord(1), coord(3)), num(-2));
+  d.faces[f].gradient = Tree::make(1.0, 0.0, 1.0);
+  DPoint3 p{0, 3, 0};
+  d.domain.push_to_face(f, p, {0, 1, 0}, &ev, 1);
+  EXPECT_NEAR(p.x + p.z, 2, 1e-8);
+  EXPECT_NEAR(p.x, 1, 1e-8);
+  EXPECT_EQ(p.y, 3);
+  EXPECT_NEAR(d.domain.tolerances.bounds.xmax, 1, 1e-8);
+}
+
+TEST_F(Shapes, JointsSwitchToCartesianAndBack) {
+  SymbolicFixture symbolic;
+  Metric metric;
+  metric.kind = 7;  // (x, r, angle) about the x axis
+  symbolic.problem.metric = &metric;
+  d.domain.problem = &symbolic.problem;
+  const int j = d.joints.add_joint({9, 9, 9}, 'x');
+  d.joints[j].given = {1, 2, pi / 2};
+  DPoint3Vector saved;
+  d.domain.joints_to_cartesian(saved);
+  EXPECT_NEAR(d.joints[j].position.y, 0, 1e-15);
+  EXPECT_NEAR(d.joints[j].position.z, 2, 1e-15);
+  d.domain.restore_joints(saved);
+  EXPECT_EQ(d.joints[j].position.x, 9);
+  symbolic.problem.metric = nullptr;
 }
 
 }  // namespace

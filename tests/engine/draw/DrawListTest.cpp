@@ -157,6 +157,7 @@ TEST(DrawList, RecordVectorsRoundTrip) {
   list.put_triples_int(ints);
   list.put_quads(quads);
   list.put_words4(7, 8, 9, -1);
+  list.put_words3(-5, 6, 0);
   list.swap();
   list.rewind_display();
   SPoint3Vector t;
@@ -173,6 +174,13 @@ TEST(DrawList, RecordVectorsRoundTrip) {
   const LPoint4 w = list.get_words4();
   EXPECT_EQ(w.x, 7);
   EXPECT_EQ(w.w, -1);
+  // The last three words as index pairs: one whole pair, the third word left.
+  LPointVector pairs;
+  list.get_pairs_int(pairs, 1);
+  ASSERT_EQ(pairs.length, 1);
+  EXPECT_EQ(pairs[1].x, -5);
+  EXPECT_EQ(pairs[1].y, 6);
+  EXPECT_EQ(list.get_word(), 0u);
   EXPECT_EQ(list.get_word(), 0u);
 }
 

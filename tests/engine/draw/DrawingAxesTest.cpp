@@ -93,6 +93,28 @@ TEST(DrawingAxes, LinearLabelsAndTheExponentText) {
   }
 }
 
+TEST(DrawingAxes, YAxisLabelsStandLeftOfTheFrameAtTheirValues) {
+  Drawing d;
+  d.set_scales(0, false, 0, 0, 0, 1, 1000);
+  d.y_axis(nullptr);
+  const auto ops = load_ops(*d.page->data_list);
+  std::vector<float> label_v;
+  for (size_t i = 0; i + 1 < ops.size(); ++i)
+    if (ops[i].op == DLmove && ops[i + 1].op == DLprint) {
+      EXPECT_EQ(ops[i].f(0), d.to_unit_xy(d.frame_box.xmin - 0.5 * d.x_text_unit, 0).x);
+      label_v.push_back(ops[i].f(1));
+    }
+  ASSERT_EQ(label_v.size(), 11u);
+  EXPECT_EQ(label_v[0], d.to_unit_xy(0, 0).y);
+  EXPECT_EQ(label_v[10], d.to_unit_xy(0, 1000).y);
+  EXPECT_EQ(printed_texts(*d.page->data_list).back(), "1000");
+  // Ticks run across the frame: horizontal lines from the left edge.
+  int horizontal = 0;
+  for (const auto& o : ops)
+    if (o.op == DLline && o.f(1) == o.f(3)) ++horizontal;
+  EXPECT_GE(horizontal, 11);
+}
+
 TEST(DrawingAxes, LogAxisLabelsDecadesAndMultipliers) {
   Drawing d;
   d.set_scales(1, false, 0, 1, 0, 1000, 1);

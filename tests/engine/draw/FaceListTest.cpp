@@ -120,6 +120,31 @@ TEST(FaceList, TheNearerOfTwoOverlappingFacesIsPaintedLast) {
   }
 }
 
+TEST(FaceList, ReorderingPaintsASmallFaceOverATiltedOneNearerOnAverage) {
+  Scene s(box_of(-1, -1, -1, 1, 1, 1));
+  // Seen from straight above: depth follows z alone.
+  s.v.set_angles(3, 0, 0);
+  s.d.set_view3d(s.v);
+  FaceList& f = s.faces;
+  // A large face tilted from z = 0.9 down to z = -0.9 (average z 0.3), and a small one at
+  // z = 0 over the part of it that lies at z = -0.6: the small face is nearer there, although
+  // farther on average.
+  const int a = f.add_node_point({-0.9, -0.9, 0.9}), b = f.add_node_point({0.9, -0.9, 0.9}),
+            c = f.add_node_point({0, 0.9, -0.9});
+  f.add_triangle(a, b, c, 70);
+  const int p = f.add_node_point({-0.1, 0.5, 0}), q = f.add_node_point({0.1, 0.5, 0}), r = f.add_node_point({0, 0.7, 0});
+  f.add_triangle(p, q, r, 71);
+  f.compute_normals();
+  f.eye = {s.v.eye_x, s.v.eye_y, s.v.eye_z};
+  f.prepare();
+  f.draw_faces(s.d, false);
+  EXPECT_LT(f.average_depth[1], f.average_depth[2]);
+  const auto colours = fill_colours(s.d);
+  ASSERT_EQ(colours.size(), 2u);
+  EXPECT_EQ(colours.back(), 71u);
+  EXPECT_EQ(f.face_order[1], 2);
+}
+
 TEST(FaceList, SixPointFacesNearlyStraightAreDrawnFlat) {
   for (bool arcs : {true, false}) {
     Scene s(box_of(-1, -1, -1, 1, 1, 1));

@@ -205,6 +205,12 @@ TEST_F(DomainMesh, EveryEdgeTwoJointsShareIsTried) {
   EXPECT_EQ(m.sbdid[side_of(a, b)], arc);
   EXPECT_EQ(m.sbdid[side_of(c, d)], 0);
   EXPECT_TRUE(m.cellflags[2] & CellFlag::BOUNDING) << "the neighbour across the feature";
+  // Joints whose edge lists were never filled still find the edges between them.
+  joints[1].edges.length = 0;
+  EXPECT_EQ(m.common_edge(a, c), arc);
+  LVector shared;
+  m.shared_edges(a, c, shared);
+  EXPECT_EQ(shared.length, 2);
 }
 
 TEST_F(DomainMesh, InterfaceSideAndWarpedMarks) {

@@ -9,6 +9,7 @@
 #include "mesh/CoreMesh.h"
 #include "problem/PDEData.h"
 #include "support/PrintCapture.h"
+#include "support/ThreadLog.h"
 #include "support/Raised.h"
 #include "problem/Evaluator.h"
 #include "support/TreeBuild.h"
@@ -154,11 +155,8 @@ TEST(PlotBase, PrintPlotMapListsMarkedCellsAndNodes) {
   for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}) base.cellmark.set(c);
   base.nodemark.set(2);
   std::string text = captured([&](FILE* f) {
-    ThreadRecord* record = find_thread_record(-1);
-    FILE* saved = record->log_file;
-    record->log_file = f;
+    ThreadLog log(f);
     base.print_plot_map(&mesh);
-    record->log_file = saved;
   });
   EXPECT_EQ(text, "11 MARKED CELLS\n 1 2 3 4 5 6 7 8 9 10\n 12\n1 MARKED NODES\n 2\n");
 }

@@ -13,6 +13,7 @@
 #include "problem/PDEData.h"
 #include "support/MeshFixtures.h"
 #include "support/PrintCapture.h"
+#include "support/ThreadLog.h"
 #include "support/Raised.h"
 
 namespace {
@@ -195,11 +196,8 @@ TEST(PlotMeshLinearize, TimingLineOnlyWhenTimingIsOn) {
     square(mesh, 2);
     std::string log;
     const std::string text = captured([&](FILE* f) {
-      ThreadRecord* record = find_thread_record(-1);
-      FILE* saved = record->log_file;
-      record->log_file = f;
+      ThreadLog log(f);
       mesh.linearize(*mesh.basis);
-      record->log_file = saved;
     });
     if (timing)
       EXPECT_EQ(text.rfind("LINEARIZE TIME: COMPRESS ", 0), 0u) << text;

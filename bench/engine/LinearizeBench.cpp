@@ -1,0 +1,52 @@
+// Linearization benchmark: copy plus linearization of quadratic triangle meshes of about 10^4
+// and 10^6 cells and of quadratic tetrahedron meshes of about 2*10^3 and 2*10^5 cells, in
+// parent cells per second, with the bytes of the result per parent cell.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "base/ThreadTable.h"
+#include "plot/PlotBase.h"
+#include "plot/PlotMesh.h"
+#include "support/MeshFixtures.h"
+
+namespace {
+
+void run(benchmark::State& state, bool three) {
+  const int n = static_cast<int>(state.range(0));
+  auto src = std::make_unique<TestMesh>(nullptr);
+  if (three) {
+    fill_kuhn_cube(*src, n);
+    src->set_dim_order(3, 2, 2);
+    src->resolve_nabors3(0);
+    src->build_side_lists(false);
+    src->build_leg_lists(false);
+  } else {
+    fill_square(*src, n);
+    src->set_dim_order(2, 2, 2);
+    src->resolve_nabors2();
+    src->build_side_lists(false);
+  }
+  PlotBase base(nullptr, 1);
+  ThreadRecord* record = find_thread_record(-1);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int64_t before = record->bytes_in_use;
+    std::unique_ptr<PlotMesh> mesh(base.copy_pmesh(*src, true));
+    mesh->linearize(*src->basis);
+    bytes = record->bytes_in_use - before;
+    benchmark::DoNotOptimize(mesh->ncells);
+  }
+  state.counters["parent_cells_per_second"] = benchmark::Counter(
+      static_cast<double>(src->ncells), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes_per_parent_cell"] = static_cast<double>(bytes) / src->ncells;
+}
+
+void BM_CopyLinearize2(benchmark::State& state) { run(state, false); }
+void BM_CopyLinearize3(benchmark::State& state) { run(state, true); }
+
+// 2*71^2 = 10082 and 2*707^2 = 999698 triangles; 6*7^3 = 2058 and 6*32^3 = 196608 tetrahedra.
+BENCHMARK(BM_CopyLinearize2)->Arg(71)->Arg(707)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLinearize3)->Arg(7)->Arg(32)->Unit(benchmark::kMillisecond);
+
+}  // namespace
