@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 inline std::vector<std::string>& paused_texts() {
@@ -10,9 +11,15 @@ inline std::vector<std::string>& paused_texts() {
   return texts;
 }
 
-// The message and halt boxes the stub was asked to show, as "askok <title>: <text>" and
-// "halt <title>: <text>", in order.
+// The message, warning and halt boxes the stub was asked to show, as "askok <title>: <text>",
+// "warning <title>: <text>" and "halt <title>: <text>", in order.
 inline std::vector<std::string>& dialog_texts() {
   static std::vector<std::string> texts;
   return texts;
+}
+
+// The side panel's rows (label, value) as the stub keeps them, row 1 first.
+inline std::vector<std::pair<std::string, std::string>>& side_panel_rows() {
+  static std::vector<std::pair<std::string, std::string>> rows;
+  return rows;
 }

@@ -59,8 +59,23 @@ bool askyesno(const char* question, bool default_answer) {
   dialog_texts().push_back(std::string("askyesno ") + (question ? question : ""));
   return default_answer;
 }
-void warning(void*, const char*, const char*, bool) {}
+void warning(void*, const char* title, const char* text, bool) {
+  dialog_texts().push_back(std::string("warning ") + (title ? title : "") + ": " + (text ? text : ""));
+}
 void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }
 }  // namespace Dialog
 
 void Get_Double(void*, double&, const char*, const char*) {}
+
+// The side panel: a table of (label, value) rows, shared by the tests.
+namespace SidePanel {
+int report(void*, int row, const char* label, const char* value, bool) {
+  std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
+  if (row <= 0 || row > static_cast<int>(rows.size())) {
+    rows.emplace_back(label ? label : "", value ? value : "");
+    return static_cast<int>(rows.size());
+  }
+  rows[row - 1] = {label ? label : "", value ? value : ""};
+  return row;
+}
+}  // namespace SidePanel

@@ -5,7 +5,6 @@
 #include "job/JobState.h"
 
 namespace Control {
-int do_parse(PDEData*) { return PDEParsed; }
 int do_gridgen(PDEData*) { return PDEGridded; }
 int do_analyze(PDEData*) { return PDEAnalyzed; }
 int do_runjob(PDEData*) { return PDESolved; }
@@ -14,4 +13,6 @@ int do_nextstage(PDEData*) { return PDEDone; }
 int do_stop(PDEData*, int) { return PDEDone; }
 void do_optimize(PDEData*) {}
 void do_close(PDEData*) {}
+// Until the plot panel set-up is built, the parse stage lays out no panes.
+void initialize_plots(PDEData*) {}
 }  // namespace Control

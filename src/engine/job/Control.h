@@ -15,6 +15,20 @@ int do_nextstage(PDEData* problem);  // PDEDone: one stage only
 int do_stop(PDEData* problem, int state);  // PDEDone
 void do_optimize(PDEData* problem);
 void do_close(PDEData* problem);
+
+// The parse stage's steps and helpers.
+int parse_file(PDEData* problem);   // PDEParsed, or PDEClose when the script cannot be opened
+void build_header(PDEData* problem);
+void aliases(PDEData* problem);
+int find_magic(PDEData* problem, const char* name);  // parameter number, 0 when absent
+void initialize_plots(PDEData* problem);
+// Every control of the record at its default, before the script's SELECT section.
+void preset(PDEData* problem);
+// Texts of the parse stage.
+inline constexpr const char* open_error_title = "ERROR";
+inline constexpr const char* open_error = "Can't Open File: ";
+inline constexpr const char* find_magic_crash = "find_magic crash";
+inline constexpr int max_threads = 24;  // worker threads a job runs with at most
 }  // namespace Control
 
 // The stage table a job thread runs; tests script it, the programs keep the defaults.

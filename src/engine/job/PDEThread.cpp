@@ -282,6 +282,15 @@ void PDEThread::pde_defined() {
     record()->bytes_in_use = 0;
   }
   problem = std::make_unique<PDEData>();
+  problem->thread = this;
+  problem->interrupt_source = &interrupt;
+  problem->job_log = [this](const char* text) { log_elapsed_time(text); };
+  problem->job_memory_kib = [this] { return memory_kib(false); };
+  problem->start_wall_ms = start_clock;
+  problem->start_cpu_ms = start_cpu;
+  problem->console = options.console;
+  problem->outdir = folder;
+  problem->outdir.append(subfolder);
   problem->problem_name = name.c_str();
   problem->script_folder = folder;
   problem->stage = stage;

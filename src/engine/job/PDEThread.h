@@ -26,6 +26,9 @@ struct JobOptions {
   bool exit_after_last_job = false;   // the program ends with its last job
   bool consolidate_output = false;    // CONSOLIDATE_OUTPUT: files go to "<name>_output/"
   bool autotransfer = false;          // AUTOTRANSFER preference: write the restart file
+  bool parse_only = false;            // -P: parse the script, then stop
+  bool flush_log = false;             // -F: flush the job log after each line
+  bool no_mesh_file = false;          // -N or -NM: never re-read the initial mesh file
 };
 
 class PDEThread : public BThread {
@@ -75,6 +78,7 @@ public:
   int32_t stage = 0;
   int32_t sys_errors = 0;
   int32_t threads = 1;
+  BTime header_time;  // the clock of the run header
   uint32_t start_clock = 0;
   int64_t start_cpu = 0;
   uint64_t shown_clock = 0;
@@ -126,7 +130,8 @@ private:
   void open_plot_stream();
   void close_plot_stream();
   void run_banner();
-  FILE* debug_file() const { return debug_file_; }
-
   FILE* debug_file_ = nullptr;
+
+public:
+  FILE* debug_file() const { return debug_file_; }
 };

@@ -41,3 +41,10 @@ void pause_quit(void* parent, const char* title, const char* text, bool flag = f
 // Asks for a number with the value as its initial text and stores the reply in value (the
 // console program leaves the value unchanged).
 void Get_Double(void* parent, double& value, const char* caption, const char* prompt);
+
+// The run-status side panel of a job's page.
+namespace SidePanel {
+// Writes label and value into row (1-based) of the panel, or appends a row when row is 0;
+// returns the row written. `locked`: the caller already holds the panel's lock.
+int report(void* panel, int row, const char* label, const char* value, bool locked);
+}  // namespace SidePanel

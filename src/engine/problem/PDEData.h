@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <deque>
@@ -14,13 +15,17 @@
 #include <vector>
 
 #include "base/BString.h"
+#include "base/Mutex.h"
 #include "problem/EquationList.h"
+#include "problem/MaxErrRecord.h"
 #include "problem/VariableList.h"
 #include "text/symtab.h"
 #include "text/BStringVector.h"
+#include "vector/LLVector.h"
 #include "text/TextLoc.h"
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
+#include "vector/NVector.h"
 
 class PDEData;
 
@@ -37,7 +42,12 @@ class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
 class SolutionSet;    // one stored state of the solution
-
+class Table;          // a data table read from a file
+class Tree;           // an expression tree
+class BFile;          // the plot record stream
+class PDEParserData;  // the script parser's state
+class PDEParser;      // the script parser bound to that state
+class PDEThread;      // the job thread that owns the record
 class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
@@ -150,13 +160,12 @@ public:
 
   // ---- What the numeric evaluation reads. The current solution "uset" and its time, the
   // older solutions of the backward differences, the per-variable local coefficient counts
-  // "vcofnum", the mesh, and the per-variable region activity (varactive[v][region]; a
+  // "vcofnum", and the per-variable region activity (varactive[v][region]; a
   // variable without a row is active everywhere).
   SolutionSet* current_solution = nullptr;
   double current_time = 0;
   SolutionSet* older_solutions[3] = {nullptr, nullptr, nullptr};
   LVector vcofnum;
-  CompMesh* mesh = nullptr;
   std::vector<std::vector<uint8_t>> varactive;
   uint8_t activity(int variable, int region) const {
     if (variable < 1 || variable >= static_cast<int>(varactive.size())) return 1;
@@ -201,12 +210,10 @@ public:
   uint8_t parentcheck = 0;    // front links are checked against the parent mesh's faces
   uint8_t FRONTMESH = 0;      // debug switch of the front meshers
   std::atomic<int64_t> ticks{0};  // polls so far (calls of tick), from any thread
-  // The engine's poll point in long loops, meshers and solves: counts the call and answers
-  // the interrupt word: a pause waits in 200 ms steps while the word stays 1; a stop test
-  // raises "TEST_STOP INTERRUPT" (category 1), a close category 101, a halt category 108.
-  // The stop requests of stop_code are read by the loops themselves, at their own thresholds.
+  // The engine's poll point in long loops, meshers and solves (any thread): counts the call,
+  // refreshes the time rows once they are shown, and polls the interrupt word. The stop requests of stop_code are read
+  // by the loops themselves, at their own thresholds.
   void tick();
-  void test_interrupt(int /*thread*/) { tick(); }
   // Growth of the mesh spacing per unit distance from the border nodes, in 2D and 3D
   // queries; the border boxes are bypassed when DOFULLBORDER is on.
   double GROW2D = 0.25, GROW3D = 0.25;
@@ -219,4 +226,95 @@ public:
     TextLoc where;
   };
   std::vector<MeshControl> mesh_controls;  // control k at position k - 1
+
+  // ---- The job's identity, messages and poll state.
+  PDEData();
+  ~PDEData();
+  PDEData(const PDEData&) = delete;
+  PDEData& operator=(const PDEData&) = delete;
+
+  int16_t thread_index = 0;        // the constructing thread's index in the thread table
+  PDEThread* thread = nullptr;     // the owning job thread; null outside a job
+  uint8_t panes_shown = 0;         // the plot panel laid out the plot panes
+  uint8_t monitor_panes_shown = 0; // the same for monitors
+  BString outdir;                  // folder prefix of every output file of the job
+  BString header;                  // "<name>.pde  <run time>"
+  BString run_time_text;           // "%02d:%02d:%02d %d/%d/%02d"
+  BString axis_alias[4];           // display names of the three space coordinates and time
+  // The fixed coordinate labels by code: "X", "Y", "Z" at 1-3, "T" at 6, of 10.
+  BStringVector coordinate_labels;
+  int32_t DIGITS = 8;              // significant digits of reported values
+  uint16_t feature_plot = 255;     // feature-plot setting; 255 off
+  uint8_t AUTOMESH = 0;            // re-read the initial-mesh file of an earlier run
+  int32_t solver_codes[2] = {7, 7};  // codes of the last solve; 7 undefined
+  int32_t grid = 0;                // grid number
+  double time = 0;                 // problem time
+  double rms_error = 0, max_error = 0;  // RMS and largest spatial error of the last measure
+  MaxErrRecord max_time_error, max_space_error;
+  // Where the interrupt word is polled: the job thread's word when the record belongs to a
+  // job, else the record's own word.
+  std::atomic<int32_t>* interrupt_source = &interrupt_word;
+  // The job's time-stamped log line (the job thread's log_elapsed_time); unset: no log.
+  std::function<void(const char*)> job_log;
+  // The job's memory in use in KiB (the job thread's memory_kib); unset: 0.
+  std::function<int64_t()> job_memory_kib;
+  // Elapsed wall time of the job in ms as last stored by status_times (plot-group headers).
+  std::atomic<int32_t> elapsed_ms{0};
+  uint32_t start_wall_ms = 0;  // the job's start on the millisecond clock
+  int64_t start_cpu_ms = 0;    // the process CPU time at the job's start
+  std::atomic<int32_t> elapsed_row{0};  // side-panel row of "Elapsed Time", 0 before it is shown
+  void* side_panel = nullptr;  // the run-status side panel of the job's page
+  bool console = false;        // the console program: no side panel
+  // Refreshes the elapsed and CPU time rows of the side panel (rows row and row + 1, only
+  // when the wall time advanced), or appends "Elapsed Time" and "CPU Time" with row 0.
+  // `locked`: the caller holds the panel's lock.
+  void status_times(int row, uint8_t locked);
+  BFile* plot_stream = nullptr;    // the job's plot record stream (owned by the job thread)
+  CompMesh* mesh = nullptr;        // the computational mesh, not owned here
+
+  // Polls the interrupt word: a pause (1) waits in 200 ms steps while it lasts; a stop test
+  // (2), also one that ends a pause, resets the word to 0 and raises "TEST_STOP INTERRUPT"
+  // (category 1); a close (3) or halt (4) read on entry sets 5 and raises category 101 or 108.
+  // A close or halt that ends a pause is acted on at the next poll. Other values do nothing.
+  void test_interrupt(int thread);
+  // Writes the job log line with its time stamps (nothing without a job log).
+  void log_elapsed_time(const char* text);
+  // "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%d" to the job log.
+  void log_gridstep();
+  // Equation number of a variable in the active equation group, 0 when it is not solved there.
+  uint16_t group_equation(int variable) const;
+  NVector group_variables, group_equations;  // the active group's lists, position by position
+  // Sets the font family from "Arial", "Times" or "Courier" (any case, families 0, 1, 2);
+  // other names leave it.
+  void namedfont(const char* name);
+  // The plot-group header record (40 bytes) on the plot stream.
+  void put_group(int group);
+  // Value of a debug flag for the current cycle: the last entry of that name (any case) for
+  // cycle 0 or the current cycle; 0 when none.
+  int getdbflag(const char* name) const;
+  BStringVector dbflag_names;  // debug-flag names, entry i with dbflag_values pair i
+  LLVector dbflag_values;      // (cycle, value)
+
+  // ---- A table lookup outside the table's range, noted on any thread and reported on the
+  // job thread after the parallel loop.
+  static constexpr const char* bad_table_reference = "Bad TABLE reference ";
+  int32_t table_error = 0;  // 0 none, else the point's dimension count
+  double table_x = 0, table_y = 0, table_z = 0;
+  const Table* error_table = nullptr;
+  const Tree* error_tree = nullptr;
+  Mutex table_lock;
+  void set_table_error(int dimensions, double x, double y, double z, const Table* table,
+                       const Tree* tree);
+  // 0 when nothing is pending; otherwise logs the message, clears the error and raises it as
+  // a parse error at the tree.
+  int check_table_error();
+  void clear_table_error();
+
+  // ---- The parse stage's part.
+  std::shared_ptr<PDEParserData> parser_data;  // made by the first parse of the record
+  std::shared_ptr<PDEParser> parser;           // bound to parser_data; released first
+  // Parameter numbers of the script's ERRLIM, XERRLIM, TERRLIM, ORDER, REGRID and CELL_LIMIT
+  // definitions, 0 when the script defines none.
+  int32_t errlim_param = 0, xerrlim_param = 0, terrlim_param = 0;
+  int32_t order_param = 0, regrid_param = 0, cell_limit_param = 0;
 };

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+#include "base/BString.h"
+
 class Table {
 public:
   int16_t args[3] = {0, 0, 0};
+  int16_t dimensions = 0;  // coordinates of a point of the table, 1-3
+  BString file_name;       // the file the table was read from
 
   // Releases what the record holds (nothing beyond the codes yet).
   static void destruct(Table* table) { delete table; }

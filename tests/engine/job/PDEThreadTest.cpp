@@ -23,18 +23,10 @@
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
 #include "support/DialogRecord.h"
+#include "support/JobRun.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::atomic<PDEThread*> closed{nullptr};
-
-// Task 8 as the shell runs it: join the job thread; the test then deletes it.
-void close_job_task(const TaskRecord& r) {
-  auto* thread = static_cast<PDEThread*>(r.pointer2);
-  thread->wait();
-  closed = thread;
-}
 
 // What the scripted parse stage does.
 enum class Raise { none, exec, segv, parse, close, now, cat104, integer, foreign, sys };
@@ -94,53 +86,17 @@ bool has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-class PDEThreadTest : public ::testing::Test {
+class PDEThreadTest : public JobRun {
 protected:
   void SetUp() override {
-    task_list().set_handler(task_close_job, close_job_task);
-    closed = nullptr;
+    JobRun::SetUp();
     raise_kind = Raise::none;
     parses = 0;
-    clear_front_end_calls();
-    dialog_texts().clear();
     stages.parse = scripted_parse;
-    script = dir.file("job.pde");
   }
   void TearDown() override {
     for (const char* f : {"job_log.txt", "job.pg8", "job_debug.txt"}) unlink(dir.file(f).c_str());
   }
-  std::unique_ptr<PDEThread> make() {
-    auto thread = PDEThread::create(BString(script.c_str()), false, nullptr, options, stages);
-    EXPECT_TRUE(thread && !thread->failed);
-    return thread;
-  }
-  // Console-form loop: runs queued tasks until done() holds.
-  template <class Done> void drain_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) {
-      if (task_list().pushes().wait_timeout("PDEThreadTest", 1)) task_list().run_all(gui_thread_index);
-    }
-    task_list().run_all(gui_thread_index);
-    ASSERT_TRUE(done());
-  }
-  // Waits until the thread is idle again after idle_count earlier idles.
-  void drain_until_idle(int idle_count) {
-    drain_until([&] {
-      auto calls = front_end_calls();
-      return std::count(calls.begin(), calls.end(), "activetab 0") > idle_count;
-    });
-  }
-  void close(std::unique_ptr<PDEThread>& thread) {
-    thread->request_close();
-    drain_until([&] { return closed.load() == thread.get(); });
-    EXPECT_EQ(thread->state.load(), PDEEnded);
-    EXPECT_EQ(thread->interrupt.load(), 0);
-    thread.reset();
-  }
-
-  TempDir dir;
-  std::string script;
-  JobOptions options;
-  JobStages stages;
 };
 
 TEST_F(PDEThreadTest, CloseWhileIdleEndsTheLoopAndClearsTheInterrupt) {
@@ -235,7 +191,7 @@ TEST_F(PDEThreadTest, EachErrorCategoryHasItsTextsAndNextState) {
       {Raise::segv, false, "halt job: *****  Memory Protection Fault SIGNAL 11", "editmode 1", false},
       {Raise::parse, false, nullptr, "catch_parserror |Line 3 Col 1: bad", false},
       {Raise::close, false, nullptr, nullptr, true},
-      {Raise::now, false, nullptr, "editmode 1", false},
+      {Raise::now, false, "warning Interrupt: Program Stopped by User!", "editmode 1", false},
       {Raise::cat104, false, "halt job: ***** Finish Iteration\n", "editmode 1", false},
       {Raise::integer, false,
        "halt Exception: PDEThread has caught an INT=7 exception.\nProblem will terminate.",
@@ -252,7 +208,7 @@ TEST_F(PDEThreadTest, EachErrorCategoryHasItsTextsAndNextState) {
     raise_kind = c.kind;
     thread->run_command(0);
     if (c.closes) {
-      drain_until([&] { return closed.load() == thread.get(); });
+      drain_until([&] { return closed_job().load() == thread.get(); });
       EXPECT_EQ(thread->state.load(), PDEEnded);
       thread.reset();
     } else {
@@ -290,7 +246,7 @@ TEST_F(PDEThreadTest, TheSecondSystemErrorClosesTheJob) {
   drain_until_idle(1);
   EXPECT_EQ(dialog_texts().size(), 1u);
   thread->run_command(0);
-  drain_until([&] { return closed.load() == thread.get(); });
+  drain_until([&] { return closed_job().load() == thread.get(); });
   EXPECT_EQ(thread->sys_errors, 2);
   EXPECT_EQ(dialog_texts().size(), 1u);
   thread.reset();

@@ -1,0 +1,7 @@
+// The process's preferences record.
+#include "job/Config.h"
+
+Config& config() {
+  static Config record;
+  return record;
+}

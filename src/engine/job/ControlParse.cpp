@@ -1,0 +1,111 @@
+// The parse stage: stamps the run, reads the script into a fresh problem record, notes which
+// stage-dependent controls the script defines, and chooses the job's next state.
+#include <cstdio>
+#include <exception>
+
+#include "base/BTime.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "job/Control.h"
+#include "job/JobState.h"
+#include "job/PDEThread.h"
+#include "problem/FrontEnd.h"
+#include "problem/IDRecord.h"
+#include "script/PDEParser.h"
+#include "script/PDEParserData.h"
+#include "text/symtab.h"
+
+namespace {
+constexpr const char* script_extension = ".pde";
+}  // namespace
+
+namespace Control {
+
+void build_header(PDEData* problem) {
+  TraceGuard trace(find_thread_record(-1), "Control::build_header");
+  BTime clock;
+  clock.now(0);
+  if (problem->thread) problem->thread->header_time = clock;
+  clock.text(problem->run_time_text);
+  problem->header.assign_text(problem->problem_name);
+  problem->header.append_text(script_extension);
+  problem->header.append_text("  ");
+  problem->header.append(problem->run_time_text);
+}
+
+void aliases(PDEData* problem) {
+  static const int codes[4] = {1, 2, 3, 6};
+  const BStringVector& names = problem->coordinate_names;
+  for (int k = 0; k < 4; ++k) {
+    if (problem->axis_alias[k].length() != 0) continue;
+    if (codes[k] <= names.length()) problem->axis_alias[k].assign(names[codes[k]]);
+    else if (codes[k] <= problem->coordinate_labels.length())
+      problem->axis_alias[k].assign(problem->coordinate_labels[codes[k]]);
+  }
+}
+
+int find_magic(PDEData* problem, const char* name) {
+  try {
+    BString key(name);
+    SymTable* global = problem->scopes.top() >= 1 ? problem->scopes.scope(1) : nullptr;
+    if (!global) return 0;
+    const IDRecord* symbol = static_cast<const IDRecord*>(global->find(key, key.hash()));
+    return symbol ? symbol->index : 0;
+  } catch (...) {
+    Dialog::askok(nullptr, "", find_magic_crash);
+    return 0;
+  }
+}
+
+int parse_file(PDEData* problem) {
+  TraceGuard trace(find_thread_record(-1), "Control::parse_file");
+  PDEThread* job = problem->thread;
+  if (!problem->parser_data) {
+    problem->parser_data = std::make_shared<PDEParserData>(problem);
+    problem->parser = std::make_shared<PDEParser>(*problem->parser_data);
+  }
+  PDEParserData& data = *problem->parser_data;
+  const BString path = job ? job->script_path : BString();
+  if (!data.initialize(path.c_str())) {
+    if (!problem->quiet) {
+      BString text(open_error);
+      text.append(path);
+      Dialog::warning(nullptr, open_error_title, text.c_str());
+    }
+    return PDEClose;
+  }
+  preset(problem);
+  FILE* echo = job ? job->debug_file() : nullptr;
+  problem->scopes.nest();
+  data.sources.reset(echo);
+  data.error_count = 0;
+  data.require_end = 1;
+  problem->parser->parse();
+  return PDEParsed;
+}
+
+int do_parse(PDEData* problem) {
+  TraceGuard trace(find_thread_record(-1), "Control::do_parse");
+  PDEThread* job = problem->thread;
+  build_header(problem);
+  if (problem->stage == 1 && job && job->log_file) {
+    fprintf(job->log_file, "\nSTART %s%s\n", problem->outdir.c_str(), problem->header.c_str());
+    if (job->options.flush_log) fflush(job->log_file);
+  }
+  const int parsed = parse_file(problem);
+  problem->errlim_param = find_magic(problem, "ERRLIM");
+  problem->xerrlim_param = find_magic(problem, "XERRLIM");
+  problem->terrlim_param = find_magic(problem, "TERRLIM");
+  problem->order_param = find_magic(problem, "ORDER");
+  problem->regrid_param = find_magic(problem, "REGRID");
+  problem->cell_limit_param = find_magic(problem, "CELL_LIMIT");
+  if (job && job->has_batch) return PDEBatchrun;
+  if (job && job->options.parse_only) return PDEDone;
+  if (parsed != PDEParsed) return parsed;
+  aliases(problem);
+  initialize_plots(problem);
+  if (problem->stage == 1 && job && job->threads > max_threads) job->threads = max_threads;
+  return PDEParsed;
+}
+
+}  // namespace Control
