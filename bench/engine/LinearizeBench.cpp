@@ -1,6 +1,7 @@
 // Linearization benchmark: copy plus linearization of quadratic triangle meshes of about 10^4
 // and 10^6 cells and of quadratic tetrahedron meshes of about 2*10^3 and 2*10^5 cells, in
-// parent cells per second, with the bytes of the result per parent cell.
+// parent cells per second, with the bytes of the result per parent cell and the number of
+// array growths during the pass beyond its own sizing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,16 +31,21 @@ void run(benchmark::State& state, bool three) {
   PlotBase base(nullptr, 1);
   ThreadRecord* record = find_thread_record(-1);
   int64_t bytes = 0;
+  int regrowths = 0;
   for (auto _ : state) {
     const int64_t before = record->bytes_in_use;
     std::unique_ptr<PlotMesh> mesh(base.copy_pmesh(*src, true));
+    mesh->growths = 0;
     mesh->linearize(*src->basis);
+    // Beyond the pass's own sizing calls (3 in 2D, 4 in 3D): arrays grown during the pass.
+    regrowths = mesh->growths - (three ? 4 : 3);
     bytes = record->bytes_in_use - before;
     benchmark::DoNotOptimize(mesh->ncells);
   }
   state.counters["parent_cells_per_second"] = benchmark::Counter(
       static_cast<double>(src->ncells), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes_per_parent_cell"] = static_cast<double>(bytes) / src->ncells;
+  state.counters["regrowths"] = regrowths;
 }
 
 void BM_CopyLinearize2(benchmark::State& state) { run(state, false); }

@@ -53,8 +53,19 @@ void PlotMesh::fit_node_refs() {
 }
 
 void PlotMesh::more_cells(int n, int capacity) {
+  ++growths;
   CoreMesh::more_cells(n, capacity);
   fit_cell_refs();
+}
+
+void PlotMesh::more_sides(int n, int capacity) {
+  ++growths;
+  CoreMesh::more_sides(n, capacity);
+}
+
+void PlotMesh::more_legs(int n, int capacity) {
+  ++growths;
+  CoreMesh::more_legs(n, capacity);
 }
 
 int PlotMesh::new_cell(int region) {
@@ -72,6 +83,7 @@ void PlotMesh::copy_cell(int to, int from) {
 }
 
 void PlotMesh::more_nodes(int n, int capacity) {
+  ++growths;
   CoreMesh::more_nodes(n, capacity);
   fit_node_refs();
 }

@@ -26,6 +26,8 @@ public:
   void print_cell_extra(FILE* file, int cell, int* width) override;
   int print_node_extra(FILE* file, int node, int* width) override;
   void more_cells(int n, int capacity) override;
+  void more_sides(int n, int capacity) override;
+  void more_legs(int n, int capacity) override;
   int new_cell(int region) override;
   void copy_cell(int to, int from) override;
   void more_nodes(int n, int capacity) override;
@@ -77,6 +79,9 @@ public:
   LVector rmap;         // per node: that cell's region, 0 none
   uint8_t plotmesh_debug = 0;
   const CoreMesh* source_mesh = nullptr;  // the mesh this one was built from
+  // Calls that grew the cell, node, side or leg arrays (a pass that sizes its arrays ahead
+  // adds exactly its own sizing calls).
+  int growths = 0;
 
 private:
   void fit_cell_refs();

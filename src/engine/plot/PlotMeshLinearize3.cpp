@@ -61,10 +61,19 @@ void PlotMesh::linearize3(const SplitTable3& t) {
   const int corner_pos[3] = {1, n * (n + 1) / 2 + 1, fsize};
   LMatrix kcells(ncell, t.cells), knodes(ncell, t.points), ksides(ncell, t.faces),
       klegs(ncell, t.legs);
+  // Every array once, to its final size: each edge, face and cell interior brings its own
+  // points, sub-faces and sub-legs, made once however many cells share it.
+  const int64_t face_inner_points = (n - 1) * (n - 2) / 2;
+  const int64_t cell_inner_points = t.points - 4 - 6 * (n - 1) - 4 * face_inner_points;
+  const int64_t face_sub_legs = (t.legs_on_face - 3 * n);
+  const int64_t cell_sub_legs = t.legs - 6 * n - 4 * face_sub_legs;
+  const int64_t cell_sub_faces = t.faces - 4 * n * n;
   more_cells(ncell, checked_size(int64_t(ncell) * (t.cells + 1)));
-  more_nodes(nnodes, checked_size(int64_t(nnodes) * t.points));
-  more_sides(nsides, checked_size(int64_t(nsides) + int64_t(nsides) * t.faces / 2));
-  more_legs(nlegs, checked_size(int64_t(nlegs) + int64_t(nlegs) * t.legs / 3));
+  more_nodes(nnodes, checked_size(nnodes + int64_t(nlegs) * (n - 1) + nsides * face_inner_points +
+                                  ncell * cell_inner_points));
+  more_sides(nsides, checked_size(nsides + int64_t(nsides) * n * n + ncell * cell_sub_faces));
+  more_legs(nlegs, checked_size(nlegs + int64_t(nlegs) * n + nsides * face_sub_legs +
+                                ncell * cell_sub_legs));
   // Face positions of a face's points by weights, for the lookups under a correspondence.
   std::vector<std::array<int, 3>> position_weights(fsize + 1);
   for (int m = 1; m <= fsize; ++m) position_weights[m] = triangle_weights(n, m);

@@ -54,6 +54,8 @@ void derive(SplitTable3& t) {
   t.face_position.assign(4, std::vector<int>(t.points + 1, 0));
   for (int u = 0; u < 4; ++u)
     for (int m = 0; m < t.face_size(); ++m) t.face_position[u][t.face_points[u][m]] = m + 1;
+  for (int g = 1; g <= t.legs; ++g)
+    t.legs_on_face += t.face_position[0][t.leg_of[g][0]] && t.face_position[0][t.leg_of[g][1]];
 }
 
 SplitTable3 make_quadratic() {

@@ -25,6 +25,7 @@ struct SplitTable3 {
 
   // Derived.
   int faces = 0, legs = 0;                       // sub-faces and sub-legs per cell
+  int legs_on_face = 0;                          // sub-legs lying on one face
   std::vector<std::array<int, 4>> cell_faces;    // per sub-cell: sub-face opposite point k
   std::vector<std::array<int, 6>> cell_legs;     // per sub-cell: sub-leg of its leg l
   std::vector<std::array<double, 5>> weights;    // per point: barycentric weights 1..4

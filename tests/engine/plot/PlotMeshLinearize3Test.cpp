@@ -53,7 +53,9 @@ TEST(PlotMeshLinearize3, CountsOfTheTetrahedronTables) {
     PlotMesh mesh(nullptr, 3, nullptr);
     fill_kuhn_cube(mesh, 1);  // 6 tetrahedra sharing faces and edges
     prepare(mesh, c.order);
+    mesh.growths = 0;
     mesh.linearize(*mesh.basis);
+    EXPECT_EQ(mesh.growths, 4);  // the four sizing calls: nothing grew during the pass
     EXPECT_EQ(mesh.ncells, c.cells);
     EXPECT_EQ(mesh.nnodes, c.nodes);  // vertices, edge points and face points, each once
     expect_sound(mesh, 1.0, "kuhn " + std::to_string(c.order));

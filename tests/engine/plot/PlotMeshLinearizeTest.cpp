@@ -69,7 +69,9 @@ TEST(PlotMeshLinearize, CountsOfTheTriangleTables) {
   for (const Case& c : cases) {
     PlotMesh mesh(nullptr, 2, nullptr);
     square(mesh, c.order);
+    mesh.growths = 0;
     mesh.linearize(*mesh.basis);
+    EXPECT_EQ(mesh.growths, 3) << c.name;  // sized once ahead: nothing grew during the pass
     EXPECT_EQ(mesh.ncells, c.cells) << c.name;
     EXPECT_EQ(mesh.nnodes, c.nodes) << c.name;
     EXPECT_EQ(mesh.nsides, c.sides) << c.name;
