@@ -18,6 +18,17 @@ inline std::vector<std::string>& dialog_texts() {
   return texts;
 }
 
+// Scripted answers of yes/no questions (1 yes, 0 no), taken in order; when none is left the
+// question takes its default. The questions asked are recorded in order.
+inline std::vector<int>& scripted_answers() {
+  static std::vector<int> answers;
+  return answers;
+}
+inline std::vector<std::string>& asked_questions() {
+  static std::vector<std::string> questions;
+  return questions;
+}
+
 // The side panel's rows (label, value) as the stub keeps them, row 1 first.
 inline std::vector<std::pair<std::string, std::string>>& side_panel_rows() {
   static std::vector<std::pair<std::string, std::string>> rows;

@@ -56,8 +56,11 @@ void halt(void*, const char* title, const char* text, int) {
   dialog_texts().push_back(std::string("halt ") + (title ? title : "") + ": " + (text ? text : ""));
 }
 bool askyesno(const char* question, bool default_answer) {
-  dialog_texts().push_back(std::string("askyesno ") + (question ? question : ""));
-  return default_answer;
+  asked_questions().push_back(question ? question : "");
+  if (scripted_answers().empty()) return default_answer;
+  int answer = scripted_answers().front();
+  scripted_answers().erase(scripted_answers().begin());
+  return answer != 0;
 }
 void warning(void*, const char* title, const char* text, bool) {
   dialog_texts().push_back(std::string("warning ") + (title ? title : "") + ": " + (text ? text : ""));

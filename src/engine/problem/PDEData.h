@@ -16,6 +16,7 @@
 
 #include "base/BString.h"
 #include "base/Mutex.h"
+#include "problem/EquationGroup.h"
 #include "problem/EquationList.h"
 #include "problem/MaxErrRecord.h"
 #include "problem/VariableList.h"
@@ -75,6 +76,11 @@ public:
   uint8_t DOMULMUL = 1;
   uint8_t DODIVDIV = 0;
   uint8_t MOVING = 0;
+  uint8_t NONLINEAR = 0;
+  uint8_t REPORT_DISCONTINUITIES = 0;
+  // The domain's face and edge counts (the domain fills them).
+  int face_count = 0;
+  int edge_count = 0;
   // ---- Coordinates: the metric (owned by whoever builds the problem) and the coordinate
   // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
   Metric* metric = nullptr;
@@ -119,17 +125,14 @@ public:
   uint8_t stage_dependent_includes = 0;
 
   // What the script's sections declare (stand-ins for the job subsystem's record).
-  struct EquationGroup {
-    int kind = 1;                // 1 EQUATIONS, 2 THEN, 4 FINALLY, 8 INITIAL EQUATIONS
-    std::vector<int> equations;  // equation numbers
-  };
   BString title;
   VariableList variables;      // every unknown, variables and globals in declaration order
   int32_t global_count = 0;    // global variables
   int32_t current_variable = 0;
   std::vector<uint8_t> gvaractive;  // one byte per global variable
-  EquationList equations;
-  std::vector<EquationGroup> groups;  // groups[k - 1] is group k
+  EquationList equations{this};
+  // Kinds 1 EQUATIONS, 2 THEN, 4 FINALLY, 8 INITIAL EQUATIONS; groups[k] is group k.
+  EquationGroupList groups{this};
   std::vector<int> equation_groups;   // group numbers of EQUATIONS, THEN and FINALLY
   std::vector<int> initial_groups;    // group numbers of INITIAL EQUATIONS
   std::vector<int> iteration_groups;  // group numbers inside START_ITERATION blocks

@@ -52,8 +52,7 @@ void title(PDEParserData& d, int base, int) {
 // initial-equation groups) and, inside an iteration block, among the iteration groups.
 void new_group(PDEParserData& d, int kind) {
   PDEData& p = *d.problem;
-  p.groups.push_back(PDEData::EquationGroup{kind, {}});
-  d.equation_group = static_cast<int>(p.groups.size());
+  d.equation_group = p.groups.add(kind);
   d.group_kind = kind;
   if (kind == 8) p.initial_groups.push_back(d.equation_group);
   else p.equation_groups.push_back(d.equation_group);
@@ -75,7 +74,7 @@ template <int Kind>
 void next_group(PDEParserData& d, int base, int) {
   const ParseValue& word = d.values[base + 1];
   PDEData& p = *d.problem;
-  if (d.equation_group == 0 || p.groups[d.equation_group - 1].equations.empty())
+  if (d.equation_group == 0 || p.groups[d.equation_group].DoEqs.length == 0)
     Parse_Error(word.location, empty_list_text);
   if (Kind == 2 && p.eigenvalue_problem) Parse_Error(word.location, then_eigenvalue_text);
   new_group(d, Kind);
@@ -163,7 +162,7 @@ void constraint(PDEParserData& d, ParseValue& left, ParseValue& value) {
   node->right = value.tree;
   left.tree = value.tree = nullptr;
   PDEData& p = *d.problem;
-  int equation = p.equations.add(0, 3);
+  int equation = p.equations.add(ConstraintEquation);
   p.equations.set_tree(equation, node);
   p.constraints.push_back(equation);
   ++p.constraint_count;
@@ -187,8 +186,8 @@ void equations_end(PDEParserData& d, int base, int) {
   if (d.section == PDEParserData::initial_equations_section) return;
   const PDEData& p = *d.problem;
   std::vector<uint8_t> has(p.variables.count() + 1, 0);
-  for (int e = 1; e <= p.equations.count(); ++e)
-    if (p.equations[e].kind == 1) has[p.equations[e].variable] = 1;
+  for (int e = 1; e <= p.equations.count; ++e)
+    if (p.equations[e]->kind != ConstraintEquation) has[p.equations[e]->variable] = 1;
   for (int v = 1; v <= p.variables.count(); ++v)
     if (!has[v]) {
       const char* name = p.variables[v].name.c_str();

@@ -89,9 +89,10 @@ void PDEParserData::nexteq(int variable, ParseValue& left, ParseValue& right,
   }
   if (wrap) node = Tree::new_unop(node, wrap);
   PDEData& p = *problem;
-  int equation = p.equations.add(variable, 1);
+  int equation =
+      p.equations.add(p.variables[variable].type == 2 ? GlobalEquation : FieldEquation);
   defeq(node, variable, equation);
-  if (equation_group > 0) p.groups[equation_group - 1].equations.push_back(equation);
+  if (equation_group > 0) p.groups[equation_group].add(variable, equation, special_call_seen);
 }
 
 bool PDEParserData::is_integral_sum(const Tree* tree) {
@@ -105,10 +106,10 @@ bool PDEParserData::is_integral_sum(const Tree* tree) {
 void PDEParserData::defeq(Tree* tree, int variable, int equation) {
   PDEData& p = *problem;
   p.equations.set_tree(equation, tree);
-  EquationList::Equation& e = p.equations[equation];
+  Equation& e = *p.equations[equation];
   e.variable = variable;
-  e.group_kind = group_kind;
-  e.special = special_call_seen;
+  e.group = equation_group;
+  e.time_dependent = special_call_seen;
   group_variables[variable - 1] = 1;
 }
 

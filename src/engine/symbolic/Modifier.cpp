@@ -33,6 +33,7 @@ void Modifier::init(PDEData* problem, int compartment, int stage) {
   arg_classes.length = 0;
   fstack.length = 0;
   intercepts = 0;
+  expanding.clear();
   for (int i = 0; i <= 3; ++i) icept_params[i] = icept_vars[i] = icept_coords[i] = 0;
 }
 
@@ -45,4 +46,9 @@ double Modifier::constize(Tree*& tree, const TextLoc& where) {
   Classifier::classify_value(*this, tree, Tree::Scalar);
   if (rhs != Constex || !evaluator) Parse_Error(where, "A Constant value is required");
   return evaluator->eval(tree);
+}
+
+Tree* Modifier::coordinate_leaf(int code) const {
+  if (!problem || code < 1 || code > problem->coordinate_names.length()) return Tree::CoordTag(code);
+  return Tree::make(treeop::coordop, code, &problem->coordinate_names[code]);
 }

@@ -13,7 +13,10 @@
 #include "vector/BVector2.h"
 #include "vector/NVector.h"
 
+class IDRecord;
 class Tree;
+class treeVECTOR;
+class treeVECTOR2;
 class Table;
 class TextLoc;
 
@@ -21,6 +24,15 @@ class Modifier {
 public:
   static constexpr int max_frames = 10;
   static constexpr int max_arguments = 10;
+
+  // The name the rewrites give in their illegal-operator errors.
+  static constexpr const char* analyzer = "Expression Analyzer";
+  // Counts one level of the context's depth for the life of a call.
+  struct DepthCount {
+    int& depth;
+    explicit DepthCount(int& d) : depth(d) { ++depth; }
+    ~DepthCount() { --depth; }
+  };
 
   Modifier(PDEData* problem, int compartment = 0, int stage = 0);
   ~Modifier();
@@ -62,8 +74,53 @@ public:
   Tree* dervec_shell(Tree* node, int k);
 
   // ---- Parameter and function expansion: the tree with every reference replaced by its
-  // definition (consumed).
+  // definition for the compartment (consumed; replaced nodes are freed).
   Tree* copy_params(Tree* tree);
+  // Adds to set every global item the tree needs, directly or through definitions and the
+  // items' own expressions.
+  void find_fits(NVector& set, Tree* tree);
+  // Records which parameter, variable or coordinate stands for argument 1..n (at most 3) of
+  // a tabulated function and returns the tree expanded with those as the table's argument
+  // slots; the interception ends when it returns.
+  Tree* intercept_params(Tree* tree, IDRecord* const* records, int n);
+  // Fills the argument slots of a tabulated function with copies of the two values; slots of
+  // other functions become empty; every node above is simplified.
+  Tree* arg_substitute(Tree* tree, const Tree* value1, const Tree* value2);
+  // Whether the two trees share a node (logged with both trees when they do).
+  bool crosslinked(const Tree* a, const Tree* b);
+
+  // A Coordinate leaf of code, named by the problem's coordinate names (else the thread's).
+  Tree* coordinate_leaf(int code) const;
+
+  // ---- Element-by-element expansion of array- and matrix-valued trees (not consumed); each
+  // returns the class produced (Tree::Array, Tree::Matrix; Tree::Unknown for null).
+  int expand_array(treeVECTOR& elements, const Tree* tree);
+  int expand_matrix(treeVECTOR2& rows, const Tree* tree);
+  // The implicit function of an extrusion surface (definition consumed) and its gradient.
+  int plane_function(Tree*& function, Tree*& gradient, Tree* definition);
+  // The constant normal vector of a planar surface function ("Planar Surface Required").
+  Tree* plane_normal(const Tree* function);
+
+  // ---- Weak forms. The accumulators: G an Integral (138) of weighting 3 growing in child 1,
+  // P a Segregate Coord node (203) holding the flux along coordinate k in child k, U (may be
+  // null) an Integral of weighting 2. The part tree is consumed.
+  void galerkinize(Tree* tree, Tree* G, Tree* P, Tree* U, bool first_order);
+  void galerkint(Tree* node, Tree* G, Tree* P, Tree* U, int sign, bool first_order);
+  void by_parts(Tree* term, Tree* G, Tree* P, Tree* U, int sign);
+  void add_to_tparts(Tree* P, Tree* term, int op, int k);
+  void add_to_tgalerkin(Tree* G, Tree* product, int op, int k);
+  void add_to_tupwind(Tree* U, const Tree* term, int op);
+  // The sum over the dimension of op[index, dc1 k](P1 child k + P2 child k), of copies.
+  Tree* combine_xyz(const Tree* P1, const Tree* P2, int op, int index);
+  // Derivatives outermost and first in every product, leaf tags as Derivative nodes, equal
+  // derivatives of a sum merged.
+  Tree* pullup(Tree* tree);
+  // A Derivative distributed over sums and products (the product rule).
+  Tree* pushdown(Tree* tree);
+  // Upwind integrals become 0, summed integrals plain ones; simplified.
+  Tree* strip_upwind(Tree* tree);
+  // -(Integral a) becomes Integral(-a), also for boundary integrals.
+  Tree* negate_into_integral(Tree* node);
 
   // ---- Searches (the tree is not changed).
   Tree* find_op(Tree* tree, int op);
@@ -112,4 +169,16 @@ public:
   // Parameter and user-function definitions being classified (functions negated), so that a
   // recursive definition met while classifying is reported instead of descending forever.
   std::vector<int> classifying;
+  // Parameters whose definitions are being expanded, innermost last.
+  std::vector<int> expanding;
+
+private:
+  Tree* expanded_copy(const Tree* definition, Tree* node, bool whole);
+  Tree* expand_leaf(Tree* node);
+  Tree* expand_special(Tree* node);
+  Tree* expand_call(Tree* node);
+  Tree* expand_variable_element(Tree* node);
+  Tree* expand_array_element(Tree* node);
+  Tree* expand_matrix_element(Tree* node);
+  Tree* pullup_binary(Tree* node);
 };

@@ -270,33 +270,33 @@ TEST(EvaluatorTest, SumsCallsAndConditionals) {
 
 TEST(EvaluatorTest, TheDiscontinuityPromptShowsOncePerRun) {
   Bench b;
-  dialog_texts().clear();
+  asked_questions().clear();
   Owned t(indexed(tri(ifthen, num(5), num(1), num(1)), 1));
   std::string log;
   EXPECT_EQ(raised([&] { EXPECT_EQ(b.ev.eval(t.t), 5); }, &log), "");
-  ASSERT_EQ(dialog_texts().size(), 1u);
-  EXPECT_EQ(dialog_texts()[0],
-            "askyesno WARNING: A discontinuity has been detected in computing a Jacobian Matrix.\n"
+  ASSERT_EQ(asked_questions().size(), 1u);
+  EXPECT_EQ(asked_questions()[0],
+            "WARNING: A discontinuity has been detected in computing a Jacobian Matrix.\n"
             "This can cause instability or slow execution.\nValues 5::1\n\n\nContinue?\n");
   EXPECT_EQ(t->index, 0);
   EXPECT_EQ(b.slot->discontinuity_reported, 1);
   Owned again(indexed(tri(ifthen, num(5), num(1), num(0)), 1));
   EXPECT_EQ(b.ev.eval(again.t), 1);
-  EXPECT_EQ(dialog_texts().size(), 1u);
+  EXPECT_EQ(asked_questions().size(), 1u);
   // One test for both orders of the magnitudes; near-equal magnitudes never prompt.
   b.slot->discontinuity_reported = 0;
   Owned close(indexed(tri(ifthen, num(1.0005), num(-1), num(1)), 1));
   EXPECT_EQ(b.ev.eval(close.t), 1.0005);
-  EXPECT_EQ(dialog_texts().size(), 1u);
+  EXPECT_EQ(asked_questions().size(), 1u);
   Owned smaller(indexed(tri(ifthen, num(1), num(5), num(1)), 1));
   EXPECT_EQ(b.ev.eval(smaller.t), 1);
-  EXPECT_EQ(dialog_texts().size(), 2u);
+  EXPECT_EQ(asked_questions().size(), 2u);
   // Quiet or batch: only logged.
   b.slot->discontinuity_reported = 0;
   b.slot->quiet = true;
   Owned third(indexed(tri(ifthen, num(-7), num(1), num(1)), 1));
   EXPECT_EQ(raised([&] { b.ev.eval(third.t); }, &log), "");
-  EXPECT_EQ(dialog_texts().size(), 2u);
+  EXPECT_EQ(asked_questions().size(), 2u);
   EXPECT_NE(log.find("Values -7::1\n"), std::string::npos) << log;
 }
 

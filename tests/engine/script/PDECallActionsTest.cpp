@@ -23,7 +23,7 @@ public:
         right + "\n v: v = 0 w: w = 0 BOUNDARIES END");
   }
   const Tree* tree() const {
-    return problem.equations.count() ? problem.equations[1].tree->right : nullptr;
+    return problem.equations.count ? problem.equations[1]->definition->right : nullptr;
   }
 };
 

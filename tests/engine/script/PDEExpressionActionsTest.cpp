@@ -29,7 +29,7 @@ public:
         "\n v: v = 0 w: w = 0 BOUNDARIES END");
   }
   const Tree* tree() const {
-    return problem.equations.count() ? problem.equations[1].tree->right : nullptr;
+    return problem.equations.count ? problem.equations[1]->definition->right : nullptr;
   }
 };
 
@@ -127,7 +127,7 @@ TEST(PDEExpressionActions, EigenvalueNamesInEigenvalueProblems) {
   ScriptRun s;
   s.problem.eigenvalue_problem = 1;
   EXPECT_EQ(s.run("VARIABLES u EQUATIONS u: u = LAMBDA*u BOUNDARIES END"), "");
-  EXPECT_EQ(s.problem.equations[1].tree->right->left->op, treeop::Lambda);
+  EXPECT_EQ(s.problem.equations[1]->definition->right->left->op, treeop::Lambda);
 }
 
 // Strings: $ formatting, concatenation, CURRENT_DIRECTORY, as TITLE texts.

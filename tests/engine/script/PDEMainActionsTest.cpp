@@ -36,23 +36,26 @@ TEST(PDEMainActions, OneVariableOneEquationOneDefinition) {
   EXPECT_STREQ(p.variables[1].name.c_str(), "U");
   EXPECT_EQ(p.variables[1].type, 1);
   EXPECT_EQ(p.variable_count, 1);
-  ASSERT_EQ(p.groups.size(), 1u);
-  EXPECT_EQ(p.groups[0].kind, 1);
-  ASSERT_EQ(p.groups[0].equations, std::vector<int>{1});
+  ASSERT_EQ(p.groups.count, 1);
+  EXPECT_EQ(p.groups[1].kind, 1);
+  ASSERT_EQ(p.groups[1].DoEqs.length, 1);
+  EXPECT_EQ(p.groups[1].DoEqs[1], 1);
+  EXPECT_EQ(p.groups[1].DoVars[1], 1);
   EXPECT_EQ(p.equation_groups, std::vector<int>{1});
-  ASSERT_EQ(p.equations.count(), 1);
-  const EquationList::Equation& e = p.equations[1];
+  ASSERT_EQ(p.equations.count, 1);
+  const Equation& e = *p.equations[1];
   EXPECT_EQ(e.variable, 1);
-  EXPECT_EQ(e.group_kind, 1);
+  EXPECT_EQ(e.kind, FieldEquation);
+  EXPECT_EQ(e.group, 1);
   // Subtract(left, right): left is u - k, right the literal 0.
-  ASSERT_EQ(e.tree->op, treeop::subop);
-  const Tree* left = e.tree->left;
+  ASSERT_EQ(e.definition->op, treeop::subop);
+  const Tree* left = e.definition->left;
   ASSERT_EQ(left->op, treeop::subop);
   EXPECT_EQ(left->left->op, treeop::varble);
   EXPECT_EQ(left->left->index, 1);
   EXPECT_EQ(left->right->op, treeop::param);
-  EXPECT_EQ(e.tree->right->op, treeop::realval);
-  EXPECT_EQ(e.tree->right->val, 0.0);
+  EXPECT_EQ(e.definition->right->op, treeop::realval);
+  EXPECT_EQ(e.definition->right->val, 0.0);
   // k is defined globally as the value 1, and u - k refers to k's number.
   IDRecord* k = s.record("K");
   ASSERT_NE(k, nullptr);
@@ -74,7 +77,7 @@ TEST(PDEMainActions, ExpressionNodesSitAtTheirOperators) {
                   "v: v = 1\n"
                   "BOUNDARIES END"),
             "");
-  const Tree* eq = s.problem.equations[1].tree;
+  const Tree* eq = s.problem.equations[1]->definition;
   const Tree* sum = eq->left;  // (u) + v*2
   ASSERT_EQ(sum->op, treeop::addop);
   EXPECT_EQ(sum->where.start_column, 8);
@@ -91,7 +94,7 @@ TEST(PDEMainActions, ExpressionNodesSitAtTheirOperators) {
   EXPECT_EQ(negated->left->right->left->index, 1);
   // The equation node lies at its right side.
   EXPECT_EQ(eq->where.start_column, 16);
-  EXPECT_EQ(s.problem.equations[2].variable, 2);
+  EXPECT_EQ(s.problem.equations[2]->variable, 2);
 }
 
 TEST(PDEMainActions, BrokenScriptsGiveTheirMessageAtTheItem) {

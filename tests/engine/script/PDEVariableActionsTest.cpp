@@ -49,7 +49,8 @@ TEST(PDEVariableActions, QualifiersApplyToTheirVariable) {
   EXPECT_EQ(s.problem.global_count, 1);
   EXPECT_EQ(s.problem.gvaractive.size(), 1u);
   EXPECT_EQ(s.record("G")->kind, GlobalId);
-  EXPECT_EQ(s.problem.equations[4].tree->left->op, treeop::globalvar);
+  EXPECT_EQ(s.problem.equations[4]->definition->left->op, treeop::globalvar);
+  EXPECT_EQ(s.problem.equations[4]->kind, GlobalEquation);
 }
 
 TEST(PDEVariableActions, ArrayComplexAndVectorForms) {
@@ -75,16 +76,16 @@ TEST(PDEVariableActions, ArrayComplexAndVectorForms) {
   EXPECT_EQ(v[7].component, 2);
   // Equations: u[2] names U_2; c gives Real and Imag parts; p one per component.
   const EquationList& e = s.problem.equations;
-  ASSERT_EQ(e.count(), 7);
-  EXPECT_EQ(e[2].variable, 2);
-  EXPECT_EQ(e[4].variable, 4);
-  EXPECT_EQ(e[4].tree->op, treeop::realpart);
-  EXPECT_EQ(e[5].variable, 5);
-  EXPECT_EQ(e[5].tree->op, treeop::imagpart);
-  EXPECT_EQ(e[6].variable, 6);
-  EXPECT_EQ(e[6].tree->op, 167);
-  EXPECT_EQ(e[7].variable, 7);
-  EXPECT_EQ(e[7].tree->op, 168);
+  ASSERT_EQ(e.count, 7);
+  EXPECT_EQ(e[2]->variable, 2);
+  EXPECT_EQ(e[4]->variable, 4);
+  EXPECT_EQ(e[4]->definition->op, treeop::realpart);
+  EXPECT_EQ(e[5]->variable, 5);
+  EXPECT_EQ(e[5]->definition->op, treeop::imagpart);
+  EXPECT_EQ(e[6]->variable, 6);
+  EXPECT_EQ(e[6]->definition->op, 167);
+  EXPECT_EQ(e[7]->variable, 7);
+  EXPECT_EQ(e[7]->definition->op, 168);
 }
 
 // Constraint left sides: integrals, and sums and differences ending in an integral.
@@ -115,16 +116,18 @@ TEST(PDEVariableActions, GroupsOfThenFinallyAndIterations) {
            "BOUNDARIES END");
   ASSERT_EQ(s.message, "");
   const PDEData& p = s.problem;
-  ASSERT_EQ(p.groups.size(), 4u);
-  EXPECT_EQ(p.groups[0].kind, 1);
-  EXPECT_EQ(p.groups[1].kind, 2);
-  EXPECT_EQ(p.groups[1].equations, (std::vector<int>{3, 4}));
-  EXPECT_EQ(p.groups[2].kind, 4);
-  EXPECT_EQ(p.groups[3].kind, 8);
+  ASSERT_EQ(p.groups.count, 4);
+  EXPECT_EQ(p.groups[1].kind, 1);
+  EXPECT_EQ(p.groups[2].kind, 2);
+  ASSERT_EQ(p.groups[2].DoEqs.length, 2);
+  EXPECT_EQ(p.groups[2].DoEqs[1], 3);
+  EXPECT_EQ(p.groups[2].DoEqs[2], 4);
+  EXPECT_EQ(p.groups[3].kind, 4);
+  EXPECT_EQ(p.groups[4].kind, 8);
   EXPECT_EQ(p.equation_groups, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(p.initial_groups, (std::vector<int>{4}));
   EXPECT_EQ(p.iteration_groups, (std::vector<int>{2}));
-  EXPECT_EQ(p.equations[6].group_kind, 8);
+  EXPECT_EQ(p.groups[p.equations[6]->group].kind, 8);
 }
 
 TEST(PDEVariableActions, BrokenSectionsGiveTheirMessage) {
