@@ -286,6 +286,24 @@ void Domain::push_to_face(int face, DPoint3& P, const DPoint3& E, Evaluator* ev,
   tolerances.bounds.include_point(P);
 }
 
+bool Domain::lift_to_edge(int edge, DPoint3& P, const EdgeList& base_edges, Evaluator* ev) {
+  TRACE_ROUTINE("Domain::lift_to_edge");
+  const Edge& e = (*edges)[std::abs(edge)];
+  if (e.type == vline_edge || axial || e.base.length == 0) return false;
+  base_edges[std::abs(e.base[1])].project_to_curve(P);
+  const Face* face = nullptr;
+  for (int i = 1; faces && i <= e.faces.length; ++i) {
+    const int f = std::abs(e.faces[i]);
+    if (f >= 1 && f <= faces->count && (*faces)[f].alive && (*faces)[f].kind == surface_face)
+      face = &(*faces)[f];
+  }
+  if (!face || !face->function || !face->gradient || face->gradient->op != treeop::vector) return false;
+  const double dz = value_at(ev, face->gradient->extra, P);
+  if (dz != 0 && std::isfinite(dz)) P.z -= value_at(ev, face->function, P) / dz;
+  tolerances.bounds.include_point(P);
+  return true;
+}
+
 void Domain::joints_to_cartesian(DPoint3Vector& saved) {
   saved.resize(joints->count, -1);
   for (int j = 1; j <= joints->count; ++j) {

@@ -194,4 +194,25 @@ TEST_F(Shapes, JointsSwitchToCartesianAndBack) {
   symbolic.problem.metric = nullptr;
 }
 
+TEST_F(Shapes, LiftingOntoAnEdgeProjectsThenStepsOntoItsSurface) {
+  // The base edge: the circle of radius 2 about the origin; the surface z = 1 + x.
+  PolygonDomain base;
+  const int arc = base.edges.make_arc_edge(base.joint(2, 0), base.joint(0, 2), 0, 1, {0, 0, 0}, 0, 0,
+                                           base.domain.tolerances, TextLoc(), BString());
+  const int e = d.edges.new_edge(d.joint(2, 0), d.joint(0, 2), BString());
+  d.edges[e].base[1] = arc;
+  const int f = d.faces.add_face(surface_face);
+  d.faces[f].function = sub(coord(3), add(num(1), coord(1)));
+  d.faces[f].gradient = Tree::make(-1.0, 0.0, 1.0);
+  d.edges[e].faces.push(f);
+  DPoint3 p{1, 1, 0};
+  EXPECT_TRUE(d.domain.lift_to_edge(e, p, base.edges, &ev));
+  EXPECT_NEAR(p.x, std::sqrt(2.0), 1e-14);
+  EXPECT_NEAR(p.z, 1 + std::sqrt(2.0), 1e-14);
+  d.domain.axial = 1;
+  DPoint3 q{1, 1, 0};
+  EXPECT_FALSE(d.domain.lift_to_edge(e, q, base.edges, &ev));
+  EXPECT_EQ(q.x, 1);
+}
+
 }  // namespace
