@@ -282,8 +282,10 @@ public:
   void test_interrupt(int thread);
   // Writes the job log line with its time stamps (nothing without a job log).
   void log_elapsed_time(const char* text);
-  // "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%d" to the job log.
+  // "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%d" to the job log;
+  // the console also prints "." per grid step and "\n(%d)" with the count every 50th.
   void log_gridstep();
+  int32_t grid_dots = 0;  // grid steps the console has shown
   // Equation number of a variable in the active equation group, 0 when it is not solved there.
   uint16_t group_equation(int variable) const;
   NVector group_variables, group_equations;  // the active group's lists, position by position

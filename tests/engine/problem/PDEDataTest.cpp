@@ -311,4 +311,21 @@ TEST(PDEData, StatusTimes) {
   EXPECT_EQ(side_panel_rows().size(), 2u) << "the console shows no side panel";
 }
 
+TEST(PDEData, GridStepLine) {
+  PDEData pde;
+  std::vector<std::string> lines;
+  pde.job_log = [&](const char* text) { lines.emplace_back(text); };
+  pde.job_memory_kib = [] { return int64_t{2048}; };
+  pde.grid = 3;
+  pde.rms_error = 0.00125;
+  pde.max_error = 0.5;
+  pde.log_gridstep();
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "GRID 3 Nodes=0 Cells=0 DOF=0 RMS ERR= 0.00125 MAX ERR= 0.5 MEM(KiB)=2048\n"});
+  pde.console = true;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 50; ++i) pde.log_gridstep();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(50, '.') + "\n(50)");
+}
+
 }  // namespace
