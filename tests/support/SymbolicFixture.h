@@ -8,6 +8,7 @@
 #include "problem/FitList.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
+#include "support/ParameterDefine.h"
 #include "support/TestEvaluator.h"
 #include "support/TreeBuild.h"
 #include "symbolic/Formulas.h"
@@ -31,14 +32,7 @@ struct SymbolicFixture {
   // Adds a parameter symbol of the kind and returns its number; the tree (owned by the
   // table) is its global definition when given.
   int define(const char* name, Tree* global, int kind = ParameterId) {
-    symbols.emplace_back();
-    IDRecord& s = symbols.back();
-    s.kind = kind;
-    s.name.assign_text(name);
-    const int p = formulas.params.add(&s);
-    s.index = static_cast<uint16_t>(p);
-    if (global) formulas.params.define(p, 0, 0, global);
-    return p;
+    return define_parameter(formulas, symbols, name, global, kind);
   }
   // A Parameter leaf referring to parameter p.
   Tree* ref(int p) {

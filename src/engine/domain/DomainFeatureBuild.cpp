@@ -47,11 +47,7 @@ void Domain::warn(const char* text) const {
 }
 
 double Domain::user_feature(const DPoint3& p, int region, int edge, Evaluator* ev) const {
-  if (ev) {
-    ev->x = p.x;
-    ev->y = p.y;
-    ev->z = p.z;
-  }
+  if (ev) ev->place_point(p);
   const double lo = 1e-6 * maxfeature;
   double size = 1e300;
   if (!problem) return size;

@@ -35,9 +35,7 @@ DPoint3 apply(const DTransform& t, const DPoint3& p) {
 
 // The mapping expression's components at p (missing ones 0).
 void map_at(const Tree* map, Evaluator* ev, const DPoint3& p, double out[3]) {
-  ev->x = p.x;
-  ev->y = p.y;
-  ev->z = p.z;
+  ev->place_point(p);
   const Tree* parts[3] = {map, nullptr, nullptr};
   if (map && map->op == treeop::vector) {
     parts[0] = map->left;

@@ -33,9 +33,7 @@ constexpr const char* fillet_crash = "fillet crash";
 constexpr int gradient_tries = 100;
 
 double value_at(Evaluator* ev, const Tree* t, const DPoint3& p) {
-  ev->x = p.x;
-  ev->y = p.y;
-  ev->z = p.z;
+  ev->place_point(p);
   return ev->eval(t);
 }
 

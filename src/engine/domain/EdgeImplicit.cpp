@@ -89,8 +89,7 @@ double EdgeList::make_icurve(ImplicitData& record, int start, int end, Tree* F,
                              (q.z - p.z) * (q.z - p.z));
   t.setscale(D, D);
   if (record.level_flag) {
-    ev->x = p.x;
-    ev->y = p.y;
+    ev->place_point(DPoint3{p.x, p.y, 0});
     t.level = ev->eval(trees->simplified);
   } else {
     t.level = 0;

@@ -28,8 +28,7 @@ void RKtrace::setscale(double a, double b) {
 }
 
 void RKtrace::derivs(const DVector& state, DVector& rates, double) {
-  evaluator->x = state[1];
-  evaluator->y = state[2];
+  evaluator->place_point(DPoint3{state[1], state[2], 0});
   const double fx = evaluator->eval(Fx);
   const double fy = evaluator->eval(Fy);
   rates[1] = -fy * flip;
@@ -54,8 +53,7 @@ bool RKtrace::setflip(const DPoint2& p) {
 }
 
 double RKtrace::push_to_curve(double& x, double& y) {
-  evaluator->x = x;
-  evaluator->y = y;
+  evaluator->place_point(DPoint3{x, y, 0});
   const double fx = evaluator->eval(Fx);
   const double fy = evaluator->eval(Fy);
   const double r = evaluator->eval(F) - level;

@@ -173,7 +173,10 @@ void BasisPoint::jacobian(const BasisDescriptor& g) {
   const double c12 = M[2][3] * M[3][1] - M[2][1] * M[3][3];
   const double c13 = M[2][1] * M[3][2] - M[2][2] * M[3][1];
   det = M[1][1] * c11 + M[1][2] * c12 + M[1][3] * c13;
-  measure = det / 6;
+  // The columns run from vertex 4, so det has the opposite sign of the cell's signed volume
+  // in its listed order (straight_measure): the measure factor is unsigned, and integration
+  // weights are positive whatever the orientation.
+  measure = std::fabs(det) / 6;
   const double h = det != 0 ? 1 / det : 1;
   // inverse[m][axis] = cofactor(axis, m) / det.
   inverse[1][1] = h * c11;
@@ -327,12 +330,7 @@ void BasisPoint::third_derivs(DVector& out, int code) {
 }
 
 namespace {
-double dot(const DVector& u, const DVector& c) {
-  const int n = u.length < c.length ? u.length : c.length;
-  double s = 0;
-  for (int i = 1; i <= n; ++i) s += u[i] * c[i];
-  return s;
-}
+double dot(const DVector& u, const DVector& c) { return coefficient_dot(u, c); }
 }  // namespace
 
 double BasisPoint::value(const DVector& c) {
@@ -342,13 +340,7 @@ double BasisPoint::value(const DVector& c) {
 
 double BasisPoint::value_global(const DVector& v) {
   ensure_values();
-  const LVector& ix = element->ecofix;
-  double s = 0;
-  for (int i = 1; i <= b.length && i <= ix.length; ++i) {
-    const int g = ix[i];
-    if (g >= 1 && g <= v.length) s += b[i] * v[g];
-  }
-  return s;
+  return coefficient_dot_global(b, v);
 }
 
 double BasisPoint::value_of_degree(const DVector& c, int degree) {

@@ -209,6 +209,36 @@ void CellElement::use_set(const DVector2& set, const LVector& counts) {
   if (cslices_source != &set) gather_set(set, counts);
 }
 
+void CellElement::gather_slice_ptrs(DVector2& out, const PVector& list) const {
+  out.resize_all(list.length, ncof);
+  for (int k = 1; k <= list.length; ++k) {
+    const DVector* v = static_cast<const DVector*>(list[k]);
+    if (v)
+      coef_slice(out[k], *v);
+    else
+      for (int i = 1; i <= ncof; ++i) out[k][i] = 0;
+  }
+}
+
+void CellElement::gather_slices(const PVector& list, const LVector& counts) {
+  if (cslices.length < list.length) cslices.Resize(list.length, 0);
+  for (int k = 1; k <= list.length; ++k) {
+    DVector& s = cslices[k];
+    if (s.length != ncof) s.resize(ncof, 0);
+    const DVector* v = static_cast<const DVector*>(list[k]);
+    const int n = k <= counts.length ? counts[k] : ncof;
+    for (int i = 1; i <= n && i <= ncof; ++i) {
+      const int g = ecofix[i];
+      s[i] = v && g >= 1 && g <= v->length ? (*v)[g] : 0;
+    }
+  }
+  cslices_source = &list;
+}
+
+void CellElement::use_slices(const PVector& list, const LVector& counts) {
+  if (cslices_source != &list) gather_slices(list, counts);
+}
+
 void CellElement::scatter_slices(DVector2& set, const LVector& counts) const {
   for (int k = 1; k <= set.length && k <= cslices.length; ++k) {
     DVector& v = set[k];

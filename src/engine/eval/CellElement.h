@@ -14,6 +14,7 @@
 #include "vector/DVector.h"
 #include "vector/DVector2.h"
 #include "vector/LVector.h"
+#include "vector/PVector.h"
 
 class CoreMesh;
 
@@ -75,6 +76,13 @@ public:
   // one entry or fewer give zero slices. Remembers the set.
   void gather_set(const DVector2& set, const LVector& counts);
   void use_set(const DVector2& set, const LVector& counts);
+  // The same from a list of vector pointers (entries DVector*, null entries give zero slices):
+  // one slice per listed vector.
+  void gather_slice_ptrs(DVector2& out, const PVector& list) const;
+  // cslices from a list of vector pointers: the first counts[k] entries of slice k gathered,
+  // later entries left as they were. Remembers the list.
+  void gather_slices(const PVector& list, const LVector& counts);
+  void use_slices(const PVector& list, const LVector& counts);
   // set[k][ecofix[i]] = cslices[k][i] for i <= counts[k], 0 beyond.
   void scatter_slices(DVector2& set, const LVector& counts) const;
   // For every variable: the coefficients of the listed functions from values[k] (one target

@@ -8,7 +8,7 @@
 
 ThreadWorkspace* ThreadWorkspace::current() { return find_thread_record(-1)->workspace; }
 
-ThreadWorkspace* ThreadWorkspace::bind(ThreadWorkspace* ws) {
+ThreadWorkspace* ThreadWorkspace::install(ThreadWorkspace* ws) {
   ThreadRecord* record = find_thread_record(-1);
   ThreadWorkspace* old = record->workspace;
   record->workspace = ws;

@@ -15,6 +15,7 @@
 #include "base/TraceGuard.h"
 #include "dense/MathWork.h"
 #include "job/JobState.h"
+#include "expr/ThreadWorkspace.h"
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
 
@@ -27,16 +28,21 @@ constexpr const char* stopped_by_user = "Program Stopped by User!";
 // Until batch runs are built, a batch script ends its run with this message.
 constexpr const char* batch_unavailable = "Batch runs are not available in this version.";
 
-// Runs on every worker of a new or re-bound team: a new team (empty ranges) starts from a
-// clean allocation tally; the evaluation workspace is bound to the problem by the
-// evaluation code once it exists.
-void servicestartup(void*, int, int, int, ThreadIndex index) {
+// Runs on every worker of a new or re-bound team: the worker's evaluation workspace is
+// created (or kept) and bound to the job's problem slot, then the allocation tally starts
+// clean.
+void servicestartup(void* slot, int, int, int, ThreadIndex index) {
+  ThreadWorkspace::of_thread(index).bind(static_cast<const std::unique_ptr<PDEData>*>(slot));
   get_thread_record(index)->bytes_in_use = 0;
 }
 
-// Runs on every worker before the team goes: releases the worker's scratch records.
+// Runs on every worker before the team goes: releases the worker's scratch records and its
+// evaluation workspace.
 void serviceshutdown(void*, int, int, int, ThreadIndex index) {
-  release_math_work(get_thread_record(index));
+  ThreadRecord* record = get_thread_record(index);
+  release_math_work(record);
+  if (record->workspace && ThreadRecord::delete_workspace) ThreadRecord::delete_workspace(record->workspace);
+  record->workspace = nullptr;
 }
 
 }  // namespace

@@ -494,7 +494,7 @@ void CoreMesh::renumber_cells_in_links() {
       else if (e < 0) nabor(c, k) = -mapped(cellremap, -e);
     }
   deadcells = 0;
-  finder.valid = 0;
+  finder.release();
   if (validsides)
     for (int s = 1; s <= nsides; ++s) {
       if (!(sideflags[s] & SideFlag::LIVE)) continue;

@@ -1,22 +1,95 @@
-// The problem's main evaluator, as the symbolic analysis calls it: the value of a constant
-// tree and the unbound-argument mark. The numeric evaluation supplies the real evaluator;
-// until then tests bind their own derived from this one.
+// The evaluation context in which expression trees become numbers at points of mesh cells:
+// the cell being worked on (an embedded cell element), the current evaluation point, the
+// bound solution set and time, and the stacks of function calls, SUM loops and common
+// subexpressions. Every thread owns ten of them in its workspace's pool and borrows them
+// last-in first-out. Declared here, below the numeric evaluation, so that the analysis and
+// the geometry code can call it; its operations live in eval/ (Evaluator*.cpp). Tests of the
+// lower folders may derive their own scalar rules by overriding eval.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "geometry/DPoint.h"
+#include "vector/NVector.h"
 
 class Tree;
+class PDEData;
+class CellElement;
+class BasisPoint;
+class BasisPointArray;
+class SolutionSet;
+class CoreMesh;
+class ThreadWorkspace;
+class EvaluatorPool;
+class DVector;
+class DVector2;
+struct EvaluatorStore;
+
+// The job thread's current-problem slot: evaluators and workspaces read the problem record
+// through it, so a new problem of the job is seen without rebinding the slot.
+using ProblemSlot = const std::unique_ptr<PDEData>*;
 
 class Evaluator {
 public:
-  virtual ~Evaluator() = default;
-  // Scalar value of a tree at the current point; constant trees need no point.
-  virtual double eval(const Tree* tree) = 0;
+  Evaluator();
+  virtual ~Evaluator();
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
 
-  // Set by an evaluation that met a function argument outside any call frame (which gives 0).
-  bool unbound_argument = false;
-  // Compartment whose parameter definitions the evaluation reads.
-  int compartment = 0;
+  // ---- Scalar evaluation. The value of a tree at the current point; null gives 0.
+  virtual double eval(const Tree* tree);
+  double eval_leafop(const Tree* node);
+  double eval_unop(const Tree* node, double x);
+  double eval_binop(const Tree* node, double l, double r);
+  double check_powerop(const Tree* node, double x, double y);
+  // x, y, z of a point-valued node (dims 1..3).
+  void eval_point(DPoint3& out, const Tree* node, int dims);
+  // All basis values of the cell at the point, or their derivatives along up to three axes.
+  void basis_vector(DVector& out, int a, int b, int c);
+  double coord_key(int key);
+
+  // ---- Vector evaluation: the value class produced (0 scalar, 1 vector, 8 point).
+  int eval_vec(DPoint3& out, const Tree* tree);
+  int eval_vec_root(DPoint3& out, const Tree* tree);
+  int eval_vec_root(DPoint3& out, const Tree* tree, const DPoint3& p);
+  double vscalar(const Tree* node);
+
+  // ---- Roots: the tree becomes the error context; fatal signals become run errors.
+  double eval_root(const Tree* tree);
+  // The point's coordinates set to (x, y, 0) without locating it, then eval_root.
+  double eval_root_p2(const Tree* tree, const DPoint2& p);
+  // The same without raising: an evaluation error sets failed and gives 0.
+  double eval_root_p2_flag(const Tree* tree, const DPoint2& p, bool& failed);
+  // The point located in the current cell, then eval_root.
+  double eval_root_p3(const Tree* tree, const DPoint3& p);
+
+  // ---- Error reports.
+  // Logs the trace, the message, the node and the context; with raise a parse error at the
+  // context (or the node).
+  void error_context(const Tree* node, const char* message, bool raise);
+  [[noreturn]] void report(const Tree* node, const char* message);
+  [[noreturn]] void illegal_op(const Tree* node);
+  void fractional_power(const Tree* node, double x, double y);
+  void discontinuity(const Tree* node, double then_value, double else_value);
+
+  // ---- Binding.
+  void bind(ProblemSlot slot);
+  void set_solution(SolutionSet* set, double at_time);
+  void set_mesh(const CoreMesh& mesh);
+  void load_slices();
+  PDEData* pde() const { return problem && *problem ? problem->get() : nullptr; }
+  // The region whose definitions and activity apply: the loaded cell's, else compartment.
+  int region() const;
+  // Places the point at a physical position without locating it in the cell.
+  void place_point(const DPoint3& p);
+
+  // ---- The calling thread's pool.
+  static Evaluator* get_evaluator(int thread_index);
+  static Evaluator* get_mesh_evaluator(const CoreMesh& mesh, SolutionSet* set, int thread_index, double at_time);
+  static void release_evaluator(Evaluator* evaluator);
+  static void pop_ev(EvaluatorPool& pool, Evaluator* evaluator);
 
   // Scale k of the smoothed switches (Fuzz): k = 1/b, b = (pi/4)E - sqrt(((pi/4)E)^2 - E/2)
   // with E = 10, about 3.0765855; computed once, shared by the evaluation and the
@@ -28,6 +101,48 @@ public:
     }();
     return k;
   }
-  // The evaluation point, set directly before each evaluation at a point.
-  double x = 0, y = 0, z = 0;
+
+  // ---- State.
+  int16_t thread = 0;
+  std::unique_ptr<EvaluatorStore> store;  // argument frames, SUM and CSE values, scratch
+  NVector call_stack;        // function numbers of the active calls, innermost last
+  ProblemSlot problem = nullptr;
+  std::unique_ptr<BasisPointArray[]> quadloc;  // 13 arrays of quadrature locations
+  uint8_t vq_count = 0, sq_count = 0, lq_count = 0;
+  double time = 0;
+  SolutionSet* solution = nullptr;
+  const void* region_set = nullptr;
+  std::unique_ptr<CellElement> cell;
+  BasisPoint* point = nullptr;
+  const Tree* context = nullptr;
+  const Tree* current = nullptr;
+  int32_t power_warnings = 0;
+  const void* orientation = nullptr;
+  double tangent_sign = 1.0;
+  // Set by an evaluation that met a function argument outside any call frame (which gives 0).
+  bool unbound_argument = false;
+  // Region of parameter definitions when no cell is loaded (constant trees of the analysis).
+  int compartment = 0;
+  // SQRT of a negative number has been logged during this use.
+  uint8_t sqrt_logged = 0;
+
+private:
+  struct WorkVector;
+  double slice_value(const Tree* node, const DVector2& set, int k);
+  double eval_special(const Tree* node);
+  double call_function(const Tree* node);
+  double eval_sum(const Tree* node);
+  double evalat(const Tree* node);
+  double field_value(const Tree* node, int variable, bool rates);
+  double parameter_value(int number);
+  double upulse(const Tree* node, double l, double r);
+  double jump_value(const Tree* node);
+  int vector_value(DPoint3& out, const Tree* node);
+  int vector_if(DPoint3& out, const Tree* node);
+  double vscalar2(const Tree* node);
+  double vscalar3(const Tree* node);
+  double vscalar1(const Tree* node);
+  const DPoint3* normal_of_point();
+  const DPoint3* tangent_of_point();
+  int checked_int(const Tree* node, double x);
 };

@@ -45,6 +45,7 @@ class Plot;           // one plot or export request
 class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
+class SolutionSet;    // one stored state of the solution
 class Table;          // a data table read from a file
 class Tree;           // an expression tree
 class BFile;          // the plot record stream
@@ -184,6 +185,32 @@ public:
   std::vector<BString> param_names;
   int16_t version = 800;  // the program's version number, as VERSION gives it
   SelectorSettings settings;  // what the SELECT section sets
+
+  // ---- What the numeric evaluation reads. The current solution "uset" and its time, the
+  // older solutions of the backward differences, the per-variable local coefficient counts
+  // "vcofnum", and the per-variable region activity (varactive[v][region]; a
+  // variable without a row is active everywhere).
+  SolutionSet* current_solution = nullptr;
+  double current_time = 0;
+  SolutionSet* older_solutions[3] = {nullptr, nullptr, nullptr};
+  LVector vcofnum;
+  std::vector<std::vector<uint8_t>> varactive;
+  uint8_t activity(int variable, int region) const {
+    if (variable < 1 || variable >= static_cast<int>(varactive.size())) return 1;
+    const std::vector<uint8_t>& row = varactive[variable];
+    return region >= 0 && region < static_cast<int>(row.size()) ? row[region] : 1;
+  }
+  uint8_t discontinuity_reported = 0;  // the discontinuity prompt was shown this run
+  uint8_t batch = 0;                   // the job runs as an item of a batch
+  uint8_t DIVTRAP = 0;                 // debug switch: division by (near) zero is an error
+  int current_mode = 0;                // eigenmode being evaluated
+  std::vector<double> eigen_real, eigen_imag;  // eigenvalues by mode (entry 0 unused)
+  double time_step = 0;                // the current time step
+  double time_levels[3] = {0, 0, 0};   // the three latest time levels
+  double dotwate = 0;                  // leading backward-difference weight
+  double time_error = 0;
+  RANTABLE* random = nullptr;          // the job's random table
+  std::vector<double> cell_errors;  // combined errors by cell number of the last error measure
 
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.

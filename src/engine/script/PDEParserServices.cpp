@@ -312,8 +312,8 @@ void PDEParserData::complexvars(ParseValue& name, ParseValue* real, ParseValue* 
   r->kind = ComplexVariableId;
   take_variable(p, re, n);
   int m = newvar(im);
-  VariableList::Entry& a = p.variables[n];
-  VariableList::Entry& b = p.variables[m];
+  VariableRecord& a = p.variables[n];
+  VariableRecord& b = p.variables[m];
   b.threshold_flag = a.threshold_flag;
   b.threshold = a.threshold;
   a.complex = b.complex = 1;

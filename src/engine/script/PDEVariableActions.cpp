@@ -109,13 +109,13 @@ void move_variable(PDEParserData& d, int base, int) {
   p.MOVING = 1;
 }
 
-VariableList::Entry& current(PDEParserData& d) {
+VariableRecord& current(PDEParserData& d) {
   return d.problem->variables[d.problem->current_variable];
 }
 
 // ( number: the threshold.
 void threshold_qualifier(PDEParserData& d, int base, int) {
-  VariableList::Entry& v = current(d);
+  VariableRecord& v = current(d);
   v.threshold_flag = 1;
   v.threshold = d.values[base + 1].real;
 }
@@ -129,7 +129,10 @@ void word_qualifier(PDEParserData& d, int base, int) {
               : w.compare_text("CUBIC") == 0                                 ? 3
                                                                              : 0;
   if (basis == 0) Parse_Error(word.location, illegal_qualifier_text);
-  current(d).basis = basis;
+  // The keyword is the requested order, which the run's order selection honours.
+  VariableRecord& v = current(d);
+  v.order_qualifier = basis;
+  v.basis_order = basis;
 }
 
 // word = value: THRESHOLD, ERRWEIGHT or ORDER.
@@ -144,14 +147,14 @@ void value_qualifier(PDEParserData& d, int base, int) {
   Tree* tree = value.tree;
   value.tree = nullptr;
   double x = d.constize(tree, value.location, false);
-  VariableList::Entry& v = current(d);
+  VariableRecord& v = current(d);
   if (threshold) {
     v.threshold_flag = 1;
     v.threshold = x;
   } else if (weight) {
     v.error_weight = x;
   } else {
-    v.order = static_cast<int>(x);
+    v.order_qualifier = static_cast<int>(x);
   }
 }
 

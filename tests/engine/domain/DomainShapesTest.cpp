@@ -155,7 +155,7 @@ TEST_F(Shapes, PhoneySheetsAreTheFlatPlaneWithZeroCurvature) {
     EXPECT_EQ(d.domain.sheetreg[r]->index, 3);
     const Tree* g = d.domain.gradsheet[r];
     ASSERT_EQ(g->op, treeop::vector);
-    ev.z = 5;
+    ev.place_point(DPoint3{0, 0, 5});
     EXPECT_EQ(ev.eval(g->left), 0);
     EXPECT_EQ(ev.eval(g->right), 0);
     EXPECT_EQ(ev.eval(g->extra), 1);

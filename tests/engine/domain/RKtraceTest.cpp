@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "eval/BasisPoint.h"
 #include "problem/Evaluator.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
@@ -24,7 +25,7 @@ struct PointEvaluator : Evaluator {
     switch (t->op) {
       case treeop::realval: return t->val;
       case treeop::realzero: return 0;
-      case treeop::coordop: return t->index == 1 ? x : y;
+      case treeop::coordop: return t->index == 1 ? point->point.x : point->point.y;
       case treeop::addop: return eval(t->left) + eval(t->right);
       case treeop::subop: return eval(t->left) - eval(t->right);
       case treeop::mulop: return eval(t->left) * eval(t->right);

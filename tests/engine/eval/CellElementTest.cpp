@@ -14,30 +14,16 @@
 #include "base/ThreadTable.h"
 #include "eval/Quadrature.h"
 #include "mesh/CoreMesh.h"
-#include "support/MeshFixtures.h"
+#include "support/EvalFixtures.h"
 #include "support/Raised.h"
 
 namespace {
 
 // A mesh of one cell of a dimension and order, loaded into an element through the mesh's
 // own loader; the basis kind may be overridden (tri9 is never chosen by the mesh).
-struct OneCell {
-  TestMesh mesh{nullptr};
-  CellElement e;
-  OneCell(int d, int order, const std::vector<DPoint3>& vertices, int kind = 0, bool curved = false) {
-    Basis::init_tables();
-    Quadrature::build_table();
-    mesh.set_dim_order(d, order, curved ? 2 : 1);
-    if (kind) mesh.basis = &basis_descriptor(kind);
-    std::vector<int> nodes;
-    for (const DPoint3& p : vertices) nodes.push_back(mesh.new_node(p, 0));
-    if (d == 1) mesh.make_segment(nodes[0], nodes[1], 1);
-    if (d == 2) mesh.make_triangle(nodes[0], nodes[1], nodes[2], 1);
-    if (d == 3) mesh.make_tet(nodes[0], nodes[1], nodes[2], nodes[3], 1);
-    if (curved) mesh.cellflags[1] |= CellFlag::WARPED;
-    mesh.load_element(e, 1);
-    for (int i = 1; i <= e.ncof; ++i) e.ecofix[i] = i;
-  }
+struct OneCell : OneCellElement {
+  OneCell(int d, int order, const std::vector<DPoint3>& vertices, int kind = 0, bool curved = false)
+      : OneCellElement(d, order, vertices, curved, kind) {}
 };
 
 const std::vector<DPoint3> unit_triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
@@ -376,4 +362,40 @@ TEST(CellElementTest, SetSlicesAndMultiVariableFit) {
   EXPECT_NEAR(t.e.cslices[1][5], 0, 1e-15);
   EXPECT_NEAR(t.e.cslices[1][6], -0.25, 1e-15);
   for (int i = 4; i <= 6; ++i) EXPECT_NEAR(t.e.cslices[2][i], 0, 1e-15);
+}
+
+TEST(CellElementTest, SlicesFromListsOfVectorPointers) {
+  OneCell t(2, 1, unit_triangle);
+  CellElement& e = t.e;
+  e.ecofix[1] = 3, e.ecofix[2] = 1, e.ecofix[3] = 2;
+  DVector u(3), v(3);
+  for (int i = 1; i <= 3; ++i) u[i] = i, v[i] = 10 * i;
+  PVector list;
+  list.push(&u);
+  list.push(nullptr);
+  list.push(&v);
+  DVector2 out;
+  e.gather_slice_ptrs(out, list);
+  ASSERT_EQ(out.length, 3);
+  EXPECT_EQ(out[1][1], 3);
+  EXPECT_EQ(out[1][2], 1);
+  EXPECT_EQ(out[2][1], 0);
+  EXPECT_EQ(out[3][3], 20);
+  // The first counts[k] entries are gathered, later ones kept; the list is remembered.
+  LVector counts(3);
+  counts[1] = 3, counts[2] = 0, counts[3] = 1;
+  e.cslices.resize_all(3, 3);
+  for (int k = 1; k <= 3; ++k)
+    for (int i = 1; i <= 3; ++i) e.cslices[k][i] = -1;
+  e.gather_slices(list, counts);
+  EXPECT_EQ(e.cslices[1][3], 2);
+  EXPECT_EQ(e.cslices[2][1], -1);
+  EXPECT_EQ(e.cslices[3][1], 30);
+  EXPECT_EQ(e.cslices[3][2], -1);
+  u[3] = 99;
+  e.use_slices(list, counts);
+  EXPECT_EQ(e.cslices[1][1], 3) << "the remembered list is not gathered again";
+  e.load_geometry();
+  e.use_slices(list, counts);
+  EXPECT_EQ(e.cslices[1][1], 99);
 }

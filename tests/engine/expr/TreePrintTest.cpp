@@ -32,9 +32,9 @@ struct Names {
     for (const char* n : v) vars.push_text(n);
     ws.coord_names = &coords;
     ws.var_names = &vars;
-    saved = ThreadWorkspace::bind(&ws);
+    saved = ThreadWorkspace::install(&ws);
   }
-  ~Names() { ThreadWorkspace::bind(saved); }
+  ~Names() { ThreadWorkspace::install(saved); }
 };
 }  // namespace
 

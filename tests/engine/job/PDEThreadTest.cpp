@@ -17,6 +17,8 @@
 
 #include "base/GlobalData.h"
 #include "base/ThreadTable.h"
+#include "eval/EvaluatorPool.h"
+#include "expr/ThreadWorkspace.h"
 #include "job/JobState.h"
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
@@ -55,10 +57,18 @@ std::vector<const ServiceThreadVector*> teams_seen;
 std::vector<int> team_sizes;
 std::atomic<int> definitions{0};
 
+// Workers whose evaluation workspace is bound to the job's problem slot with an empty pool.
+std::atomic<int> bound_workers{0};
+void count_bound(void* slot, int, int, int, ThreadIndex index) {
+  const ThreadWorkspace* ws = get_thread_record(index)->workspace;
+  if (ws && ws->problem == slot && ws->pool->top == 0) ++bound_workers;
+}
+
 int watching_gridgen(PDEData*) {
   PDEThread* job = watched.load();
   teams_seen.push_back(job->service_team.get());
   team_sizes.push_back(job->service_team ? job->service_team->count() : 0);
+  if (job->service_team) job->service_team->parallel_service(count_bound, &job->problem, 0, "count_bound");
   return PDEGridded;
 }
 
@@ -142,6 +152,7 @@ TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
   teams_seen.clear();
   team_sizes.clear();
   definitions = 0;
+  bound_workers = 0;
   auto thread = make();
   watched = thread.get();
   thread->threads = 8;
@@ -152,6 +163,7 @@ TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
   EXPECT_NE(teams_seen[0], nullptr);
   EXPECT_EQ(teams_seen[0], teams_seen[1]);
   EXPECT_EQ(team_sizes, (std::vector<int>{8, 8}));
+  EXPECT_EQ(bound_workers.load(), 16) << "every worker's workspace is bound at each start-up";
   EXPECT_EQ(thread->service_team, nullptr);
   close(thread);
 }

@@ -190,7 +190,7 @@ TEST(CoreMeshTest, CompactionKeepsLinksAndMaps) {
   m.expunge(5);
   m.delete_cell(5);
   EXPECT_EQ(m.deadcells, 2) << "each deletion counts";
-  m.finder.valid = 1;
+  m.finder.built = 1;
   m.expunge(1);
   m.expunge(2);
   EXPECT_FALSE(m.node_live(corner_node)) << "a node left without cells is deleted";
@@ -198,7 +198,7 @@ TEST(CoreMeshTest, CompactionKeepsLinksAndMaps) {
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(m.ncells, 29);
   EXPECT_EQ(m.deadcells, 0);
-  EXPECT_EQ(m.finder.valid, 0);
+  EXPECT_EQ(m.finder.built.load(), 0);
   EXPECT_EQ(pde.bc_tabulated, 0);
   EXPECT_EQ(pde.active_mapped, 0);
   EXPECT_EQ(m.cellremap.length, 32);

@@ -40,8 +40,8 @@ TEST(PDEVariableActions, QualifiersApplyToTheirVariable) {
   EXPECT_EQ(v[1].threshold_flag, 1);
   EXPECT_EQ(v[1].threshold, 0.01);
   EXPECT_EQ(v[2].threshold, 0.5);
-  EXPECT_EQ(v[2].order, 2);
-  EXPECT_EQ(v[2].basis, 2);
+  EXPECT_EQ(v[2].order_qualifier, 2);
+  EXPECT_EQ(v[2].basis_order, 2);
   EXPECT_EQ(v[3].threshold_flag, 0);
   EXPECT_EQ(v[3].error_weight, 3.0);
   EXPECT_EQ(v[4].type, 2);

@@ -28,9 +28,9 @@ struct VarNames {
   VarNames() {
     vars.push_text("u");
     ws.var_names = &vars;
-    saved = ThreadWorkspace::bind(&ws);
+    saved = ThreadWorkspace::install(&ws);
   }
-  ~VarNames() { ThreadWorkspace::bind(saved); }
+  ~VarNames() { ThreadWorkspace::install(saved); }
 };
 
 struct EquationFixture {
