@@ -149,7 +149,7 @@ public:
   BString time_name{"T"};          // the time coordinate's name
   double start_time = 0, end_time = 0;
   // The rest of the TIME section and the COORDINATES statement.
-  double time_step = 0;        // the initial time step (BY)
+  double initial_time_step = 0;  // the initial time step (BY, DELTAT, FIXDT)
   double halt_threshold = 0;   // the run halts when the step falls below it
   treeVECTOR halt_condition;   // slot 1: the HALT comparison, unevaluated
   double time_limit = 0;       // the largest time step; 0 or less: none

@@ -68,7 +68,7 @@ void to_time(PDEParserData& d, int base, int) {
 }
 
 void by_time(PDEParserData& d, int base, int) {
-  d.problem->time_step = constant(d, d.values[base + 1]);
+  d.problem->initial_time_step = constant(d, d.values[base + 1]);
 }
 
 void halt_value(PDEParserData& d, int base, int) {

@@ -72,7 +72,7 @@ void deltat_selector(PDEParserData& d, int base, int) {
   ParseValue& value = d.values[base + 3];
   Tree* tree = value.tree;
   value.tree = nullptr;
-  d.problem->time_step = d.constize(tree, value.location, false);
+  d.problem->initial_time_step = d.constize(tree, value.location, false);
 }
 
 // ALIAS (X) 'text': the display name of a coordinate label.

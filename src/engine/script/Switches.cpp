@@ -351,8 +351,8 @@ bool real_rule(PDEParserData& d, const BString& name, double x) {
     s.cell_scale_given = 1;
   } else if (is(name, "FIXDT")) {
     s.fixed_step = 1;
-    p.time_step = x;
-  } else if (is(name, "DELTAT")) p.time_step = x;
+    p.initial_time_step = x;
+  } else if (is(name, "DELTAT")) p.initial_time_step = x;
   else if (is(name, "ENDTIME")) {
     p.end_time = x;
     d.time_range_given = 1;

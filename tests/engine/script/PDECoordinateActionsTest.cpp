@@ -121,7 +121,7 @@ TEST(PDECoordinateActions, TimeRangeFormsAndTheirValues) {
         << c.text;
     EXPECT_EQ(s.problem.start_time, c.start) << c.text;
     EXPECT_EQ(s.problem.end_time, c.end) << c.text;
-    EXPECT_EQ(s.problem.time_step, c.step) << c.text;
+    EXPECT_EQ(s.problem.initial_time_step, c.step) << c.text;
     EXPECT_EQ(s.problem.time_dependent, 1) << c.text;
     // The time derivative marks its equation.
     EXPECT_EQ(s.problem.equations[1]->time_dependent, 1) << c.text;

@@ -56,7 +56,7 @@ TEST(PDESelectActions, NumericSelectors) {
   EXPECT_EQ(wide.problem.eigenvalue_problem, 1);
   EXPECT_EQ(wide.s().YMERGEDIST, 0.5);
   EXPECT_EQ(wide.s().fixed_step, 1);
-  EXPECT_EQ(wide.problem.time_step, 0.01);
+  EXPECT_EQ(wide.problem.initial_time_step, 0.01);
   EXPECT_EQ(wide.problem.end_time, 9);
   EXPECT_EQ(wide.data.time_range_given, 1);
 }
