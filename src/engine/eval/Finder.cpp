@@ -20,29 +20,19 @@ bool active(const CoreMesh& m, int c) { return c >= 1 && c <= m.ncells && (m.cel
 
 double axis_of(const DPoint3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 
-// The neighbour walk from a start cell towards p: each step loads the cell into the point's
-// element, localizes p and crosses the side of the smallest coordinate. The result is the
-// containing cell, or minus the last cell tried (at the boundary, or after as many steps as
-// the mesh has cells). Stands in for the mesh's own walk until the mesh provides one.
-int search_point_cell(const CoreMesh& m, BasisPoint& pt, const DPoint3& p, int start, double tolerance) {
-  CellElement& e = *pt.element;
-  int c = start, last = start;
-  for (int step = 0; step <= m.ncells && active(m, c); ++step) {
-    const_cast<CoreMesh&>(m).load_element(e, c);
-    pt.localize(p);
-    last = c;
-    if (pt.min_coordinate(m.dim) >= -tolerance) return c;
-    const int k = pt.least_coordinate(m.dim);
-    const int next = m.nabor(c, k);
-    if (next <= 0) break;
-    c = next;
-  }
-  return -last;
-}
-
 void localize_in(const CoreMesh& m, BasisPoint& pt, const DPoint3& p, int c) {
   const_cast<CoreMesh&>(m).load_element(*pt.element, c);
   pt.localize(p);
+}
+
+// The mesh's neighbour walk from a start cell towards p; on success the point's element is
+// left loaded with the containing cell and p localized in it, as the evaluator expects.
+// The result is the containing cell, or minus the last cell tried.
+int search_point_cell(const CoreMesh& m, BasisPoint& pt, const DPoint3& p, int start, double tolerance) {
+  if (!active(m, start)) return -start;
+  const int c = const_cast<CoreMesh&>(m).search_point_cell(p, start, pt, tolerance);
+  if (c > 0) localize_in(m, pt, p, c);
+  return c;
 }
 
 }  // namespace
