@@ -7,6 +7,21 @@
 #include "eval/EvaluatorPool.h"
 #include "problem/PDEData.h"
 
+namespace {
+
+void delete_workspace(ThreadWorkspace* w) { delete w; }
+
+// The thread records delete their workspaces through this hook; it is installed once, by
+// the first thread that creates a workspace, and every later creator synchronises with that
+// installation (a function-local static), so concurrent service-team start-ups never race
+// on the hook.
+bool install_workspace_deleter() {
+  ThreadRecord::delete_workspace = delete_workspace;
+  return true;
+}
+
+}  // namespace
+
 ThreadWorkspace::ThreadWorkspace()
     : cell(std::make_unique<CellElement>()), pool(std::make_unique<EvaluatorPool>()) {
   pool->create();
@@ -24,9 +39,8 @@ void ThreadWorkspace::bind(const std::unique_ptr<PDEData>* slot) {
 
 ThreadWorkspace& ThreadWorkspace::of_thread(int thread_index) {
   ThreadRecord* r = get_thread_record(thread_index);
-  if (!r->workspace) {
-    ThreadRecord::delete_workspace = [](ThreadWorkspace* w) { delete w; };
-    r->workspace = new ThreadWorkspace();
-  }
+  static const bool deleter_installed = install_workspace_deleter();
+  (void)deleter_installed;
+  if (!r->workspace) r->workspace = new ThreadWorkspace();
   return *r->workspace;
 }
