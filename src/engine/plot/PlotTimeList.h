@@ -1,4 +1,4 @@
-// The plot-time records of a problem: one per time or cycle specification of the MONITORS and
+// The plot-time records of a problem: one per time or cycle list of the MONITORS and
 // PLOTS sections, each naming the plots and exports due at those times by plot index.
 #pragma once
 
