@@ -52,6 +52,8 @@ public:
   double fuzz = 1e-9;
   DTransform warp_to, warp_from;
   PairList jointpairs, edgepairs, facepairs, coefficientpairs;  // edgepairs: (master, image)
+  // [variable]: 1 when a MAP clause gave the variable's image (entry 0 unused).
+  std::vector<uint8_t> mapped;
 };
 
 // The periodic maps of a domain, numbered from 1; the list owns them.

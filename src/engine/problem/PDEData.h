@@ -134,6 +134,10 @@ public:
   int32_t global_count = 0;    // global variables
   int32_t current_variable = 0;
   std::vector<uint8_t> gvaractive;  // one byte per global variable
+  treeVECTOR gexpliciteq;           // per global variable: its explicit expression
+  // What the BOUNDARIES section found: inactive or explicit variables in some region,
+  // explicit and contact conditions.
+  uint8_t has_inactive = 0, has_explicit = 0, has_explicit_bcs = 0, has_contact = 0;
   EquationList equations{this};
   // Kinds 1 EQUATIONS, 2 THEN, 4 FINALLY, 8 INITIAL EQUATIONS; groups[k] is group k.
   EquationGroupList groups{this};
@@ -252,6 +256,10 @@ public:
     double value = 0;
     std::function<double(double x, double y, double z)> expression;
     TextLoc where;
+    // The spacing expression as the script gave it, and the region, loop, layer and surface
+    // current when it was written.
+    std::shared_ptr<Tree> tree;
+    int32_t region = 0, loop = 0, layer = 0, surface = 0;
   };
   std::vector<MeshControl> mesh_controls;  // control k at position k - 1
 

@@ -9,14 +9,17 @@
 #include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
+#include "script/PDEBCActions.h"
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
 #include "script/PDEInitialActions.h"
 #include "script/PDEPointActions.h"
+#include "script/PDERegionActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
+#include "script/PDEPathActions.h"
 #include "script/PDEVariableActions.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
@@ -75,6 +78,9 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEInitialActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPointActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDESelectActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEPathActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDERegionActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEBCActions::routines()) table[code] = routine;
   return table;
 }
 

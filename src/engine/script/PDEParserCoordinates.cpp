@@ -138,7 +138,7 @@ void PDEParserData::boundstart(const ParseValue& item) {
   mergbcid.assign(surface_count, 0);
   region = 0;
   modifier->compartment = 0;
-  loop = 0;
+  start_boundary_state();
   path_spacing = 0;
   section = boundaries_section;
   has_boundaries = 1;

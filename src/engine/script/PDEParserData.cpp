@@ -3,6 +3,8 @@
 // #INCLUDE enters included files; lexical errors are raised at their token.
 #include "script/PDEParserData.h"
 
+#include "domain/DomainRecords.h"
+
 #include "symbolic/Metric.h"
 
 #include "problem/FitList.h"
@@ -83,7 +85,7 @@ PDEParserData::PDEParserData(PDEData* problem_record) : problem(problem_record) 
   global_settings().PARSERDATA = 0;
 }
 
-PDEParserData::~PDEParserData() = default;
+PDEParserData::~PDEParserData() { release_boundary_state(); }
 
 FILE* PDEParserData::echo_file() const { return find_thread_record(-1)->log_file; }
 

@@ -8,14 +8,20 @@
 #include <vector>
 
 #include "base/BString.h"
+#include "geometry/DPoint.h"
 #include "problem/IDRecord.h"
 #include "script/PDESymTable.h"
 #include "script/PDEToken.h"
 #include "script/ParseValueStack.h"
 #include "text/BStringVector.h"
 #include "text/TextFileGroup.h"
+#include "vector/LVector.h"
 #include "vector/UVector.h"
 
+class BCTable;
+class Domain;
+struct DomainRecords;
+struct DomainSpec;
 class FitList;
 class Formulas;
 class Metric;
@@ -195,8 +201,100 @@ public:
   int32_t extrusion_surfaces = 0;  // surface functions the EXTRUSION section gave
   std::vector<std::vector<int32_t>> curbcid, curpvalid, curdurfbcid, gsurfbcid, cursheetbcid;
   std::vector<int32_t> mergbcid;
+  std::vector<int32_t> import_bcid;  // [variable]: BCs of a boundary imported from a file
+  uint8_t boundary_imported = 0;
+
+  // ---- BOUNDARIES: the domain and its BC table.
+  // The problem's domain, made here (with its record lists) when the problem has none.
+  Domain& domain();
+  // The layered tables of the domain made here.
+  DomainSpec& spec();
+  BCTable& bc_table();
+  // Paths.
+  // Rejects a point of negative radius in a cylindrical system.
+  void check_joint(const double* point, const TextLoc& where);
+  // The joint at a constant point (merged with a near one), recording where.
+  int path_joint(const double* point, const TextLoc& where);
+  // Records a new signed edge in the current loop and the open labels, with its BCs,
+  // spacing controls, periodic map and feature flag.
+  void log_seg(int edge, const TextLoc& where);
+  // LABEL and ENDLABEL.
+  void start_loopalias(const BString& name, const TextLoc& where);
+  void end_loopalias(const BString& name, const TextLoc& where);
+  void end_loopalias(int label);
+  // LINE LIST and SPLINE LIST paths through two arrays or a two-row matrix.
+  void bdryarray(ParseValue& xs, ParseValue& ys, bool spline);
+  void bdrymatrix(ParseValue& matrix, bool spline);
+  // Edges from the current joint through the points in order (a point on the current joint
+  // is skipped); a spline chain when spline is set.
+  void list_path(const std::vector<DPoint3>& points, const TextLoc& where, bool spline);
+  // FILLET (flag 32) and BEVEL (64) of size at the current joint.
+  void bevlet(int flag, const TextLoc& where, double size);
+  // The end of a spline chain: its edges become the spline through its joints.
+  void end_spline();
+  // The end of a path: its loop joins the region, point BCs go to the last joint, labels
+  // close.
+  void end_path();
+  // Regions.
+  // The start of BOUNDARIES: a fresh domain and path state.
+  void start_boundary_state();
+  int nextregion(int kind, const TextLoc& where);
+  void endregion(const TextLoc& where);
+  // "Duplicated Domain component Name" when a loop, region, layer or surface has the name.
+  void uniquename(const BString& name, const TextLoc& where);
+  // The end of the BOUNDARIES section: the last region ends, fillets are made.
+  void boundaries_end(const TextLoc& where);
+  // Boundary conditions.
+  // The variable number of a variable name ("The name of a VARIABLE is required").
+  int forcevar(const ParseValue& name);
+  void applybc(int kind, const IDRecord* variable, Tree* tree, const TextLoc& where);
+  void setbc(int column, int entry, const TextLoc& where);
+  void clear_bc(int rows);
+  void pointbc(int kind, const IDRecord* variable, Tree* tree, const TextLoc& where);
+  void apply_pointbcs(int joint);
+  // A MESH_SPACING control of the tree (taken), attached by context.
+  void mesh_spacing(Tree* tree, const TextLoc& where);
+  // A periodic or antiperiodic map of the coordinate trees (taken; null: the coordinate
+  // itself); its number.
+  int new_periodic(Tree* x, Tree* y, Tree* z, const TextLoc& where, double flag);
+
+  // Path state.
   int32_t loop = 0;
-  double path_spacing = 0;
+  int32_t loop_start_joint = 0;
+  int32_t joint = 0;
+  BString path_name;
+  uint8_t spline_mode = 0;
+  LVector spline_joints, spline_edges;
+  std::vector<BString> loop_labels;
+  std::vector<int32_t> label_loops;
+  std::vector<uint8_t> label_active;
+  uint8_t feature_region = 0;
+  uint8_t arc_degrees = 1;  // ARC ANGLE values are degrees
+  int32_t periodic_map = 0;
+  int32_t periodic_item = 0;
+  int32_t surface = 0;
+  int32_t bc_context = 0;  // rank of new BC entries: 0 path, 1 block, 2 surface in a path
+  int32_t region_kind = 0;
+  // Spacing controls and BCs for the following path edges.
+  int32_t point_bc_count = 0;
+  int32_t path_spacing = 0;
+  std::vector<int32_t> layerspace, sheetspace;  // [k]
+  std::vector<int32_t> merge_layers;
+  uint8_t before_regions = 1;  // the part of BOUNDARIES before the first REGION
+  // BC groups.
+  uint8_t in_bc_group = 0;
+  int32_t bc_group = 0;
+  std::vector<BString> bc_group_names;
+  std::vector<std::vector<int32_t>> bc_group_kinds;
+  std::vector<std::vector<const IDRecord*>> bc_group_vars;
+  std::vector<std::vector<Tree*>> bc_group_trees;  // owned
+  // Materials.
+  int32_t material_mode = 0;  // 1 in a named material, 256 in "DEFAULT"
+  uint8_t material_default = 0;
+  int32_t material = 0;
+  std::vector<BString> material_names;
+  std::vector<std::vector<int32_t>> material_parameters;
+  std::vector<std::vector<Tree*>> material_trees;  // owned
 
 private:
   bool constant_value(Tree*& tree, double& value);
@@ -214,6 +312,9 @@ private:
   // The coordinate metric, made here when the problem has none yet.
   std::unique_ptr<Metric> owned_metric_;
   std::unique_ptr<FitList> owned_fits_;
+  // The problem domain with its record lists, made here when the problem has none.
+  std::unique_ptr<DomainRecords> owned_domain_;
+  void release_boundary_state();
   // Records of names not yet declared, owned here until adopted.
   std::vector<std::unique_ptr<IDRecord>> unnamed_records_;
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/ThreadRecord.h"
+#include "domain/BCTable.h"
 #include "expr/TreeVector.h"
 #include "symbolic/Parameter.h"
 
@@ -57,6 +58,7 @@ public:
   PDEData* problem;
   treeVECTOR initial_values;  // by variable number
   treeVECTOR initial_lambda;  // slot 1: the initial eigenvalue tree
+  BCTable bc_table;  // every boundary condition the script states, and the BC sets
   std::unique_ptr<Modifier> modifier;  // the record's own rewriting context
   ThreadIndex thread = 0;  // the thread whose trace and log the record's routines use
   std::recursive_mutex lock_mutex;  // serialises the locking of arrays and matrices

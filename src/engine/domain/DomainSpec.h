@@ -1,0 +1,41 @@
+// The layered domain's tables that the BOUNDARIES section fills while it reads regions and
+// paths: in which layers and surfaces each region exists, its spacing controls, inactive and
+// explicit variables, and the per-layer and per-surface BCs and spacing of every edge. Rows k
+// are layer or surface numbers 1..S (row 0 unused), columns region or edge numbers. The 3D
+// build reads them; a 1D or 2D problem has one row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct DomainSpec {
+  template <class T>
+  using Rows = std::vector<std::vector<T>>;
+  template <class T>
+  using Lists = std::vector<std::vector<std::vector<T>>>;
+
+  // Sizes every per-row table to rows 0..surfaces (nothing shrinks).
+  void size_rows(int surfaces);
+  // Grows the per-region tables of every row to regions 0..count.
+  void size_regions(int count);
+  // Grows the per-edge tables of every row to edges 0..count.
+  void size_edges(int count);
+  // Appends value to list unless it is there already.
+  static void add_once(std::vector<int32_t>& list, int32_t value);
+
+  int32_t rows = 0;
+  // [region][k]: 1 when the region exists in layer k (layermap) or on surface k (sheetmap).
+  Rows<uint8_t> layermap, sheetmap;
+  // [region]: spacing controls, inactive and explicit variable numbers of the region.
+  Rows<int32_t> regspaces, reginactive, regexplicit;
+  // [k][region]: the same per layer or surface.
+  Lists<int32_t> layerregspaces, sheetregspaces, layerreginactive, layerregexplicit;
+  Rows<int32_t> sheetregbc;  // [surface][region]: BC set of the region's face there
+  Rows<int32_t> layervoid, layermerge, layeralign;  // [layer]: region lists
+  Rows<int32_t> layerspaces, sheetspaces;            // [k]: controls before the first region
+  Lists<int32_t> layeredgespaces, sheetedgespaces;   // [k][edge]: spacing controls
+  Rows<int32_t> layeredgebc, sheetedgebc;            // [k][edge]: BC sets
+  Rows<uint8_t> bmerge;                              // [layer][edge]: merged there
+  std::vector<int32_t> sheetbc;                      // [surface]: BC set of the whole sheet
+  uint8_t has_merges = 0;
+};
