@@ -46,6 +46,8 @@ public:
   double check_powerop(const Tree* node, double x, double y);
   // x, y, z of a point-valued node (dims 1..3).
   void eval_point(DPoint3& out, const Tree* node, int dims);
+  // A table reference interpolated at the point.
+  double eval_table(const Tree* table, const DPoint3& p);
   // All basis values of the cell at the point, or their derivatives along up to three axes.
   void basis_vector(DVector& out, int a, int b, int c);
   double coord_key(int key);

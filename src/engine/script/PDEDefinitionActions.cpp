@@ -76,6 +76,7 @@ void finish(ParseValue& name, IDRecord* r, int form) {
 void definitions(PDEParserData& d, int, int) {
   d.build_coords();
   d.region = 0;
+  d.material_mode = 0;
   d.modifier->compartment = 0;
   d.section = PDEParserData::definitions_section;
   // The command line's definitions are read first, in their order: the last text given to
@@ -112,10 +113,37 @@ void declaration(PDEParserData& d, int base, int) {
   finish(name, r, expression_form);
 }
 
+// name = tree inside a named MATERIAL block: recorded for the material (a new name is
+// declared without a global value), given to regions by USE MATERIAL.
+void material_definition(PDEParserData& d, ParseValue& name, IDRecord* r, Tree* value) {
+  const size_t m = static_cast<size_t>(d.material) - 1;
+  std::vector<int32_t>& numbers = d.material_parameters[m];
+  if (r->kind == Nullid) {
+    const int number = new_parameter(d, r);
+    Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
+    set_record_tree(r, undef);
+    Formulas& f = d.formulas();
+    f.params.define(number, 0, 0, undef);
+    f.params.entry(number)->valclass = 9;
+    d.problem->undefined_parameters.push_back(number);
+  } else if (r->kind != ParameterId ||
+             std::find(numbers.begin(), numbers.end(), r->index) != numbers.end()) {
+    Free_Tree(&value);
+    Parse_Error(name.location, already_defined_text);
+  }
+  numbers.push_back(r->index);
+  d.material_trees[m].push_back(value);
+  finish(name, r, expression_form);
+}
+
 // name = tree (the value item's tree, taken): the definition by expression.
 void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
   IDRecord* r = definition_record(d, name);
   PDEData& p = *d.problem;
+  if (d.material_mode == 1 && d.region == 0) {
+    material_definition(d, name, r, value);
+    return;
+  }
   if (r->kind != Nullid && d.region == 0 && is_param_name(p, r->name)) {
     Free_Tree(&value);  // the command line's value wins
     finish(name, r, expression_form);

@@ -237,8 +237,15 @@ int PDEParserData::new_periodic(Tree* x, Tree* y, Tree* z, const TextLoc& where,
   d.maps.emplace_back();
   Periodic& map = d.maps.back();
   map.number = static_cast<int>(d.maps.size());
-  if (!y) y = Tree::CoordTag(YCoord);
-  if (!z) z = Tree::CoordTag(ZCoord);
+  // The coordinate leaves take the problem's names of their coordinates.
+  auto coordinate = [&](int code) {
+    Tree* leaf = Tree::make(static_cast<int>(treeop::coordop), static_cast<int32_t>(code));
+    if (problem->coordinate_names.length() >= code) leaf->refname = &problem->coordinate_names[code];
+    leaf->where.set(where);
+    return leaf;
+  };
+  if (!y) y = coordinate(YCoord);
+  if (!z) z = coordinate(ZCoord);
   Tree* transform = Tree::make(x, y, z);
   transform->where.set(where);
   transform->nleaf = static_cast<uint8_t>(problem->dimension);

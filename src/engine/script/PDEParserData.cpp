@@ -91,6 +91,8 @@ FILE* PDEParserData::echo_file() const { return find_thread_record(-1)->log_file
 
 bool PDEParserData::initialize(const char* path, const char* text) {
   thread_index = current_thread_index(-1);
+  // A parse fills a domain, BC groups and materials of its own.
+  release_boundary_state();
   // The symbols before the first keyword: the leading names that are not words.
   keyword_base = 0;
   for (int s = 1; s <= PDEGrammarTables_counts.last_terminal; ++s) {

@@ -68,6 +68,15 @@ void PDEParserData::release_boundary_state() {
     for (Tree*& t : list) Free_Tree(&t);
   bc_group_trees.clear();
   material_trees.clear();
+  bc_group_names.clear();
+  bc_group_kinds.clear();
+  bc_group_vars.clear();
+  material_names.clear();
+  material_parameters.clear();
+  in_bc_group = 0;
+  material_mode = 0;
+  material_default = 0;
+  material = bc_group = 0;
   if (owned_domain_ && problem && problem->domain == &owned_domain_->domain)
     problem->domain = nullptr;
   owned_domain_.reset();

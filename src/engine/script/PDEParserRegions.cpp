@@ -37,11 +37,6 @@ NVector row_set(const std::vector<int32_t>& row) {
 }  // namespace
 
 void PDEParserData::start_boundary_state() {
-  // A parse fills a domain of its own: the one an earlier parse filled goes.
-  if (owned_domain_) {
-    if (problem->domain == &owned_domain_->domain) problem->domain = nullptr;
-    owned_domain_.reset();
-  }
   Domain& d = domain();
   d.dimension = problem->dimension;
   spec().size_rows(surface_count);

@@ -62,7 +62,11 @@ struct Spacing : ::testing::Test, DomainRecords {
     m.set_dim_order(2, 1, 1);
     m.default_spacing = 1;
     // Controls 1..4: constants 0.9, 0.8, 0.7 and a spacing that grows with x.
-    for (double v : {0.9, 0.8, 0.7, 0.0}) pde.mesh_controls.push_back({v, nullptr, {}});
+    for (double v : {0.9, 0.8, 0.7, 0.0}) {
+      PDEData::MeshControl control;
+      control.value = v;
+      pde.mesh_controls.push_back(control);
+    }
     pde.mesh_controls[3].expression = [](double x, double, double) { return 0.1 + x; };
     regions.add_region(includereg, 0, 0);
     regions.add_region(includereg, 0, 0);
