@@ -255,7 +255,7 @@ void PDEParserData::list_path(const std::vector<DPoint3>& points, const TextLoc&
     log_seg(e, where);
     joint = j;
   }
-  if (spline) end_spline();
+  // A spline chain goes on with the TO steps that follow and ends with the segment.
 }
 
 void PDEParserData::end_spline() {

@@ -90,7 +90,11 @@ void point_component(PDEParserData& d, int base, int) {
   Tree* node = Tree::make(static_cast<int>(treeop::nodexyz), call.location);
   node->index = component;
   node->refname = &call.record->name;
-  node->left = Tree::copy_tree(d.formulas().params.get_definition(r->index, 0, 0));
+  Parameter& params = d.formulas().params;
+  Tree* point = Tree::copy_tree(params.get_definition(r->index, 0, 0));
+  // A movable point's coordinates are read where it is when evaluated.
+  if (point && params.entry(r->index)->movable) Tree::set_op(point, treeop::movepoint, r->index);
+  node->left = point;
   node->kdat = r->index;
   node->nleaf = 1;
   call.tree = node;

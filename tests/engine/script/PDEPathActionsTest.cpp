@@ -1,6 +1,11 @@
 // Boundary paths through whole scripts: joints, edges and loops of the domain the parse
 // fills, with the BC sets of the edges; arcs, lists, fillets, labels, node points and
 // periodic clauses; and the exact messages of broken paths.
+// The test evaluator first: it names operators that the complex-number header also names.
+#include "problem/PDEData.h"
+#include "support/TestEvaluator.h"
+#include "support/PointEvaluator.h"
+
 #include "script/PDEPathActions.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +138,43 @@ TEST(PDEPathActions, FilletAfterCloseRewiresTheFirstEdge) {
   EXPECT_NE(connector.end, 1);
   EXPECT_EQ(d.curved, 1);
   EXPECT_EQ(loop_edges(d, 1).size(), 5u);
+}
+
+TEST(PDEPathActions, CurvesAreCutByTheirTurning) {
+  const struct {
+    const char* path;
+    int edges;
+  } cases[] = {
+      // The traced polyline turns by a little less than the curve: three quarters of a turn
+      // (3 pi / 2) give trunc(2 c / pi + 1) = 3 pieces with two new joints, half a turn 2.
+      {"START(1,0) CURVE(x^2 + y^2 = 1) BY(+y) TO (0,-1) LINE TO CLOSE", 3 + 1},
+      {"START(1,0) CURVE(x^2 + y^2 = 1) BY(+y) TO (-1,0) LINE TO CLOSE", 2 + 1},
+      // A slight bend stays one edge.
+      {"START(1,0) CURVE(x^2 + y^2 = 1) BY(+y) TO (0.8,0.6) LINE TO CLOSE", 1 + 1},
+  };
+  for (const auto& c : cases) {
+    ScriptRun s;
+    PointEvaluator ev;
+    s.problem.evaluator = &ev;
+    ASSERT_EQ(s.run(script(std::string("REGION 1 ") + c.path)), "") << c.path;
+    const Domain& d = *s.problem.domain;
+    EXPECT_EQ(d.edges->count, c.edges) << c.path;
+    EXPECT_EQ(loop_edges(d, 1).size(), static_cast<size_t>(c.edges)) << c.path;
+    for (int e = 1; e < d.edges->count; ++e) {
+      EXPECT_EQ((*d.edges)[e].type, implicit_edge) << c.path;
+      const DPoint3& q = (*d.joints)[(*d.edges)[e].end].position;
+      EXPECT_NEAR(std::hypot(q.x, q.y), 1.0, 1e-3) << c.path;
+    }
+    s.problem.evaluator = nullptr;
+  }
+  ScriptRun same;
+  same.run(script("REGION 1 START(1,0) CURVE(x^2 + y^2 = 1) BY(+y) TO (1,0)"));
+  EXPECT_EQ(same.message,
+            "category 100: Line 3 Col 49: Starting and ending a curve at the same point is ambiguous.");
+  ScriptRun by;
+  by.run(script("REGION 1 START(1,0) CURVE(x^2 + y^2 = 1) BY(+k) TO (0,1)",
+                "VARIABLES u\nDEFINITIONS k = 1\n"));
+  EXPECT_EQ(by.message, "category 100: Line 4 Col 46: Coordinate name required");
 }
 
 TEST(PDEPathActions, NodePointsAndLabels) {
