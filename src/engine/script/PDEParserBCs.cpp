@@ -9,6 +9,7 @@
 #include "domain/DomainRecords.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
@@ -200,6 +201,17 @@ void PDEParserData::mesh_spacing(Tree* tree, const TextLoc& where) {
   if (!if_constant(tree, value)) value = 0;
   control.value = value;
   control.tree = std::shared_ptr<Tree>(tree, [](Tree* t) { Free_Tree(&t); });
+  // A spacing that is not constant is evaluated at the point by the problem's evaluator.
+  if (value == 0) {
+    std::shared_ptr<Tree> kept = control.tree;
+    PDEData* owner = problem;
+    control.expression = [owner, kept](double x, double y, double z) {
+      Evaluator* e = owner->evaluator;
+      if (!e) return 0.0;
+      e->place_point(DPoint3{x, y, z});
+      return e->eval_root(kept.get());
+    };
+  }
   control.where = where;
   control.region = region;
   control.loop = loop;

@@ -30,6 +30,7 @@ constexpr const char constant_required_text[] = "A Constant value is required";
 constexpr int spline_symbol = 188;
 // A continued arc may not sweep further than this (radians).
 constexpr double continued_arc_limit = 3.14;
+constexpr double max_arc_pieces = 10000;
 // Direction flags of implicit curves.
 constexpr int curve_flag = 32, adapt_curve_flag = 16;
 
@@ -177,8 +178,11 @@ void arc_angle(PDEParserData& d, int base, int) {
   if (a == 0) return;
   if (d.arc_degrees) a *= std::numbers::pi / 180;
   const double limit = std::numbers::pi * d.problem->settings.ARCBREAK;
+  // The smallest count whose pieces sweep no more than the limit; an angle that would need
+  // more than max_arc_pieces (or no positive limit) is refused rather than cut endlessly.
+  if (!(limit > 0) || !(std::fabs(a) / limit <= max_arc_pieces)) Parse_Error(where, bad_arc_text);
   int pieces = 1;
-  while (std::fabs(a) / pieces > limit && pieces < 1000000) ++pieces;
+  while (std::fabs(a) / pieces > limit) ++pieces;
   Domain& dm = dom(d);
   const DPoint3 centre{head.point[0], head.point[1], 0};
   for (int k = 0; k < pieces; ++k) {

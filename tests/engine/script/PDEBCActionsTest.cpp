@@ -1,6 +1,11 @@
 // Boundary conditions through whole scripts: the entries of the BC table with their kinds and
 // ranks, complex and vector variables, BC groups, point BCs merged into the joint's set,
 // spacing controls placed by context, and the exact messages of broken conditions.
+// The test evaluator first: it names operators that the complex-number header also names.
+#include "problem/PDEData.h"
+#include "support/TestEvaluator.h"
+#include "support/PointEvaluator.h"
+
 #include "script/PDEBCActions.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +131,13 @@ TEST(PDEBCActions, SpacingControlsArePlacedByContext) {
   EXPECT_EQ(p.mesh_controls[0].value, 0.5);
   EXPECT_EQ(p.mesh_controls[1].value, 0.25);
   EXPECT_EQ(infix(p.mesh_controls[1].tree.get()), "1/( 4)");
-  EXPECT_EQ(p.mesh_controls[2].value, 0);  // not constant
+  EXPECT_EQ(p.mesh_controls[2].value, 0);  // not constant: evaluated where it is asked
   EXPECT_EQ(p.mesh_controls[2].loop, 1);
+  PointEvaluator ev;
+  s.problem.evaluator = &ev;
+  ASSERT_TRUE(p.mesh_controls[2].expression);
+  EXPECT_DOUBLE_EQ(p.mesh_controls[2].expression(2, 0, 0), 0.2);
+  s.problem.evaluator = nullptr;
   const Domain& d = *p.domain;
   EXPECT_EQ(d.meshspacing, 1);
   const Region& r = (*d.regions)[1];
