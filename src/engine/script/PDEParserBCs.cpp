@@ -80,6 +80,8 @@ void PDEParserData::applybc(int kind, const IDRecord* v, Tree* tree, const TextL
     default:
       refusal = no_bc_type_text;
   }
+  // The context is checked before any part is made, so that no part is left unowned.
+  if (!refusal && !boundary_imported && surface == 0 && loop == 0) refusal = inside_path_text;
   if (refusal) {
     Free_Tree(&tree);
     Parse_Error(where, refusal);
