@@ -260,9 +260,13 @@ int PDEParserData::new_periodic(Tree* x, Tree* y, Tree* z, const TextLoc& where,
   };
   if (!y) y = coordinate(YCoord);
   if (!z) z = coordinate(ZCoord);
+  // The transform has one child per space dimension; the others are not kept.
+  const int dimension = std::clamp(problem->dimension, 1, 3);
+  if (dimension < 3) Free_Tree(&z);
+  if (dimension < 2) Free_Tree(&y);
   Tree* transform = Tree::make(x, y, z);
   transform->where.set(where);
-  transform->nleaf = static_cast<uint8_t>(problem->dimension);
+  transform->nleaf = static_cast<uint8_t>(dimension);
   map.Pmap = transform;
   const int n = problem->variables.count();
   map.perwate.resize(n, n);

@@ -45,6 +45,15 @@ void point_form(PDEParserData& d, int base, int) {
   open.real = 0;
 }
 
+// A movable point's copy: its top node becomes a movepoint node carrying the point's number
+// and keeps its coordinate children (the operator's table arity is 0, so the count is put
+// back: the children stay owned and are freed with the node).
+void movable_point(Tree* point, int number) {
+  const uint8_t children = point->nleaf;
+  Tree::set_op(point, treeop::movepoint, number);
+  point->nleaf = children;
+}
+
 // A named point: a copy of its definition (a movable point's top node carries its number).
 template <int Offset>
 void named_point(PDEParserData& d, int base, int) {
@@ -52,7 +61,7 @@ void named_point(PDEParserData& d, int base, int) {
   const IDRecord* r = d.values[base + Offset].record;
   Parameter& params = d.formulas().params;
   Tree* point = Tree::copy_tree(params.get_definition(r->index, 0, 0));
-  if (point && params.entry(r->index)->movable) Tree::set_op(point, treeop::movepoint, r->index);
+  if (point && params.entry(r->index)->movable) movable_point(point, r->index);
   result.tree = point;
   result.dims = static_cast<uint8_t>(r->size);
   result.real = r->index;
@@ -93,7 +102,7 @@ void point_component(PDEParserData& d, int base, int) {
   Parameter& params = d.formulas().params;
   Tree* point = Tree::copy_tree(params.get_definition(r->index, 0, 0));
   // A movable point's coordinates are read where it is when evaluated.
-  if (point && params.entry(r->index)->movable) Tree::set_op(point, treeop::movepoint, r->index);
+  if (point && params.entry(r->index)->movable) movable_point(point, r->index);
   node->left = point;
   node->kdat = r->index;
   node->nleaf = 1;
