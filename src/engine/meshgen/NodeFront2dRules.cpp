@@ -126,53 +126,43 @@ bool NodeFront2d::easy_links(int a, Evaluator* evaluator) {
     return true;
   }
   const bool three_d = job.dimension == 3;
-  // The next side: next -> next2 runs back nearly along a's incoming segment.
-  if (cosine(fpos(next2) - X, P - A) > 0.9 && dist(P, fpos(next2)) < 1.1 * 0.5 * (vscale[prev] + vscale[next2]) &&
-      (three_d || dist(A, fpos(prev2)) > dist(A, fpos(next2))) && validate(P, fpos(next2), in, out, N, O)) {
-    if (dist(A, fpos(next2)) < dist(P, X)) {
-      make_triangle(a, next, next2);
-      make_triangle(a, next2, prev);
+  // A narrow end: on the next side next -> next2 runs back nearly along a's incoming segment
+  // (keep = prev, far = next), on the prev side the mirror image (keep = next, far = prev).
+  // a and far go; keep joins far2 directly.
+  auto corner_cut = [&](bool next_side) {
+    const int keep = next_side ? prev : next, far = next_side ? next : prev;
+    const int far2 = next_side ? next2 : prev2, other2 = next_side ? prev2 : next2;
+    const DPoint3 &K = fpos(keep), &F = fpos(far), &F2 = fpos(far2);
+    if (!(cosine(F2 - F, K - A) > 0.9)) return false;
+    if (!(dist(K, F2) < 1.1 * 0.5 * (vscale[keep] + vscale[far2]))) return false;
+    if (!three_d && !(dist(A, fpos(other2)) > dist(A, F2))) return false;
+    if (!validate(K, F2, in, out, N, O)) return false;
+    if (dist(A, F2) < dist(P, X)) {
+      make_triangle(a, next, far2);
+      make_triangle(a, far2, prev);
     } else {
       make_triangle(a, next, prev);
-      make_triangle(prev, next, next2);
+      make_triangle(prev, next, far2);
     }
-    f.nodix(O, 1) = prev;
-    f.nabor(N, 1) = O;
-    f.nabor(O, 2) = N;
-    f.patch_nodecell(prev, in, O);
-    f.kill_node(a);
-    f.kill_node(next);
-    f.cellflags[in] &= ~CellFlag::LIVE;
-    f.cellflags[out] &= ~CellFlag::LIVE;
-    f.null_check(prev, next2);
-    vertex_data(prev, evaluator);
-    vertex_data(next2, evaluator);
-    return true;
-  }
-  // The prev side, the mirror image.
-  if (cosine(fpos(prev2) - P, X - A) > 0.9 && dist(X, fpos(prev2)) < 1.1 * 0.5 * (vscale[next] + vscale[prev2]) &&
-      (three_d || dist(A, fpos(next2)) > dist(A, fpos(prev2))) && validate(X, fpos(prev2), in, out, N, O)) {
-    if (dist(A, fpos(prev2)) < dist(P, X)) {
-      make_triangle(a, next, prev2);
-      make_triangle(a, prev2, prev);
+    if (next_side) {
+      f.nodix(O, 1) = prev;
+      f.patch_nodecell(prev, in, O);
     } else {
-      make_triangle(a, next, prev);
-      make_triangle(prev, next, prev2);
+      f.nodix(N, 2) = next;
+      f.patch_nodecell(next, out, N);
     }
-    f.nodix(N, 2) = next;
     f.nabor(N, 1) = O;
     f.nabor(O, 2) = N;
-    f.patch_nodecell(next, out, N);
     f.kill_node(a);
-    f.kill_node(prev);
+    f.kill_node(far);
     f.cellflags[in] &= ~CellFlag::LIVE;
     f.cellflags[out] &= ~CellFlag::LIVE;
-    f.null_check(prev2, next);
-    vertex_data(next, evaluator);
-    vertex_data(prev2, evaluator);
+    f.null_check(keep, far2);
+    vertex_data(keep, evaluator);
+    vertex_data(far2, evaluator);
     return true;
-  }
-  return false;
+  };
+  return corner_cut(true) || corner_cut(false);
 }
 
 bool NodeFront2d::link_vertex(int a, Evaluator* evaluator) {
