@@ -83,17 +83,28 @@ int NodeFront2d::shared_node(const DPoint3& p, double tol) {
 void NodeFront2d::activate(int p, int q, int edge, double tol) {
   TRACE_ROUTINE("NodeFront2d::activate");
   FrontMesh& f = *front;
+  const int before = f.nnodes;
   const int P = shared_node(target->pos[p], tol);
   const int Q = shared_node(target->pos[q], tol);
   nearcells.Resize(f.nnodes, std::max(f.nnodes, f.nodelimit));
+  // A slot given again after a compaction may still hold an earlier list.
+  for (int k = before + 1; k <= f.nnodes; ++k) nearcells[k].length = 0;
   f.nodescale[P] = target->nodescale[p];
   f.nodescale[Q] = target->nodescale[q];
   f.parent.name = "mf.parent";
   if (f.parent.length != f.nnodes) f.parent.resize(f.nnodes, std::max(f.nnodes, f.nodelimit));
-  f.parent[P] = p;
-  f.parent[Q] = q;
-  // A piece shorter than the merge tolerance would be a segment from a node to itself.
-  if (P == Q) return;
+  // A node met again keeps the target node it stands for: two target nodes within the
+  // merge tolerance are one place, and only the first is meshed.
+  if (P > before || f.parent[P] == 0) f.parent[P] = p;
+  if (Q > before || f.parent[Q] == 0) f.parent[Q] = q;
+  // A piece shorter than the merge tolerance would be a segment from a node to itself: it
+  // is skipped, and its second target node (never meshed) leaves the mesh.
+  if (P == Q) {
+    const int kept = f.parent[P];
+    for (const int t : {p, q})
+      if (t != kept && target->node_live(t) && target->nodecells[t].length == 0) target->delete_node(t);
+    return;
+  }
   const int g = f.new_cell(edge);
   f.nodix(g, 1) = P;
   f.nodix(g, 2) = Q;
