@@ -79,6 +79,9 @@ public:
   bool growfront2(const char* name, int r, Evaluator* evaluator);
   // The first point where two front segments cross, after activation; false when none.
   bool find_crossing(DPoint3& at);
+  // A place next to the front where the front does not wind once around the region (loops
+  // of one region laid over each other); false when none. Needs the resolved links.
+  bool find_overlap(DPoint3& at);
 
   // ---- Meshing a domain.
   // Fills every include region of the domain; true when all closed and every link is sound.
@@ -122,6 +125,7 @@ public:
   static constexpr const char* broken_boundary = "Region %d Boundary is broken at (%g,%g,%g)";
   static constexpr const char* bifurcation_failure = "Region %d %s\nBifurcation Failure at (%g,%g,%g)";
   static constexpr const char* boundaries_cross = "Region %d Boundaries cross at (%g,%g,%g)";
+  static constexpr const char* boundaries_overlap = "Region %d Boundaries overlap at (%g,%g,%g)";
   static constexpr const char* not_closed = "Frontal Mesh Not Closed\n%d Unlinked Joints at (%g,%g)";
   static constexpr const char* recursive_gridding =
       "Recursive Gridding at (%g,%g)\nThe gridder seems to be overlaying\nmultiple cells on the same area.";

@@ -274,6 +274,35 @@ bool NodeFront2d::find_crossing(DPoint3& at) {
   return false;
 }
 
+bool NodeFront2d::find_overlap(DPoint3& at) {
+  TRACE_ROUTINE("NodeFront2d::find_overlap");
+  FrontMesh& f = *front;
+  std::vector<uint8_t> seen(static_cast<size_t>(f.ncells) + 1, 0);
+  for (int s = 1; s <= f.ncells; ++s) {
+    if (!f.cell_live(s) || seen[s]) continue;
+    // One loop: mark it, and test a point just left of its first segment.
+    for (int t = s, steps = 0; t >= 1 && t <= f.ncells && !seen[t] && steps <= f.ncells; t = f.nabor(t, 1), ++steps)
+      seen[t] = 1;
+    const DPoint2 a = mapped_point(fpos(f.nodix(s, 1))), b = mapped_point(fpos(f.nodix(s, 2)));
+    const DPoint2 d = b - a;
+    const DPoint2 q = {0.5 * (a.x + b.x) - 1e-6 * d.y, 0.5 * (a.y + b.y) + 1e-6 * d.x};
+    int winding = 0;
+    for (int t = 1; t <= f.ncells; ++t) {
+      if (!f.cell_live(t)) continue;
+      const DPoint2 p0 = mapped_point(fpos(f.nodix(t, 1))), p1 = mapped_point(fpos(f.nodix(t, 2)));
+      const double side = DPoint::cross(p1 - p0, q - p0);
+      if (p0.y <= q.y && q.y < p1.y && side > 0) ++winding;
+      if (p1.y <= q.y && q.y < p0.y && side < 0) --winding;
+    }
+    // Inside the region next to its boundary the front winds once around every point.
+    if (winding != 1) {
+      at = 0.5 * (fpos(f.nodix(s, 1)) + fpos(f.nodix(s, 2)));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool NodeFront2d::growth_exceeded(DPoint3& at) {
   // Cells cover the region once: more area than it holds, or far more cells than its area
   // holds at the spacings met, means cells are being laid over one another.

@@ -21,86 +21,15 @@
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
 #include "support/FrontFixture.h"
-#include "support/PolygonDomain.h"
+#include "support/PolygonMeshing.h"
 #include "support/Raised.h"
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-using Spacing = std::function<double(double x, double y)>;
-
-// A polygon domain, its computational mesh with nodes laid out along every edge at the
-// local spacing, and a mesher over it.
-struct Meshing {
-  PDEData pde;
-  PolygonDomain d;
-  std::unique_ptr<CompMesh> mesh;
-  std::unique_ptr<NodeFront2d> m;
-  Spacing spacing = [](double, double) { return 0.1; };
-  bool scans = false;
-  int duplicate_on = 0;  // an edge whose first inner node is laid out twice
-
-  // Lays out the edges and meshes; the mesher's result.
-  bool run() {
-    mesh = std::make_unique<CompMesh>(&pde);
-    mesh->set_dim_order(2, 1, 1);
-    mesh->domain = &d.domain;
-    for (int j = 1; j <= d.joints.count; ++j)
-      d.joints[j].spacing = spacing(d.joints[j].position.x, d.joints[j].position.y);
-    double smax = 0;
-    mesh->assign_joint_nodes();
-    mesh->enodelist.Resize(d.edges.count, d.edges.count);
-    for (int e = 1; e <= d.edges.count; ++e) {
-      const Edge& edge = d.edges[e];
-      const int a = mesh->jnodelist[edge.start][1], b = mesh->jnodelist[edge.end][1];
-      LVector& list = mesh->enodelist[e];
-      list.push(a);
-      const DPoint3 p = mesh->pos[a], q = mesh->pos[b];
-      const double L = DPoint::length(q - p);
-      for (double t = 0;;) {
-        const DPoint3 x = p + (t / L) * (q - p);
-        const double h = spacing(x.x, x.y);
-        smax = std::max(smax, h);
-        // The last step is shared out over the remaining length when it would be short.
-        if (t + 1.5 * h >= L) break;
-        t += h;
-        const DPoint3 y = p + (t / L) * (q - p);
-        const int n = mesh->new_node(y, e);
-        mesh->nodekind[n] = EntityKind::Edge;
-        mesh->nodescale[n] = spacing(y.x, y.y);
-        list.push(n);
-        if (e == duplicate_on && list.length == 2) {
-          const int twin = mesh->new_node(y, e);
-          mesh->nodekind[twin] = EntityKind::Edge;
-          mesh->nodescale[twin] = mesh->nodescale[n];
-          list.push(twin);
-        }
-      }
-      list.push(b);
-      d.domain.free_joint_nodes.remove_ordered(a);
-      d.domain.free_joint_nodes.remove_ordered(b);
-    }
-    d.domain.default_spacing = smax;
-    m = std::make_unique<NodeFront2d>(pde, mesh.get(), &d.domain, smax, smax);
-    m->use_scans = scans;
-    return m->meshgen("test", 0, nullptr);
-  }
-  // A fixed point: a joint inside a region, on no edge.
-  void fixed_point(double x, double y) { d.joints.add_joint({x, y, 0}, 0); }
-};
-
-double area_of(const Points& p) {
-  double a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const auto& [x0, y0] = p[i];
-    const auto& [x1, y1] = p[(i + 1) % p.size()];
-    a += 0.5 * (x0 * y1 - x1 * y0);
-  }
-  return a;
-}
+using namespace polygon_meshing;
 
 struct Quality {
-  double area = 0, min_angle = 180, max_angle = 0;
+  double area = 0, min_angle = 180, max_angle = 0, min_cell = 1e300, max_cell = 0;
   int V = 0, E = 0, T = 0;
   std::string problem;
 };
@@ -118,6 +47,8 @@ Quality measure(const CompMesh& mesh) {
     const double a = 0.5 * DPoint::cross(p[1] - p[0], p[2] - p[0]).z;
     if (!(a > 0) && q.problem.empty()) q.problem = "cell " + std::to_string(c) + " not positive";
     q.area += a;
+    q.min_cell = std::min(q.min_cell, a);
+    q.max_cell = std::max(q.max_cell, a);
     for (int k = 0; k < 3; ++k) {
       edges.insert({std::min(v[k], v[(k + 1) % 3]), std::max(v[k], v[(k + 1) % 3])});
       const DPoint3 e1 = p[(k + 1) % 3] - p[k], e2 = p[(k + 2) % 3] - p[k];
@@ -131,12 +62,13 @@ Quality measure(const CompMesh& mesh) {
 }
 
 // The invariants every meshed domain must keep.
-void expect_sound(const CompMesh& mesh, double area, int holes, const char* label) {
+void expect_sound(const Meshing& s, double area, int holes, const char* label) {
+  const CompMesh& mesh = *s.mesh;
   const Quality q = measure(mesh);
   EXPECT_EQ(q.problem, "") << label;
   EXPECT_NEAR(q.area, area, 1e-12 * std::max(1.0, area)) << label;
   EXPECT_EQ(q.V - q.E + q.T, 1 - holes) << label;
-  // Reciprocal neighbours, each interior side in two cells, each boundary side on one cell.
+  // Reciprocal neighbours.
   for (int c = 1; c <= mesh.ncells; ++c) {
     if (!mesh.cell_live(c)) continue;
     for (int k = 1; k <= 3; ++k) {
@@ -146,6 +78,44 @@ void expect_sound(const CompMesh& mesh, double area, int holes, const char* labe
       }
     }
   }
+  // No unlinked node.
+  for (int n = 1; n <= mesh.nnodes; ++n)
+    if (mesh.node_live(n)) {
+      EXPECT_GT(mesh.nodecells[n].length, 0) << label << " node " << n;
+    }
+  // Every laid-out boundary segment is a side of one cell per include region beside it (so
+  // nothing overlaps the boundary), and every other side lies in two cells.
+  std::map<std::pair<int, int>, int> sides;
+  for (int c = 1; c <= mesh.ncells; ++c)
+    if (mesh.cell_live(c))
+      for (int k = 1; k <= 3; ++k) {
+        const int a = mesh.nodix(c, k), b = mesh.nodix(c, k % 3 + 1);
+        ++sides[{std::min(a, b), std::max(a, b)}];
+      }
+  auto include = [&](int r) { return r >= 1 && r <= s.d.regions.count && s.d.regions[r].kind == includereg; };
+  int boundary = 0;
+  for (int e = 1; e <= s.d.edges.count; ++e) {
+    const Edge& edge = s.d.edges[e];
+    const int want = (include(edge.left_region) ? 1 : 0) + (include(edge.right_region) ? 1 : 0);
+    const LVector& list = mesh.enodelist[e];
+    int a = 0;
+    for (int k = 1; k <= list.length; ++k) {
+      const int b = list[k];
+      if (!mesh.node_live(b)) continue;
+      if (a) {
+        const auto it = sides.find({std::min(a, b), std::max(a, b)});
+        EXPECT_EQ(it == sides.end() ? 0 : it->second, want) << label << " edge " << e;
+        if (want == 1 && it != sides.end()) ++boundary;
+      }
+      a = b;
+    }
+  }
+  int single = 0;
+  for (const auto& [side, count] : sides) {
+    EXPECT_LE(count, 2) << label;
+    single += count == 1;
+  }
+  EXPECT_EQ(single, boundary) << label << ": sides in one cell are boundary segments";
 }
 
 struct DomainCase {
@@ -154,22 +124,6 @@ struct DomainCase {
   double area;
   int holes;
 };
-
-Points circle(double cx, double cy, double r, int n, bool ccw = true) {
-  Points p;
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * M_PI * i / n * (ccw ? 1 : -1);
-    p.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
-  }
-  return p;
-}
-
-// A hole: an exclude region whose edges also bound region `outer` from the right.
-void hole(Meshing& s, const Points& p, int outer) {
-  const int before = s.d.edges.count;
-  s.d.polygon(p, excludereg);
-  for (int e = before + 1; e <= s.d.edges.count; ++e) s.d.edges[e].right_region = outer;
-}
 
 const std::vector<DomainCase>& domain_cases() {
   static const std::vector<DomainCase> cases = {
@@ -207,7 +161,7 @@ TEST(Mesh2d, DomainTable) {
       s.scans = scans;
       c.build(s);
       ASSERT_TRUE(s.run()) << c.name;
-      expect_sound(*s.mesh, c.area, c.holes, c.name);
+      expect_sound(s, c.area, c.holes, c.name);
       EXPECT_EQ(s.pde.stop_code.load(), 0);
       s.mesh->build_side_lists(false);
       EXPECT_EQ(s.mesh->check_mesh("front", 0x13f, 0), "") << c.name;
@@ -280,9 +234,26 @@ TEST(Mesh2d, BadBoundariesStopWithTheirMessage) {
   for (const Case& c : cases) {
     Meshing s;
     s.pde.quiet = true;
+    SCOPED_TRACE(c.name);
     c.build(s);
     EXPECT_EQ(raised([&] { s.run(); }), c.text) << c.name;
   }
+}
+
+TEST(Mesh2d, LoopsLaidOverEachOtherAreRefused) {
+  // A second loop of the region inside the first, turning the same way: both fronts fill the
+  // inner square.
+  Meshing s;
+  s.pde.quiet = true;
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  const Points inner = {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}};
+  for (size_t i = 0; i < inner.size(); ++i) {
+    const auto [x0, y0] = inner[i];
+    const auto [x1, y1] = inner[(i + 1) % inner.size()];
+    const int e = s.d.edges.make_line_edge(s.d.joint(x0, y0), s.d.joint(x1, y1), s.d.domain.tolerances, BString());
+    s.d.edges[e].left_region = 1;
+  }
+  EXPECT_EQ(raised([&] { s.run(); }), "Region 1 Boundaries overlap at (0.35,0.3,0)");
 }
 
 TEST(Mesh2d, AFixedPointOutsideTheDomainIsAnErrorAtItsJoint) {
@@ -297,7 +268,7 @@ TEST(Mesh2d, ZeroLengthPiecesAreSkipped) {
   s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
   s.duplicate_on = 1;
   ASSERT_TRUE(s.run());
-  expect_sound(*s.mesh, 1.0, 0, "a piece of no length");
+  expect_sound(s, 1.0, 0, "a piece of no length");
   int dead = 0;
   for (int n = 1; n <= s.mesh->nnodes; ++n) dead += s.mesh->node_live(n) ? 0 : 1;
   EXPECT_EQ(dead, 1) << "the second copy leaves the mesh";
@@ -310,7 +281,7 @@ TEST(Mesh2d, GeneratedDomains) {
   std::uniform_real_distribution<double> u(0, 1);
   struct Family {
     const char* name;
-    double min_angle = 180, max_angle = 0;
+    double min_angle = 180, max_angle = 0, size_ratio = 0, mean_min = 0;
     int meshes = 0;
   };
   Family families[] = {{"star"}, {"disc with holes"}, {"sliver"}, {"graded"}, {"small feature"}};
@@ -360,17 +331,20 @@ TEST(Mesh2d, GeneratedDomains) {
         area = area_of(p);
       }
       ASSERT_TRUE(s.run()) << f.name << " trial " << trial;
-      expect_sound(*s.mesh, area, holes, f.name);
+      expect_sound(s, area, holes, f.name);
       s.mesh->build_side_lists(false);
       EXPECT_EQ(s.mesh->check_mesh("front", 0x13f, 0), "") << f.name;
       const Quality q = measure(*s.mesh);
       f.min_angle = std::min(f.min_angle, q.min_angle);
       f.max_angle = std::max(f.max_angle, q.max_angle);
+      f.size_ratio = std::max(f.size_ratio, std::sqrt(q.max_cell / q.min_cell));
+      f.mean_min += q.min_angle;
       ++f.meshes;
     }
   }
   for (const Family& f : families) {
-    printf("%-16s meshes %d  min angle %.2f  max angle %.2f\n", f.name, f.meshes, f.min_angle, f.max_angle);
+    printf("%-16s meshes %d  min angle %.2f (mean of minima %.2f)  max angle %.2f  size ratio %.3g\n", f.name,
+           f.meshes, f.min_angle, f.mean_min / f.meshes, f.max_angle, f.size_ratio);
     EXPECT_GT(f.min_angle, 5.0) << f.name;
   }
 }
