@@ -142,7 +142,7 @@ private:
   // The bound on the moves of the current region (from its area), and its state.
   bool growth_exceeded(DPoint3& at);
   double region_area_ = 0;
-  double area_made_ = 0;
+  double area_made_ = 0;  // mapped area of the cells made since growth began
   bool growth_failed_ = false;
   DPoint3 growth_at_;
   // The front nodes by position (cells of the merge tolerance), for activation's shared
@@ -156,6 +156,8 @@ private:
   // A target node at p with spacing s and the region as its identifier.
   int new_target_node(const DPoint3& p, double s);
   void make_triangle(int a, int b, int c);
+  // A triangle of target nodes in the region; its mapped area counts towards the bound.
+  void add_triangle(int a, int b, int c);
   void push_to_surface(DPoint3& p, Evaluator* evaluator, double s) const;
   DPoint3 surface_normal(const DPoint3& p, Evaluator* evaluator) const;
   // The region's surface gradient at p; false when it cannot be evaluated there.

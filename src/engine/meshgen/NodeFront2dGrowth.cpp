@@ -306,8 +306,7 @@ bool NodeFront2d::find_overlap(DPoint3& at) {
 bool NodeFront2d::growth_exceeded(DPoint3& at) {
   // Cells cover the region once: more area than it holds, or far more cells than its area
   // holds at the spacings met, means cells are being laid over one another.
-  const double area = target->totalmeasure - area_made_;
-  if (area > region_area_ * (1 + 1e-9) + 1e-300) {
+  if (area_made_ > region_area_ * (1 + 1e-9) + 1e-300) {
     at = target->pos[target->nnodes];
     return true;
   }
@@ -380,8 +379,12 @@ bool NodeFront2d::growfront2(const char* name, int r, Evaluator* evaluator) {
       if (s > 0 && std::isfinite(s)) f.nodescale[a] = s;
     }
   lens_factor = 0.5;
-  region_area_ = region_area(r);
-  area_made_ = target->totalmeasure;
+  // The area the front encloses (in the mapped plane): the most the region's cells may cover.
+  region_area_ = 0;
+  for (int s = 1; s <= f.ncells; ++s)
+    if (f.cell_live(s))
+      region_area_ += 0.5 * DPoint::cross(mapped_point(fpos(f.nodix(s, 1))), mapped_point(fpos(f.nodix(s, 2))));
+  area_made_ = 0;
   growth_failed_ = false;
   while (linkup(evaluator) > 0) {
   }
