@@ -40,12 +40,15 @@ void mesh_domain(benchmark::State& state, bool disc) {
     if (disc) {
       const int n = static_cast<int>(2 * M_PI / s);
       setup->d.polygon(circle(0, 0, 1, n));
-      hole(*setup, circle(0, 0, 0.3, static_cast<int>(0.3 * n), false), 1);
+      hole(*setup, circle(0, 0, 0.3, static_cast<int>(0.3 * n)), 1);
     } else {
       setup->d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     }
     state.ResumeTiming();
-    if (!setup->run()) state.SkipWithError("meshing failed");
+    if (!setup->run()) {
+      state.SkipWithError("meshing failed");
+      break;
+    }
     made += setup->mesh->ncells;
     state.PauseTiming();
     setup.reset();
