@@ -75,6 +75,16 @@ struct Rules : ::testing::Test {
   }
 };
 
+// The square [0, n]^2 sampled at 1, counter-clockwise from the origin.
+Points square_points(int n) {
+  Points pts;
+  for (int i = 0; i < n; ++i) pts.push_back({double(i), 0});
+  for (int i = 0; i < n; ++i) pts.push_back({double(n), double(i)});
+  for (int i = 0; i < n; ++i) pts.push_back({double(n - i), double(n)});
+  for (int i = 0; i < n; ++i) pts.push_back({0, double(n - i)});
+  return pts;
+}
+
 Points mirrored(const Points& p) {
   Points out(p.rbegin(), p.rend());
   for (auto& [x, y] : out) x = -x;
@@ -182,11 +192,7 @@ TEST_F(Rules, LinkVertexCutsACornerWithinReach) {
   } cases[] = {{1.0, true}, {0.9, false}, {1.5, true}};
   for (const Case& c : cases) {
     reset();
-    Points pts;
-    for (int i = 0; i < 5; ++i) pts.push_back({double(i), 0});
-    for (int i = 0; i < 5; ++i) pts.push_back({5, double(i)});
-    for (int i = 0; i < 5; ++i) pts.push_back({5.0 - i, 5});
-    for (int i = 0; i < 5; ++i) pts.push_back({0, 5.0 - i});
+    const Points pts = square_points(5);
     loop(pts, c.s);
     const Snapshot before = snapshot();
     EXPECT_EQ(m->link_vertex(nodes[0], nullptr), c.cut) << c.s;
@@ -251,11 +257,7 @@ TEST_F(Rules, CloseLinkToAFrontNodeSplitsTheFront) {
 }
 
 TEST_F(Rules, AStraightFrontAdvancesAboutOneSpacing) {
-  Points pts;
-  for (int i = 0; i < 10; ++i) pts.push_back({double(i), 0});
-  for (int i = 0; i < 10; ++i) pts.push_back({10, double(i)});
-  for (int i = 0; i < 10; ++i) pts.push_back({10.0 - i, 10});
-  for (int i = 0; i < 10; ++i) pts.push_back({0, 10.0 - i});
+  const Points pts = square_points(10);
   loop(pts, 1);
   const int a = nodes[5];
   EXPECT_EQ(m->hit_wall(a, {0, 1, 0}, 0, 3), 3.0) << "nothing within the limit";
@@ -311,11 +313,7 @@ TEST_F(Rules, MovableNodes) {
 }
 
 TEST_F(Rules, ASquareClosesInOneGrowth) {
-  Points pts;
-  for (int i = 0; i < 5; ++i) pts.push_back({double(i), 0});
-  for (int i = 0; i < 5; ++i) pts.push_back({5, double(i)});
-  for (int i = 0; i < 5; ++i) pts.push_back({5.0 - i, 5});
-  for (int i = 0; i < 5; ++i) pts.push_back({0, 5.0 - i});
+  const Points pts = square_points(5);
   loop(pts, 1);
   ASSERT_TRUE(m->growfront2("square", 1, nullptr));
   EXPECT_EQ(m->front->livenodes, 0);
