@@ -86,6 +86,12 @@ public:
   BTime start_time;
   BTime banner_time;
   std::atomic<int32_t> state{0};
+  // How the last run ended: -1 still running (or never run), 0 normally, else the category of
+  // the error or stop that ended it (1 for a run that could not start).
+  std::atomic<int32_t> outcome{-1};
+  // What the last run reached, kept for the closing summary after the record is gone.
+  int32_t summary_grid = 0, summary_nodes = 0, summary_cells = 0;
+  double summary_error = 0;
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;
@@ -123,6 +129,10 @@ private:
   // Ends the run with the error text in the job log and a halt box (close when quiet).
   void stop_with(const char* message, const char* trace, bool close_when_quiet);
   void clear_autotransfer();
+  // Sets outcome to code unless the run already has one.
+  void note_outcome(int32_t code);
+  // Copies the grid, counts and error of the record into the summary fields.
+  void keep_summary();
   void sync(const char* owner);
 
   void start_service_team();
