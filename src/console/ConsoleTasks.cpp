@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "ConsoleIO.h"
 #include "PageItem.h"
 #include "base/GlobalData.h"
 #include "base/HeapReport.h"
@@ -36,7 +35,7 @@ void key_poll(const TaskRecord& r) {
   auto* key = static_cast<char*>(r.pointer1);
   *key = 0;
   if (!platform::key_pressed()) return;
-  const int c = fgetc(console_io().in);
+  const int c = fgetc(stdin);
   if (c != EOF) *key = static_cast<char>(c);
 }
 

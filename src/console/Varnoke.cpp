@@ -257,7 +257,13 @@ int console_main(int argc, char** argv) {
   wxInitializer toolkit;
   if (argc < 2 || !toolkit.IsOk()) return exit_start_failed;
   Varnoke program(argc, argv);
-  const bool started = program.OnInit();
+  bool started = false;
+  try {
+    started = program.OnInit();
+  } catch (const RTException& e) {
+    // A start-up that cannot go on (no user folder, say) is reported, never a crash.
+    Dialog::halt(nullptr, "Error", e.message() ? e.message() : "Start-up failed");
+  }
   const int run = started ? program.OnRun() : 1;
   program.OnExit();
   if (!started) return exit_start_failed;
