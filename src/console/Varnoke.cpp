@@ -78,6 +78,13 @@ JobOptions job_options() {
   options.parse_only = g.parse_only != 0;
   options.flush_log = g.flush_log != 0;
   options.no_mesh_file = g.no_mesh_autoload != 0;
+  options.param_texts = g.param_defs;
+  // Script names are compared in upper case.
+  for (const BString& name : g.param_names) {
+    BString upper(name);
+    upper.to_upper();
+    options.param_names.push_back(upper);
+  }
   return options;
 }
 

@@ -112,6 +112,27 @@ TEST_F(VarnokeTest, SwitchesWithoutAJobOrWithAnUnknownLetter) {
   EXPECT_EQ(code, 0);
 }
 
+// The parameter list ends at the first word without "=", which is the script; a parameter
+// word reaches the parser, where a bad one is a script error.
+TEST_F(VarnokeTest, ParameterWordsGoToTheScriptsDefinitions) {
+  std::string out = run("-param k=2 m=3 plain -P");
+  EXPECT_EQ(code, 0) << out;
+  out = run("-P -param 'k=(2' plain");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("DONE  plain: stopped by an error in the script\n"), std::string::npos) << out;
+}
+
+// The example scripts are read whole (every section, the END) by a parse-only run; their
+// outputs go beside the copies made here.
+TEST_F(VarnokeTest, TheExampleScriptsParse) {
+  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape"}) {
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string out = run(std::string("-P ") + name);
+    EXPECT_EQ(code, 0) << name << "\n" << out;
+    EXPECT_NE(out.find(std::string("DONE  ") + name + ": ended normally\n"), std::string::npos) << out;
+  }
+}
+
 TEST_F(VarnokeTest, AHomeFolderThatCannotHoldTheUserFolderIsReported) {
   rmdir((dir + "/home").c_str());
   std::ofstream(dir + "/home") << "a file, not a folder";

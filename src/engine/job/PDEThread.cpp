@@ -300,6 +300,8 @@ void PDEThread::pde_defined() {
   problem->stage = stage;
   problem->quiet = options.quiet || batch_child;
   problem->timing = options.timing;
+  problem->param_texts = options.param_texts;
+  problem->param_names = options.param_names;
   state.store(stages.parse(problem.get()));
   start_service_team();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "base/BString.h"
 #include "base/BThread.h"
@@ -29,6 +30,9 @@ struct JobOptions {
   bool parse_only = false;            // -P: parse the script, then stop
   bool flush_log = false;             // -F: flush the job log after each line
   bool no_mesh_file = false;          // -N or -NM: never re-read the initial mesh file
+  // The command line's "-param" definitions (name=value) and their names, which the script's
+  // definitions may be redefined by.
+  std::vector<BString> param_texts, param_names;
 };
 
 class PDEThread : public BThread {
