@@ -81,6 +81,7 @@ void BM_KeyPoll(benchmark::State& state) {
     poller.join();
   }
   static std::atomic<bool> ended{false};
+  ended.store(false);
   job_ended_hook = [](PDEThread*) { ended.store(true); };
   job->request_close();
   drain_until(ended);
