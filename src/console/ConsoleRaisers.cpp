@@ -84,8 +84,10 @@ void Parse_Error(const Tree* node, const char* message, const char* text2, const
   Parse_Error(node->where.text_loc(), message, text2, text3);
 }
 
-void Fatal_Error(const char* message) { raise_run_error("Error: \n%s\n%s", message, run_halted, ThreadRecord::scratch_size);
+void Fatal_Error(const char* message) {
+  raise_run_error("Error: \n%s\n%s", message, run_halted, ThreadRecord::scratch_size);
 }
 
-void Exec_Error(const char* message) { raise_run_error("Error: %s\n%s", message, internal_notice, exec_text_size);
+void Exec_Error(const char* message) {
+  raise_run_error("Error: %s\n%s", message, internal_notice, exec_text_size);
 }

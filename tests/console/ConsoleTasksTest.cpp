@@ -2,6 +2,7 @@
 // still releases its poster, the key poll with and without a pending key, and the "q" dialogue.
 #include "ConsoleTasks.h"
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -122,7 +123,7 @@ TEST_F(ConsoleTasksTest, QAsksUntilAnsweredAndYesClosesTheJob) {
     StdinPipe input;
     input.keys(c.keys);
     ConsoleCapture terminal(c.typed);
-    int category = -1;
+    std::atomic<int> category{-1};
     std::thread poller([&] {
       try {
         console_key_poll(&problem);
@@ -135,7 +136,7 @@ TEST_F(ConsoleTasksTest, QAsksUntilAnsweredAndYesClosesTheJob) {
       if (task_list().pushes().wait_timeout("test", 10)) task_list().run_all(gui_thread_index);
     }
     poller.join();
-    EXPECT_EQ(category, c.category) << c.keys << c.typed;
+    EXPECT_EQ(category.load(), c.category) << c.keys << c.typed;
     EXPECT_EQ(terminal.take(), c.printed) << c.keys << c.typed;
   }
   // The job goes the console way: its close posts the job end (37), run here without a record.
