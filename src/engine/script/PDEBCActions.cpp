@@ -22,12 +22,6 @@ constexpr const char not_supported_text[] = "This function is not currently supp
 constexpr const char undefined_group_text[] = "Undefined BC Group Name";
 constexpr const char array_name_text[] = "Variable Array name required";
 
-Tree* take(ParseValue& item) {
-  Tree* t = item.tree;
-  item.tree = nullptr;
-  return t;
-}
-
 bool moves_mesh(const PDEData& p, const IDRecord* r) {
   return r && r->index >= 1 && r->index <= p.variables.count() &&
          p.variables[r->index].moved_coordinate != 0;
@@ -48,7 +42,7 @@ void bc_statement(PDEParserData& d, int kind, const IDRecord* v, Tree* tree, con
 // <bc.kind> = e.
 void bc_value(PDEParserData& d, int base, int) {
   ParseValue& head = d.values[base];
-  bc_statement(d, head.integer, head.record, take(d.values[base + 2]), head.location);
+  bc_statement(d, head.integer, head.record, d.values[base + 2].take_tree(), head.location);
 }
 
 // KIND ( v ): the kind in integer and the variable's record kept.
@@ -143,7 +137,7 @@ void point_bc(PDEParserData& d, int base, int) {
   const ParseValue& name = d.values[base + 3];
   d.forcevar(name);
   if (Kind == 3) d.problem->has_contact = 1;
-  d.pointbc(Kind, name.record, take(d.values[base + 6]), d.values[base].location);
+  d.pointbc(Kind, name.record, d.values[base + 6].take_tree(), d.values[base].location);
 }
 
 // NAME [ i ] of a variable array.
@@ -154,7 +148,7 @@ void indexed_name(PDEParserData& d, int base, int) {
 
 template <bool Density>
 void mesher(PDEParserData& d, int base, int) {
-  Tree* tree = take(d.values[base + 2]);
+  Tree* tree = d.values[base + 2].take_tree();
   if (Density) tree = Tree::new_unop(tree, treeop::recipop);
   d.mesh_spacing(tree, d.values[base].location);
 }

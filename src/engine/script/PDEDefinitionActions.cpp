@@ -94,6 +94,18 @@ int new_parameter(PDEParserData& d, IDRecord* r) {
   return number;
 }
 
+// A new parameter declared without a value: its global definition is the undefined node
+// and it is listed as declared without a value.
+void declare_undefined(PDEParserData& d, const ParseValue& name, IDRecord* r) {
+  int number = new_parameter(d, r);
+  Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
+  set_record_tree(r, undef);
+  Formulas& f = d.formulas();
+  f.params.define(number, 0, 0, undef);
+  f.params.entry(number)->valclass = 9;
+  d.problem->undefined_parameters.push_back(number);
+}
+
 // name alone: declared without a value.
 void declaration(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base];
@@ -103,13 +115,7 @@ void declaration(PDEParserData& d, int base, int) {
     if (is_param_name(*d.problem, r->name)) return;
     Parse_Error(name.location, already_defined_text);
   }
-  int number = new_parameter(d, r);
-  Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
-  set_record_tree(r, undef);
-  Formulas& f = d.formulas();
-  f.params.define(number, 0, 0, undef);
-  f.params.entry(number)->valclass = 9;
-  d.problem->undefined_parameters.push_back(number);
+  declare_undefined(d, name, r);
   finish(name, r, expression_form);
 }
 
@@ -119,13 +125,7 @@ void material_definition(PDEParserData& d, ParseValue& name, IDRecord* r, Tree* 
   const size_t m = static_cast<size_t>(d.material) - 1;
   std::vector<int32_t>& numbers = d.material_parameters[m];
   if (r->kind == Nullid) {
-    const int number = new_parameter(d, r);
-    Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
-    set_record_tree(r, undef);
-    Formulas& f = d.formulas();
-    f.params.define(number, 0, 0, undef);
-    f.params.entry(number)->valclass = 9;
-    d.problem->undefined_parameters.push_back(number);
+    declare_undefined(d, name, r);
   } else if (r->kind != ParameterId ||
              std::find(numbers.begin(), numbers.end(), r->index) != numbers.end()) {
     Free_Tree(&value);

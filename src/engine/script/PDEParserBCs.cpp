@@ -28,7 +28,43 @@ constexpr const char no_bc_type_text[] = "Cannot generate BC for this variable t
 constexpr const char inside_path_text[] =
     "Boundary conditions must be placed\ninside the boundary path\n(after START)";
 
+// Calls enter(part, variable number) for each part of the variable the tree gives a value:
+// the real and imaginary parts of a complex variable (over copies), the present components
+// of a vector variable, the tree itself otherwise. The tree passes to the parts.
+template <class Enter>
+void for_each_part(PDEParserData& d, const IDRecord* v, Tree* tree, Enter enter) {
+  const int n = v->index;
+  if (v->kind == ComplexVariableId) {
+    Tree* im = Tree::new_unop(Tree::copy_tree(tree), treeop::imagpart);
+    enter(Tree::new_unop(tree, treeop::realpart), n);
+    enter(im, d.problem->variables[n].imaginary_part);
+  } else if (v->kind == VectorVariableId) {
+    const auto& components = d.vector_components(v);
+    bool first = true;
+    for (int k = 0; k < 3; ++k) {
+      if (components[k] <= 0) continue;
+      Tree* part = first ? tree : Tree::copy_tree(tree);
+      first = false;
+      enter(Tree::new_unop(part, static_cast<int>(d.component_ops[k + 1])), components[k]);
+    }
+    if (first) Free_Tree(&tree);
+  } else {
+    enter(tree, n);
+  }
+}
+
 }  // namespace
+
+int PDEParserData::merged_bcset(int old, const std::vector<int32_t>& row, const TextLoc& where) {
+  BCTable& table = bc_table();
+  NVector now(static_cast<int>(row.size()));
+  for (size_t k = 0; k < row.size(); ++k) now[static_cast<int>(k) + 1] = static_cast<uint16_t>(row[k]);
+  if (old == 0) return table.find_set(now);
+  NVector both;
+  both.copy(table.set(old));
+  if (int v = table.merge_sets(both, now)) domain().bc_conflict(v, where);
+  return table.find_set(both);
+}
 
 int PDEParserData::forcevar(const ParseValue& name) {
   const IDRecord* r = name.record;
@@ -50,7 +86,6 @@ void PDEParserData::applybc(int kind, const IDRecord* v, Tree* tree, const TextL
     return;
   }
   BCTable& table = bc_table();
-  const int n = v->index;
   // The tree passes to a found-or-added entry, or is freed when an equal entry exists.
   auto enter = [&](Tree* t, int column) {
     const int entry = table.find_or_add_entry(t, kind, column, bc_context);
@@ -86,23 +121,7 @@ void PDEParserData::applybc(int kind, const IDRecord* v, Tree* tree, const TextL
     Free_Tree(&tree);
     Parse_Error(where, refusal);
   }
-  if (v->kind == ComplexVariableId) {
-    Tree* im = Tree::new_unop(Tree::copy_tree(tree), treeop::imagpart);
-    enter(Tree::new_unop(tree, treeop::realpart), n);
-    enter(im, problem->variables[n].imaginary_part);
-  } else if (v->kind == VectorVariableId) {
-    const auto& components = vector_components(v);
-    bool first = true;
-    for (int k = 0; k < 3; ++k) {
-      if (components[k] <= 0) continue;
-      Tree* part = first ? tree : Tree::copy_tree(tree);
-      first = false;
-      enter(Tree::new_unop(part, static_cast<int>(component_ops[k + 1])), components[k]);
-    }
-    if (first) Free_Tree(&tree);
-  } else {
-    enter(tree, n);
-  }
+  for_each_part(*this, v, tree, enter);
 }
 
 void PDEParserData::setbc(int column, int entry, const TextLoc& where) {
@@ -151,46 +170,20 @@ void PDEParserData::pointbc(int kind, const IDRecord* v, Tree* tree, const TextL
     row[column - 1] = entry;
   };
   const int kindof = v ? v->kind : Nullid;
-  if (kindof == ComplexVariableId) {
-    const int n = v->index;
-    Tree* im = Tree::new_unop(Tree::copy_tree(tree), treeop::imagpart);
-    enter(Tree::new_unop(tree, treeop::realpart), n);
-    enter(im, problem->variables[n].imaginary_part);
-  } else if (kindof == VectorVariableId) {
-    const auto& components = vector_components(v);
-    bool first = true;
-    for (int k = 0; k < 3; ++k) {
-      if (components[k] <= 0) continue;
-      Tree* part = first ? tree : Tree::copy_tree(tree);
-      first = false;
-      enter(Tree::new_unop(part, static_cast<int>(component_ops[k + 1])), components[k]);
-    }
-    if (first) Free_Tree(&tree);
-  } else if (kindof == VariableId || kindof == VariableArrayId) {
-    enter(tree, v->index);
-  } else {
+  if (kindof == ComplexVariableId || kindof == VectorVariableId || kindof == VariableId ||
+      kindof == VariableArrayId)
+    for_each_part(*this, v, tree, enter);
+  else
     Free_Tree(&tree);
-  }
   ++point_bc_count;
 }
 
 void PDEParserData::apply_pointbcs(int j) {
   if (point_bc_count <= 0 || j == 0) return;
   Domain& d = domain();
-  BCTable& table = bc_table();
-  const std::vector<int32_t>& row = curpvalid[0];
-  NVector now(static_cast<int>(row.size()));
-  for (size_t k = 0; k < row.size(); ++k) now[static_cast<int>(k) + 1] = static_cast<uint16_t>(row[k]);
   Joint& target = (*d.joints)[j];
   // Merged into the joint's set, so that what another path or a fillet put there stays.
-  if (target.bcset == 0) {
-    target.bcset = table.find_set(now);
-  } else {
-    NVector both;
-    both.copy(table.set(target.bcset));
-    if (int v = table.merge_sets(both, now)) d.bc_conflict(v, target.where);
-    target.bcset = table.find_set(both);
-  }
+  target.bcset = merged_bcset(target.bcset, curpvalid[0], target.where);
   std::fill(curpvalid[0].begin(), curpvalid[0].end(), 0);
   point_bc_count = 0;
 }

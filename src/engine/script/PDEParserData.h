@@ -252,6 +252,9 @@ public:
   void clear_bc(int rows);
   void pointbc(int kind, const IDRecord* variable, Tree* tree, const TextLoc& where);
   void apply_pointbcs(int joint);
+  // The BC set of a row of current entries merged into the set old (0 none); a variable the
+  // two give differently raises the conflict at where.
+  int merged_bcset(int old, const std::vector<int32_t>& row, const TextLoc& where);
   // A MESH_SPACING control of the tree (taken), attached by context.
   void mesh_spacing(Tree* tree, const TextLoc& where);
   // A periodic or antiperiodic map of the coordinate trees (taken; null: the coordinate

@@ -31,13 +31,6 @@ constexpr const char fillet_inconsistency_text[] = "Joint List inconsistency at 
 constexpr int radius_y_kind = 5;
 constexpr int radius_x_kind = 6;
 
-// The set of a table row (entries by variable column).
-NVector row_set(const std::vector<int32_t>& row) {
-  NVector set(static_cast<int>(row.size()));
-  for (size_t k = 0; k < row.size(); ++k) set[static_cast<int>(k) + 1] = static_cast<uint16_t>(row[k]);
-  return set;
-}
-
 }  // namespace
 
 Domain& PDEParserData::domain() {
@@ -118,16 +111,8 @@ void PDEParserData::log_seg(int e, const TextLoc& where) {
     (*d.joints)[edge.start].add_image(periodic_map);
     (*d.joints)[edge.end].add_image(periodic_map);
   }
-  BCTable& table = bc_table();
   // A set merged into the one the edge already has (an edge shared with an earlier region).
-  auto merged = [&](int old, const std::vector<int32_t>& row) {
-    NVector now = row_set(row);
-    if (old == 0) return table.find_set(now);
-    NVector both;
-    both.copy(table.set(old));
-    if (int v = table.merge_sets(both, now)) d.bc_conflict(v, where);
-    return table.find_set(both);
-  };
+  auto merged = [&](int old, const std::vector<int32_t>& row) { return merged_bcset(old, row, where); };
   if (surface_count <= 1) {
     edge.sheet = 1;
     edge.bcset = merged(edge.bcset, curbcid[0]);
@@ -298,17 +283,7 @@ void PDEParserData::bevlet(int flag, const TextLoc& where, double size) {
   if (flag == edge_fillet) d.curved = 1;
   joint = copy;
   // The corner's conditions: its own merged with the path's.
-  BCTable& table = bc_table();
-  NVector now = row_set(curbcid[0]);
-  Joint& corner = joints[J];
-  if (corner.bcset == 0) {
-    corner.bcset = table.find_set(now);
-  } else {
-    NVector both;
-    both.copy(table.set(corner.bcset));
-    if (int v = table.merge_sets(both, now)) d.bc_conflict(v, where);
-    corner.bcset = table.find_set(both);
-  }
+  joints[J].bcset = merged_bcset(joints[J].bcset, curbcid[0], where);
 }
 
 void PDEParserData::end_path() {

@@ -28,12 +28,6 @@ constexpr const char undefined_in_layer_format[] =
     "%s is undefined in %s\nProvide a definition in that region/layer,or declare a default "
     "value in Definitions";
 
-NVector row_set(const std::vector<int32_t>& row) {
-  NVector set(static_cast<int>(row.size()));
-  for (size_t k = 0; k < row.size(); ++k) set[static_cast<int>(k) + 1] = static_cast<uint16_t>(row[k]);
-  return set;
-}
-
 }  // namespace
 
 void PDEParserData::start_boundary_state() {
@@ -105,16 +99,15 @@ int PDEParserData::nextregion(int kind, const TextLoc& where) {
   return r;
 }
 
-void PDEParserData::endregion(const TextLoc&) {
+void PDEParserData::endregion(const TextLoc& where) {
   TRACE_ROUTINE("PDEParserData::endregion");
   if (region == 0) return;
   Domain& d = domain();
   DomainSpec& s = spec();
-  BCTable& table = bc_table();
   s.size_rows(surface_count);
   s.size_regions(region);
   for (int k = 1; k <= surface_count; ++k)
-    s.sheetregbc[k][region] = table.find_set(row_set(curdurfbcid[k - 1]));
+    s.sheetregbc[k][region] = merged_bcset(0, curdurfbcid[k - 1], where);
   if (region_kind != includereg) return;
   PDEData& p = *problem;
   Parameter& params = formulas().params;

@@ -34,12 +34,6 @@ constexpr double max_arc_pieces = 10000;
 // Direction flags of implicit curves.
 constexpr int curve_flag = 32, adapt_curve_flag = 16;
 
-Tree* take(ParseValue& item) {
-  Tree* t = item.tree;
-  item.tree = nullptr;
-  return t;
-}
-
 // The three constant coordinates of a point tree (a point form or a named point's copy)
 // into out; the tree is freed.
 void eval_point(PDEParserData& d, Tree* point, const TextLoc& where, double* out) {
@@ -53,15 +47,15 @@ void eval_point(PDEParserData& d, Tree* point, const TextLoc& where, double* out
 // <const.point> : <point>: the item's point becomes constants.
 void const_point(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
-  eval_point(d, take(a), a.location, a.point);
+  eval_point(d, a.take_tree(), a.location, a.point);
 }
 
 // Bare point forms (CENTER only): x / x, y / x, y, z.
 template <int Count>
 void bare_point(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
-  Tree* c[3] = {take(a), Count > 1 ? take(d.values[base + 1]) : nullptr,
-                Count > 2 ? take(d.values[base + 2]) : nullptr};
+  Tree* c[3] = {a.take_tree(), Count > 1 ? d.values[base + 1].take_tree() : nullptr,
+                Count > 2 ? d.values[base + 2].take_tree() : nullptr};
   for (Tree*& t : c)
     if (!t) t = Tree::make(static_cast<int>(treeop::realzero), a.location);
   a.tree = PDEParserData::point_coord(c[0], c[1], c[2], a.location);
@@ -273,7 +267,7 @@ template <int Offset>
 void centre_bare(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
   ParseValue& p = d.values[base + Offset];
-  eval_point(d, take(p), p.location, a.point);
+  eval_point(d, p.take_tree(), p.location, a.point);
 }
 
 template <int Offset>
@@ -289,8 +283,8 @@ void centre_named(PDEParserData& d, int base, int) {
 
 void curve_equation(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
-  Tree* lhs = take(d.values[base + 2]);
-  Tree* rhs = take(d.values[base + 3]);
+  Tree* lhs = d.values[base + 2].take_tree();
+  Tree* rhs = d.values[base + 3].take_tree();
   Tree* f = Tree::make(static_cast<int>(treeop::subop), a.location);
   f->left = lhs;
   f->right = rhs;
@@ -300,7 +294,7 @@ void curve_equation(PDEParserData& d, int base, int) {
 
 void adapt_curve(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
-  a.tree = take(d.values[base + 3]);
+  a.tree = d.values[base + 3].take_tree();
   a.integer = adapt_curve_flag;
 }
 
@@ -414,16 +408,16 @@ void periodic_flag(PDEParserData& d, int base, int) {
 template <int Count>
 void periodic_clause(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
-  Tree* x = take(d.values[base + 2]);
-  Tree* y = Count > 1 ? take(d.values[base + 3]) : nullptr;
-  Tree* z = Count > 2 ? take(d.values[base + 4]) : nullptr;
+  Tree* x = d.values[base + 2].take_tree();
+  Tree* y = Count > 1 ? d.values[base + 3].take_tree() : nullptr;
+  Tree* z = Count > 2 ? d.values[base + 4].take_tree() : nullptr;
   d.new_periodic(x, y, z, a.location, a.real);
 }
 
 // POINT PERIODIC (x'): a map of the current joint alone.
 void point_periodic(PDEParserData& d, int base, int) {
   ParseValue& flag = d.values[base + 1];
-  const int m = d.new_periodic(take(d.values[base + 3]), nullptr, nullptr, flag.location, flag.real);
+  const int m = d.new_periodic(d.values[base + 3].take_tree(), nullptr, nullptr, flag.location, flag.real);
   Domain& dm = dom(d);
   Periodic& map = dm.maps[static_cast<size_t>(m) - 1];
   map.pointmap = 1;

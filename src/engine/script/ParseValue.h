@@ -28,6 +28,12 @@ public:
   void move(ParseValue& from) noexcept;
   // move, and the real lists too: the value stack's transfer when it moves to new storage.
   void take_all(ParseValue& from) noexcept;
+  // The item's tree, handed to the caller (the item no longer holds it).
+  Tree* take_tree() {
+    Tree* t = tree;
+    tree = nullptr;
+    return t;
+  }
   // This item's range ends where other's ends (same source file only).
   void set_end(const ParseValue& other) { location.set_end(other.location); }
   // The source text of the item's range.
