@@ -120,6 +120,10 @@ public:
   FrontIndex index;
   // Bins the present front (a no-op when scans are in use).
   void index_front();
+  // The fixed points the moves may link to: those of the region being meshed (set by
+  // meshgen); without it every fixed point of the domain.
+  LVector region_fixed;
+  bool region_fixed_set = false;
 
   static constexpr const char* bad_link = "Bad Link at (%g,%g,%g)";
   static constexpr const char* broken_boundary = "Region %d Boundary is broken at (%g,%g,%g)";
