@@ -145,6 +145,9 @@ private:
   void region_failure(const char* text, const DPoint3& at);
   // The bound on the moves of the current region (from its area), and its state.
   bool growth_exceeded(DPoint3& at);
+  // Starts the bound of a growth from the present front.
+  void start_growth();
+  bool growing_ = false;
   double region_area_ = 0;
   double area_made_ = 0;  // mapped area of the cells made since growth began
   bool growth_failed_ = false;
