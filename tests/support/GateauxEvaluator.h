@@ -20,7 +20,7 @@ public:
   };
   explicit GateauxEvaluator(PDEData* problem = nullptr) : TestEvaluator(problem) {}
 
-  std::map<int, Field> fields;  // by variable number
+  std::map<int, Field> fields;  // by variable number, globals too
   Field phi;                    // the trial basis function (the direction)
   Field psi;                    // the test weight
   double upwind = 0.7;          // the upwind weight of <Vu> integrals
@@ -54,8 +54,8 @@ public:
     using namespace treeop;
     if (!t) return 0;
     switch (t->op) {
-      case varble: return tagged(fields[t->index], t, false);
-      case vardot: return tagged(fields[t->index], t, true);
+      case varble: case globalvar: return tagged(fields[t->index], t, false);
+      case vardot: case globaldot: return tagged(fields[t->index], t, true);
       case febasis: return tagged(phi, t, false);
       case treeop::dotwate: return dt_weight;
       case integral: {

@@ -53,11 +53,9 @@ public:
   // True with the value when the tree (simplified in place) is constant.
   bool if_constant(Tree*& tree, double& value);
 
-  // Stores the initial-value tree of a variable (taken over; an older one is freed).
-  void define_initial_value(int variable, Tree* tree) {
-    if (initial_values.length < variable) initial_values.resize(variable);
-    initial_values.set(variable, tree);
-  }
+  // Stores the initial-value tree of a variable (taken over; an older one is freed); with
+  // `rate` into the INITIAL DT set, marking the variable's record.
+  void define_initial_value(int variable, Tree* tree, bool rate = false);
 
   // ---- The analysis driver: every stage in order, the listing banner with DEBUG FORMULAS,
   // the summaries, the common-subexpression count and the unused parameters always. Returns
@@ -92,12 +90,17 @@ public:
   // ---- The later stages (boundary conditions, globals, initial values, fits, plots) and
   // their summaries.
   void build_fits(bool listing);
+  // Global-variable equations: space form, time form and their Jacobians.
   void build_globals(bool listing);
+  void global_timedep(Equation& equation, Tree* time_part, int global, bool listing);
+  // One labelled tree of the global-variable listing.
+  void dbeqn(int variable, int region, int second, const Tree* tree, const char* label);
   void summarize_equations(FILE* file, bool listing);
   void build_bcs(bool listing);
   void summarize_bcs(FILE* file, bool listing);
   void build_constraints(bool listing);
-  void build_init(const treeVECTOR& sources, treeVECTOR2& analysed, NVector& fit_set,
+  // Every variable's initial tree (Real Zero where none is given) analysed per region.
+  void build_init(treeVECTOR& sources, treeVECTOR2& analysed, NVector& fit_set,
                   const char* label);
   // The global items of the equations: their own dependencies and the time-integral check.
   void check_fit_dependencies();
@@ -135,6 +138,8 @@ private:
   // Orders the parameters; a definition that refers to itself is a parse error there.
   void order_parameters();
   void write_unused(FILE* file) const;
+  // A tree of the summaries: sideways with SELECT FULLTREES, else " : " and its infix text.
+  void print_summary_tree(FILE* file, const Tree* tree) const;
   // One region of one field equation: source form, time split, weak forms, upwind removal.
   void region_pipeline(Equation& equation, int region, Modifier& context, bool lagrangian);
   // The CSE link of a finished tree when SELECT CSE is on.
