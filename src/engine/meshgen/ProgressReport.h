@@ -15,7 +15,7 @@ public:
   void sync() {}
 };
 
-class SidePanel {
+class MeshSidePanel {
 public:
   void report(int /*line*/, int64_t /*value*/) {}
 };
@@ -24,5 +24,5 @@ public:
 struct MeshProgress {
   Progress progress;
   StatusPlot statusplot;
-  SidePanel sidepanel;
+  MeshSidePanel sidepanel;
 };
