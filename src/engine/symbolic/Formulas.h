@@ -96,6 +96,7 @@ public:
   // One labelled tree of the global-variable listing.
   void dbeqn(int variable, int region, int second, const Tree* tree, const char* label);
   void summarize_equations(FILE* file, bool listing);
+  // Boundary-condition forms per bordering region, and the constraints' Jacobians.
   void build_bcs(bool listing);
   void summarize_bcs(FILE* file, bool listing);
   void build_constraints(bool listing);
@@ -142,6 +143,10 @@ private:
   void print_summary_tree(FILE* file, const Tree* tree) const;
   // One region of one field equation: source form, time split, weak forms, upwind removal.
   void region_pipeline(Equation& equation, int region, Modifier& context, bool lagrangian);
+  // The regions that border a boundary using condition k, each once, into its region list.
+  void bc_regions(BCEntry& entry, int k);
+  // The residual form of the condition from its analysed value w (consumed).
+  Tree* bc_residual(const BCEntry& entry, Tree* w, Modifier& context);
   // The CSE link of a finished tree when SELECT CSE is on.
   void link(Tree* tree);
   // Links every tree the region's pipeline stored, once nothing more is taken out of them.
