@@ -17,6 +17,7 @@
 #include "problem/EquationList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "symbolic/AnalysisSupport.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
 #include "symbolic/Formulas.h"
@@ -26,6 +27,9 @@
 #include "symbolic/Simplifier.h"
 
 using namespace treeop;
+using analysis::binary;
+using analysis::variable_names;
+using analysis::IntegralJacobianMode;
 
 namespace {
 const char* const point_conditions_1d = "Use POINT conditions in 1D";
@@ -33,33 +37,10 @@ const char* const constraints_heading =
     "\n========================================================\n     CONSTRAINTS\n"
     "========================================================\n";
 
-Tree* binary(int op, Tree* a, Tree* b) {
-  Tree* n = Tree::make(op);
-  n->left = a;
-  n->right = b;
-  return n;
-}
-
 void add_region(LVector& list, int region) {
   if (region > 0 && list.find(region) == 0) list.push(region);
 }
 
-std::vector<const BString*> variable_names(const PDEData& p) {
-  std::vector<const BString*> names(p.variable_count + 1, nullptr);
-  for (int v = 1; v <= p.variable_count && v <= p.variables.count(); ++v)
-    names[v] = &p.variables[v].name;
-  return names;
-}
-
-// Switches the differentiator's integral-Jacobian mode for the life of the object.
-struct IntegralJacobianMode {
-  PDEData& p;
-  uint8_t saved;
-  IntegralJacobianMode(PDEData& problem, uint8_t on) : p(problem), saved(problem.integral_jacobian) {
-    p.integral_jacobian = on;
-  }
-  ~IntegralJacobianMode() { p.integral_jacobian = saved; }
-};
 }  // namespace
 
 void Formulas::bc_regions(BCEntry& entry, int k) {

@@ -12,6 +12,7 @@
 #include "problem/EquationList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "symbolic/AnalysisSupport.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
 #include "symbolic/Formulas.h"
@@ -22,22 +23,14 @@
 #include "vector/PVector.h"
 
 using namespace treeop;
+using analysis::binary;
+using analysis::is_zero;
+using analysis::variable_names;
 
 namespace {
 const char* const empty_equation = "Equation is Empty in %s";
 const char* const order_too_high = "Varnoke cannot model equations of order %d";
 const char* const zero_order_flux = "ZERO-ORDER BODY TERMS!";
-
-bool is_zero(const Tree* t) {
-  return !t || t->op == realzero || (t->op == realval && t->val == 0);
-}
-
-Tree* binary(int op, Tree* a, Tree* b) {
-  Tree* n = Tree::make(op);
-  n->left = a;
-  n->right = b;
-  return n;
-}
 
 // Lengths of a count row: resized and filled with -1 when its length differs.
 void size_counts(LVector& counts, int n) {
@@ -54,14 +47,6 @@ void size_count_rows(LVector2& counts, int rows) {
 bool in_group(const PDEData& p, const Equation& e, int v) {
   if (e.group < 1 || e.group > p.groups.count) return true;
   return p.groups[e.group].DoVars.find(v) > 0;
-}
-
-// The variable names by number, as the coordinate substitution of moving meshes reads them.
-std::vector<const BString*> variable_names(const PDEData& p) {
-  std::vector<const BString*> names(p.variable_count + 1, nullptr);
-  for (int v = 1; v <= p.variable_count && v <= p.variables.count(); ++v)
-    names[v] = &p.variables[v].name;
-  return names;
 }
 
 bool is_global_variable(const PDEData& p, int v) {

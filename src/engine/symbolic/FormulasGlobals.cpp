@@ -11,6 +11,7 @@
 #include "expr/Tree.h"
 #include "problem/EquationList.h"
 #include "problem/PDEData.h"
+#include "symbolic/AnalysisSupport.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
 #include "symbolic/Formulas.h"
@@ -19,35 +20,15 @@
 #include "symbolic/Simplifier.h"
 
 using namespace treeop;
+using analysis::binary;
+using analysis::variable_names;
+using analysis::IntegralJacobianMode;
 
 namespace {
 const char* const globals_heading =
     "\n========================================================\n     GLOBAL VARIABLES\n"
     "========================================================\n";
 
-Tree* binary(int op, Tree* a, Tree* b) {
-  Tree* n = Tree::make(op);
-  n->left = a;
-  n->right = b;
-  return n;
-}
-
-std::vector<const BString*> variable_names(const PDEData& p) {
-  std::vector<const BString*> names(p.variable_count + 1, nullptr);
-  for (int v = 1; v <= p.variable_count && v <= p.variables.count(); ++v)
-    names[v] = &p.variables[v].name;
-  return names;
-}
-
-// Switches the differentiator's integral-Jacobian mode for the life of the object.
-struct IntegralJacobianMode {
-  PDEData& p;
-  uint8_t saved;
-  IntegralJacobianMode(PDEData& problem, uint8_t on) : p(problem), saved(problem.integral_jacobian) {
-    p.integral_jacobian = on;
-  }
-  ~IntegralJacobianMode() { p.integral_jacobian = saved; }
-};
 }  // namespace
 
 void Formulas::dbeqn(int variable, int region, int second, const Tree* tree, const char* label) {

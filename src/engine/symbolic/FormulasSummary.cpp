@@ -10,8 +10,11 @@
 #include "problem/EquationList.h"
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
+#include "symbolic/AnalysisSupport.h"
 #include "symbolic/Formulas.h"
 #include "vector/NVector.h"
+
+using analysis::is_zero;
 
 namespace {
 const char* const equations_heading =
@@ -31,10 +34,6 @@ const char* const fits_heading =
     "=================================\n"
     "                             REGION/       BASE        CSE\n"
     "    FIT         KIND       COMPARTMENT  COMPLEXITY  COMPLEXITY  MEMORY  DEFINITION\n";
-
-bool is_zero(const Tree* t) {
-  return !t || t->op == treeop::realzero || (t->op == treeop::realval && t->val == 0);
-}
 
 const char* group_heading(int kind) {
   switch (kind) {

@@ -9,6 +9,7 @@
 #include "expr/Tree.h"
 #include "problem/EquationList.h"
 #include "problem/PDEData.h"
+#include "symbolic/AnalysisSupport.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
 #include "symbolic/Formulas.h"
@@ -17,11 +18,9 @@
 #include "symbolic/Simplifier.h"
 
 using namespace treeop;
+using analysis::is_zero;
 
 namespace {
-bool is_zero(const Tree* t) {
-  return !t || t->op == realzero || (t->op == realval && t->val == 0);
-}
 
 // The part's terms sorted by the coordinate of their derivative of the variable, each
 // coordinate's derivatives expanded into leaf tags.
