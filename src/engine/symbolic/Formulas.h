@@ -147,6 +147,9 @@ private:
   void bc_regions(BCEntry& entry, int k);
   // The residual form of the condition from its analysed value w (consumed).
   Tree* bc_residual(const BCEntry& entry, Tree* w, Modifier& context);
+  // On a moving 2D mesh: every edge whose BC set fixes a variable coupled to a mesh mover
+  // but not the mover itself is named in the job log.
+  void report_undefined_movers() const;
   // The CSE link of a finished tree when SELECT CSE is on.
   void link(Tree* tree);
   // Links every tree the region's pipeline stored, once nothing more is taken out of them.

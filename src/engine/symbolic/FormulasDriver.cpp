@@ -163,7 +163,6 @@ int Formulas::analyze_eq() {
 // ---- The stages of the boundary-condition, global-equation, initial-value, fit and plot
 // analysis and their summaries; each leaves the record unchanged until it is built.
 void Formulas::build_fits(bool) {}
-void Formulas::summarize_bcs(FILE*, bool) {}
 void Formulas::check_fit_dependencies() {}
 void Formulas::tag_movable_points() {}
 void Formulas::build_plots(bool) {}

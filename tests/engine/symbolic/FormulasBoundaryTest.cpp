@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-#include "support/AnalysisProblem.h"
-#include "support/DomainRecords.h"
+#include "support/BoundaryProblem.h"
 #include "support/GateauxEvaluator.h"
 #include "support/Raised.h"
 
@@ -16,41 +15,8 @@ using namespace tb;
 
 namespace {
 
-// Two regions side by side sharing edge 1 (joints 1-2); edge 2 borders region 1 only, its
-// end joint 3 touches region 1.
-struct Boundary : ::testing::Test {
-  AnalysisProblem a{{"u"}};
-  DomainRecords d;
-  Boundary() {
-    d.regions.add_region(includereg, 0, 0);
-    d.regions.add_region(includereg, 0, 0);
-    for (int j = 0; j < 3; ++j) d.joints.add();
-    d.joints[1].regions.push(1);
-    d.joints[1].regions.push(2);
-    d.joints[2].regions.push(2);
-    d.joints[2].regions.push(1);
-    d.joints[3].regions.push(1);
-    for (int e = 0; e < 2; ++e) d.edges.add();
-    d.edges[1].start = 1;
-    d.edges[1].end = 2;
-    d.edges[1].regions.push(1);
-    d.edges[1].regions.push(2);
-    d.edges[2].start = 2;
-    d.edges[2].end = 3;
-    d.edges[2].regions.push(1);
-    a.problem.domain = &d.domain;
-    a.problem.region_count = 2;
-    a.equation(1, add(divergence(gradient(var("u"))), num(1)));
-  }
-  // A condition of the kind on the edge, through a BC set of its own.
-  int condition(int edge, int kind, Tree* value) {
-    BCTable& t = a.formulas.bcs;
-    const int k = t.find_or_add_entry(value, kind, 1, 0);
-    NVector set;
-    set.push(static_cast<uint16_t>(k));
-    d.edges[edge].bcset = t.find_set(set);
-    return k;
-  }
+struct Boundary : ::testing::Test, BoundaryProblem {
+  Boundary() { a.equation(1, add(divergence(gradient(var("u"))), num(1))); }
 };
 
 TEST_F(Boundary, NaturalConditionOnceForEachRegion) {
