@@ -12,6 +12,7 @@
 #include "eval/EvaluatorTexts.h"
 #include "expr/Tree.h"
 #include "mesh/CoreMesh.h"
+#include "problem/FitItemValues.h"
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -116,8 +117,8 @@ void Evaluator::ba(DVector& result, const Tree* tree) {
         if (!item) return;
         if (tree->dc1 == 0 && tree->du1 == 0) {
           result[1] = item->value;
-        } else if (item->point_cell == cell->cell && tree->du1 >= 1 && tree->du1 <= item->partial_values.length) {
-          result.copy(item->partial_values[tree->du1]);
+        } else if (item->point_cell == cell->cell && tree->du1 >= 1 && tree->du1 <= item->values->partial_values.length) {
+          result.copy(item->values->partial_values[tree->du1]);
         }
         return;
       }

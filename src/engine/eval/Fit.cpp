@@ -9,6 +9,7 @@
 #include "expr/Tree.h"
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
+#include "problem/FitItemValues.h"
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -69,7 +70,7 @@ void Fit::validate_fit(FitItem& item, PDEData& p, Evaluator& ev) {
       return;
     case jelem:
       if (p.mesh) item.basis_mark = p.mesh->basis ? p.mesh->basis->id : 0;
-      item.valid = p.mesh && item.field_result.length == p.mesh->nnodes ? 1 : 0;
+      item.valid = p.mesh && item.values->field_result.length == p.mesh->nnodes ? 1 : 0;
       return;
     case fitfun: case SAVE: case LUMP: case globalmin: case globalmax: case timemin: case timemax:
     case surfint: case valop: case errorval:
@@ -82,12 +83,12 @@ void Fit::volume_integral(FitItem& item, PDEData& p, Evaluator& ev) {
   TRACE_ROUTINE("Fit::volume_integral");
   item.value = 0;
   const int nv = p.variable_count;
-  if (item.partial_values.length != nv) item.partial_values.Resize(nv, 0);
+  if (item.values->partial_values.length != nv) item.values->partial_values.Resize(nv, 0);
   for (int j = 1; j <= nv; ++j) {
-    item.partial_values[j].resize(1, 0);
-    item.partial_values[j][1] = 0;
+    item.values->partial_values[j].resize(1, 0);
+    item.values->partial_values[j][1] = 0;
   }
-  item.second_partials.fill(0.0);
+  item.values->second_partials.fill(0.0);
   CompMesh* m = p.mesh;
   if (!m) return;
   ev.set_mesh(*m);
@@ -101,13 +102,13 @@ void Fit::volume_integral(FitItem& item, PDEData& p, Evaluator& ev) {
     if (region >= 1 && region <= item.fitjterms.length) {
       const treeVECTOR& d = item.fitjterms[region];
       for (int j = 1; j <= d.length && j <= nv; ++j)
-        if (d[j] && d[j]->op != realzero) item.partial_values[j][1] += ev.vol_integrate(d[j], true);
+        if (d[j] && d[j]->op != realzero) item.values->partial_values[j][1] += ev.vol_integrate(d[j], true);
     }
     if (region >= 1 && region <= item.fitdterms.length) {
       const treeVECTOR& f = item.fitdterms[region];
-      if (item.second_partials.length < f.length) item.second_partials.resize(f.length, 0);
+      if (item.values->second_partials.length < f.length) item.values->second_partials.resize(f.length, 0);
       for (int k = 1; k <= f.length; ++k)
-        if (f[k]) item.second_partials[k] += ev.vol_integrate(f[k], true);
+        if (f[k]) item.values->second_partials[k] += ev.vol_integrate(f[k], true);
     }
     if (++done % 256 == 0) p.test_interrupt(ev.thread);
   }

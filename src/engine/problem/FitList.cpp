@@ -2,6 +2,9 @@
 #include "problem/FitList.h"
 
 #include "expr/Tree.h"
+#include "problem/FitItemValues.h"
+
+FitItem::FitItem() : values(std::make_unique<FitItemValues>()) {}
 
 FitItem::~FitItem() {
   Free_Tree(&tree);

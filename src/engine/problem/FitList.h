@@ -13,12 +13,11 @@
 #include "text/TextLoc.h"
 #include "vector/BVector.h"
 #include "vector/BitVector.h"
-#include "vector/DVector.h"
-#include "vector/DVector2.h"
 #include "vector/LVector.h"
 #include "vector/NVector.h"
 
 class PDEData;
+struct FitItemValues;
 
 class FitItem {
 public:
@@ -31,7 +30,8 @@ public:
   // Place of a global extremum; a time integral keeps its previous integrand and time here.
   double place[3] = {0, 0, 0};
   int32_t basis_mark = 0;    // basis descriptor number of a field result
-  DVector field_result;      // node values (FIT, SAVE) or cell values (LUMP)
+  // Field result, partial values and path sums (problem/FitItemValues.h).
+  std::unique_ptr<FitItemValues> values;
   BString label;
   NVector item_dependencies;      // other items the expression uses (closed by the analysis)
   NVector variable_dependencies;  // variables the expression refers to
@@ -41,9 +41,6 @@ public:
   int32_t point_cell = 0;         // VAL: the cell of the evaluation point
   std::vector<uint8_t> consumed;  // per selector name: it has been matched
   BitVector region_set, face_set, boundary_set, half_weight_set;
-  DVector2 partial_values;        // per variable: derivative value, or VAL's basis array
-  DVector second_partials;        // values of the further trees
-  DVector path_sums;              // edge distance: running boundary integral along the path
   LVector path_segments;          // cell * 256 + side of each path segment
   BVector byte_list;
   int64_t measure = 0;            // a measure of the expression set by the analysis
@@ -70,7 +67,10 @@ public:
   uint8_t function_argument = 0;  // the operand depends on a user function's argument
   int second_variable = 0;        // a Jacobian item: the variable it is taken by
   TextLoc location;   // where the script made it
+  FitItem();
   ~FitItem();
+  FitItem(const FitItem&) = delete;
+  FitItem& operator=(const FitItem&) = delete;
 };
 
 class FitList {

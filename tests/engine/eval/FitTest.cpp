@@ -13,6 +13,7 @@
 #include "eval/Quadrature.h"
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
+#include "problem/FitItemValues.h"
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
 #include "support/IntegrationBench.h"
@@ -65,8 +66,8 @@ TEST(FitTest, VolumeIntegralWithItsPartials) {
   Fit::validate_fits(*b.slot, {1}, b.ev, false);
   EXPECT_EQ(f.valid, 1);
   EXPECT_NEAR(f.value, 0.5 + 1.0, 1e-12);  // the integral of x + 2y over the unit square
-  ASSERT_EQ(f.partial_values.length, 1);
-  EXPECT_NEAR(f.partial_values[1][1], 1.5, 1e-12);
+  ASSERT_EQ(f.values->partial_values.length, 1);
+  EXPECT_NEAR(f.values->partial_values[1][1], 1.5, 1e-12);
   EXPECT_EQ(b.ev.point, &b.ev.cell->point);
   EXPECT_EQ(f.owner, b.slot.get());
   EXPECT_STREQ(b.mesh.finder.name.c_str(), "validate_fits");
