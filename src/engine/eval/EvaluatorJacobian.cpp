@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "base/ProgramLog.h"
 #include "base/ThreadTable.h"
@@ -90,12 +91,7 @@ void Evaluator::vj(DMatrix& result, const Tree* form) {
   }
 }
 
-void Evaluator::vol_jacobian(DMatrix& jm, const Tree* form) {
-  TRACE_ROUTINE("Evaluator::vol_jacobian");
-  JacobianScope scope(*this, form);
-  const int n = cell->ncof;
-  shape_zero(jm, n, n);
-  if (is_zero_form(form)) return;
+void Evaluator::volume_blocks(const Tree* form, const std::function<void(double, const DMatrix&)>& add) {
   reserve_work(form);
   WorkMatrix block(*store);
   DMatrix& jw = block.m;
@@ -103,27 +99,38 @@ void Evaluator::vol_jacobian(DMatrix& jm, const Tree* form) {
     quad_index = i;
     point = &quadloc[0][i];
     vj(jw, form);
-    const double w = point->weight;
+    add(point->weight, jw);
+  }
+}
+
+void Evaluator::vol_jacobian(DMatrix& jm, const Tree* form) {
+  TRACE_ROUTINE("Evaluator::vol_jacobian");
+  JacobianScope scope(*this, form);
+  const int n = cell->ncof;
+  shape_zero(jm, n, n);
+  if (is_zero_form(form)) return;
+  volume_blocks(form, [&](double w, const DMatrix& jw) {
     if (jw.J == n && jw.I == n) {
       for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= n; ++c) jm(r, c) += w * jw(r, c);
-    } else if (jw.J > 1) {
-      bool nonzero = false;
-      for (int r = 1; r <= jw.I && !nonzero; ++r)
-        for (int c = 1; c <= jw.J && !nonzero; ++c) nonzero = jw(r, c) != 0;
-      if (!nonzero) continue;
-      ThreadRecord* t = find_thread_record(-1);
-      if (FILE* log = t ? t->log_file : nullptr) {
-        Tree::print_tree(form, log, "VOL_JACOBIAN");
-        fprintf(log, "%s\n", vol_mismatch_text);
-        jm.Print(log, "JM", 10, 10);
-        jw.Print(log, "JW", 10, 10);
-        fflush(log);
-      }
-      report(form, vol_mismatch_text);
+      return;
     }
     // A single column (a derivative without basis functions) adds nothing.
-  }
+    if (jw.J <= 1) return;
+    bool nonzero = false;
+    for (int r = 1; r <= jw.I && !nonzero; ++r)
+      for (int c = 1; c <= jw.J && !nonzero; ++c) nonzero = jw(r, c) != 0;
+    if (!nonzero) return;
+    ThreadRecord* t = find_thread_record(-1);
+    if (FILE* log = t ? t->log_file : nullptr) {
+      Tree::print_tree(form, log, "VOL_JACOBIAN");
+      fprintf(log, "%s\n", vol_mismatch_text);
+      jm.Print(log, "JM", 10, 10);
+      jw.Print(log, "JW", 10, 10);
+      fflush(log);
+    }
+    report(form, vol_mismatch_text);
+  });
 }
 
 void Evaluator::motion_jacobian(DMatrix* jx, DMatrix* jy, DMatrix* jz, const Tree* form) {
@@ -160,14 +167,7 @@ void Evaluator::field_global_jacobian(DMatrix& result, const Tree* form) {
   const int n = cell->ncof;
   shape_zero(result, n, 1);
   if (is_zero_form(form)) return;
-  reserve_work(form);
-  WorkMatrix block(*store);
-  DMatrix& jw = block.m;
-  for (int i = 1; i <= vq_count; ++i) {
-    quad_index = i;
-    point = &quadloc[0][i];
-    vj(jw, form);
-    const double w = point->weight;
+  volume_blocks(form, [&](double w, const DMatrix& jw) {
     if (jw.I == n && jw.J >= 1) {
       for (int r = 1; r <= n; ++r) result(r, 1) += w * jw(r, 1);
     } else if (jw.I == 1 && jw.J == 1) {
@@ -175,7 +175,7 @@ void Evaluator::field_global_jacobian(DMatrix& result, const Tree* form) {
     } else {
       Exec_Error("MATRIX MISMATCH");
     }
-  }
+  });
 }
 
 void Evaluator::eval_sj(DVector& result, const Tree* form) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "geometry/DPoint.h"
@@ -215,4 +216,6 @@ private:
   double side_or_leg_integrate(const Tree* tree, int array, int count, bool weighted, int leg, int side);
   void boundary_galerkin(DVector& result, const Tree* form, int array, int count);
   void boundary_jacobian(DMatrix& jm, const Tree* form, int array, int count);
+  // The form's Jacobian block at every volume point, handed to add with the point's weight.
+  void volume_blocks(const Tree* form, const std::function<void(double, const DMatrix&)>& add);
 };

@@ -111,15 +111,16 @@ TEST(EvaluatorGalerkinTest, BoundaryFormsOnSides) {
   EXPECT_EQ(b.ev.eval_sg(seven.t), 0);
   for (const char* name : {"X", "Y", "Z", "R", "Phi"}) b.slot->coordinate_names.push_text(name);
   EXPECT_EQ(raised([&] { b.ev.eval_sg(four.t); }), "Error: Illegal coordinate \"R\" in eval_sg\n");
+  // The scalar evaluation of the node follows the same rule.
+  EXPECT_EQ(raised([&] { b.ev.eval(four.t); }), "Error: Illegal coordinate \"R\" in eval_sg\n");
+  EXPECT_EQ(b.ev.eval(seven.t), 0);
 }
 
 TEST(EvaluatorGalerkinTest, UnknownNodesAreIllegalOperators) {
   IntegrationBench b(2, 1, triangle);
   b.ev.volume_weights();
   DVector r;
-  Owned bad(weighted(num(1), 1));
-  bad.t->op = treeop::mulop;
-  bad.t->right = num(2);
+  Owned bad(mul(weighted(num(1), 1), num(2)));
   const std::string message = raised([&] { b.ev.vol_galerkin(r, bad.t); });
   EXPECT_NE(message.find("ILLEGAL OPERATOR"), std::string::npos) << message;
   EXPECT_EQ(b.ev.point, &b.ev.cell->point);
