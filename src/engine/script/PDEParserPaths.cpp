@@ -52,7 +52,7 @@ DomainSpec& PDEParserData::spec() {
   return owned_domain_->spec;
 }
 
-BCTable& PDEParserData::bc_table() { return formulas().bc_table; }
+BCTable& PDEParserData::bc_table() { return formulas().bcs; }
 
 void PDEParserData::release_boundary_state() {
   for (auto& list : bc_group_trees)

@@ -31,7 +31,7 @@ std::string set_text(ScriptRun& s, int record) {
   const Domain& d = *s.problem.domain;
   const int set = record > 0 ? (*d.edges)[record].bcset : (*d.joints)[-record].bcset;
   if (set == 0) return "";
-  const BCTable& t = s.problem.formulas->bc_table;
+  const BCTable& t = s.problem.formulas->bcs;
   std::string out;
   const NVector& entries = t.set(set);
   for (int v = 1; v <= entries.length; ++v) {
@@ -107,7 +107,7 @@ TEST(PDEBCActions, LayerQualifierChangesOneRow) {
                          "COORDINATES CARTESIAN3\nVARIABLES u\n")),
             "");
   const DomainSpec& spec = s.data.spec();
-  const BCTable& t = s.problem.formulas->bc_table;
+  const BCTable& t = s.problem.formulas->bcs;
   auto value = [&](int row, int edge) {
     const int set = spec.layeredgebc[row][edge];
     return set == 0 ? std::string() : infix(t.entry(t.set(set)[1]).value);

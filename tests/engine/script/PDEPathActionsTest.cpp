@@ -39,7 +39,7 @@ std::vector<int> loop_edges(const Domain& d, int region, int k = 1) {
 int edge_entry(ScriptRun& s, int edge, int v) {
   const Edge& e = (*s.problem.domain->edges)[std::abs(edge)];
   if (e.bcset == 0) return 0;
-  const NVector& set = s.problem.formulas->bc_table.set(e.bcset);
+  const NVector& set = s.problem.formulas->bcs.set(e.bcset);
   return v <= set.length ? set[v] : 0;
 }
 
@@ -53,7 +53,7 @@ TEST(PDEPathActions, SquareGivesFourLineEdgesWithTheirValue) {
   ASSERT_EQ((*d.regions)[1].loops.length, 1);
   const std::vector<int> edges = loop_edges(d, 1);
   ASSERT_EQ(edges.size(), 4u);
-  const BCTable& t = s.problem.formulas->bc_table;
+  const BCTable& t = s.problem.formulas->bcs;
   for (int e : edges) {
     EXPECT_EQ((*d.edges)[std::abs(e)].type, line_edge);
     const int entry = edge_entry(s, e, 1);
