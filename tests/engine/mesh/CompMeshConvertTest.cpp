@@ -89,6 +89,29 @@ TEST(CompMeshConvertTest, PowerBasisReproducesPolynomialsAndTheFirstCellOwnsShar
   EXPECT_EQ(out[2][1], 0);
 }
 
+TEST(CompMeshConvertTest, CellByCellFitMatchesTheSharedFitForConsistentValues) {
+  NumberedSquare s(2, 2);
+  CompMesh& m = s.mesh;
+  const DVector2 in = point_values(m, quadratic);
+  LVector2 tables;
+  tables.resize_all(6, m.ncells);
+  CellElement e;
+  for (int c = 1; c <= m.ncells; ++c) {
+    m.load_element(e, c);
+    for (int j = 1; j <= 6; ++j) tables[j][c] = e.ecofix[j];
+  }
+  DVector2 shared, separate;
+  m.convert_to_power_basis(e, shared, in, 0);
+  LVector counts;
+  counts.push(6);
+  EXPECT_EQ(m.element_to_power_basis(e, separate, in, tables, counts), 0);
+  for (int g = 1; g <= m.meshdof; ++g) EXPECT_NEAR(separate[1][g], shared[1][g], 1e-13) << g;
+  counts[1] = 3;  // only the vertex coefficients kept
+  m.element_to_power_basis(e, separate, in, tables, counts);
+  for (int g = 1; g <= m.meshdof; ++g)
+    EXPECT_EQ(separate[1][g] == 0, g > m.nnodes) << g;
+}
+
 TEST(CompMeshConvertTest, QuadraticToCubicAndBackKeepsSharedSlotsBitForBit) {
   NumberedSquare s(2, 2);
   CompMesh& m = s.mesh;

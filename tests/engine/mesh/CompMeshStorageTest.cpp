@@ -117,6 +117,17 @@ TEST(CompMeshStorageTest, RelinkingDataOnlyWhenAsked) {
   EXPECT_EQ(off.mesh.revnodes[0].length, 0);
   EXPECT_EQ(off.mesh.measure.length, off.mesh.ncells);
   EXPECT_EQ(off.mesh.splitnode.length, off.mesh.ncells);
+  NVector& split = off.mesh.splitnode[3];
+  split.resize(2, 2);
+  split[1] = 7;
+  split[2] = 9;
+  off.mesh.measure[3] = 0.5;
+  off.mesh.copy_cell(4, 3);
+  ASSERT_EQ(off.mesh.splitnode[4].length, 2);
+  EXPECT_EQ(off.mesh.splitnode[4][2], 9);
+  EXPECT_EQ(off.mesh.measure[4], 0.5);
+  off.mesh.delete_cell(3);
+  EXPECT_FALSE(off.mesh.splitnode[3].holds_storage());
 
   NumberedSquare on(2, 1);
   on.mesh.relinking = 1;
