@@ -249,6 +249,9 @@ public:
   static constexpr const char* no_surface_table_grid = "Surface Table Is Not Two-Dimensional";
 
 private:
+  // The common end of the traps: the trace chain to the log, then (while `trapping`) the
+  // message shown and returned.
+  std::string shown_trap(const std::string& text);
   // The computational mesh's per-entity arrays brought to the core counts and capacities.
   void fit_cell_arrays();
   void fit_node_arrays();

@@ -47,16 +47,20 @@ const char* reference_word(int kind) {
 // ---- Traps. The message is shown with a nonzero code: a quiet run logs it and the check
 // returns it to its caller, which decides.
 
-std::string CompMesh::trapnodeimage(int node, int image) {
-  log_line("BAD PERIODIC IMAGE FOR NODE %d(%d)!\n", node, image);
+std::string CompMesh::shown_trap(const std::string& text) {
   chain();
   flush_log();
   if (!trapping) return {};
+  pause_quit(text.c_str(), 1);
+  return text;
+}
+
+std::string CompMesh::trapnodeimage(int node, int image) {
+  log_line("BAD PERIODIC IMAGE FOR NODE %d(%d)!\n", node, image);
   const DPoint3 p = node >= 1 && node <= nnodes ? pos[node] : DPoint3{};
   const std::string text =
       format_text("Garbled Periodic Image at Node %d\n(%g,%g,%g)\nThe Mesh Generator is confused.", node, p.x, p.y, p.z);
-  pause_quit(text.c_str(), 1);
-  return text;
+  return shown_trap(text);
 }
 
 std::string CompMesh::trapcellimage(int cell, int image) {
@@ -66,9 +70,6 @@ std::string CompMesh::trapcellimage(int cell, int image) {
     const int other = image < 0 ? -image : image;
     if (other >= 1 && other <= ncells) print_cell_links(log, other);
   }
-  chain();
-  flush_log();
-  if (!trapping) return {};
   DPoint3 c;
   if (cell >= 1 && cell <= ncells) {
     int n = 0;
@@ -84,26 +85,21 @@ std::string CompMesh::trapcellimage(int cell, int image) {
   }
   const std::string text = format_text("Garbled Periodic Image %d at Cell %d\n(%g,%g,%g)\nThe Mesh Generator is confused.",
                                        image, cell, c.x, c.y, c.z);
-  pause_quit(text.c_str(), 1);
-  return text;
+  return shown_trap(text);
 }
 
 std::string CompMesh::trapsideimage(int side, int image) {
   log_line("BAD PERIODIC IMAGE FOR SIDE %d(%d)!\n", side, image);
-  chain();
-  flush_log();
-  if (!trapping) return {};
   DPoint3 p;
   const int cell = side >= 1 && side <= nsides ? sidecells(side, 1) : 0;
-  if (cell >= 1 && cell <= ncells) {
+  if (trapping && cell >= 1 && cell <= ncells) {
     CellElement e;
     load_element(e, cell);
     p = cell_point(cell, e);
   }
   const std::string text = format_text("Garbled Periodic Image %d at Side %d (%g,%g,%g)\nThe Mesh Generator is confused.",
                                        image, side, p.x, p.y, p.z);
-  pause_quit(text.c_str(), 1);
-  return text;
+  return shown_trap(text);
 }
 
 std::string CompMesh::trapulist(int k) {
@@ -111,32 +107,20 @@ std::string CompMesh::trapulist(int k) {
   const std::string text = format_text("ULIST MISMATCH (%d,%p) %d::%d!", k, static_cast<const void*>(v),
                                        v ? v->length : 0, meshdof);
   log_line("%s\n", text.c_str());
-  chain();
-  flush_log();
-  if (!trapping) return {};
-  pause_quit(text.c_str(), 1);
-  return text;
+  return shown_trap(text);
 }
 
 std::string CompMesh::trapcoefref(int kind, int slot, int entity, int coefficient) {
   const std::string text =
       format_text("BAD %s[%d][%d] COEFFICIENT REFERENCE %d!", reference_word(kind), slot, entity, coefficient);
   log_line("%s\n", text.c_str());
-  chain();
-  flush_log();
-  if (!trapping) return {};
-  pause_quit(text.c_str(), 1);
-  return text;
+  return shown_trap(text);
 }
 
 std::string CompMesh::trapmeshdof(int live, int dead) {
   const std::string text = format_text("MESHDOF MISMATCH (%d+%d)%d:%d!", live, dead, live + dead, meshdof);
   log_line("%s\n", text.c_str());
-  chain();
-  flush_log();
-  if (!trapping) return {};
-  pause_quit(text.c_str(), 1);
-  return text;
+  return shown_trap(text);
 }
 
 void CompMesh::trapdeadcell(const char* label, int entity, int cell) {
