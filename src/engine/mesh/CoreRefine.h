@@ -16,4 +16,7 @@ public:
   // split, and no refinement hook is called. Returns the new node (0 when nothing was split;
   // `allow` clear refuses a boundary side).
   static int bisect_cell2(CoreMesh& mesh, int cell, int allow);
+  // Splits a triangle into three at a node inside it (the cell keeps its number for the
+  // first part); node cell lists and neighbours follow.
+  static void insert_node2(CoreMesh& mesh, int cell, int node);
 };
