@@ -129,8 +129,9 @@ bool NodeFront2d::fspace_feature2(double& s, const DPoint3& p, Evaluator* evalua
     border_region_ = region;
   }
   static const LDVector no_border;
-  s = target->bspace_feature(p, has_border ? target->borders[region] : no_border, featureparams, evaluator, &d,
-                             has_border ? &border_tree_ : nullptr);
+  // The distance to the nearest border nodes is wanted only by the curvature limit.
+  s = target->bspace_feature(p, has_border ? target->borders[region] : no_border, featureparams, evaluator,
+                             curvature_limit ? &d : nullptr, has_border ? &border_tree_ : nullptr);
   if (!usable_spacing(s)) return false;
   const double cap = spacing_cap * largest_border_spacing;
   if (curvature_limit && d > 0.55 * s) {

@@ -79,6 +79,9 @@ public:
   bool growfront2(const char* name, int r, Evaluator* evaluator);
   // The first point where two front segments cross, after activation; false when none.
   bool find_crossing(DPoint3& at);
+  // A place next to the front where the front does not wind once around the region (loops
+  // of one region laid over each other); false when none. Needs the resolved links.
+  bool find_overlap(DPoint3& at);
 
   // ---- Meshing a domain.
   // Fills every include region of the domain; true when all closed and every link is sound.
@@ -122,6 +125,7 @@ public:
   static constexpr const char* broken_boundary = "Region %d Boundary is broken at (%g,%g,%g)";
   static constexpr const char* bifurcation_failure = "Region %d %s\nBifurcation Failure at (%g,%g,%g)";
   static constexpr const char* boundaries_cross = "Region %d Boundaries cross at (%g,%g,%g)";
+  static constexpr const char* boundaries_overlap = "Region %d Boundaries overlap at (%g,%g,%g)";
   static constexpr const char* not_closed = "Frontal Mesh Not Closed\n%d Unlinked Joints at (%g,%g)";
   static constexpr const char* recursive_gridding =
       "Recursive Gridding at (%g,%g)\nThe gridder seems to be overlaying\nmultiple cells on the same area.";
@@ -138,7 +142,7 @@ private:
   // The bound on the moves of the current region (from its area), and its state.
   bool growth_exceeded(DPoint3& at);
   double region_area_ = 0;
-  double area_made_ = 0;
+  double area_made_ = 0;  // mapped area of the cells made since growth began
   bool growth_failed_ = false;
   DPoint3 growth_at_;
   // The front nodes by position (cells of the merge tolerance), for activation's shared
@@ -152,6 +156,8 @@ private:
   // A target node at p with spacing s and the region as its identifier.
   int new_target_node(const DPoint3& p, double s);
   void make_triangle(int a, int b, int c);
+  // A triangle of target nodes in the region; its mapped area counts towards the bound.
+  void add_triangle(int a, int b, int c);
   void push_to_surface(DPoint3& p, Evaluator* evaluator, double s) const;
   DPoint3 surface_normal(const DPoint3& p, Evaluator* evaluator) const;
   // The region's surface gradient at p; false when it cannot be evaluated there.

@@ -83,17 +83,28 @@ int NodeFront2d::shared_node(const DPoint3& p, double tol) {
 void NodeFront2d::activate(int p, int q, int edge, double tol) {
   TRACE_ROUTINE("NodeFront2d::activate");
   FrontMesh& f = *front;
+  const int before = f.nnodes;
   const int P = shared_node(target->pos[p], tol);
   const int Q = shared_node(target->pos[q], tol);
   nearcells.Resize(f.nnodes, std::max(f.nnodes, f.nodelimit));
+  // A slot given again after a compaction may still hold an earlier list.
+  for (int k = before + 1; k <= f.nnodes; ++k) nearcells[k].length = 0;
   f.nodescale[P] = target->nodescale[p];
   f.nodescale[Q] = target->nodescale[q];
   f.parent.name = "mf.parent";
   if (f.parent.length != f.nnodes) f.parent.resize(f.nnodes, std::max(f.nnodes, f.nodelimit));
-  f.parent[P] = p;
-  f.parent[Q] = q;
-  // A piece shorter than the merge tolerance would be a segment from a node to itself.
-  if (P == Q) return;
+  // A node met again keeps the target node it stands for: two target nodes within the
+  // merge tolerance are one place, and only the first is meshed.
+  if (P > before || f.parent[P] == 0) f.parent[P] = p;
+  if (Q > before || f.parent[Q] == 0) f.parent[Q] = q;
+  // A piece shorter than the merge tolerance would be a segment from a node to itself: it
+  // is skipped, and its second target node (never meshed) leaves the mesh.
+  if (P == Q) {
+    const int kept = f.parent[P];
+    for (const int t : {p, q})
+      if (t != kept && target->node_live(t) && target->nodecells[t].length == 0) target->delete_node(t);
+    return;
+  }
   const int g = f.new_cell(edge);
   f.nodix(g, 1) = P;
   f.nodix(g, 2) = Q;
@@ -263,11 +274,39 @@ bool NodeFront2d::find_crossing(DPoint3& at) {
   return false;
 }
 
+bool NodeFront2d::find_overlap(DPoint3& at) {
+  TRACE_ROUTINE("NodeFront2d::find_overlap");
+  FrontMesh& f = *front;
+  std::vector<uint8_t> seen(static_cast<size_t>(f.ncells) + 1, 0);
+  for (int s = 1; s <= f.ncells; ++s) {
+    if (!f.cell_live(s) || seen[s]) continue;
+    // One loop: mark it, and test a point just left of its first segment.
+    for (int t = s, steps = 0; t >= 1 && t <= f.ncells && !seen[t] && steps <= f.ncells; t = f.nabor(t, 1), ++steps)
+      seen[t] = 1;
+    const DPoint2 a = mapped_point(fpos(f.nodix(s, 1))), b = mapped_point(fpos(f.nodix(s, 2)));
+    const DPoint2 d = b - a;
+    const DPoint2 q = {0.5 * (a.x + b.x) - 1e-6 * d.y, 0.5 * (a.y + b.y) + 1e-6 * d.x};
+    int winding = 0;
+    for (int t = 1; t <= f.ncells; ++t) {
+      if (!f.cell_live(t)) continue;
+      const DPoint2 p0 = mapped_point(fpos(f.nodix(t, 1))), p1 = mapped_point(fpos(f.nodix(t, 2)));
+      const double side = DPoint::cross(p1 - p0, q - p0);
+      if (p0.y <= q.y && q.y < p1.y && side > 0) ++winding;
+      if (p1.y <= q.y && q.y < p0.y && side < 0) --winding;
+    }
+    // Inside the region next to its boundary the front winds once around every point.
+    if (winding != 1) {
+      at = 0.5 * (fpos(f.nodix(s, 1)) + fpos(f.nodix(s, 2)));
+      return true;
+    }
+  }
+  return false;
+}
+
 bool NodeFront2d::growth_exceeded(DPoint3& at) {
   // Cells cover the region once: more area than it holds, or far more cells than its area
   // holds at the spacings met, means cells are being laid over one another.
-  const double area = target->totalmeasure - area_made_;
-  if (area > region_area_ * (1 + 1e-9) + 1e-300) {
+  if (area_made_ > region_area_ * (1 + 1e-9) + 1e-300) {
     at = target->pos[target->nnodes];
     return true;
   }
@@ -340,8 +379,12 @@ bool NodeFront2d::growfront2(const char* name, int r, Evaluator* evaluator) {
       if (s > 0 && std::isfinite(s)) f.nodescale[a] = s;
     }
   lens_factor = 0.5;
-  region_area_ = region_area(r);
-  area_made_ = target->totalmeasure;
+  // The area the front encloses (in the mapped plane): the most the region's cells may cover.
+  region_area_ = 0;
+  for (int s = 1; s <= f.ncells; ++s)
+    if (f.cell_live(s))
+      region_area_ += 0.5 * DPoint::cross(mapped_point(fpos(f.nodix(s, 1))), mapped_point(fpos(f.nodix(s, 2))));
+  area_made_ = 0;
   growth_failed_ = false;
   while (linkup(evaluator) > 0) {
   }

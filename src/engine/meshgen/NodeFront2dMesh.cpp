@@ -190,18 +190,19 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
     }
     border_changed();
     if (bifurcate(evaluator)) {
+      front->resolve_nabors1();
       DPoint3 at;
-      if (find_crossing(at)) {
+      const bool crossing = find_crossing(at);
+      if (crossing || find_overlap(at)) {
         int number;
         BString label;
         region_label(number, label);
         char text[200];
-        snprintf(text, sizeof text, boundaries_cross, number, at.x, at.y, at.z);
+        snprintf(text, sizeof text, crossing ? boundaries_cross : boundaries_overlap, number, at.x, at.y, at.z);
         region_failure(text, at);
         raise_stop(job);
         return false;
       }
-      front->resolve_nabors1();
       target->bounding_box();
       if (!growfront2(name, i, evaluator)) {
         raise_stop(job);

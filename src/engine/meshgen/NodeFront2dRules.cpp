@@ -69,8 +69,12 @@ int NodeFront2d::new_target_node(const DPoint3& p, double s) {
   return t;
 }
 
-void NodeFront2d::make_triangle(int a, int b, int c) {
-  target->make_triangle(parent_of(a), parent_of(b), parent_of(c), region);
+void NodeFront2d::make_triangle(int a, int b, int c) { add_triangle(parent_of(a), parent_of(b), parent_of(c)); }
+
+void NodeFront2d::add_triangle(int a, int b, int c) {
+  target->make_triangle(a, b, c, region);
+  const DPoint2 p = mapped_point(target->pos[a]), q = mapped_point(target->pos[b]), r = mapped_point(target->pos[c]);
+  area_made_ += std::fabs(0.5 * DPoint::cross(q - p, r - p));
 }
 
 int NodeFront2d::pick_vertex(double& best, int& live) {
@@ -208,8 +212,8 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
     const DPoint3& tp = target->pos[P];
     if (!(dist(tp, fpos(a)) < reach * 0.5 * (scale(a) + target->nodescale[P]))) return false;
     const int ta = parent_of(a);
-    target->make_triangle(ta, parent_of(next), P, region);
-    target->make_triangle(ta, P, parent_of(prev), region);
+    add_triangle(ta, parent_of(next), P);
+    add_triangle(ta, P, parent_of(prev));
     f.parent[a] = P;
     f.pos[a] = tp;
     f.nodescale[a] = target->nodescale[P];
@@ -272,8 +276,8 @@ bool NodeFront2d::advance2d(int a, Evaluator* evaluator, double climit) {
         hit_wall(a, dir, 0, 3 * K) > 1.2 * K) {
       const int t = new_target_node(C, K);
       const int ta = parent_of(a);
-      target->make_triangle(ta, parent_of(next), t, region);
-      target->make_triangle(ta, t, parent_of(prev), region);
+      add_triangle(ta, parent_of(next), t);
+      add_triangle(ta, t, parent_of(prev));
       f.parent[a] = t;
       f.pos[a] = C;
       f.nodescale[a] = K;
@@ -315,9 +319,9 @@ bool NodeFront2d::advance2d(int a, Evaluator* evaluator, double climit) {
   const int tC = new_target_node(fpos(b), Y);
   f.parent[b] = tC;
   const int ta = parent_of(a), tn = parent_of(next), tp = parent_of(prev);
-  target->make_triangle(ta, tn, tC, region);
-  target->make_triangle(ta, tC, tS, region);
-  target->make_triangle(ta, tS, tp, region);
+  add_triangle(ta, tn, tC);
+  add_triangle(ta, tC, tS);
+  add_triangle(ta, tS, tp);
   f.parent[a] = tS;
   f.pos[a] = S;
   f.nodescale[a] = Q;

@@ -13,6 +13,7 @@
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront2d.h"
 #include "problem/PDEData.h"
+#include "support/DialogRecord.h"
 #include "support/FrontFixture.h"
 
 namespace {
@@ -73,6 +74,16 @@ struct Rules : ::testing::Test {
     return s;
   }
 };
+
+// The square [0, n]^2 sampled at 1, counter-clockwise from the origin.
+Points square_points(int n) {
+  Points pts;
+  for (int i = 0; i < n; ++i) pts.push_back({double(i), 0});
+  for (int i = 0; i < n; ++i) pts.push_back({double(n), double(i)});
+  for (int i = 0; i < n; ++i) pts.push_back({double(n - i), double(n)});
+  for (int i = 0; i < n; ++i) pts.push_back({0, double(n - i)});
+  return pts;
+}
 
 Points mirrored(const Points& p) {
   Points out(p.rbegin(), p.rend());
@@ -181,11 +192,7 @@ TEST_F(Rules, LinkVertexCutsACornerWithinReach) {
   } cases[] = {{1.0, true}, {0.9, false}, {1.5, true}};
   for (const Case& c : cases) {
     reset();
-    Points pts;
-    for (int i = 0; i < 5; ++i) pts.push_back({double(i), 0});
-    for (int i = 0; i < 5; ++i) pts.push_back({5, double(i)});
-    for (int i = 0; i < 5; ++i) pts.push_back({5.0 - i, 5});
-    for (int i = 0; i < 5; ++i) pts.push_back({0, 5.0 - i});
+    const Points pts = square_points(5);
     loop(pts, c.s);
     const Snapshot before = snapshot();
     EXPECT_EQ(m->link_vertex(nodes[0], nullptr), c.cut) << c.s;
@@ -250,11 +257,7 @@ TEST_F(Rules, CloseLinkToAFrontNodeSplitsTheFront) {
 }
 
 TEST_F(Rules, AStraightFrontAdvancesAboutOneSpacing) {
-  Points pts;
-  for (int i = 0; i < 10; ++i) pts.push_back({double(i), 0});
-  for (int i = 0; i < 10; ++i) pts.push_back({10, double(i)});
-  for (int i = 0; i < 10; ++i) pts.push_back({10.0 - i, 10});
-  for (int i = 0; i < 10; ++i) pts.push_back({0, 10.0 - i});
+  const Points pts = square_points(10);
   loop(pts, 1);
   const int a = nodes[5];
   EXPECT_EQ(m->hit_wall(a, {0, 1, 0}, 0, 3), 3.0) << "nothing within the limit";
@@ -307,6 +310,35 @@ TEST_F(Rules, MovableNodes) {
   EXPECT_FALSE(m->movable(n1)) << "two frozen vertices";
   mesh->nodekind[lone] = EntityKind::Edge;
   EXPECT_FALSE(m->movable(lone));
+}
+
+TEST_F(Rules, ASquareClosesInOneGrowth) {
+  const Points pts = square_points(5);
+  loop(pts, 1);
+  ASSERT_TRUE(m->growfront2("square", 1, nullptr));
+  EXPECT_EQ(m->front->livenodes, 0);
+  EXPECT_EQ(m->front->nnodes, 0) << "compressed";
+  double area = 0;
+  for (int c = 1; c <= mesh->ncells; ++c) {
+    const DPoint3 &p = mesh->pos[mesh->nodix(c, 1)], &q = mesh->pos[mesh->nodix(c, 2)], &r = mesh->pos[mesh->nodix(c, 3)];
+    area += 0.5 * DPoint::cross(q - p, r - p).z;
+  }
+  EXPECT_NEAR(area, 25, 1e-12);
+  EXPECT_EQ(front_problem(*m), "");
+  EXPECT_EQ(m->linkup(nullptr), 0);
+}
+
+TEST_F(Rules, GrowthBeyondTheFrontsAreaStops) {
+  // An outer loop turning the wrong way around an inner one: the front encloses a negative
+  // area, so the first cells the inner loop makes already exceed it.
+  pde.quiet = false;
+  paused_texts().clear();
+  Points outer = {{0, 0}, {0, 4}, {4, 4}, {4, 0}};
+  add_loop(*m, outer, 1);
+  loop({{1, 1}, {3, 1}, {3, 3}, {1, 3}}, 1);
+  EXPECT_FALSE(m->growfront2("wrong", 1, nullptr));
+  ASSERT_FALSE(paused_texts().empty());
+  EXPECT_NE(paused_texts()[0].find("Recursive Gridding at ("), std::string::npos) << paused_texts()[0];
 }
 
 // A star-shaped random front of many nodes; the binned searches must give the scans' answers.
