@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/ThreadRecord.h"
+#include "domain/BCTable.h"
 #include "expr/TreeVector.h"
 #include "symbolic/Parameter.h"
 
@@ -54,6 +55,7 @@ public:
   }
 
   Parameter params;
+  BCTable bctable;  // the boundary conditions of the script and their sets
   PDEData* problem;
   treeVECTOR initial_values;  // by variable number
   treeVECTOR initial_lambda;  // slot 1: the initial eigenvalue tree
