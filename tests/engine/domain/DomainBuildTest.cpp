@@ -69,8 +69,34 @@ TEST(DomainBuild, SquareDomainListing) {
   d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
   d.fit(0);
   d.domain.build_2d_domain();
-  const std::string text = captured([&](FILE* f) { d.domain.print_domain(f, "Built", "square"); });
-  EXPECT_EQ(text, R"(GOLDEN)");
+  std::string text = captured([&](FILE* f) { d.domain.print_domain(f, "Built", "square"); });
+  // The header names the record's address, which differs from run to run.
+  const size_t at = text.find('@') + 1;
+  text.erase(at, text.find(' ', at) - at);
+  EXPECT_EQ(text, R"(Built square 2D DOMAIN @ has     1 Regions,     1 Loops,     0 Faces,     4 Edges,     4 Joints, 0 Periodics,  
+Bounds (0,0,0) (1,1,0)
+
+2D Region    1 Tag=0, Layer=0, Base Region=1 includereg
+               Loops:      1
+2D Loop    1  has    4 Edges
+                     1    2    3    4
+2D Edge    1 Joints(1 2) BCSET=0  type=line  base=(1) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Edge    2 Joints(2 3) BCSET=0  type=line  base=(2) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Edge    3 Joints(3 4) BCSET=0  type=line  base=(3) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Edge    4 Joints(4 1) BCSET=0  type=line  base=(4) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Joint    1 (x,y,z)=( 0.000000, 0.000000, 0.000000) base=1 BCSET=0
+              Edges=(1 4 ) Regions=(1 )
+2D Joint    2 (x,y,z)=( 1.000000, 0.000000, 0.000000) base=2 BCSET=0
+              Edges=(1 2 ) Regions=(1 )
+2D Joint    3 (x,y,z)=( 1.000000, 1.000000, 0.000000) base=3 BCSET=0
+              Edges=(2 3 ) Regions=(1 )
+2D Joint    4 (x,y,z)=( 0.000000, 1.000000, 0.000000) base=4 BCSET=0
+              Edges=(3 4 ) Regions=(1 )
+)");
 }
 
 TEST(DomainBuild, InnerEdgesBecomeFeaturesOnlyWithGhostBoundaries) {
@@ -155,7 +181,7 @@ TEST(DomainBuild, FaceReferenceIsTheSignedEntryOrAnInternalError) {
   EXPECT_EQ(d.domain.get_face_reference(3), -3);
   EXPECT_EQ(d.domain.get_face_reference(2), 2);
   const std::string error = raised([&] { d.domain.get_face_reference(4); });
-  EXPECT_EQ(error.substr(0, 45), "category 1: Error: Can't find face reference!");
+  EXPECT_EQ(error.substr(0, 34), "Error: Can't find face reference!\n");
   d.domain.faces = nullptr;
 }
 

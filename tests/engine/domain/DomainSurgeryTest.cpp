@@ -134,7 +134,7 @@ TEST(DomainSurgery, SplittingEndsOnThreeLinesThroughOnePointAndNearJoints) {
     d.domain.split_edges();
     EXPECT_EQ(d.joints.count, 4);
     EXPECT_EQ(d.edges.count, 3);
-    EXPECT_EQ(d.edges[1].start, 1) << "the first line keeps its start";
+    EXPECT_EQ(d.edges[1].start, d.joint(0, 0)) << "the first line keeps its start";
   }
 }
 
