@@ -55,6 +55,13 @@ void report(benchmark::State& state, const Domain& domain) {
   state.counters["crossings"] = static_cast<double>(c.crossings);
   state.counters["scans"] = static_cast<double>(c.scans);
   state.counters["joint_tests"] = static_cast<double>(c.joint_tests);
+  // Live edges with a region on exactly one side: every outer edge of a sound build.
+  int outer = 0;
+  for (int e = 1; e <= domain.edges->count; ++e) {
+    const Edge& edge = (*domain.edges)[e];
+    outer += edge.alive() && (edge.left_region == 0) != (edge.right_region == 0);
+  }
+  state.counters["outer_edges"] = outer;
 }
 
 void NGonBuild(benchmark::State& state) {

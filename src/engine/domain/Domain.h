@@ -92,8 +92,10 @@ public:
   int find_region(double x, double y) const { return find_region(DPoint3{x, y, 0}); }
   // find_region at p, then at p shifted by +dx, +dy, -dx and -dy in turn.
   int find_region(const DPoint3& p, double dx, double dy) const;
-  // Every region's box from its loops' edges, widened by 0.001 of its extent.
+  // Every region's box from its loops' edges, widened by 0.001 of its extent, and the line
+  // edges' y ranges that test_region skips lines by (both are current after this call).
   void bound_regions();
+  std::vector<DPoint2> line_yranges;  // by edge number; (1, 0) for other curves
   // Every joint's region list from its edges' regions (fixed points also by location).
   void find_reglist();
   int find_region_name(const BString& name) const;

@@ -2,8 +2,10 @@
 // for the mesher: surgery, edge tagging (left and right regions), BC spreading, materials,
 // the review displays, history-point checks, periodic pairing and the activity tables.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
@@ -160,6 +162,13 @@ void Domain::fill_varactive() const {
 void Domain::tag_edges() {
   TRACE_ROUTINE("Domain::tag_edges");
   const bool ghosts = problem && problem->settings.GHOST_BOUNDARIES != 0;
+  // The edges' x-y boxes, compact: the offset shrink looks at every other edge for every
+  // edge, and reading the records themselves would dominate on large domains.
+  std::vector<std::array<double, 4>> boxes(static_cast<size_t>(edges->count) + 1);
+  for (int k = 1; k <= edges->count; ++k) {
+    const double* b = (*edges)[k].box;
+    boxes[static_cast<size_t>(k)] = {b[0], b[1], b[3], b[4]};
+  }
   for (int i = 1; i <= edges->count; ++i) {
     Edge& e = (*edges)[i];
     e.flags |= edge_alive;
@@ -174,14 +183,15 @@ void Domain::tag_edges() {
       const DPoint3 p2 = e.point_at_length(probe_high * L + j * c);
       for (int k = 1; k <= edges->count; ++k) {
         if (k == i) continue;
-        const Edge& other = (*edges)[k];
         // A box farther than the offset allows cannot shrink it.
         const double bound = c / probe_shrink;
+        const std::array<double, 4>& box = boxes[static_cast<size_t>(k)];
         auto box_far = [&](const DPoint3& p) {
-          return p.x < other.box[0] - bound || p.x > other.box[3] + bound ||
-                 p.y < other.box[1] - bound || p.y > other.box[4] + bound;
+          return p.x < box[0] - bound || p.x > box[2] + bound || p.y < box[1] - bound ||
+                 p.y > box[3] + bound;
         };
         if (box_far(p1) && box_far(p2)) continue;
+        const Edge& other = (*edges)[k];
         DPoint3 q;
         const double d = std::min(other.distance(p1, q, tolerances.fuzz),
                                   other.distance(p2, q, tolerances.fuzz));

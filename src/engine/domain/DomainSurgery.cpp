@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
@@ -34,12 +35,31 @@ void log_location(FILE* log, const TextLoc& where) {
 
 bool curve_splittable(const Edge& e) { return e.type != cubic_edge && e.type != implicit_edge; }
 
-// Whether the boxes of two edges overlap once widened by w: edges whose boxes are apart
-// cannot cross, so the crossing scan skips them without the curve test.
-bool boxes_meet(const Edge& a, const Edge& b, double w) {
-  return a.box[0] <= b.box[3] + w && b.box[0] <= a.box[3] + w && a.box[1] <= b.box[4] + w &&
-         b.box[1] <= a.box[4] + w;
-}
+// The x-y boxes of the edges by number, kept compact: the scans below test every pair or
+// every joint against every edge, and on large domains reading the edge records themselves
+// costs far more than the test. Edges whose boxes are apart cannot meet.
+struct EdgeBoxes {
+  struct Box {
+    double xmin, ymin, xmax, ymax;
+  };
+  std::vector<Box> boxes;
+  void refresh(const EdgeList& edges, int n) {
+    if (static_cast<size_t>(n) >= boxes.size()) boxes.resize(static_cast<size_t>(n) + 1);
+    const Edge& e = edges[n];
+    boxes[static_cast<size_t>(n)] = Box{e.box[0], e.box[1], e.box[3], e.box[4]};
+  }
+  const Box& operator[](int n) const { return boxes[static_cast<size_t>(n)]; }
+  bool meet(int a, int b, double w) const {
+    const Box& p = (*this)[a];
+    const Box& q = (*this)[b];
+    return p.xmin <= q.xmax + w && q.xmin <= p.xmax + w && p.ymin <= q.ymax + w &&
+           q.ymin <= p.ymax + w;
+  }
+  bool near(int a, const DPoint3& p, double w) const {
+    const Box& b = (*this)[a];
+    return p.x >= b.xmin - w && p.x <= b.xmax + w && p.y >= b.ymin - w && p.y <= b.ymax + w;
+  }
+};
 
 double plane_distance(const DPoint3& a, const DPoint3& b) {
   return std::hypot(a.x - b.x, a.y - b.y);
@@ -81,6 +101,7 @@ bool same_loops(const Region& r1, const Region& r2, const LoopList& loops) {
 
 int Domain::split_edge(int k, int j) {
   TRACE_ROUTINE("Domain::split_edge");
+  line_yranges.clear();  // the edges change: the ranges are taken again by bound_regions
   const int i = edges->split(k, j, tolerances).first;
   if (loops)
     for (int l = 1; l <= loops->count; ++l) {
@@ -109,6 +130,14 @@ void Domain::split_edges() {
   if (!edges || !joints) return;
   const DPoint3 merge_tol{tolerances.jointx, tolerances.jointy, tolerances.jointz};
   const double reach = std::max({merge_tol.x, merge_tol.y, tolerances.fuzz});
+  EdgeBoxes boxes;
+  for (int n = edges->count; n >= 1; --n) boxes.refresh(*edges, n);
+  // Splits edge k at joint j and takes the boxes of both pieces again.
+  auto split = [&](int k, int j) {
+    const int i = split_edge(k, j);
+    boxes.refresh(*edges, i);
+    boxes.refresh(*edges, k);
+  };
   bool changed = true;
   // Both steps repeat until a whole pass changes nothing: a crossing joint made in step 2
   // may lie on a third edge that only step 1 of the next pass splits.
@@ -118,11 +147,9 @@ void Domain::split_edges() {
     for (int j = 1; j <= joints->count; ++j) {
       const DPoint3 p = (*joints)[j].position;
       for (int k = 1; k <= edges->count; ++k) {
+        if (!boxes.near(k, p, reach)) continue;
         const Edge& e = (*edges)[k];
         if (e.start == j || e.end == j) continue;
-        if (p.x < e.box[0] - reach || p.x > e.box[3] + reach || p.y < e.box[1] - reach ||
-            p.y > e.box[4] + reach)
-          continue;
         ++surgery_counts.joint_tests;
         DPoint3 q;
         e.distance(p, q, tolerances.fuzz);
@@ -131,7 +158,7 @@ void Domain::split_edges() {
         if (plane_distance(q, (*joints)[e.start].position) <= tolerances.gridlock ||
             plane_distance(q, (*joints)[e.end].position) <= tolerances.gridlock)
           continue;
-        split_edge(k, j);
+        split(k, j);
         changed = true;
       }
     }
@@ -146,12 +173,12 @@ void Domain::split_edges() {
       ++surgery_counts.scans;
       for (int e1 = first; e1 <= edges->count && !again; ++e1) {
         for (int e2 = e1 + 1; e2 <= edges->count; ++e2) {
+          if (!boxes.meet(e1, e2, reach)) continue;
           const Edge& a = (*edges)[e1];
           const Edge& b = (*edges)[e2];
           if (!curve_splittable(a) || !curve_splittable(b)) continue;
           if (a.start == b.start || a.start == b.end || a.end == b.start || a.end == b.end)
             continue;
-          if (!boxes_meet(a, b, reach)) continue;
           ++surgery_counts.pair_tests;
           auto xy = [&](const Edge& e, int joint) {
             const DPoint3& p = (*joints)[joint == 0 ? e.start : e.end].position;
@@ -181,8 +208,8 @@ void Domain::split_edges() {
           const bool split_a = (*edges)[e1].start != j && (*edges)[e1].end != j;
           if (!split_a && !split_b) continue;
           ++surgery_counts.crossings;
-          if (split_b) split_edge(e2, j);
-          if (split_a) split_edge(e1, j);
+          if (split_b) split(e2, j);
+          if (split_a) split(e1, j);
           changed = true;
           again = true;
           first = e1;
@@ -197,6 +224,7 @@ void Domain::replace_edge(int removed, int kept, BCTable& table, int nvars) {
   TRACE_ROUTINE("Domain::replace_edge");
   const int m = std::abs(removed), k = std::abs(kept);
   if (m == k) return;
+  line_yranges.clear();  // the edges are renumbered: the ranges are taken again
   Edge& r = (*edges)[m];
   Edge& e = (*edges)[k];
   // 1. Base numbers, base loops, names and spacing controls, without duplicates.
