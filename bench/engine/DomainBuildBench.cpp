@@ -64,44 +64,31 @@ void report(benchmark::State& state, const Domain& domain) {
   state.counters["outer_edges"] = outer;
 }
 
-void NGonBuild(benchmark::State& state) {
+// Times the whole build (or the surgery alone) of a fresh domain each iteration; making the
+// domain is not timed.
+void run(benchmark::State& state, std::unique_ptr<Built> (*make)(int), bool whole) {
   const int n = static_cast<int>(state.range(0));
   std::unique_ptr<Built> b;
   for (auto _ : state) {
     state.PauseTiming();
-    b = ngon(n);
+    b = make(n);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(b->d.domain.build_2d_domain());
+    if (whole)
+      benchmark::DoNotOptimize(b->d.domain.build_2d_domain());
+    else
+      b->d.domain.split_edges();
   }
   report(state, b->d.domain);
   state.SetComplexityN(n);
 }
+
+void NGonBuild(benchmark::State& state) { run(state, ngon, true); }
 BENCHMARK(NGonBuild)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void GridSurgery(benchmark::State& state) {
-  const int k = static_cast<int>(state.range(0));
-  std::unique_ptr<Built> b;
-  for (auto _ : state) {
-    state.PauseTiming();
-    b = grid(k);
-    state.ResumeTiming();
-    b->d.domain.split_edges();
-  }
-  report(state, b->d.domain);
-}
+void GridSurgery(benchmark::State& state) { run(state, grid, false); }
 BENCHMARK(GridSurgery)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
-void GridBuild(benchmark::State& state) {
-  const int k = static_cast<int>(state.range(0));
-  std::unique_ptr<Built> b;
-  for (auto _ : state) {
-    state.PauseTiming();
-    b = grid(k);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(b->d.domain.build_2d_domain());
-  }
-  report(state, b->d.domain);
-}
+void GridBuild(benchmark::State& state) { run(state, grid, true); }
 BENCHMARK(GridBuild)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
