@@ -50,8 +50,7 @@ public:
   NVector coefmap;
   double fuzz = 1e-9;
   DTransform warp_to, warp_from;
-  // (master, image) pairs of joints, edges and faces; the coefficient pairs of the mesh.
-  PairList jointpairs, edgepairs, facepairs, coefficientpairs;
+  PairList jointpairs, edgepairs, facepairs, coefficientpairs;  // edgepairs: (master, image)
 };
 
 // The periodic maps of a domain, numbered from 1; the list owns them.

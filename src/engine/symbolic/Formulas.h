@@ -55,10 +55,10 @@ public:
   }
 
   Parameter params;
-  BCTable bctable;  // the boundary conditions of the script and their sets
   PDEData* problem;
   treeVECTOR initial_values;  // by variable number
   treeVECTOR initial_lambda;  // slot 1: the initial eigenvalue tree
+  BCTable bc_table;  // every boundary condition the script states, and the BC sets
   std::unique_ptr<Modifier> modifier;  // the record's own rewriting context
   ThreadIndex thread = 0;  // the thread whose trace and log the record's routines use
   std::recursive_mutex lock_mutex;  // serialises the locking of arrays and matrices

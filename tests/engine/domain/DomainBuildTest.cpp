@@ -11,6 +11,7 @@
 #include "plot/PlotList.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
+#include "symbolic/Formulas.h"
 #include "support/DialogRecord.h"
 #include "support/PolygonDomain.h"
 #include "support/PrintCapture.h"
@@ -204,6 +205,32 @@ TEST(DomainBuild, OneDimensionalSegmentsTakeTheirRegion) {
   EXPECT_EQ(d.joints[a].regions.length, 1);
   EXPECT_EQ(d.problem.varactive.size(), 2u);
   EXPECT_EQ(d.problem.varactive[1].size(), 3u);
+}
+
+TEST(DomainBuild, MovingEdgesCurveWhereTheirCoordinateBCIsNotConstant) {
+  BuildFixture d;
+  Formulas formulas(&d.problem);
+  d.problem.formulas = &formulas;
+  d.problem.MOVING = 1;
+  d.problem.coordinate_mover[1] = 1;  // U moves x
+  BCTable& table = formulas.bc_table;
+  const int fixed = table.add_entry(), moving = table.add_entry();
+  table.set_entry(fixed, tb::num(0), bc_value, 1, 0);
+  table.set_entry(moving, tb::mul(tb::num(2), tb::coord(6)), bc_value, 1, 0);
+  NVector set;
+  set.resize(1, -1);
+  set[1] = static_cast<uint16_t>(fixed);
+  const int still = table.find_set(set);
+  set[1] = static_cast<uint16_t>(moving);
+  const int moved = table.find_set(set);
+  d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  d.edges[1].bcset = still;
+  d.edges[2].bcset = moved;
+  d.domain.warp_edges();
+  EXPECT_EQ(d.edges[1].flags & edge_curve, 0u);
+  EXPECT_NE(d.edges[2].flags & edge_curve, 0u);
+  EXPECT_EQ(d.edges[3].flags & edge_curve, 0u) << "no BC set";
+  d.problem.formulas = nullptr;
 }
 
 TEST(DomainBuild, MarkerPausesOnlyWhenSomeoneCanAnswer) {
