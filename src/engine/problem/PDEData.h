@@ -56,6 +56,12 @@ class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
 class Drawing;        // a device-independent canvas
+class Quadrature;     // an integration rule (eval/)
+
+// Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
+struct QuadratureRelease {
+  void operator()(Quadrature* rule) const;
+};
 
 // Frees a plot list of the problem record; each body lives with its list's class (plot/).
 struct PlotListRelease {
@@ -212,6 +218,11 @@ public:
   double time_error = 0;
   RANTABLE* random = nullptr;          // the job's random table
   std::vector<double> cell_errors;  // combined errors by cell number of the last error measure
+  // The cell, side and leg integration rules, chosen from the dimension and order by the
+  // stage set-up (select_rule, eval/Quadrature.h); null until then.
+  std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
+  // Variables whose solution changed, read by the selective invalidation of the items.
+  std::vector<int> changed_variables;
 
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.
