@@ -46,7 +46,7 @@ FILE* thread_log() { return find_thread_record(-1)->log_file; }
 // The problem's BC table and the length of a BC set; a domain without a problem has none.
 struct BCSource {
   explicit BCSource(PDEData* problem)
-      : table(problem && problem->formulas ? problem->formulas->bc_table : own),
+      : table(problem && problem->formulas ? problem->formulas->bcs : own),
         nvars(problem ? problem->variables.count() : 0) {}
   BCTable own;
   BCTable& table;

@@ -213,7 +213,7 @@ TEST(DomainBuild, MovingEdgesCurveWhereTheirCoordinateBCIsNotConstant) {
   d.problem.formulas = &formulas;
   d.problem.MOVING = 1;
   d.problem.coordinate_mover[1] = 1;  // U moves x
-  BCTable& table = formulas.bc_table;
+  BCTable& table = formulas.bcs;
   const int fixed = table.add_entry(), moving = table.add_entry();
   table.set_entry(fixed, tb::num(0), bc_value, 1, 0);
   table.set_entry(moving, tb::mul(tb::num(2), tb::coord(6)), bc_value, 1, 0);
