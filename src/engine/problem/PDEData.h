@@ -56,10 +56,15 @@ class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
 class Quadrature;     // an integration rule (eval/)
+struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
   void operator()(Quadrature* rule) const;
+};
+// Frees the range record of the problem record (the body lives with the ranges, solve/).
+struct RangesRelease {
+  void operator()(VariableRanges* ranges) const;
 };
 
 // Frees a plot list of the problem record; each body lives with its list's class (plot/).
@@ -220,6 +225,8 @@ public:
   // The cell, side and leg integration rules, chosen from the dimension and order by the
   // stage set-up (select_rule, eval/Quadrature.h); null until then.
   std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
+  // The variables' ranges and error scales (solve/Measure.h), made by the first range pass.
+  std::unique_ptr<VariableRanges, RangesRelease> ranges;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 
