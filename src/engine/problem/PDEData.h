@@ -205,6 +205,11 @@ public:
   double current_time = 0;
   SolutionSet* older_solutions[3] = {nullptr, nullptr, nullptr};
   LVector vcofnum;
+  // The order selection's results: per variable its order and basis number; the working
+  // order of the stage, and whether some variable was held below the order it asked for.
+  LVector vorder, vbasisid;
+  int32_t working_order = 1;
+  uint8_t order_reduced = 0;
   std::vector<std::vector<uint8_t>> varactive;
   uint8_t activity(int variable, int region) const {
     if (variable < 1 || variable >= static_cast<int>(varactive.size())) return 1;
