@@ -19,6 +19,7 @@
 #include "problem/EquationGroup.h"
 #include "problem/EquationList.h"
 #include "problem/MaxErrRecord.h"
+#include "problem/Progress.h"
 #include "problem/SelectorSettings.h"
 #include "problem/VariableList.h"
 #include "expr/TreeVector.h"
@@ -30,6 +31,7 @@
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 #include "vector/NVector.h"
+#include "vector/PVector.h"
 
 class PDEData;
 
@@ -110,6 +112,19 @@ public:
   std::vector<uint8_t> variable_flag;
   int first_basis = 1;                // the first basis index of the problem's basis record
   uint8_t integral_jacobian = 0;      // constraints and global equations are being built
+
+  // ---- What the equation analysis builds (Formulas::analyze_eq and its stages).
+  // The common-subexpression definitions of the analysed trees, numbered from 1; the
+  // definition nodes live in the trees, the table only points at them. Emptied per analysis.
+  PVector common_table;
+  // [equation variable][coupled variable], both 1-based: 1 where a Jacobian of the
+  // variable's equation by the coupled variable is nonzero. Only gains entries during a run.
+  std::vector<std::vector<uint8_t>> coupling_map;
+  int32_t point_equation_count = 0;  // field equations assembled as point equations
+  // The global items the equations, boundary conditions, initial values and initial time
+  // derivatives refer to (ascending item numbers).
+  NVector equation_fits, bc_fits, initial_fits, initial_dt_fits;
+  Progress progress;  // the analysis gauge ("Analyze Equations", ...)
 
   // ---- Job, mesh and solver state.
   // The user's stop request (102-108), written by the front end while the job runs.
