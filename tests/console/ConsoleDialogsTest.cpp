@@ -80,6 +80,18 @@ TEST(ConsoleDialogsTest, PauseQuitStopsOnNoWithCategory255) {
   }
 }
 
+TEST(ConsoleDialogsTest, ThreeWayChoicesTakeTheFirstAndUnbuiltFeaturesTrap) {
+  ConsoleCapture terminal("2\n");
+  EXPECT_EQ(Dialog::yesnodlg("Save", "Yes", "No", "Cancel"), 1);
+  EXPECT_EQ(terminal.take(), "");
+  try {
+    Dialog::under_construction();
+  } catch (const RTException& e) {
+    EXPECT_EQ(e.category(), stop_exec);
+    EXPECT_STREQ(e.message(), "UNDER CONSTRUCTION");
+  }
+}
+
 TEST(ConsoleDialogsTest, GetDoubleLeavesTheValue) {
   double value = 2.5;
   Get_Double(nullptr, value, "Caption", "Prompt");
