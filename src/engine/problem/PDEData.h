@@ -57,6 +57,7 @@ class PDEThread;      // the job thread that owns the record
 class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
+class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
@@ -253,6 +254,11 @@ public:
   int32_t font_family = 0;  // 0 sans serif, 1 serif
   int32_t font_style = 0;   // bit 2 bold, bit 1 italic
   Domain* domain = nullptr;  // the problem domain, not owned here
+  // The Domain Review command: the domain builds show their intermediate domains and pause.
+  uint8_t domain_review = 0;
+  // The drawing of the domain displays (review pictures, error markers), handed to its window
+  // by FDrawing; null in the console program, where the displays go to a scratch drawing.
+  Drawing* domain_drawing = nullptr;  // not owned
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);
