@@ -128,6 +128,9 @@ public:
                        const BString& b, int op);
   int make_integral_sss(ParseValue& result, ParseValue& integrand, const BString& a,
                         const BString& b, const BString& c, int op);
+  // A name new to the script defined inside a region block: the value must still be a
+  // constant ("A Constant value is required" at the item); false, as the name is not taken.
+  bool regional_select(const ParseValue& item, IDRecord* symbol, const Tree* value);
   // XBOUNDARY ('name', ...) and its kin: the node takes the position tree as its child.
   void make_posop(ParseValue& name, ParseValue& text, Tree* position, int op);
   // A Point Coord node of three coordinate trees (taken over).

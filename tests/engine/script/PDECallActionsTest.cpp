@@ -181,6 +181,9 @@ TEST(PDECallActions, IntegralFormMessages) {
       {"ATAN2(v, 'a')", "Line 3 Col 30: ILLEGAL FUNCTION IN FCALL2s !"},
       {"SIN('a')", "Line 3 Col 22: Illegal Function Call"},
       {"ZBOUNDARY(1)", "Line 3 Col 18: Allowed in 3D only"},
+      // FIT-list operators in forms without a meaning.
+      {"XBOUNDARY(v)", "Line 3 Col 18: Illegal Function Call"},
+      {"EDGE_DISTANCE(v)", "Line 3 Col 18: Illegal Function Call"},
   };
   for (const auto& c : cases) {
     Call call(c.text);
