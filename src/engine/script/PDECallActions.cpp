@@ -10,8 +10,8 @@
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "job/Config.h"
 #include "problem/FrontEnd.h"
-#include "problem/PreferenceMarks.h"
 #include "problem/FitList.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -330,9 +330,9 @@ Tree* gathered(const IDRecord& r, const ParseValue& name, Tree* a, Tree* b, Tree
 // kept in the preferences); the parse goes on.
 void atan2_notice(PDEParserData& d) {
   if (d.problem->quiet) return;
-  PreferenceMarks& c = preference_marks();
+  Config& c = config();
   c.read_config();
-  if (c.ATAN2.exchange(1)) return;
+  if (c.ATAN2.value.exchange(1)) return;
   c.write_config();
   Dialog::warning(nullptr, atan2_title, atan2_text);
 }
