@@ -7,22 +7,18 @@
 
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
+#include "script/PDEItemValues.h"
 #include "script/PDEParserData.h"
 
 namespace {
 
 using PDEParserActions::Routine;
+using PDEItemValues::take;
 
 constexpr const char empty_list_text[] = "Empty List";
 constexpr const char too_long_format[] = "A BY ... TO list may hold at most %d values";
 // A run is refused beyond this many values (it would fill memory otherwise).
 constexpr int max_run_values = 100000;
-
-Tree* take(ParseValue& item) {
-  Tree* tree = item.tree;
-  item.tree = nullptr;
-  return tree;
-}
 
 void list_first(PDEParserData& d, int base, int) {
   ParseValue& item = d.values[base];

@@ -18,6 +18,7 @@
 #include "plot/PlotTimeList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "script/PDEItemValues.h"
 #include "script/PDEParserData.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Modifier.h"
@@ -25,6 +26,10 @@
 namespace {
 
 using PDEParserActions::Routine;
+using PDEItemValues::take;
+using PDEItemValues::text_between;
+using PDEItemValues::text_of;
+using PDEItemValues::value_of;
 
 constexpr const char illegal_name_text[] = "Illegal name";
 constexpr const char mixed_forms_text[] = "Mixed Plot Time Forms";
@@ -41,31 +46,6 @@ constexpr const char node_count_text[] = "Mesh Node Count";
 constexpr int max_plot_times = 100000;
 // Layout code of the plots drawn against one abscissa (elevations, histories, GRID(e)).
 constexpr int curve_layout = 5;
-
-Tree* take(ParseValue& item) {
-  Tree* tree = item.tree;
-  item.tree = nullptr;
-  return tree;
-}
-
-double value_of(PDEParserData& d, ParseValue& item) {
-  return d.constize(take(item), item.location, false);
-}
-
-BString text_of(ParseValue& item) {
-  BString text;
-  item.text_of(text);
-  return text;
-}
-
-// The source text from the start of one item to the end of another.
-BString text_between(PDEParserData& d, int first, int last) {
-  TextLoc range = d.values[first].location;
-  range.set_end(d.values[last].location);
-  BString text;
-  range.text(text);
-  return text;
-}
 
 // A new plot of the kind becomes the current plot, listed at where unless kept apart.
 Plot* begin_plot(PDEParserData& d, int kind, const TextLoc& where, bool listed = true) {

@@ -20,12 +20,17 @@
 #include "plot/PlotKinds.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "script/PDEItemValues.h"
 #include "script/PDEParserData.h"
 #include "symbolic/Modifier.h"
 
 namespace {
 
 using PDEParserActions::Routine;
+using PDEItemValues::take;
+using PDEItemValues::text_between;
+using PDEItemValues::text_of;
+using PDEItemValues::value_of;
 
 constexpr const char illegal_name_blank_text[] = "Illegal Name ";
 constexpr const char illegal_name_text[] = "Illegal Name";
@@ -50,16 +55,6 @@ constexpr double big = 1e300;
 
 bool is(const BString& name, const char* text) { return name.compare_nocase_text(text) == 0; }
 
-Tree* take(ParseValue& item) {
-  Tree* tree = item.tree;
-  item.tree = nullptr;
-  return tree;
-}
-
-double value_of(PDEParserData& d, ParseValue& item) {
-  return d.constize(take(item), item.location, false);
-}
-
 int integer_of(PDEParserData& d, ParseValue& item) {
   return static_cast<int>(value_of(d, item));
 }
@@ -69,14 +64,6 @@ double degrees_of(PDEParserData& d, ParseValue& item) {
   const bool radians = item.tree && (item.tree->bitflags & RADIANS);
   const double value = value_of(d, item);
   return radians ? value * 180 / M_PI : value;
-}
-
-BString text_between(PDEParserData& d, int first, int last) {
-  TextLoc range = d.values[first].location;
-  range.set_end(d.values[last].location);
-  BString text;
-  range.text(text);
-  return text;
 }
 
 [[noreturn]] void illegal_name(const ParseValue& name, const char* message) {
@@ -391,16 +378,10 @@ void on_list_header(PDEParserData& d, int base, int) {
   d.plot->titles.push(BString((std::string(text.c_str()) + " ").c_str()));
 }
 
-BString item_text(ParseValue& item) {
-  BString text;
-  item.text_of(text);
-  return text;
-}
-
 void on_region_number(PDEParserData& d, int base, int) {
   ParseValue& item = d.values[base + 1];
   PlotBase& b = base_of(d, item);
-  const BString text = item_text(item);
+  const BString text = text_of(item);
   const int n = integer_of(d, item);
   const Domain* domain = d.problem->domain;
   const int region = domain ? domain->find_region_tag(nullptr, n) : 0;
@@ -433,7 +414,7 @@ void on_layer_number(PDEParserData& d, int base, int) {
   ParseValue& item = d.values[base + 1];
   PlotBase& b = base_of(d, item);
   if (d.problem->dimension != 3) Parse_Error(item.location, illegal_qualifier_text);
-  const BString text = item_text(item);
+  const BString text = text_of(item);
   const int n = integer_of(d, item);
   if (!(n > 0 && n < surface_count(d))) Parse_Error(item.location, bad_layer_text);
   b.OnLayer.push(n);
@@ -584,7 +565,7 @@ void begin_export(PDEParserData& d, const ParseValue& header) {
 void export_first(PDEParserData& d, int base, int) {
   begin_export(d, d.values[base]);
   ParseValue& e = d.values[base + 2];
-  BString text = item_text(e);
+  BString text = text_of(e);
   d.plot->titles.push(text);
   d.plot_expressions.push(take(e));
   d.plot_labels.push(text);
@@ -592,7 +573,7 @@ void export_first(PDEParserData& d, int base, int) {
 
 void export_next(PDEParserData& d, int base, int) {
   ParseValue& e = d.values[base + 2];
-  BString text = item_text(e);
+  BString text = text_of(e);
   d.plot_expressions.push(take(e));
   d.plot_labels.push(text);
 }
