@@ -15,6 +15,7 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "geometry/DPoint.h"
+#include "eval/CellElement.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
@@ -107,6 +108,7 @@ TEST(PDEExpressionActions, DefaultNamesBecomeDefinitions) {
   slot->formulas = &formulas;
   Evaluator evaluator;
   evaluator.bind(&slot);
+  evaluator.cell->ndim = 2;  // vector operations take the dimension of the cell
   const Parameter& params = e.data.formulas().params;
   const Tree* r = params.get_definition(record->index, 0, 0);
   const Tree* theta = params.get_definition(e.record("THETA")->index, 0, 0);
