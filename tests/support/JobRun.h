@@ -30,6 +30,16 @@ inline void close_job_task(const TaskRecord& r) {
   closed_job() = thread;
 }
 
+// The stage table with the stages that are not built yet (meshing, analysis, solve) replaced
+// by ones that succeed at once, so that a job walks every state.
+inline JobStages passing_stages() {
+  JobStages stages;
+  stages.gridgen = [](PDEData*) { return static_cast<int>(PDEGridded); };
+  stages.analyze = [](PDEData*) { return static_cast<int>(PDEAnalyzed); };
+  stages.runjob = [](PDEData*) { return static_cast<int>(PDESolved); };
+  return stages;
+}
+
 class JobRun : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -71,5 +81,5 @@ protected:
   TempDir dir;
   std::string script;
   JobOptions options;
-  JobStages stages;
+  JobStages stages = passing_stages();
 };

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/ThreadTable.h"
+#include "job/PDEThread.h"
 #include "problem/TaskList.h"
 
 namespace {
@@ -27,8 +28,14 @@ void editmode(PageItem*, int mode) { record("editmode " + std::to_string(mode));
 void activetab(PageItem*, int flag) { record("activetab " + std::to_string(flag)); }
 void closejob(PageItem* page, PDEThread* thread) {
   record("closejob");
-  task_list().push(task_close_job, page, 0, thread, 0, nullptr, nullptr,
-                   current_thread_index(-1));
+  // The console program ends a job with its own task (37: join, free the record), the desktop
+  // closes the tab (8); neither is waited for, since the main thread joins the poster.
+  if (thread && thread->options.console)
+    task_list().push(task_destruct_pde, thread, 0, nullptr, 0, nullptr, nullptr,
+                     current_thread_index(-1));
+  else
+    task_list().push(task_close_job, page, 0, thread, 0, nullptr, nullptr,
+                     current_thread_index(-1));
 }
 void autoquit() { record("autoquit"); }
 }  // namespace PageStack

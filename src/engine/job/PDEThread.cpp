@@ -15,6 +15,7 @@
 #include "base/TraceGuard.h"
 #include "dense/MathWork.h"
 #include "job/JobState.h"
+#include "mesh/CompMesh.h"
 #include "expr/ThreadWorkspace.h"
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
@@ -172,10 +173,12 @@ void PDEThread::state_machine() {
     } catch (int n) {
       char text[160];
       snprintf(text, sizeof text, int_exception, n);
+      note_outcome(stop_exec);
       fprintf(debug_file_, "%s\n", text);
       Dialog::halt(page, "Exception", text);
       state.store(PDEDone);
     } catch (...) {
+      note_outcome(stop_exec);
       ::log_line("%s\n", unknown_exception);
       Dialog::halt(page, "Exception", unknown_exception);
       if (problem) {
@@ -257,6 +260,7 @@ void PDEThread::run_state() {
 }
 
 void PDEThread::pde_named() {
+  outcome.store(-1);
   shown_clock = 0;
   shown_cpu = 0;
   start_clock = GlobalData::clock_ms();
@@ -296,12 +300,17 @@ void PDEThread::pde_defined() {
   problem->stage = stage;
   problem->quiet = options.quiet || batch_child;
   problem->timing = options.timing;
+  problem->param_texts = options.param_texts;
+  problem->param_names = options.param_names;
   state.store(stages.parse(problem.get()));
   start_service_team();
 }
 
 void PDEThread::pde_done() {
   sync("PDEThread::run:pdedone");
+  // A run that reaches this point without an error or stop has ended normally.
+  note_outcome(0);
+  keep_summary();
   PageStack::editmode(page, edit_idle);
   if (!batch_child && problem && problem->stop_code.load() >= 1) log_elapsed_time(user_interrupt);
   if (problem && problem->AUTOTRANSFER && options.autotransfer) {
@@ -320,6 +329,9 @@ void PDEThread::pde_done() {
 
 void PDEThread::pde_close() {
   sync("PDEThread::run:pdeclose");
+  // Closed before the run was done (a script that cannot be opened, a close request).
+  note_outcome(stop_close);
+  keep_summary();
   Locker hold(close_lock, "PdeClose", index());
   stop_service_team("serviceshutdown");
   release_math_work(record());
@@ -346,12 +358,14 @@ void PDEThread::clear_autotransfer() {
 }
 
 void PDEThread::stop_with(const char* message, const char* trace, bool close_when_quiet) {
+  note_outcome(stop_exec);
   std::string text = std::string("***** ") + (message ? message : "") + "\n";
   log_line(text.c_str());
+  // The terminal gets the message; the logs get the traceback too.
+  if (options.console) printf("%s\n", text.c_str());
   if (trace) text += trace;
   ::log_line("%s\n", text.c_str());
   fprintf(debug_file_, "%s\n", text.c_str());
-  if (options.console) printf("%s\n", text.c_str());
   if (close_when_quiet && (batch_child || options.quiet)) {
     state.store(PDEClose);
   } else {
@@ -362,7 +376,23 @@ void PDEThread::stop_with(const char* message, const char* trace, bool close_whe
   clear_autotransfer();
 }
 
+void PDEThread::note_outcome(int32_t code) {
+  int32_t running = -1;
+  outcome.compare_exchange_strong(running, code);
+}
+
+void PDEThread::keep_summary() {
+  if (!problem) return;
+  summary_grid = problem->grid;
+  summary_error = problem->rms_error;
+  if (problem->mesh) {
+    summary_nodes = problem->mesh->nnodes;
+    summary_cells = problem->mesh->ncells;
+  }
+}
+
 void PDEThread::handle(const RTException& e) {
+  note_outcome(e.category());
   e.report(program_log_file(), "PDEThread");
   e.report(debug_file_, "PDEThread");
   const char* message = e.message() ? e.message() : "";
@@ -388,7 +418,8 @@ void PDEThread::handle(const RTException& e) {
       return;
     }
     case stop_parse:
-      if (options.console) printf("%s\n", message);
+      // The terminal names the script before the position, so the user knows which file.
+      if (options.console) printf("%s%s%s\n", e.info() ? e.info() : "", e.info() ? ": " : "", message);
       PDEPage::catch_parserror(page, nullptr, message);
       state.store(options.console ? PDEClose : PDEIdle);
       clear_autotransfer();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "base/BString.h"
 #include "base/BThread.h"
@@ -29,6 +30,9 @@ struct JobOptions {
   bool parse_only = false;            // -P: parse the script, then stop
   bool flush_log = false;             // -F: flush the job log after each line
   bool no_mesh_file = false;          // -N or -NM: never re-read the initial mesh file
+  // The command line's "-param" definitions (name=value) and their names, which the script's
+  // definitions may be redefined by.
+  std::vector<BString> param_texts, param_names;
 };
 
 class PDEThread : public BThread {
@@ -86,6 +90,12 @@ public:
   BTime start_time;
   BTime banner_time;
   std::atomic<int32_t> state{0};
+  // How the last run ended: -1 still running (or never run), 0 normally, else the category of
+  // the error or stop that ended it (1 for a run that could not start).
+  std::atomic<int32_t> outcome{-1};
+  // What the last run reached, kept for the closing summary after the record is gone.
+  int32_t summary_grid = 0, summary_nodes = 0, summary_cells = 0;
+  double summary_error = 0;
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;
@@ -123,6 +133,10 @@ private:
   // Ends the run with the error text in the job log and a halt box (close when quiet).
   void stop_with(const char* message, const char* trace, bool close_when_quiet);
   void clear_autotransfer();
+  // Sets outcome to code unless the run already has one.
+  void note_outcome(int32_t code);
+  // Copies the grid, counts and error of the record into the summary fields.
+  void keep_summary();
   void sync(const char* owner);
 
   void start_service_team();

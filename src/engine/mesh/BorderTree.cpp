@@ -131,6 +131,8 @@ double BorderTree::least(const DPoint3& p, double grow, double start) const {
   const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   double best = start;
   if (items.empty()) return best;
+  // No entry can go below its own spacing (grow and distances are never negative).
+  if (best <= smin_all) return best;
   // No growth: the distance plays no part (0 * d + s is s exactly).
   if (grow == 0) return std::min(best, smin_all + 0.0);
   int stack[128];

@@ -61,6 +61,7 @@ public:
   LVector2 fnodelist;  // per face: the nodes of its bounding edges, then its face nodes
   LVector2 fsidelist;  // per face: its sides of kind Face
   LVector2 fleglist;   // per face: its legs, those of its bounding edges included
+  LVector2 borderedges;  // per region: the domain edges of its border, as the 2D mesher found them
   int lastpercent = 0;  // the meshing progress last reported, in whole percent of `meshtarget`
   // The mesh of a surface of a layered domain by number (null when there is none).
   std::function<const CompMesh*(int surface)> surface_mesh;

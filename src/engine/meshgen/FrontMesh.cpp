@@ -5,6 +5,7 @@
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "meshgen/FrontIndex.h"
 #include "problem/PDEData.h"
 
 FrontMesh::FrontMesh(PDEData* problem, int boxed_, int parentcheck_, double maxangle_, double minangle_)
@@ -45,6 +46,7 @@ int FrontMesh::new_node(const DPoint3& p, int bdid) {
   const int n = CoreMesh::new_node(p, bdid);
   if (parent.length != nnodes) parent.resize(nnodes, std::max(nodelimit, nnodes));
   parent[n] = 0;
+  ++livenodes;
   return n;
 }
 
@@ -103,6 +105,7 @@ int FrontMesh::front_compress2() {
   TRACE_ROUTINE("FrontMesh::front_compress2");
   const int moved_nodes = node_compress(0, 1);
   const int moved_cells = cell_compress(0, 1);
+  if (index && index->ready()) index->rebuild(*this);
   return moved_nodes | moved_cells;
 }
 
@@ -122,8 +125,18 @@ void FrontMesh::remove(int a) {
     cells.push(b);
   }
   if (b >= 1 && b <= ncells) nabor(b, 2) = d;
-  if (p >= 1 && p <= nnodes) nodeflags[p] &= ~NodeFlag::LIVE;
+  kill_node(p);
   cellflags[a] &= ~CellFlag::LIVE;
+  if (index) {
+    index->segment_moved(a);
+    if (d >= 1 && d <= ncells) index->segment_moved(d);
+  }
+}
+
+void FrontMesh::kill_node(int n) {
+  if (n < 1 || n > nnodes || !(nodeflags[n] & NodeFlag::LIVE)) return;
+  nodeflags[n] &= ~NodeFlag::LIVE;
+  --livenodes;
 }
 
 void FrontMesh::null_check(int n1, int n2, int n3, int n4, int n5, int n6) {
@@ -132,7 +145,7 @@ void FrontMesh::null_check(int n1, int n2, int n3, int n4, int n5, int n6) {
     if (c <= 0 || !node_live(c)) continue;
     const LVector& cells = nodecells[c];
     if (cells.length == 0) {
-      nodeflags[c] &= ~NodeFlag::LIVE;
+      kill_node(c);
       continue;
     }
     int in = 0, out = 0;

@@ -24,6 +24,7 @@
 #include "vector/NVector.h"
 
 class Domain;
+class FrontIndex;
 
 class FrontMesh : public CoreMesh {
 public:
@@ -51,6 +52,14 @@ public:
   // Removes the null segments of a 2D front at up to six nodes (entries <= 0 are skipped): a
   // segment whose ends stand for one parent node.
   void null_check(int n1, int n2 = 0, int n3 = 0, int n4 = 0, int n5 = 0, int n6 = 0);
+  // Clears a node's LIVE bit, keeping the live count.
+  void kill_node(int node);
+
+  // Live nodes made by new_node and not yet killed (compaction keeps the count).
+  int livenodes = 0;
+  // The bins of a 2D mesher over this front (not owned): told of every segment that a
+  // removal reshapes, rebuilt by a compaction.
+  FrontIndex* index = nullptr;
 
   int16_t owner_thread = 0;
   CompMesh* parentmesh = nullptr;  // not owned

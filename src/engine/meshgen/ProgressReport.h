@@ -23,7 +23,7 @@ public:
   void sync() {}
 };
 
-class SidePanel {
+class MeshSidePanel {
 public:
   void report(int /*line*/, int64_t /*value*/) {}
 };
@@ -32,5 +32,5 @@ public:
 struct MeshProgress {
   Progress progress;
   StatusPlot statusplot;
-  SidePanel sidepanel;
+  MeshSidePanel sidepanel;
 };

@@ -13,7 +13,7 @@ public:
   std::atomic<double> EXCLUDERANGE{0};
   std::atomic<uint8_t> COORD_SUFFIX{0};
   std::atomic<uint8_t> FALLBACK{0};
-  std::atomic<uint8_t> FRONTCOMPRESS{0};
+  std::atomic<uint8_t> FRONTCOMPRESS{1};  // compress the 2D front between sweeps
   std::atomic<uint8_t> PLOTARCS{0};
   std::atomic<int32_t> default_feature_plot{0};  // what FEATUREPLOT = ON restores
   std::atomic<int32_t> default_iterative_method{0};

@@ -66,6 +66,7 @@ void PDEData::tick() {
 }
 
 void PDEData::test_interrupt(int /*thread*/) {
+  if (key_poll && thread) key_poll(this);
   std::atomic<int32_t>& word = *interrupt_source;
   const int32_t entry = word.load();
   if (entry == 0) return;

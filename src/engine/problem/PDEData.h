@@ -316,6 +316,9 @@ public:
   // (category 1); a close (3) or halt (4) read on entry sets 5 and raises category 101 or 108.
   // A close or halt that ends a pause is acted on at the next poll. Other values do nothing.
   void test_interrupt(int thread);
+  // The console program's keyboard poll, which test_interrupt runs first on a job's record
+  // (it may raise a close); unset in the desktop program and the tests.
+  static inline void (*key_poll)(PDEData* problem) = nullptr;
   // Writes the job log line with its time stamps (nothing without a job log).
   void log_elapsed_time(const char* text);
   // "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%d" to the job log;

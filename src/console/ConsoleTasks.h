@@ -1,0 +1,25 @@
+// The console program's task bodies: the main thread runs what job threads hand it through
+// the task queue (job end, key poll, heap reports, batch step, number prompt). The drawing
+// tasks and the synchronisation point are the engine's own.
+#pragma once
+
+#include "problem/TaskList.h"
+
+class PDEThread;
+
+// Task codes served by the console program itself (37, the job end, is the engine's
+// task_destruct_pde).
+enum ConsoleTask : int {
+  task_batch_run = 30,
+  task_heap_summary = 38,
+  task_heap_dump = 39,
+  task_key_poll = 40,
+  task_get_double = 48,
+};
+
+// Sets the console bodies in the list.
+void install_console_tasks(TaskList& list);
+
+// Called by task 37 once a job's thread has ended, before its record is freed (the closing
+// summary and the exit status read it); unset: nothing.
+extern void (*job_ended_hook)(PDEThread* thread);

@@ -1,0 +1,65 @@
+// Closing summaries of console jobs.
+#include "JobSummary.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "ConsoleIO.h"
+#include "base/GlobalData.h"
+#include "base/RTException.h"
+#include "job/PDEThread.h"
+
+namespace {
+
+int ended = 0;
+int failed = 0;
+
+bool exists(const BString& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+const char* outcome_text(int outcome) {
+  switch (outcome) {
+    case 0: return "ended normally";
+    case stop_parse: return "stopped by an error in the script";
+    case stop_close: return "closed before its run was done";
+    case stop_now:
+    case stop_quit: return "stopped by the user";
+    case -1: return "did not run";
+    default: return "stopped by an error";
+  }
+}
+
+std::string job_summary(const PDEThread& job, unsigned wall_ms) {
+  char time[80];
+  GlobalData::format_elapsed_ms(time, sizeof time, wall_ms);
+  char line[512];
+  std::string text;
+  snprintf(line, sizeof line, "DONE  %s: %s\n", job.name.c_str(), outcome_text(job.outcome.load()));
+  text += line;
+  snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, RMS error %.6g\n", time,
+           job.summary_grid, job.summary_nodes, job.summary_cells, job.summary_error);
+  text += line;
+  std::string files;
+  for (const BString* path : {&job.log_path, &job.plot_path, &job.debug_path}) {
+    if (!exists(*path)) continue;
+    files += files.empty() ? "  files: " : "\n         ";
+    files += path->c_str();
+  }
+  if (!files.empty()) text += files + "\n";
+  return text;
+}
+
+void note_job_end(PDEThread* job) {
+  ++ended;
+  if (job->outcome.load() != 0) ++failed;
+  if (job->batch_child) return;
+  const unsigned wall = job->start_clock ? GlobalData::clock_ms() - job->start_clock : 0;
+  console_print("%s", job_summary(*job, wall).c_str());
+}
+
+int jobs_ended() { return ended; }
+int jobs_failed() { return failed; }

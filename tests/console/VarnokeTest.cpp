@@ -1,0 +1,148 @@
+// Tests of the console program as users run it: the built Varnoke8n in a private folder with
+// its own home folder, its terminal output, its files and its exit status.
+#include "Varnoke.h"
+
+#include <fstream>
+#include <ftw.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+class VarnokeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/varnoke-console-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    mkdir((dir + "/home").c_str(), 0755);
+    std::ofstream(dir + "/plain.pde") << "TITLE 'plain'\nVARIABLES u\nDEFINITIONS k = 1\n"
+                                         "EQUATIONS u: div(k*grad(u)) = 0\nBOUNDARIES\nEND\n";
+    std::ofstream(dir + "/bad.pde") << "TITLE 'x'\nVARIABLES u\nEQUATIONS u: div(grad(u) = 0\nEND\n";
+  }
+  void TearDown() override { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+
+  // Runs the program in the folder with HOME there and no terminal; the output and status.
+  std::string run(const std::string& args) {
+    const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' '" VARNOKE8N "' " +
+                                args + " </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int status = pclose(pipe);
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+  }
+  std::string user_dir() const { return dir + "/home/Varnoke8user/"; }
+
+  std::string dir;
+  int code = -1;
+};
+
+}  // namespace
+
+TEST_F(VarnokeTest, WithoutArgumentNothingIsMadeAndTheStatusIsOne) {
+  EXPECT_EQ(run(""), "");
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(exists(dir + "/home/Varnoke8user"));
+}
+
+TEST_F(VarnokeTest, AMissingScriptIsReportedWithItsFullName) {
+  EXPECT_EQ(run("missing"), "Halt: Error: File " + dir + "/missing.pde Does not exist!\n");
+  EXPECT_EQ(code, 1);
+  struct stat info;
+  ASSERT_EQ(stat(user_dir().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_NE(read_file(user_dir() + "Q8console_debug.txt").find("ERROR: File " + dir + "/missing.pde Does not exist!\n"),
+            std::string::npos);
+}
+
+TEST_F(VarnokeTest, AParseOnlyRunEndsNormallyWithItsSummary) {
+  const std::string out = run("-P plain.pde");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(out.rfind("START  plain\nDONE  plain: ended normally\n  time ", 0), 0u) << out;
+  EXPECT_NE(out.find("  files: " + dir + "/plain_output/plain_log.txt\n"), std::string::npos) << out;
+  EXPECT_TRUE(exists(dir + "/plain_output/plain_log.txt"));
+}
+
+TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
+  const std::string out = run("-S plain");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("***** Error: \nMesh generation (the grid stage) is not built in this version.\nRun Halted.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("DONE  plain: stopped by an error\n"), std::string::npos) << out;
+}
+
+TEST_F(VarnokeTest, AScriptErrorNamesTheFileLineAndColumn) {
+  const std::string out = run("bad.pde");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("\n" + dir + "/bad.pde: Line 3 Col 26: "), std::string::npos) << out;
+  EXPECT_NE(out.find("DONE  bad: stopped by an error in the script\n"), std::string::npos) << out;
+}
+
+TEST_F(VarnokeTest, SwitchesWithoutAJobOrWithAnUnknownLetter) {
+  EXPECT_EQ(run("-E plain"), "No job to run.\n");
+  EXPECT_EQ(code, 0);
+  const std::string out = run("-Z -P plain");
+  EXPECT_EQ(out.rfind("Halt: Varnoke: Invalid Switch\nSTART  plain\n", 0), 0u) << out;
+  EXPECT_EQ(code, 0);
+}
+
+// The parameter list ends at the first word without "=", which is the script; a parameter
+// word reaches the parser, where a bad one is a script error.
+TEST_F(VarnokeTest, ParameterWordsGoToTheScriptsDefinitions) {
+  std::string out = run("-param k=2 m=3 plain -P");
+  EXPECT_EQ(code, 0) << out;
+  out = run("-P -param 'k=(2' plain");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("DONE  plain: stopped by an error in the script\n"), std::string::npos) << out;
+}
+
+// The example scripts are read whole (every section, the END) by a parse-only run; their
+// outputs go beside the copies made here.
+TEST_F(VarnokeTest, TheExampleScriptsParse) {
+  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape"}) {
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string out = run(std::string("-P ") + name);
+    EXPECT_EQ(code, 0) << name << "\n" << out;
+    EXPECT_NE(out.find(std::string("DONE  ") + name + ": ended normally\n"), std::string::npos) << out;
+  }
+}
+
+TEST_F(VarnokeTest, AHomeFolderThatCannotHoldTheUserFolderIsReported) {
+  rmdir((dir + "/home").c_str());
+  std::ofstream(dir + "/home") << "a file, not a folder";
+  const std::string out = run("plain");
+  EXPECT_NE(out.find("Halt: Error: Cannot create the directory " + dir + "/home/Varnoke8user"), std::string::npos) << out;
+  EXPECT_EQ(code, 1);
+}
+
+TEST_F(VarnokeTest, APlotFileIsNotRunAsAScript) {
+  std::ofstream(dir + "/old.pg8") << "binary";
+  EXPECT_EQ(run("old.pg8"), "Halt: Error: File " + dir + "/old.pg8 is a plot file: the console program runs scripts only.\n");
+  EXPECT_EQ(code, 1);
+}

@@ -1,0 +1,352 @@
+// Tests of meshing plane domains with the 2D front: a table of domains (square, L-shape, disc,
+// square with a hole, two regions on one interface, hourglass, interior fixed point) checked
+// for positive cells, exact area, Euler's count, the consistency check and bit-identical
+// reruns; the pinched-node split; bad boundaries; seeded generated domains.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/Domain.h"
+#include "mesh/CompMesh.h"
+#include "mesh/MeshTables.h"
+#include "meshgen/NodeFront2d.h"
+#include "problem/PDEData.h"
+#include "support/DialogRecord.h"
+#include "support/FrontFixture.h"
+#include "support/PolygonMeshing.h"
+#include "support/Raised.h"
+
+namespace {
+
+using namespace polygon_meshing;
+
+struct Quality {
+  double area = 0, min_angle = 180, max_angle = 0, min_cell = 1e300, max_cell = 0;
+  int V = 0, E = 0, T = 0;
+  std::string problem;
+};
+
+Quality measure(const CompMesh& mesh) {
+  Quality q;
+  std::set<std::pair<int, int>> edges;
+  for (int n = 1; n <= mesh.nnodes; ++n) q.V += mesh.node_live(n) ? 1 : 0;
+  for (int c = 1; c <= mesh.ncells; ++c) {
+    if (!mesh.cell_live(c)) continue;
+    ++q.T;
+    int v[3];
+    DPoint3 p[3];
+    for (int k = 0; k < 3; ++k) v[k] = mesh.nodix(c, k + 1), p[k] = mesh.pos[v[k]];
+    const double a = 0.5 * DPoint::cross(p[1] - p[0], p[2] - p[0]).z;
+    if (!(a > 0) && q.problem.empty()) q.problem = "cell " + std::to_string(c) + " not positive";
+    q.area += a;
+    q.min_cell = std::min(q.min_cell, a);
+    q.max_cell = std::max(q.max_cell, a);
+    for (int k = 0; k < 3; ++k) {
+      edges.insert({std::min(v[k], v[(k + 1) % 3]), std::max(v[k], v[(k + 1) % 3])});
+      const DPoint3 e1 = p[(k + 1) % 3] - p[k], e2 = p[(k + 2) % 3] - p[k];
+      const double ang = std::acos(std::clamp(DPoint::dot(e1, e2) / (DPoint::length(e1) * DPoint::length(e2)), -1.0, 1.0)) * 180 / M_PI;
+      q.min_angle = std::min(q.min_angle, ang);
+      q.max_angle = std::max(q.max_angle, ang);
+    }
+  }
+  q.E = static_cast<int>(edges.size());
+  return q;
+}
+
+// The invariants every meshed domain must keep.
+void expect_sound(const Meshing& s, double area, int holes, const char* label) {
+  const CompMesh& mesh = *s.mesh;
+  const Quality q = measure(mesh);
+  EXPECT_EQ(q.problem, "") << label;
+  EXPECT_NEAR(q.area, area, 1e-12 * std::max(1.0, area)) << label;
+  EXPECT_EQ(q.V - q.E + q.T, 1 - holes) << label;
+  // Reciprocal neighbours.
+  for (int c = 1; c <= mesh.ncells; ++c) {
+    if (!mesh.cell_live(c)) continue;
+    for (int k = 1; k <= 3; ++k) {
+      const int o = mesh.nabor(c, k);
+      if (o > 0) {
+        EXPECT_NE(mesh.nabor_index(o, c), 0) << label << " cell " << c;
+      }
+    }
+  }
+  // No unlinked node.
+  for (int n = 1; n <= mesh.nnodes; ++n)
+    if (mesh.node_live(n)) {
+      EXPECT_GT(mesh.nodecells[n].length, 0) << label << " node " << n;
+    }
+  // Every laid-out boundary segment is a side of one cell per include region beside it (so
+  // nothing overlaps the boundary), and every other side lies in two cells.
+  std::map<std::pair<int, int>, int> sides;
+  for (int c = 1; c <= mesh.ncells; ++c)
+    if (mesh.cell_live(c))
+      for (int k = 1; k <= 3; ++k) {
+        const int a = mesh.nodix(c, k), b = mesh.nodix(c, k % 3 + 1);
+        ++sides[{std::min(a, b), std::max(a, b)}];
+      }
+  auto include = [&](int r) { return r >= 1 && r <= s.d.regions.count && s.d.regions[r].kind == includereg; };
+  int boundary = 0;
+  for (int e = 1; e <= s.d.edges.count; ++e) {
+    const Edge& edge = s.d.edges[e];
+    const int want = (include(edge.left_region) ? 1 : 0) + (include(edge.right_region) ? 1 : 0);
+    const LVector& list = mesh.enodelist[e];
+    int a = 0;
+    for (int k = 1; k <= list.length; ++k) {
+      const int b = list[k];
+      if (!mesh.node_live(b)) continue;
+      if (a) {
+        const auto it = sides.find({std::min(a, b), std::max(a, b)});
+        EXPECT_EQ(it == sides.end() ? 0 : it->second, want) << label << " edge " << e;
+        if (want == 1 && it != sides.end()) ++boundary;
+      }
+      a = b;
+    }
+  }
+  int single = 0;
+  for (const auto& [side, count] : sides) {
+    EXPECT_LE(count, 2) << label;
+    single += count == 1;
+  }
+  EXPECT_EQ(single, boundary) << label << ": sides in one cell are boundary segments";
+}
+
+struct DomainCase {
+  const char* name;
+  std::function<void(Meshing&)> build;
+  double area;
+  int holes;
+};
+
+const std::vector<DomainCase>& domain_cases() {
+  static const std::vector<DomainCase> cases = {
+      {"unit square", [](Meshing& s) { s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }, 1.0, 0},
+      {"L-shape", [](Meshing& s) { s.d.polygon({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}); }, 3.0, 0},
+      {"disc", [](Meshing& s) { s.d.polygon(circle(0, 0, 1, 48)); }, area_of(circle(0, 0, 1, 48)), 0},
+      {"square with a hole",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         hole(s, {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}}, 1);
+       },
+       1 - 0.16, 1},
+      {"two regions",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+       },
+       2.0, 0},
+      {"hourglass", [](Meshing& s) { s.d.polygon({{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}); }, 2.0, 0},
+      {"fixed point",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.fixed_point(0.37, 0.41);
+       },
+       1.0, 0},
+  };
+  return cases;
+}
+
+TEST(Mesh2d, DomainTable) {
+  for (const DomainCase& c : domain_cases()) {
+    std::vector<double> first;
+    for (const bool scans : {false, true, false}) {
+      Meshing s;
+      s.scans = scans;
+      c.build(s);
+      ASSERT_TRUE(s.run()) << c.name;
+      expect_sound(s, c.area, c.holes, c.name);
+      EXPECT_EQ(s.pde.stop_code.load(), 0);
+      s.mesh->build_side_lists(false);
+      EXPECT_EQ(s.mesh->check_mesh("front", 0x13f, 0), "") << c.name;
+      // Reruns, and the scans in place of the bins, give the same mesh bit for bit.
+      std::vector<double> table;
+      for (int n = 1; n <= s.mesh->nnodes; ++n) table.insert(table.end(), {s.mesh->pos[n].x, s.mesh->pos[n].y});
+      for (int k = 1; k <= s.mesh->ncells; ++k)
+        for (int v = 1; v <= 3; ++v) table.push_back(s.mesh->nodix(k, v));
+      if (first.empty())
+        first = table;
+      else
+        EXPECT_TRUE(table == first) << c.name << (scans ? " scans" : " rerun");
+    }
+  }
+}
+
+TEST(Mesh2d, MeshAreaOfTheUnitSquare) {
+  Meshing s;
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  ASSERT_TRUE(s.run());
+  s.m->mesh_area();
+  EXPECT_NEAR(s.mesh->meshtarget, 1.0, 1e-15);
+}
+
+TEST(Mesh2d, TheHourglassNodeGetsOneTwin) {
+  PDEData pde;
+  CompMesh mesh(&pde);
+  mesh.set_dim_order(2, 1, 1);
+  NodeFront2d m(pde, &mesh, nullptr, 1, 1);
+  m.region = 1;
+  // Two triangles of one region touching at the target node P = (1, 1).
+  const Points at = {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}};
+  std::vector<int> t;
+  for (const auto& [x, y] : at) t.push_back(mesh.new_node({x, y, 0}, 0));
+  const int order[] = {0, 1, 2, 3, 4, 2, 0};
+  for (int k = 0; k + 1 < 7; ++k) m.activate(t[order[k]], t[order[k + 1]], 1, 1e-9);
+  EXPECT_EQ(m.nearcells[3].length, 4);
+  ASSERT_TRUE(m.bifurcate(nullptr));
+  ASSERT_EQ(m.front->nnodes, 6);
+  EXPECT_EQ(m.front->nodekind[6], 2) << "one twin";
+  EXPECT_EQ(m.front->parent[6], t[2]);
+  EXPECT_EQ(m.front->is_image_pair(3, 6), 1);
+  // Each copy moved by 1e-9 (g x (w - v)) into its own triangle: the bottom pair (in from
+  // (2,0), out to (0,0)) keeps node 3 and moves by 1e-9 (0, -2); the top pair by 1e-9 (0, 2).
+  EXPECT_EQ(m.front->pos[3].y, 1 - 2e-9);
+  EXPECT_EQ(m.front->pos[6].y, 1 + 2e-9);
+  EXPECT_EQ(m.front->pos[3].x, 1.0);
+  EXPECT_EQ(m.front->pos[6].x, 1.0);
+  m.front->resolve_nabors1();
+  EXPECT_EQ(front_fixture::front_problem(m), "");
+}
+
+TEST(Mesh2d, BadBoundariesStopWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(Meshing&)> build;
+    std::string text;
+  } cases[] = {
+      {"crossing",
+       [](Meshing& s) { s.d.polygon({{0, 0}, {1, 1}, {1, 0}, {0, 1}}); },
+       "Region 1 Boundaries cross at (0.5,0.5,0)"},
+      {"broken",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         const int e = s.d.edges.make_line_edge(s.d.joint(0, 0), s.d.joint(0.5, 0.5), s.d.domain.tolerances, BString());
+         s.d.edges[e].left_region = 1;
+       },
+       "Region 1 Boundary is broken at (0,0,0)"},
+  };
+  for (const Case& c : cases) {
+    Meshing s;
+    s.pde.quiet = true;
+    SCOPED_TRACE(c.name);
+    c.build(s);
+    EXPECT_EQ(raised([&] { s.run(); }), c.text) << c.name;
+  }
+}
+
+TEST(Mesh2d, LoopsLaidOverEachOtherAreRefused) {
+  // A second loop of the region inside the first, turning the same way: both fronts fill the
+  // inner square.
+  Meshing s;
+  s.pde.quiet = true;
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  const Points inner = {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}};
+  for (size_t i = 0; i < inner.size(); ++i) {
+    const auto [x0, y0] = inner[i];
+    const auto [x1, y1] = inner[(i + 1) % inner.size()];
+    const int e = s.d.edges.make_line_edge(s.d.joint(x0, y0), s.d.joint(x1, y1), s.d.domain.tolerances, BString());
+    s.d.edges[e].left_region = 1;
+  }
+  EXPECT_EQ(raised([&] { s.run(); }), "Region 1 Boundaries overlap at (0.35,0.3,0)");
+}
+
+TEST(Mesh2d, AFixedPointOutsideTheDomainIsAnErrorAtItsJoint) {
+  Meshing s;
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  s.fixed_point(5, 5);
+  EXPECT_NE(raised([&] { s.run(); }).find("Unlinked Node at (5,5)!\nIs it Outside Domain?"), std::string::npos);
+}
+
+TEST(Mesh2d, ZeroLengthPiecesAreSkipped) {
+  Meshing s;
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  s.duplicate_on = 1;
+  ASSERT_TRUE(s.run());
+  expect_sound(s, 1.0, 0, "a piece of no length");
+  int dead = 0;
+  for (int n = 1; n <= s.mesh->nnodes; ++n) dead += s.mesh->node_live(n) ? 0 : 1;
+  EXPECT_EQ(dead, 1) << "the second copy leaves the mesh";
+}
+
+// Seeded generated domains: star-shaped polygons, discs with holes, thin slivers, graded
+// spacing and small features. Invariants are asserted; the quality is reported.
+TEST(Mesh2d, GeneratedDomains) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  struct Family {
+    const char* name;
+    double min_angle = 180, max_angle = 0, size_ratio = 0, mean_min = 0;
+    int meshes = 0;
+  };
+  Family families[] = {{"star"}, {"disc with holes"}, {"sliver"}, {"graded"}, {"small feature"}};
+  for (int trial = 0; trial < 4; ++trial) {
+    for (Family& f : families) {
+      Meshing s;
+      double area = 0;
+      int holes = 0;
+      const std::string name = f.name;
+      if (name == "star") {
+        Points p;
+        const int n = 7 + static_cast<int>(u(rng) * 20);
+        for (int i = 0; i < n; ++i) {
+          const double t = 2 * M_PI * i / n, r = 0.5 + u(rng);
+          p.push_back({r * std::cos(t), r * std::sin(t)});
+        }
+        s.d.polygon(p);
+        area = area_of(p);
+      } else if (name == "disc with holes") {
+        const Points outer = circle(0, 0, 2, 40);
+        s.d.polygon(outer);
+        area = area_of(outer);
+        holes = 1 + static_cast<int>(u(rng) * 2);
+        for (int h = 0; h < holes; ++h) {
+          const Points inner = circle(-0.8 + 1.6 * h, 0.2 * u(rng), 0.3 + 0.2 * u(rng), 16);
+          hole(s, inner, 1);
+          area -= area_of(inner);
+        }
+      } else if (name == "sliver") {
+        const double w = 0.02 + 0.05 * u(rng);
+        const Points p = {{0, 0}, {1, 0}, {1, w}, {0, w}};
+        s.d.polygon(p);
+        s.spacing = [](double, double) { return 0.05; };
+        area = w;
+      } else if (name == "graded") {
+        const Points p = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        s.d.polygon(p);
+        const double k = 0.01 + 0.02 * u(rng);
+        s.spacing = [k](double x, double y) { return k + 0.2 * std::hypot(x, y); };
+        area = 1;
+      } else {
+        // A notch 10^-3 .. 10^-4 of the domain's size on one side.
+        const double e = std::pow(10.0, -3 - u(rng));
+        const Points p = {{0, 0}, {0.5, 0}, {0.5, e}, {0.5 + e, e}, {0.5 + e, 0}, {1, 0}, {1, 1}, {0, 1}};
+        s.d.polygon(p);
+        s.spacing = [e](double x, double y) { return std::max(e / 2, 0.1 * std::min(1.0, std::hypot(x - 0.5, y) * 0.5 + 1e-9)); };
+        area = area_of(p);
+      }
+      ASSERT_TRUE(s.run()) << f.name << " trial " << trial;
+      expect_sound(s, area, holes, f.name);
+      s.mesh->build_side_lists(false);
+      EXPECT_EQ(s.mesh->check_mesh("front", 0x13f, 0), "") << f.name;
+      const Quality q = measure(*s.mesh);
+      f.min_angle = std::min(f.min_angle, q.min_angle);
+      f.max_angle = std::max(f.max_angle, q.max_angle);
+      f.size_ratio = std::max(f.size_ratio, std::sqrt(q.max_cell / q.min_cell));
+      f.mean_min += q.min_angle;
+      ++f.meshes;
+    }
+  }
+  for (const Family& f : families) {
+    printf("%-16s meshes %d  min angle %.2f (mean of minima %.2f)  max angle %.2f  size ratio %.3g\n", f.name,
+           f.meshes, f.min_angle, f.mean_min / f.meshes, f.max_angle, f.size_ratio);
+    EXPECT_GT(f.min_angle, 5.0) << f.name;
+  }
+}
+
+}  // namespace
