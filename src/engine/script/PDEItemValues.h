@@ -1,5 +1,5 @@
-// What the plot actions read from value-stack items: the tree taken over, a constant value,
-// the item's source text and the text of a run of items.
+// What the plot actions read from value-stack items (the tree taken over, a constant value,
+// the item's source text, the text of a run of items) and the message they share.
 #pragma once
 
 #include "base/BString.h"
@@ -9,6 +9,9 @@ class ParseValue;
 class Tree;
 
 namespace PDEItemValues {
+// FROM ... TO and an ON region or surface exclude each other, in either order.
+constexpr const char from_and_on_text[] = "FROM and ON are mutually exclusive";
+
 // The item's tree, which the caller now owns; the item holds none.
 Tree* take(ParseValue& item);
 // The constant value of the item's tree (taken and freed); a parse error at the item when the

@@ -26,6 +26,7 @@
 namespace {
 
 using PDEParserActions::Routine;
+using PDEItemValues::from_and_on_text;
 using PDEItemValues::take;
 using PDEItemValues::text_between;
 using PDEItemValues::text_of;
@@ -34,7 +35,6 @@ using PDEItemValues::value_of;
 constexpr const char illegal_name_text[] = "Illegal name";
 constexpr const char mixed_forms_text[] = "Mixed Plot Time Forms";
 constexpr const char zero_interval_text[] = "ZERO time interval";
-constexpr const char from_and_on_text[] = "FROM and ON are mutually exclusive";
 constexpr const char too_many_vs_text[] = "Too many VS clauses";
 constexpr const char unsupported_form_text[] = "Unsupported PLOT Form";
 constexpr const char glcontour_text[] = "Illegal Expression for GLContour";

@@ -27,6 +27,7 @@
 namespace {
 
 using PDEParserActions::Routine;
+using PDEItemValues::from_and_on_text;
 using PDEItemValues::take;
 using PDEItemValues::text_between;
 using PDEItemValues::text_of;
@@ -36,7 +37,6 @@ constexpr const char illegal_name_blank_text[] = "Illegal Name ";
 constexpr const char illegal_name_text[] = "Illegal Name";
 constexpr const char bad_region_text[] = "Bad REGION number.";
 constexpr const char unknown_region_text[] = "Unknown REGION name.";
-constexpr const char from_and_on_text[] = "FROM and ON are mutually exclusive";
 constexpr const char illegal_qualifier_text[] = "Illegal PLOT Qualifier";
 constexpr const char bad_layer_text[] = "Bad LAYER number.";
 constexpr const char unknown_layer_text[] = "Unknown LAYER name.";
