@@ -304,6 +304,23 @@ TEST(PDEPlotActions, BadStatements) {
   }
 }
 
+TEST(PDEPlotActions, ThePaneLimitHoldsInTheDesktopProgramOnly) {
+  std::string plots = "PLOTS";
+  for (int i = 0; i < 2000; ++i) plots += "\nCONTOUR(u)";
+  ScriptRun desktop;
+  EXPECT_EQ(desktop.run(std::string(steady) + plots + " END"),
+            "category 100: Line 2001 Col 9: Too many plot panes.\nTry using non-GUI version Varnoke8n.");
+  ScriptRun console;
+  console.problem.console = true;
+  EXPECT_EQ(console.run(std::string(steady) + plots + " END"), "");
+  EXPECT_EQ(console.problem.plot_list->count, 2000);
+  // Exports take plot numbers too but never raise it.
+  std::string exports = "PLOTS";
+  for (int i = 0; i < 2000; ++i) exports += "\nTABLE(u)";
+  ScriptRun tables;
+  EXPECT_EQ(tables.run(std::string(steady) + exports + " END"), "");
+}
+
 TEST(PDEPlotActions, ThreeDimensionalPlotsNeedLocalization) {
   const std::string head =
       "COORDINATES CARTESIAN3 VARIABLES u EQUATIONS u: div(grad(u)) + 1 = 0 BOUNDARIES ";
