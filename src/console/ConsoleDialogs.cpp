@@ -60,6 +60,11 @@ void pause_quit(void*, const char* title, const char* text, bool) {
   if (!askyesno(titled(title, text).c_str(), true)) throw RTException(stop_quit);
 }
 
+// The console takes the first choice at once and prints nothing.
+int yesnodlg(const char*, const char*, const char*, const char*) { return 1; }
+
+void under_construction() { trap("UNDER CONSTRUCTION"); }
+
 }  // namespace Dialog
 
 // The console asks nothing: the value stays as it was.

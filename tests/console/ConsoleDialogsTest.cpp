@@ -1,5 +1,7 @@
 // Tests of the console prompts and messages: texts printed, words read, quiet answers.
+#include <pty.h>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +80,37 @@ TEST(ConsoleDialogsTest, PauseQuitStopsOnNoWithCategory255) {
   }
 }
 
+TEST(ConsoleDialogsTest, ThreeWayChoicesTakeTheFirstAndUnbuiltFeaturesTrap) {
+  ConsoleCapture terminal("2\n");
+  EXPECT_EQ(Dialog::yesnodlg("Save", "Yes", "No", "Cancel"), 1);
+  EXPECT_EQ(terminal.take(), "");
+  try {
+    Dialog::under_construction();
+  } catch (const RTException& e) {
+    EXPECT_EQ(e.category(), stop_exec);
+    EXPECT_STREQ(e.message(), "UNDER CONSTRUCTION");
+  }
+}
+
 TEST(ConsoleDialogsTest, GetDoubleLeavesTheValue) {
   double value = 2.5;
   Get_Double(nullptr, value, "Caption", "Prompt");
   EXPECT_EQ(value, 2.5);
+}
+
+// On a terminal: a typed line answers, and the end-of-input key (^D at a line start) answers no.
+TEST(ConsoleDialogsTest, AnswersTypedOnATerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FILE* typed = fdopen(slave, "r");
+  ASSERT_NE(typed, nullptr);
+  ConsoleCapture terminal;
+  console_io().in = typed;
+  ASSERT_EQ(write(master, "  yes\n", 6), 6);
+  EXPECT_TRUE(Dialog::askyesno("Go on", false));
+  ASSERT_EQ(write(master, "\x04", 1), 1);
+  EXPECT_FALSE(Dialog::askyesno("Go on", true));
+  EXPECT_EQ(terminal.take(), "Go on:\nContinue(y/n)? Go on:\nContinue(y/n)? ");
+  fclose(typed);
+  close(master);
 }

@@ -85,7 +85,8 @@ TEST_F(VarnokeTest, AParseOnlyRunEndsNormallyWithItsSummary) {
   EXPECT_EQ(code, 0) << out;
   EXPECT_EQ(out.rfind("START  plain\nDONE  plain: ended normally\n  time ", 0), 0u) << out;
   EXPECT_NE(out.find("  files: " + dir + "/plain_output/plain_log.txt\n"), std::string::npos) << out;
-  EXPECT_TRUE(exists(dir + "/plain_output/plain_log.txt"));
+  // The job log opens with the program's version line.
+  EXPECT_EQ(read_file(dir + "/plain_output/plain_log.txt").rfind("Varnoke Version 8.00/L64  ", 0), 0u);
 }
 
 TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {

@@ -66,6 +66,8 @@ void warning(void*, const char* title, const char* text, bool) {
   dialog_texts().push_back(std::string("warning ") + (title ? title : "") + ": " + (text ? text : ""));
 }
 void pause_quit(void*, const char*, const char* text, bool) { paused_texts().push_back(text ? text : ""); }
+int yesnodlg(const char*, const char*, const char*, const char*) { return 1; }
+void under_construction() { trap("UNDER CONSTRUCTION"); }
 }  // namespace Dialog
 
 void Get_Double(void*, double&, const char*, const char*) {}

@@ -14,17 +14,11 @@
 #include "eval/CellElement.h"
 #include "expr/Tree.h"
 #include "eval/EvaluatorStore.h"
+#include "eval/EvaluatorTexts.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
-namespace {
-
-constexpr const char* discontinuity_text =
-    "WARNING: A discontinuity has been detected in computing a Jacobian Matrix.\nThis can cause instability or slow "
-    "execution.\n";
-
-}  // namespace
 
 double Evaluator::eval_root(const Tree* tree) {
   TRACE_ROUTINE("Evaluator::eval_root");
@@ -98,7 +92,7 @@ void Evaluator::illegal_op(const Tree* node) {
 
 void Evaluator::discontinuity(const Tree* node, double then_value, double else_value) {
   char text[512];
-  snprintf(text, sizeof text, "%sValues %g::%g\n", discontinuity_text, then_value, else_value);
+  snprintf(text, sizeof text, "%sValues %g::%g\n", eval_texts::discontinuity, then_value, else_value);
   log_line("%s", text);
   PDEData* p = pde();
   const bool ask = !(p && (p->batch || p->quiet));

@@ -57,18 +57,6 @@ bool needs_location(int op) {
 }  // namespace
 
 // A scratch vector borrowed from the work stack for the duration of a scope.
-struct Evaluator::WorkVector {
-  Evaluator& e;
-  DVector& v;
-  explicit WorkVector(Evaluator& ev) : e(ev), v(take(ev)) {}
-  ~WorkVector() { --e.store->work_vectors_used; }
-  static DVector& take(Evaluator& ev) {
-    const int n = ev.store->work_vectors_used + 1;
-    if (ev.store->work_vectors.length < n) ev.store->work_vectors.Resize(n, 0);
-    ev.store->work_vectors_used = n;
-    return ev.store->work_vectors[n];
-  }
-};
 
 int Evaluator::checked_int(const Tree* node, double x) {
   if (!(x >= -2147483648.0 && x <= 2147483647.0)) {
@@ -97,15 +85,8 @@ double Evaluator::eval(const Tree* node) {
     case integrops:
       if (node->op == integral) return node->dc1 == 0 ? eval(node->left) * point->weight : 0;
       if (node->op == bintegral) {
-        const double v = eval(node->left);
-        const DPoint3& w = point->weighted_normal;
-        switch (node->dc1) {
-          case 0: return v * point->weight;
-          case 1: return v * w.x;
-          case 2: return v * w.y;
-          case 3: return v * w.z;
-          default: return v;
-        }
+        const double w = boundary_weight(node);
+        return w == 0 ? 0 : eval(node->left) * w;
       }
       illegal_op(node);
     case complexops:

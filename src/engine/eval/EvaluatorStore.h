@@ -4,6 +4,7 @@
 // the vector families. Everything grows on demand and keeps its capacity while it lives.
 #pragma once
 
+#include "dense/DMatrixV.h"
 #include "geometry/DPoint3Vector.h"
 #include "vector/DVector.h"
 #include "vector/DVector2.h"
@@ -18,4 +19,11 @@ struct EvaluatorStore {
   DPoint3Vector work_points;  // vector-valued common subexpressions by number
   DVector2 ba_vectors;      // array-valued common subexpressions by number
   DVector slice_work;       // one variable's coefficient slice of the cell
+  DMatrixV work_matrices;   // scratch matrices of the Jacobian forms, the first used in use
+  int work_matrices_used = 0;
+
+  EvaluatorStore() = default;
+  EvaluatorStore(const EvaluatorStore&) = delete;
+  EvaluatorStore& operator=(const EvaluatorStore&) = delete;
+  ~EvaluatorStore() { work_matrices.release_all(true); }
 };

@@ -2,6 +2,8 @@
 // operator evaluation); the evaluator's own internal header.
 #pragma once
 
+#include "dense/DMatrix.h"
+#include "eval/EvaluatorStore.h"
 #include "geometry/DPoint3Vector.h"
 #include "problem/Evaluator.h"
 #include "vector/DVector.h"
@@ -11,6 +13,9 @@ inline constexpr const char* normal = "NORMAL must be Evaluated on a Boundary.";
 inline constexpr const char* tangential = "TANGENTIAL must be Evaluated on a Boundary.";
 inline constexpr const char* illegal_cse_index = "Illegal common subexpression index";
 inline constexpr const char* illegal_cse_reference = "Illegal common subexpression reference";
+inline constexpr const char* discontinuity =
+    "WARNING: A discontinuity has been detected in computing a Jacobian Matrix.\nThis can cause instability or slow "
+    "execution.\n";
 }  // namespace eval_texts
 
 // Keeps the evaluator's current node pointing at the node being evaluated while a routine
@@ -40,3 +45,36 @@ void grow_store(V& v, int k, int step) {
   v.resize(k, (k + step - 1) / step * step);
   for (int i = old + 1; i <= k; ++i) v[i] = {};
 }
+
+// One slot of the evaluator's work-vector stack, taken for the guard's lifetime. The stack's
+// headers move when it grows, so routines that hold slots across nested calls make room first
+// (Evaluator::reserve_work).
+struct Evaluator::WorkVector {
+  Evaluator& e;
+  DVector& v;
+  explicit WorkVector(Evaluator& ev) : e(ev), v(take(ev)) {}
+  ~WorkVector() { --e.store->work_vectors_used; }
+  static DVector& take(Evaluator& ev) {
+    const int n = ev.store->work_vectors_used + 1;
+    if (ev.store->work_vectors.length < n) ev.store->work_vectors.Resize(n, 0);
+    ev.store->work_vectors_used = n;
+    return ev.store->work_vectors[n];
+  }
+};
+
+// One matrix of the evaluator's work-matrix stack (the matrices themselves never move).
+struct WorkMatrix {
+  EvaluatorStore& s;
+  DMatrix& m;
+  explicit WorkMatrix(EvaluatorStore& store) : s(store), m(take(store)) {}
+  ~WorkMatrix() { --s.work_matrices_used; }
+  WorkMatrix(const WorkMatrix&) = delete;
+  WorkMatrix& operator=(const WorkMatrix&) = delete;
+  static DMatrix& take(EvaluatorStore& store) {
+    const int n = store.work_matrices_used + 1;
+    if (store.work_matrices.limit() < n) store.work_matrices.extend(n);
+    if (store.work_matrices.length < n) store.work_matrices.length = n;
+    store.work_matrices_used = n;
+    return *store.work_matrices.slot(n);
+  }
+};

@@ -225,3 +225,10 @@ void Quadrature::fill_table() {
                                                      {2, 4}, {2, 4}, {3, 5}, {3, 5}, {3, 5}};
   for (int k = 1; k < quadrature_table_size; ++k) QuadratureTable[0][k].select(presets[k][0], presets[k][1]);
 }
+
+void QuadratureRelease::operator()(Quadrature* rule) const { delete rule; }
+
+void select_rule(std::unique_ptr<Quadrature, QuadratureRelease>& slot, int selector, int n) {
+  if (!slot) slot.reset(new Quadrature());
+  slot->select(selector, n);
+}

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include <memory>
+
+#include "problem/PDEData.h"
 #include "vector/DVector.h"
 
 // 1-based rows of five reals; row i column k (1..4) is the barycentric coordinate k of
@@ -60,3 +63,6 @@ constexpr int quadrature_table_size = 11;
 // The global rules [0..10][0..10]; row 0 column k is the rule of geometry basis kind k.
 // Null until Quadrature::build_table has run.
 extern Quadrature (*QuadratureTable)[quadrature_table_size];
+
+// Selects a rule of the problem record, creating it on first use (Quadrature::select).
+void select_rule(std::unique_ptr<Quadrature, QuadratureRelease>& slot, int selector, int n);

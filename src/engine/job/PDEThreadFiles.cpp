@@ -15,9 +15,6 @@
 
 namespace {
 
-// Stand-ins for the settings record's title and notice lines.
-constexpr const char* program_title = "Varnoke8";
-constexpr const char* program_notice = "\n";
 constexpr const char* not_writable =
     "Problem folder is not writable.\n Copy your script to a writable folder";
 
@@ -80,7 +77,8 @@ void PDEThread::open_logfile() {
       Fatal_Error(text.c_str());
     }
     const std::string when = now_text(start_time);
-    fprintf(log_file, "%s  Time:%s  %s\n", program_title, when.c_str(), platform::os_version());
+    fprintf(log_file, "%s  Time:%s  %s\n", global_data().version_line.c_str(), when.c_str(),
+            platform::os_version());
     fprintf(log_file, "Format:\n +   wall | charged | \n");
     fprintf(log_file, " +  clock |   CPU   | ...progress data...).\n");
   }
@@ -127,7 +125,8 @@ void PDEThread::run_banner() {
   const std::string rule(64, '=');
   BTime now;
   const std::string when = now_text(now);
-  fprintf(debug_file_, "\n%s\n===  %s  %s", rule.c_str(), program_title, program_notice);
+  fprintf(debug_file_, "\n%s\n===  %s  %s\n", rule.c_str(), global_data().version_line.c_str(),
+          global_data().rights.c_str());
   fprintf(debug_file_, "===  %s%s%s %s\n%s\n", folder.c_str(), name.c_str(), extension.c_str(),
           when.c_str(), rule.c_str());
   fflush(debug_file_);

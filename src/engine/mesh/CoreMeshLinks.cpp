@@ -98,6 +98,7 @@ int CoreMesh::fix_sidecell(int side, int old_cell, int new_cell) {
 }
 
 int CoreMesh::side_bdid(int cell, int k) const {
+  if (!validsides || cell < 1 || cell > sidix.I || k < 1 || k > sidix.J) return 0;
   const int s = sidix(cell, k);
   return s >= 1 && s <= nsides ? sbdid[s] : 0;
 }

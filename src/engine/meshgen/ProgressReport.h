@@ -1,19 +1,11 @@
-// The console forms of the desktop program's meshing gauge, node/cell status plot and status
-// side panel. The console shows none of them: each only keeps what it was last told, so the
-// meshers call one interface in both programs.
+// The console forms of the desktop program's node/cell status plot and status side panel, with
+// the meshing gauge (problem/Progress.h). The console shows none of them: each only keeps what
+// it was last told, so the meshers call one interface in both programs.
 #pragma once
 
 #include <cstdint>
 
-class Progress {
-public:
-  void update(double percent) {
-    ++updates;
-    last = percent;
-  }
-  int updates = 0;
-  double last = 0;
-};
+#include "problem/Progress.h"
 
 class StatusPlot {
 public:

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "geometry/DPoint.h"
@@ -25,6 +26,9 @@ class ThreadWorkspace;
 class EvaluatorPool;
 class DVector;
 class DVector2;
+class DMatrix;
+class BitVector;
+class LVector;
 struct EvaluatorStore;
 
 // The job thread's current-problem slot: evaluators and workspaces read the problem record
@@ -74,6 +78,59 @@ public:
   void fractional_power(const Tree* node, double x, double y);
   void discontinuity(const Tree* node, double then_value, double else_value);
 
+  // ---- Integration points and weights (EvaluatorWeights.cpp). The placement routines put
+  // the problem's cell, side or leg rule on the loaded cell; the helpers serve the upwind
+  // weights, the Jacobian blocks and the orientation of line integrals.
+  void volume_weights();
+  void surface_weights();
+  void leg_weights(int leg);
+  // Weight and weighted normal of one side point from its rule weight w (sign kept).
+  void surfw(BasisPoint& at, int side, int dimension, double w);
+  // One Galerkin weight vector of the current point, chosen by the node's dc1 or index.
+  void galerkin_weights(DVector& out, const Tree* node);
+  static double alpha_opt(double k, double v, double h, double dt);
+  // The largest |e . d| over the edges e between the cell's vertices.
+  double vsize(const DPoint3& d) const;
+  // m = a b^T (resized to length(a) x length(b) when its shape differs).
+  static void colrow(DMatrix& m, const DVector& a, const DVector& b);
+  double tangent_setup(int leg, int side);
+
+  // ---- Galerkin integrals and cell integrals (EvaluatorGalerkin.cpp).
+  void eval_vg(DVector& result, const Tree* form);
+  void vol_galerkin(DVector& result, const Tree* form);
+  double eval_sg(const Tree* form);
+  void surf_galerkin(DVector& result, const Tree* form, int side);
+  void leg_galerkin(DVector& result, const Tree* form, int leg);
+  double vol_integrate(const Tree* tree, bool weighted);
+  void square_integrate(double& s1, double& s2, const Tree* tree);
+  double side_integrate(const Tree* tree, int side, bool weighted);
+  double leg_integrate(const Tree* tree, int leg, bool weighted);
+  // A parameter's value; out (when given) receives its evaluated definition tree.
+  double eval_param(int number, const Tree** out = nullptr);
+  void upwind_weights(const Tree* D, const Tree* V, bool time_flag, double scale);
+
+  // ---- Basis arrays (EvaluatorBasisArray.cpp): the value of a derivative tree at the
+  // current point per basis function of the cell, or one entry when it does not depend on it.
+  void eval_ba(DVector& result, const Tree* tree);
+  void vscalar_ba(DVector& result, const Tree* node);
+  void unweighted_integral(DVector& result, const Tree* node);
+  void ba_binop(DVector& result, int op, const Tree* node, double blend);
+  // Size-mismatch reporters and the vector discontinuity prompt of the array forms.
+  [[noreturn]] void vector_mismatch(const Tree* node, const DVector& left, const DVector& right);
+  [[noreturn]] void vector_test_mismatch(const Tree* node, const DVector& v, int expected);
+  void vector_discontinuity(const DVector& then_value, const DVector& else_value, const Tree* node);
+
+  // ---- Element Jacobians (EvaluatorJacobian.cpp).
+  void eval_vj(DMatrix& result, const Tree* form);
+  void vol_jacobian(DMatrix& jm, const Tree* form);
+  // Each non-null matrix is the Jacobian of the form by the mesh coordinate x, y or z.
+  void motion_jacobian(DMatrix* jx, DMatrix* jy, DMatrix* jz, const Tree* form);
+  void field_global_jacobian(DMatrix& result, const Tree* form);
+  void eval_sj(DVector& result, const Tree* form);
+  void surf_jacobian(DMatrix& jm, const Tree* form, int side);
+  void leg_jacobian(DMatrix& jm, const Tree* form, int leg);
+  void global_field_jacobian(DVector& result, const Tree* tree, const BitVector* regions);
+
   // ---- Binding.
   void bind(ProblemSlot slot);
   void set_solution(SolutionSet* set, double at_time);
@@ -111,13 +168,14 @@ public:
   uint8_t vq_count = 0, sq_count = 0, lq_count = 0;
   double time = 0;
   SolutionSet* solution = nullptr;
-  const void* region_set = nullptr;
+  const BitVector* region_set = nullptr;  // regions of the unweighted integrals
+  int quad_index = 0;                     // the volume point being summed
   std::unique_ptr<CellElement> cell;
   BasisPoint* point = nullptr;
   const Tree* context = nullptr;
   const Tree* current = nullptr;
   int32_t power_warnings = 0;
-  const void* orientation = nullptr;
+  const LVector* orientation = nullptr;  // signed feature numbers of oriented pieces
   double tangent_sign = 1.0;
   // Set by an evaluation that met a function argument outside any call frame (which gives 0).
   bool unbound_argument = false;
@@ -145,4 +203,19 @@ private:
   const DPoint3* normal_of_point();
   const DPoint3* tangent_of_point();
   int checked_int(const Tree* node, double x);
+  // Recursive bodies of the array forms; the public entries make room on the work stack.
+  void vg(DVector& result, const Tree* form);
+  void ba(DVector& result, const Tree* tree);
+  void ba_special(DVector& result, const Tree* node);
+  void sj(DVector& result, const Tree* form);
+  void vj(DMatrix& result, const Tree* form);
+  void reserve_work(const Tree* tree);
+  // The point weight a boundary integral node selects by dc1 (w, or a weighted normal
+  // component; r and phi raise, other codes give 0).
+  double boundary_weight(const Tree* node);
+  double side_or_leg_integrate(const Tree* tree, int array, int count, bool weighted, int leg, int side);
+  void boundary_galerkin(DVector& result, const Tree* form, int array, int count);
+  void boundary_jacobian(DMatrix& jm, const Tree* form, int array, int count);
+  // The form's Jacobian block at every volume point, handed to add with the point's weight.
+  void volume_blocks(const Tree* form, const std::function<void(double, const DMatrix&)>& add);
 };

@@ -36,6 +36,10 @@ void warning(void* parent, const char* title, const char* text, bool flag = fals
 void halt(void* parent, const char* title, const char* text, int icon = 0);
 // Continue or stop; stopping raises RTException category 255.
 void pause_quit(void* parent, const char* title, const char* text, bool flag = false);
+// A choice of three labelled answers; returns 1, 2 or 3 (the console always answers 1).
+int yesnodlg(const char* title, const char* label1, const char* label2, const char* label3);
+// A feature that is not available: raises the run-time trap "UNDER CONSTRUCTION".
+[[noreturn]] void under_construction();
 }  // namespace Dialog
 
 // Asks for a number with the value as its initial text and stores the reply in value (the

@@ -19,6 +19,7 @@
 #include "problem/EquationGroup.h"
 #include "problem/EquationList.h"
 #include "problem/MaxErrRecord.h"
+#include "problem/Progress.h"
 #include "problem/SelectorSettings.h"
 #include "problem/VariableList.h"
 #include "expr/TreeVector.h"
@@ -30,6 +31,7 @@
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 #include "vector/NVector.h"
+#include "vector/PVector.h"
 
 class PDEData;
 
@@ -56,6 +58,13 @@ class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
 struct Viewpoint;     // the eye and view angles of 3D pictures
+class Drawing;        // a device-independent canvas
+class Quadrature;     // an integration rule (eval/)
+
+// Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
+struct QuadratureRelease {
+  void operator()(Quadrature* rule) const;
+};
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
 // (plot/, draw/).
@@ -103,6 +112,19 @@ public:
   std::vector<uint8_t> variable_flag;
   int first_basis = 1;                // the first basis index of the problem's basis record
   uint8_t integral_jacobian = 0;      // constraints and global equations are being built
+
+  // ---- What the equation analysis builds (Formulas::analyze_eq and its stages).
+  // The common-subexpression definitions of the analysed trees, numbered from 1; the
+  // definition nodes live in the trees, the table only points at them. Emptied per analysis.
+  PVector common_table;
+  // [equation variable][coupled variable], both 1-based: 1 where a Jacobian of the
+  // variable's equation by the coupled variable is nonzero. Only gains entries during a run.
+  std::vector<std::vector<uint8_t>> coupling_map;
+  int32_t point_equation_count = 0;  // field equations assembled as point equations
+  // The global items the equations, boundary conditions, initial values and initial time
+  // derivatives refer to (ascending item numbers).
+  NVector equation_fits, bc_fits, initial_fits, initial_dt_fits;
+  Progress progress;  // the analysis gauge ("Analyze Equations", ...)
 
   // ---- Job, mesh and solver state.
   // The user's stop request (102-108), written by the front end while the job runs.
@@ -215,6 +237,11 @@ public:
   double time_error = 0;
   RANTABLE* random = nullptr;          // the job's random table
   std::vector<double> cell_errors;  // combined errors by cell number of the last error measure
+  // The cell, side and leg integration rules, chosen from the dimension and order by the
+  // stage set-up (select_rule, eval/Quadrature.h); null until then.
+  std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
+  // Variables whose solution changed, read by the selective invalidation of the items.
+  std::vector<int> changed_variables;
 
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.
@@ -238,6 +265,11 @@ public:
   int32_t font_family = 0;  // 0 sans serif, 1 serif
   int32_t font_style = 0;   // bit 2 bold, bit 1 italic
   Domain* domain = nullptr;  // the problem domain, not owned here
+  // The Domain Review command: the domain builds show their intermediate domains and pause.
+  uint8_t domain_review = 0;
+  // The drawing of the domain displays (review pictures, error markers), handed to its window
+  // by FDrawing; null in the console program, where the displays go to a scratch drawing.
+  Drawing* domain_drawing = nullptr;  // not owned
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

@@ -94,8 +94,10 @@ Tree* differ_leafop(Modifier& m, Tree* leaf, int a) {
       }
       if (leaf->index != v) return constant(leaf, 0);
       const bool dot = leaf->op == vardot;
+      // The derivative of u.x by u is the basis function's x derivative: the coordinate
+      // tags stay on the basis leaf; only the variable tag goes.
       Tree::set_op(leaf, febasis, basis_slot(p, v));
-      leaf->clear_tags();
+      leaf->du1 = 0;
       return dot ? node2(mulop, leaf, node1(dotwate, nullptr, leaf), leaf) : leaf;
     }
     case globalvar: case globaldot: {

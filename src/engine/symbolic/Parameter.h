@@ -96,6 +96,10 @@ public:
   int capacity = 0;
   int self_region = 0;
   int self_param = 0;
+  // Where the last self-reference was found, region and layer kept apart (0: none), so the
+  // error can point at that very definition.
+  int self_at_region = 0;
+  int self_at_layer = 0;
   int name_width = 0;
   std::vector<std::unique_ptr<ParamDef>> entries;  // entries[p - 1] is parameter p
   std::vector<Table*> tables;                      // tables[k - 1] is table k (owned)
@@ -106,4 +110,5 @@ public:
 
 private:
   ParamDef& checked(int parameter) const;
+  int scan_region_ = 0, scan_layer_ = 0;  // the definition get_modifier is reading
 };

@@ -38,6 +38,8 @@ void Parameter::get_modifier(Tree* tree, NVector& set, int a, int p, int row, in
   auto self_reference = [&] {
     self_region = a;
     self_param = p;
+    self_at_region = scan_region_;
+    self_at_layer = scan_layer_;
   };
   switch (tree->op) {
     case arrayref: case matrixref: case farrayref: case param: case stageparam: case function:
@@ -84,7 +86,8 @@ void Parameter::get_modifier(Tree* tree, NVector& set, int a, int p, int row, in
 
 int Parameter::param_dependencies() {
   TRACE_ROUTINE("Parameter::param_dependencies");
-  self_region = self_param = 0;
+  self_region = self_param = self_at_region = self_at_layer = 0;
+  scan_region_ = scan_layer_ = 0;
   // Direct dependencies.
   for (int p = 1; p <= count; ++p) {
     ParamDef& d = *entries[p - 1];
@@ -102,13 +105,22 @@ int Parameter::param_dependencies() {
     } else if (d.global) {
       get_modifier(d.global, d.dependencies, 0, p, 0, 0);
       if (d.regional) {
-        for (int r = 1; r <= d.by_region.length; ++r)
+        for (int r = 1; r <= d.by_region.length; ++r) {
+          scan_region_ = r;
           get_modifier(d.by_region[r], d.dependencies, r, p, 0, 0);
-        for (int l = 1; l <= d.by_layer.length; ++l)
+        }
+        scan_region_ = 0;
+        for (int l = 1; l <= d.by_layer.length; ++l) {
+          scan_layer_ = l;
           get_modifier(d.by_layer[l], d.dependencies, l, p, 0, 0);
+        }
         for (int l = 1; l <= d.by_layer_region.length; ++l)
-          for (int r = 1; r <= d.by_layer_region[l].length; ++r)
+          for (int r = 1; r <= d.by_layer_region[l].length; ++r) {
+            scan_layer_ = l;
+            scan_region_ = r;
             get_modifier(d.by_layer_region[l][r], d.dependencies, l, p, 0, 0);
+          }
+        scan_region_ = scan_layer_ = 0;
       }
     }
   }

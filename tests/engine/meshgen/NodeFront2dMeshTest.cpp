@@ -149,6 +149,15 @@ const std::vector<DomainCase>& domain_cases() {
          s.fixed_point(0.37, 0.41);
        },
        1.0, 0},
+      // A fixed point of the second region close to the interface: the first region's front
+      // must leave it alone.
+      {"fixed point by an interface",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+         s.fixed_point(1.03, 0.52);
+       },
+       2.0, 0},
   };
   return cases;
 }
