@@ -60,10 +60,15 @@ class PlotBaseList;   // the shared plot domains
 struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
+struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
   void operator()(Quadrature* rule) const;
+};
+// Frees the range record of the problem record (the body lives with the ranges, solve/).
+struct RangesRelease {
+  void operator()(VariableRanges* ranges) const;
 };
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
@@ -220,6 +225,11 @@ public:
   double current_time = 0;
   SolutionSet* older_solutions[3] = {nullptr, nullptr, nullptr};
   LVector vcofnum;
+  // The order selection's results: per variable its order and basis number; the working
+  // order of the stage, and whether some variable was held below the order it asked for.
+  LVector vorder, vbasisid;
+  int32_t working_order = 1;
+  uint8_t order_reduced = 0;
   std::vector<std::vector<uint8_t>> varactive;
   uint8_t activity(int variable, int region) const {
     if (variable < 1 || variable >= static_cast<int>(varactive.size())) return 1;
@@ -240,6 +250,8 @@ public:
   // The cell, side and leg integration rules, chosen from the dimension and order by the
   // stage set-up (select_rule, eval/Quadrature.h); null until then.
   std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
+  // The variables' ranges and error scales (solve/Measure.h), made by the first range pass.
+  std::unique_ptr<VariableRanges, RangesRelease> ranges;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 

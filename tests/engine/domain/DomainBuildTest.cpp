@@ -4,15 +4,19 @@
 // history points are checked against the domain; face references are found or are an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "domain/Face.h"
+#include "draw/Drawing.h"
 #include "plot/HistoryPlot.h"
 #include "plot/PlotList.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
 #include "support/DialogRecord.h"
+#include "support/DrawTexts.h"
 #include "support/PolygonDomain.h"
 #include "support/PrintCapture.h"
 #include "support/Raised.h"
@@ -231,6 +235,26 @@ TEST(DomainBuild, MovingEdgesCurveWhereTheirCoordinateBCIsNotConstant) {
   EXPECT_NE(d.edges[2].flags & edge_curve, 0u);
   EXPECT_EQ(d.edges[3].flags & edge_curve, 0u) << "no BC set";
   d.problem.formulas = nullptr;
+}
+
+TEST(DomainBuild, DomainReviewShowsEachRegionAndTheBoundariesWithPauses) {
+  BuildFixture d;
+  d.problem.quiet = false;
+  d.problem.domain_review = 1;
+  Drawing drawing;
+  d.problem.domain_drawing = &drawing;
+  const int r = d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  d.regions[r].tag = 4;
+  d.regions[r].name.assign_text("core");
+  d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+  d.fit(0);
+  paused_texts().clear();
+  EXPECT_EQ(d.domain.build_2d_domain(), 1);
+  EXPECT_EQ(paused_texts(), (std::vector<std::string>{"Region 4\ncore", "Region 2", "Domain Boundaries"}));
+  const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
+  for (const char* caption : {"Region 4 core", "Region 2", "Domain Boundaries"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+  d.problem.domain_drawing = nullptr;
 }
 
 TEST(DomainBuild, MarkerPausesOnlyWhenSomeoneCanAnswer) {

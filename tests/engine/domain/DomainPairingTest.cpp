@@ -98,6 +98,40 @@ TEST(DomainPairing, UnmatchedPeriodicBoundariesAreLocatedErrors) {
   }
 }
 
+TEST(DomainPairing, ArcImagesMustShareTheMappedCentre) {
+  struct Case {
+    double cx, cy;
+    std::string error, log;
+  };
+  const Case cases[] = {
+      {5, 0, "", ""},
+      {5.2, 0.2,
+       "category 100: Line 0 Col 0: Periodic Arc Centers Don't Match\nClick 'Controls|Domain "
+       "Review' to examine domain.",
+       "ARC CENTER (0,0,0) MAPS TO (5,0,0) IMAGE CENTER IS (5.2,0.2,0)\n"},
+  };
+  for (const Case& c : cases) {
+    PolygonDomain d;
+    const int a = d.joint(1, 0), b = d.joint(0, 1);
+    const int ia = d.joint(6, 0), ib = d.joint(5, 1);
+    d.fit(0);
+    Tolerances& tol = d.domain.tolerances;
+    const int master = d.edges.make_arc_edge(a, b, 0, 1, {0, 0, 0}, 0, 0, tol, TextLoc(), BString());
+    const int image =
+        d.edges.make_arc_edge(ia, ib, 0, 1, {c.cx, c.cy, 0}, 0, 0, tol, TextLoc(), BString());
+    translation(d.domain, 5, 0);
+    d.joints[a].add_image(1);
+    d.joints[b].add_image(1);
+    d.edges[master].add_image(1);
+    std::string log;
+    EXPECT_EQ(raised([&] { d.domain.periodic_edges(); }, &log), c.error);
+    if (c.error.empty())
+      EXPECT_EQ(d.domain.maps[0].edgepairs.lookup(master), image);
+    else
+      EXPECT_NE(log.find(c.log), std::string::npos) << log;
+  }
+}
+
 TEST(DomainPairing, FacesMatchTheirImageAsSetsOfEdgesPerLoop) {
   for (bool complete : {true, false}) {
     PolygonDomain d;
