@@ -283,6 +283,19 @@ TEST(Mesh2d, ZeroLengthPiecesAreSkipped) {
   EXPECT_EQ(dead, 1) << "the second copy leaves the mesh";
 }
 
+TEST(Mesh2d, NearlyCoincidentBoundaryNodesMeshWithAWarning) {
+  Meshing s;
+  s.pde.quiet = false;
+  paused_texts().clear();
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  s.duplicate_on = 1;
+  s.duplicate_gap = 1e-8;  // above the merge tolerance, below 1e-6 of the links
+  ASSERT_TRUE(s.run());
+  expect_sound(s, 1.0, 0, "nearly coincident");
+  ASSERT_FALSE(paused_texts().empty());
+  EXPECT_NE(paused_texts()[0].find("Sheet 0 Node 5 Duplicates Node 6"), std::string::npos) << paused_texts()[0];
+}
+
 // Seeded generated domains: star-shaped polygons, discs with holes, thin slivers, graded
 // spacing and small features. Invariants are asserted; the quality is reported.
 TEST(Mesh2d, GeneratedDomains) {
