@@ -13,6 +13,9 @@
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
 #include "script/PDEInitialActions.h"
+#include "script/PDEListActions.h"
+#include "script/PDEPlotActions.h"
+#include "script/PDEPlotQualifiers.h"
 #include "script/PDEPointActions.h"
 #include "script/PDERegionActions.h"
 #include "script/PDESelectActions.h"
@@ -81,6 +84,9 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEPathActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERegionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEBCActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEListActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEPlotActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
   return table;
 }
 
