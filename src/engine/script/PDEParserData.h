@@ -281,8 +281,6 @@ public:
   void start_boundary_state();
   int nextregion(int kind, const TextLoc& where);
   void endregion(const TextLoc& where);
-  // "Duplicated Domain component Name" when a loop, region, layer or surface has the name.
-  void uniquename(const BString& name, const TextLoc& where);
   // The end of the BOUNDARIES section: the last region ends, fillets are made.
   void boundaries_end(const TextLoc& where);
   // Boundary conditions.

@@ -1,7 +1,6 @@
 // Regions of the BOUNDARIES section: the region record and its per-region tables when a
 // region opens, its surface BC sets and the check that every declared parameter is defined
-// in it when it ends, the name space shared by loops, regions, layers and surfaces, and the
-// end of the section.
+// in it when it ends, and the end of the section.
 #include <algorithm>
 #include <cstdio>
 
@@ -19,8 +18,6 @@
 
 namespace {
 
-constexpr const char duplicate_name_format[] =
-    "Duplicated Domain component Name: %s\nComponent names must be unique.";
 constexpr const char undefined_in_region_format[] =
     "%s is undefined in region %d\nProvide a definition in that region,or declare a default "
     "value in Definitions";
@@ -51,16 +48,6 @@ void PDEParserData::start_boundary_state() {
   loop_labels.clear();
   label_loops.clear();
   label_active.clear();
-}
-
-void PDEParserData::uniquename(const BString& name, const TextLoc& where) {
-  Domain& d = domain();
-  if (d.loops->find_loop_name(name) || d.find_region_name(name) || d.find_layer_name(name) ||
-      d.find_sheet_name(name)) {
-    char text[400];
-    snprintf(text, sizeof text, duplicate_name_format, name.c_str());
-    Parse_Error(where, text);
-  }
 }
 
 int PDEParserData::nextregion(int kind, const TextLoc& where) {
@@ -144,5 +131,6 @@ void PDEParserData::endregion(const TextLoc& where) {
 void PDEParserData::boundaries_end(const TextLoc&) {
   // The last region has ended with its own reduction.
   end_path();
-  domain().filletize();
+  Domain& d = domain();
+  if (d.edges && d.joints) d.filletize();
 }
