@@ -11,19 +11,16 @@
 #include "eval/EvaluatorStore.h"
 #include "eval/Quadrature.h"
 #include "eval/SolutionSet.h"
+#include "job/Control.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "support/EvalFixtures.h"
 
-// Selects the problem's three rules for dimension d and polynomial order (1..3).
+// Selects the problem's rules for dimension d and polynomial order (1..3), as a stage does.
 inline void select_rules(PDEData& p, int d, int order) {
-  static const int cell_counts[4][3] = {{0, 0, 0}, {5, 5, 5}, {4, 7, 13}, {5, 15, 15}};
-  static const int side_counts[4][3] = {{0, 0, 0}, {2, 3, 5}, {3, 3, 4}, {4, 7, 7}};
-  static const int leg_counts[3] = {3, 3, 4};
-  const int o = order - 1;
-  select_rule(p.cell_rule, d, cell_counts[d][o]);
-  select_rule(p.side_rule, d - 1, side_counts[d][o]);
-  select_rule(p.leg_rule, 1, leg_counts[o]);
+  p.dimension = d;
+  p.working_order = order;
+  Control::set_quadratures(&p);
 }
 
 struct IntegrationBench {
@@ -35,7 +32,6 @@ struct IntegrationBench {
   // kind overrides the mesh's basis; rule_order 0 takes the basis order.
   IntegrationBench(int d, int order, const std::vector<DPoint3>& vertices, int kind = 0, int rule_order = 0)
       : one(d, order, vertices, false, kind) {
-    slot->dimension = d;
     slot->variable_count = 1;
     select_rules(*slot, d, rule_order ? rule_order : order);
     ev.bind(&slot);

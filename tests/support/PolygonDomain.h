@@ -15,6 +15,17 @@ struct PolygonDomain : DomainRecords {
     domain.tolerances.fuzz = 1e-9;
     domain.tolerances.jointx = domain.tolerances.jointy = domain.tolerances.jointz = 1e-9;
   }
+  // Fits the tolerance record to the joints' box as the parser would, with the explicit merge
+  // distance (gridlock and per-axis joint tolerances), 0 for the fitted fuzz.
+  void fit(double merge) {
+    for (int j = 1; j <= joints.count; ++j) {
+      const DPoint3& p = joints[j].position;
+      domain.tolerances.bounds.include3(p.x, p.y, p.z);
+    }
+    domain.tolerances.mergedist = domain.tolerances.xmergedist = merge;
+    domain.tolerances.ymergedist = domain.tolerances.zmergedist = merge;
+    domain.tolerances.fit_to_size();
+  }
   // The joint at (x, y), made once.
   int joint(double x, double y) {
     const int j = joints.find_joint({x, y, 0}, {1e-12, 1e-12, 1e-12});

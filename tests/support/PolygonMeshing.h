@@ -30,7 +30,8 @@ struct Meshing {
   std::unique_ptr<NodeFront2d> m;
   Spacing spacing = [](double, double) { return 0.1; };
   bool scans = false;
-  int duplicate_on = 0;  // an edge whose first inner node is laid out twice
+  int duplicate_on = 0;  // an edge whose first inner node is laid out twice,
+  double duplicate_gap = 0;  // this far further along the edge
 
   // Lays out the edges and meshes; the mesher's result.
   bool run() {
@@ -62,7 +63,7 @@ struct Meshing {
         mesh->nodescale[n] = spacing(y.x, y.y);
         list.push(n);
         if (e == duplicate_on && list.length == 2) {
-          const int twin = mesh->new_node(y, e);
+          const int twin = mesh->new_node(y + (duplicate_gap / L) * (q - p), e);
           mesh->nodekind[twin] = EntityKind::Edge;
           mesh->nodescale[twin] = mesh->nodescale[n];
           list.push(twin);

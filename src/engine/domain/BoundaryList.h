@@ -41,6 +41,15 @@ public:
     if (n < 1 || n > count) Exec_Error(bad_number);
     return *slots[n];
   }
+  // Deletes record n (1..count): the later records move down one place and take their new
+  // numbers. Only the edge merge uses it; every other record stays for the life of the list.
+  void remove(int n) {
+    if (n < 1 || n > count) Exec_Error(bad_number);
+    slots.erase(slots.begin() + n);
+    slots.emplace_back();
+    --count;
+    for (int i = n; i <= count; ++i) slots[i]->number = i;
+  }
   // Deletes every record and the array.
   void release() {
     slots.clear();

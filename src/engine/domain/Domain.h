@@ -20,6 +20,8 @@
 
 class BCTable;
 class DLinearTable;
+class Drawing;
+struct DRect2;
 class EdgeList;
 class Evaluator;
 class FaceList;
@@ -90,8 +92,10 @@ public:
   int find_region(double x, double y) const { return find_region(DPoint3{x, y, 0}); }
   // find_region at p, then at p shifted by +dx, +dy, -dx and -dy in turn.
   int find_region(const DPoint3& p, double dx, double dy) const;
-  // Every region's box from its loops' edges, widened by 0.001 of its extent.
+  // Every region's box from its loops' edges, widened by 0.001 of its extent, and the line
+  // edges' y ranges that test_region skips lines by (both are current after this call).
   void bound_regions();
+  std::vector<DPoint2> line_yranges;  // by edge number; (1, 0) for other curves
   // Every joint's region list from its edges' regions (fixed points also by location).
   void find_reglist();
   int find_region_name(const BString& name) const;
@@ -170,6 +174,65 @@ public:
   // restore_joints puts the saved positions back.
   void joints_to_cartesian(DPoint3Vector& saved);
   void restore_joints(const DPoint3Vector& saved);
+
+  // ---- Edge surgery: joints on edges and crossings split edges, duplicate edges merge.
+  // Cuts the edge at the joint (the new edge runs from the old start to the joint) and puts
+  // the new edge into every loop beside the old one; the new edge's number.
+  int split_edge(int edge, int joint);
+  // Splits edges at the joints on them and at their crossings until nothing changes.
+  void split_edges();
+  // Merges edge |removed| into edge |kept| and deletes it, renumbering the later edges;
+  // loop entries removed become kept, -removed become -kept. BC sets are combined.
+  void replace_edge(int removed, int kept, BCTable& table, int nvars);
+  // Merges duplicate edges, then (CHECK_DUP_REGIONS) rejects regions declared twice; 0.
+  int merge_edges(BCTable& table, int nvars);
+
+  // ---- The 1D and 2D builds: a domain ready for the mesher. Both return 1; failures raise.
+  int build_1d_domain();
+  int build_2d_domain();
+  // The common analysis of a 2D (sheet or layer) domain: surgery, tagging, BCs, materials.
+  void domain_analysis2(Evaluator* evaluator);
+  // Left and right regions of every edge by probes beside its middle; edges inside one
+  // region become features (GHOST_BOUNDARIES) or die, edges outside every region die.
+  void tag_edges();
+  // Joint, edge and face pairs of every periodic map and the masters' propagation order.
+  void periodic_joints();
+  void periodic_edges();
+  void periodic_faces();
+  // Every HISTORY point must lie in the domain or within 0.01 of its extent of an edge.
+  void check_history_points(Evaluator* evaluator);
+  // The signed entry of the face in the first region listing it; a face no region lists is
+  // an internal error.
+  int get_face_reference(int face) const;
+  // Moving meshes: edges (faces) whose mesh-coordinate BC is not constant become curved.
+  void warp_edges();
+  void warp_faces();
+  // Sizes the problem's "varactive" [variable][region] from the regions' activity bytes and
+  // "gvaractive" to the global variables.
+  void fill_varactive() const;
+
+  // ---- Drawing on a canvas (colours are palette indices; 0 black, below 0 region colours).
+  void show_edge(Drawing& d, int edge, int colour, bool labels) const;
+  // Every edge of every region's loops; box is the frame the caller set up.
+  void show_domain(Drawing& d, const DRect2& box, int colour, bool labels) const;
+  void show_region(Drawing& d, int region, bool labels) const;
+  // Shows the domain with the marker text at p and offers a pause with the message; quiet
+  // and batch runs skip the pause so the caller raises its own located error. Returns 0.
+  int show_marker(const DPoint3& p, const char* marker, const char* message) const;
+  // The domain's x-y box from the tolerance record's bounds.
+  DRect2 xy_box() const;
+  // A review picture on the problem's domain drawing: region r alone with labels, or for 0
+  // the whole domain framed and coloured by region; the caption is written in its corner.
+  void review_picture(int region, const char* caption) const;
+
+  static constexpr const char* review_text = "\nClick 'Controls|Domain Review' to examine domain.";
+
+  // The joints and the edges that have a periodic master, in propagation order (roots first).
+  LVector pjoints, pedges;
+  // Work counts of the last split_edges (the benchmark reports where the time goes).
+  struct SurgeryCounts {
+    int64_t joint_tests = 0, pair_tests = 0, crossings = 0, scans = 0, splits = 0;
+  } surgery_counts;
 
   int32_t dimension = 0;
   int32_t featurepasses = 2;

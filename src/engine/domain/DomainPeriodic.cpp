@@ -24,7 +24,6 @@ constexpr const char* singular_map =
 constexpr const char* not_affine =
     "Periodic Boundary Transformation is not Affine\nTransformations must be linear";
 constexpr const char* outside = "Fixed Point is Outside Domain!";
-constexpr const char* review = "\nClick 'Controls|Domain Review' to examine domain.";
 constexpr const char* exterior_jump = "JUMP condition on exterior boundary";
 
 DPoint3 apply(const DTransform& t, const DPoint3& p) {
@@ -137,7 +136,7 @@ void Domain::qualify_joints() {
       if (edge.alive() && (edge.start == j || edge.end == j)) joint.alive = 1;
     }
     if (joint.flags & joint_fixpoint) {
-      if (find_region(joint.position) == 0) Parse_Error(joint.where, outside, review);
+      if (find_region(joint.position) == 0) Parse_Error(joint.where, outside, Domain::review_text);
       joint.alive = 1;
     }
   }

@@ -23,7 +23,15 @@ int Domain::test_region(const DPoint3& p, int region) const {
     const Loop& loop = (*loops)[std::abs(r.loops[i])];
     for (int j = 1; j <= marks.length; ++j) marks[j] = 0;
     for (int k = 1; k <= loop.edges.length; ++k) {
-      const int c = (*edges)[std::abs(loop.edges[k])].ray_cross(p, marks);
+      const int n = std::abs(loop.edges[k]);
+      // A line whose y range lies above or below p can neither cross the ray nor hold p.
+      // The compact ranges spare the reads of the edge and its joints: point location on
+      // large loops is bound by memory traffic, not arithmetic.
+      if (line_yranges.size() == static_cast<size_t>(edges->count) + 1) {
+        const DPoint2& y = line_yranges[static_cast<size_t>(n)];
+        if (y.x <= y.y && (p.y < y.x || p.y > y.y)) continue;
+      }
+      const int c = (*edges)[n].ray_cross(p, marks);
       if (c == 0) return 0;
       if (c > 0) ++crossings;
     }
@@ -60,6 +68,12 @@ int Domain::find_region(const DPoint3& p, double dx, double dy) const {
 
 void Domain::bound_regions() {
   if (!regions || !loops || !edges) return;
+  // The line edges' y ranges for test_region, taken with the region boxes it also relies on.
+  line_yranges.assign(static_cast<size_t>(edges->count) + 1, DPoint2{1, 0});
+  for (int n = 1; n <= edges->count; ++n) {
+    const Edge& e = (*edges)[n];
+    if (e.type == line_edge) line_yranges[static_cast<size_t>(n)] = DPoint2{e.box[1], e.box[4]};
+  }
   for (int n = 1; n <= regions->count; ++n) {
     Region& r = (*regions)[n];
     double b[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};

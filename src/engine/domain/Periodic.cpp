@@ -13,17 +13,17 @@ Periodic::Periodic() {
 
 Periodic::~Periodic() { Free_Tree(&Pmap); }
 
-int Periodic::partner(const LVector& first, const LVector& second, int record) {
-  for (int i = 1; i <= first.length && i <= second.length; ++i) {
-    if (first[i] == record) return second[i];
-    if (second[i] == record) return first[i];
+int Periodic::partner(const PairList& pairs, int record) {
+  for (int i = 1; i <= pairs.count; ++i) {
+    if (pairs.key(i) == record) return pairs.value(i);
+    if (pairs.value(i) == record) return pairs.key(i);
   }
   return 0;
 }
 
 void Periodic::print_map(FILE* file) const {
   fprintf(file, " [map %d: %d joint pairs, %d edge pairs, %d face pairs]", number,
-          joints1.length, edges1.length, faces1.length);
+          jointpairs.count, edgepairs.count, facepairs.count);
 }
 
 bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) const {

@@ -26,11 +26,11 @@ public:
   Periodic(const Periodic&) = delete;
   Periodic& operator=(const Periodic&) = delete;
 
-  // The partner of a record in pairs (first[i], second[i]); 0 when the record is in no pair.
-  static int partner(const LVector& first, const LVector& second, int record);
-  int partner_joint(int j) const { return partner(joints1, joints2, j); }
-  int partner_edge(int e) const { return partner(edges1, edges2, e); }
-  int partner_face(int f) const { return partner(faces1, faces2, f); }
+  // The partner of a record in the (master, image) pairs; 0 when the record is in no pair.
+  static int partner(const PairList& pairs, int record);
+  int partner_joint(int j) const { return partner(jointpairs, j); }
+  int partner_edge(int e) const { return partner(edgepairs, e); }
+  int partner_face(int f) const { return partner(facepairs, f); }
   // The map's own listing: " [map N: J pairs, E pairs, F pairs]".
   void print_map(FILE* file) const;
 
@@ -40,7 +40,6 @@ public:
   bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
 
   int number = 0;
-  LVector joints1, joints2, edges1, edges2, faces1, faces2;
   uint8_t flag = 0;      // 1 for the z-periodic map of a layered domain
   Tree* Pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
   // The map proper: skipped while inactive; per variable a weight (positive periodic, else

@@ -24,6 +24,11 @@ int find_magic(PDEData* problem, const char* name);  // parameter number, 0 when
 void initialize_plots(PDEData* problem);
 // Every control of the record at its default, before the script's SELECT section.
 void preset(PDEData* problem);
+// The effective order, local coefficient count and basis of every variable from its declared
+// order and the working order; returns the largest order (the working order without variables).
+int order_selection(PDEData* problem);
+// The cell, side and (3D) leg rules of the dimension and the working order.
+void set_quadratures(PDEData* problem);
 // Texts of the parse stage.
 inline constexpr const char* open_error_title = "ERROR";
 inline constexpr const char* open_error = "Can't Open File: ";

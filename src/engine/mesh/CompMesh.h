@@ -1,22 +1,190 @@
-// The computational mesh: the core mesh with the lists that tie mesh nodes, sides and legs to
-// the domain's joints, edges and faces, and the placement of the boundary nodes of the edges.
+// The computational mesh: the core mesh with the numbering of the solution coefficients on
+// its entities, the bookkeeping that keeps those numbers in step with every creation, copy,
+// deletion and compaction of an entity, the conversion of solutions between bases, and the
+// lists that tie mesh nodes, sides and legs to the domain's joints, edges and faces.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "geometry/TetraMeasure.h"
+#include "geometry/TriangleMeasure.h"
 #include "mesh/CoreMesh.h"
+#include "text/BStringVector.h"
+#include "vector/DVector2.h"
 #include "vector/LVector2.h"
+#include "vector/PVector.h"
 
 class Evaluator;
 
 class CompMesh : public CoreMesh {
 public:
-  explicit CompMesh(PDEData* problem) : CoreMesh(problem) {
-    meshkind = 1;
-    keepscale = 1;  // boundary layout and front spacing read `nodescale`
-  }
+  // The record's mesh: node scales kept and periodic images carried (both 1 for the problem
+  // record's own mesh).
+  explicit CompMesh(PDEData* problem, int keep_scales = 1, int imaging = 1);
+  ~CompMesh() override;
   void pause_quit(const char* message, int code) override;
+  void test_interrupt() override;
+
+  // ---- Basis and whole-mesh operations.
+  // Order 0 takes the preferences' default order; a geometric order of 0 or less takes the
+  // order below 3, else 2. Every element workspace of the mesh is bound again.
+  void set_basis(int dim, int order, int geometric_order);
+  // The structure, geometry and per-entity arrays of another mesh (not its coefficients);
+  // a nonzero flag word runs check_mesh "MESH COPY" afterwards.
+  std::string copy_mesh(const CompMesh& source, int check_flags);
+  void clear_edge_lists();
+  void print_sizes(const char* label);
+
+  // ---- Coefficient numbering. Kinds: 1 node, 2 side, 3 leg, 4 cell.
+  int new_coeff(int kind, int slot, int entity);
+  void kill_coeff(int coefficient);
+  // Numbers every coefficient once: nodes, cells, sides, legs; nothing when already built.
+  void build_coefficients();
+  // Local coefficients whose entity is in the entity mask and whose level is at most `level`.
+  int select_coefficients(LVector& list, int mask, int level) const;
+  // The node record (five reals, coordinate k at [k]) of local coefficient a in the cell: the
+  // alternate record when the cell sees the coefficient's side or leg reversed.
+  const double* coefficient_descriptor(int a, int cell, const BasisDescriptor* of_basis,
+                                       int* alternate = nullptr) const;
+  void side_coefficients(LVector& list, int cell, int side);
+  int leg_coefficients(LVector& list, int cell, int leg) const;
+  // Entry `coefficient` of solution vector i becomes values[i] (1-based).
+  void set_coefficient_values(int coefficient, const DVector& values);
+  void add_elements(const LVector& cells, CellElementArray& array);
+  void print_coefficients(FILE* file) const;
+  void print_selection(FILE* file, int mask, int level) const;
+  void print_cell_selections(FILE* file, const LVector& cells, const LVector& masks, int level) const;
+  void selection_names(BStringVector& names, int mask, int level) const;
+  // The kind word of a coefficient kind ("NULL", "Node", "Side", "Leg ", "Cell").
+  static const char* kind_word(int kind);
+
+  // ---- Basis conversion and split interpolation.
+  // Renumbers every coefficient for the mesh's new basis, carrying the values of the slots
+  // both bases share.
+  void convert_coefficients(const BasisDescriptor* old_basis, const BasisDescriptor* new_basis);
+  // Values of the new coefficients of the listed cells from the old elements; 1 when every
+  // point lay inside an old element (within tolerance).
+  int interpolate_split(const LVector& cells, const LVector& masks, DVector& areas, CellElementArray& old,
+                        int choice);
+  // Element coefficients from per-coefficient point values, every shared entity taken from
+  // the first cell that holds it; cells of one material when material >= 1.
+  // Input and output hold one vector per field, indexed by coefficient; the output is sized
+  // like the input and its entries not determined stay 0.
+  int convert_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, int material);
+  // The same cell by cell without sharing: local coefficient j of a cell takes its input from
+  // coefficient tables[j][cell]; each field keeps its first counts[k] element coefficients.
+  int element_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, const LVector2& tables,
+                             const LVector& counts);
+
+  // ---- Modification list of contact splitting.
+  void push_modlist(int cell, int side, int node1, int node2);
+  void pop_modlist(int& cell, int& side, int& node1, int& node2);
+  int next_modlist(int& cell, int& side, int& node1, int& node2);
+  void clear_modlist();
+  void print_modlist();
+
+  // ---- Node merging that keeps a boundary node.
+  int merge_side_nodes(int keep, int drop, int cell1, int cell2, LVector& list);
+  int merge_leg_nodes(int keep, int drop, LVector& list, LVector& list2);
+
+  // ---- Trap reports: log lines always; messages (shown and returned) while `trapping`.
+  std::string trapnodeimage(int node, int image);
+  std::string trapcellimage(int cell, int image);
+  std::string trapsideimage(int side, int image);
+  std::string trapulist(int vector);
+  std::string trapcoefref(int kind, int slot, int entity, int coefficient);
+  std::string trapmeshdof(int live, int dead);
+  // Always raises.
+  [[noreturn]] void trapdeadcell(const char* label, int entity, int cell);
+  // Consistency of the periodic image links (no text when they agree).
+  std::string check_periodics();
+  // The numbering invariants: vector lengths, references in range, one reference per live
+  // coefficient, live references plus dead words equal to meshdof.
+  std::string check_coefficients();
+
+  // ---- Overridden slots.
+  void print_extra(FILE* file, const char* title) override;
+  void print_cell_extra(FILE* file, int cell, int* width) override;
+  int print_node_extra(FILE* file, int node, int* width) override;
+  void print_side_extra(FILE* file, int side, int* width) override;
+  void print_leg_extra(FILE* file, int leg, int* width) override;
+  void more_cells(int n, int capacity) override;
+  int new_cell(int region) override;
+  void delete_cell(int cell) override;
+  void copy_cell(int to, int from) override;
+  void more_nodes(int n, int capacity) override;
+  int new_node(const DPoint3& p, int bdid) override;
+  void delete_node(int node) override;
+  void copy_node(int to, int from) override;
+  void more_sides(int n, int capacity) override;
+  int new_side(int c1, int c2) override;
+  void delete_side(int side) override;
+  void copy_side(int to, int from) override;
+  void more_legs(int n, int capacity) override;
+  int new_leg(int c1, int c2) override;
+  void delete_leg(int leg) override;
+  void copy_leg(int to, int from) override;
+  void add_element(int cell, CellElementArray& array) override;
+  void load_elements(const LVector& cells, CellElementArray& array) override;
+  void load_element1(int cell, CellElementArray& array) override;
+  void load_element_pair(int a, int b, CellElementArray& array) override;
+  int side_walk_stop(int side) override;
+  // The verbose switch is the flag.
+  int mesh_compress(int mask, int flag) override;
+  int cell_compress(int mask, int flag) override;
+  int node_compress(int mask, int flag) override;
+  int side_compress(int mask, int flag) override;
+  int leg_compress(int mask, int flag) override;
+  void load_element(CellElement& e, int cell) override;
+  // Flag words add 0x100 (coefficients) and 0x200 (periodic maps) to the core checks; the
+  // report level is the largest of the argument and the PERIODICS and COMPMESH levels.
+  std::string check_mesh(const char* label, int flags, int level) override;
+
+  // ---- Coefficient bookkeeping: entry [slot][entity] of a kind's list is a coefficient.
+  LVector2 nodecoflist, cellcoflist, sidecoflist, legcoflist;
+  int meshdof = 0;
+  int cofcapacity = 0;
+  int cofstep = 16384;
+  // The solution vectors ("ucof", entries DVector*, owned by the problem record), their names,
+  // the coefficients of an element each takes, the first vector of each variable, the
+  // variable of each vector and one real per variable.
+  PVector ucoflist;
+  BStringVector ucofid;
+  LVector ucofnum, firstu, varno;
+  DVector uav;
+  NVector ucofflags;  // kind bits 0-2, slot 6-7, level 8-9, 0x1000 duplicated data; 0 dead
+  LVector ucofindex;  // the entity that carries the coefficient, 0 once killed
+  uint8_t built = 0;
+
+  // ---- Per-entity arrays.
+  DVector measure;
+  DPoint3Vector nodevel;  // while `moving`
+  LVector sideimage;      // while `imaging`: the image side, 0 none
+  // Relinking data of refinement and mesh motion (only while `relinking`).
+  uint8_t relinking = 0;
+  DVector refarea;
+  TriangleMeasureVector circles, xcircles;
+  TetraMeasureVector spheres;
+  BitVector revcells[2], revnodes[2], revallinks, relinkedlegs;
+
+  // ---- Work lists.
+  LVector snodes, slegs;
+  DVector2 vslices;
+  LVector selection;
+  LVector klist, flist;
+  DVector Alist;
+  LVector modcells, modsides, modnode1, modnode2;
+  std::unique_ptr<CellElementArray> elements;  // the mesh's element array
+  uint8_t solving = 0;  // set by the run stage when the solution starts
+  int import_count = 0, import_reported = 0, import_step = 0, import_total = 0;
+  uint8_t debug_compmesh = 0, debug_refine = 0, debug_coefficients = 0;
+
+  static constexpr const char* coefficient_mismatch = "Coefficient list mismatch";
+  static constexpr const char* bad_alternate = "Bad alternate coefficient type";
+  static constexpr const char* corrupt_image_map = "Corrupt Periodic Image  Map";
 
   // ---- Boundary node layout of one live edge.
   // Ordinary placement from the domain's sampling of the edge: every interval holds the same
@@ -82,6 +250,14 @@ public:
   static constexpr const char* no_surface_table_grid = "Surface Table Is Not Two-Dimensional";
 
 private:
+  // The common end of the traps: the trace chain to the log, then (while `trapping`) the
+  // message shown and returned.
+  std::string shown_trap(const std::string& text);
+  // The computational mesh's per-entity arrays brought to the core counts and capacities.
+  void fit_cell_arrays();
+  void fit_node_arrays();
+  void fit_side_arrays();
+  void fit_leg_arrays();
   // The node of a joint taken out of the free joint-node list for an edge's end.
   int take_joint_node(int edge, int joint);
   // Edge e's region check with its log line; the region the edge is laid out on.

@@ -44,6 +44,7 @@ struct DPlane;
 // The cell workspace of the evaluation code (eval/CellElement.h); the mesh holds its own one
 // by pointer, so this header stays below the evaluation layer.
 class CellElement;
+class CellElementArray;
 
 // ((p1 - p0) x (p2 - p0)) . (p3 - p0) / 6.
 double tet_volume(const DPoint3& p0, const DPoint3& p1, const DPoint3& p2, const DPoint3& p3);
@@ -175,10 +176,11 @@ public:
   virtual int new_leg(int c1, int c2);
   virtual void delete_leg(int leg);
   virtual void copy_leg(int to, int from);
-  virtual void add_element(int /*cell*/) {}
-  virtual void load_elements() {}
-  virtual void load_element1(int /*cell*/) {}
-  virtual void load_element_pair(int /*a*/, int /*b*/) {}
+  // Element loading into an element array (the computational mesh fills them).
+  virtual void add_element(int /*cell*/, CellElementArray& /*array*/) {}
+  virtual void load_elements(const LVector& /*cells*/, CellElementArray& /*array*/) {}
+  virtual void load_element1(int /*cell*/, CellElementArray& /*array*/) {}
+  virtual void load_element_pair(int /*a*/, int /*b*/, CellElementArray& /*array*/) {}
   // Linearization made sub-cells: row i of kcells lists the sub-cells of parent cell i.
   virtual void after_linearize(const LMatrix& /*kcells*/) {}
   virtual int side_walk_stop(int /*side*/) { return 0; }

@@ -6,6 +6,7 @@
 
 #include "base/TraceGuard.h"
 #include "draw/Drawing.h"
+#include "draw/FDrawing.h"
 #include "draw/Palette.h"
 #include "draw/PlotStyle.h"
 #include "draw/Viewpoint.h"
@@ -19,9 +20,6 @@ using namespace mesh_tables;
 namespace {
 
 DPoint2 xy(const DPoint3& p) { return {p.x, p.y}; }
-
-// Hands a finished debug picture to the window that shows it; the console program has none.
-void swap_redraw(Drawing&) {}
 
 int black() { return process_palette().black; }
 
@@ -160,7 +158,7 @@ void CoreMesh::show_dbmesh(Drawing& d, const DRect2& window, const char* x_label
       d.text_at(xy(cell_point(c, e)), text);
     }
   }
-  swap_redraw(d);
+  FDrawing::swap_redraw(d);
 }
 
 void CoreMesh::draw_node_boxes(Drawing& d, double s) {

@@ -120,6 +120,10 @@ public:
   FrontIndex index;
   // Bins the present front (a no-op when scans are in use).
   void index_front();
+  // The fixed points the moves may link to: those of the region being meshed (set by
+  // meshgen); without it every fixed point of the domain.
+  LVector region_fixed;
+  bool region_fixed_set = false;
 
   static constexpr const char* bad_link = "Bad Link at (%g,%g,%g)";
   static constexpr const char* broken_boundary = "Region %d Boundary is broken at (%g,%g,%g)";
@@ -141,6 +145,9 @@ private:
   void region_failure(const char* text, const DPoint3& at);
   // The bound on the moves of the current region (from its area), and its state.
   bool growth_exceeded(DPoint3& at);
+  // Starts the bound of a growth from the present front.
+  void start_growth();
+  bool growing_ = false;
   double region_area_ = 0;
   double area_made_ = 0;  // mapped area of the cells made since growth began
   bool growth_failed_ = false;

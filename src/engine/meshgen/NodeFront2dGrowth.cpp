@@ -313,9 +313,22 @@ bool NodeFront2d::growth_exceeded(DPoint3& at) {
   return false;
 }
 
+void NodeFront2d::start_growth() {
+  // The area the front encloses (in the mapped plane): the most the region's cells may cover.
+  const FrontMesh& f = *front;
+  region_area_ = 0;
+  for (int s = 1; s <= f.ncells; ++s)
+    if (f.cell_live(s))
+      region_area_ += 0.5 * DPoint::cross(mapped_point(fpos(f.nodix(s, 1))), mapped_point(fpos(f.nodix(s, 2))));
+  area_made_ = 0;
+  growth_failed_ = false;
+}
+
 int NodeFront2d::linkup(Evaluator* evaluator) {
   TRACE_ROUTINE("NodeFront2d::linkup");
   FrontMesh& f = *front;
+  // A call of its own (not within a growth) bounds its moves by the present front.
+  if (!growing_) start_growth();
   node_resize();
   int total = 0;
   const bool compress = global_settings().FRONTCOMPRESS != 0;
@@ -379,17 +392,13 @@ bool NodeFront2d::growfront2(const char* name, int r, Evaluator* evaluator) {
       if (s > 0 && std::isfinite(s)) f.nodescale[a] = s;
     }
   lens_factor = 0.5;
-  // The area the front encloses (in the mapped plane): the most the region's cells may cover.
-  region_area_ = 0;
-  for (int s = 1; s <= f.ncells; ++s)
-    if (f.cell_live(s))
-      region_area_ += 0.5 * DPoint::cross(mapped_point(fpos(f.nodix(s, 1))), mapped_point(fpos(f.nodix(s, 2))));
-  area_made_ = 0;
-  growth_failed_ = false;
+  start_growth();
+  growing_ = true;
   while (linkup(evaluator) > 0) {
   }
   f.front_compress2();
   if (f.livenodes > 0 && job.dimension == 2 && !growth_failed_) linkup(evaluator);
+  growing_ = false;
   if (growth_failed_) {
     char text[300];
     snprintf(text, sizeof text, recursive_gridding, growth_at_.x, growth_at_.y);

@@ -161,10 +161,16 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
       const LVector& list = target->enodelist[e];
       for (int k = 1; k <= list.length; ++k) border.put(list[k], target->nodescale[list[k]]);
     }
+    // Only the region's own fixed points may be linked: one of a neighbouring region lies
+    // inside the lens of a vertex on the interface as well.
+    region_fixed.length = 0;
+    region_fixed_set = true;
     for (int k = 1; k <= domain->free_joint_nodes.length; ++k) {
       const int fp = domain->free_joint_nodes[k];
-      if (fp >= 1 && fp <= target->nnodes && domain->find_region(target->pos[fp]) == i)
+      if (fp >= 1 && fp <= target->nnodes && domain->find_region(target->pos[fp]) == i) {
         border.put(fp, target->nodescale[fp]);
+        region_fixed.push(fp);
+      }
     }
     border_changed();
     curvature_limit = domain->sheetcount > 0 && gradsheet && curvsheet &&
@@ -219,6 +225,7 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
       return false;
     }
   }
+  region_fixed_set = false;
   target->resolve_nabors2();
   check_nabors();
   if (job.stop_code.load() > 0) return false;

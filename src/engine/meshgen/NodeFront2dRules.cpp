@@ -219,6 +219,7 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
     f.nodescale[a] = target->nodescale[P];
     f.null_check(prev, a, next);
     domain->free_joint_nodes.remove_ordered(P);
+    region_fixed.remove_ordered(P);
     for (const int x : {a, prev, next}) vertex_data(x, evaluator);
     return true;
   }
@@ -362,9 +363,10 @@ int NodeFront2d::close_node(const DPoint3& p, const DPoint3& q, const DPoint3& r
       if (front->node_live(x)) consider(x);
   }
   int fixed = 0;
-  if (domain)
-    for (int i = 1; i <= domain->free_joint_nodes.length; ++i) {
-      const int fp = domain->free_joint_nodes[i];
+  const LVector* fixed_points = region_fixed_set ? &region_fixed : domain ? &domain->free_joint_nodes : nullptr;
+  if (fixed_points)
+    for (int i = 1; i <= fixed_points->length; ++i) {
+      const int fp = (*fixed_points)[i];
       if (fp >= 1 && fp <= target->nnodes && accepts(target->pos[fp])) fixed = fp;
     }
   return fixed ? -fixed : found;

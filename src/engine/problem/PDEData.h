@@ -58,11 +58,17 @@ class PDEThread;      // the job thread that owns the record
 class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
+class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
+struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
   void operator()(Quadrature* rule) const;
+};
+// Frees the range record of the problem record (the body lives with the ranges, solve/).
+struct RangesRelease {
+  void operator()(VariableRanges* ranges) const;
 };
 
 // Frees a plot list of the problem record; each body lives with its list's class (plot/).
@@ -217,6 +223,11 @@ public:
   double current_time = 0;
   SolutionSet* older_solutions[3] = {nullptr, nullptr, nullptr};
   LVector vcofnum;
+  // The order selection's results: per variable its order and basis number; the working
+  // order of the stage, and whether some variable was held below the order it asked for.
+  LVector vorder, vbasisid;
+  int32_t working_order = 1;
+  uint8_t order_reduced = 0;
   std::vector<std::vector<uint8_t>> varactive;
   uint8_t activity(int variable, int region) const {
     if (variable < 1 || variable >= static_cast<int>(varactive.size())) return 1;
@@ -237,6 +248,8 @@ public:
   // The cell, side and leg integration rules, chosen from the dimension and order by the
   // stage set-up (select_rule, eval/Quadrature.h); null until then.
   std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
+  // The variables' ranges and error scales (solve/Measure.h), made by the first range pass.
+  std::unique_ptr<VariableRanges, RangesRelease> ranges;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 
@@ -263,6 +276,11 @@ public:
   // dimension (1 or 2) by position in the list, and per base the listed plots that use it.
   NVector mesh_bases, mesh_dims;
   NVector2 mesh_base_plots;
+  // The Domain Review command: the domain builds show their intermediate domains and pause.
+  uint8_t domain_review = 0;
+  // The drawing of the domain displays (review pictures, error markers), handed to its window
+  // by FDrawing; null in the console program, where the displays go to a scratch drawing.
+  Drawing* domain_drawing = nullptr;  // not owned
 
   // With dialogs allowed, shows the pause box (continue or stop). Otherwise code 0 writes the
   // message to the calling thread's log and raises it as a run error (category stop_exec);

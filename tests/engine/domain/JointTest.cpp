@@ -135,8 +135,7 @@ TEST_F(Joints, Prints) {
   EXPECT_NE(tail, std::string::npos) << live;
   Periodic& map = domain.maps.emplace_back();
   map.number = 1;
-  map.joints1.push(5);
-  map.joints2.push(1);
+  map.jointpairs.insert(5, 1);
   j.add_image(1);
   j.add_image(2);  // beyond the map count: not printed
   j.pimage = 5;

@@ -149,6 +149,15 @@ const std::vector<DomainCase>& domain_cases() {
          s.fixed_point(0.37, 0.41);
        },
        1.0, 0},
+      // A fixed point of the second region close to the interface: the first region's front
+      // must leave it alone.
+      {"fixed point by an interface",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+         s.fixed_point(1.03, 0.52);
+       },
+       2.0, 0},
   };
   return cases;
 }
@@ -274,6 +283,19 @@ TEST(Mesh2d, ZeroLengthPiecesAreSkipped) {
   EXPECT_EQ(dead, 1) << "the second copy leaves the mesh";
 }
 
+TEST(Mesh2d, NearlyCoincidentBoundaryNodesMeshWithAWarning) {
+  Meshing s;
+  s.pde.quiet = false;
+  paused_texts().clear();
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  s.duplicate_on = 1;
+  s.duplicate_gap = 1e-8;  // above the merge tolerance, below 1e-6 of the links
+  ASSERT_TRUE(s.run());
+  expect_sound(s, 1.0, 0, "nearly coincident");
+  ASSERT_FALSE(paused_texts().empty());
+  EXPECT_NE(paused_texts()[0].find("Sheet 0 Node 5 Duplicates Node 6"), std::string::npos) << paused_texts()[0];
+}
+
 // Seeded generated domains: star-shaped polygons, discs with holes, thin slivers, graded
 // spacing and small features. Invariants are asserted; the quality is reported.
 TEST(Mesh2d, GeneratedDomains) {
@@ -323,8 +345,8 @@ TEST(Mesh2d, GeneratedDomains) {
         s.spacing = [k](double x, double y) { return k + 0.2 * std::hypot(x, y); };
         area = 1;
       } else {
-        // A notch 10^-3 .. 10^-4 of the domain's size on one side.
-        const double e = std::pow(10.0, -3 - u(rng));
+        // A notch 10^-3 .. 2 10^-5 of the domain's size on one side (cell sizes to 10^4 apart).
+        const double e = std::pow(10.0, -3 - 1.7 * u(rng));
         const Points p = {{0, 0}, {0.5, 0}, {0.5, e}, {0.5 + e, e}, {0.5 + e, 0}, {1, 0}, {1, 1}, {0, 1}};
         s.d.polygon(p);
         s.spacing = [e](double x, double y) { return std::max(e / 2, 0.1 * std::min(1.0, std::hypot(x - 0.5, y) * 0.5 + 1e-9)); };
@@ -347,6 +369,45 @@ TEST(Mesh2d, GeneratedDomains) {
            f.meshes, f.min_angle, f.mean_min / f.meshes, f.max_angle, f.size_ratio);
     EXPECT_GT(f.min_angle, 5.0) << f.name;
   }
+}
+
+// Random polygons, most of them crossing themselves: each either meshes soundly or stops with
+// one of the mesher's messages; none hangs or crashes.
+TEST(Mesh2d, RandomPolygonsMeshOrStopWithAMessage) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  const char* known[] = {"Boundaries cross at", "Boundaries overlap at", "Boundary is broken at",
+                         "Bifurcation Failure at", "Frontal Mesh Not Closed", "Recursive Gridding at"};
+  int meshed = 0, stopped = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    Meshing s;
+    s.pde.quiet = true;
+    Points p;
+    const int n = 4 + static_cast<int>(u(rng) * 6);
+    for (int i = 0; i < n; ++i) p.push_back({std::round(u(rng) * 20) / 20, std::round(u(rng) * 20) / 20});
+    // Skip polygons that repeat a point (the domain build merges such joints).
+    bool repeated = false;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) repeated = repeated || p[i] == p[j];
+    if (repeated) continue;
+    s.d.polygon(p);
+    s.spacing = [](double, double) { return 0.05; };
+    bool ok = false;
+    const std::string text = raised([&] { ok = s.run(); });
+    if (text.empty() && ok) {
+      ++meshed;
+      const Quality q = measure(*s.mesh);
+      EXPECT_EQ(q.problem, "") << trial;
+      EXPECT_NEAR(q.area, std::fabs(area_of(p)), 1e-12) << trial;
+      continue;
+    }
+    ++stopped;
+    bool found = false;
+    for (const char* k : known) found = found || text.find(k) != std::string::npos;
+    EXPECT_TRUE(found) << trial << ": " << text;
+  }
+  printf("random polygons: %d meshed, %d stopped\n", meshed, stopped);
+  EXPECT_GT(stopped, 0);
 }
 
 }  // namespace

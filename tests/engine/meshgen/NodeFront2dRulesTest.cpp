@@ -326,6 +326,15 @@ TEST_F(Rules, ASquareClosesInOneGrowth) {
   EXPECT_NEAR(area, 25, 1e-12);
   EXPECT_EQ(front_problem(*m), "");
   EXPECT_EQ(m->linkup(nullptr), 0);
+  // The sweeps on their own: the number of moves, then none.
+  reset();
+  loop(square_points(5), 1);
+  m->lens_factor = 0.5;
+  const int moves = m->linkup(nullptr);
+  EXPECT_GT(moves, 0);
+  EXPECT_EQ(m->front->livenodes, 0);
+  EXPECT_GE(mesh->ncells, moves) << "every move makes at least one cell";
+  EXPECT_EQ(m->linkup(nullptr), 0);
 }
 
 TEST_F(Rules, GrowthBeyondTheFrontsAreaStops) {

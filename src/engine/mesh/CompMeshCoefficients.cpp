@@ -1,0 +1,297 @@
+// The numbering of the solution coefficients: global numbers growing in steps, the per-entity
+// slot lists, flag words, the element loader that hands a cell its coefficient numbers and
+// orientation, the local selections of refinement and assembly, and their prints.
+#include <algorithm>
+
+#include "base/TraceGuard.h"
+#include "eval/Basis.h"
+#include "eval/CellElement.h"
+#include "mesh/CompMesh.h"
+#include "problem/FrontEnd.h"
+
+using namespace mesh_tables;
+
+namespace {
+
+struct Entry {
+  int kind, index, slot, level;
+  bool alternate;
+};
+Entry decode(int e) { return {e & 7, (e >> 3) & 7, (e >> 6) & 3, (e >> 8) & 3, (e & basis_alternate) != 0}; }
+
+int entry_count(const BasisDescriptor* b) { return b && b->entries ? b->Ndof : 0; }
+
+// Whether an entry lies on an entity of the mask.
+bool in_mask(const Entry& e, int mask) {
+  switch (e.kind) {
+    case basis_node: return (mask & vertex_bit(e.index)) != 0;
+    case basis_side: return (mask & side_bit(e.index)) != 0;
+    case basis_leg: return (mask & leg_bit(e.index)) != 0;
+    case basis_cell: return (mask & mask_interior) != 0;
+    default: return false;
+  }
+}
+
+// Entry [slot][entity] of a list; 0 for a slot or entity outside it.
+int entry_of(const LVector2& list, int slot, int entity) {
+  if (slot < 1 || slot > list.length) return 0;
+  const LVector& v = list[slot];
+  return entity >= 1 && entity <= v.length ? v[entity] : 0;
+}
+
+// The list of a kind filled with `count` vectors as long as the entity array.
+void make_list(LVector2& list, const char* name, int count, int n, int capacity) {
+  list.Release(true);
+  list.name = name;
+  if (count <= 0) return;
+  list.Resize(count, count);
+  for (int s = 1; s <= count; ++s) {
+    list[s].name = name;
+    list[s].resize(n, std::max(n, capacity));
+    for (int e = 1; e <= n; ++e) list[s][e] = 0;
+  }
+}
+
+}  // namespace
+
+const char* CompMesh::kind_word(int kind) {
+  static constexpr const char* words[] = {"NULL", "Node", "Side", "Leg ", "Cell"};
+  return kind >= 0 && kind <= 4 ? words[kind] : words[0];
+}
+
+int CompMesh::new_coeff(int kind, int slot, int entity) {
+  const int n = ++meshdof;
+  if (n > cofcapacity) {
+    while (n > cofcapacity) {
+      cofcapacity = cofstep * ((cofcapacity + 2 * cofstep - 1) / cofstep);
+      if (cofcapacity > 32 * cofstep) cofstep *= 2;
+    }
+    for (int k = 1; k <= ucoflist.length; ++k) {
+      DVector* v = static_cast<DVector*>(ucoflist[k]);
+      if (!v) continue;
+      v->name = "ucof";
+      const int old = v->length;
+      v->resize(n, cofcapacity);
+      for (int i = old + 1; i <= n; ++i) (*v)[i] = 0;
+    }
+    ucofflags.name = "ucofflags";
+    ucofindex.name = "ucofindex";
+    ucofflags.resize(n, cofcapacity);
+    ucofindex.resize(n, cofcapacity);
+  } else {
+    for (int k = 1; k <= ucoflist.length; ++k) {
+      DVector* v = static_cast<DVector*>(ucoflist[k]);
+      if (!v) continue;
+      if (v->limit() < n) v->resize(n, cofcapacity);
+      v->length = n;
+      (*v)[n] = 0;
+    }
+    if (ucofflags.limit() < n) ucofflags.resize(n, cofcapacity);
+    if (ucofindex.limit() < n) ucofindex.resize(n, cofcapacity);
+    ucofflags.length = ucofindex.length = n;
+  }
+  // The slot may hold the word of a coefficient dropped by a compaction: start clean.
+  int word = kind | (slot << 6);
+  for (int i = 0, m = entry_count(basis); i < m; ++i) {
+    const Entry e = decode(basis->entries[i]);
+    if (e.kind == kind && e.slot == slot) {
+      word |= basis->entries[i] & 0x300;
+      break;
+    }
+  }
+  ucofflags[n] = static_cast<uint16_t>(word);
+  ucofindex[n] = entity;
+  return n;
+}
+
+void CompMesh::kill_coeff(int c) {
+  if (c < 1 || c > meshdof) return;
+  if (c <= ucofindex.length) ucofindex[c] = 0;
+  if (c <= ucofflags.length) ucofflags[c] = 0;
+}
+
+void CompMesh::build_coefficients() {
+  TRACE_ROUTINE("CompMesh::build_coefficients");
+  if (built) return;
+  const BasisDescriptor& b = basis ? *basis : basis_descriptor(0);
+  meshdof = 0;
+  make_list(nodecoflist, "nodecoflist", b.Nodec, nnodes, nodelimit);
+  for (int n = 1; n <= nnodes; ++n)
+    if (node_live(n))
+      for (int s = 1; s <= b.Nodec; ++s) nodecoflist[s][n] = new_coeff(basis_node, s, n);
+  make_list(cellcoflist, "cellcoflist", b.Cellc, ncells, celllimit);
+  for (int c = 1; c <= ncells; ++c)
+    if (cell_live(c))
+      for (int s = 1; s <= b.Cellc; ++s) cellcoflist[s][c] = new_coeff(basis_cell, s, c);
+  make_list(sidecoflist, "sidecoflist", b.Sidec, nsides, sidelimit);
+  for (int d = 1; d <= nsides; ++d)
+    if (side_live(d))
+      for (int s = 1; s <= b.Sidec; ++s) sidecoflist[s][d] = new_coeff(basis_side, s, d);
+  if (nlegs > 0) {
+    make_list(legcoflist, "legcoflist", b.Legc, nlegs, leglimit);
+    for (int l = 1; l <= nlegs; ++l)
+      if (leg_live(l))
+        for (int s = 1; s <= b.Legc; ++s) legcoflist[s][l] = new_coeff(basis_leg, s, l);
+  }
+  cofcapacity = cofstep * ((meshdof + cofstep - 1) / cofstep);
+  for (int k = 1; k <= ucoflist.length; ++k) {
+    DVector* v = static_cast<DVector*>(ucoflist[k]);
+    if (!v) continue;
+    v->name = "ucof";
+    v->resize(meshdof, cofcapacity);
+    for (int i = 1; i <= meshdof; ++i) (*v)[i] = 0;
+  }
+  built = 1;
+}
+
+void CompMesh::load_element(CellElement& e, int cell) {
+  if (e.sbasis != basis) e.attach_mesh(*this);
+  CoreMesh::load_element(e, cell);
+  if (cell < 1 || cell > ncells) return;
+  for (int i = 1; i <= 6; ++i) e.orientation[i] = basis_C;
+  if (validsiderefs && dim == 2 && validsides) {
+    for (int i = 1; i <= 3; ++i) {
+      const int side = sidix(cell, i);
+      if (side >= 1 && side <= srefnode.length && nodix(cell, side2[i - 1][0]) != srefnode[side])
+        e.orientation[i] = -basis_C;
+    }
+  } else if (validlegrefs && dim == 3 && validlegs) {
+    for (int i = 1; i <= 6; ++i) {
+      const int leg = legix(cell, i);
+      if (leg >= 1 && leg <= lrefnode.length && nodix(cell, leg3[i - 1][0]) != lrefnode[leg])
+        e.orientation[i] = -basis_C;
+    }
+  }
+  if (nodecoflist.length > 0) {
+    // Every entry needs its slot's list: a missing list or entity is a broken numbering.
+    int p = 0;
+    bool broken = false;
+    auto fill = [&](const LVector2& list, int slot, int entity) {
+      const int c = entry_of(list, slot, entity);
+      if (c <= 0) broken = true;
+      ++p;
+      if (p <= e.ecofix.length) e.ecofix[p] = c;
+    };
+    for (int i = 0, m = entry_count(basis); i < m; ++i) {
+      const Entry en = decode(basis->entries[i]);
+      switch (en.kind) {
+        case basis_node: fill(nodecoflist, en.slot, en.index <= nvert ? nodix(cell, en.index) : 0); break;
+        case basis_side: fill(sidecoflist, en.slot, validsides && en.index <= nvert ? sidix(cell, en.index) : 0); break;
+        case basis_leg: fill(legcoflist, en.slot, validlegs && en.index <= 6 ? legix(cell, en.index) : 0); break;
+        case basis_cell: fill(cellcoflist, en.slot, cell); break;
+        default: break;
+      }
+    }
+    if (p != e.ncof || broken) Exec_Error(coefficient_mismatch);
+  }
+  e.cslices_source = nullptr;
+  e.tslice_source = nullptr;
+}
+
+const double* CompMesh::coefficient_descriptor(int a, int cell, const BasisDescriptor* b, int* alternate) const {
+  if (!b) b = basis;
+  if (alternate) *alternate = 0;
+  if (!b || a < 1 || a > entry_count(b)) return nullptr;
+  const Entry en = decode(b->entries[a - 1]);
+  bool reversed = false;
+  if (nodecoflist.length > 0 && en.alternate && cell >= 1 && cell <= ncells) {
+    if (en.kind == basis_side) {
+      if (validsiderefs && validsides && en.index <= 3) {
+        const int side = sidix(cell, en.index);
+        reversed = side >= 1 && side <= srefnode.length && nodix(cell, side2[en.index - 1][0]) != srefnode[side];
+      }
+    } else if (en.kind == basis_leg) {
+      if (validlegrefs && validlegs && en.index <= 6) {
+        const int leg = legix(cell, en.index);
+        reversed = leg >= 1 && leg <= lrefnode.length && nodix(cell, leg3[en.index - 1][0]) != lrefnode[leg];
+      }
+    } else {
+      Exec_Error(bad_alternate);
+    }
+  }
+  if (reversed && alternate) *alternate = 1;
+  const double* rows = reversed ? b->altpoints : b->points;
+  return rows ? rows + 5 * a : Basis::node(b->id, a, reversed);
+}
+
+int CompMesh::select_coefficients(LVector& list, int mask, int level) const {
+  list.length = 0;
+  for (int i = 0, m = entry_count(basis); i < m; ++i) {
+    const Entry en = decode(basis->entries[i]);
+    if (en.level <= level && in_mask(en, mask)) list.push(i + 1);
+  }
+  return list.length;
+}
+
+void CompMesh::side_coefficients(LVector& list, int cell, int side) {
+  list.length = 0;
+  side_nodes(snodes, cell, side);
+  for (int i = 1; i <= snodes.length; ++i)
+    for (int s = 1; s <= nodecoflist.length; ++s) list.push(entry_of(nodecoflist, s, snodes[i]));
+  const int d = validsides ? sidix(cell, side) : 0;
+  for (int s = 1; s <= sidecoflist.length; ++s) list.push(entry_of(sidecoflist, s, d));
+  if (dim == 3) {
+    face_legs(slegs, cell, side);
+    for (int i = 1; i <= slegs.length; ++i)
+      for (int s = 1; s <= legcoflist.length; ++s) list.push(entry_of(legcoflist, s, slegs[i]));
+  }
+}
+
+int CompMesh::leg_coefficients(LVector& list, int cell, int leg) const {
+  list.length = 0;
+  int a = 0, b = 0;
+  leg_nodes(a, b, cell, leg);
+  for (int n : {a, b})
+    for (int s = 1; s <= nodecoflist.length; ++s) list.push(entry_of(nodecoflist, s, n));
+  const int l = validlegs ? legix(cell, leg) : 0;
+  for (int s = 1; s <= legcoflist.length; ++s) list.push(entry_of(legcoflist, s, l));
+  return 0;
+}
+
+void CompMesh::set_coefficient_values(int c, const DVector& values) {
+  for (int k = 1; k <= ucoflist.length && k <= values.length; ++k) {
+    DVector* v = static_cast<DVector*>(ucoflist[k]);
+    if (v && c >= 1 && c <= v->length) (*v)[c] = values[k];
+  }
+}
+
+void CompMesh::print_coefficients(FILE* file) const {
+  nodecoflist.print(file, "NODECOF", 7, 10);
+  cellcoflist.print(file, "CELLCOF", 7, 10);
+  sidecoflist.print(file, "SIDECOF", 7, 10);
+  legcoflist.print(file, "LEGCOF", 7, 10);
+  fprintf(file, "\n %d COEFFICIENTS\n", meshdof);
+  for (int c = 1; c <= meshdof && c <= ucofflags.length && c <= ucofindex.length; ++c) {
+    const int word = static_cast<int16_t>(ucofflags[c]);
+    fprintf(file, " %6d: %s%c %6d.%d  ", c, kind_word(word > 0 ? word & 7 : 0), word > 0 ? ' ' : '*', ucofindex[c],
+            (ucofflags[c] >> 6) & 3);
+    if (c % 5 == 0) fprintf(file, "\n");
+  }
+}
+
+void CompMesh::selection_names(BStringVector& names, int mask, int level) const {
+  names.resize(0);
+  static constexpr char letters[] = {'X', 'N', 'S', 'L', 'C'};
+  for (int i = 0, m = entry_count(basis); i < m; ++i) {
+    const Entry en = decode(basis->entries[i]);
+    if (en.level > level || !in_mask(en, mask)) continue;
+    char text[24];
+    snprintf(text, sizeof text, "%c%d%c", letters[en.kind], en.index, en.slot == 1 ? 'a' : 'b');
+    names.push_text(text);
+  }
+}
+
+void CompMesh::print_selection(FILE* file, int mask, int level) const {
+  BStringVector names;
+  selection_names(names, mask, level);
+  for (int i = 1; i <= names.length(); ++i) fprintf(file, "%s ", names[i].c_str());
+  fprintf(file, "\n");
+}
+
+void CompMesh::print_cell_selections(FILE* file, const LVector& cells, const LVector& masks, int level) const {
+  for (int i = 1; i <= cells.length; ++i) {
+    fprintf(file, "Cell %d ", cells[i]);
+    print_selection(file, i <= masks.length ? masks[i] : 0, level);
+    fflush(file);
+  }
+}

@@ -1,0 +1,277 @@
+// Tests of the 1D and 2D builds: a square's edges get their regions by orientation, joints
+// their lists, the problem its activity table; edge tagging kills or keeps inner and outer
+// edges, keeps the probes of a thin sliver inside it and stops on disagreeing searches;
+// history points are checked against the domain; face references are found or are an error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "domain/Face.h"
+#include "draw/Drawing.h"
+#include "plot/HistoryPlot.h"
+#include "plot/PlotList.h"
+#include "problem/Evaluator.h"
+#include "problem/PDEData.h"
+#include "symbolic/Formulas.h"
+#include "support/DialogRecord.h"
+#include "support/DrawTexts.h"
+#include "support/PolygonDomain.h"
+#include "support/PrintCapture.h"
+#include "support/Raised.h"
+#include "support/TreeBuild.h"
+
+namespace {
+
+// Reads a point's coordinates from its number leaves.
+struct NumberEvaluator : Evaluator {
+  double eval(const Tree* t) override { return t ? t->val : 0; }
+};
+
+// A domain on a quiet problem with one variable U.
+struct BuildFixture : PolygonDomain {
+  BuildFixture() {
+    problem.quiet = true;
+    problem.variables.add(BString("U"), 1);
+    domain.problem = &problem;
+  }
+  PDEData problem;
+};
+
+TEST(DomainBuild, SquareEdgesTakeTheirRegionByOrientation) {
+  for (bool clockwise : {false, true}) {
+    BuildFixture d;
+    if (clockwise)
+      d.polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    else
+      d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    d.regions[1].varactive.resize(1, -1);
+    d.regions[1].varactive[1] = 0;
+    d.fit(0);
+    EXPECT_EQ(d.domain.build_2d_domain(), 1);
+    for (int e = 1; e <= 4; ++e) {
+      const Edge& edge = d.edges[e];
+      EXPECT_TRUE(edge.alive()) << e;
+      EXPECT_EQ(edge.left_region, clockwise ? 0 : 1) << e;
+      EXPECT_EQ(edge.right_region, clockwise ? 1 : 0) << e;
+      EXPECT_EQ(edge.regions.length, 1);
+    }
+    for (int j = 1; j <= 4; ++j) {
+      EXPECT_EQ(d.joints[j].edges.length, 2) << j;
+      EXPECT_EQ(d.joints[j].regions.length, 1) << j;
+    }
+    EXPECT_EQ(d.domain.nmaterials, 1);
+    EXPECT_EQ(d.regions[1].material, 1);
+    ASSERT_EQ(d.problem.varactive.size(), 2u);
+    ASSERT_EQ(d.problem.varactive[1].size(), 2u);
+    EXPECT_EQ(d.problem.varactive[1][1], 0) << "copied from the region's activity bytes";
+  }
+}
+
+TEST(DomainBuild, SquareDomainListing) {
+  BuildFixture d;
+  d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  d.fit(0);
+  d.domain.build_2d_domain();
+  std::string text = captured([&](FILE* f) { d.domain.print_domain(f, "Built", "square"); });
+  // The header names the record's address, which differs from run to run.
+  const size_t at = text.find('@') + 1;
+  text.erase(at, text.find(' ', at) - at);
+  EXPECT_EQ(text, R"(Built square 2D DOMAIN @ has     1 Regions,     1 Loops,     0 Faces,     4 Edges,     4 Joints, 0 Periodics,  
+Bounds (0,0,0) (1,1,0)
+
+2D Region    1 Tag=0, Layer=0, Base Region=1 includereg
+               Loops:      1
+2D Loop    1  has    4 Edges
+                     1    2    3    4
+2D Edge    1 Joints(1 2) BCSET=0  type=line  base=(1) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Edge    2 Joints(2 3) BCSET=0  type=line  base=(2) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Edge    3 Joints(3 4) BCSET=0  type=line  base=(3) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Edge    4 Joints(4 1) BCSET=0  type=line  base=(4) length= 1.000000 interior
+              Regions=(1 ) Faces=()
+2D Joint    1 (x,y,z)=( 0.000000, 0.000000, 0.000000) base=1 BCSET=0
+              Edges=(1 4 ) Regions=(1 )
+2D Joint    2 (x,y,z)=( 1.000000, 0.000000, 0.000000) base=2 BCSET=0
+              Edges=(1 2 ) Regions=(1 )
+2D Joint    3 (x,y,z)=( 1.000000, 1.000000, 0.000000) base=3 BCSET=0
+              Edges=(2 3 ) Regions=(1 )
+2D Joint    4 (x,y,z)=( 0.000000, 1.000000, 0.000000) base=4 BCSET=0
+              Edges=(3 4 ) Regions=(1 )
+)");
+}
+
+TEST(DomainBuild, InnerEdgesBecomeFeaturesOnlyWithGhostBoundaries) {
+  for (bool ghosts : {false, true}) {
+    BuildFixture d;
+    d.problem.settings.GHOST_BOUNDARIES = ghosts;
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const int inner = d.inner_line(0.5, 0.2, 0.5, 0.8, 1);
+    const int outer = d.inner_line(3, 3, 4, 3, 0);
+    d.fit(0);
+    d.domain.bound_regions();
+    d.domain.tag_edges();
+    EXPECT_EQ(d.edges[inner].alive(), ghosts);
+    EXPECT_EQ((d.edges[inner].flags & edge_feature) != 0, ghosts);
+    EXPECT_EQ(d.edges[inner].left_region, 1);
+    EXPECT_EQ(d.edges[inner].right_region, 1);
+    EXPECT_FALSE(d.edges[outer].alive()) << "outside every region";
+    EXPECT_EQ(d.edges[outer].regions.length, 0);
+  }
+}
+
+TEST(DomainBuild, ThinSliverKeepsItsProbesInside) {
+  BuildFixture d;
+  d.polygon({{0, 0}, {1, 0}, {1, 0.001}, {0, 0.001}});
+  d.fit(0);
+  d.domain.bound_regions();
+  d.domain.tag_edges();
+  for (int e = 1; e <= 4; ++e) {
+    EXPECT_TRUE(d.edges[e].alive()) << e;
+    EXPECT_EQ(d.edges[e].left_region, 1) << e;
+    EXPECT_EQ(d.edges[e].right_region, 0) << e;
+  }
+}
+
+TEST(DomainBuild, DisagreeingRegionSearchesStopAtTheEdge) {
+  BuildFixture d;
+  d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+  const int across = d.inner_line(0, 0.5, 2, 0.5, 1);
+  d.fit(0);
+  d.domain.bound_regions();
+  std::string log;
+  EXPECT_EQ(raised([&] { d.domain.tag_edges(); }, &log),
+            "category 100: Line 0 Col 0: Region searches disagree");
+  EXPECT_EQ(across, 8);
+  EXPECT_NE(log.find("Tag_Edge 8 Left FAILS (1,2)\n"), std::string::npos) << log;
+}
+
+TEST(DomainBuild, HistoryPointsMustLieInOrNearTheDomain) {
+  struct Case {
+    double x, y;
+    std::string error;
+  };
+  const Case cases[] = {
+      {0.5, 0.5, ""},
+      {1.0, 0.5, ""},    // on the boundary
+      {1.005, 0.5, ""},  // within 0.01 of the extent
+      {1.5, 0.5,
+       "category 100: Line 0 Col 0: History point is outside domain.\n(1.5,0.5)\nClick "
+       "'Controls|Domain Review' to examine domain."},
+  };
+  for (const Case& c : cases) {
+    BuildFixture d;
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    d.fit(0);
+    make_plot_lists(&d.problem);
+    Plot* plot = new HistoryPlot(10, &d.problem);
+    plot->at_points.push(tb::bin(treeop::pointval, tb::num(c.x), tb::num(c.y)));
+    d.problem.histories.push(Plot::push(*d.problem.plot_list, plot));
+    NumberEvaluator evaluator;
+    EXPECT_EQ(raised([&] { d.domain.check_history_points(&evaluator); }), c.error) << c.x;
+  }
+}
+
+TEST(DomainBuild, FaceReferenceIsTheSignedEntryOrAnInternalError) {
+  BuildFixture d;
+  FaceList faces;
+  d.domain.faces = &faces;
+  const int r = d.regions.add_region(includereg, 0, 0);
+  d.regions[r].faces.push(2);
+  d.regions[r].faces.push(-3);
+  EXPECT_EQ(d.domain.get_face_reference(3), -3);
+  EXPECT_EQ(d.domain.get_face_reference(2), 2);
+  const std::string error = raised([&] { d.domain.get_face_reference(4); });
+  EXPECT_EQ(error.substr(0, 34), "Error: Can't find face reference!\n");
+  d.domain.faces = nullptr;
+}
+
+TEST(DomainBuild, OneDimensionalSegmentsTakeTheirRegion) {
+  BuildFixture d;
+  d.domain.dimension = 1;
+  const int a = d.joint(0, 0), b = d.joint(1, 0), c = d.joint(3, 0);
+  for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}}) {
+    const int r = d.regions.add_region(includereg, 0, 0);
+    const int loop = d.loops.new_loop();
+    d.regions[r].loops.push(loop);
+    d.loops.add_edge(loop, d.edges.make_line_edge(from, to, d.domain.tolerances, BString()));
+  }
+  d.fit(0);
+  EXPECT_EQ(d.domain.build_1d_domain(), 1);
+  EXPECT_EQ(d.edges[1].left_region, 1);
+  EXPECT_EQ(d.edges[2].right_region, 2);
+  EXPECT_EQ(d.joints[b].edges.length, 2);
+  EXPECT_EQ(d.joints[b].regions.length, 2);
+  EXPECT_EQ(d.joints[a].regions.length, 1);
+  EXPECT_EQ(d.problem.varactive.size(), 2u);
+  EXPECT_EQ(d.problem.varactive[1].size(), 3u);
+}
+
+TEST(DomainBuild, MovingEdgesCurveWhereTheirCoordinateBCIsNotConstant) {
+  BuildFixture d;
+  Formulas formulas(&d.problem);
+  d.problem.formulas = &formulas;
+  d.problem.MOVING = 1;
+  d.problem.coordinate_mover[1] = 1;  // U moves x
+  BCTable& table = formulas.bcs;
+  const int fixed = table.add_entry(), moving = table.add_entry();
+  table.set_entry(fixed, tb::num(0), bc_value, 1, 0);
+  table.set_entry(moving, tb::mul(tb::num(2), tb::coord(6)), bc_value, 1, 0);
+  NVector set;
+  set.resize(1, -1);
+  set[1] = static_cast<uint16_t>(fixed);
+  const int still = table.find_set(set);
+  set[1] = static_cast<uint16_t>(moving);
+  const int moved = table.find_set(set);
+  d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  d.edges[1].bcset = still;
+  d.edges[2].bcset = moved;
+  d.domain.warp_edges();
+  EXPECT_EQ(d.edges[1].flags & edge_curve, 0u);
+  EXPECT_NE(d.edges[2].flags & edge_curve, 0u);
+  EXPECT_EQ(d.edges[3].flags & edge_curve, 0u) << "no BC set";
+  d.problem.formulas = nullptr;
+}
+
+TEST(DomainBuild, DomainReviewShowsEachRegionAndTheBoundariesWithPauses) {
+  BuildFixture d;
+  d.problem.quiet = false;
+  d.problem.domain_review = 1;
+  Drawing drawing;
+  d.problem.domain_drawing = &drawing;
+  const int r = d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  d.regions[r].tag = 4;
+  d.regions[r].name.assign_text("core");
+  d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+  d.fit(0);
+  paused_texts().clear();
+  EXPECT_EQ(d.domain.build_2d_domain(), 1);
+  EXPECT_EQ(paused_texts(), (std::vector<std::string>{"Region 4\ncore", "Region 2", "Domain Boundaries"}));
+  const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
+  for (const char* caption : {"Region 4 core", "Region 2", "Domain Boundaries"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+  d.problem.domain_drawing = nullptr;
+}
+
+TEST(DomainBuild, MarkerPausesOnlyWhenSomeoneCanAnswer) {
+  for (bool quiet : {true, false}) {
+    BuildFixture d;
+    d.problem.quiet = quiet;
+    d.problem.AUTOTRANSFER = 1;
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    d.fit(0);
+    paused_texts().clear();
+    EXPECT_EQ(d.domain.show_marker({0.5, 0.5, 0}, "X", "look here"), 0);
+    EXPECT_EQ(paused_texts().size(), quiet ? 0u : 1u);
+    if (!quiet) {
+      EXPECT_EQ(paused_texts()[0], "look here");
+    }
+    EXPECT_EQ(d.problem.AUTOTRANSFER, 0);
+  }
+}
+
+}  // namespace

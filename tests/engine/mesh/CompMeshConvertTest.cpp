@@ -1,0 +1,274 @@
+// Tests of the moves of solution values between coefficient sets: the basis conversion round
+// trip, the power-basis fit of point values (exact for polynomials of the basis order, the
+// first cell owning a shared entity), and the split interpolation after a bisection
+// (polynomials reproduced, the old element chosen by tolerance, failure outside).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "eval/CellElement.h"
+#include "mesh/CoreRefine.h"
+#include "support/CompMeshFixtures.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using Field = std::function<double(const DPoint3&)>;
+
+double quadratic(const DPoint3& p) { return 0.5 + p.x - 2 * p.y + 3 * p.x * p.y - p.x * p.x + 0.25 * p.y * p.y; }
+double cubic(const DPoint3& p) { return quadratic(p) + p.x * p.x * p.y - 2 * p.y * p.y * p.y + 0.75 * p.x * p.x * p.x; }
+
+// Per-coefficient point values of f, each coefficient seen from the first cell that holds it.
+DVector2 point_values(CompMesh& m, const Field& f) {
+  DVector2 in;
+  in.resize_all(1, m.meshdof);
+  std::vector<bool> done(m.meshdof + 1, false);
+  CellElement e;
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    m.load_element(e, c);
+    for (int j = 1; j <= e.ncof; ++j) {
+      const int g = e.ecofix[j];
+      if (done[g]) continue;
+      done[g] = true;
+      in[1][g] = f(e.map_point(Basis::node(m.basis->id, j)));
+    }
+  }
+  return in;
+}
+
+// u takes the element coefficients of f.
+void represent(NumberedSquare& s, const Field& f) {
+  DVector2 out;
+  CellElement e;
+  s.mesh.convert_to_power_basis(e, out, point_values(s.mesh, f), 0);
+  s.u.copy(out[1]);
+}
+
+// The largest difference of the field of u from f at a few points of every live cell.
+double field_error(NumberedSquare& s, const Field& f) {
+  CellElement e;
+  double worst = 0;
+  static const double points[][5] = {{0, 0.2, 0.3, 0.5, 0}, {0, 0.7, 0.1, 0.2, 0}, {0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}};
+  for (int c = 1; c <= s.mesh.ncells; ++c) {
+    if (!s.mesh.cell_live(c)) continue;
+    s.mesh.load_element(e, c);
+    DVector slice;
+    e.coef_slice(slice, s.u);
+    for (const auto& l : points) {
+      e.point.set_reference(l);
+      worst = std::max(worst, std::fabs(e.point.value(slice) - f(e.point.point)));
+    }
+  }
+  return worst;
+}
+
+TEST(CompMeshConvertTest, PowerBasisReproducesPolynomialsAndTheFirstCellOwnsSharedEntities) {
+  NumberedSquare q(3, 2), c(3, 3);
+  represent(q, quadratic);
+  represent(c, cubic);
+  EXPECT_LT(field_error(q, quadratic), 1e-12);
+  // The cubic's reversed side functions have their nodes where the first cell sees them: any
+  // other owner would fit values taken at other points.
+  EXPECT_LT(field_error(c, cubic), 1e-12);
+
+  // Cells of another material are left out, and so are inputs of one value.
+  for (int k = 1; k <= c.mesh.ncells; ++k) c.mesh.cellmat[k] = k == 1 ? 2 : 1;
+  DVector2 in = point_values(c.mesh, cubic), out;
+  in.Resize(2, 2);
+  in[2].resize(1, 1);
+  CellElement e;
+  EXPECT_EQ(c.mesh.convert_to_power_basis(e, out, in, 2), 0);
+  ASSERT_EQ(out.length, 2);
+  int set = 0;
+  for (int g = 1; g <= out[1].length; ++g) set += out[1][g] != 0;
+  EXPECT_EQ(set, 10);  // the ten coefficients of cell 1
+  EXPECT_EQ(out[2].length, 1);
+  EXPECT_EQ(out[2][1], 0);
+}
+
+TEST(CompMeshConvertTest, CellByCellFitMatchesTheSharedFitForConsistentValues) {
+  NumberedSquare s(2, 2);
+  CompMesh& m = s.mesh;
+  const DVector2 in = point_values(m, quadratic);
+  LVector2 tables;
+  tables.resize_all(6, m.ncells);
+  CellElement e;
+  for (int c = 1; c <= m.ncells; ++c) {
+    m.load_element(e, c);
+    for (int j = 1; j <= 6; ++j) tables[j][c] = e.ecofix[j];
+  }
+  DVector2 shared, separate;
+  m.convert_to_power_basis(e, shared, in, 0);
+  LVector counts;
+  counts.push(6);
+  EXPECT_EQ(m.element_to_power_basis(e, separate, in, tables, counts), 0);
+  for (int g = 1; g <= m.meshdof; ++g) EXPECT_NEAR(separate[1][g], shared[1][g], 1e-13) << g;
+  counts[1] = 3;  // only the vertex coefficients kept
+  m.element_to_power_basis(e, separate, in, tables, counts);
+  for (int g = 1; g <= m.meshdof; ++g)
+    EXPECT_EQ(separate[1][g] == 0, g > m.nnodes) << g;
+}
+
+TEST(CompMeshConvertTest, QuadraticToCubicAndBackKeepsSharedSlotsBitForBit) {
+  NumberedSquare s(2, 2);
+  CompMesh& m = s.mesh;
+  for (int c = 1; c <= m.meshdof; ++c) s.u[c] = std::sqrt(2.0) * c + 1.0 / 3;
+  DVector original;
+  original.copy(s.u);
+  const int dof = m.meshdof;
+  const BasisDescriptor* tri6 = m.basis;
+
+  m.set_basis(2, 3, 1);
+  m.convert_coefficients(tri6, m.basis);
+  EXPECT_EQ(m.meshdof, m.nnodes + 2 * m.nsides + m.ncells);
+  ASSERT_EQ(m.cellcoflist.length, 1);
+  EXPECT_EQ(m.legcoflist.length, 0);
+  EXPECT_EQ(m.built, 1);
+  for (int n = 1; n <= m.nnodes; ++n) EXPECT_EQ(s.u[m.nodecoflist[1][n]], original[n]);
+  for (int d = 1; d <= m.nsides; ++d) {
+    EXPECT_EQ(s.u[m.sidecoflist[1][d]], original[m.nnodes + d]);
+    EXPECT_EQ(s.u[m.sidecoflist[2][d]], 0);
+    EXPECT_EQ(m.ucofflags[m.sidecoflist[2][d]], 0x382);  // side, slot 2, level 3
+  }
+  for (int c = 1; c <= m.ncells; ++c) EXPECT_EQ(s.u[m.cellcoflist[1][c]], 0);
+
+  const BasisDescriptor* tri10 = m.basis;
+  m.set_basis(2, 2, 1);
+  m.convert_coefficients(tri10, m.basis);
+  EXPECT_EQ(m.meshdof, dof);
+  EXPECT_EQ(m.cellcoflist.length, 0);
+  ASSERT_EQ(s.u.length, dof);
+  for (int c = 1; c <= dof; ++c) EXPECT_EQ(s.u[c], original[c]) << c;
+  LogCapture log(true);
+  EXPECT_EQ(m.check_mesh("CONVERTED", 0x100, 0), "");
+}
+
+TEST(CompMeshConvertTest, EqualSlotCountsKeepEveryNumber) {
+  NumberedSquare s(2, 2);
+  for (int c = 1; c <= s.mesh.meshdof; ++c) s.u[c] = c * 0.5;
+  LVector nodes, sides;
+  nodes.copy(s.mesh.nodecoflist[1]);
+  sides.copy(s.mesh.sidecoflist[1]);
+  s.mesh.convert_coefficients(s.mesh.basis, s.mesh.basis);
+  for (int n = 1; n <= s.mesh.nnodes; ++n) EXPECT_EQ(s.mesh.nodecoflist[1][n], nodes[n]);
+  for (int d = 1; d <= s.mesh.nsides; ++d) EXPECT_EQ(s.mesh.sidecoflist[1][d], sides[d]);
+  for (int c = 1; c <= s.mesh.meshdof; ++c) EXPECT_EQ(s.u[c], c * 0.5);
+}
+
+// Bisects cell a of the mesh and fills the new coefficients of the four cells from the old
+// pair; u must then equal the exact representation of f at every coefficient.
+void split_reproduces(int order, const Field& f) {
+  NumberedSquare s(2, order);
+  CompMesh& m = s.mesh;
+  represent(s, f);
+  const int a = 3;
+  CellElementArray old;
+  int k = 1;
+  for (int i = 2; i <= 3; ++i)
+    if (m.side_length(a, i) > m.side_length(a, k)) k = i;
+  const int partner = m.nabor(a, k);
+  ASSERT_GT(partner, 0);
+  m.load_element_pair(a, partner, old);
+  const int before = m.meshdof;
+  const int node = CoreRefine::bisect_cell2(m, a, 1);
+  ASSERT_GT(node, 0);
+  LVector cells, masks;
+  for (int c : {a, partner, m.ncells - 1, m.ncells}) {
+    cells.push(c);
+    int mask = mask_interior;
+    for (int v = 1; v <= 3; ++v)
+      if (m.nodix(c, v) == node) mask |= vertex_bit(v);
+    for (int side = 1; side <= 3; ++side) mask |= side_bit(side);
+    masks.push(mask);
+  }
+  DVector areas;
+  EXPECT_EQ(m.interpolate_split(cells, masks, areas, old, 0), 1);
+  ASSERT_EQ(areas.length, 4);
+  for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(areas[i], 1.0 / 16);
+  DVector2 exact;
+  CellElement e;
+  m.convert_to_power_basis(e, exact, point_values(m, f), 0);
+  ASSERT_EQ(s.u.length, exact[1].length);
+  for (int c = 1; c <= m.meshdof; ++c) EXPECT_NEAR(s.u[c], exact[1][c], 1e-12) << c << " of " << before;
+  EXPECT_LT(field_error(s, f), 1e-12);
+}
+
+TEST(CompMeshConvertTest, SplitInterpolationReproducesTheBasisPolynomials) {
+  {
+    SCOPED_TRACE("tri6");
+    split_reproduces(2, quadratic);
+  }
+  {
+    SCOPED_TRACE("tri10");
+    split_reproduces(3, cubic);
+  }
+}
+
+// A one-cell linear mesh whose first vertex lies at p; the old elements are the two halves of
+// the unit square (below and above the diagonal) holding the constants 1 and 2.
+struct Probe {
+  NumberedSquare old_mesh{1, 1};
+  PDEData pde;
+  CompMesh mesh{&pde};
+  DVector u;
+  CellElementArray old;
+  explicit Probe(const DPoint3& p) {
+    mesh.set_basis(2, 1, 1);
+    const int a = mesh.new_node(p, 0), b = mesh.new_node(DPoint3{p.x + 1, p.y, 0}, 0),
+              c = mesh.new_node(DPoint3{p.x, p.y + 1, 0}, 0);
+    mesh.make_triangle(a, b, c, 1);
+    mesh.resolve_nabors2();
+    mesh.build_side_lists(false);
+    mesh.ucoflist.push(&u);
+    mesh.ucofnum.push(3);
+    mesh.build_coefficients();
+    for (int i = 1; i <= 3; ++i) u[i] = -1;
+    old_mesh.mesh.load_element_pair(1, 2, old);
+    for (int k = 1; k <= 2; ++k)
+      for (int i = 1; i <= 3; ++i) old[k].cslices[1][i] = k;
+  }
+  // The interpolated value at the first vertex, and the result.
+  int run(int choice, double& value) {
+    LVector cells, masks;
+    cells.push(1);
+    masks.push(vertex_bit(1));
+    DVector areas;
+    const int result = mesh.interpolate_split(cells, masks, areas, old, choice);
+    value = u[mesh.nodecoflist[1][1]];
+    return result;
+  }
+};
+
+TEST(CompMeshConvertTest, TheOldElementIsChosenByTolerance) {
+  struct Case {
+    DPoint3 p;
+    int choice;
+    int result;
+    double value;
+  } cases[] = {
+      {{0.5, 0.5, 0}, 0, 1, 1},      // on the shared side: the first candidate accepts it
+      {{0.5, 0.5004, 0}, 0, 1, 1},   // 0.0004 outside the first: still within tolerance
+      {{0.5, 0.502, 0}, 0, 1, 2},    // 0.002 outside the first: the second holds it
+      {{0.5, 1.05, 0}, 0, 1, 2},     // outside both, within 0.1 of the second
+      {{0.5, 1.5, 0}, 0, 0, 2},      // 0.5 outside every old element: failure
+      {{0.5, 0.502, 0}, 1, 1, 1},    // only element 1 is a candidate
+      {{0.5, 0.5, 0}, 3, 0, -1},     // no element 3: no candidate, nothing changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p.y << " choice " << c.choice);
+    Probe probe(c.p);
+    double value = 0;
+    EXPECT_EQ(probe.run(c.choice, value), c.result);
+    EXPECT_NEAR(value, c.value, 1e-12);
+  }
+  Probe probe(DPoint3{0.5, 0.5, 0});
+  LVector none;
+  DVector areas;
+  EXPECT_EQ(probe.mesh.interpolate_split(none, none, areas, probe.old, 0), 1);
+  EXPECT_EQ(areas.length, 0);
+}
+
+}  // namespace
