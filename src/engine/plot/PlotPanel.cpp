@@ -1,29 +1,13 @@
 // Recording bodies of the plot panel requests (see PlotPanel.h).
 #include "plot/PlotPanel.h"
 
-#include <mutex>
+#include <string>
 
-namespace {
-std::mutex calls_lock;
-std::vector<std::string>& calls() {
-  static std::vector<std::string> list;
-  return list;
-}
-void record(std::string line) {
-  std::lock_guard<std::mutex> hold(calls_lock);
-  calls().push_back(std::move(line));
-}
-}  // namespace
+#include "problem/FrontEndCalls.h"
 
 namespace PDEPanel {
-void displayall(PDEData*) { record("displayall"); }
-void displayplotgroup(PDEData*, int group) { record("displayplotgroup " + std::to_string(group)); }
-std::vector<std::string> panel_calls() {
-  std::lock_guard<std::mutex> hold(calls_lock);
-  return calls();
-}
-void clear_panel_calls() {
-  std::lock_guard<std::mutex> hold(calls_lock);
-  calls().clear();
+void displayall(PDEData*) { record_front_end_call("displayall"); }
+void displayplotgroup(PDEData*, int group) {
+  record_front_end_call("displayplotgroup " + std::to_string(group));
 }
 }  // namespace PDEPanel

@@ -17,6 +17,7 @@
 #include "plot/PlotList.h"
 #include "plot/PlotPanel.h"
 #include "problem/FrontEnd.h"
+#include "problem/FrontEndCalls.h"
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
 #include "support/Raised.h"
@@ -52,7 +53,7 @@ struct PassFixture : ::testing::Test {
   void SetUp() override {
     DoPlot::clock = &fake_clock;
     fake_now = 1000;
-    PDEPanel::clear_panel_calls();
+    clear_front_end_calls();
     dialog_texts().clear();
     make_plot_lists(&problem);
     stream.create_memory(1 << 16);
@@ -77,7 +78,7 @@ TEST_F(PassFixture, EmptyMonitorListReturnsAtOnceWithoutTheLock) {
   problem.plot_lock.lock("elsewhere", 0);  // a held lock would make the pass wait
   EXPECT_EQ(DoPlot::show_monitors(problem, LVector(), 0), 0);
   problem.plot_lock.unlock("elsewhere");
-  EXPECT_TRUE(PDEPanel::panel_calls().empty());
+  EXPECT_TRUE(front_end_calls().empty());
 }
 
 TEST_F(PassFixture, MonitorIntervalHoldsBackUnlessBusymonitor) {
@@ -102,17 +103,17 @@ TEST_F(PassFixture, SteadyPassesSwitchGroupsAndTimeDependentShowsAllOnce) {
   DoPlot::show_plots(problem, list);
   DoPlot::show_monitors(problem, list, 0);
   DoPlot::show_monitors(problem, list, 0);
-  EXPECT_EQ(PDEPanel::panel_calls(),
+  EXPECT_EQ(front_end_calls(),
             (std::vector<std::string>{"displayplotgroup 1", "displayplotgroup 0",
                                       "displayplotgroup 1"}));
   PDEData timed;
   make_plot_lists(&timed);
   timed.time_dependent = 1;
   Plot::push(*timed.plot_list, new NotingPlot(6, &timed, &frames));
-  PDEPanel::clear_panel_calls();
+  clear_front_end_calls();
   DoPlot::show_monitors(timed, list, 0);
   DoPlot::show_plots(timed, list);
-  EXPECT_EQ(PDEPanel::panel_calls(), std::vector<std::string>{"displayall"});
+  EXPECT_EQ(front_end_calls(), std::vector<std::string>{"displayall"});
 }
 
 TEST_F(PassFixture, PlotGroupIsRecordedAfterEveryFrameAndHardMonitorsToo) {
