@@ -263,6 +263,10 @@ public:
   int common_feature(int kind_a, int id_a, int kind_b, int id_b) const;
   // The domain face two boundary features of a 3D domain share (the first in list order), or 0.
   int common_feature3(int kind_a, int id_a, int kind_b, int id_b) const;
+  // The count of faces common to all three features (none when a kind is 0); the faces are
+  // left in commonfaces, facework is its work list.
+  int common_face(int kind1, int id1, int kind2, int id2, int kind3, int id3);
+  LVector commonfaces, facework;
   FaceList* faces = nullptr;      // not owned
   RegionList* regions = nullptr;  // not owned
   LoopList* loops = nullptr;      // not owned

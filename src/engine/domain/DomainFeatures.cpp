@@ -66,3 +66,31 @@ int Domain::common_feature3(int ka, int a, int kb, int b) const {
     if ((*fa)[i] > 0 && fb->find((*fa)[i]) > 0) return (*fa)[i];
   return 0;
 }
+
+int Domain::common_face(int k1, int a1, int k2, int a2, int k3, int a3) {
+  const int kinds[3] = {k1, k2, k3}, ids[3] = {a1, a2, a3};
+  commonfaces.resize(0, -1);
+  for (int f = 0; f < 3; ++f)
+    if (kinds[f] == 0 || !valid(kinds[f], ids[f], *this)) return 0;
+  // Every face of the three features, once.
+  for (int f = 0; f < 3; ++f) {
+    if (kinds[f] == face_kind) {
+      commonfaces.push_unique(ids[f]);
+      continue;
+    }
+    const LVector& list = *feature_faces(kinds[f], ids[f], *this);
+    for (int i = 1; i <= list.length; ++i) commonfaces.push_unique(list[i]);
+  }
+  // Then keep, feature by feature, the faces the feature also has.
+  for (int f = 0; f < 3; ++f) {
+    facework.resize(0, -1);
+    for (int i = 1; i <= commonfaces.length; ++i) {
+      const int face = commonfaces[i];
+      const bool has = kinds[f] == face_kind ? face == ids[f]
+                                             : feature_faces(kinds[f], ids[f], *this)->find(face) > 0;
+      if (has) facework.push(face);
+    }
+    commonfaces.copy(facework);
+  }
+  return commonfaces.length;
+}

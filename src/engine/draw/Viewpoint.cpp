@@ -90,3 +90,7 @@ void Viewpoint::angles_from_eye(const Bounds& b) {
   eye_y = b.centre.y + rho * std::sin(phi);
   eye_z = b.centre.z + rho * std::cos(theta);
 }
+
+#include "problem/PDEData.h"
+
+void PlotListRelease::operator()(Viewpoint* view) const { delete view; }

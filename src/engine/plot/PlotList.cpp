@@ -33,6 +33,7 @@ void Plot::resize(PlotList& list, int new_count, int new_capacity) {
 }
 
 void PlotListRelease::operator()(PlotList* list) const { delete list; }
+void PlotListRelease::operator()(Plot* plot) const { delete plot; }
 
 void make_plot_lists(PDEData* problem) {
   if (!problem->plot_list) problem->plot_list.reset(new PlotList);

@@ -58,6 +58,7 @@ class PDEThread;      // the job thread that owns the record
 class PlotList;       // every plot object of the script, by plot index
 class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
+struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
@@ -71,11 +72,14 @@ struct RangesRelease {
   void operator()(VariableRanges* ranges) const;
 };
 
-// Frees a plot list of the problem record; each body lives with its list's class (plot/).
+// Frees a plot list or plot record of the problem record; each body lives with its class
+// (plot/, draw/).
 struct PlotListRelease {
   void operator()(PlotList* list) const;
   void operator()(PlotTimeList* list) const;
   void operator()(PlotBaseList* list) const;
+  void operator()(Plot* plot) const;  // a plot kept outside the lists
+  void operator()(Viewpoint* view) const;
 };
 
 // The problem record. Fields are added here as the engine's subsystems come to need them.
@@ -259,6 +263,13 @@ public:
   std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
   std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
   LVector monitors, plots, histories, stage_histories, exports;
+  double largest_plot_time = 0;  // the latest time a FOR clause of the plot sections names
+  // The modal summary of an eigenvalue problem: drawn once for all modes, never listed.
+  std::unique_ptr<Plot, PlotListRelease> modal_summary;
+  // The SELECT section's VIEWPOINT or VIEWANGLE (null when none was given).
+  std::unique_ptr<Viewpoint, PlotListRelease> default_viewpoint;
+  // Trees the plot bases name without owning them (ZOOM windows, cut-plane normals).
+  treeVECTOR plot_trees;
   // Plotting defaults each plot copies when it is made (SELECT).
   uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
   int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis

@@ -10,8 +10,8 @@
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "job/Config.h"
 #include "problem/FrontEnd.h"
-#include "problem/PreferenceMarks.h"
 #include "problem/FitList.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -50,7 +50,6 @@ constexpr const char integral_form_text[] = "Illegal Integral form";
 constexpr const char region_name_text[] =
     "Illegal Integral form:\n Region or Surface Name Required.";
 constexpr const char complex_required_text[] = "Complex argument required";
-constexpr const char unbuilt_format[] = "The function %s cannot be evaluated by this version yet";
 
 // Arity bits of the built-in's arg_mask.
 enum : int { one_arg = 1, two_args = 2, three_args = 4, four_args = 8, no_args = 16 };
@@ -78,19 +77,19 @@ Tree* call_node(int op, const IDRecord& r, const ParseValue& name, int nleaf) {
   return node;
 }
 
-// The FIT-list operators in forms the rules below do not give a meaning (XBOUNDARY(e),
-// EDGE_DISTANCE(e), TIMEMIN(e, e), ...): refused with a clear error rather than built as a
-// plain node that would evaluate wrongly.
+// The FIT-list operators, whose forms without a rule below (XBOUNDARY(e), EDGE_DISTANCE(e),
+// TIMEMIN(e, e), ...) are refused rather than built as plain nodes that would evaluate wrongly.
 bool needs_fit_list(int op) {
   return (op >= treeop::fitfun && op <= treeop::timeint) || op == treeop::jelem ||
          op == treeop::Edgedistop || op == treeop::errorval || op == treeop::timerror ||
          (op >= treeop::bxposop && op <= treeop::bzposop);
 }
 
-[[noreturn]] void unbuilt(const IDRecord& r, const ParseValue& name) {
-  std::string text(sizeof unbuilt_format + r.name.length(), '\0');
-  snprintf(text.data(), text.size(), unbuilt_format, r.name.c_str());
-  Parse_Error(name.location, text.c_str());
+// A FIT-list operator (or a no-argument call) in a form that has no meaning: built as an
+// ordinary node it would evaluate as something the script did not say, so it is refused as an
+// illegal call at the function's name.
+[[noreturn]] void unbuilt(const IDRecord&, const ParseValue& name) {
+  Parse_Error(name.location, illegal_call_text);
 }
 
 void leave(ParseValue& name, Tree* tree) {
@@ -331,9 +330,9 @@ Tree* gathered(const IDRecord& r, const ParseValue& name, Tree* a, Tree* b, Tree
 // kept in the preferences); the parse goes on.
 void atan2_notice(PDEParserData& d) {
   if (d.problem->quiet) return;
-  PreferenceMarks& c = preference_marks();
+  Config& c = config();
   c.read_config();
-  if (c.ATAN2.exchange(1)) return;
+  if (c.ATAN2.value.exchange(1)) return;
   c.write_config();
   Dialog::warning(nullptr, atan2_title, atan2_text);
 }

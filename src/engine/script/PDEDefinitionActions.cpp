@@ -137,6 +137,12 @@ void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
   int number;
   if (d.region != 0) {
     if (r->kind == Nullid) {
+      try {
+        d.regional_select(name, r, value);
+      } catch (...) {
+        Free_Tree(&value);
+        throw;
+      }
       Free_Tree(&value);
       d.undefined_name(name);
     }

@@ -45,8 +45,13 @@ Tree* take(ParseValue& item) {
 // The second item's value (tree, number, text, location) becomes the first's.
 void pass_second(PDEParserData& d, int base, int) { d.values[base].move(d.values[base + 1]); }
 
-// The third item's value becomes the first's: ( e ) keeps e's tree and range.
-void pass_inner(PDEParserData& d, int base, int) { d.values[base].move(d.values[base + 1]); }
+// The inner item's value becomes the first's: ( e ) keeps e's tree; its range runs from the
+// opening to the closing parenthesis, so its text is "( e )" as written.
+void pass_inner(PDEParserData& d, int base, int) {
+  const TextLoc open = d.values[base].location;
+  d.values[base].move(d.values[base + 1]);
+  d.values[base].location.set_start(open);
+}
 
 // Only the second item's text becomes the first's.
 void pass_second_text(PDEParserData& d, int base, int) {

@@ -95,6 +95,7 @@ void PDEParser::reduce(int action, int base, int count) {
   for (int i = base + count; i > base; --i) {
     Free_Tree(&data->values[i].tree);
     Free_Tree(&data->values[i].tree2);
+    data->values[i].free_list_trees();
     clear_value(i);
   }
 }

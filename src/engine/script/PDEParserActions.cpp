@@ -12,6 +12,9 @@
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
 #include "script/PDEInitialActions.h"
+#include "script/PDEListActions.h"
+#include "script/PDEPlotActions.h"
+#include "script/PDEPlotQualifiers.h"
 #include "script/PDEPointActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDEDefinitionActions.h"
@@ -75,6 +78,9 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEInitialActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPointActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDESelectActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEListActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEPlotActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
   return table;
 }
 

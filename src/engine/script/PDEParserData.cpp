@@ -89,6 +89,16 @@ FILE* PDEParserData::echo_file() const { return find_thread_record(-1)->log_file
 
 bool PDEParserData::initialize(const char* path, const char* text) {
   thread_index = current_thread_index(-1);
+  // The plot statements of an earlier parse are the problem's; none is current now.
+  plot_time_kind = 0;
+  plot = nullptr;
+  plot_base = nullptr;
+  plot_times = 0;
+  plot_expressions.release(true);
+  plot_labels.release();
+  vs_count = 0;
+  path_name.resize(0);
+  unkept_plot.reset();
   // The symbols before the first keyword: the leading names that are not words.
   keyword_base = 0;
   for (int s = 1; s <= PDEGrammarTables_counts.last_terminal; ++s) {

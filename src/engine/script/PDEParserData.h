@@ -20,6 +20,8 @@ class FitList;
 class Formulas;
 class Metric;
 class Modifier;
+class Plot;
+class PlotBase;
 class Tree;
 class PDEData;
 class PDEParser;
@@ -126,6 +128,9 @@ public:
                        const BString& b, int op);
   int make_integral_sss(ParseValue& result, ParseValue& integrand, const BString& a,
                         const BString& b, const BString& c, int op);
+  // A name new to the script defined inside a region block: the value must still be a
+  // constant ("A Constant value is required" at the item); false, as the name is not taken.
+  bool regional_select(const ParseValue& item, IDRecord* symbol, const Tree* value);
   // XBOUNDARY ('name', ...) and its kin: the node takes the position tree as its child.
   void make_posop(ParseValue& name, ParseValue& text, Tree* position, int op);
   // A Point Coord node of three coordinate trees (taken over).
@@ -144,6 +149,42 @@ public:
   BString debug_item;  // the DEBUG or PRINT name being read
   // A text kept with the problem for String Ref leaves.
   const BString* keep_text(const BString& text);
+
+  // ---- Plot, monitor, history and export statements (the plot records live in plot/).
+  // A new plot base on the problem's list, initialised with the grid density and the
+  // splittable flag; it becomes the current plot base (and the current plot's base).
+  PlotBase* new_plotbase(int grid, int splittable, const TextLoc& where);
+  // Lists the current plot (a plot, a history or an export by its kind) in the problem's
+  // plot list and its section list, and in the current plot-time record of a
+  // time-dependent problem; returns the plot number.
+  int list_plot(Plot* plot, const TextLoc& where);
+  // A new plot-time record of the current section; it becomes the current one.
+  int new_plottime();
+  // Appends a report slot with the label text (parentheses stripped when strip is set).
+  int repstr(const BString& text, bool strip);
+  // The current plot's functions, captions and function texts start with one entry each.
+  void start_plotlist(Tree* tree, const BString& title, const BString& text);
+  // The plot base and functions of a contour or surface plot of one or two functions.
+  void plot2d_spec(Tree* first, Tree* second, const BString& text, const TextLoc& where);
+  // A contour or surface argument by its class: complex and vector arguments give two
+  // functions. The argument's tree is taken from the item.
+  void start_2d_plot(ParseValue& statement, ParseValue& argument);
+  // Expands one plot argument (tree taken over) into the current plot's functions.
+  void list_plot_arg(Tree* tree, const BString& text);
+  // Appends an AT point (tree taken from the item) to the current history.
+  void nextat(ParseValue& point);
+  // Size and second number of a page or bitmap export format: 1 when the name is no format.
+  int exportmods(const ParseValue& name, double size, int second);
+  // The current plot base is drawn flat in the x-y plane.
+  void flatplot();
+  // The end of a plot statement and of a history statement.
+  void end_plot_statement();
+  void end_history_statement();
+  // "Duplicated Domain component Name: %s\n" when the name already names a loop, region,
+  // layer or surface of the domain; true otherwise.
+  bool uniquename(const BString& name, const TextLoc& where);
+  // The value item takes the result item's start and is moved into the result item.
+  void equalst(ParseValue& result, ParseValue& value);
 
   // Parser core.
   BString scratch_text;
@@ -197,6 +238,22 @@ public:
   std::vector<int32_t> mergbcid;
   int32_t loop = 0;
   double path_spacing = 0;
+
+  // Plot sections: kind 1 MONITORS, 2 PLOTS or HISTORIES; the current plot, plot base and
+  // plot-time record (0 none); the pending arguments of the statement (owned) with their
+  // texts; the VS clauses read; the ON name.
+  enum : int { plots_section = 14 };
+  int32_t plot_time_kind = 0;
+  Plot* plot = nullptr;
+  PlotBase* plot_base = nullptr;
+  int32_t plot_times = 0;
+  treeVECTOR plot_expressions;
+  BStringVector plot_labels;
+  int32_t vs_count = 0;
+  BString path_name;
+  // A plot the problem does not keep (a second modal SUMMARY): its qualifiers are read into
+  // it, and it is freed with the next one or with this record.
+  std::unique_ptr<Plot, void (*)(Plot*)> unkept_plot{nullptr, nullptr};
 
 private:
   bool constant_value(Tree*& tree, double& value);

@@ -100,3 +100,8 @@ void PDEParserData::make_posop(ParseValue& name, ParseValue& text, Tree* positio
   name.real = 0;
   text.text.release();
 }
+
+bool PDEParserData::regional_select(const ParseValue& item, IDRecord*, const Tree* value) {
+  constize(Tree::copy_tree(value), item.location, false);
+  return false;
+}

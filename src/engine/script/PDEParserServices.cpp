@@ -9,6 +9,8 @@
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "domain/Domain.h"
+#include "domain/Loop.h"
 #include "problem/Evaluator.h"
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
@@ -21,6 +23,8 @@
 
 namespace {
 
+constexpr const char duplicated_component_text[] = "Duplicated Domain component Name: ";
+constexpr const char unique_names_text[] = "Component names must be unique.";
 constexpr const char undefined_name_format[] = "Undefined Name: %s\n";
 constexpr const char already_has_equation_text[] =
     "This Variable already has an associated Equation";
@@ -68,6 +72,24 @@ int PDEParserData::newvar(IDRecord* record) {
   }
   p.current_variable = number;
   return number;
+}
+
+bool PDEParserData::uniquename(const BString& name, const TextLoc& where) {
+  const Domain* domain = problem->domain;
+  if (!domain) return true;
+  const bool taken = (domain->loops && domain->loops->find_loop_name(name) != 0) ||
+                     domain->find_region_name(name) != 0 ||
+                     domain->find_layer_name(name) != 0 || domain->find_sheet_name(name) != 0;
+  if (taken) {
+    const std::string line = std::string(name.c_str()) + "\n";
+    Parse_Error(where, duplicated_component_text, line.c_str(), unique_names_text);
+  }
+  return true;
+}
+
+void PDEParserData::equalst(ParseValue& result, ParseValue& value) {
+  value.location.set_start(result.location);
+  result.move(value);
 }
 
 void PDEParserData::undefined_name(const ParseValue& item) {
@@ -168,6 +190,7 @@ void PDEParserData::drop_value_trees() {
     ParseValue& item = values[k];
     Free_Tree(&item.tree);
     Free_Tree(&item.tree2);
+    item.free_list_trees();
   }
 }
 

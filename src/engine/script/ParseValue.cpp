@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "expr/Tree.h"
+
 ParseValue::~ParseValue() {
   trees.release(false);
   tree_rows.release(false);
@@ -35,6 +37,11 @@ void ParseValue::clear() {
   tree_rows.length = 0;
   reals.length = 0;
   reals2.length = 0;
+}
+
+void ParseValue::free_list_trees() {
+  for (int i = 1; i <= trees.length; ++i) Free_Tree(&trees[i]);
+  trees.length = 0;
 }
 
 void ParseValue::move(ParseValue& from) noexcept {

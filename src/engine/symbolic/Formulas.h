@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ThreadRecord.h"
 #include "domain/BCTable.h"
@@ -18,6 +20,7 @@
 #include "vector/NVector.h"
 
 class Equation;
+class FitItem;
 class Modifier;
 class PDEData;
 class Tree;
@@ -150,6 +153,15 @@ private:
   // On a moving 2D mesh: every edge whose BC set fixes a variable coupled to a mesh mover
   // but not the mover itself is named in the job log.
   void report_undefined_movers() const;
+  // Whether item is analysed in region r (its region list, empty for all; an operand).
+  bool fit_in_region(const FitItem& item, int r) const;
+  // The set closed over the items' own dependencies.
+  void collect_fit_dependencies(NVector& set) const;
+  // The operand's value class checked: a point for the boundary positions, else a scalar
+  // (the z component of a 2D vector with zero x and y, the x component in 1D).
+  void checked_fit_operand(const FitItem& item, Tree*& operand);
+  // [item]: (complexity after analysis, after linking).
+  std::vector<std::pair<int, int>> fit_complexity;
   // The CSE link of a finished tree when SELECT CSE is on.
   void link(Tree* tree);
   // Links every tree the region's pipeline stored, once nothing more is taken out of them.

@@ -160,11 +160,8 @@ int Formulas::analyze_eq() {
   return 1;
 }
 
-// ---- The stages of the boundary-condition, global-equation, initial-value, fit and plot
-// analysis and their summaries; each leaves the record unchanged until it is built.
-void Formulas::build_fits(bool) {}
-void Formulas::check_fit_dependencies() {}
+// ---- The plot and movable-point stages and the plot summary: they need the plot records
+// and the mesh's joint nodes, and leave the record unchanged until those exist here.
 void Formulas::tag_movable_points() {}
 void Formulas::build_plots(bool) {}
 void Formulas::summarize_plots(FILE*, bool) {}
-void Formulas::cse_fits(bool) {}

@@ -1,4 +1,4 @@
-// The analysis summaries written into the job's log after the stages: per analysed tree its
+// The equation summary written into the job's log after the stages: per analysed tree its
 // complexity when it was built, its complexity now (after common-subexpression linking), an
 // estimated memory of 64 bytes per node, and the tree itself.
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include "expr/Tree.h"
 #include "problem/EquationGroup.h"
 #include "problem/EquationList.h"
-#include "problem/FitList.h"
 #include "problem/PDEData.h"
 #include "symbolic/AnalysisSupport.h"
 #include "symbolic/Formulas.h"
@@ -29,12 +28,6 @@ const char* const equations_heading =
     "'tri3', 'tet20', etc., represents a basis function in the indicated basis.\n"
     "The operator <S.c> represents surface integration weighted by the indicated\n"
     "direction cosine.\n\n";
-const char* const fits_heading =
-    "\n================================\nSUMMARIZE FITS AND INTEGRALS\n"
-    "=================================\n"
-    "                             REGION/       BASE        CSE\n"
-    "    FIT         KIND       COMPARTMENT  COMPLEXITY  COMPLEXITY  MEMORY  DEFINITION\n";
-
 const char* group_heading(int kind) {
   switch (kind) {
     case 1: return "\nPRIMARY EQUATIONS\n--------------------\n";
@@ -174,12 +167,5 @@ void Formulas::summarize_equations(FILE* file, bool) {
       params.list_names(file, E->parameter_dependencies.data[i], 0, counter);
     std::fputc('\n', file);
   }
-  std::fflush(file);
-}
-
-void Formulas::summarize_fits(FILE* file, bool) {
-  if (!file || !problem->fits || problem->fits->count() == 0) return;
-  std::fputs(fits_heading, file);
-  rule(file, 89);
   std::fflush(file);
 }

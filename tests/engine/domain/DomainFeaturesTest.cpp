@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "domain/Face.h"
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
 #include "support/PolygonDomain.h"
@@ -151,6 +153,42 @@ TEST_F(Features, ShrinkingThinsSmoothTables) {
   EXPECT_LT(bottom().feature_S.length, 121);
   EXPECT_GE(bottom().feature_S.length, 2);
   EXPECT_NEAR(d.domain.space_feature({0.5, 0.5, 0}, 0.25), 0.1, 1e-12);
+}
+
+// Faces 1..3 around a joint 1 of edges 1 and 2: edge 1 borders faces 1 and 2, edge 2 faces
+// 2 and 3, the joint all three.
+TEST(CommonFeatures, FacesCommonToThreeFeatures) {
+  PolygonDomain d;
+  FaceList faces;
+  d.domain.faces = &faces;
+  for (int f = 0; f < 3; ++f) faces.add_face(surface_face);
+  const int a = d.joint(0, 0), b = d.joint(1, 0), c = d.joint(0, 1);
+  const int e1 = d.edges.make_line_edge(a, b, d.domain.tolerances, BString());
+  const int e2 = d.edges.make_line_edge(a, c, d.domain.tolerances, BString());
+  for (int f : {1, 2}) d.edges[e1].faces.push(f);
+  for (int f : {2, 3}) d.edges[e2].faces.push(f);
+  for (int f : {1, 2, 3}) d.joints[a].faces.push(f);
+  struct Case {
+    int k1, n1, k2, n2, k3, n3;
+    std::vector<int> faces;
+  };
+  const Case cases[] = {
+      {1, a, 2, e1, 2, e2, {2}},
+      {1, a, 1, a, 2, e1, {1, 2}},
+      {2, e1, 3, 1, 1, a, {1}},
+      {2, e1, 3, 3, 1, a, {}},
+      {0, a, 2, e1, 2, e2, {}},
+  };
+  for (const Case& k : cases) {
+    const int n = d.domain.common_face(k.k1, k.n1, k.k2, k.n2, k.k3, k.n3);
+    std::vector<int> got;
+    for (int i = 1; i <= d.domain.commonfaces.length; ++i) got.push_back(d.domain.commonfaces[i]);
+    EXPECT_EQ(n, static_cast<int>(k.faces.size()));
+    EXPECT_EQ(got, k.faces);
+  }
+  EXPECT_EQ(d.domain.common_feature3(2, e1, 2, e2), 2);
+  EXPECT_EQ(d.domain.common_feature(1, a, 1, b), e1);
+  d.domain.faces = nullptr;
 }
 
 }  // namespace

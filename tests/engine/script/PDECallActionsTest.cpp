@@ -11,7 +11,7 @@
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
-#include "problem/PreferenceMarks.h"
+#include "job/Config.h"
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
 #include "support/ScriptRun.h"
@@ -181,6 +181,9 @@ TEST(PDECallActions, IntegralFormMessages) {
       {"ATAN2(v, 'a')", "Line 3 Col 30: ILLEGAL FUNCTION IN FCALL2s !"},
       {"SIN('a')", "Line 3 Col 22: Illegal Function Call"},
       {"ZBOUNDARY(1)", "Line 3 Col 18: Allowed in 3D only"},
+      // FIT-list operators in forms without a meaning.
+      {"XBOUNDARY(v)", "Line 3 Col 18: Illegal Function Call"},
+      {"EDGE_DISTANCE(v)", "Line 3 Col 18: Illegal Function Call"},
   };
   for (const auto& c : cases) {
     Call call(c.text);
@@ -194,13 +197,13 @@ TEST(PDECallActions, TheAtan2NoticeIsMarkedOnceInThePreferences) {
   const char* old_home = getenv("HOME");
   std::string saved = old_home ? old_home : "";
   setenv("HOME", folder, 1);
-  preference_marks().ATAN2 = 0;
+  config().ATAN2.value = 0;
   for (int run = 0; run < 2; ++run) {
     ScriptRun s;
     s.problem.quiet = false;
     // The notice does not stop the parse.
     EXPECT_EQ(s.run("VARIABLES u EQUATIONS u: u = ATAN2(1, u) BOUNDARIES END"), "");
-    EXPECT_EQ(preference_marks().ATAN2.load(), 1);
+    EXPECT_EQ(config().ATAN2.value.load(), 1);
   }
   std::string path = std::string(folder) + "/Varnoke8user/varnoke8.ini";
   FILE* in = fopen(path.c_str(), "r");
@@ -214,7 +217,7 @@ TEST(PDECallActions, TheAtan2NoticeIsMarkedOnceInThePreferences) {
   rmdir(folder);
   if (old_home) setenv("HOME", saved.c_str(), 1);
   else unsetenv("HOME");
-  preference_marks().ATAN2 = 0;
+  config().ATAN2.value = 0;
 }
 
 TEST(PDECallActions, ArgumentClassMessagesAtTheName) {

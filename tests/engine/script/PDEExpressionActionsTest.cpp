@@ -5,18 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "geometry/DPoint.h"
+#include "eval/CellElement.h"
+#include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 #include "support/ScriptRun.h"
 #include "support/TreeInfix.h"
+#include "symbolic/Formulas.h"
 #include "text/symtab.h"
 
 namespace {
@@ -96,6 +102,18 @@ TEST(PDEExpressionActions, DefaultNamesBecomeDefinitions) {
   EXPECT_EQ(record->kind, ParameterId);
   EXPECT_EQ(e.tree()->left->op, treeop::param);
   EXPECT_EQ(e.tree()->left->index, record->index);
+  // Their values at (3, 4): the distance from the origin and the angle from the x axis.
+  std::unique_ptr<PDEData> slot = std::make_unique<PDEData>();
+  Formulas formulas{slot.get()};
+  slot->formulas = &formulas;
+  Evaluator evaluator;
+  evaluator.bind(&slot);
+  evaluator.cell->ndim = 2;  // vector operations take the dimension of the cell
+  const Parameter& params = e.data.formulas().params;
+  const Tree* r = params.get_definition(record->index, 0, 0);
+  const Tree* theta = params.get_definition(e.record("THETA")->index, 0, 0);
+  EXPECT_NEAR(evaluator.eval_root_p2(r, DPoint2{3, 4}), 5, 1e-15);
+  EXPECT_NEAR(evaluator.eval_root_p2(theta, DPoint2{3, 4}), std::atan2(4.0, 3.0), 1e-15);
 }
 
 TEST(PDEExpressionActions, BrokenExpressionsGiveTheirMessage) {

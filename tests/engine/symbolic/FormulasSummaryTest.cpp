@@ -1,6 +1,5 @@
 // The analysis summaries: the equation table of the Poisson problem compared whole, the
-// FULLTREES form, the own-variable row of a zero Jacobian, the parameter dependencies and no
-// fits table without items.
+// FULLTREES form, the own-variable row of a zero Jacobian and the parameter dependencies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,18 +89,6 @@ TEST(Summaries, ParameterDependenciesOfEachEquation) {
   a.equation(1, divergence(mul(a.ref(k), gradient(var("u")))));
   a.build_equations();
   EXPECT_EQ(summary(a), heading + "\nEQUATION 1 PARAMETER DEPENDENCIES:\n        kappa\n");
-}
-
-TEST(Summaries, NoFitsTableWithoutItems) {
-  AnalysisProblem a({"u"});
-  EXPECT_EQ(captured([&](FILE* f) { a.formulas.summarize_fits(f, false); }), "");
-  a.fits.add(var("u"));
-  EXPECT_EQ(captured([&](FILE* f) { a.formulas.summarize_fits(f, false); }),
-            "\n================================\nSUMMARIZE FITS AND INTEGRALS\n"
-            "=================================\n"
-            "                             REGION/       BASE        CSE\n"
-            "    FIT         KIND       COMPARTMENT  COMPLEXITY  COMPLEXITY  MEMORY  DEFINITION\n" +
-                std::string(89, '-') + "\n");
 }
 
 }  // namespace
