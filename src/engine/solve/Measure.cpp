@@ -7,6 +7,7 @@
 
 #include "base/TraceGuard.h"
 #include "eval/SolutionSet.h"
+#include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
@@ -34,24 +35,31 @@ double xerrlim(const PDEData& p) { return p.XERRLIM > 0 ? p.XERRLIM : p.ERRLIM; 
 
 void RangesRelease::operator()(VariableRanges* ranges) const { delete ranges; }
 
-void Measure::get_range(PDEData& p, const SolutionSet& set, const LVector2& node_layers) {
+void Measure::get_range(PDEData& p, const SolutionSet& set) {
+  static const LVector2 no_nodes;
+  if (p.mesh) get_range(p, set, p.mesh->nodecoflist, p.mesh->nnodes);
+  else get_range(p, set, no_nodes, 0);
+}
+
+void Measure::get_range(PDEData& p, const SolutionSet& set, const LVector2& node_layers, int nodes) {
   TRACE_ROUTINE("Measure::get_range");
-  get_urange(p, set.nodal, node_layers);
+  get_urange(p, set.nodal, node_layers, nodes);
   get_grange(p, set.global_values);
 }
 
-void Measure::get_urange(PDEData& p, const DVector2& field, const LVector2& node_layers) {
+void Measure::get_urange(PDEData& p, const DVector2& field, const LVector2& node_layers, int nodes) {
   TRACE_ROUTINE("Measure::get_urange");
   const int nf = p.variable_count;
   std::vector<double> scales(nf), means(nf);
+  auto last_node = [&](const LVector& layer) { return nodes > 0 ? std::min(nodes, layer.length) : layer.length; };
   int count = 0;
-  for (int k = 1; k <= node_layers.length; ++k) count += node_layers[k].length;
+  for (int k = 1; k <= node_layers.length; ++k) count += last_node(node_layers[k]);
   for (int v = 1; v <= nf; ++v) {
     double sum = 0, lowest = 1e300, highest = -1e300;
     const DVector* u = v <= field.length ? &field[v] : nullptr;
     for (int k = 1; k <= node_layers.length; ++k) {
       const LVector& layer = node_layers[k];
-      for (int j = 1; j <= layer.length; ++j) {
+      for (int j = 1, n = last_node(layer); j <= n; ++j) {
         const int c = layer[j];
         const double x = u && c >= 1 && c <= u->length ? (*u)[c] : 0;
         sum += std::fabs(x);

@@ -18,10 +18,12 @@ struct VariableRanges {
 
 class Measure {
 public:
-  // Field ranges from the set's field vectors, then global ranges from its global values.
-  // node_layers[k][j] is the coefficient of node j in coefficient layer k (the mesh's node
-  // coefficient table).
-  static void get_range(PDEData& problem, const SolutionSet& set, const LVector2& node_layers);
-  static void get_urange(PDEData& problem, const DVector2& field, const LVector2& node_layers);
+  // Field ranges from the set's field vectors over the problem mesh's node coefficients, then
+  // global ranges from its global values.
+  static void get_range(PDEData& problem, const SolutionSet& set);
+  // The same with the node coefficient table given: node_layers[k][j] is the coefficient of
+  // node j in coefficient layer k, for nodes 1..nodes (0: every node the table holds).
+  static void get_range(PDEData& problem, const SolutionSet& set, const LVector2& node_layers, int nodes = 0);
+  static void get_urange(PDEData& problem, const DVector2& field, const LVector2& node_layers, int nodes = 0);
   static void get_grange(PDEData& problem, const DVector& globals);
 };

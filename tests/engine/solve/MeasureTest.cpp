@@ -9,6 +9,7 @@
 
 #include "eval/SolutionSet.h"
 #include "problem/PDEData.h"
+#include "support/CompMeshFixtures.h"
 #include "support/Raised.h"
 
 namespace {
@@ -75,6 +76,32 @@ TEST(MeasureTest, FieldRangesAndTheirScales) {
   const VariableRanges& e = b.run();
   EXPECT_EQ(e.field_scales[1], 7);
   EXPECT_EQ(e.field_scales[2], 7);
+}
+
+TEST(MeasureTest, OnlyTheCountedNodesOfEachLayer) {
+  RangeBench b;
+  b.fill(1, {1, 1, 1, 9, 1, 1, 1, 9});  // node 4 of both layers beyond the node count
+  Measure::get_range(*b.p, b.set, b.layers, 3);
+  EXPECT_EQ(b.p->ranges->field_means[1], 1);
+  EXPECT_EQ(b.p->variables[1].maximum, 1);
+}
+
+TEST(MeasureTest, TheProblemMeshGivesTheNodeCoefficients) {
+  // A quadratic square: u = x at the node coefficients, 1000 at the side coefficients, which
+  // the ranges pass over.
+  NumberedSquare sq(2, 2);
+  PDEData& p = sq.pde;
+  p.mesh = &sq.mesh;
+  p.variable_count = 1;
+  p.variables.add(BString("u"), 1);
+  SolutionSet set(1, 0, false);
+  set.nodal[1].resize(sq.mesh.meshdof, 0);
+  set.nodal[1].fill(1000.0);
+  for (int j = 1; j <= sq.mesh.nnodes; ++j) set.nodal[1][sq.mesh.nodecoflist[1][j]] = sq.mesh.pos[j].x;
+  Measure::get_range(p, set);
+  EXPECT_DOUBLE_EQ(p.ranges->field_means[1], 0.5);
+  EXPECT_EQ(p.ranges->field_scales[1], 1);
+  p.mesh = nullptr;
 }
 
 TEST(MeasureTest, GlobalRanges) {
