@@ -56,8 +56,8 @@ namespace Control {
 
 void preset(PDEData* problem) {
   TraceGuard trace(find_thread_record(-1), "Control::preset");
-  problem->panes_shown = 0;
-  problem->monitor_panes_shown = 0;
+  problem->plots_shown = 0;
+  problem->monitors_shown = 0;
   problem->eigenvalue_problem = 0;
   problem->time_dependent = 0;
   for (BString& alias : problem->axis_alias) alias.assign_text("");

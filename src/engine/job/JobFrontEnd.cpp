@@ -1,26 +1,13 @@
 // Recording fakes of the job tab's front-end operations.
 #include "job/JobFrontEnd.h"
 
-#include <mutex>
-
 #include "base/ThreadTable.h"
 #include "job/PDEThread.h"
+#include "problem/FrontEndCalls.h"
 #include "problem/TaskList.h"
 
 namespace {
-
-std::mutex calls_lock;
-
-std::vector<std::string>& calls() {
-  static std::vector<std::string> list;
-  return list;
-}
-
-void record(std::string line) {
-  std::lock_guard<std::mutex> hold(calls_lock);
-  calls().push_back(std::move(line));
-}
-
+void record(std::string line) { record_front_end_call(std::move(line)); }
 }  // namespace
 
 namespace PageStack {
@@ -54,12 +41,3 @@ namespace DataExport {
 void write_restart(PDEData*, const char* path) { record(std::string("restart ") + (path ? path : "")); }
 }  // namespace DataExport
 
-std::vector<std::string> front_end_calls() {
-  std::lock_guard<std::mutex> hold(calls_lock);
-  return calls();
-}
-
-void clear_front_end_calls() {
-  std::lock_guard<std::mutex> hold(calls_lock);
-  calls().clear();
-}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "problem/FrontEndCalls.h"
+
 class PageItem;  // the job's tab record (desktop shell)
 class PDEThread;
 
@@ -32,6 +34,4 @@ namespace DataExport {
 void write_restart(PDEData* problem, const char* path);
 }  // namespace DataExport
 
-// The recorded calls, oldest first, and their reset.
-std::vector<std::string> front_end_calls();
-void clear_front_end_calls();
+// The recorded calls: problem/FrontEndCalls.h.

@@ -295,6 +295,10 @@ void PDEThread::pde_defined() {
   problem->console = options.console;
   problem->outdir = folder;
   problem->outdir.append(subfolder);
+  problem->output_folder = folder;
+  problem->output_subfolder = subfolder;
+  problem->script_file.concat(name.c_str(), extension.c_str());
+  problem->banner = global_data().version_line;
   problem->problem_name = name.c_str();
   problem->script_folder = folder;
   problem->stage = stage;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/BString.h"
 #include "draw/Drawing.h"
@@ -19,6 +20,7 @@
 #include "text/TextLoc.h"
 #include "vector/DVector.h"
 #include "vector/DVector2.h"
+#include "vector/BVector.h"
 #include "vector/IVector.h"
 #include "vector/LVector2.h"
 #include "vector/NVector.h"
@@ -94,6 +96,78 @@ public:
   static void save_histories(const PlotList& list, HistorySave& save, const LVector& stage_histories);
   static void restore_histories(PlotList& list, const HistorySave& save,
                                 const LVector& stage_histories);
+
+  // ---- Frame set-up helpers shared by every kind (PlotRange.cpp, PlotLabels.cpp).
+  // Fits R for drawing: widens it by the data, spreads a near-constant range and cuts a
+  // logarithmic value axis at `log_decades` below its top; returns the level count to use.
+  int ranger(ValueRange& R, int n) const;
+  // Integral of y over x, exact for the parabola through each consecutive triple; a last
+  // single interval is a trapezoid; 0 with fewer than two points.
+  static double simpsint(const DVector& x, const DVector& y);
+  // The same rule along a path with the arc length as abscissa; an invalid point (flag 0)
+  // ends a piece.
+  static double simpsint_1(const DPoint3Vector& points, const DVector& values,
+                           const BVector& valid);
+  // The text, or the text in double quotes when it holds any of "+-*()".
+  static BString quote_name(const char* text);
+  // "Integral= " for one value, else "Integral(c)= " with the label character of value i.
+  // `prefix` is "Line_", "Surf_", "Vol_", "Area_" or empty.
+  static void integral_label(BString& text, const char* prefix, int i, int count);
+  // The footer of a plot page after the status line: the mode with its eigenvalue and the
+  // stage of a staged problem.
+  void footer_text(BString& text, const char* status) const;
+  // The integral prefix of this plot's kind in the problem's geometry.
+  const char* integral_prefix(bool axisymmetric) const;
+
+  static constexpr const char* no_pbase = "No Pbase!";
+  static constexpr const char* zero_range = "Zero Range Specified!";
+  static constexpr const char* named_at_point = "Named AT points are not available yet";
+  // Prepares a frame: the mode, the frame counter (with new_frame), the plot's items, the
+  // zoom box, `on_surface`, `fit_window`, the RANGE bounds and the pen width.
+  void plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
+  // Writes the frame's EPS, SVG, PNG and JPG exports whose size is set.
+  void check_bmp();
+  // Appends the position of every AT point to `at_coords`.
+  void get_atpoints(Evaluator* eval);
+  // Draws the header list (title, script and start time, banner) and the footer list (the
+  // status line, mode and stage, the REPORT values evaluated with eval, the integrals).
+  void plot_labels(uint8_t with_reports, const char* status, Evaluator* eval);
+  // Substitute pages: one centred line in the warning colour. empty_plot selects the Data
+  // list first; the others draw into the list selected at the time.
+  static constexpr const char* empty_plot_text = "EMPTY PLOT DOMAIN";
+  static constexpr const char* arithmetic_error_text = "ARITHMETIC ERROR";
+  static constexpr const char* unimplemented_text = "UNIMPLEMENTED PLOT FORM";
+  static constexpr int warning_colour = 2;  // palette index of substitute-page texts
+  void empty_plot();
+  void unimplemented_plot();
+  // Also sets the DEBUG switch DRAWING to 2, so the drawing that follows is traced.
+  void plot_crash();
+
+  // ---- Output files of a frame (PlotFiles.cpp, PlotText.cpp, PlotRecord.cpp).
+  static constexpr const char* illegal_argument_index = "Illegal Argument Index";
+  static constexpr const char* cant_open_export = "Can't open Export FILE %s\n";
+  // Builds `file_name`: the output folder, the FILE name or the plot's number and the problem
+  // name, the series suffix (mode, stage or frame) unless `no_series`, and the extension.
+  // `number_mode` 1 puts the plot's number into the extension, 2 after the name.
+  void print_file_name(const char* ext, uint8_t no_series, int number_mode, int frame);
+  // The ".p" print file and the ".tbl" table file of a frame, appended to for a later frame
+  // of a MERGE plot; null (after the report) when the file cannot be opened.
+  FILE* get_print_file(int frame);
+  FILE* get_table_file(int frame);
+  // The "{ ... }" header block of a text export (nothing with NOHEADER or without a file).
+  void print_header(FILE* file, uint8_t pairs);
+  // One line laid out by the FORMAT text: coordinates of the space point S and plot-plane
+  // point P, distance, time and the values; "Illegal Argument Index" at `where`.
+  void print_point(FILE* file, const DPoint2& P, const DPoint3& S, const DVector& vals,
+                   const BString& fmt, double distance, double time, const TextLoc& where,
+                   uint8_t exterior);
+  // The column-heading line matching the FORMAT text.
+  void print_prototype(FILE* file, const BString& fmt, const TextLoc& where, uint8_t pairs);
+
+  // Appends the plot's record to the job's plot record file: record number, plot index, mode
+  // and frame (16 bits each), the title (" #m" added in an eigenvalue problem), one attribute
+  // (the kind) and the canvas's lists with ids 4n .. 4n+3, n = `record_id`.
+  void write_pgx();
 
   // ---- The record (field order is the record's).
   PDEData* problem = nullptr;
@@ -187,6 +261,12 @@ public:
   DRect3 box3d;
 
 protected:
+  // Opens `file_name` for writing or appending; reports a failure through the pause box.
+  FILE* open_text_file(bool append);
+  void substitute_page(const char* message);
   // Copies the members a per-mode copy carries from `from` into this plot.
   void copy_settings(const Plot& from);
 };
+
+// The rectangle scaled by s about its centre (centre +- half-extent x s).
+DRect2 scale_rect(const DRect2& r, double s);

@@ -31,6 +31,7 @@
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 #include "vector/NVector.h"
+#include "vector/NVector2.h"
 #include "vector/PVector.h"
 
 class PDEData;
@@ -109,6 +110,7 @@ public:
   BStringVector coordinate_names;
   uint8_t embedded_surface = 0;  // gradients are taken within an embedded surface
   // ---- What the differentiator reads.
+  uint8_t axisymmetric = 0;  // XCYLINDER or YCYLINDER geometry (plot integral prefixes)
   char cylinder_axis = 0;  // 'x' or 'y' in three-dimensional cylindrical systems, else 0
   int variable_count = 0;  // dependent variables, numbered from 1
   int region_count = 1;    // compartments, numbered from 1
@@ -281,6 +283,14 @@ public:
   int32_t font_family = 0;  // 0 sans serif, 1 serif
   int32_t font_style = 0;   // bit 2 bold, bit 1 italic
   Domain* domain = nullptr;  // the problem domain, not owned here
+  // The plot passes (plot/DoPlot.h). plot_lock is held by the job thread while it draws a
+  // pass or gathers history points, and by the desktop front end while a pane menu is open.
+  Mutex plot_lock;
+  uint32_t monitor_mark = 0;  // millisecond clock at the end of the last monitor pass
+  // get_mesh_list's work lists, kept between passes: plot-base numbers, their plot-mesh
+  // dimension (1 or 2) by position in the list, and per base the listed plots that use it.
+  NVector mesh_bases, mesh_dims;
+  NVector2 mesh_base_plots;
   // The Domain Review command: the domain builds show their intermediate domains and pause.
   uint8_t domain_review = 0;
   // The drawing of the domain displays (review pictures, error markers), handed to its window
@@ -326,9 +336,13 @@ public:
 
   int16_t thread_index = 0;        // the constructing thread's index in the thread table
   PDEThread* thread = nullptr;     // the owning job thread; null outside a job
-  uint8_t panes_shown = 0;         // the plot panel laid out the plot panes
-  uint8_t monitor_panes_shown = 0; // the same for monitors
+  uint8_t plots_shown = 0;         // the plot panel shows the plot group
+  uint8_t monitors_shown = 0;      // the plot panel shows the monitor group
   BString outdir;                  // folder prefix of every output file of the job
+  // Plot output names: the job's folder (without the subfolder), the subfolder
+  // "<name>_output/" when CONSOLIDATE_OUTPUT is on (else empty), the script's file name and
+  // the program's banner line of text export headers and plot pages.
+  BString output_folder, output_subfolder, script_file, banner;
   BString header;                  // "<name>.pde  <run time>"
   BString run_time_text;           // "%02d:%02d:%02d %d/%d/%02d"
   BString axis_alias[4];           // display names of the three space coordinates and time

@@ -1,0 +1,89 @@
+// The names of every plot-related output file and the opening of the ".p" print and ".tbl"
+// table files of a frame.
+#include <cstdio>
+
+#include "base/ThreadRecord.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "plot/Plot.h"
+#include "problem/PDEData.h"
+
+namespace {
+void append_int(BString& text, const char* format, int i) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, i);
+  text.append_text(buffer);
+}
+}  // namespace
+
+void Plot::print_file_name(const char* ext, uint8_t no_series, int number_mode, int frame) {
+  TraceGuard trace(find_thread_record(-1), "Plot::print_file_name");
+  PDEData& P = *problem;
+  BString extension(ext);
+  file_name = P.output_folder;
+  if (file_spec.length() > 0) {
+    // FILE may name any folder the user can write to: an absolute folder replaces the output
+    // folder, a relative one (".." included) goes below it. The name is only ever opened as
+    // a file, never handed to a shell.
+    BString folder, base, file_ext;
+    split_path(file_spec.c_str(), folder, base, file_ext);
+    if (folder.length() > 0 && folder[0] == '/')
+      file_name = folder;
+    else if (folder.length() > 0)
+      file_name.append(folder);
+    else
+      file_name.append(P.output_subfolder);
+    file_name.append(base);
+    extension = file_ext;
+  } else {
+    // "%2d" with its leading blank turned into "0": 01 .. 99, then 100 ...
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d", list_index);
+    if (number[0] == ' ') number[0] = '0';
+    file_name.append(P.output_subfolder);
+    file_name.append_text(P.problem_name);
+    if (number_mode == 1) {
+      extension.append_text(number);
+    } else {
+      file_name.append_text("_");
+      file_name.append_text(number);
+    }
+  }
+  if (!no_series) {
+    if (P.eigenvalue_problem) {
+      if (kind != kind_summary) append_int(file_name, "_mode%d", P.current_mode);
+      if (P.stage_count > 0) append_int(file_name, "_stage%d", P.stage);
+    } else if (P.stage_count > 1) {
+      append_int(file_name, "_%d", P.stage);
+    } else if (P.time_dependent) {
+      append_int(file_name, "_%d", frame);
+    }
+  }
+  file_name.append(extension);
+}
+
+FILE* Plot::open_text_file(bool append) {
+  FILE* file = std::fopen(file_name.c_str(), append ? "a" : "w");
+  if (file) return file;
+  char message[BString::max_length / 8];
+  std::snprintf(message, sizeof message, cant_open_export, file_name.c_str());
+  // A quiet run logs the message itself before it stops the run.
+  if (!problem->quiet) {
+    ThreadRecord* record = find_thread_record(-1);
+    if (record->log_file) std::fputs(message, record->log_file);
+  }
+  problem->pause_quit(message, 0);
+  return nullptr;
+}
+
+FILE* Plot::get_print_file(int frame) {
+  TraceGuard trace(find_thread_record(-1), "Plot::get_print_file");
+  print_file_name(".p", merge || kind == kind_history, 1, frame);
+  return open_text_file(sequence > 1 && merge);
+}
+
+FILE* Plot::get_table_file(int frame) {
+  TraceGuard trace(find_thread_record(-1), "Plot::get_table_file");
+  print_file_name(".tbl", merge, 2, frame);
+  return open_text_file(sequence > 1 && merge);
+}

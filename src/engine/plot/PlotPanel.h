@@ -1,0 +1,13 @@
+// The plot panel requests of the plot passes: which group of panes the job's page shows.
+// Until the desktop plot view exists these are recording fakes ("displayall",
+// "displayplotgroup 1" in problem/FrontEndCalls.h); the console program shows no panes.
+#pragma once
+
+class PDEData;
+
+namespace PDEPanel {
+// Shows every pane of the job (time-dependent problems: monitors and plots together).
+void displayall(PDEData* problem);
+// Shows one group: 0 the plots, 1 the monitors.
+void displayplotgroup(PDEData* problem, int group);
+}  // namespace PDEPanel

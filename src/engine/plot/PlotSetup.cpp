@@ -1,0 +1,72 @@
+// The first step of every frame: the mode, the frame counter, the items the plot uses, the
+// plot window rules and the RANGE bounds; and the last: the page's bitmap and page exports.
+#include <vector>
+
+#include "base/ThreadRecord.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "eval/Fit.h"
+#include "mesh/CompMesh.h"
+#include "plot/Plot.h"
+#include "plot/PlotBase.h"
+#include "problem/Evaluator.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+
+void Plot::plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* /*eval2*/) {
+  TraceGuard trace(find_thread_record(-1), "Plot::plot_setup");
+  PDEData& P = *problem;
+  // Binding the evaluators to the mode's eigenvector waits for the eigenvalue solver's
+  // solution sets; the mode number is what the evaluation reads today.
+  P.current_mode = mode;
+  if (new_frame) ++sequence;
+  if (kind != kind_history && eval && fits.length > 0) {
+    std::vector<int> items(fits.begin(), fits.end());
+    Fit::validate_fits(P, items, *eval, false);
+  }
+  on_surface = 0;
+  if (!plotbase) Exec_Error(no_pbase);
+  PlotBase& base = *plotbase;
+  if (base.zoombox.xmax - base.zoombox.xmin == 0 && P.mesh) {
+    const CoreMesh& m = *P.mesh;
+    base.zoombox = DRect3{m.bbox_lo.x, m.bbox_lo.y, m.bbox_lo.z,
+                          m.bbox_hi.x, m.bbox_hi.y, m.bbox_hi.z};
+  }
+  on_surface = base.onsurface > 0 ? 1 : 0;
+  if (base.zoomfit || base.OnRegion.length > 0)
+    fit_window = 1;
+  else if (P.MOVING)
+    fit_window = base.framed ? 0 : 1;
+  else
+    fit_window = 0;
+  value_range.lo = range_min && eval ? eval->eval(range_min) : 1e300;
+  value_range.hi = range_max && eval ? eval->eval(range_max) : -1e300;
+  if (value_range.lo == value_range.hi) Parse_Error(range_max, zero_range);
+  second_range = value_range;
+  if (penwidth != 0) drawing.pen_width(penwidth);
+}
+
+void Plot::check_bmp() {
+  TraceGuard trace(find_thread_record(-1), "Plot::check_bmp");
+  print_file_name("", 0, 2, sequence);
+  // EPS, SVG, PNG, JPG in this order; the EMF size and pen are kept but never exported.
+  const struct {
+    int code;
+    int16_t size, pen;
+  } formats[] = {{2, eps_size, eps_pen}, {3, svg_size, svg_pen}, {4, png_size, png_pen},
+                 {5, jpg_size, jpg_pen}};
+  for (const auto& f : formats)
+    if (f.size != 0) drawing.export_page(file_name.c_str(), f.code, f.size, f.pen);
+}
+
+void Plot::get_atpoints(Evaluator* eval) {
+  TraceGuard trace(find_thread_record(-1), "Plot::get_atpoints");
+  const int dims = problem ? problem->dimension : 2;
+  for (int j = 1; j <= at_points.length; ++j) {
+    DPoint3 p{0, 0, 0};
+    // Named points wait for the history-point resolution of named mesh nodes.
+    if (j <= at_index.length && at_index[j] != 0) Exec_Error(named_at_point);
+    if (eval) eval->eval_point(p, at_points[j], dims);
+    at_coords.push(p);
+  }
+}
