@@ -11,6 +11,7 @@
 #include "problem/PDEData.h"
 #include "support/DrawTexts.h"
 #include "support/Raised.h"
+#include "support/TempDir.h"
 #include "support/TreeBuild.h"
 
 namespace {
@@ -105,6 +106,21 @@ TEST_F(SetupFixture, SubstitutePagesAndBitmapNames) {
             (std::vector<std::string>{"EMPTY PLOT DOMAIN", "UNIMPLEMENTED PLOT FORM"}));
   plot.plot_crash();
   EXPECT_EQ(problem.getdbflag("DRAWING"), 2);
+}
+
+TEST_F(SetupFixture, BitmapExportsGoUnderTheSeriesBaseName) {
+  TempDir dir;
+  problem.problem_name = "heat";
+  problem.time_dependent = 1;
+  problem.output_folder.assign_text((dir.path() + "/").c_str());
+  plot.list_index = 3;
+  plot.sequence = 7;
+  plot.svg_size = 400;
+  plot.emf_size = 400;  // kept, never exported
+  plot.check_bmp();
+  EXPECT_EQ(plot.file_name.c_str(), dir.file("heat_03_7"));
+  EXPECT_FALSE(TempDir::read_file(dir.file("heat_03_7.svg")).empty());
+  EXPECT_TRUE(TempDir::read_file(dir.file("heat_03_7.eps")).empty());
 }
 
 }  // namespace
