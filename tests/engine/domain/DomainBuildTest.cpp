@@ -20,6 +20,7 @@
 #include "support/PolygonDomain.h"
 #include "support/PrintCapture.h"
 #include "support/Raised.h"
+#include "support/ScriptRun.h"
 #include "support/TreeBuild.h"
 
 namespace {
@@ -102,6 +103,27 @@ Bounds (0,0,0) (1,1,0)
 2D Joint    4 (x,y,z)=( 0.000000, 1.000000, 0.000000) base=4 BCSET=0
               Edges=(3 4 ) Regions=(1 )
 )");
+}
+
+TEST(DomainBuild, ParsedSquareScriptBuildsItsDomain) {
+  ScriptRun s;
+  ASSERT_EQ(s.run("VARIABLES u\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) "
+                  "TO (0,1) TO CLOSE\nEND"),
+            "");
+  Domain& d = *s.problem.domain;
+  EXPECT_EQ(d.build_2d_domain(), 1);
+  ASSERT_EQ(d.edges->count, 4);
+  for (int e = 1; e <= 4; ++e) {
+    const Edge& edge = (*d.edges)[e];
+    EXPECT_TRUE(edge.alive()) << e;
+    EXPECT_EQ(edge.left_region, 1) << e;
+    EXPECT_EQ(edge.right_region, 0) << e;
+    EXPECT_GT(edge.bcset, 0) << e;
+  }
+  for (int j = 1; j <= d.joints->count; ++j) EXPECT_EQ((*d.joints)[j].edges.length, 2) << j;
+  EXPECT_EQ(d.nmaterials, 1);
+  ASSERT_EQ(s.problem.varactive.size(), 2u);
+  EXPECT_EQ(s.problem.varactive[1].size(), 2u);
 }
 
 TEST(DomainBuild, InnerEdgesBecomeFeaturesOnlyWithGhostBoundaries) {
