@@ -35,6 +35,13 @@ int search_point_cell(const CoreMesh& m, BasisPoint& pt, const DPoint3& p, int s
   return c;
 }
 
+// Insertion sort of at most four vertex numbers: std::sort's unrolled prologue on a
+// four-entry array draws a false array-bounds warning from the optimiser.
+void sort_vertices(int* v, int n) {
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && v[j] < v[j - 1]; --j) std::swap(v[j], v[j - 1]);
+}
+
 }  // namespace
 
 void Finder::release() {
@@ -52,8 +59,8 @@ bool Finder::same_vertices(int a, int b) const {
     va[k] = mesh->nodix(a, k + 1);
     vb[k] = mesh->nodix(b, k + 1);
   }
-  std::sort(va, va + n);
-  std::sort(vb, vb + n);
+  sort_vertices(va, n);
+  sort_vertices(vb, n);
   return std::equal(va, va + n, vb);
 }
 
