@@ -39,7 +39,7 @@ class PDEData;
 // What the problem record owns, for headers that hold pointers or references to them.
 class Formulas;       // the analysed equations, boundary conditions and plot expressions
 class Metric;         // the coordinate metric of the problem's coordinate system
-class SolverStrategy; // the iterative solver's choices and limits
+struct SolverStrategy; // the iterative solver's choices and limits
 class Domain;         // the problem domain (regions, boundaries, layers)
 class PDESymTable;    // the script's symbol table
 class Evaluator;      // the main expression evaluator
