@@ -52,6 +52,7 @@ void SolutionSet::copy_from(const SolutionSet& other, ServiceThreadVector* team)
 }
 
 void SolutionSet::destruct() {
+  constraint_values.release();
   global_rates.release();
   global_values.release();
   nodal_rates.Release(true);

@@ -18,6 +18,7 @@ public:
   DVector2 nodal_rates;             // empty without rates
   DVector global_values;            // by global number (variable number - field count)
   DVector global_rates;
+  DVector constraint_values;        // the constraint unknowns of the block system
   const char* name = nullptr;       // borrowed label
 
   SolutionSet() = default;

@@ -450,14 +450,16 @@ void PDEThread::handle(const RTException& e) {
 void PDEThread::start_service_team() {
   if (service_team) {
     service_team->parallel_service(servicestartup, &problem, 100, "servicestartup");
-    return;
+  } else {
+    service_team = std::make_unique<ServiceThreadVector>(threads, debug_file_, debug_file_);
+    service_team->parallel_service(servicestartup, &problem, 0, "servicestartup");
   }
-  service_team = std::make_unique<ServiceThreadVector>(threads, debug_file_, debug_file_);
-  service_team->parallel_service(servicestartup, &problem, 0, "servicestartup");
+  if (problem) problem->service_team = service_team.get();
 }
 
 void PDEThread::stop_service_team(const char* owner) {
   if (!service_team) return;
+  if (problem && problem->service_team == service_team.get()) problem->service_team = nullptr;
   service_team->parallel_service(serviceshutdown, nullptr, 0, owner);
   service_team.reset();
 }

@@ -161,6 +161,10 @@ public:
 
   // ---- Per-entity arrays.
   DVector measure;
+  // Per cell: the error the last error measure gave it (read by refinement), and the RMS
+  // cell measure of that measure.
+  DVector cell_errors;
+  double rms_measure = 0;
   DPoint3Vector nodevel;  // while `moving`
   LVector sideimage;      // while `imaging`: the image side, 0 none
   // Relinking data of refinement and mesh motion (only while `relinking`).

@@ -132,12 +132,14 @@ void PDEData::log_gridstep() {
   snprintf(line, sizeof line, "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%lld\n",
            grid, nodes, cells, dofs, rms.c_str(), largest.c_str(), kib);
   log_elapsed_time(line);
-  if (console) {
-    ++grid_dots;
-    fputc('.', stdout);
-    if (grid_dots % 50 == 0) printf("\n(%d)", grid_dots);
-    fflush(stdout);
-  }
+  if (console) console_progress();
+}
+
+void PDEData::console_progress() {
+  ++grid_dots;
+  fputc('.', stdout);
+  if (grid_dots % 50 == 0) printf("\n(%d)", grid_dots);
+  fflush(stdout);
 }
 
 uint16_t PDEData::group_equation(int variable) const {

@@ -61,6 +61,8 @@ class PlotBaseList;   // the shared plot domains
 struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
+class ServiceThreadVector;  // the job's service-thread team (base/)
+class MasterMatrix;     // the block system of the assembly (solve/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
@@ -376,6 +378,18 @@ public:
   void status_times(int row, uint8_t locked);
   BFile* plot_stream = nullptr;    // the job's plot record stream (owned by the job thread)
   CompMesh* mesh = nullptr;        // the computational mesh, not owned here
+  // The job's service threads for the threaded loops (owned by the job thread); null: the
+  // loops run on the calling thread.
+  ServiceThreadVector* service_team = nullptr;
+  // ---- The steady iterations (solve/CGSolve.h).
+  MasterMatrix* master = nullptr;  // the job's block system, not owned here
+  // Residual modes the drivers set: all terms (clear: only the sources, eigenvalue mode),
+  // and the time Galerkin forms.
+  uint8_t full_residual = 1, time_residual = 0;
+  double merit = 0;        // 1/2 |R|^2 of the current solution's residual
+  int32_t monitor_time = 0;  // the longest monitor drawing so far, in ms
+  // The console program's progress mark: "." per call and "\n(%d)" with the count every 50th.
+  void console_progress();
 
   // Polls the interrupt word: a pause (1) waits in 200 ms steps while it lasts; a stop test
   // (2), also one that ends a pause, resets the word to 0 and raises "TEST_STOP INTERRUPT"
@@ -390,7 +404,7 @@ public:
   // "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%d" to the job log;
   // the console also prints "." per grid step and "\n(%d)" with the count every 50th.
   void log_gridstep();
-  int32_t grid_dots = 0;  // grid steps the console has shown
+  int32_t grid_dots = 0;  // progress marks the console has shown (grid steps, solver steps)
   // Equation number of a variable in the active equation group, 0 when it is not solved there.
   uint16_t group_equation(int variable) const;
   NVector group_variables, group_equations;  // the active group's lists, position by position

@@ -26,11 +26,14 @@ public:
   int32_t DEADTIME = 30000;
   int32_t ELEVATIONGRID = 0;
   int32_t ENORM = 3;
+  int32_t ERROR_MEASURE = 0;  // 1 LINEAR_ERROR, 2 CURVATURE_ERROR, 0 by variable order
   int32_t EXPORTGRID = 0;
   int32_t GRIDLIMIT = 0;
   int32_t HISTORY_LIMIT = 0;
   int32_t INITGRIDLIMIT = 0;
   int32_t ITERATE = 0;
+  int32_t LINUPDATE = 5;  // refinement steps of the linear iteration
+  int32_t NEWTON = 40;    // Newton steps (0 also means 40)
   int32_t EIGITERATE = 20;
   int32_t MODES = 0;
   int32_t NGRID = 0;
@@ -65,6 +68,8 @@ public:
   double CELLSCALE = 0.0;
   double CONTROL2 = 0.0;
   double CUTDT = 0.98;
+  double CHANGECLAMP = 10.0;  // clamp factor of the line search's trial steps
+  double CHANGELIM = 2.0;     // clamp factor of the accepted step (0.5 time-dependent)
   double DEADSHARE = 0.0;
   double DEGRADECG = -1.0;
   double DTCUTLIMIT = 1e-09;
@@ -78,6 +83,8 @@ public:
   double INSERTTRIGGER = 0.0;
   double MERGEDIST = 0.0;
   double MERGERR = -1.0;
+  double NRMINSTEP = 0.019;  // the line search stops below this step fraction
+  double NRSLOPE = 0.01;     // sufficient-decrease factor of the line search
   double MIN_FEATURE = 0.0;
   double OPTERRLIM = 0.0;
   double OVERSHOOT = -1.0;

@@ -1,0 +1,76 @@
+// The iterations that solve one equation set of a steady problem on the current mesh: the
+// linear iteration (iterative refinement of one assembled system) and the damped Newton
+// iteration with its backtracking line search on the merit 1/2 |R|^2. Both drive the
+// problem's assembly, solve its master matrix and add the increments to "uset".
+#pragma once
+
+#include <functional>
+
+#include "vector/DVector.h"
+
+class Evaluator;
+class MasterMatrix;
+class PDEData;
+class SolutionSet;
+
+class CGSolve {
+public:
+  // The assembly the iterations drive. `map` gives the master matrix the job's strategy and
+  // maps the active coefficients onto its rows; `build_matrix` assembles the coupled matrix
+  // of the set (measuring the variable ranges first); `build_residual` assembles the
+  // negative residual of the set into the right side (reduced and scaled as asked).
+  struct Assembly {
+    std::function<void(PDEData&)> map;
+    std::function<void(PDEData&, SolutionSet&)> build_matrix;
+    std::function<void(PDEData&, SolutionSet&, bool reduce, bool scale)> build_residual;
+  };
+  // The process-wide assembly (the problem record's matrix and residual assembly); a test
+  // may replace it with a system of its own for the length of a scope.
+  static Assembly& assembly();
+  struct AssemblyScope {
+    Assembly saved;
+    explicit AssemblyScope(Assembly replacement) : saved(assembly()) { assembly() = std::move(replacement); }
+    ~AssemblyScope() { assembly() = std::move(saved); }
+    AssemblyScope(const AssemblyScope&) = delete;
+    AssemblyScope& operator=(const AssemblyScope&) = delete;
+  };
+
+  // Refines "uset" for the active equation set s (linear equations); `first`: the driver's
+  // first pass, whose first solve takes ten times the base tolerance.
+  static void do_linear(PDEData& problem, bool first, Evaluator& evaluator, int set_number);
+  // Newton iteration on "uset" for the active equation set s.
+  static void do_nonlinear(PDEData& problem, Evaluator& evaluator, int set_number);
+  // Applies the damped increment of the last solve to "uset"; returns the accepted fraction
+  // and leaves the merit of the accepted step. `slope_product` is (T^T R) . U of the scaled
+  // system and the increment before unscaling: the negative slope of the merit along U.
+  static double nlupdate(PDEData& problem, double min_fraction, Evaluator& evaluator, double slope_product);
+  // The next fraction after a rejected trial: the minimiser of the quadratic model through
+  // f0, the slope -g and the trial (fraction, f) in the first trial; later the minimiser of
+  // the cubic model through the last two trials (the quadratic candidate when the cubic has
+  // no real minimiser), at most half the fraction; never below a tenth of it.
+  static double backtrack(int trial, double fraction, double previous_fraction, double f, double previous_f,
+                          double f0, double g);
+  // Writes x0 + the clamped fraction of U into the set, rebuilds the residual and returns
+  // the merit; `change` (when given) receives the mean square relative change.
+  static double res_test(PDEData& problem, SolutionSet& set, const DVector& x0, const DVector& U,
+                         Evaluator& evaluator, double fraction, double clamp, double* change = nullptr);
+  // 1/2 the sum of squares of the right side over the mesh and global rows.
+  static double res_norm(const PDEData& problem);
+  // Root mean square, over the variables that own rows, of the increment relative to the
+  // variable's error scale.
+  static double convergence(const PDEData& problem);
+
+  // Texts of the iteration logs (kept in one place: the tests compare them).
+  static constexpr const char* linear_step_text = "(%d)Linear Step %d Error=%s %s(%d)\n";
+  static constexpr const char* linear_debug_text = "Linear Step %d Error=%s::%g %s\n";
+  static constexpr const char* newton_step_text = "(%d)Newton Step %d Error=%s %s(%d)\n";
+  static constexpr const char* newton_first_debug_text = "NEWTON STEP %d/%d NORM=%g\n";
+  static constexpr const char* newton_debug_text = "NEWTON STEP %d XNORM=%g RESNORM=%g %s\n";
+  static constexpr const char* fraction_text = "N-R STEP FRACTION=%g, RESIDUAL=%g, INITIAL=%g\n";
+  static constexpr const char* rejected_trial_text =
+      "N-R STEP FRACTION=%g: next fraction %g below the minimum %g, applying the rejected trial\n";
+  static constexpr const char* failed_solve_text = "%s step %d: the linear solve failed (code %d)";
+  static constexpr const char* bad_increment_text = "%s step %d: the increment is not a number";
+  static constexpr const char* bad_merit_text = "%s step %d: the residual is not a number";
+  static constexpr const char* not_built_text = "%s is not built";
+};

@@ -1,0 +1,117 @@
+// The linear iteration: one assembled system solved repeatedly as iterative refinement
+// (each step solves for the residual of the last one) until the solution norm of a solve is
+// small, rescaling the system when the variable ranges moved far. Also the process-wide
+// assembly the iterations drive.
+#include <cmath>
+#include <cstdio>
+
+#include "base/Platform.h"
+#include "base/TraceGuard.h"
+#include "eval/Fit.h"
+#include "eval/SolutionSet.h"
+#include "plot/PlotBase.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "solve/CGSolve.h"
+#include "solve/IterationSupport.h"
+#include "solve/MasterMatrix.h"
+#include "solve/Measure.h"
+
+namespace {
+
+// Stand-ins until the coefficient mapping, the matrix assembly and the residual assembly of
+// the problem record are built: each raises that it is not.
+[[noreturn]] void not_built(const char* name) {
+  char text[120];
+  snprintf(text, sizeof text, CGSolve::not_built_text, name);
+  uncle(text);
+}
+
+CGSolve::Assembly problem_assembly() {
+  CGSolve::Assembly a;
+  a.map = [](PDEData&) { not_built("Loading::map_master"); };
+  a.build_matrix = [](PDEData&, SolutionSet&) { not_built("Coupling::build_matrix"); };
+  a.build_residual = [](PDEData&, SolutionSet&, bool, bool) { not_built("Residual::build_residual"); };
+  return a;
+}
+
+const VariableRanges& ranges_of(const PDEData& p) {
+  if (!p.ranges) uncle("Steady iteration without variable ranges");
+  return *p.ranges;
+}
+
+// The root mean square change of the field error scales against the reference scales is
+// larger than the reference itself.
+bool scales_moved(const DVector& reference, const DVector& current) {
+  const int n = std::min(reference.length, current.length);
+  if (n == 0) return false;
+  DVector difference(n);
+  for (int i = 1; i <= n; ++i) difference[i] = reference[i] - current[i];
+  return difference.rms(n) > reference.rms(n);
+}
+
+void invalidate_ongrids(PDEData& p) {
+  if (p.plotbase_list) PlotBase::invalidate_ongrids(*p.plotbase_list);
+}
+
+}  // namespace
+
+CGSolve::Assembly& CGSolve::assembly() {
+  static Assembly a = problem_assembly();
+  return a;
+}
+
+void CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s) {
+  TRACE_ROUTINE("CGSolve::do_linear");
+  (void)E;
+  DVector reference;
+  platform::guarded(trace_name, [&] {
+    const iteration::Settings settings = iteration::common_setup(p);
+    MasterMatrix& m = iteration::master(p);
+    SolutionSet& set = iteration::uset(p);
+    reference.copy(ranges_of(p).field_scales);
+    p.test_interrupt(-1);
+    iteration::MonitorClock monitors(p);
+    double factor = first ? 10 : 1;
+    bool rescale = false;
+    const bool dumps = p.getdbflag("COUPLING") || p.getdbflag("SOLVE");
+    for (int k = 1;; ++k) {
+      iteration::step_mark(p);
+      if (p.settings.SCALING >= 1 && rescale) {
+        const VariableRanges& r = ranges_of(p);
+        DVector equation_scales;
+        equation_scales.copy(m.scale_e);
+        m.remove_scaling();
+        m.unscale_rhs();
+        m.scale_factors(r.field_scales, r.global_scales, equation_scales, p.settings.SCALING);
+        m.apply_scaling();
+        m.scale_rhs();
+        reference.copy(r.field_scales);
+      }
+      m.strategy->set_limits(settings.limit, factor * settings.tolerance, 0);
+      const double e = iteration::checked_solve(p, "Linear", k);
+      FILE* debug = trace_record->debug_file;
+      if (dumps && debug) m.print_solution(debug, "Final uT", '*');
+      m.update_residual(true);
+      m.unscale_solution();
+      if (set.constraint_values.length < m.nK) set.constraint_values.resize(m.nK, 0);
+      m.scatter_add(set.nodal, set.global_values, set.constraint_values, m.U);
+      Measure::get_range(p, set);
+      rescale = scales_moved(reference, ranges_of(p).field_scales);
+
+      char value[64], line[256];
+      iteration::format_value(value, sizeof value, e);
+      snprintf(line, sizeof line, linear_step_text, s, k, value, iteration::solver_label(m),
+               iteration::solver_iterations(m));
+      iteration::log_line(p, line);
+      iteration::debug_line(false, linear_debug_text, k, value, settings.target, iteration::solver_label(m));
+      if (dumps && debug) set.nodal.print_columns(debug, "UCOF", 12, 10);
+      Fit::invalidate_fits(p, 3, false);
+      invalidate_ongrids(p);
+      monitors.draw(p);
+      p.test_interrupt(-1);
+      if (e <= settings.target || k >= settings.linear_steps || p.stop_code.load() > 103) break;
+      factor = 1;
+    }
+  });
+}

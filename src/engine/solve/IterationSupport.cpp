@@ -1,0 +1,130 @@
+// Settings, set-up, checked solves, monitors and log lines shared by the steady iterations.
+#include "solve/IterationSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/BString.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "eval/SolutionSet.h"
+#include "plot/DoPlot.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "solve/CGSolve.h"
+#include "solve/MasterMatrix.h"
+#include "sparse/KrylovKernels.h"
+
+namespace {
+constexpr const char* direct_label = "Direct";
+}  // namespace
+
+namespace iteration {
+
+double xerrlim(const PDEData& p) { return p.XERRLIM > 0 ? p.XERRLIM : p.ERRLIM; }
+
+MasterMatrix& master(PDEData& p) {
+  if (!p.master) uncle("Steady iteration without a master matrix");
+  return *p.master;
+}
+
+SolutionSet& uset(PDEData& p) {
+  if (!p.current_solution) uncle("Steady iteration without a current solution");
+  return *p.current_solution;
+}
+
+Settings common_setup(PDEData& p) {
+  TRACE_ROUTINE("CGSolve::common_setup");
+  const SelectorSettings& s = p.settings;
+  p.time_residual = 0;
+  p.full_residual = 1;
+  Settings out;
+  out.target = xerrlim(p) * 0.001;
+  out.tolerance = xerrlim(p) * (s.OVERSHOOT > 0 ? s.OVERSHOOT : 0.0001);
+  out.newton_steps = s.NEWTON > 0 ? s.NEWTON : 40;
+  out.linear_steps = s.LINUPDATE;
+  out.degrade = s.DEGRADECG < 0 ? 100 : s.DEGRADECG;
+  CGSolve::Assembly& a = CGSolve::assembly();
+  a.map(p);
+  p.clear_table_error();
+  MasterMatrix& m = master(p);
+  out.limit = s.ITERATE >= 1 ? s.ITERATE : static_cast<int>(std::floor(std::sqrt(static_cast<double>(m.nT)))) + 2000;
+  if (!m.strategy) uncle("Steady iteration without a solver strategy");
+  m.strategy->set_limits(out.limit, out.tolerance, 0);
+  SolutionSet& set = uset(p);
+  a.build_matrix(p, set);
+  a.build_residual(p, set, true, true);
+  return out;
+}
+
+bool has_nan(const DVector& v) {
+  for (int i = 1; i <= v.length; ++i)
+    if (!std::isfinite(v[i])) return true;
+  return false;
+}
+
+const char* solver_label(const MasterMatrix& m) { return m.solver.label(); }
+int solver_iterations(const MasterMatrix& m) { return m.solver.iterations(); }
+
+double checked_solve(PDEData& p, const char* driver, int step) {
+  MasterMatrix& m = master(p);
+  const int digits = p.settings.print_matrix > 0 ? p.settings.print_matrix : 10;
+  const int result = m.solve(p.settings.print_matrix > 0, digits);
+  char text[200];
+  if (result < 0) {
+    snprintf(text, sizeof text, CGSolve::failed_solve_text, driver, step, result);
+  } else if (has_nan(m.U)) {
+    snprintf(text, sizeof text, CGSolve::bad_increment_text, driver, step);
+  } else {
+    // A direct solve leaves no Xnorm of its own: measure its increment as the Krylov driver
+    // measures its iterate, so the stop tests read this solve's size.
+    if (std::strcmp(solver_label(m), direct_label) == 0) {
+      const int rows = m.solver.norm_rows() > 0 ? m.solver.norm_rows() : m.nT;
+      m.last_xnorm = krylov_kernels::norm_mean(m.U, 4, rows, nullptr);
+      return m.last_xnorm;
+    }
+    return m.solver.Xnorm();
+  }
+  log_line(p, text);
+  Exec_Error(text);
+}
+
+MonitorClock::MonitorClock(const PDEData& p)
+    : interval(static_cast<unsigned>(std::max(p.settings.DEADTIME, p.monitor_time))) {}
+
+void MonitorClock::draw(PDEData& p) {
+  const int spent = DoPlot::show_monitors(p, p.monitors, interval);
+  if (spent > 0) {
+    interval = std::max(interval, static_cast<unsigned>(spent));
+    p.monitor_time = std::max(p.monitor_time, spent);
+  }
+}
+
+void log_line(PDEData& p, const char* text) { p.log_elapsed_time(text); }
+
+void debug_line(bool flush, const char* format, ...) {
+  ThreadRecord* r = find_thread_record(-1);
+  FILE* file = r ? r->debug_file : nullptr;
+  if (!file) return;
+  va_list args;
+  va_start(args, format);
+  vfprintf(file, format, args);
+  va_end(args);
+  if (flush) fflush(file);
+}
+
+void step_mark(PDEData& p) {
+  if (p.console) p.console_progress();
+}
+
+void format_value(char* out, int size, double x) {
+  BString text;
+  text.set_real(x);
+  snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+}  // namespace iteration

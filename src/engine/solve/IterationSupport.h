@@ -1,0 +1,60 @@
+// What the linear and Newton iterations share: their settings from the problem record, the
+// common set-up before the first solve, one checked solve of the master matrix, the monitor
+// interval, and the log and debug lines with the console's progress marks.
+#pragma once
+
+#include "vector/DVector.h"
+
+class MasterMatrix;
+class PDEData;
+class SolutionSet;
+
+namespace iteration {
+
+// Effective settings of one iteration.
+struct Settings {
+  double target = 0;      // convergence target XERRLIM * 0.001
+  double tolerance = 0;   // base solver tolerance t0 = XERRLIM * OVERSHOOT
+  int limit = 0;          // linear solver iteration limit
+  int newton_steps = 40;  // NEWTON (0: 40)
+  int linear_steps = 5;   // LINUPDATE
+  double degrade = 100;   // DEGRADECG (negative: 100)
+};
+
+// The effective spatial error limit: XERRLIM when positive, else ERRLIM.
+double xerrlim(const PDEData& p);
+MasterMatrix& master(PDEData& p);
+SolutionSet& uset(PDEData& p);
+
+// Residual switches, mapping, limits, first matrix and residual (in that order).
+Settings common_setup(PDEData& p);
+
+// One solve of the master matrix with the job's print request. A negative result or an
+// increment that is not a number is a failed step: logged and raised, never applied.
+// Returns the solution norm of the solve (the solver's Xnorm, or for a direct solve the same
+// norm of the increment it produced).
+double checked_solve(PDEData& p, const char* driver, int step);
+// The label of the last solve and its iteration count.
+const char* solver_label(const MasterMatrix& m);
+int solver_iterations(const MasterMatrix& m);
+
+// The monitor interval of one driver: starts at max(DEADTIME, longest drawing); after each
+// drawing both it and the problem's longest drawing rise to the drawing's duration.
+struct MonitorClock {
+  unsigned interval;
+  explicit MonitorClock(const PDEData& p);
+  void draw(PDEData& p);
+};
+
+// The time-stamped job log line and the debug-file line (flushed on request).
+void log_line(PDEData& p, const char* text);
+void debug_line(bool flush, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Marks one step in the console program.
+void step_mark(PDEData& p);
+// The value formatted with the default significant digits.
+void format_value(char* out, int size, double x);
+
+// True when any entry is not a finite number.
+bool has_nan(const DVector& v);
+
+}  // namespace iteration
