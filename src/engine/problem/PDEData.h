@@ -388,6 +388,10 @@ public:
   uint8_t full_residual = 1, time_residual = 0;
   double merit = 0;        // 1/2 |R|^2 of the current solution's residual
   int32_t monitor_time = 0;  // the longest monitor drawing so far, in ms
+  // The equation iteration: the variables its sets solve (each once) and "usave", their
+  // values at the last save.
+  std::vector<int> iteration_variables;
+  std::shared_ptr<SolutionSet> usave;
   // The console program's progress mark: "." per call and "\n(%d)" with the count every 50th.
   void console_progress();
 

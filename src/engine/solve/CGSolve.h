@@ -60,6 +60,15 @@ public:
   // variable's error scale.
   static double convergence(const PDEData& problem);
 
+  // The equation-iteration history. analyze_iterations lists the variables of the sets of
+  // the START_ITERATION block (FINALLY sets and empty sets left out, each variable once) and
+  // sets up "usave"; save_iterations copies their values of "uset" into "usave";
+  // compare_iterations returns the 2^ENORM norm of the changes since the save, relative to
+  // the error scales, over the number of all variables of the problem.
+  static void analyze_iterations(PDEData& problem);
+  static void save_iterations(PDEData& problem);
+  static double compare_iterations(const PDEData& problem);
+
   // Texts of the iteration logs (kept in one place: the tests compare them).
   static constexpr const char* linear_step_text = "(%d)Linear Step %d Error=%s %s(%d)\n";
   static constexpr const char* linear_debug_text = "Linear Step %d Error=%s::%g %s\n";

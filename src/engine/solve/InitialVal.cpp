@@ -1,0 +1,210 @@
+// Initial values: each live cell fits its own coefficients of every field variable to the
+// initial-value expressions at its coefficients' reference positions; a coefficient shared by
+// several cells takes the mean of their fits.
+#include "solve/InitialVal.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
+#include "eval/CellElement.h"
+#include "eval/Fit.h"
+#include "eval/SolutionSet.h"
+#include "expr/Tree.h"
+#include "mesh/CompMesh.h"
+#include "problem/Evaluator.h"
+#include "problem/FitList.h"
+#include "problem/PDEData.h"
+#include "symbolic/Formulas.h"
+
+namespace {
+
+// Entity mask of every kind of coefficient, and the highest order level.
+constexpr int all_entities = 0xff;
+constexpr int cubic_level = 3;
+
+// The analysed tree of variable v in region r, else the tree as written; null when none.
+const Tree* variable_tree(const treeVECTOR2& analysed, const treeVECTOR& written, int v, int r) {
+  if (v >= 1 && v <= analysed.length) {
+    const treeVECTOR& row = analysed[v];
+    if (r >= 1 && r <= row.length && row[r]) return row[r];
+    if (row.length >= 1 && row[1]) return row[1];
+  }
+  return v >= 1 && v <= written.length ? written[v] : nullptr;
+}
+
+// Whether the tree refers to any variable of the set.
+bool refers_to(const Tree* tree, const NVector& variables) {
+  return tree && Tree::find_var(const_cast<Tree*>(tree), variables) != nullptr;
+}
+
+// Validates the FIT items the initial values and the boundary values use.
+void validate_items(PDEData& p, Evaluator& E) {
+  for (const NVector* list : {&p.initial_fits, &p.bc_fits}) {
+    const std::vector<int> items(list->begin(), list->end());
+    if (!items.empty() && p.fits) Fit::validate_fits(p, items, E, false);
+  }
+}
+
+// Which trees a projection takes, and where it puts the result.
+struct Projection {
+  const treeVECTOR2* analysed;
+  const treeVECTOR* written;
+  bool initial;  // initial values: boundary values override, coordinate movers take positions
+  std::vector<uint8_t> wanted;  // [v]: the variable is projected (others get zeros)
+};
+
+// One cell-by-cell projection into out[v] (coefficients reached by no cell keep their values).
+// Returns whether some evaluated tree refers to a variable.
+bool project(PDEData& p, Evaluator& E, const Projection& how, DVector2& out) {
+  CompMesh& mesh = *p.mesh;
+  const int nf = p.variable_count, n = mesh.meshdof;
+  InitialVal::BoundaryValues& bv = InitialVal::boundary_values();
+  NVector all;
+  for (int v = 1; v <= p.variable_count + p.global_count; ++v) all.push(v);
+  bool depends = false;
+  DVector2 ctemp;
+  ctemp.Resize(nf, nf);
+  std::vector<std::vector<uint16_t>> ntemp(nf + 1, std::vector<uint16_t>(n + 1, 0));
+  for (int v = 1; v <= nf; ++v) ctemp[v].resize(n, 0), ctemp[v].fill(0.0);
+  LVector select;
+  DVector2 ucell;
+  for (int c = 1; c <= mesh.ncells; ++c) {
+    if (!mesh.cell_live(c)) continue;
+    CellElement& cell = *E.cell;
+    mesh.load_element(cell, c);
+    E.point = &cell.point;
+    cell.center();
+    cell.zero_slices(cell.cslices, nf);
+    cell.cslices_source = nullptr;
+    mesh.select_coefficients(select, all_entities, cubic_level);
+    cell.zero_slices(ucell, nf);
+    for (int j = 1; j <= select.length; ++j) {
+      const int k = select[j], a = cell.ecofix[k];
+      cell.point.set_reference(mesh.coefficient_descriptor(k, c, nullptr));
+      for (int v = 1; v <= nf; ++v) {
+        if (!how.wanted[v]) continue;
+        const VariableRecord& record = p.variables[v];
+        if (how.initial && record.moved_coordinate >= 1 && record.moved_coordinate <= 3) {
+          const DPoint3& q = cell.point.point;
+          ucell[v][k] = record.moved_coordinate == 1 ? q.x : record.moved_coordinate == 2 ? q.y : q.z;
+          continue;
+        }
+        const Tree* tree = how.initial && bv.value_tree ? bv.value_tree(p, v, a, cell.region) : nullptr;
+        if (!tree) tree = variable_tree(*how.analysed, *how.written, v, cell.region);
+        depends = depends || refers_to(tree, all);
+        ucell[v][k] = tree ? E.eval_root(tree) : 0;
+      }
+    }
+    cell.fit_slices(ucell, select);
+    const BasisDescriptor* basis = cell.sbasis;
+    for (int j = 1; j <= select.length; ++j) {
+      const int k = select[j], a = cell.ecofix[k];
+      if (a < 1 || a > n) continue;
+      const int level = basis && basis->entries ? (basis->entries[k - 1] >> 8) & 3 : 1;
+      for (int v = 1; v <= nf; ++v) {
+        // A function of a higher order than the variable's basis carries nothing of it.
+        const int order = p.variables[v].basis_order > 0 ? p.variables[v].basis_order : mesh.order;
+        if (order < level) ctemp[v][a] = 0;
+        else ctemp[v][a] += how.wanted[v] ? cell.cslices[v][k] : 0;
+        ++ntemp[v][a];
+      }
+    }
+  }
+  for (int v = 1; v <= nf; ++v) {
+    if (out[v].length < n) out[v].resize(n, 0);
+    for (int a = 1; a <= n; ++a)
+      if (ntemp[v][a] != 0) out[v][a] = ctemp[v][a] / ntemp[v][a];
+  }
+  return depends;
+}
+
+InitialVal::BoundaryValues no_boundary_values() {
+  InitialVal::BoundaryValues b;
+  b.tabulate = [](PDEData&) {};
+  b.value_tree = [](PDEData&, int, int, int) -> const Tree* { return nullptr; };
+  b.release = [](PDEData&) {};
+  return b;
+}
+
+Formulas& formulas_of(PDEData& p) {
+  if (!p.formulas) uncle("Initial values without the analysed equations");
+  return *p.formulas;
+}
+
+}  // namespace
+
+InitialVal::BoundaryValues& InitialVal::boundary_values() {
+  static BoundaryValues b = no_boundary_values();
+  return b;
+}
+
+void InitialVal::init_ss(PDEData& p, Evaluator& E) {
+  TRACE_ROUTINE("InitialVal::init_ss");
+  Formulas& f = formulas_of(p);
+  SolutionSet& u = *p.current_solution;
+  const int nf = p.variable_count;
+  for (int g = 1; g <= p.global_count; ++g) {
+    const Tree* tree = variable_tree(f.analysed_initial_values, f.initial_values, nf + g, 1);
+    if (u.global_values.length < g) u.global_values.resize(p.global_count, 0);
+    u.global_values[g] = tree ? E.eval_root(tree) : 0;
+  }
+  if (nf == 0) return;
+  if (!p.mesh) uncle("Initial values without a mesh");
+  bool movers = false;
+  for (int v = 1; v <= nf; ++v) movers = movers || p.variables[v].moved_coordinate != 0;
+  Projection how{&f.analysed_initial_values, &f.initial_values, true, std::vector<uint8_t>(nf + 1, 1)};
+  for (int pass = 1;; ++pass) {
+    p.bc_tabulated = 0;
+    boundary_values().tabulate(p);
+    validate_items(p, E);
+    const bool depends = project(p, E, how, u.nodal);
+    // A second pass evaluates values that refer to variables with the first pass's values.
+    if (pass > 1 || !(movers || depends)) break;
+  }
+}
+
+void InitialVal::init_dt(PDEData& p, Evaluator& E) {
+  TRACE_ROUTINE("InitialVal::init_dt");
+  Formulas& f = formulas_of(p);
+  SolutionSet& u = *p.current_solution;
+  const int nf = p.variable_count;
+  for (int g = 1; g <= p.global_count; ++g) {
+    if (nf + g > p.variables.count() || !p.variables[nf + g].has_initial_rate) continue;
+    const Tree* tree = variable_tree(f.analysed_initial_rates, f.initial_rates, nf + g, 1);
+    if (u.global_rates.length < p.global_count) u.global_rates.resize(p.global_count, 0);
+    u.global_rates[g] = tree ? E.eval_root(tree) : 0;
+  }
+  if (nf == 0 || !p.mesh) return;
+  Projection how{&f.analysed_initial_rates, &f.initial_rates, false, std::vector<uint8_t>(nf + 1, 0)};
+  for (int v = 1; v <= nf; ++v) how.wanted[v] = p.variables[v].has_initial_rate;
+  if (u.nodal_rates.length < nf) u.nodal_rates.Resize(nf, nf);
+  project(p, E, how, u.nodal_rates);
+}
+
+void InitialVal::initial_val(PDEData& p, double t) {
+  TRACE_ROUTINE("InitialVal::initial_val");
+  if (!p.current_solution) uncle("Initial values without a current solution");
+  struct Scope {
+    Evaluator* e;
+    ~Scope() { Evaluator::release_evaluator(e); }
+  } scope{p.mesh ? Evaluator::get_mesh_evaluator(*p.mesh, p.current_solution, -1, t) : Evaluator::get_evaluator(-1)};
+  Evaluator& E = *scope.e;
+  if (!p.mesh) E.set_solution(p.current_solution, t);
+  if (p.stage <= 1 || p.STAGEGRID || p.stage_time || p.settings.REINITIALIZE) {
+    p.current_time = t;
+    E.time = t;
+    // The eigenvalue start comes with the eigenvalue solver.
+    if (p.settings.MODES > 0) uncle("InitialVal::init_eigen is not built");
+    init_ss(p, E);
+    if (p.time_dependent) init_dt(p, E);
+    boundary_values().release(p);
+  }
+  if (p.fits && p.fits->count() > 0) {
+    std::vector<int> items;
+    for (int i = 1; i <= p.fits->count(); ++i) items.push_back(i);
+    Fit::invalidate_fits(p, 3, false);
+    Fit::validate_fits(p, items, E, false);
+  }
+}

@@ -1,0 +1,34 @@
+// Initial values of a stage: the global values, and the field variables projected cell by cell
+// from their INITIAL VALUES (or, on value-condition coefficients, their boundary values) and
+// averaged over the cells that share a coefficient; the initial time derivatives the same way.
+#pragma once
+
+#include <functional>
+
+class Evaluator;
+class PDEData;
+class Tree;
+
+class InitialVal {
+public:
+  // Fills "uset" for a stage starting at time t (first stage, STAGEGRID, a staged
+  // time-dependent problem or REINITIALIZE; otherwise the previous stage's values stay),
+  // then revalidates every FIT item.
+  static void initial_val(PDEData& problem, double start_time);
+  // Initial values of every variable; a second pass when an initial value refers to a
+  // variable (or a variable moves a coordinate).
+  static void init_ss(PDEData& problem, Evaluator& evaluator);
+  // Initial time derivatives of the variables that have them; the others get zeros.
+  static void init_dt(PDEData& problem, Evaluator& evaluator);
+
+  // The boundary conditions the projection reads: `tabulate` tabulates them with value
+  // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh
+  // coefficient a in region r (null: none). Process-wide; the tabulation of the residual
+  // assembly once it is built, until then no value conditions (tests supply their own).
+  struct BoundaryValues {
+    std::function<void(PDEData&)> tabulate;
+    std::function<const Tree*(PDEData&, int v, int a, int region)> value_tree;
+    std::function<void(PDEData&)> release;
+  };
+  static BoundaryValues& boundary_values();
+};

@@ -1,0 +1,182 @@
+// Initial values on numbered meshes of the unit square: exact projection of what the basis
+// holds, the mean on shared coefficients, zeros on the coefficients above a variable's order,
+// boundary values over INITIAL VALUES, the second pass for values that use a variable, the
+// global values, the initial rates and the stage rule.
+#include "solve/InitialVal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "eval/Basis.h"
+#include "eval/CellElement.h"
+#include "eval/Quadrature.h"
+#include "eval/SolutionSet.h"
+#include "expr/ThreadWorkspace.h"
+#include "mesh/CompMesh.h"
+#include "problem/Evaluator.h"
+#include "problem/PDEData.h"
+#include "support/MeshFixtures.h"
+#include "support/TreeBuild.h"
+#include "symbolic/Formulas.h"
+
+namespace {
+using namespace tb;
+
+// Field variables u (and v) and one global g on an n x n square of the order.
+struct InitialBench {
+  std::unique_ptr<PDEData> slot = std::make_unique<PDEData>();
+  PDEData& p = *slot;
+  CompMesh mesh{slot.get()};
+  Formulas formulas{slot.get()};
+  SolutionSet set;
+  InitialVal::BoundaryValues saved = InitialVal::boundary_values();
+
+  InitialBench(int n, int order, int fields = 1) {
+    Basis::init_tables();
+    Quadrature::build_table();
+    p.quiet = true;
+    p.dimension = 2;
+    fill_square(mesh, n);
+    mesh.set_basis(2, order, 1);
+    mesh.resolve_nabors2();
+    mesh.build_side_lists(order == 3);
+    set.setup(fields, 1, true, nullptr);
+    for (int v = 1; v <= fields; ++v) {
+      mesh.ucoflist.push(&set.nodal[v]);
+      mesh.ucofnum.push(mesh.basis->Ndof);
+    }
+    mesh.build_coefficients();
+    p.mesh = &mesh;
+    p.formulas = &formulas;
+    p.current_solution = &set;
+    p.variable_count = fields;
+    p.global_count = 1;
+    const char* names[] = {"u", "v"};
+    for (int v = 1; v <= fields; ++v) {
+      p.variables.add(BString(names[v - 1]), 1);
+      p.variables[v].basis_order = order;
+      p.vcofnum.push(mesh.basis->Ndof);
+    }
+    p.variables.add(BString("g"), 2);
+    for (int v = 1; v <= fields; ++v) set.nodal[v].resize(mesh.meshdof, 0);
+    ThreadWorkspace::of_thread(-1).bind(&slot);
+  }
+  ~InitialBench() {
+    InitialVal::boundary_values() = saved;
+    p.formulas = nullptr;
+    ThreadWorkspace::of_thread(-1).bind(nullptr);
+  }
+  // The value of variable v at physical point q of cell c from the set's coefficients.
+  double value(int v, int c, const DPoint3& q) {
+    CellElement e;
+    mesh.load_element(e, c);
+    e.point.attach(e);
+    e.point.localize(q);
+    e.gather_set(set.nodal, p.vcofnum);
+    return e.point.value(e.cslices[v]);
+  }
+  void run() { InitialVal::initial_val(p, 0); }
+};
+
+}  // namespace
+
+TEST(InitialValTest, ProjectsWhatTheBasisHoldsExactly) {
+  InitialBench b(3, 2);
+  b.formulas.define_initial_value(1, add(mul(coord(1), coord(1)), mul(num(3), coord(2))));
+  b.formulas.define_initial_value(2, num(4.5));  // the global
+  b.run();
+  EXPECT_EQ(b.set.global_values[1], 4.5);
+  for (int c : {1, 7, 18})
+    for (const DPoint3& q : {DPoint3{0.1, 0.05, 0}, DPoint3{0.5, 0.4, 0}, DPoint3{0.9, 0.8, 0}}) {
+      CellElement e;
+      b.mesh.load_element(e, c);
+      const DPoint3 centre = e.center();
+      const DPoint3 at{0.8 * centre.x + 0.2 * q.x, 0.8 * centre.y + 0.2 * q.y, 0};
+      EXPECT_NEAR(b.value(1, c, at), at.x * at.x + 3 * at.y, 1e-12) << c;
+    }
+}
+
+TEST(InitialValTest, SharedCoefficientsTakeTheMeanOfTheirCells) {
+  InitialBench b(1, 1);  // two triangles sharing the diagonal (nodes 1 and 4)
+  b.mesh.cellreg[2] = 2;
+  b.formulas.analysed_initial_values.Resize(2, 2);
+  b.formulas.analysed_initial_values[1].resize(2, 2);
+  b.formulas.analysed_initial_values[1].set(1, num(1));
+  b.formulas.analysed_initial_values[1].set(2, num(3));
+  b.run();
+  const DVector& u = b.set.nodal[1];
+  EXPECT_EQ(u[b.mesh.nodecoflist[1][1]], 2);  // shared
+  EXPECT_EQ(u[b.mesh.nodecoflist[1][4]], 2);  // shared
+  EXPECT_EQ(u[b.mesh.nodecoflist[1][2]], 1);  // cell 1 only
+  EXPECT_EQ(u[b.mesh.nodecoflist[1][3]], 3);  // cell 2 only
+}
+
+TEST(InitialValTest, QuadraticVariableOnACubicMeshIsZeroOnTheCubicCoefficients) {
+  InitialBench b(2, 3);
+  b.p.variables[1].basis_order = 2;
+  b.formulas.define_initial_value(1, mul(coord(1), mul(coord(1), coord(2))));
+  b.run();
+  int cubic = 0, other = 0;
+  for (int a = 1; a <= b.mesh.meshdof; ++a) {
+    const int level = (b.mesh.ucofflags[a] >> 8) & 3;
+    if (level == 3) {
+      EXPECT_EQ(b.set.nodal[1][a], 0) << a;
+      ++cubic;
+    } else if (b.set.nodal[1][a] != 0) {
+      ++other;
+    }
+  }
+  EXPECT_GT(cubic, 0);
+  EXPECT_GT(other, 0);
+}
+
+TEST(InitialValTest, ValueConditionOverridesTheInitialValueAndOtherVariablesGetASecondPass) {
+  InitialBench b(2, 1, 2);
+  b.formulas.define_initial_value(1, coord(1));
+  b.formulas.define_initial_value(2, add(var("u", 1), num(1)));
+  // Nodes on x = 0 carry a value condition u = 5.
+  Owned five(num(5));
+  int tabulations = 0;
+  InitialVal::boundary_values().tabulate = [&](PDEData&) { ++tabulations; };
+  InitialVal::boundary_values().value_tree = [&](PDEData&, int v, int a, int) -> const Tree* {
+    const int node = b.mesh.ucofindex[a];
+    return v == 1 && (b.mesh.ucofflags[a] & 7) == 1 && b.mesh.pos[node].x == 0 ? five.t : nullptr;
+  };
+  b.run();
+  EXPECT_EQ(tabulations, 2);
+  for (int node = 1; node <= b.mesh.nnodes; ++node) {
+    const int a = b.mesh.nodecoflist[1][node];
+    const double x = b.mesh.pos[node].x;
+    const double u = x == 0 ? 5 : x;
+    EXPECT_DOUBLE_EQ(b.set.nodal[1][a], u) << node;
+    EXPECT_DOUBLE_EQ(b.set.nodal[2][a], u + 1) << node;  // the second pass read u
+  }
+}
+
+TEST(InitialValTest, InitialRatesAndTheStageRule) {
+  InitialBench b(2, 1, 2);
+  b.p.time_dependent = 1;
+  b.p.variables[1].has_initial_rate = 1;
+  b.formulas.define_initial_value(1, num(2));
+  b.formulas.define_initial_value(1, mul(num(2), coord(2)), true);
+  b.run();
+  ASSERT_EQ(b.set.nodal_rates.length, 2);
+  for (int node = 1; node <= b.mesh.nnodes; ++node) {
+    const int a = b.mesh.nodecoflist[1][node];
+    EXPECT_DOUBLE_EQ(b.set.nodal_rates[1][a], 2 * b.mesh.pos[node].y);
+    EXPECT_EQ(b.set.nodal_rates[2][a], 0);  // no initial rate: zeros
+    EXPECT_EQ(b.set.nodal[1][a], 2);
+  }
+  // A later stage of a steady problem keeps the values of the stage before.
+  b.p.time_dependent = 0;
+  b.p.stage = 2;
+  b.set.nodal[1].fill(7.0);
+  b.run();
+  EXPECT_EQ(b.set.nodal[1][1], 7);
+  b.p.settings.REINITIALIZE = 1;
+  b.run();
+  EXPECT_EQ(b.set.nodal[1][1], 2);
+}
