@@ -68,6 +68,15 @@ struct PoissonScript {
     M.set_basis(2, order, 1);
     M.resolve_nabors2();
     M.build_side_lists(order == 3);
+    // Each cell takes the region its centroid lies in (the later region on shared ground).
+    for (int c = 1; c <= M.ncells; ++c) {
+      DPoint3 g;
+      for (int k = 1; k <= 3; ++k) {
+        g.x += M.pos[M.nodix(c, k)].x / 3;
+        g.y += M.pos[M.nodix(c, k)].y / 3;
+      }
+      if (const int r = d.find_region(g)) M.cellreg[c] = r;
+    }
     mark_boundary(M, d);
     M.build_coefficients();
     problem.mesh = &M;

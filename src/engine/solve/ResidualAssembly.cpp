@@ -26,7 +26,9 @@ constexpr int stop_word = 5;  // the interrupt word's value that ends the other 
 class EvaluatorLease {
 public:
   EvaluatorLease(const CoreMesh& mesh, SolutionSet* set, int thread, double time)
-      : e_(Evaluator::get_mesh_evaluator(mesh, set, thread, time)) {}
+      : e_(Evaluator::get_mesh_evaluator(mesh, set, thread, time)) {
+    e_->failed_node = e_->failed_context = nullptr;
+  }
   ~EvaluatorLease() { Evaluator::release_evaluator(e_); }
   EvaluatorLease(const EvaluatorLease&) = delete;
   EvaluatorLease& operator=(const EvaluatorLease&) = delete;
@@ -137,7 +139,9 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
     } catch (const RTException& error) {
       // The failure is reported here: the stop word a failing worker set is taken back.
       if (k.failed.load() && p.interrupt_source->load() == stop_word) p.interrupt_source->store(0);
-      if (p.failed_tree) Parse_Error(p.failed_tree, error.message() ? error.message() : "");
+      // An error already placed in the script passes on; another one is placed at the tree.
+      if (p.failed_tree && error.category() != RTCategory::stop_parse)
+        Parse_Error(p.failed_tree, error.message() ? error.message() : "");
       throw;
     }
     if (!p.console) p.progress.steps += k.progress.load();

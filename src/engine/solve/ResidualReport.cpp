@@ -10,8 +10,8 @@
 #include "solve/Residual.h"
 
 bool Residual::report_failure(PDEData& p, const Evaluator& E, const char* format, const RTException& error) {
-  p.failed_tree = E.current;
-  p.failed_context = E.context;
+  p.failed_tree = E.failed_node;
+  p.failed_context = E.failed_context;
   if (!p.failed_tree) return false;
   if (FILE* log = find_thread_record(-1)->log_file) {
     char text[1024];

@@ -124,6 +124,7 @@ double sign_value(PDEData& p, Evaluator& E, const Equation& eq) {
 void Residual::equation_signs(PDEData& p, Evaluator& E) {
   TRACE_ROUTINE("Residual::equation_signs");
   if (!p.mesh) return;
+  E.failed_node = E.failed_context = nullptr;
   for (int j = 1; j <= p.equations.count; ++j) {
     Equation& eq = *p.equations[j];
     if (eq.sign != 0 || eq.kind != FieldEquation || eq.variable < 1 || eq.variable > p.variable_count) continue;
@@ -131,7 +132,8 @@ void Residual::equation_signs(PDEData& p, Evaluator& E) {
     try {
       s = sign_value(p, E, eq);
     } catch (const RTException& error) {
-      if (report_failure(p, E, signs_failure, error)) Parse_Error(p.failed_tree, error.message() ? error.message() : "");
+      if (report_failure(p, E, signs_failure, error) && error.category() != RTCategory::stop_parse)
+        Parse_Error(p.failed_tree, error.message() ? error.message() : "");
       throw;
     }
     eq.sign = s > 0 ? 1 : s < 0 ? -1 : 0;
