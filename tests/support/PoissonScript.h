@@ -4,15 +4,12 @@
 // analysed. Residual, matrix and Newton tests start from it.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "base/ServiceThreadVector.h"
-
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "base/ServiceThreadVector.h"
 #include "domain/Domain.h"
 #include "domain/Edge.h"
 #include "domain/Joint.h"
@@ -22,17 +19,20 @@
 #include "eval/SolutionSet.h"
 #include "expr/ThreadWorkspace.h"
 #include "job/Control.h"
+#include "mesh/CompMesh.h"
+#include "script/PDEParser.h"
+#include "script/PDEParserData.h"
 #include "solve/MasterMatrix.h"
 #include "sparse/SolverStrategy.h"
-#include "mesh/CompMesh.h"
 #include "support/MeshFixtures.h"
-#include "support/ScriptRun.h"
+#include "support/Raised.h"
 #include "support/ThreadLog.h"
 #include "symbolic/Formulas.h"
 
 struct PoissonScript {
-  ScriptRun run;
-  PDEData& problem = run.problem;
+  PDEData problem;
+  PDEParserData data{&problem};
+  PDEParser parser{data};
   std::unique_ptr<PDEData> slot{&problem};  // the evaluators' problem slot (not owning)
   std::unique_ptr<CompMesh> mesh;
   std::unique_ptr<SolutionSet> uset;
@@ -43,14 +43,26 @@ struct PoissonScript {
   ~PoissonScript() {
     ThreadWorkspace::of_thread(-1).bind(nullptr);
     (void)slot.release();
+    problem.scopes.release(true);
   }
+  PoissonScript(const PoissonScript&) = delete;
+  PoissonScript& operator=(const PoissonScript&) = delete;
 
   // The square must be the script's domain, its edges straight lines.
   PoissonScript(const std::string& script, int n, int order) {
     Basis::init_tables();
     Quadrature::build_table();
     problem.quiet = true;
-    error = run.run(script);
+    problem.scopes.nest();
+    {
+      ThreadLog quiet(nullptr);
+      if (!data.initialize("s.pde", script.c_str())) {
+        error = "script";
+        return;
+      }
+      data.require_end = 1;
+      error = raised([&] { parser.parse(); });
+    }
     if (!error.empty()) return;
     Domain& d = *problem.domain;
     if (d.build_2d_domain() != 1) {

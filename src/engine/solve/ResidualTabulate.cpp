@@ -34,7 +34,7 @@ int basis_order(const PDEData& p, int v) {
 void list_once(LVector& list, LVector2& map, int entity, int reference) {
   if (list.length == 0 || list[list.length] != entity) {
     list.push(entity);
-    if (map.length < list.length) map.Resize(list.length, map.limit());
+    if (map.length < list.length) map.grow();
     map[list.length].length = 0;
   }
   map[list.length].push(reference);
@@ -227,7 +227,7 @@ void Residual::tabulate_bcs(PDEData& p, bool w) {
         if (K != bc_contact && K != bc_point_value && K != bc_point_load && K != bc_point_velocity) continue;
         if (t.pointbcnodes.length == 0 || t.pointbcnodes[t.pointbcnodes.length] != n) {
           t.pointbcnodes.push(n);
-          if (t.pointbcmap.length < t.pointbcnodes.length) t.pointbcmap.Resize(t.pointbcnodes.length, t.pointbcmap.limit());
+          if (t.pointbcmap.length < t.pointbcnodes.length) t.pointbcmap.grow();
           t.pointbcmap[t.pointbcnodes.length].length = 0;
         }
         LVector& pairs = t.pointbcmap[t.pointbcnodes.length];

@@ -133,7 +133,9 @@ TEST(Loading, RegionPattern) {
     const bool in = side_of(s, c) >= 0;
     expected += in;
     EXPECT_EQ(map[c] != 0, in) << c;
-    if (in) EXPECT_EQ(list[map[c]], c);
+    if (in) {
+      EXPECT_EQ(list[map[c]], c);
+    }
   }
   EXPECT_EQ(list.length, expected);
   EXPECT_EQ(A.nrows(), expected);
