@@ -91,6 +91,14 @@ double condition(double v, double threshold) {
   return static_cast<double>(static_cast<float>(v));
 }
 
+// The domain's material count; without a domain, the largest material of the cells.
+int material_count(const PDEData& P) {
+  int materials = P.domain ? P.domain->nmaterials : 0;
+  if (materials < 1 && P.mesh)
+    for (int c = 1; c <= P.mesh->ncells; ++c) materials = std::max(materials, static_cast<int>(P.mesh->cellmat[c]));
+  return materials;
+}
+
 }  // namespace
 
 const Tree* DataExport::value_tree(int k, int region) const {
@@ -187,10 +195,7 @@ void DataExport::write_transfer_body(Evaluator* eval) {
   std::fprintf(f, " %d BASIS %s\n", basis ? basis->id : 0, basis ? basis->name : "no_basis");
   std::fprintf(f, " %d CELLDOF\n", basis ? basis->Ndof : 0);
   std::fprintf(f, " %d XBASIS %s\n", xbasis ? xbasis->id : 0, xbasis ? xbasis->name : "no_basis");
-  int materials = D ? D->nmaterials : 0;
-  if (materials < 1)
-    for (int c = 1; c <= M.ncells; ++c) materials = std::max(materials, static_cast<int>(M.cellmat[c]));
-  std::fprintf(f, " %d MATERIALS\n", materials);
+  std::fprintf(f, " %d MATERIALS\n", material_count(P));
   std::fprintf(f, " %d NGRID\n", P.settings.NGRID);
   std::fprintf(f, " 5 FLAGS %d %d %d %d %d\n", P.settings.CURVEGRID ? 1 : 0, P.settings.CURVEALL ? 1 : 0,
                static_cast<int>(P.GROW2D * 1024), static_cast<int>(P.GROW3D * 1024), axis_code(P.cylinder_axis));
@@ -393,9 +398,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
     BitVector didcof;
     didcof.name = "didcof";
     didcof.resize(M.meshdof, M.meshdof);
-    int materials = P.domain ? P.domain->nmaterials : 0;
-    if (materials < 1)
-      for (int c = 1; c <= M.ncells; ++c) materials = std::max(materials, static_cast<int>(M.cellmat[c]));
+    const int materials = material_count(P);
     for (int k = 1; k <= materials; ++k) {
       const int count = build_transfer_data(k, didcof, tcof, tnodal, isfield, eval);
       if (count <= 0) continue;
