@@ -61,8 +61,6 @@ class PlotBaseList;   // the shared plot domains
 struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
-class ServiceThreadVector;  // the job's service-thread team (base/)
-class MasterMatrix;     // the block system of the assembly (solve/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
 struct CoefficientClasses;  // active, inactive and explicit coefficients (solve/)
@@ -406,14 +404,7 @@ public:
   void status_times(int row, uint8_t locked);
   BFile* plot_stream = nullptr;    // the job's plot record stream (owned by the job thread)
   CompMesh* mesh = nullptr;        // the computational mesh, not owned here
-  // The job's service threads for the threaded loops (owned by the job thread); null: the
-  // loops run on the calling thread.
-  ServiceThreadVector* service_team = nullptr;
   // ---- The steady iterations (solve/CGSolve.h).
-  MasterMatrix* master = nullptr;  // the job's block system, not owned here
-  // Residual modes the drivers set: all terms (clear: only the sources, eigenvalue mode),
-  // and the time Galerkin forms.
-  uint8_t full_residual = 1, time_residual = 0;
   double merit = 0;        // 1/2 |R|^2 of the current solution's residual
   int32_t monitor_time = 0;  // the longest monitor drawing so far, in ms
   // The equation iteration: the variables its sets solve (each once) and "usave", their

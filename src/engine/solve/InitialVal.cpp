@@ -16,6 +16,8 @@
 #include "problem/Evaluator.h"
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
+#include "solve/BCTabulation.h"
+#include "solve/Residual.h"
 #include "symbolic/Formulas.h"
 
 namespace {
@@ -120,11 +122,27 @@ bool project(PDEData& p, Evaluator& E, const Projection& how, DVector2& out) {
   return depends;
 }
 
-InitialVal::BoundaryValues no_boundary_values() {
+// The value tree of the value condition that fixes v at coefficient a, for region r: the
+// condition's analysed value for that region, else its value as written.
+const Tree* tabulated_value(PDEData& p, int v, int a, int r) {
+  if (!p.bc_tables || !p.formulas) return nullptr;
+  const NVector2& cofvbc = p.bc_tables->cofvbc;
+  if (v < 1 || v > cofvbc.length || a < 1 || a > cofvbc[v].length) return nullptr;
+  const int b = cofvbc[v][a];
+  if (b < 1 || b > p.formulas->bcs.count) return nullptr;
+  const BCEntry& entry = p.formulas->bcs.entry(b);
+  for (int i = 1; i <= entry.regions.length; ++i)
+    if (entry.regions[i] == r && i <= entry.forms1.length && entry.forms1[i]) return entry.forms1[i];
+  return entry.value;
+}
+
+InitialVal::BoundaryValues tabulated_boundary_values() {
   InitialVal::BoundaryValues b;
-  b.tabulate = [](PDEData&) {};
-  b.value_tree = [](PDEData&, int, int, int) -> const Tree* { return nullptr; };
-  b.release = [](PDEData&) {};
+  b.tabulate = [](PDEData& p) { Residual::tabulate_bcs(p, true); };
+  b.value_tree = tabulated_value;
+  b.release = [](PDEData& p) {
+    if (p.bc_tables) p.bc_tables->cofvbc.Release(true);
+  };
   return b;
 }
 
@@ -136,7 +154,7 @@ Formulas& formulas_of(PDEData& p) {
 }  // namespace
 
 InitialVal::BoundaryValues& InitialVal::boundary_values() {
-  static BoundaryValues b = no_boundary_values();
+  static BoundaryValues b = tabulated_boundary_values();
   return b;
 }
 

@@ -23,8 +23,8 @@ public:
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
   // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh
-  // coefficient a in region r (null: none). Process-wide; the tabulation of the residual
-  // assembly once it is built, until then no value conditions (tests supply their own).
+  // coefficient a in region r (null: none); `release` frees the value tags. Process-wide:
+  // the residual assembly's tabulation (a test may supply its own).
   struct BoundaryValues {
     std::function<void(PDEData&)> tabulate;
     std::function<const Tree*(PDEData&, int v, int a, int region)> value_tree;

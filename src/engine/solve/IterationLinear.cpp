@@ -14,24 +14,32 @@
 #include "problem/PDEData.h"
 #include "solve/CGSolve.h"
 #include "solve/IterationSupport.h"
+#include "solve/Loading.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
+#include "solve/Residual.h"
 
 namespace {
 
-// Stand-ins until the coefficient mapping, the matrix assembly and the residual assembly of
-// the problem record are built: each raises that it is not.
+// Stand-in until the matrix assembly is built: it raises that it is not.
 [[noreturn]] void not_built(const char* name) {
   char text[120];
   snprintf(text, sizeof text, CGSolve::not_built_text, name);
   uncle(text);
 }
 
+// The problem record's assembly: the master matrix takes the job's strategy (set by the
+// stage) and the active coefficients are mapped; the coupled matrix; the residual at time 0.
 CGSolve::Assembly problem_assembly() {
   CGSolve::Assembly a;
-  a.map = [](PDEData&) { not_built("Loading::map_master"); };
+  a.map = [](PDEData& p) {
+    if (!p.master || !p.master->strategy) uncle("Steady iteration without a solver strategy");
+    Loading::map_master(p);
+  };
   a.build_matrix = [](PDEData&, SolutionSet&) { not_built("Coupling::build_matrix"); };
-  a.build_residual = [](PDEData&, SolutionSet&, bool, bool) { not_built("Residual::build_residual"); };
+  a.build_residual = [](PDEData& p, SolutionSet& set, bool reduce, bool scale) {
+    Residual::build_residual(p, set, reduce, scale, 0);
+  };
   return a;
 }
 

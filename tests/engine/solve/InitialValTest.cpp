@@ -63,6 +63,10 @@ struct InitialBench {
     p.variables.add(BString("g"), 2);
     for (int v = 1; v <= fields; ++v) set.nodal[v].resize(mesh.meshdof, 0);
     ThreadWorkspace::of_thread(-1).bind(&slot);
+    // No boundary conditions unless a test gives some.
+    InitialVal::boundary_values().tabulate = [](PDEData&) {};
+    InitialVal::boundary_values().value_tree = [](PDEData&, int, int, int) -> const Tree* { return nullptr; };
+    InitialVal::boundary_values().release = [](PDEData&) {};
   }
   ~InitialBench() {
     InitialVal::boundary_values() = saved;
@@ -102,7 +106,7 @@ TEST(InitialValTest, ProjectsWhatTheBasisHoldsExactly) {
 TEST(InitialValTest, SharedCoefficientsTakeTheMeanOfTheirCells) {
   InitialBench b(1, 1);  // two triangles sharing the diagonal (nodes 1 and 4)
   b.mesh.cellreg[2] = 2;
-  b.formulas.analysed_initial_values.Resize(2, 2);
+  b.formulas.analysed_initial_values.resize(2, 2);
   b.formulas.analysed_initial_values[1].resize(2, 2);
   b.formulas.analysed_initial_values[1].set(1, num(1));
   b.formulas.analysed_initial_values[1].set(2, num(3));

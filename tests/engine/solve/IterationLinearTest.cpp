@@ -1,6 +1,6 @@
 // The linear iteration on a small linear system the test assembles: the solution, the one-step
 // stop when the first norm is small, the step limit, the first pass's tolerance factor, the
-// log line, and the default assembly's report that it is not built yet.
+// log line, and the problem assembly's refusal without a solver strategy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,13 +60,13 @@ TEST(IterationLinearTest, StepLimitAndFirstPassTolerance) {
   }
 }
 
-TEST(IterationLinearTest, TheProblemAssemblyReportsWhatIsNotBuilt) {
+TEST(IterationLinearTest, TheProblemAssemblyNeedsASolverStrategy) {
   PDEData p;
   Evaluator E;
   try {
     CGSolve::do_linear(p, true, E, 1);
     FAIL() << "no error";
   } catch (const RTException& e) {
-    EXPECT_STREQ(e.message(), "Loading::map_master is not built");
+    EXPECT_STREQ(e.message(), "Steady iteration without a solver strategy");
   }
 }
