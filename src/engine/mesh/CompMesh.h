@@ -169,11 +169,8 @@ public:
   uint8_t built = 0;
 
   // ---- Per-entity arrays.
-  DVector measure;
-  // Per cell: the error the last error measure gave it (read by refinement), and the RMS
-  // cell measure of that measure.
-  DVector cell_errors;
-  double rms_measure = 0;
+  DVector measure;  // per cell: its error from the last error measure (read by refinement)
+  double rms_measure = 0;  // the RMS cell size that error measure found
   DPoint3Vector nodevel;  // while `moving`
   LVector sideimage;      // while `imaging`: the image side, 0 none
   // Relinking data of refinement and mesh motion (only while `relinking`).

@@ -23,7 +23,7 @@ double Measure::map_fronts(PDEData& p, Evaluator& E) {
   TRACE_ROUTINE("Measure::map_fronts");
   if (p.front_items.empty()) return 0;
   CompMesh& mesh = measure_support::mesh_of(p);
-  mesh.cell_errors.resize(mesh.ncells, 0);
+  mesh.measure.resize(mesh.ncells, 0);
   double sum = 0;
   int count = 0;
   for (int item : p.front_items) {
@@ -55,8 +55,8 @@ double Measure::map_fronts(PDEData& p, Evaluator& E) {
       }
       if (hi > 0 && lo < 0) {
         const double x = (hi - lo) * xerrlim(p) / a;
-        const double e = mesh.cell_errors[k];
-        mesh.cell_errors[k] = std::sqrt(e * e + x * x);
+        const double e = mesh.measure[k];
+        mesh.measure[k] = std::sqrt(e * e + x * x);
         sum += x * x;
         ++count;
       }

@@ -38,7 +38,7 @@ double measure::build_measure(PDEData& p, SolutionSet& set, DVector& measures, D
   const int nf = p.variable_count, cells = mesh.ncells;
   BVector vmethod;
   choose_methods(p, vmethod);
-  mesh.cell_errors.resize(cells, 0);
+  mesh.measure.resize(cells, 0);
   Measure::get_range(p, set);
   for (int v = 1; v <= errors.length; ++v) errors[v].fill(0.0);
   measure_support::collect_groups(p, groups);
@@ -140,7 +140,7 @@ double Measure::measure_ss(PDEData& p, SolutionSet& set, bool accumulate, const 
     const double w = v <= p.variables.count() ? p.variables[v].error_weight : 1.0;
     vs2[v] = w * w;
   }
-  mesh.cell_errors.resize(cells, 0);
+  mesh.measure.resize(cells, 0);
   for (int c = 1; c <= cells; ++c) {
     if (!mesh.cell_live(c)) continue;
     const double w = W[c] < cutoff ? W[c] / cutoff : 1;
@@ -152,9 +152,9 @@ double Measure::measure_ss(PDEData& p, SolutionSet& set, bool accumulate, const 
       p.max_space_error.update('C', c, v, 0, errors[v][c]);
     }
     if (nf > 0) s /= nf;
-    const double previous = mesh.cell_errors[c];
-    mesh.cell_errors[c] = accumulate ? std::sqrt(previous * previous + s) : std::sqrt(s);
-    N.add(c, 0, mesh.cell_errors[c]);
+    const double previous = mesh.measure[c];
+    mesh.measure[c] = accumulate ? std::sqrt(previous * previous + s) : std::sqrt(s);
+    N.add(c, 0, mesh.measure[c]);
   }
   errk.vsqrt();
   if (FILE* debug = trace_record->debug_file) errk.print_labelled(debug, "RMS Spatial Errors ", 10, 8);
@@ -164,7 +164,7 @@ double Measure::measure_ss(PDEData& p, SolutionSet& set, bool accumulate, const 
     out.assign(cells + 1, 0.0);
     for (int c = 1; c <= cells; ++c) out[c] = from[c];
   };
-  if (p.space_error_requested) by_cell(p.cell_errors, mesh.cell_errors);
+  if (p.space_error_requested) by_cell(p.cell_errors, mesh.measure);
   for (int v = 1; v <= nf && v <= p.variables.count(); ++v)
     if (p.variables[v].keeps_cell_errors) by_cell(p.variables[v].cell_errors, errors[v]);
   const double result = N.result();
@@ -174,8 +174,8 @@ double Measure::measure_ss(PDEData& p, SolutionSet& set, bool accumulate, const 
 
 double Measure::max_measure(const CompMesh& mesh) {
   double largest = 0;
-  for (int c = 1; c <= mesh.ncells && c <= mesh.cell_errors.length; ++c)
-    if (mesh.cell_live(c)) largest = std::max(largest, mesh.cell_errors[c]);
+  for (int c = 1; c <= mesh.ncells && c <= mesh.measure.length; ++c)
+    if (mesh.cell_live(c)) largest = std::max(largest, mesh.measure[c]);
   return largest;
 }
 

@@ -111,7 +111,7 @@ double power_mean(const CompMesh& m, int p) {
   double s = 0;
   int n = 0;
   for (int c = 1; c <= m.ncells; ++c)
-    if (m.cell_live(c)) s += std::pow(m.cell_errors[c], p), ++n;
+    if (m.cell_live(c)) s += std::pow(m.measure[c], p), ++n;
   return std::pow(s / n, 1.0 / p);
 }
 
@@ -139,8 +139,8 @@ TEST(MeasureSpatialTest, CellWithoutAdmissibleNeighboursHasNoError) {
   b.mesh.cellmat[2] = 2;  // the only neighbour is of another material
   EXPECT_EQ(b.linear_estimate(1), 0);
   b.measure();
-  EXPECT_EQ(b.mesh.cell_errors[1], 0);
-  EXPECT_EQ(b.mesh.cell_errors[2], 0);
+  EXPECT_EQ(b.mesh.measure[1], 0);
+  EXPECT_EQ(b.mesh.measure[2], 0);
 }
 
 TEST(MeasureSpatialTest, PowerMeanLiesBetweenRmsAndMaximum) {
@@ -159,9 +159,9 @@ TEST(MeasureSpatialTest, AccumulateCombinesByRootSumSquare) {
   b.interpolate([](const DPoint3& q) { return q.x * q.x * q.y; });
   b.measure();
   DVector first;
-  first.copy(b.mesh.cell_errors);
+  first.copy(b.mesh.measure);
   b.measure(true);
-  for (int c = 1; c <= b.mesh.ncells; ++c) EXPECT_NEAR(b.mesh.cell_errors[c], std::sqrt(2.0) * first[c], 1e-15);
+  for (int c = 1; c <= b.mesh.ncells; ++c) EXPECT_NEAR(b.mesh.measure[c], std::sqrt(2.0) * first[c], 1e-15);
 }
 
 TEST(MeasureSpatialTest, OneAndEightWorkersGiveBitwiseEqualCellErrors) {
@@ -171,14 +171,14 @@ TEST(MeasureSpatialTest, OneAndEightWorkersGiveBitwiseEqualCellErrors) {
     MeasureBench b(2, 8, 2);
     b.interpolate(smooth);
     serial_result = b.measure();
-    serial.copy(b.mesh.cell_errors);
+    serial.copy(b.mesh.measure);
   }
   MeasureBench b(2, 8, 2);
   b.use_workers(8);
   b.interpolate(smooth);
   EXPECT_EQ(b.measure(), serial_result);
-  ASSERT_EQ(b.mesh.cell_errors.length, serial.length);
-  for (int c = 1; c <= serial.length; ++c) EXPECT_EQ(b.mesh.cell_errors[c], serial[c]) << "cell " << c;
+  ASSERT_EQ(b.mesh.measure.length, serial.length);
+  for (int c = 1; c <= serial.length; ++c) EXPECT_EQ(b.mesh.measure[c], serial[c]) << "cell " << c;
 }
 
 TEST(MeasureSpatialTest, CurvatureMethodSeesOnlyTheHighestOrderCoefficients) {
@@ -214,9 +214,9 @@ TEST(MeasureSpatialTest, ThreeDimensionalLinearMethodSeesCurvatureAlongZ) {
 
 TEST(MeasureSpatialTest, LargestCellErrorSkipsDeadCells) {
   MeasureBench b(2, 2, 1);
-  b.mesh.cell_errors.resize(b.mesh.ncells, 0);
-  b.mesh.cell_errors[3] = 0.5;
-  b.mesh.cell_errors[5] = 7;
+  b.mesh.measure.resize(b.mesh.ncells, 0);
+  b.mesh.measure[3] = 0.5;
+  b.mesh.measure[5] = 7;
   b.mesh.cellflags[5] &= ~CellFlag::LIVE;
   EXPECT_EQ(Measure::max_measure(b.mesh), 0.5);
 }
@@ -256,8 +256,8 @@ TEST(MeasureSpatialTest, FrontRaisesTheErrorsOfTheCellsItCrosses) {
   EXPECT_DOUBLE_EQ(Measure::map_fronts(b.p, *E), 0.25 * 0.002 / 0.1);
   int crossed = 0;
   for (int c = 1; c <= b.mesh.ncells; ++c) {
-    if (b.mesh.cell_errors[c] == 0) continue;
-    EXPECT_DOUBLE_EQ(b.mesh.cell_errors[c], 0.005) << c;
+    if (b.mesh.measure[c] == 0) continue;
+    EXPECT_DOUBLE_EQ(b.mesh.measure[c], 0.005) << c;
     ++crossed;
   }
   EXPECT_EQ(crossed, 8);
