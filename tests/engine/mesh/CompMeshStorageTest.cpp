@@ -7,7 +7,7 @@
 #include <string>
 
 #include "domain/Domain.h"
-#include "mesh/CoreRefine.h"
+#include "refine/CoreRefine.h"
 #include "support/CompMeshFixtures.h"
 #include "support/LogCapture.h"
 #include "support/Raised.h"
