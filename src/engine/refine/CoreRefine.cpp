@@ -166,26 +166,23 @@ int CoreRefine::split_cell2(CoreMesh& m, int a, int s, int b, int t, int* new_b,
     m.load_element1(a, old_elements(m));
   constexpr uint16_t inherited = 0x192;  // BOUNDING, WARPED, 128 and 256
 
-  // d = (A0, N, A2) at the places of a's rotation.
+  // A new cell with vertices v and neighbours n at the places p of its parent's rotation; it
+  // takes over the parent's outer neighbour across `outer` and its corner `moved`.
+  auto new_half = [&m](int cell, int parent, const int (&p)[3], const int (&v)[3], const int (&n)[3], int outer,
+                       int moved) {
+    for (int i = 0; i < 3; ++i) m.nodix(cell, p[i]) = v[i], m.nabor(cell, p[i]) = n[i];
+    if (outer != 0) m.patch_nabor(outer, parent, cell);
+    m.new_nodecell(v[0], cell);
+    m.patch_nodecell(moved, parent, cell);
+    m.cellmat[cell] = m.cellmat[parent];
+    m.cellflags[cell] |= m.cellflags[parent] & inherited;
+  };
+  // d = (A0, N, A2); db = (B0, A2, N).
   const int na1 = m.nabor(a, r1);
-  m.nodix(d, r0) = A0, m.nodix(d, r1) = N, m.nodix(d, r2) = A2;
-  m.nabor(d, r0) = db, m.nabor(d, r1) = na1, m.nabor(d, r2) = a;
-  if (na1 != 0) m.patch_nabor(na1, a, d);
-  m.new_nodecell(A0, d);
-  m.patch_nodecell(A2, a, d);
-  m.cellmat[d] = m.cellmat[a];
-  m.cellflags[d] |= m.cellflags[a] & inherited;
-  int nb2 = 0;
+  new_half(d, a, {r0, r1, r2}, {A0, N, A2}, {db, na1, a}, na1, A2);
   if (b) {
-    // db = (B0, A2, N) at the places of b's rotation.
-    nb2 = m.nabor(b, q2);
-    m.nodix(db, q0) = B0, m.nodix(db, q1) = A2, m.nodix(db, q2) = N;
-    m.nabor(db, q0) = d, m.nabor(db, q1) = b, m.nabor(db, q2) = nb2;
-    if (nb2 != 0) m.patch_nabor(nb2, b, db);
-    m.new_nodecell(B0, db);
-    m.patch_nodecell(A2, b, db);
-    m.cellmat[db] = m.cellmat[b];
-    m.cellflags[db] |= m.cellflags[b] & inherited;
+    const int nb2 = m.nabor(b, q2);
+    new_half(db, b, {q0, q1, q2}, {B0, A2, N}, {d, b, nb2}, nb2, A2);
   }
   m.nodix(a, r2) = N;
   m.nabor(a, r1) = d;
@@ -211,20 +208,19 @@ int CoreRefine::split_cell2(CoreMesh& m, int a, int s, int b, int t, int* new_b,
     m.sidekind[s2] = m.sidekind[S];
     m.sbdid[s2] = m.sbdid[S];
     m.sideflags[s2] = m.sideflags[S];
-    const int old1 = m.sidix(a, r1);
-    m.sidix(d, r0) = s2, m.sidix(d, r1) = old1, m.sidix(d, r2) = s1;
-    m.fix_sidecell(old1, a, d);
-    m.sidix(a, r1) = s1;
-    fix_bflag2(m, a);
-    fix_bflag2(m, d);
-    if (b) {
-      const int old2 = m.sidix(b, q2);
-      m.sidix(db, q0) = s2, m.sidix(db, q1) = s3, m.sidix(db, q2) = old2;
-      m.fix_sidecell(old2, b, db);
-      m.sidix(b, q2) = s3;
-      fix_bflag2(m, b);
-      fix_bflag2(m, db);
-    }
+    // The new cell's sides at the parent's places p; the parent's side at `moved` goes to
+    // the new cell and the parent takes `inner` there.
+    auto hand_over = [&m](int parent, int cell, const int (&p)[3], int first, int inner, int moved) {
+      const int old = m.sidix(parent, moved);
+      const int sides[3] = {first, p[1] == moved ? old : inner, p[2] == moved ? old : inner};
+      for (int i = 0; i < 3; ++i) m.sidix(cell, p[i]) = sides[i];
+      m.fix_sidecell(old, parent, cell);
+      m.sidix(parent, moved) = inner;
+      fix_bflag2(m, parent);
+      fix_bflag2(m, cell);
+    };
+    hand_over(a, d, {r0, r1, r2}, s2, s1, r1);   // d: (s2, a's old r1, s1)
+    if (b) hand_over(b, db, {q0, q1, q2}, s2, s3, q2);  // db: (s2, s3, b's old q2)
     // Each half of a curved side sags about a quarter as far as the whole.
     if ((m.cellflags[a] & CellFlag::WARPED) && m.curved && S <= m.bulge.length && s2 <= m.bulge.length) {
       m.bulge[S] = DPoint3{0.25 * m.bulge[S].x, 0.25 * m.bulge[S].y, 0.25 * m.bulge[S].z};
