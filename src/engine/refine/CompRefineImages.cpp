@@ -75,6 +75,7 @@ void CompMesh::fix_split_images2() {
 void CompMesh::reconnect_2d_periodics() {
   TRACE_ROUTINE("CompRefine_2d::reconnect_2d_periodics");
   if (dim != 2 || !domain || !validsides || !imaging) return;
+  if (enodelist.length == 0) build_enodelist();
   for (int mp = 1; mp <= domain->map_count(); ++mp) {
     const Periodic& map = *domain->map(mp);
     for (int pr = 1; pr <= map.edgepairs.count; ++pr) {

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <cstdint>
 
+#include "base/RTException.h"
+#include "domain/Domain.h"
+#include "domain/Edge.h"
+#include "domain/Joint.h"
 #include "eval/CellElement.h"
 #include "geometry/DTransform.h"
 #include "refine/CompRefine.h"
@@ -236,6 +241,68 @@ TEST(CompRefineImagesTest, RelinkMovesACellAcrossThePeriodicBoundary) {
   EXPECT_EQ(m.nodecells[apex].find(a), 0);
   EXPECT_EQ(m.check_mesh("RELINK", 0x3f, 0), "");
   expect_images_linked(m);
+}
+
+// The periodic square with its domain: edge 1 (x = 0) maps to edge 2 (x = 1), the edge node
+// lists running upwards.
+struct PeriodicDomain {
+  Domain domain;
+  JointList joints;
+  EdgeList edges;
+  explicit PeriodicDomain(CompMesh& m) {
+    domain.dimension = 2;
+    domain.joints = &joints;
+    domain.edges = &edges;
+    joints.domain = &domain;
+    edges.joint_list = &joints;
+    for (const DPoint3& p : {DPoint3{0, 0, 0}, DPoint3{0, 1, 0}, DPoint3{1, 0, 0}, DPoint3{1, 1, 0}})
+      joints.add_joint(p, 0);
+    edges.new_edge(1, 2, BString("left"));
+    edges.new_edge(3, 4, BString("right"));
+    domain.maps.emplace_back();
+    domain.maps[0].edgepairs.insert(1, 2);
+    domain.maps[0].warp_to.identity();
+    domain.maps[0].warp_to.translate(-1, 0, 0);  // x + 1
+    m.domain = &domain;
+    m.enodelist.Resize(2, 2);
+    for (int e = 1; e <= 2; ++e) {
+      m.enodelist[e].length = 0;
+      for (int j = 0; j <= PeriodicSquare::n; ++j) m.enodelist[e].push(j * (PeriodicSquare::n + 1) + (e == 1 ? 1 : 5));
+    }
+  }
+};
+
+TEST(CompRefineImagesTest, ReconnectMovesOnlyCellsWithAnObtuseAngleFacingTheBoundary) {
+  struct Case {
+    double angle;  // degrees, at the inner vertex of the first square's upper-left cell
+    bool moved;
+  };
+  const Case cases[] = {{100, true}, {90, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.angle);
+    PeriodicSquare ps;
+    CompMesh& m = ps.mesh;
+    PeriodicDomain pd(m);
+    m.pos[7] = DPoint3{0.125 / std::tan(0.5 * k.angle * M_PI / 180), 0.125, 0};
+    const int nodes = m.nnodes;
+    LogCapture log(true);
+    m.reconnect_2d_periodics();
+    EXPECT_EQ(m.nnodes, nodes + (k.moved ? 1 : 0));
+    EXPECT_EQ(m.nabor_index(2, 7) > 0, k.moved);
+    EXPECT_EQ(m.check_mesh("RECONNECT", 0x3f, 0), "");
+    expect_images_linked(m);
+  }
+  // A broken image link is reported with both cells.
+  PeriodicSquare ps;
+  PeriodicDomain pd(ps.mesh);
+  ps.mesh.nabor(7, 1) = 0;
+  std::string message;
+  try {
+    ps.mesh.reconnect_2d_periodics();
+  } catch (const RTException& x) {
+    message = x.message();
+  }
+  EXPECT_EQ(message, "Error: PERIODIC MISMATCH(2,7)(-7,0) IN RECONNECT_2D_PERIODICS\n");
 }
 
 }  // namespace
