@@ -246,13 +246,18 @@ int Transfer::read_header_blocks() {
     }
     count = read_count_keyword();
   }
+  // The number of entity i (checked when a message is given), then n integers.
+  auto row_of = [&](int i, int n, const char* mislabelled) {
+    if (mislabelled && read_integer() != i) invalid_file(mislabelled);
+    std::vector<int> row;
+    for (int k = 0; k < n; ++k) row.push_back(read_integer());
+    return row;
+  };
   if (same_word(keyword, "JOINTS")) {
     token->skip_line();
     checked_count(count, 10, "JOINTS");
     for (int i = 1; i <= count; ++i) {
-      if (read_integer() != i) invalid_file("JOINT Mislabelled");
-      std::vector<int> row;
-      for (int k = 0; k < 4; ++k) row.push_back(read_integer());
+      std::vector<int> row = row_of(i, 4, "JOINT Mislabelled");
       if (row[0] != 0) has_images = 1;
       jointdata.push_back(row);
       jointspace.emplace_back();
@@ -264,9 +269,7 @@ int Transfer::read_header_blocks() {
     token->skip_line();
     checked_count(count, 20, "EDGES");
     for (int i = 1; i <= count; ++i) {
-      if (read_integer() != i) invalid_file("EDGE Mislabelled");
-      std::vector<int> row;
-      for (int k = 0; k < 9; ++k) row.push_back(read_integer());
+      std::vector<int> row = row_of(i, 9, "EDGE Mislabelled");
       if (row[3] != 0 || row[8] != 0) has_images = 1;
       const int type = version < 8 ? 0 : read_integer();
       row.push_back(type);
@@ -288,9 +291,7 @@ int Transfer::read_header_blocks() {
     token->skip_line();
     checked_count(count, 20, "FACES");
     for (int i = 1; i <= count; ++i) {
-      if (read_integer() != i) invalid_file("FACE Mislabelled");
-      std::vector<int> row;
-      for (int k = 0; k < 8; ++k) row.push_back(read_integer());
+      std::vector<int> row = row_of(i, 8, "FACE Mislabelled");
       if (row[3] != 0 || row[7] != 0) has_images = 1;
       facedata.push_back(row);
       BString name;
@@ -304,9 +305,7 @@ int Transfer::read_header_blocks() {
     token->skip_line();
     checked_count(count, 12, "REGIONS");
     for (int i = 1; i <= count; ++i) {
-      std::vector<int> row;
-      for (int k = 0; k < 5; ++k) row.push_back(read_integer());
-      regiondata.push_back(row);
+      regiondata.push_back(row_of(i, 5, nullptr));
       BString name;
       regionnames.emplace_back(read_name(name) ? name.c_str() : "");
       regionspace.emplace_back();
