@@ -9,18 +9,11 @@
 #include "math/VNorm.h"
 #include "problem/PDEData.h"
 #include "solve/CGSolve.h"
+#include "solve/IterationSupport.h"
 #include "solve/Measure.h"
 
 namespace {
 constexpr int finally_kind = 4;
-
-double error_scale(const PDEData& p, int v) {
-  if (!p.ranges) return 1;
-  const int nf = p.variable_count;
-  const DVector& scales = v <= nf ? p.ranges->field_scales : p.ranges->global_scales;
-  const int i = v <= nf ? v : v - nf;
-  return i >= 1 && i <= scales.length && scales[i] > 0 ? scales[i] : 1;
-}
 }  // namespace
 
 void CGSolve::analyze_iterations(PDEData& p) {
@@ -65,7 +58,7 @@ double CGSolve::compare_iterations(const PDEData& p) {
   double sum = 0;
   for (int v : p.iteration_variables) {
     norm.reset();
-    const double r = error_scale(p, v);
+    const double r = iteration::error_scale(p, v);
     if (v <= p.variable_count) {
       const DVector& a = u.nodal[v];
       const DVector& b = saved.nodal[v];

@@ -17,6 +17,7 @@
 #include "problem/PDEData.h"
 #include "solve/CGSolve.h"
 #include "solve/MasterMatrix.h"
+#include "solve/Measure.h"
 #include "sparse/KrylovKernels.h"
 
 namespace {
@@ -59,6 +60,14 @@ Settings common_setup(PDEData& p) {
   a.build_matrix(p, set);
   a.build_residual(p, set, true, true);
   return out;
+}
+
+double error_scale(const PDEData& p, int v) {
+  if (!p.ranges) return 1;
+  const int nf = p.variable_count;
+  const DVector& scales = v <= nf ? p.ranges->field_scales : p.ranges->global_scales;
+  const int i = v <= nf ? v : v - nf;
+  return i >= 1 && i <= scales.length && scales[i] > 0 ? scales[i] : 1;
 }
 
 bool has_nan(const DVector& v) {

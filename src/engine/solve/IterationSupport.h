@@ -54,6 +54,9 @@ void step_mark(PDEData& p);
 // The value formatted with the default significant digits.
 void format_value(char* out, int size, double x);
 
+// The error scale of variable v (fields, then globals) from the ranges, 1 when none is known.
+double error_scale(const PDEData& p, int v);
+
 // True when any entry is not a finite number.
 bool has_nan(const DVector& v);
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-// The error scale of variable v (fields, then globals), 1 when none is known.
-double error_scale(const PDEData& p, int v) {
-  if (!p.ranges) return 1;
-  const int nf = p.variable_count;
-  const DVector& scales = v <= nf ? p.ranges->field_scales : p.ranges->global_scales;
-  const int i = v <= nf ? v : v - nf;
-  return i >= 1 && i <= scales.length && scales[i] > 0 ? scales[i] : 1;
-}
-
 // The value of row r's unknown held in the set, and a writer for it.
 double& value_of(SolutionSet& set, const MasterMatrix& m, int r) {
   const RowOwner o = m.row_owner(r);
@@ -58,7 +49,7 @@ double CGSolve::convergence(const PDEData& p) {
   int owners = 0;
   for (int v = 1; v <= nv; ++v) {
     if (count[v] == 0) continue;
-    const double r = error_scale(p, v);
+    const double r = iteration::error_scale(p, v);
     sum += sq[v] / count[v] / (r * r);
     ++owners;
   }

@@ -18,7 +18,10 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
+#include "solve/BCTabulation.h"
 #include "support/MeshFixtures.h"
+#include "support/PoissonScript.h"
+#include "support/Raised.h"
 #include "support/TreeBuild.h"
 #include "symbolic/Formulas.h"
 
@@ -183,4 +186,27 @@ TEST(InitialValTest, InitialRatesAndTheStageRule) {
   b.p.settings.REINITIALIZE = 1;
   b.run();
   EXPECT_EQ(b.set.nodal[1][1], 2);
+}
+
+TEST(InitialValTest, ScriptValueConditionOverridesTheInitialValues) {
+  PoissonScript s(
+      "VARIABLES u\nINITIAL VALUES u = x*y + 1\nEQUATIONS div(grad(u)) = 0\nBOUNDARIES\n"
+      "REGION 1 START(0,0) VALUE(u)=5 LINE TO (1,0) NATURAL(u)=0 LINE TO (1,1) TO (0,1) TO CLOSE\nEND",
+      4, 2);
+  ASSERT_EQ(s.error, "");
+  ASSERT_EQ(raised([&] { InitialVal::initial_val(s.problem, 0); }), "");
+  const CompMesh& M = *s.mesh;
+  int on_value_edge = 0;
+  for (int n = 1; n <= M.nnodes; ++n) {
+    const DPoint3& q = M.pos[n];
+    const double u = s.uset->nodal[1][M.nodecoflist[1][n]];
+    if (q.y == 0 && q.x > 0 && q.x < 1) {
+      EXPECT_DOUBLE_EQ(u, 5) << n;
+      ++on_value_edge;
+    } else if (q.y > 0) {
+      EXPECT_NEAR(u, q.x * q.y + 1, 1e-12) << n;
+    }
+  }
+  EXPECT_EQ(on_value_edge, 3);
+  EXPECT_EQ(s.problem.bc_tables->cofvbc.length, 0);  // the value tags are released
 }
