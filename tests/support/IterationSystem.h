@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -34,6 +35,7 @@ struct IterationSystem {
   std::vector<double> f;          // f at the unknowns, 1-based
   std::function<void(DVector& R)> residual_override;  // replaces the residual when set
   int matrix_builds = 0, residual_builds = 0;
+  bool fault_in_matrix = false;  // the matrix assembly ends in SIGSEGV before it allocates
   std::vector<std::string> log;   // the job-log lines
   CGSolve::AssemblyScope scope{assembly()};
 
@@ -90,6 +92,7 @@ struct IterationSystem {
     CGSolve::Assembly a;
     a.map = [](PDEData&) {};
     a.build_matrix = [this](PDEData& q, SolutionSet& S) {
+      if (fault_in_matrix) raise(SIGSEGV);
       ++matrix_builds;
       Measure::get_range(q, S, layers);
       m.reset_values();

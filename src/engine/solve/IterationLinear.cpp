@@ -28,12 +28,14 @@ namespace {
   uncle(text);
 }
 
-// The problem record's assembly: the master matrix takes the job's strategy (set by the
-// stage) and the active coefficients are mapped; the coupled matrix; the residual at time 0.
+// The problem record's assembly: the coefficients are classified (once per mesh) and the
+// active ones mapped onto the master matrix, which holds the job's strategy (set by the
+// stage); the coupled matrix; the residual at time 0.
 CGSolve::Assembly problem_assembly() {
   CGSolve::Assembly a;
   a.map = [](PDEData& p) {
     if (!p.master || !p.master->strategy) uncle("Steady iteration without a solver strategy");
+    Loading::map_active_coefficients(p);
     Loading::map_master(p);
   };
   a.build_matrix = [](PDEData&, SolutionSet&) { not_built("Coupling::build_matrix"); };

@@ -135,10 +135,8 @@ TEST(NewtonIterationTest, NotANumberIsAFailedStepNeverApplied) {
 TEST(NewtonIterationTest, SignalInTheAssemblyEndsTheDriverWithItsName) {
   IterationSystem s(8);
   s.manufacture(exact);
-  int calls = 0;
-  s.residual_override = [&](DVector&) {
-    if (++calls == 2) raise(SIGSEGV);
-  };
+  // (A fault deep inside the assembly leaves the memory of the frames it jumps over.)
+  s.fault_in_matrix = true;
   Evaluator E;
   LogCapture capture;
   try {
