@@ -62,6 +62,9 @@ struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
+class MasterMatrix;     // the global block system of the current equation set (solve/)
+class ServiceThreadVector;  // the job's team of service threads (base/)
+struct EquationScales;  // the equation scales of the Jacobian assembly (solve/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
@@ -70,6 +73,11 @@ struct QuadratureRelease {
 // Frees the range record of the problem record (the body lives with the ranges, solve/).
 struct RangesRelease {
   void operator()(VariableRanges* ranges) const;
+};
+// Frees the master matrix of the problem record (the body lives with the matrix, solve/).
+struct MasterMatrixRelease {
+  void operator()(MasterMatrix* matrix) const;
+  void operator()(EquationScales* scales) const;
 };
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
@@ -260,6 +268,22 @@ public:
   std::unique_ptr<VariableRanges, RangesRelease> ranges;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
+
+  // ---- Assembly of the coupled system (solve/).
+  // The master matrix of the current equation set; made when the set is first mapped.
+  std::unique_ptr<MasterMatrix, MasterMatrixRelease> master;
+  // The job's service threads (owned by the job thread); null: the loops run on the caller.
+  ServiceThreadVector* service_team = nullptr;
+  // Per variable number: the signed equation scale `bige` of the last Jacobian assembly and
+  // its block counts (solve/EquationScales.h); made by the first assembly.
+  std::unique_ptr<EquationScales, MasterMatrixRelease> scales;
+  // Live cells between two progress reports of the assembly loops, less one (2^k - 1).
+  int32_t progress_mask = 31;
+  // The tree a worker was evaluating when its assembly failed, and that tree's context;
+  // cleared before each parallel loop, read on the job thread after it.
+  std::atomic<const Tree*> failed_tree{nullptr}, failed_context{nullptr};
+  // Set by an assembly that formed a mesh-motion Jacobian block.
+  std::atomic<uint8_t> motion_assembled{0};
 
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.
