@@ -28,6 +28,7 @@
 #include "text/BStringVector.h"
 #include "vector/LLVector.h"
 #include "text/TextLoc.h"
+#include "vector/DVector.h"
 #include "vector/LVector.h"
 #include "vector/LVectorPool.h"
 #include "vector/NVector.h"
@@ -62,9 +63,10 @@ struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
-class MasterMatrix;     // the global block system of the current equation set (solve/)
+struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
+struct CoefficientClasses;  // active, inactive and explicit coefficients (solve/)
+class MasterMatrix;     // the block system of the assembly (solve/)
 class ServiceThreadVector;  // the job's team of service threads (base/)
-struct EquationScales;  // the equation scales of the Jacobian assembly (solve/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
@@ -74,10 +76,11 @@ struct QuadratureRelease {
 struct RangesRelease {
   void operator()(VariableRanges* ranges) const;
 };
-// Frees the master matrix of the problem record (the body lives with the matrix, solve/).
-struct MasterMatrixRelease {
-  void operator()(MasterMatrix* matrix) const;
-  void operator()(EquationScales* scales) const;
+
+// Frees the boundary-condition tables and the coefficient classes (bodies in solve/).
+struct SolveRelease {
+  void operator()(BCTabulation* tables) const;
+  void operator()(CoefficientClasses* classes) const;
 };
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
@@ -266,24 +269,31 @@ public:
   std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
   // The variables' ranges and error scales (solve/Measure.h), made by the first range pass.
   std::unique_ptr<VariableRanges, RangesRelease> ranges;
+  // ---- Assembly (solve/). The boundary-condition tables (valid while bc_tabulated is set)
+  // and the coefficient classes (valid while active_mapped is set), made on first use.
+  std::unique_ptr<BCTabulation, SolveRelease> bc_tables;
+  std::unique_ptr<CoefficientClasses, SolveRelease> coefficient_classes;
+  MasterMatrix* master = nullptr;  // the job's block system, not owned here
+  uint8_t all_active = 0;          // every coefficient of every field variable is active
+  // Residual modes the drivers set: all terms (clear: only the sources, eigenvalue mode),
+  // and the time Galerkin forms.
+  uint8_t full_residual = 1, time_residual = 0;
+  // Per row variable (fields, globals, constraints): the scale of value-condition rows,
+  // filled by the matrix assembly.
+  DVector bige;
+  // The failing tree and its context tree of the last evaluation error of an assembly.
+  const Tree* failed_tree = nullptr;
+  const Tree* failed_context = nullptr;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 
-  // ---- Assembly of the coupled system (solve/).
-  // The master matrix of the current equation set; made when the set is first mapped.
-  std::unique_ptr<MasterMatrix, MasterMatrixRelease> master;
-  // The job's service threads (owned by the job thread); null: the loops run on the caller.
-  ServiceThreadVector* service_team = nullptr;
-  // Per variable number: the signed equation scale `bige` of the last Jacobian assembly and
-  // its block counts (solve/EquationScales.h); made by the first assembly.
-  std::unique_ptr<EquationScales, MasterMatrixRelease> scales;
-  // Live cells between two progress reports of the assembly loops, less one (2^k - 1).
-  int32_t progress_mask = 31;
-  // The tree a worker was evaluating when its assembly failed, and that tree's context;
-  // cleared before each parallel loop, read on the job thread after it.
-  std::atomic<const Tree*> failed_tree{nullptr}, failed_context{nullptr};
-  // Set by an assembly that formed a mesh-motion Jacobian block.
-  std::atomic<uint8_t> motion_assembled{0};
+  // ---- The Jacobian assembly's own state (solve/Coupling.h).
+  ServiceThreadVector* service_team = nullptr;  // the job's team (not owned); null: serial
+  // Per variable: the diagonal element blocks whose dominant-eigenvalue estimate was
+  // positive (pose) or not (nege) in the last assembly; the sign of bige.
+  LVector pose, nege;
+  int32_t progress_mask = 31;  // live cells between progress reports, less one (2^k - 1)
+  std::atomic<uint8_t> motion_assembled{0};  // a mesh-motion Jacobian block was formed
 
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.

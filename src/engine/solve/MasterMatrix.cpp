@@ -9,8 +9,6 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "problem/FrontEnd.h"
-#include "problem/PDEData.h"
-#include "solve/EquationScales.h"
 
 namespace {
 
@@ -43,14 +41,6 @@ MasterMatrix::MasterMatrix() : fallback(fallback_setting() ? 1 : 0) {
 
 MasterMatrix::~MasterMatrix() {
   for (DVector* view : {&rI, &rB, &rG, &rK, &rM, &uI, &uB, &uG, &uK, &uM}) view->clear_view();
-}
-
-void MasterMatrixRelease::operator()(MasterMatrix* matrix) const { delete matrix; }
-void MasterMatrixRelease::operator()(EquationScales* scales) const { delete scales; }
-
-EquationScales& EquationScales::of(PDEData& problem) {
-  if (!problem.scales) problem.scales.reset(new EquationScales);
-  return *problem.scales;
 }
 
 void MasterMatrix::set_strategy(SolverStrategy& s) {

@@ -1,0 +1,60 @@
+// Assembly of the Jacobian matrix of the coupled discrete system into the job's master
+// matrix: the driver, the threaded loop over the cells with its element blocks and equation
+// scales, and the terms added on the job thread afterwards (globals among themselves,
+// boundary conditions, periodic, rigid and contact links). The residual is built by its twin
+// over the same tables (solve/Residual.h).
+#pragma once
+
+#include "base/ThreadRecord.h"
+#include "problem/Evaluator.h"
+
+class Mutex;
+class PDEData;
+class SolutionSet;
+class Evaluator;
+struct ElementBlocks;
+
+// What every assembly worker is handed: the job's problem (through the job thread's slot,
+// to which the workers' evaluators are bound), the solution set and time of the Jacobian,
+// and the lock of the equation-scale sums.
+struct MatrixTask {
+  PDEData* problem = nullptr;
+  ProblemSlot slot = nullptr;
+  SolutionSet* solution = nullptr;
+  Mutex* lock = nullptr;
+  double time = 0;
+};
+
+class Coupling {
+public:
+  // T := the Jacobian at (S, t), reduced and scaled; the equation scales recomputed. The
+  // master matrix must be mapped for the current equation set.
+  static void build_matrix(PDEData& problem, SolutionSet& S, double t);
+
+  // Live cells between progress reports, less one: 2^k - 1 with
+  // k = trunc(ln(max(33, 0.01 cells)) / ln 2).
+  static int progress_mask(int cells);
+
+  // The kernel of the parallel loop (data: a MatrixTask).
+  static void matrixthread(void* task, int first, int last, int worker, ThreadIndex index);
+  // The cell terms of cells first..last into the master matrix; the worker's scale sums are
+  // added to the problem's.
+  static void partial_matrix(PDEData& problem, MatrixTask& task, int first, int last, int worker,
+                             ThreadIndex index);
+
+  // Element blocks of equation e (solved for field variable v) on the loaded cell c against
+  // every field variable of the set, the mesh-motion blocks, and v's scale sums.
+  static void field_matrix(PDEData& problem, int c, int v, int e, Evaluator& E1, ElementBlocks& W);
+  // The cell's couplings between global variable gv (its equation e) and the field variables.
+  static void global_matrix(PDEData& problem, int c, int gv, int e, Evaluator& E1, ElementBlocks& W);
+  // Group loading: every filled block of the cell under one lock of the master matrix.
+  static void flush_blocks(PDEData& problem, Evaluator& E1, ElementBlocks& W);
+  // The rows of the constraints against the loaded cell's coefficients.
+  static void constraint_rows(PDEData& problem, Evaluator& E1, ElementBlocks& W);
+
+  // ---- Job-thread passes after the cell loop.
+  // Raises "EQUATION %d IS A POINT EQUATION!" when the set holds a point equation.
+  static void point_matrix(PDEData& problem, Evaluator& E1);
+  // The derivatives of the global equations by the global variables.
+  static void global_global(PDEData& problem, Evaluator& E1);
+};
