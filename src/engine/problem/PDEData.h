@@ -63,8 +63,6 @@ struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
-struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
-struct CoefficientClasses;  // active, inactive and explicit coefficients (solve/)
 class MasterMatrix;     // the block system of the assembly (solve/)
 class ServiceThreadVector;  // the job's team of service threads (base/)
 
@@ -75,12 +73,6 @@ struct QuadratureRelease {
 // Frees the range record of the problem record (the body lives with the ranges, solve/).
 struct RangesRelease {
   void operator()(VariableRanges* ranges) const;
-};
-
-// Frees the boundary-condition tables and the coefficient classes (bodies in solve/).
-struct SolveRelease {
-  void operator()(BCTabulation* tables) const;
-  void operator()(CoefficientClasses* classes) const;
 };
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
@@ -271,8 +263,6 @@ public:
   std::unique_ptr<VariableRanges, RangesRelease> ranges;
   // ---- Assembly (solve/). The boundary-condition tables (valid while bc_tabulated is set)
   // and the coefficient classes (valid while active_mapped is set), made on first use.
-  std::unique_ptr<BCTabulation, SolveRelease> bc_tables;
-  std::unique_ptr<CoefficientClasses, SolveRelease> coefficient_classes;
   MasterMatrix* master = nullptr;  // the job's block system, not owned here
   uint8_t all_active = 0;          // every coefficient of every field variable is active
   // Residual modes the drivers set: all terms (clear: only the sources, eigenvalue mode),

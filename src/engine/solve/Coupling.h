@@ -57,4 +57,8 @@ public:
   static void point_matrix(PDEData& problem, Evaluator& E1);
   // The derivatives of the global equations by the global variables.
   static void global_global(PDEData& problem, Evaluator& E1);
+  // Folds the row of each periodic image coefficient into its partner's row, by the map's
+  // factor for the variable (pairs of a coefficient with itself, zero factors and variables
+  // that move the mesh are left).
+  static void periodicBC_matrix(PDEData& problem);
 };

@@ -3,11 +3,13 @@
 // region and variable (absent when missing or the zero tree).
 #pragma once
 
+#include "base/GlobalData.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "expr/TreeVector.h"
 #include "problem/EquationList.h"
 #include "problem/PDEData.h"
+#include "vector/DVector.h"
 
 namespace coupling_lookups {
 
@@ -38,5 +40,27 @@ inline const Tree* tree_at(const treeVECTOR& row, int v) {
 
 // The sign the equation was given by the sign pass (+1 while it is undecided).
 inline double equation_sign(const Equation& e) { return e.sign != 0 ? e.sign : 1.0; }
+
+// Whether variable v has coefficients to solve for: every variable when all are active.
+inline bool has_active_coefficients(const PDEData& p, int v) {
+  (void)v;
+  return p.all_active || true;
+}
+
+// The per-variable equation scales of the last Jacobian assembly (value rows are scaled by
+// them, and the matrix scaling reads them).
+inline DVector& bige(PDEData& p) { return p.bige; }
+
+// The timing lines are written (-TM or the problem's timing switch).
+inline bool timing_on(const PDEData& p) { return p.timing || global_data().timing; }
+
+// The value a flag selector of the load lists was given last, preset when none.
+inline bool selected_flag(const PDEData& p, const char* name, bool preset) {
+  bool on = preset;
+  for (const auto* loads : {&p.settings.base_loads, &p.settings.select_loads})
+    for (const SelectorSettings::LoadEntry& e : *loads)
+      if (e.setting.compare_text(name) == 0) on = e.value != 0;
+  return on;
+}
 
 }  // namespace coupling_lookups

@@ -87,7 +87,7 @@ public:
       case unops: {
         const int c = classify(node->left);
         if (node->op == arrayix) return set(node, S);
-        if (node->op == treeop::square && c == Vc) return set(node, S);
+        if (node->op == square && c == Vc) return set(node, S);
         return set(node, c);
       }
       case binops: return set(node, binary(node));
