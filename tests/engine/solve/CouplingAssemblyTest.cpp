@@ -11,8 +11,11 @@
 #include "eval/BorrowedEvaluator.h"
 #include "eval/CellElement.h"
 #include "support/AssemblyBench.h"
+#include "mesh/MeshTables.h"
+#include "support/DebugCapture.h"
 #include "support/MasterSystems.h"
 #include "support/PoissonSystems.h"
+#include "support/Raised.h"
 #include "support/TreeBuild.h"
 
 using namespace tb;
@@ -136,4 +139,51 @@ TEST(CouplingAssemblyTest, HierarchicalQuadraticPoissonMatchesTheNodalSystem) {
     ++compared;
   }
   EXPECT_EQ(compared, (m - 1) * (m - 1));
+}
+
+TEST(CouplingAssemblyTest, GlobalAndConstraintCouplings) {
+  // u with the stiffness, a global g: the field rows against g take the integral of each
+  // test function; g's row the integral of each basis function; g by g the constant 2.5. A
+  // constraint (the integral of u) adds its row and, transposed, its column.
+  AssemblyBench b(2, 1, 1, 1, 1);
+  b.jacobian(1, 1, stiffness(num(1)));
+  b.jacobian(1, 2, weighted(num(1), 1));
+  Equation& G = b.equation(2);
+  G.volume_jacobian[1].set(1, un(treeop::integral, basis()));
+  G.flag_vregions.create(1, 1);
+  G.flag_vregions.set(1);
+  G.space_jacobian.set(1, num(2.5));
+  const int k = b.p.equations.add(ConstraintEquation);
+  Equation& C = *b.p.equations[k];
+  C.volume_jacobian.resize(1);
+  C.volume_jacobian[1].resize(2);
+  C.volume_jacobian[1].set(1, un(treeop::integral, basis()));
+  C.flag_vregions.create(1, 1);
+  C.flag_vregions.set(1);
+  b.p.constraints.push_back(k);
+  for (int c = 1; c <= b.mesh.ncells; ++c) b.mesh.cellflags[c] |= CellFlag::CONST;
+  b.map_all();
+  Coupling::build_matrix(b.p, b.S, 0);
+  const DMatrix A = b.dense();
+  ASSERT_EQ(A.I, 6);
+  // Nodes 1 and 4 lie on both triangles (area 1/2 each), nodes 2 and 3 on one.
+  const double integral[4] = {1.0 / 3, 1.0 / 6, 1.0 / 6, 1.0 / 3};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(A(i, 5), integral[i - 1], 1e-14) << i;
+    EXPECT_NEAR(A(5, i), integral[i - 1], 1e-14) << i;
+    EXPECT_NEAR(A(6, i), integral[i - 1], 1e-14) << i;
+    EXPECT_NEAR(A(i, 6), integral[i - 1], 1e-14) << i;
+  }
+  EXPECT_NEAR(A(5, 5), 2.5, 1e-14);
+  EXPECT_NEAR(A(1, 1), 1, 1e-14);
+}
+
+TEST(CouplingAssemblyTest, APointEquationIsRefused) {
+  AssemblyBench b(2, 1, 1);
+  b.jacobian(1, 1, stiffness(num(1)));
+  b.equation(1).point_equation = 1;
+  b.p.point_equation_count = 1;
+  DebugCapture debug;
+  EXPECT_EQ(raised([&] { Coupling::build_matrix(b.p, b.S, 0); }), "Error: EQUATION 1 IS A POINT EQUATION!\n\n");
+  EXPECT_NE(debug.text().find("SKIPPING POINT EQUATION 1 VARIABLE 1\n"), std::string::npos);
 }
