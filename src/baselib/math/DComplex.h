@@ -39,7 +39,7 @@ inline bool operator==(const DComplex& x, const DComplex& y) {
 }
 
 // x*x = (a*a - b*b) + i(2ab).
-inline DComplex complex_square(const DComplex& x) { return {x.re * x.re - x.im * x.im, 2 * x.re * x.im}; }
+inline DComplex square(const DComplex& x) { return {x.re * x.re - x.im * x.im, 2 * x.re * x.im}; }
 // sqrt(a*a + b*b), unscaled.
 inline double modulus(const DComplex& x) { return std::sqrt(x.re * x.re + x.im * x.im); }
 // a*a + b*b: the square of the modulus, what x times its conjugate gives.

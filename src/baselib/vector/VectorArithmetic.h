@@ -143,11 +143,11 @@ struct ComplexArithmetic {
   static DComplex narrow(const Wide& x) { return x; }
   // |x| + 0i.
   static DComplex abs(const DComplex& x) { return {modulus(x), 0}; }
-  static Sum serial_square(const DComplex& x) { return complex_square(x); }
-  static Sum range_square(const DComplex& x) { return complex_square(x); }
+  static Sum serial_square(const DComplex& x) { return square(x); }
+  static Sum range_square(const DComplex& x) { return square(x); }
   static Sum product(const DComplex& a, const DComplex& b) { return a * b; }
-  static Sum stored_square(const DComplex& z) { return complex_square(z); }
-  static Sum wide_square(const Wide& d) { return complex_square(d); }
+  static Sum stored_square(const DComplex& z) { return square(z); }
+  static Sum wide_square(const Wide& d) { return square(d); }
   static Result result(const Sum& s) { return s; }
   static Result root(const Sum& s) { return {Complex_root_abs(s.re, s.im), 0}; }
   // Each 8-byte part reversed in place (a byte-order conversion of both doubles).

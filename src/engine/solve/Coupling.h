@@ -61,4 +61,21 @@ public:
   // factor for the variable (pairs of a coefficient with itself, zero factors and variables
   // that move the mesh are left).
   static void periodicBC_matrix(PDEData& problem);
+  // Natural and contact conditions of the tabulated sides: surface Jacobians in the PDE rows
+  // (half from each cell of an inner side), contact terms against both sides' coefficients,
+  // and the columns of the global variables.
+  static void sideNBC_matrix(PDEData& problem, Evaluator& E1, Evaluator& E2);
+  // Value conditions of the tabulated sides: the boundary rows of the coefficients they fix,
+  // the condition's derivative scaled by bige.
+  static void sideVBC_matrix(PDEData& problem, Evaluator& E1);
+  // The same for the tabulated legs of a 3D mesh.
+  static void legNBC_matrix(PDEData& problem, Evaluator& E1);
+  static void legVBC_matrix(PDEData& problem, Evaluator& E1);
+  // Point conditions at the tabulated joint nodes ("Point BC Node is not a Joint").
+  static void pointBC_matrix(PDEData& problem, Evaluator& E1, Evaluator& E2);
+  // The rows of rigid mesh-motion coefficients become the diagonal bige.
+  static void clear_rigid_coefs(PDEData& problem);
+  // Folds the rows of coefficient pairs across contact boundaries and keeps the moved
+  // diagonals in nonjumpwate for the residual.
+  static void link_noncontacts(PDEData& problem);
 };

@@ -121,10 +121,13 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
     E1.emplace(index, *p.mesh, task.solution, task.time);
     E2.emplace(index, *p.mesh, task.solution, task.time);
     for (Evaluator* e : {E1->get(), E2->get()})
+    {
       if (e->problem != task.slot) {
         e->bind(task.slot);
         e->set_solution(task.solution, task.time);
       }
+      e->failed_node = e->failed_context = nullptr;
+    }
   }
   const int n = coupling_lookups::bige(p).length;
   try {
@@ -143,8 +146,12 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
       cell_loop(p, first, last, **E1, W);
     });
   } catch (const RTException& error) {
-    const Tree* tree = W.tree ? W.tree : E1 ? (*E1)->current : nullptr;
-    const Tree* context = W.context ? W.context : E1 ? (*E1)->context : nullptr;
+    // The evaluator's failing node when it has a script position, else the Jacobian tree
+    // being evaluated (which carries its equation's position).
+    const Tree* node = E1 ? (*E1)->failed_node : nullptr;
+    const bool placed = node && node->where.file;
+    const Tree* tree = placed ? node : W.tree ? W.tree : node;
+    const Tree* context = placed && (*E1)->failed_context ? (*E1)->failed_context : W.context;
     {
       Locker hold(*task.lock, "Partial_matrix", index);
       if (!p.failed_tree) {

@@ -21,6 +21,8 @@
 #include "solve/CouplingLookups.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
+#include "solve/BCTabulation.h"
+#include "solve/Residual.h"
 
 using coupling_lookups::selected_flag;
 using coupling_lookups::timing_on;
@@ -72,10 +74,18 @@ void finish_scales(PDEData& p) {
 }
 
 // The terms after the cell loop, each only when its condition holds.
-void boundary_passes(PDEData& p, Evaluator& E1) {
+void boundary_passes(PDEData& p, Evaluator& E1, Evaluator& E2) {
+  const BCTabulation& t = Residual::tables(p);
   if (p.point_equation_count > 0) Coupling::point_matrix(p, E1);
   if (p.global_count > 0) Coupling::global_global(p, E1);
-  if (p.domain && !p.domain->maps.empty()) Coupling::periodicBC_matrix(p);
+  if (t.nbcsides.length > 0) Coupling::sideNBC_matrix(p, E1, E2);
+  if (t.vbcsides.length > 0) Coupling::sideVBC_matrix(p, E1);
+  if (t.nbclegs.length > 0) Coupling::legNBC_matrix(p, E1);
+  if (t.vbclegs.length > 0) Coupling::legVBC_matrix(p, E1);
+  if (t.pointbcnodes.length > 0) Coupling::pointBC_matrix(p, E1, E2);
+  if (t.pbcsides.length > 0) Coupling::periodicBC_matrix(p);
+  if (p.MOVING) Coupling::clear_rigid_coefs(p);
+  if (p.has_contact) Coupling::link_noncontacts(p);
 }
 
 void scale(PDEData& p, MasterMatrix& M) {
@@ -125,7 +135,8 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     M.labelled_dumps = p.settings.MATRIXLABELS;
     p.progress.start("Build Matrix", p.mesh->ncells);
     p.status_times(p.elapsed_row.load(), 0);
-    const int n = std::max(p.variable_count, coupling_lookups::bige(p).length);
+    Residual::equation_signs(p, *E1);
+    const int n = std::max(p.variable_count + p.constraint_count, coupling_lookups::bige(p).length);
     clear_sized(coupling_lookups::bige(p), n, 0.0);
     clear_sized(p.pose, n, 0);
     clear_sized(p.nege, n, 0);
@@ -135,7 +146,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     run_cells(p, S, t, *E1);
     timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
     finish_scales(p);
-    boundary_passes(p, *E1);
+    boundary_passes(p, *E1, *E2);
     timing_line(p, trace_record, "Build_Matrix: End BC's %d ms\n", start);
     M.reduce(selected_flag(p, "SYMMETRIZE", false));
     timing_line(p, trace_record, "Build_Matrix: Reduce %d ms\n", start);

@@ -9,6 +9,9 @@
 #include "expr/TreeVector.h"
 #include "problem/EquationList.h"
 #include "problem/PDEData.h"
+#include "solve/BCTabulation.h"
+#include "solve/Loading.h"
+#include "solve/Residual.h"
 #include "vector/DVector.h"
 
 namespace coupling_lookups {
@@ -41,15 +44,23 @@ inline const Tree* tree_at(const treeVECTOR& row, int v) {
 // The sign the equation was given by the sign pass (+1 while it is undecided).
 inline double equation_sign(const Equation& e) { return e.sign != 0 ? e.sign : 1.0; }
 
-// Whether variable v has coefficients to solve for: every variable when all are active.
+// Whether field variable v has coefficients to solve for: every variable when all are
+// active, else those the coefficient mapping found active coefficients of (a problem that
+// was never classified counts as all active).
 inline bool has_active_coefficients(const PDEData& p, int v) {
-  (void)v;
-  return p.all_active || true;
+  if (p.all_active || !p.coefficient_classes || !p.active_mapped) return true;
+  const LVector& counts = p.coefficient_classes->cofcount;
+  return v >= 1 && v <= counts.length && counts[v] > 0;
 }
 
 // The per-variable equation scales of the last Jacobian assembly (value rows are scaled by
 // them, and the matrix scaling reads them).
-inline DVector& bige(PDEData& p) { return p.bige; }
+inline DVector& bige(PDEData& p) { return Residual::tables(p).bige; }
+// bige of variable v; 1 for a variable beyond the vector (as the residual scales it).
+inline double bige_of(PDEData& p, int v) {
+  const DVector& b = bige(p);
+  return v >= 1 && v <= b.length ? b[v] : 1.0;
+}
 
 // The timing lines are written (-TM or the problem's timing switch).
 inline bool timing_on(const PDEData& p) { return p.timing || global_data().timing; }
