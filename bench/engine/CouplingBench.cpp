@@ -10,7 +10,7 @@
 
 #include "solve/Coupling.h"
 #include "support/AssemblyBench.h"
-#include "support/TreeBuild.h"
+#include "support/JacobianForms.h"
 
 namespace {
 
@@ -18,17 +18,10 @@ using clock_type = std::chrono::steady_clock;
 constexpr int grid = 400;
 double serial_seconds = 0;
 
-Tree* weighted(Tree* integrand, int dc1) {
-  Tree* n = tb::un(treeop::integral, integrand);
-  n->dc1 = static_cast<uint8_t>(dc1);
-  return n;
-}
-Tree* basis(int dc1) { return tb::tagged(tb::leaf(treeop::febasis), dc1); }
-
 AssemblyBench& bench() {
   static std::unique_ptr<AssemblyBench> b = [] {
     auto made = std::make_unique<AssemblyBench>(2, grid, 2);
-    made->jacobian(1, 1, tb::add(weighted(basis(1), 1), weighted(basis(2), 2)));
+    made->jacobian(1, 1, tb::stiffness(2));
     return made;
   }();
   return *b;

@@ -13,6 +13,7 @@
 #include "support/AssemblyBench.h"
 #include "mesh/MeshTables.h"
 #include "support/DebugCapture.h"
+#include "support/JacobianForms.h"
 #include "support/MasterSystems.h"
 #include "support/PoissonSystems.h"
 #include "support/Raised.h"
@@ -22,24 +23,12 @@ using namespace tb;
 
 namespace {
 
-Tree* weighted(Tree* integrand, int index, int dc1 = 0) {
-  Tree* n = un(treeop::integral, integrand);
-  n->index = index;
-  n->dc1 = static_cast<uint8_t>(dc1);
-  return n;
-}
-Tree* basis(int dc1 = 0) { return tagged(leaf(treeop::febasis), dc1); }
-Tree* stiffness(Tree* factor) {
-  Tree* t = add(weighted(mul(factor, basis(1)), 0, 1), weighted(mul(Tree::copy_tree(factor), basis(2)), 0, 2));
-  return t;
-}
-Tree* mass(Tree* factor) { return weighted(mul(factor, basis()), 1); }
 
 // A coupled nonlinear pair on an n x n grid of the given order, at a varying solution.
 void coupled_pair(AssemblyBench& b) {
-  b.jacobian(1, 1, stiffness(add(num(1), mul(var("u1", 1), var("u1", 1)))));
+  b.jacobian(1, 1, stiffness(2, add(num(1), mul(var("u1", 1), var("u1", 1)))));
   b.jacobian(1, 2, mass(mul(num(0.5), var("u1", 1))));
-  b.jacobian(2, 2, stiffness(add(num(2), coord(1))));
+  b.jacobian(2, 2, stiffness(2, add(num(2), coord(1))));
   b.jacobian(2, 1, mass(num(-1)));
   for (int c = 1; c <= b.mesh.meshdof; ++c) {
     b.S.nodal[1][c] = std::sin(0.37 * c);
@@ -91,7 +80,7 @@ TEST(CouplingAssemblyTest, HierarchicalQuadraticPoissonMatchesTheNodalSystem) {
   const int m = 4;
   AssemblyBench b(2, m, 2);
   b.workers(4);
-  b.jacobian(1, 1, stiffness(num(1)));
+  b.jacobian(1, 1, stiffness(2, num(1)));
   auto inner = [&](int c) {
     const DPoint3 q = b.entity_point(c);
     const double e = 1e-12;
@@ -146,7 +135,7 @@ TEST(CouplingAssemblyTest, GlobalAndConstraintCouplings) {
   // test function; g's row the integral of each basis function; g by g the constant 2.5. A
   // constraint (the integral of u) adds its row and, transposed, its column.
   AssemblyBench b(2, 1, 1, 1, 1);
-  b.jacobian(1, 1, stiffness(num(1)));
+  b.jacobian(1, 1, stiffness(2, num(1)));
   b.jacobian(1, 2, weighted(num(1), 1));
   Equation& G = b.equation(2);
   G.volume_jacobian[1].set(1, un(treeop::integral, basis()));
@@ -180,7 +169,7 @@ TEST(CouplingAssemblyTest, GlobalAndConstraintCouplings) {
 
 TEST(CouplingAssemblyTest, APointEquationIsRefused) {
   AssemblyBench b(2, 1, 1);
-  b.jacobian(1, 1, stiffness(num(1)));
+  b.jacobian(1, 1, stiffness(2, num(1)));
   b.equation(1).point_equation = 1;
   b.p.point_equation_count = 1;
   DebugCapture debug;

@@ -13,31 +13,12 @@
 #include "solve/CouplingLookups.h"
 #include "support/AssemblyBench.h"
 #include "support/DebugCapture.h"
+#include "support/JacobianForms.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 #include "text/TextFile.h"
 
 using namespace tb;
-
-namespace {
-
-Tree* weighted(Tree* integrand, int index, int dc1 = 0) {
-  Tree* n = un(treeop::integral, integrand);
-  n->index = index;
-  n->dc1 = static_cast<uint8_t>(dc1);
-  return n;
-}
-Tree* basis(int dc1 = 0) { return tagged(leaf(treeop::febasis), dc1); }
-// The integral of grad(basis) . grad(test), times factor when given.
-Tree* stiffness(int d, Tree* factor = nullptr) {
-  Tree* t = weighted(factor ? mul(Tree::copy_tree(factor), basis(1)) : basis(1), 0, 1);
-  for (int a = 2; a <= d; ++a)
-    t = add(t, weighted(factor ? mul(Tree::copy_tree(factor), basis(a)) : basis(a), 0, a));
-  if (factor) Free_Tree(&factor);
-  return t;
-}
-
-}  // namespace
 
 TEST(CouplingDriverTest, TwoTriangleUnitSquareGivesTheTextbookStiffness) {
   AssemblyBench b(2, 1, 1);
