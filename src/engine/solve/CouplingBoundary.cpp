@@ -18,43 +18,24 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
+#include "solve/BoundaryWalk.h"
 #include "solve/Coupling.h"
 #include "solve/CouplingLookups.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
 #include "symbolic/Formulas.h"
 
+using boundary_walk::load_cell;
+using boundary_walk::local_leg_last;
+using boundary_walk::takes_part;
 using coupling_lookups::field_count;
 using coupling_lookups::position_of;
 using coupling_lookups::tree_at;
 
 namespace {
 
-// Whether the condition on variable h is assembled in region R: h is solved in the set, is
-// active there, and its equation is not a point equation.
-bool takes_part(const PDEData& p, int h, int R) {
-  const int e = p.group_equation(h);
-  if (e == 0 || p.activity(h, R) != 1) return false;
-  const Equation* E = p.equations[e];
-  return !(E && E->point_equation);
-}
-
 // The condition's derivative by variable w at region index x (absent: null).
 const Tree* condition_jacobian(const BCEntry& entry, int x, int w) { return tree_at(entry.rows1, x, w); }
-
-void load_cell(CompMesh& M, Evaluator& E, int cell) {
-  M.load_element(*E.cell, cell);
-  E.point = &E.cell->point;
-  E.load_slices();
-}
-
-// The last local position of a leg among the six of a cell, 0 when absent.
-int local_leg_last(const CompMesh& M, int cell, int leg) {
-  int k = 0;
-  for (int j = 1; j <= 6; ++j)
-    if (M.legix(cell, j) == leg) k = j;
-  return k;
-}
 
 // Every 256th listed entity: the interrupt poll and the time rows.
 void poll(PDEData& p, int position, ThreadRecord* record) {
