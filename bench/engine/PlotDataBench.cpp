@@ -14,6 +14,7 @@
 #include "plot/PlotMesh.h"
 #include "problem/Evaluator.h"
 #include "support/CompMeshFixtures.h"
+#include "support/PlotBuildList.h"
 #include "support/TreeBuild.h"
 
 using namespace tb;
@@ -87,19 +88,9 @@ void BM_FourBases(benchmark::State& state) {
   NumberedSquare sq(300, 2);
   PDEData& p = sq.pde;
   p.mesh = &sq.mesh;
-  make_plot_lists(&p);
   const DRect3 frames[4] = {{0, 0, 0, 0.5, 0.5, 0}, {0.5, 0, 0, 1, 0.5, 0}, {0, 0.5, 0, 0.5, 1, 0},
                             {0.5, 0.5, 0, 1, 1, 0}};
-  p.mesh_bases.resize(0, 4);
-  p.mesh_dims.resize(4, 4);
-  p.mesh_base_plots.resize_all(4, 0);
-  for (int i = 0; i < 4; ++i) {
-    PlotBase* b = PlotBase::push(*p.plotbase_list, &p);
-    b->framed = 1;
-    b->framebox = frames[i];
-    p.mesh_bases.push(b->pbasenum);
-    p.mesh_dims[i + 1] = 2;
-  }
+  add_framed_bases(p, frames, 4, 0);
   ServiceThreadVector team(workers, stderr, stderr);
   int64_t cells = 0;
   for (auto _ : state) {

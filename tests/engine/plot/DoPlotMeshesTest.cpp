@@ -15,6 +15,7 @@
 #include "plot/PlotList.h"
 #include "plot/PlotMesh.h"
 #include "support/CompMeshFixtures.h"
+#include "support/PlotBuildList.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 
@@ -28,20 +29,9 @@ struct FourBases {
   FourBases() {
     PDEData& p = sq.pde;
     p.mesh = &sq.mesh;
-    make_plot_lists(&p);
     const DRect3 frames[4] = {{0, 0, 0, 0.5, 0.5, 0}, {0.3, 0.1, 0, 0.9, 0.6, 0}, {0.2, 0.5, 0, 0.7, 0.9, 0},
                               {0.05, 0.05, 0, 0.35, 0.95, 0}};
-    p.mesh_bases.resize(0, 4);
-    p.mesh_dims.resize(4, 4);
-    p.mesh_base_plots.resize_all(4, 0);
-    for (int i = 0; i < 4; ++i) {
-      PlotBase* b = PlotBase::push(*p.plotbase_list, &p);
-      b->framed = 1;
-      b->framebox = frames[i];
-      b->npointx = 12;
-      p.mesh_bases.push(b->pbasenum);
-      p.mesh_dims[i + 1] = 2;
-    }
+    add_framed_bases(p, frames, 4, 12);
   }
   PlotBase& base(int i) { return *(*sq.pde.plotbase_list)[i]; }
 };
