@@ -25,7 +25,7 @@ bool centroid_in_source(const PlotMesh& m, const CoreMesh& source, int cell) {
     const DPoint3& p = m.refpos[m.nodix(cell, k)];
     c = DPoint3{c.x + p.x / 3, c.y + p.y / 3, 0};
   }
-  double l[4];
+  double l[5];  // 1-based, the fourth entry cleared too
   const int s = m.refcell[cell];
   return source.triangle_coords(s, l, c) > -1e-12;
 }
