@@ -10,7 +10,6 @@
 #include "expr/Tree.h"
 #include "expr/TreeVector.h"
 #include "mesh/CoreMesh.h"
-#include "mesh/CoreRefine.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotMesh.h"
@@ -18,6 +17,7 @@
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "refine/CoreRefine.h"
 
 namespace {
 
@@ -38,24 +38,6 @@ bool holds(const NVector& list, int value) {
   for (int i = 1; i <= list.length; ++i)
     if (list[i] == value) return true;
   return false;
-}
-
-// One split of a plot cell across its longest side (with the neighbour there). The new
-// cells keep the source cells of the cells they came from, the new node its own position as
-// source point. Stands in for the refinement subsystem's cell split until it lands.
-int split_plot_cell(PlotMesh& m, int cell) {
-  const int before = m.ncells;
-  // The split halves `cell` and the neighbour across its longest side, in that order.
-  int k = 1;
-  for (int i = 2; i <= 3; ++i)
-    if (m.side_length(cell, i) > m.side_length(cell, k)) k = i;
-  const int other = m.nabor(cell, k);
-  const int node = CoreRefine::bisect_cell2(m, cell, 1);
-  if (node <= 0) return 0;
-  m.refpos[node] = m.pos[node];
-  if (before + 1 <= m.ncells) m.after_split1(cell, before + 1, node);
-  if (other > 0 && before + 2 <= m.ncells) m.after_split1(other, before + 2, node);
-  return node;
 }
 
 }  // namespace
@@ -162,7 +144,7 @@ void PlotBase::refine_2d_plotmesh(PlotMesh& m, double h) {
     for (int j = 1; j <= n; ++j) {
       if (!m.cell_live(j)) continue;
       const DPoint3 &a = m.pos[m.nodix(j, 1)], &b = m.pos[m.nodix(j, 2)], &c = m.pos[m.nodix(j, 3)];
-      if (DPoint::area3(a, b, c) > limit && split_plot_cell(m, j) > 0) ++splits;
+      if (DPoint::area3(a, b, c) > limit && CoreRefine::bisect_cell2(m, j, 1) > 0) ++splits;
     }
     if (splits == 0) break;
   }
