@@ -454,12 +454,12 @@ void PDEThread::start_service_team() {
     service_team = std::make_unique<ServiceThreadVector>(threads, debug_file_, debug_file_);
     service_team->parallel_service(servicestartup, &problem, 0, "servicestartup");
   }
-  if (problem) problem->service_team = service_team.get();
+  if (problem) problem->team = problem->service_team = service_team.get();
 }
 
 void PDEThread::stop_service_team(const char* owner) {
   if (!service_team) return;
-  if (problem && problem->service_team == service_team.get()) problem->service_team = nullptr;
   service_team->parallel_service(serviceshutdown, nullptr, 0, owner);
+  if (problem) problem->team = problem->service_team = nullptr;
   service_team.reset();
 }

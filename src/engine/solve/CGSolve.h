@@ -81,5 +81,4 @@ public:
   static constexpr const char* failed_solve_text = "%s step %d: the linear solve failed (code %d)";
   static constexpr const char* bad_increment_text = "%s step %d: the increment is not a number";
   static constexpr const char* bad_merit_text = "%s step %d: the residual is not a number";
-  static constexpr const char* not_built_text = "%s is not built";
 };

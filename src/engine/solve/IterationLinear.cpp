@@ -13,6 +13,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/CGSolve.h"
+#include "solve/Coupling.h"
 #include "solve/IterationSupport.h"
 #include "solve/Loading.h"
 #include "solve/MasterMatrix.h"
@@ -20,13 +21,6 @@
 #include "solve/Residual.h"
 
 namespace {
-
-// Stand-in until the matrix assembly is built: it raises that it is not.
-[[noreturn]] void not_built(const char* name) {
-  char text[120];
-  snprintf(text, sizeof text, CGSolve::not_built_text, name);
-  uncle(text);
-}
 
 // The problem record's assembly: the coefficients are classified (once per mesh) and the
 // active ones mapped onto the master matrix, which holds the job's strategy (set by the
@@ -38,7 +32,7 @@ CGSolve::Assembly problem_assembly() {
     Loading::map_active_coefficients(p);
     Loading::map_master(p);
   };
-  a.build_matrix = [](PDEData&, SolutionSet&) { not_built("Coupling::build_matrix"); };
+  a.build_matrix = [](PDEData& p, SolutionSet& set) { Coupling::build_matrix(p, set, 0); };
   a.build_residual = [](PDEData& p, SolutionSet& set, bool reduce, bool scale) {
     Residual::build_residual(p, set, reduce, scale, 0);
   };
