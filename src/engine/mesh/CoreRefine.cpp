@@ -59,7 +59,9 @@ int CoreRefine::bisect_cell2(CoreMesh& m, int a, int allow) {
   if (d > 0) hd = half_of(m, d, kd);
   const int S = m.validsides ? m.sidix(a, k) : 0;
   const DPoint3 &p = m.pos[ha.first], &q = m.pos[ha.second];
-  const int bdid = S > 0 && d == 0 ? m.sbdid[S] : 0;
+  // The side's domain edge: from the side table when there is one, else from the two ends
+  // (the smoothing scan splits before the tables exist). An interface side counts too.
+  const int bdid = S > 0 ? m.sbdid[S] : m.common_edge(ha.first, ha.second);
   const int N = m.new_node(DPoint3{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2}, bdid);
   if (bdid > 0) m.nodekind[N] = static_cast<uint8_t>(EntityKind::Edge);
   if (m.keepscale && N <= m.nodescale.length)
