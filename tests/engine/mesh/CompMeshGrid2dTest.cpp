@@ -25,7 +25,9 @@ TEST(CompMeshGrid2d, LaidOutSquareBecomesAFinishedMesh) {
   EXPECT_EQ(m.check_mesh("TEST", 0x13f, 0), "");
   const int material = s.d.domain.matmap.length >= 1 ? s.d.domain.matmap[1] : 1;
   for (int c = 1; c <= m.ncells; ++c) {
-    if (m.cell_live(c)) EXPECT_EQ(m.cellmat[c], material) << c;
+    if (m.cell_live(c)) {
+      EXPECT_EQ(m.cellmat[c], material) << c;
+    }
   }
   ASSERT_EQ(m.enodelist.length, 4);
   EXPECT_GE(m.enodelist[1].length, 10);
