@@ -70,6 +70,9 @@ public:
   double eval_root_p2_flag(const Tree* tree, const DPoint2& p, bool& failed);
   // The point located in the current cell, then eval_root.
   double eval_root_p3(const Tree* tree, const DPoint3& p);
+  // The complex value of a tree into out[0] (real) and out[1] (imaginary); returns the value
+  // class (2 for a complex result).
+  int eval_complex(double out[2], const Tree* tree);
 
   // ---- Error reports.
   // Logs the trace, the message, the node and the context; with raise a parse error at the
@@ -176,6 +179,11 @@ public:
   BasisPoint* point = nullptr;
   const Tree* context = nullptr;
   const Tree* current = nullptr;
+  // The node and the root tree of the last error report, kept after the error has left the
+  // evaluation (whoever catches it reads them; the assembly clears them when it takes the
+  // evaluator).
+  const Tree* failed_node = nullptr;
+  const Tree* failed_context = nullptr;
   int32_t power_warnings = 0;
   const LVector* orientation = nullptr;  // signed feature numbers of oriented pieces
   double tangent_sign = 1.0;

@@ -62,6 +62,10 @@ struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
+struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
+struct CoefficientClasses;  // active, inactive and explicit coefficients (solve/)
+class MasterMatrix;     // the block system of the assembly (solve/)
+class ServiceThreadVector;  // the job's team of service threads (base/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
@@ -70,6 +74,12 @@ struct QuadratureRelease {
 // Frees the range record of the problem record (the body lives with the ranges, solve/).
 struct RangesRelease {
   void operator()(VariableRanges* ranges) const;
+};
+
+// Frees the boundary-condition tables and the coefficient classes (bodies in solve/).
+struct SolveRelease {
+  void operator()(BCTabulation* tables) const;
+  void operator()(CoefficientClasses* classes) const;
 };
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
@@ -261,6 +271,24 @@ public:
   std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
   // The variables' ranges and error scales (solve/Measure.h), made by the first range pass.
   std::unique_ptr<VariableRanges, RangesRelease> ranges;
+  // ---- Assembly (solve/). The boundary-condition tables (valid while bc_tabulated is set)
+  // and the coefficient classes (valid while active_mapped is set), made on first use.
+  std::unique_ptr<BCTabulation, SolveRelease> bc_tables;
+  std::unique_ptr<CoefficientClasses, SolveRelease> coefficient_classes;
+  MasterMatrix* master = nullptr;  // the job's block system, not owned here
+  uint8_t all_active = 0;          // every coefficient of every field variable is active
+  // The job's service threads the assembly loops run on (owned by the job thread); null runs
+  // them serially on the calling thread.
+  ServiceThreadVector* service_team = nullptr;
+  // The assembly loops poll and count progress every progress_mask + 1 cells (a power of two
+  // less one, set by the matrix assembly).
+  int32_t progress_mask = 255;
+  // Residual modes the drivers set: all terms (clear: only the sources, eigenvalue mode),
+  // and the time Galerkin forms.
+  uint8_t full_residual = 1, time_residual = 0;
+  // The failing tree and its context tree of the last evaluation error of an assembly.
+  const Tree* failed_tree = nullptr;
+  const Tree* failed_context = nullptr;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 
@@ -410,6 +438,9 @@ public:
   void namedfont(const char* name);
   // The plot-group header record (40 bytes) on the plot stream.
   void put_group(int group);
+  // out = the tree's value (top-level evaluation) with DIGITS significant digits; a complex
+  // value as "(" real "," imaginary ")".
+  void format_value(BString& out, const Tree* tree, Evaluator& eval);
   // Value of a debug flag for the current cycle: the last entry of that name (any case) for
   // cycle 0 or the current cycle; 0 when none.
   int getdbflag(const char* name) const;
