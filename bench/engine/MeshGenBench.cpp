@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "eval/BasisPoint.h"
+#include "support/MeshQuality.h"
 #include "support/PolygonMeshing.h"
 
 namespace {
@@ -33,24 +34,6 @@ double peak_bytes() {
     if (strncmp(line, "VmHWM:", 6) == 0) kib = atof(line + 6);
   fclose(f);
   return kib * 1024;
-}
-
-// The smallest angle (degrees) and sqrt(largest / smallest cell area) of a mesh.
-void quality(const CompMesh& m, double& min_angle, double& size_ratio) {
-  min_angle = 180;
-  double lo = 1e300, hi = 0;
-  for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c)) continue;
-    const DPoint3 &a = m.pos[m.nodix(c, 1)], &b = m.pos[m.nodix(c, 2)], &d = m.pos[m.nodix(c, 3)];
-    const double area = 0.5 * ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
-    lo = std::min(lo, area), hi = std::max(hi, area);
-    const DPoint3* v[3] = {&a, &b, &d};
-    for (int j = 0; j < 3; ++j) {
-      const DPoint3 x = *v[(j + 1) % 3] - *v[j], y = *v[(j + 2) % 3] - *v[j];
-      min_angle = std::min(min_angle, std::acos(DPoint::dot(x, y) / (DPoint::length(x) * DPoint::length(y))) * 180 / M_PI);
-    }
-  }
-  size_ratio = lo > 0 ? std::sqrt(hi / lo) : 0;
 }
 
 // Nanoseconds per point location of a point moving by about a third of a cell per step,
@@ -103,10 +86,8 @@ void mesh_domain(benchmark::State& state, bool disc, bool driver = false) {
     made += setup->mesh->ncells;
     state.PauseTiming();
     if (driver) {
-      double angle = 0, ratio = 0;
-      quality(*setup->mesh, angle, ratio);
-      state.counters["min_angle"] = angle;
-      state.counters["size_ratio"] = ratio;
+      state.counters["min_angle"] = mesh_quality::min_angle(*setup->mesh);
+      state.counters["size_ratio"] = mesh_quality::size_ratio(*setup->mesh);
       // The disc's hole is centred on the origin; the location path circles (0.5, 0.5).
       if (!disc) state.counters["locate_ns"] = locate_ns(*setup->mesh, s);
     }

@@ -78,22 +78,41 @@ void MeshRelax::minimise(int q, double a, int dims) {
   mesh->move_positive(q, full, 6);
 }
 
+template <class Visit>
+void MeshRelax::each_ring_cell(int q, Visit visit) {
+  ring.length = first.length = second.length = third.length = 0;
+  offsets.length = h.length = 0;
+  normals.clear();
+  const LVector& cells = mesh->nodecells[q];
+  for (int i = 1; i <= cells.length; ++i) {
+    const int c = cells[i];
+    const int j = mesh->cell_live(c) ? mesh->vertex_index(c, q) : 0;
+    if (j) visit(c, j);
+  }
+}
+
+double MeshRelax::mean_length() const {
+  double sum = 0;
+  for (int i = 1; i <= h.length; ++i) sum += h[i];
+  return h.length > 0 ? sum / h.length : 0.0;
+}
+
+void MeshRelax::settle(int q, double a, int dims) {
+  if (h.length == 0 || !(a > 0) || !std::isfinite(a)) return;
+  lower_lengths(dims);
+  for (int i = 1; i <= h.length; ++i) h[i] = std::max(h[i], min_length * a);
+  minimise(q, a, dims);
+}
+
 void MeshRelax::relax_node2(int q, const DVector* scales, double x) {
   TRACE_ROUTINE("MeshRelax::relax_node2");
   CoreMesh& m = *mesh;
   const bool scaled = scales && scales->length >= m.nnodes;
-  ring.length = first.length = second.length = 0;
-  offsets.length = h.length = 0;
-  normals.clear();
-  const LVector& cells = m.nodecells[q];
-  for (int i = 1; i <= cells.length; ++i) {
-    const int c = cells[i];
-    const int j = m.cell_live(c) ? m.vertex_index(c, q) : 0;
-    if (!j) continue;
+  each_ring_cell(q, [&](int c, int j) {
     const int P = m.nodix(c, tri_rotation[1][j - 1]), Q = m.nodix(c, tri_rotation[2][j - 1]);
     const double dx = m.pos[Q].x - m.pos[P].x, dy = m.pos[Q].y - m.pos[P].y;
     const double l = std::sqrt(dx * dx + dy * dy);
-    if (!(l > 0)) continue;
+    if (!(l > 0)) return;
     const DPoint3 N{-dy / l, dx / l, 0};
     ring.push_unique_nonzero(P);
     ring.push_unique_nonzero(Q);
@@ -102,15 +121,8 @@ void MeshRelax::relax_node2(int q, const DVector* scales, double x) {
     normals.push_back(N);
     offsets.push(N.x * m.pos[P].x + N.y * m.pos[P].y);
     h.push(scaled ? ((*scales)[P] + (*scales)[q] + (*scales)[Q]) / 3 : 1.0);
-  }
-  if (h.length == 0) return;
-  double mean = 0;
-  for (int i = 1; i <= h.length; ++i) mean += h[i];
-  const double a = x * mean / h.length;
-  if (!(a > 0) || !std::isfinite(a)) return;
-  lower_lengths(2);
-  for (int i = 1; i <= h.length; ++i) h[i] = std::max(h[i], min_length * a);
-  minimise(q, a, 2);
+  });
+  settle(q, x * mean_length(), 2);
 }
 
 void MeshRelax::lower_lengths(int dims) {
@@ -136,17 +148,10 @@ void MeshRelax::lower_lengths(int dims) {
 void MeshRelax::relax_node3(int q, const DVector& scales, double x) {
   TRACE_ROUTINE("MeshRelax::relax_node3");
   CoreMesh& m = *mesh;
-  ring.length = first.length = second.length = third.length = 0;
-  offsets.length = h.length = 0;
-  normals.clear();
-  const LVector& cells = m.nodecells[q];
-  for (int i = 1; i <= cells.length; ++i) {
-    const int c = cells[i];
-    const int j = m.cell_live(c) ? m.vertex_index(c, q) : 0;
-    if (!j) continue;
+  each_ring_cell(q, [&](int c, int j) {
     const int A = m.nodix(c, face3[j - 1][0]), B = m.nodix(c, face3[j - 1][1]), C = m.nodix(c, face3[j - 1][2]);
     DPlane plane;
-    if (!plane.set(m.pos[A], m.pos[B], m.pos[C])) continue;
+    if (!plane.set(m.pos[A], m.pos[B], m.pos[C])) return;
     ring.push_unique_nonzero(A);
     ring.push_unique_nonzero(B);
     ring.push_unique_nonzero(C);
@@ -157,13 +162,6 @@ void MeshRelax::relax_node3(int q, const DVector& scales, double x) {
     offsets.push(plane.D0);
     const double s = (scales[A] + scales[B] + scales[C]) / 3 * scales[q];
     h.push(x * std::sqrt(std::max(s, 0.0)));
-  }
-  if (h.length == 0) return;
-  double mean = 0;
-  for (int i = 1; i <= h.length; ++i) mean += h[i];
-  const double a = mean / h.length;
-  if (!(a > 0) || !std::isfinite(a)) return;
-  lower_lengths(3);
-  for (int i = 1; i <= h.length; ++i) h[i] = std::max(h[i], min_length * a);
-  minimise(q, a, 3);
+  });
+  settle(q, mean_length(), 3);
 }

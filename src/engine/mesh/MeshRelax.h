@@ -55,6 +55,13 @@ private:
   // Newton iteration from the present position; the step is taken only as far as the ring
   // stays positive (halved up to five times, else the node goes back).
   void minimise(int q, double a, int dims);
+  // Empties the facing lists, then calls visit(cell, place of q) for each live cell around q.
+  template <class Visit>
+  void each_ring_cell(int q, Visit visit);
+  double mean_length() const;
+  // Lowers and floors the side lengths, then minimises with convergence length a (nothing
+  // without facing sides or with a length that is not a positive number).
+  void settle(int q, double a, int dims);
   // Each side's length lowered to the spread of the ring's other nodes about its line
   // (plane), when there are any.
   void lower_lengths(int dims);

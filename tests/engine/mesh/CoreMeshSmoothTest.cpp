@@ -14,6 +14,7 @@
 #include "problem/PDEData.h"
 #include "support/LogCapture.h"
 #include "support/MeshFixtures.h"
+#include "support/MeshQuality.h"
 
 namespace {
 
@@ -51,20 +52,7 @@ struct Square {
     }
     mesh.resolve_nabors2();
   }
-  // The smallest angle of any cell, in degrees.
-  double min_angle() const {
-    double least = 180;
-    for (int c = 1; c <= mesh.ncells; ++c) {
-      if (!mesh.cell_live(c)) continue;
-      for (int j = 1; j <= 3; ++j) {
-        const DPoint3 &a = mesh.pos[mesh.nodix(c, j)], &b = mesh.pos[mesh.nodix(c, j % 3 + 1)],
-                      &d = mesh.pos[mesh.nodix(c, (j + 1) % 3 + 1)];
-        const DPoint3 u = b - a, v = d - a;
-        least = std::min(least, std::acos(DPoint::dot(u, v) / (DPoint::length(u) * DPoint::length(v))) * 180 / M_PI);
-      }
-    }
-    return least;
-  }
+  double min_angle() const { return mesh_quality::min_angle(mesh); }
   bool all_positive() const {
     for (int k = 1; k <= mesh.nnodes; ++k)
       if (!mesh.ring_positive(k)) return false;

@@ -17,6 +17,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/LogCapture.h"
+#include "support/MeshQuality.h"
 #include "support/Raised.h"
 #include "support/ScriptRun.h"
 
@@ -113,17 +114,7 @@ TEST(MeshGeneration, PoissonSquareIsMeshedAndNumbered) {
 TEST(MeshGeneration, SmoothedSquareCellsAreWellShaped) {
   Gridded g(square_script, 1);
   ASSERT_EQ(g.grid(), PDEGridded);
-  const CompMesh& m = *g.mesh;
-  double least = 180;
-  for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c)) continue;
-    for (int j = 1; j <= 3; ++j) {
-      const DPoint3 &a = m.pos[m.nodix(c, j)], &b = m.pos[m.nodix(c, j % 3 + 1)], &d = m.pos[m.nodix(c, (j + 1) % 3 + 1)];
-      const DPoint3 x = b - a, y = d - a;
-      least = std::min(least, std::acos(DPoint::dot(x, y) / (DPoint::length(x) * DPoint::length(y))) * 180 / M_PI);
-    }
-  }
-  EXPECT_GT(least, 25.0);
+  EXPECT_GT(mesh_quality::min_angle(*g.mesh), 25.0);
 }
 
 TEST(MeshGeneration, CurvedDiscSidesFollowTheCircle) {

@@ -7,24 +7,13 @@
 
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront2d.h"
+#include "support/MeshQuality.h"
 #include "support/PolygonMeshing.h"
 
 namespace {
 
 using namespace polygon_meshing;
-
-double min_angle(const CompMesh& m) {
-  double least = 180;
-  for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c)) continue;
-    for (int j = 1; j <= 3; ++j) {
-      const DPoint3 &a = m.pos[m.nodix(c, j)], &b = m.pos[m.nodix(c, j % 3 + 1)], &d = m.pos[m.nodix(c, (j + 1) % 3 + 1)];
-      const DPoint3 x = b - a, y = d - a;
-      least = std::min(least, std::acos(DPoint::dot(x, y) / (DPoint::length(x) * DPoint::length(y))) * 180 / M_PI);
-    }
-  }
-  return least;
-}
+using mesh_quality::min_angle;
 
 double total_area(const CompMesh& m) {
   double a = 0;
