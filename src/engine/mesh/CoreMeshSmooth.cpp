@@ -8,11 +8,12 @@
 #include "base/GlobalData.h"
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "domain/Edge.h"
 #include "expr/Tree.h"
 #include "geometry/DRect3.h"
 #include "math/RANTABLE.h"
 #include "mesh/CoreMesh.h"
-#include "mesh/CoreRefine.h"
+#include "refine/CoreRefine.h"
 #include "mesh/MeshRelax.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
@@ -284,6 +285,33 @@ void CoreMesh::relax2(int region, const DVector& scales, double tolerance) {
     log_line("RELAX2 = %d MS\n", static_cast<int>(GlobalData::clock_ms() - started));
 }
 
+void CoreMesh::mark_split_boundary(int n) {
+  if (!node_live(n) || nodekind[n] != EntityKind::Interior) return;
+  // The two nodes joined to n by sides with no neighbour across them, or with a cell of
+  // another region there: the ends of the boundary side that was halved.
+  int ends[2] = {0, 0}, found = 0;
+  const LVector& cells = nodecells[n];
+  for (int i = 1; i <= cells.length && found < 2; ++i) {
+    const int c = cells[i];
+    const int j = cell_live(c) ? vertex_index(c, n) : 0;
+    if (!j) continue;
+    // The sides through n are those opposite its two other vertices.
+    for (int r = 1; r <= 2 && found < 2; ++r) {
+      const int k = tri_rotation[r][j - 1];
+      const int across = nabor(c, k);
+      if (across > 0 && cell_live(across) && cellreg[across] == cellreg[c]) continue;
+      const int x = nodix(c, tri_rotation[3 - r][j - 1]);
+      if (x != ends[0]) ends[found++] = x;
+    }
+  }
+  if (found < 2) return;
+  const int e = common_edge(ends[0], ends[1]);
+  if (e <= 0) return;
+  nodekind[n] = EntityKind::Edge;
+  nbdid[n] = e;
+  if (domain && domain->edges && e <= domain->edges->count) (*domain->edges)[e].project_to_curve(pos[n]);
+}
+
 int CoreMesh::scan_legs2(const LVector& skip) {
   TRACE_ROUTINE("CoreMesh::scan_legs2");
   int changed = 0;
@@ -297,8 +325,9 @@ int CoreMesh::scan_legs2(const LVector& skip) {
     const double longest = std::max({side_length(c, 1), side_length(c, 2), side_length(c, 3)});
     if (scaled && longest > 2 * mean) {
       log_line("SUBDIVIDE %d\n", c);
-      const int before = ncells;
+      const int before = ncells, first_new = nnodes + 1;
       CoreRefine::bisect_cell2(*this, c, 1);
+      for (int n = first_new; n <= nnodes; ++n) mark_split_boundary(n);
       if (ncells > before) {
         ++changed;
         continue;
