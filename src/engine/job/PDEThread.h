@@ -15,8 +15,10 @@
 #include "base/Mutex.h"
 #include "base/Semaphore.h"
 #include "base/ServiceThreadVector.h"
+#include "text/BFile.h"
 #include "job/Control.h"
 #include "job/JobFrontEnd.h"
+#include "plot/HistorySave.h"
 #include "problem/PDEData.h"
 
 // What the settings and preference records will give a job; set by the program.
@@ -104,13 +106,17 @@ public:
   std::unique_ptr<ServiceThreadVector> service_team;
   BString script_path, folder, name, extension, plot_path, log_path, debug_path;
   BString subfolder;  // the output subfolder text of the page ("<name>_output/" or empty)
-  FILE* plot_stream = nullptr;
+  // The plot record file of the current run; the problem record writes to it.
+  std::unique_ptr<BFile> plot_file;
+  static constexpr int plot_buffer_size = 32768;
   Semaphore start_sem;
   Semaphore idle_sem;
   Mutex close_lock;
   Mutex log_lock;
   JobOptions options;
   JobStages stages;
+  // The stage histories carried across a re-definition between stages.
+  HistorySave saved_histories;
 
 protected:
   void run() override;

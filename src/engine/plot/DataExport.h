@@ -18,4 +18,13 @@ public:
   FILE* out_file = nullptr;   // the stream a writer opens and closes within one call
   uint8_t export_debug = 0;   // the problem's EXPORT debug switch
   double cutoff_factor = 0;   // relative zero threshold of exported values
+
+  // Writes the transfer file (kind 19: the mesh and the solution the writer includes) to
+  // `file_name`; true with `written_path` set when a file was written.
+  bool transfer_export(Evaluator* evaluator);
+  BString written_path;
+  // The restart transfer file (kind 19) of a run that ended normally.
+  static void write_restart(PDEData* problem, const char* path);
+  // Closes the open netCDF streams of the problem's netCDF exports.
+  static void close_cdf_files(PDEData* problem);
 };
