@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/OutputFile.h"
 #include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "problem/FrontEnd.h"
@@ -81,26 +82,19 @@ template <class Body>
 bool PageExporter::write_file(const char* path, const char* extension, const char* failed, Body body) {
   BString name;
   name.concat(path ? path : "", extension);
-  BString temporary;
-  temporary.concat(name.c_str(), ".part");
-  file_ = fopen(temporary.c_str(), "w");
-  if (!file_) {
+  OutputFile out;
+  if (!out.open(name.c_str())) {
     Dialog::askok(nullptr, nullptr, failed, 0, false);
     return false;
   }
-  try {
-    body(name.c_str());
-  } catch (...) {
-    fclose(file_);
-    file_ = nullptr;
-    remove(temporary.c_str());
-    throw;
-  }
-  const bool written = ferror(file_) == 0;
-  const bool closed = fclose(file_) == 0;
-  file_ = nullptr;
-  if (!written || !closed || rename(temporary.c_str(), name.c_str()) != 0) {
-    remove(temporary.c_str());
+  // An error inside the body unwinds through out, which removes the unfinished page.
+  file_ = out.stream();
+  struct Release {
+    FILE*& file;
+    ~Release() { file = nullptr; }
+  } release{file_};
+  body(name.c_str());
+  if (!out.commit()) {
     Dialog::askok(nullptr, nullptr, failed, 0, false);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/BString.h"
+#include "base/OutputFile.h"
 #include "draw/Drawing.h"
 #include "draw/PlotStyle.h"
 #include "draw/Viewpoint.h"
@@ -150,10 +151,16 @@ public:
   // name, the series suffix (mode, stage or frame) unless `no_series`, and the extension.
   // `number_mode` 1 puts the plot's number into the extension, 2 after the name.
   void print_file_name(const char* ext, uint8_t no_series, int number_mode, int frame);
+  static constexpr const char* cant_write_export = "Can't write Export FILE %s: %s\n";
   // The ".p" print file and the ".tbl" table file of a frame, appended to for a later frame
-  // of a MERGE plot; null (after the report) when the file cannot be opened.
+  // of a MERGE plot; null (after the report) when the file cannot be opened. The stream is
+  // that of `text_output`: the file appears (or the frame is appended) only when
+  // close_text_file finishes it, so a stop or error while writing leaves the last whole file.
   FILE* get_print_file(int frame);
   FILE* get_table_file(int frame);
+  // Finishes the open print or table file; a failed write is reported as an open failure is
+  // (log and pause box) and leaves the earlier file. False when nothing was written.
+  bool close_text_file();
   // The "{ ... }" header block of a text export (nothing with NOHEADER or without a file).
   void print_header(FILE* file, uint8_t pairs);
   // One line laid out by the FORMAT text: coordinates of the space point S and plot-plane
@@ -223,6 +230,7 @@ public:
   TextLoc position;
   TextLoc format_position;
   BString file_name;
+  OutputFile text_output;  // the print or table file being written (see get_print_file)
   BString file_spec;
   BString format;
   BString value_text;

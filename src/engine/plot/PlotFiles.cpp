@@ -62,18 +62,35 @@ void Plot::print_file_name(const char* ext, uint8_t no_series, int number_mode, 
   file_name.append(extension);
 }
 
-FILE* Plot::open_text_file(bool append) {
-  FILE* file = std::fopen(file_name.c_str(), append ? "a" : "w");
-  if (file) return file;
-  char message[BString::max_length / 8];
-  std::snprintf(message, sizeof message, cant_open_export, file_name.c_str());
-  // A quiet run logs the message itself before it stops the run.
-  if (!problem->quiet) {
+namespace {
+// Writes a report to the thread's log (a quiet run logs it itself before it stops) and passes
+// it to the pause box.
+void report_file_failure(PDEData& problem, const char* message) {
+  if (!problem.quiet) {
     ThreadRecord* record = find_thread_record(-1);
     if (record->log_file) std::fputs(message, record->log_file);
   }
-  problem->pause_quit(message, 0);
+  problem.pause_quit(message, 0);
+}
+}  // namespace
+
+FILE* Plot::open_text_file(bool append) {
+  if (text_output.open(file_name.c_str(), append ? OutputFile::append : OutputFile::replace))
+    return text_output.stream();
+  char message[BString::max_length / 8];
+  std::snprintf(message, sizeof message, cant_open_export, file_name.c_str());
+  report_file_failure(*problem, message);
   return nullptr;
+}
+
+bool Plot::close_text_file() {
+  TraceGuard trace(find_thread_record(-1), "Plot::close_text_file");
+  if (!text_output.is_open()) return false;
+  if (text_output.commit()) return true;
+  char message[BString::max_length / 8];
+  std::snprintf(message, sizeof message, cant_write_export, text_output.path(), text_output.error_text());
+  report_file_failure(*problem, message);
+  return false;
 }
 
 FILE* Plot::get_print_file(int frame) {

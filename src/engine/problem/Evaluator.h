@@ -70,6 +70,9 @@ public:
   double eval_root_p2_flag(const Tree* tree, const DPoint2& p, bool& failed);
   // The point located in the current cell, then eval_root.
   double eval_root_p3(const Tree* tree, const DPoint3& p);
+  // The complex value of a tree into out[0] (real) and out[1] (imaginary); returns the value
+  // class (2 for a complex result).
+  int eval_complex(double out[2], const Tree* tree);
 
   // ---- Error reports.
   // Logs the trace, the message, the node and the context; with raise a parse error at the

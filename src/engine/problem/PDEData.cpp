@@ -17,6 +17,7 @@
 #include "dense/DColMatrix.h"
 #include "expr/Tree.h"
 #include "mesh/CompMesh.h"
+#include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/Table.h"
 #include "text/BFile.h"
@@ -232,4 +233,23 @@ void PDEData::clear_table_error() {
   table_error = 0;
   table_x = table_y = table_z = 0;
   error_tree = nullptr;
+}
+
+void PDEData::format_value(BString& out, const Tree* tree, Evaluator& eval) {
+  TraceGuard trace(find_thread_record(-1), "PDEData::format_value");
+  out.release();
+  if (tree && tree->valclass == Tree::Complex) {
+    double z[2];
+    eval.eval_complex(z, tree);
+    BString part;
+    out.push('(');
+    format_significant(part, DIGITS, false, false, z[0]);
+    out.append(part);
+    out.push(',');
+    format_significant(part, DIGITS, false, false, z[1]);
+    out.append(part);
+    out.push(')');
+    return;
+  }
+  format_significant(out, DIGITS, false, false, eval.eval_root(tree));
 }

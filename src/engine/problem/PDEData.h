@@ -409,6 +409,9 @@ public:
   void namedfont(const char* name);
   // The plot-group header record (40 bytes) on the plot stream.
   void put_group(int group);
+  // out = the tree's value (top-level evaluation) with DIGITS significant digits; a complex
+  // value as "(" real "," imaginary ")".
+  void format_value(BString& out, const Tree* tree, Evaluator& eval);
   // Value of a debug flag for the current cycle: the last entry of that name (any case) for
   // cycle 0 or the current cycle; 0 when none.
   int getdbflag(const char* name) const;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/OutputFile.h"
 #include "draw/Drawing.h"
 #include "base/ThreadTable.h"
 #include "problem/TaskList.h"
@@ -30,6 +31,18 @@ std::string file_text(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// Whether an unfinished temporary of target is left in its folder.
+bool has_temporary(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string prefix = target.substr(slash + 1) + OutputFile::temporary_suffix;
+  bool found = false;
+  if (DIR* d = opendir(target.substr(0, slash).c_str())) {
+    while (dirent* e = readdir(d)) found = found || std::string(e->d_name).rfind(prefix, 0) == 0;
+    closedir(d);
+  }
+  return found;
+}
 
 // The page's display lists after the producer's picture is handed over.
 void show(Drawing& d) { d.page->swap_lists(); }
@@ -91,7 +104,7 @@ TEST_F(PageExportTest, EpsOfOnePathIsExact) {
                                "grestore\n"
                                "showpage\n% END\n";
   EXPECT_EQ(file_text(base + ".eps"), expected);
-  EXPECT_FALSE(exists(base + ".eps.part"));
+  EXPECT_FALSE(has_temporary(base + ".eps"));
 }
 
 TEST_F(PageExportTest, LineWidthOptionsAndSavedStatePerList) {
@@ -186,7 +199,7 @@ TEST_F(PageExportTest, RefusedOperationsLeaveNoFile) {
     const std::string base = path("refused");
     EXPECT_EQ(raised([&] { d.export_page(base.c_str(), c.format, 800, 1); }), c.message);
     EXPECT_FALSE(exists(base + c.ext)) << c.message;
-    EXPECT_FALSE(exists(base + c.ext + ".part")) << c.message;
+    EXPECT_FALSE(has_temporary(base + c.ext)) << c.message;
     // The page areas are the unit square again.
     EXPECT_EQ(d.page->data_list->viewport.x0, 0);
   }

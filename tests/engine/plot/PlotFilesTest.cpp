@@ -87,12 +87,35 @@ TEST(PlotFiles, MergedPrintFileAppendsLaterFrames) {
       FILE* f = plot.get_print_file(frame);
       ASSERT_TRUE(f);
       fprintf(f, "frame %d\n", frame);
-      fclose(f);
+      ASSERT_TRUE(plot.close_text_file());
     }
   }
   EXPECT_EQ(TempDir::read_file(dir.file("heat_1.p01")), "frame 1\n");
   EXPECT_EQ(TempDir::read_file(dir.file("heat_2.p01")), "frame 2\n");
   EXPECT_EQ(TempDir::read_file(dir.file("heat.p01")), "frame 1\nframe 2\n");
+}
+
+// A frame stopped half way (the plot drops its output, as an error unwinding past it does)
+// leaves the file as the last finished frame left it.
+TEST(PlotFiles, UnfinishedFrameLeavesTheLastWholeFile) {
+  TempDir dir;
+  PDEData problem;
+  problem.problem_name = "heat";
+  problem.output_folder.assign_text((dir.path() + "/").c_str());
+  ContourPlot plot(6, &problem);
+  plot.list_index = 1;
+  plot.merge = 1;
+  for (int frame = 1; frame <= 3; ++frame) {
+    plot.sequence = frame;
+    FILE* f = plot.get_table_file(frame);
+    ASSERT_TRUE(f);
+    fprintf(f, "frame %d\n", frame);
+    EXPECT_EQ(TempDir::read_file(dir.file("heat_01.tbl")), frame == 1 ? "" : "frame 1\n");
+    if (frame == 1) ASSERT_TRUE(plot.close_text_file());
+  }
+  plot.text_output.discard();
+  EXPECT_FALSE(plot.close_text_file());
+  EXPECT_EQ(TempDir::read_file(dir.file("heat_01.tbl")), "frame 1\n");
 }
 
 TEST(PlotFiles, UnopenableFileIsReportedAndStopsAQuietRun) {

@@ -17,6 +17,7 @@
 #include "base/GlobalData.h"
 #include "support/DialogRecord.h"
 #include "support/Raised.h"
+#include "support/TestEvaluator.h"
 #include "text/BFile.h"
 #include "text/TextFile.h"
 #include "support/LogCapture.h"
@@ -326,6 +327,38 @@ TEST(PDEData, GridStepLine) {
   testing::internal::CaptureStdout();
   for (int i = 0; i < 50; ++i) pde.log_gridstep();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(50, '.') + "\n(50)");
+}
+
+}  // namespace
+
+namespace {
+
+// Reported values carry the job's significant digits; a complex value needs the complex
+// evaluation, which refuses clearly rather than printing a made-up number.
+TEST(PDEData, FormatValueUsesTheJobsDigits) {
+  struct Case {
+    int digits;
+    double value;
+    const char* text;
+  };
+  // The width is the number writer's: it counts the decimal point among the characters.
+  const Case cases[] = {{8, 2.5, " 2.500000"}, {12, -1.0 / 3, "-0.3333333333"}};
+  for (const Case& c : cases) {
+    PDEData pde;
+    pde.DIGITS = c.digits;
+    TestEvaluator eval(&pde);
+    Tree value(c.value);
+    BString out("old text");
+    pde.format_value(out, &value, eval);
+    EXPECT_STREQ(out.c_str(), c.text) << c.value;
+  }
+  PDEData pde;
+  TestEvaluator eval(&pde);
+  Tree complex_value(1.0);
+  complex_value.valclass = Tree::Complex;
+  BString out;
+  EXPECT_EQ(raised([&] { pde.format_value(out, &complex_value, eval); }),
+            "Error: Complex values are not evaluated in this version.\n");
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// Writing under a temporary name renamed over the target, and appending a block built in
+// memory in one write: output files are complete or unchanged, never cut short.
+#include "base/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/Platform.h"
+
+namespace {
+// Stream buffer: large enough that a big dump is written in few system calls.
+constexpr size_t stream_buffer = 1 << 16;
+
+// Writes all n bytes, continuing partial writes; the system error, or 0.
+int write_all(int fd, const char* bytes, size_t n, size_t& done) {
+  done = 0;
+  while (done < n) {
+    const ssize_t k = ::write(fd, bytes + done, n - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return errno;
+    if (k == 0) return EIO;
+    done += static_cast<size_t>(k);
+  }
+  return 0;
+}
+}  // namespace
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::fail(const char* what) {
+  error_.assign_text(what && *what ? what : "Unknown error");
+  return false;
+}
+
+bool OutputFile::fail_errno(int error) {
+  errno = error;
+  return fail(platform::error_text());
+}
+
+// The stream hands every buffer it flushes to stream_write, which keeps the first error so
+// that commit reports the real cause (a full disk, a size limit), not a stale errno.
+ssize_t OutputFile::stream_write(void* self, const char* bytes, size_t n) {
+  OutputFile& out = *static_cast<OutputFile*>(self);
+  if (out.write_error_) return -1;
+  if (out.mode_ == append) {
+    try {
+      out.block_.append(bytes, n);
+    } catch (const std::bad_alloc&) {
+      out.write_error_ = ENOMEM;
+      return -1;
+    }
+    return static_cast<ssize_t>(n);
+  }
+  size_t done = 0;
+  out.write_error_ = write_all(out.fd_, bytes, n, done);
+  return out.write_error_ ? -1 : static_cast<ssize_t>(n);
+}
+
+bool OutputFile::open_stream() {
+  cookie_io_functions_t calls{nullptr, &OutputFile::stream_write, nullptr, nullptr};
+  stream_ = fopencookie(this, "w", calls);
+  if (!stream_) return fail_errno(errno ? errno : ENOMEM);
+  setvbuf(stream_, nullptr, _IOFBF, stream_buffer);
+  return true;
+}
+
+void OutputFile::close_stream() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  write_error_ = 0;
+  std::string().swap(block_);
+}
+
+void OutputFile::discard() {
+  const bool had_temporary = stream_ && mode_ == replace;
+  close_stream();
+  if (had_temporary) ::unlink(temporary_.c_str());
+  temporary_.release();
+}
+
+bool OutputFile::open(const char* path, Mode mode) {
+  discard();
+  error_.release();
+  path_.assign_text(path ? path : "");
+  mode_ = mode;
+  if (path_.empty()) return fail("No file name");
+  if (mode == append) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return fail_errno(errno);
+    if (!open_stream()) {
+      close_stream();
+      return false;
+    }
+    return true;
+  }
+  BString name;
+  name.concat(path_.c_str(), temporary_suffix, "XXXXXX");
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) return fail_errno(errno);
+  // A replaced file keeps its permissions; a new one gets the usual 0644 (mkstemp's 0600
+  // would hide results from the other users of a shared folder).
+  struct stat facts;
+  fchmod(fd_, ::stat(path_.c_str(), &facts) == 0 ? facts.st_mode & 07777 : 0644);
+  if (!open_stream()) {
+    close_stream();
+    ::unlink(name.c_str());
+    return false;
+  }
+  temporary_.take(name);
+  return true;
+}
+
+void OutputFile::write(const void* bytes, size_t n) {
+  if (stream_ && n > 0) std::fwrite(bytes, 1, n, stream_);
+}
+
+void OutputFile::write_text(const char* text) {
+  if (stream_ && text) std::fputs(text, stream_);
+}
+
+bool OutputFile::commit() {
+  if (!stream_) return fail("File not open");
+  const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+  std::fclose(stream_);
+  stream_ = nullptr;
+  bool ok = flushed && !write_error_;
+  if (!ok) fail_errno(write_error_ ? write_error_ : EIO);
+  if (mode_ == replace) {
+    if (ok && ::close(fd_) != 0) ok = fail_errno(errno);
+    else if (!ok) ::close(fd_);
+    fd_ = -1;
+    if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) ok = fail_errno(errno);
+    if (!ok) ::unlink(temporary_.c_str());
+    temporary_.release();
+  } else {
+    // One write of the whole block; anything short of it is cut back off the target, so a
+    // reader never sees half a frame.
+    struct stat facts {};
+    if (ok && fstat(fd_, &facts) != 0) ok = fail_errno(errno);
+    size_t done = 0;
+    if (ok) {
+      const int error = write_all(fd_, block_.data(), block_.size(), done);
+      if (error) ok = fail_errno(error);
+    }
+    // A failed cut leaves the write error as the one reported.
+    if (!ok && done > 0 && ftruncate(fd_, facts.st_size) != 0) errno = 0;
+    if (::close(fd_) != 0 && ok) ok = fail_errno(errno);
+    fd_ = -1;
+  }
+  close_stream();
+  return ok;
+}
