@@ -69,8 +69,10 @@ void stage_delay(PDEData* p, int seconds) {
   }
 }
 
+// The job closes its plot file and gives it its name; a record without a job closes the stream.
 void close_plot_stream(PDEData* p) {
-  if (p->plot_stream && p->plot_stream->state() == BFile::writing) p->plot_stream->close_output();
+  if (p->thread) p->thread->close_plot_stream();
+  else if (p->plot_stream && p->plot_stream->state() == BFile::writing) p->plot_stream->close_output();
 }
 
 // Another stage follows automatically: AUTOSTAGE, a batch member or a quiet program.

@@ -136,24 +136,29 @@ void PDEThread::run_banner() {
 
 void PDEThread::open_plot_stream() {
   close_plot_stream();
+  if (!plot_output.open(plot_path.c_str())) return;  // without a plot file the run goes on
   auto file = std::make_unique<BFile>();
   try {
-    file->create(plot_buffer_size, plot_path.c_str());
+    file->create(plot_buffer_size, plot_output.temporary_path());
     plot_file = std::move(file);
   } catch (const RTException&) {
-    // Without a plot file the run goes on; nothing is recorded.
+    plot_output.discard();
   }
 }
 
 void PDEThread::close_plot_stream() {
   if (problem && problem->plot_stream == plot_file.get()) problem->plot_stream = nullptr;
   if (!plot_file) return;
+  bool whole = true;
   try {
     if (plot_file->state() == BFile::writing) plot_file->close_output();
   } catch (const RTException& e) {
+    whole = false;
     ::log_line("%s\n", e.message() ? e.message() : "");
   }
   plot_file.reset();
+  if (!whole) plot_output.discard();
+  else if (!plot_output.commit()) ::log_line("Plot file %s: %s\n", plot_path.c_str(), plot_output.error_text());
 }
 
 int64_t PDEThread::memory_kib(bool reset) {

@@ -191,7 +191,7 @@ Header read_header(const std::string& bytes) {
   };
   auto text = [&] {
     const uint16_t n = word();
-    std::string s = bytes.substr(at, n);
+    std::string s = at < bytes.size() ? bytes.substr(at, n) : std::string();
     at += n;
     return s;
   };
@@ -265,9 +265,10 @@ TEST_F(ControlStageEndTest, APoissonJobRunsThroughTheRealStagesUntilOneIsMissing
       << text;
   EXPECT_EQ(thread->outcome.load(), 1) << "a run error, not a normal end";
   EXPECT_EQ(thread->problem->AUTOTRANSFER, 0);
+  EXPECT_EQ(read_file(dir.file("job.pg8")), "") << "the plot file is named when it is closed";
+  close(thread);
   const Header h = read_header(read_file(dir.file("job.pg8")));
   EXPECT_EQ(h.program, "Varnoke 8.00") << "the plot file starts with its header";
-  close(thread);
 }
 
 }  // namespace
