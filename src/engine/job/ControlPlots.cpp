@@ -29,6 +29,14 @@ BString plot_title(const Plot* plot) {
   return title;
 }
 
+// The plot's caption (with its mode in an eigenvalue problem) and its pane (desktop only).
+void attach(PDEData* p, Plot* plot, int pane) {
+  if (p->console) return;
+  if (p->settings.MODES > 0) Control::eig_caption(p, plot->mode, pane, plot_title(plot));
+  else PDEPanel::setcaption(p, pane, plot_title(plot).c_str());
+  PDEPanel::setplot(p, pane, plot);
+}
+
 void sync(const PDEData* p, const char* owner) {
   if (!p->console) task_list().sync(owner, current_thread_index(-1));
 }
@@ -102,11 +110,7 @@ void initialize_plots(PDEData* p) {
     if (!plot) continue;
     if (hardmonitor) plot->record_id = ++record;
     plot->pane = static_cast<uint16_t>(pane);
-    if (desktop) {
-      if (eigen) eig_caption(p, plot->mode, pane, plot_title(plot));
-      else PDEPanel::setcaption(p, pane, plot_title(plot).c_str());
-      PDEPanel::setplot(p, pane, plot);
-    }
+    attach(p, plot, pane);
     p->monitor_panes.push(pane);
   }
   sync(p, "Control::initialize_plots");
@@ -117,11 +121,7 @@ void initialize_plots(PDEData* p) {
     ++pane;
     plot->record_id = ++record;
     plot->pane = static_cast<uint16_t>(pane);
-    if (desktop) {
-      if (eigen) eig_caption(p, plot->mode, pane, plot_title(plot));
-      else PDEPanel::setcaption(p, pane, plot_title(plot).c_str());
-      PDEPanel::setplot(p, pane, plot);
-    }
+    attach(p, plot, pane);
     p->plot_panes.push(pane);
   }
   p->record_count = record;

@@ -69,6 +69,15 @@ void stage_delay(PDEData* p, int seconds) {
   }
 }
 
+// The local time as the end lines give it.
+BString local_time_text() {
+  BTime now;
+  now.now(0);
+  BString when;
+  now.text(when);
+  return when;
+}
+
 // The job closes its plot file and gives it its name; a record without a job closes the stream.
 void close_plot_stream(PDEData* p) {
   if (p->thread) p->thread->close_plot_stream();
@@ -104,10 +113,7 @@ int do_finalplots(PDEData* p) {
 
 int do_nextstage(PDEData* p) {
   TraceGuard trace(find_thread_record(-1), "Control::do_nextstage");
-  BTime now;
-  now.now(0);
-  BString when;
-  now.text(when);
+  const BString when = local_time_text();
   const int stages = stage_total(p);
   if (stages > 1) {
     char line[64];
@@ -174,10 +180,7 @@ int do_stop(PDEData* p, int state) {
 
 void do_close(PDEData* p) {
   TraceGuard trace(find_thread_record(-1), "Control::do_close");
-  BTime now;
-  now.now(0);
-  BString when;
-  now.text(when);
+  const BString when = local_time_text();
   char line[512];
   snprintf(line, sizeof line, end_line, p->problem_name, when.c_str());
   p->log_elapsed_time(line);

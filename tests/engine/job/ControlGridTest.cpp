@@ -17,25 +17,11 @@
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "support/Raised.h"
-#include "support/ScriptRun.h"
+#include "support/ParsedProblem.h"
 #include "support/TempDir.h"
 
 namespace {
 
-// A parsed script whose record is reached through a problem handle, as evaluators expect.
-struct ParsedProblem {
-  explicit ParsedProblem(const std::string& text) {
-    message = s.run(text);
-    slot.reset(&s.problem);
-    s.problem.handle = &slot;
-    s.problem.quiet = true;
-  }
-  ~ParsedProblem() { (void)slot.release(); }
-  PDEData& p() { return s.problem; }
-  ScriptRun s;
-  std::unique_ptr<PDEData> slot;  // borrows the script's record
-  std::string message;
-};
 
 const std::string square =
     "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";

@@ -11,30 +11,10 @@
 #include "job/JobState.h"
 #include "problem/PDEData.h"
 #include "support/Raised.h"
-#include "support/ScriptRun.h"
+#include "support/ParsedProblem.h"
 
 namespace {
 
-// A parsed script whose record is reached through a problem handle, with the stage controls
-// the parse stage looks up.
-struct ParsedProblem {
-  explicit ParsedProblem(const std::string& text) {
-    message = s.run(text);
-    slot.reset(&s.problem);
-    PDEData& p = s.problem;
-    p.handle = &slot;
-    p.quiet = true;
-    p.errlim_param = Control::find_magic(&p, "ERRLIM");
-    p.xerrlim_param = Control::find_magic(&p, "XERRLIM");
-    p.terrlim_param = Control::find_magic(&p, "TERRLIM");
-    p.order_param = Control::find_magic(&p, "ORDER");
-  }
-  ~ParsedProblem() { (void)slot.release(); }
-  PDEData& p() { return s.problem; }
-  ScriptRun s;
-  std::unique_ptr<PDEData> slot;  // borrows the script's record
-  std::string message;
-};
 
 const std::string square =
     "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
