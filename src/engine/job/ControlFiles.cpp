@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "base/BString.h"
 #include "base/OutputFile.h"
 #include "base/ThreadTable.h"
@@ -49,11 +51,20 @@ void eig_write(PDEData* p, int n) {
 void mesh_dump(PDEData* p) {
   TraceGuard trace(find_thread_record(-1), "Control::mesh_dump");
   DataExport dump(kind_restart, p);
-  dump.file_name = output_path(p, initial_mesh_suffix);
-  if (!dump.transfer_export(p->evaluator)) return;
-  MeshSignature::write(*p, dump.written_path);
+  // The writer names the file from its FILE text: the output folder, the problem's name and
+  // the suffix, the very path the grid stage of a later run looks for.
+  dump.file_spec.concat(p->problem_name, initial_mesh_suffix);
+  const BString path = output_path(p, initial_mesh_suffix);
+  struct stat before {};
+  const bool existed = stat(path.c_str(), &before) == 0;
+  dump.transfer_export(p->evaluator);
+  // The file is renamed into place when complete, so a new one has a new inode.
+  struct stat after {};
+  if (stat(dump.file_name.c_str(), &after) != 0) return;
+  if (existed && after.st_ino == before.st_ino && after.st_mtime == before.st_mtime) return;
+  MeshSignature::write(*p, dump.file_name);
   char line[1100];
-  snprintf(line, sizeof line, mesh_dump_written, dump.written_path.c_str());
+  snprintf(line, sizeof line, mesh_dump_written, dump.file_name.c_str());
   p->log_elapsed_time(line);
 }
 

@@ -18,6 +18,7 @@
 #include "vector/PVector.h"
 
 class Evaluator;
+class Periodic;
 
 class CompMesh : public CoreMesh {
 public:
@@ -60,6 +61,14 @@ public:
   void selection_names(BStringVector& names, int mask, int level) const;
   // The kind word of a coefficient kind ("NULL", "Node", "Side", "Leg ", "Cell").
   static const char* kind_word(int kind);
+
+  // The local number (1..dim+1) of a side within a cell, 0 when the cell does not hold it.
+  int local_side(int cell, int side) const;
+  // The coefficient pairs (from[i] on the side, to[i] on its mate) of every node, side and, in
+  // 3D, leg layer. Nodes pair by position: through the map in either direction when one is
+  // given, else coincident (a contact boundary). Raises image_mismatch when one finds none.
+  void find_images(LVector& from, LVector& to, int side, int mate, const Periodic* map);
+  static constexpr const char* image_mismatch = "Failed Periodic/Jump Image Match";
 
   // ---- Basis conversion and split interpolation.
   // Renumbers every coefficient for the mesh's new basis, carrying the values of the slots

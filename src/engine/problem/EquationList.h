@@ -48,6 +48,8 @@ public:
   uint8_t time_dependent = 0;  // the front end sets it when a time derivative was called
   uint8_t point_equation = 0;
   uint8_t upwind = 0;
+  // The sign the equation is assembled under (the upwind scale): 0 until decided, then +1 or -1.
+  double sign = 0;
   uint8_t no_space_coupling = 0;  // own-variable space coupling missing
   uint8_t no_time_coupling = 0;   // own-variable time coupling missing
   uint8_t conditional_warned = 0;

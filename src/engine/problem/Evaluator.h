@@ -179,6 +179,11 @@ public:
   BasisPoint* point = nullptr;
   const Tree* context = nullptr;
   const Tree* current = nullptr;
+  // The node and the root tree of the last error report, kept after the error has left the
+  // evaluation (whoever catches it reads them; the assembly clears them when it takes the
+  // evaluator).
+  const Tree* failed_node = nullptr;
+  const Tree* failed_context = nullptr;
   int32_t power_warnings = 0;
   const LVector* orientation = nullptr;  // signed feature numbers of oriented pieces
   double tangent_sign = 1.0;

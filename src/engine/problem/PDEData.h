@@ -62,6 +62,10 @@ struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
+struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
+struct CoefficientClasses;  // active, inactive and explicit coefficients (solve/)
+class MasterMatrix;     // the block system of the assembly (solve/)
+class ServiceThreadVector;  // the job's team of service threads (base/)
 
 // Frees a quadrature rule of the problem record (the body lives with the rule, eval/).
 struct QuadratureRelease {
@@ -80,6 +84,12 @@ struct StageRelease {
   void operator()(Evaluator* evaluator) const;
   void operator()(SolutionSet* set) const;
   void operator()(SolutionSetList* list) const;
+};
+
+// Frees the boundary-condition tables and the coefficient classes (bodies in solve/).
+struct SolveRelease {
+  void operator()(BCTabulation* tables) const;
+  void operator()(CoefficientClasses* classes) const;
 };
 
 // Frees a plot list or plot record of the problem record; each body lives with its class
@@ -268,6 +278,24 @@ public:
   std::unique_ptr<Quadrature, QuadratureRelease> cell_rule, side_rule, leg_rule;
   // The variables' ranges and error scales (solve/Measure.h), made by the first range pass.
   std::unique_ptr<VariableRanges, RangesRelease> ranges;
+  // ---- Assembly (solve/). The boundary-condition tables (valid while bc_tabulated is set)
+  // and the coefficient classes (valid while active_mapped is set), made on first use.
+  std::unique_ptr<BCTabulation, SolveRelease> bc_tables;
+  std::unique_ptr<CoefficientClasses, SolveRelease> coefficient_classes;
+  MasterMatrix* master = nullptr;  // the job's block system, not owned here
+  uint8_t all_active = 0;          // every coefficient of every field variable is active
+  // The job's service threads the assembly loops run on (owned by the job thread); null runs
+  // them serially on the calling thread.
+  ServiceThreadVector* service_team = nullptr;
+  // The assembly loops poll and count progress every progress_mask + 1 cells (a power of two
+  // less one, set by the matrix assembly).
+  int32_t progress_mask = 255;
+  // Residual modes the drivers set: all terms (clear: only the sources, eigenvalue mode),
+  // and the time Galerkin forms.
+  uint8_t full_residual = 1, time_residual = 0;
+  // The failing tree and its context tree of the last evaluation error of an assembly.
+  const Tree* failed_tree = nullptr;
+  const Tree* failed_context = nullptr;
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 

@@ -1,0 +1,302 @@
+// Boundary and point terms of the residual: natural and contact conditions on sides and legs
+// as Galerkin integrals, value conditions as pointwise residuals at the coefficients they
+// fix, point conditions at joint nodes, and the folding of periodic image rows.
+#include <cstdlib>
+
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
+#include "domain/BCTable.h"
+#include "domain/Domain.h"
+#include "domain/PairList.h"
+#include "domain/Periodic.h"
+#include "eval/BasisPoint.h"
+#include "eval/BasisPointArray.h"
+#include "eval/CellElement.h"
+#include "expr/Tree.h"
+#include "mesh/CompMesh.h"
+#include "problem/Evaluator.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "solve/BCTabulation.h"
+#include "solve/MasterMatrix.h"
+#include "solve/Residual.h"
+#include "symbolic/Formulas.h"
+
+namespace {
+constexpr const char* sidenbc_failure = "SIDENBC_RESIDUAL: %s\nEVALUATING";
+constexpr const char* sidevbc_failure = "SIDEVBC_RESIDUAL: %s\nEVALUATING";
+constexpr const char* legnbc_failure = "LEGNBC_RESIDUAL: %s\nEVALUATING";
+constexpr const char* legvbc_failure = "LEGVBC_RESIDUAL: %s\nEVALUATING";
+
+// Whether variable v takes part in the current equation set's boundary terms in region R.
+bool takes_part(const PDEData& p, int v, int R) {
+  const int eq = p.group_equation(v);
+  if (eq == 0 || p.activity(v, R) != 1) return false;
+  return !(eq <= p.equations.count && p.equations[eq]->point_equation);
+}
+
+// The residual form of a condition for region R ("Look Up BC in Unlisted Region" raises).
+const Tree* residual_form(const BCEntry& entry, int R) {
+  const int i = entry.region_index(R);
+  return i >= 1 && i <= entry.forms2.length ? entry.forms2[i] : nullptr;
+}
+
+double bige_of(const BCTabulation& t, int v) { return v >= 1 && v <= t.bige.length ? t.bige[v] : 1.0; }
+
+int local_side_last(const CompMesh& M, int cell, int side) {
+  int k = 0;
+  for (int j = 1; j <= M.dim + 1; ++j)
+    if (M.sidix(cell, j) == side) k = j;
+  return k;
+}
+
+int local_leg_last(const CompMesh& M, int cell, int leg) {
+  int k = 0;
+  for (int j = 1; j <= 6; ++j)
+    if (M.legix(cell, j) == leg) k = j;
+  return k;
+}
+
+void load_cell(CompMesh& M, Evaluator& E, int cell) {
+  M.load_element(*E.cell, cell);
+  E.point = &E.cell->point;
+  E.load_slices();
+}
+
+// Runs body; an evaluation error is reported with the routine's text and passed on.
+template <class Body>
+void reported(PDEData& p, Evaluator& E, const char* format, Body&& body) {
+  try {
+    body();
+  } catch (const RTException& error) {
+    Residual::report_failure(p, E, format, error);
+    throw;
+  }
+}
+
+// The value residuals at the listed local coefficients of the loaded cell: each reference's
+// residual form, evaluated at the coefficient's reference position, scaled by bige.
+void value_rows(PDEData& p, Evaluator& E, const LVector& select, const LVector& refs, int cell, int side) {
+  CompMesh& M = *p.mesh;
+  const BCTabulation& t = Residual::tables(p);
+  const BCTable& table = p.formulas->bcs;
+  const int R = M.cellreg[cell];
+  for (int i = 1; i <= select.length; ++i) {
+    const int q = select[i];
+    const int a = E.cell->ecofix[q];
+    E.point = &E.cell->point;
+    E.point->set_reference(M.coefficient_descriptor(q, cell, M.basis));
+    E.point->side = static_cast<uint8_t>(side);
+    for (int r = 1; r <= refs.length; ++r) {
+      const int v = bc_reference::variable(refs[r]);
+      if (!takes_part(p, v, R)) continue;
+      const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
+      if (entry.kind != bc_value && entry.kind != bc_velocity) continue;
+      const Tree* form = residual_form(entry, R);
+      if (form && form->op == treeop::bintegral) form = form->left;
+      p.master->load_rhs("B-", v, a, E.eval(form) * bige_of(t, v));
+    }
+  }
+}
+}  // namespace
+
+void Residual::sideNBC_residual(PDEData& p, Evaluator& E1, Evaluator& E2) {
+  TRACE_ROUTINE("Residual::sideNBC_residual");
+  CompMesh& M = *p.mesh;
+  MasterMatrix& T = *p.master;
+  const BCTabulation& t = tables(p);
+  const BCTable& table = p.formulas->bcs;
+  DVector cr("cr", trace_record->index);
+  reported(p, E1, sidenbc_failure, [&] {
+    for (int pos = 1; pos <= t.nbcsides.length; ++pos) {
+      const int s = t.nbcsides[pos];
+      for (int which = 1; which <= 2; ++which) {
+        const int c = M.sidecells(s, which);
+        if (c < 1) continue;
+        const int R = M.cellreg[c];
+        load_cell(M, E1, c);
+        E1.surface_weights();
+        const int k = local_side_last(M, c, s);
+        if (k == 0) continue;
+        const int o = M.nabor(c, k);
+        if (o < 0 && (M.sideflags[s] & SideFlag::JBC)) {
+          // Contact: point i of this side faces point n + 1 - i of the mate's side.
+          load_cell(M, E2, -o);
+          E2.surface_weights();
+          const int k2 = M.nabor_index(-o, -c);
+          const int n = E1.sq_count;
+          BasisPointArray* a1 = &E1.quadloc[static_cast<size_t>(k) + 1];
+          BasisPointArray* a2 = &E2.quadloc[static_cast<size_t>(k2) + 1];
+          for (int i = 1; i <= n; ++i) {
+            (*a1)[i].neighbour = &(*a2)[n + 1 - i];
+            (*a2)[n + 1 - i].neighbour = &(*a1)[i];
+          }
+        }
+        const LVector& refs = t.nbcsidemap[pos];
+        for (int r = 1; r <= refs.length; ++r) {
+          const int v = bc_reference::variable(refs[r]);
+          if (!takes_part(p, v, R)) continue;
+          const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
+          if (entry.kind != bc_natural && entry.kind != bc_contact) continue;
+          E1.surf_galerkin(cr, residual_form(entry, R), k);
+          if (entry.kind == bc_natural) {
+            if (o != 0 && p.activity(v, M.cellreg[std::abs(o)]) == 1) cr.mulc(0.5);
+            T.load_rhs("I-", E1.cell->ecofix, cr, v);
+          } else {
+            T.load_rhs("I+", E1.cell->ecofix, cr, v);
+          }
+        }
+      }
+      if (pos % 256 == 0 && p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
+    }
+  });
+}
+
+void Residual::sideVBC_residual(PDEData& p, Evaluator& E1) {
+  TRACE_ROUTINE("Residual::sideVBC_residual");
+  CompMesh& M = *p.mesh;
+  const BCTabulation& t = tables(p);
+  LVector select("select", trace_record->index);
+  reported(p, E1, sidevbc_failure, [&] {
+    for (int pos = 1; pos <= t.vbcsides.length; ++pos) {
+      const int s = t.vbcsides[pos];
+      for (int which = 1; which <= 2; ++which) {
+        const int c = M.sidecells(s, which);
+        if (c < 1) continue;
+        load_cell(M, E1, c);
+        const int k = M.local_side(c, s);
+        if (k == 0) continue;
+        M.select_coefficients(select, M.side_mask(k), 3);
+        value_rows(p, E1, select, t.vbcsidemap[pos], c, k);
+      }
+      if (pos % 256 == 0) {
+        p.test_interrupt(trace_record->index);
+        if (p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
+      }
+    }
+  });
+}
+
+void Residual::legNBC_residual(PDEData& p, Evaluator& E1) {
+  TRACE_ROUTINE("Residual::legNBC_residual");
+  CompMesh& M = *p.mesh;
+  MasterMatrix& T = *p.master;
+  const BCTabulation& t = tables(p);
+  const BCTable& table = p.formulas->bcs;
+  DVector cr("cr", trace_record->index);
+  reported(p, E1, legnbc_failure, [&] {
+    for (int pos = 1; pos <= t.nbclegs.length; ++pos) {
+      const int L = t.nbclegs[pos];
+      int c = 0;
+      for (int i = 1; i <= M.legcells[L].length && c == 0; ++i)
+        if (M.legcells[L][i] > 0) c = M.legcells[L][i];
+      if (c == 0) continue;
+      const int R = M.cellreg[c];
+      load_cell(M, E1, c);
+      const int j = local_leg_last(M, c, L);
+      if (j == 0) continue;
+      E1.leg_weights(j);
+      const LVector& refs = t.nbclegmap[pos];
+      for (int r = 1; r <= refs.length; ++r) {
+        const int v = bc_reference::variable(refs[r]);
+        if (!takes_part(p, v, R)) continue;
+        const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
+        if (entry.kind != bc_natural && entry.kind != bc_contact) continue;
+        E1.leg_galerkin(cr, residual_form(entry, R), j);
+        T.load_rhs(entry.kind == bc_natural ? "I-" : "I+", E1.cell->ecofix, cr, v);
+      }
+      if (pos % 256 == 0 && p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
+    }
+  });
+}
+
+void Residual::legVBC_residual(PDEData& p, Evaluator& E1) {
+  TRACE_ROUTINE("Residual::legVBC_residual");
+  CompMesh& M = *p.mesh;
+  const BCTabulation& t = tables(p);
+  LVector select("select", trace_record->index);
+  reported(p, E1, legvbc_failure, [&] {
+    for (int pos = 1; pos <= t.vbclegs.length; ++pos) {
+      const int L = t.vbclegs[pos];
+      for (int i = 1; i <= M.legcells[L].length; ++i) {
+        const int c = M.legcells[L][i];
+        if (c < 1) continue;
+        load_cell(M, E1, c);
+        E1.surface_weights();
+        const int m = local_leg_last(M, c, L);
+        if (m == 0) continue;
+        M.select_coefficients(select, M.leg_mask(m), 3);
+        value_rows(p, E1, select, t.vbclegmap[pos], c, 0);
+      }
+      if (pos % 256 == 0 && p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
+    }
+  });
+}
+
+void Residual::pointBC_residual(PDEData& p, Evaluator& E1, Evaluator& E2) {
+  TRACE_ROUTINE("Residual::pointBC_residual");
+  CompMesh& M = *p.mesh;
+  MasterMatrix& T = *p.master;
+  const BCTabulation& t = tables(p);
+  const BCTable& table = p.formulas->bcs;
+  for (int i = 1; i <= t.pointbcnodes.length; ++i) {
+    const int n = t.pointbcnodes[i];
+    if (M.nodekind[n] != EntityKind::Joint) Parse_Error(not_a_joint_text);
+    const int c = M.load_node_element(*E1.cell, n, 0);
+    if (c < 1) continue;
+    E1.point = &E1.cell->point;
+    const double lambda[5] = {E1.point->lambda[0], E1.point->lambda[1], E1.point->lambda[2], E1.point->lambda[3],
+                              E1.point->lambda[4]};
+    const uint8_t vertex = E1.point->vertex;
+    E1.point->set_reference(lambda);
+    E1.point->vertex = vertex;
+    E1.load_slices();
+    const int a = M.nodecoflist.length >= 1 && n <= M.nodecoflist[1].length ? M.nodecoflist[1][n] : 0;
+    const int R = M.cellreg[c];
+    for (int j = 1; j <= p.equations.count; ++j) {
+      const int v = p.equations[j]->variable;
+      if (v < 1 || v > p.variable_count) continue;
+      const int b = p.domain->find_joint_bc(M.nbdid[n], v, table);
+      if (b <= 0) continue;
+      const BCEntry& entry = table.entry(b);
+      const Tree* form = residual_form(entry, R);
+      if (entry.kind == bc_contact) continue;
+      if (M.cellflags[c] & 256)
+        for (int k = 1; k <= M.dim + 1; ++k) {
+          const int o = M.nabor(c, k);
+          if (o >= 0) continue;
+          M.load_node_element(*E2.cell, n, -o);
+          E2.point = &E2.cell->point;
+          E1.point->side = static_cast<uint8_t>(k);
+          E1.point->neighbour = E2.point;
+          E2.point->side = static_cast<uint8_t>(M.nabor_index(-o, c));
+        }
+      const double x = E1.eval(form);
+      T.load_rhs(entry.kind == bc_point_value ? "B-" : "I-", v, a, x);
+    }
+  }
+}
+
+void Residual::periodicBC_residual(PDEData& p) {
+  TRACE_ROUTINE("Residual::periodicBC_residual");
+  if (!p.domain) return;
+  MasterMatrix& T = *p.master;
+  auto listed = [&](int v) {
+    for (int j = 1; j <= p.equations.count; ++j)
+      if (p.equations[j]->variable == v) return true;
+    return false;
+  };
+  for (const Periodic& map : p.domain->maps) {
+    const PairList& pairs = map.coefficientpairs;
+    for (int i = 1; i <= pairs.count; ++i) {
+      const int a = pairs.key(i), b = pairs.value(i);
+      if (a == b) continue;
+      for (int v = 1; v <= p.variable_count; ++v) {
+        if (v <= p.variables.count() && p.variables[v].moved_coordinate != 0) continue;
+        const int w = v <= map.coefmap.length && map.coefmap[v] > 0 ? map.coefmap[v] : v;
+        const double f = v <= map.perwate.length ? map.perwate[v] : 0;
+        if (f != 0 && listed(v) && listed(w)) T.combine_rhs(a, b, v, w, f, 0);
+      }
+    }
+  }
+}

@@ -1,0 +1,144 @@
+// Tests of the residual assembly on parsed, meshed and analysed squares: patch tests of the
+// interior, value and natural rows, the source-only mode, equality of the threaded loop with
+// the serial one, and a failing expression stopping the workers with its script line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "expr/ThreadWorkspace.h"
+#include "eval/EvaluatorPool.h"
+#include "mesh/CompMesh.h"
+#include "solve/BCTabulation.h"
+#include "solve/Loading.h"
+#include "solve/Residual.h"
+#include "support/PoissonScript.h"
+#include "support/Raised.h"
+
+namespace {
+std::string square(const char* equation, const char* bottom_right, const char* top, const char* left) {
+  return std::string("VARIABLES u\nEQUATIONS ") + equation + "\nBOUNDARIES\nREGION 1 START(0,0) " + bottom_right +
+         " LINE TO (1,0) TO (1,1) " + top + " LINE TO (0,1) " + left + " LINE TO CLOSE\nEND";
+}
+
+// The residual at the interpolant of f, unreduced and unscaled.
+std::string assemble(PoissonScript& s, const std::function<double(double, double)>& f) {
+  Loading::map_active_coefficients(s.problem);
+  Loading::map_master(s.problem);
+  s.set_solution(1, f);
+  return raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
+}
+
+double largest(const DVector& v) {
+  double m = 0;
+  for (int i = 1; i <= v.length; ++i) m = std::max(m, std::fabs(v[i]));
+  return m;
+}
+}  // namespace
+
+TEST(ResidualAssembly, PatchTestsVanishAtTheExactSolution) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int order;
+    double (*u)(double, double);
+  } cases[] = {
+      {"linear, value everywhere", square("div(grad(u)) = 0", "VALUE(u)=x+y", "", ""), 1,
+       [](double x, double y) { return x + y; }},
+      {"linear, exact fluxes on top and left", square("div(grad(u)) = 0", "VALUE(u)=x+y", "NATURAL(u)=1", "NATURAL(u)=-1"),
+       1, [](double x, double y) { return x + y; }},
+      {"quadratic with source", square("div(grad(u)) = 4", "VALUE(u)=x^2+y^2", "", ""), 2,
+       [](double x, double y) { return x * x + y * y; }},
+      {"quadratic, exact fluxes", square("div(grad(u)) = 4", "VALUE(u)=x^2+y^2", "NATURAL(u)=2*y", "NATURAL(u)=-2*x"), 2,
+       [](double x, double y) { return x * x + y * y; }},
+  };
+  for (const Case& c : cases)
+    for (int n : {3, 5}) {
+      PoissonScript s(c.script, n, c.order);
+      ASSERT_EQ(s.error, "") << c.name;
+      ASSERT_EQ(assemble(s, c.u), "") << c.name;
+      EXPECT_GT(s.master.nI, 0);
+      EXPECT_GT(s.master.nB, 0);
+      EXPECT_LT(largest(s.master.RHS), 1e-12) << c.name << " n=" << n;
+    }
+}
+
+TEST(ResidualAssembly, WrongValuesAndFluxesShowInTheirRows) {
+  // u = x + y + 1/2 against the value x + y: each value row holds -(u - g) once per value side
+  // through its node; the interior rows stay 0. Natural 0 on the top edge misses the flux 1:
+  // the top rows off the value corner carry it, less the corner's share h/2.
+  PoissonScript s(square("div(grad(u)) = 0", "VALUE(u)=x+y", "NATURAL(u)=0", "NATURAL(u)=-1"), 4, 1);
+  ASSERT_EQ(s.error, "");
+  ASSERT_EQ(assemble(s, [](double x, double y) { return x + y + 0.5; }), "");
+  const CompMesh& M = *s.mesh;
+  double top = 0;
+  for (int n = 1; n <= M.nnodes; ++n) {
+    const double r = s.master.rhs_value(1, M.nodecoflist[1][n]);
+    const DPoint3& p = M.pos[n];
+    const int value_sides = (p.y == 0) * (p.x == 0 ? 1 : 2) + (p.x == 1) * (p.y == 1 ? 1 : 2) - (p.x == 1 && p.y == 0) * 2;
+    if (p.y == 0 || p.x == 1) {
+      EXPECT_NEAR(r, -0.5 * (p.x == 1 && p.y == 0 ? 2 : value_sides), 1e-12) << n;
+    } else if (p.y == 1) {
+      top += r;
+    } else {
+      EXPECT_NEAR(r, 0, 1e-12) << n;
+    }
+  }
+  EXPECT_NEAR(top, 1 - 0.25 / 2, 1e-12);
+}
+
+TEST(ResidualAssembly, SourceOnlyWithoutTheFullResidual) {
+  PoissonScript s(square("div(grad(u)) = 4", "VALUE(u)=0", "", ""), 3, 1);
+  ASSERT_EQ(s.error, "");
+  s.problem.full_residual = 0;
+  ASSERT_EQ(assemble(s, [](double x, double y) { return x * y; }), "");
+  // Source 4 against the linear hat functions: each interior row gets 4 times its patch's area
+  // over 3, with the sign of the source form; the value rows get nothing.
+  const double h2 = 1.0 / 9;
+  for (int r = 1; r <= s.master.nI; ++r) EXPECT_NEAR(std::fabs(s.master.RHS[r]), 4 * 6 * (h2 / 2) / 3, 1e-12) << r;
+  for (int r = s.master.nI + 1; r <= s.master.nT; ++r) EXPECT_EQ(s.master.RHS[r], 0) << r;
+}
+
+TEST(ResidualAssembly, ThreadedLoopEqualsSerial) {
+  PoissonScript s(square("div(grad(u)) = x*y", "VALUE(u)=0", "NATURAL(u)=x", ""), 12, 2);
+  ASSERT_EQ(s.error, "");
+  auto f = [](double x, double y) { return std::sin(3 * x) * std::exp(y); };
+  ASSERT_EQ(assemble(s, f), "");
+  const DVector serial_rhs = [&] {
+    DVector v;
+    v.copy(s.master.RHS);
+    return v;
+  }();
+  // The scale of each row: its largest cell contribution, bounded below by the row sum.
+  for (int workers : {1, 4, 8}) {
+    auto team = s.team(workers);
+    s.problem.service_team = team.get();
+    ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "") << workers;
+    s.problem.service_team = nullptr;
+    const double scale = largest(serial_rhs);
+    for (int r = 1; r <= serial_rhs.length; ++r)
+      EXPECT_NEAR(s.master.RHS[r], serial_rhs[r], 1e-14 * std::max(scale, 1.0)) << workers << " row " << r;
+  }
+}
+
+TEST(ResidualAssembly, FailingExpressionStopsTheWorkersAndNamesItsLine) {
+  PoissonScript s("VARIABLES u\nEQUATIONS\n div(grad(u)) = 1/u\nBOUNDARIES\nREGION 1 START(0,0) "
+                  "VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND",
+                  6, 1);
+  ASSERT_EQ(s.error, "");
+  s.problem.DIVTRAP = 1;  // u = 0: the division fails at every point
+  Loading::map_active_coefficients(s.problem);
+  Loading::map_master(s.problem);
+  for (int workers : {0, 4}) {
+    auto team = workers ? s.team(workers) : nullptr;
+    s.problem.service_team = team.get();
+    const std::string e = raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
+    s.problem.service_team = nullptr;
+    EXPECT_NE(e.find("Line 3"), std::string::npos) << "[" << e << "]";
+    EXPECT_EQ(s.problem.interrupt_source->load(), 0) << "the stop word is taken back once reported";
+    EXPECT_NE(s.problem.failed_tree, nullptr);
+    EXPECT_EQ(ThreadWorkspace::of_thread(-1).pool->top, 0) << "every evaluator returned";
+  }
+}
