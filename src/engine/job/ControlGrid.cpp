@@ -186,7 +186,7 @@ int do_gridgen(PDEData* p) {
   if (p->settings.adjustments_given) p->reconnect = 1;
   sizes(p);
   read_saved_mesh(p);
-  p->imported = 0;
+  p->mesh_imported = 0;
   int result;
   try {
     result = generate(p, mesh);
@@ -201,7 +201,7 @@ int do_gridgen(PDEData* p) {
     p->AUTOTRANSFER = 0;
     throw;
   }
-  if (p->job_log) p->job_log(p->imported ? mesh_imported : mesh_generated);
+  if (p->job_log) p->job_log(p->mesh_imported ? mesh_imported : mesh_generated);
   mesh.bounding_box();
   mesh.finder.build_finder(mesh, "Initial");
   ulinks(p);

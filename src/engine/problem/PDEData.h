@@ -481,12 +481,11 @@ public:
   // eigenvectors "eigu" (sets 1 .. working_subspace).
   std::unique_ptr<SolutionSet, StageRelease> uset, usetn, usetm, usetl;
   std::unique_ptr<SolutionSetList, StageRelease> eigu;
-  // The mesh a transfer file supplies for this problem (`transfer_automatic`: the grid stage
-  // read the saved initial mesh on its own) and solution values a TRANSFER read; null when none.
-  Transfer* transfer_mesh = nullptr;
-  uint8_t transfer_automatic = 0;
-  Transfer* transfer_values = nullptr;
-  uint8_t imported = 0;    // the mesher took the mesh from a transfer file
+  // The mesh a TRANSFERMESH file supplies for this problem and solution values a TRANSFER
+  // read; null when none. `mesh_imported`: the mesher took the mesh from a transfer file.
+  const Transfer* transfer_mesh = nullptr;
+  const Transfer* transfer_values = nullptr;
+  uint8_t mesh_imported = 0;
   uint8_t reconnect = 0;   // RECONNECT clauses were given; copied into the mesh
   int32_t param_count = 0;        // parameter definitions of the formulas
   int32_t working_gridlimit = 0;  // the grid limit of the current stage
@@ -501,9 +500,8 @@ public:
   // The limits of the current stage: spatial, the solvers' and refinement's, the time step's.
   double errlim_default = 0.002, errlim = 0.002, xerrlim = 0.002, terrlim = 0.002;
   uint8_t working_regrid = 1;
-  // The run stage's settings: no EXPLICIT or inactive variables; the reconnection operations
-  // some region asks for and, per region, its five switches and their OR.
-  uint8_t all_active = 1;
+  // The run stage's settings (with `all_active`): the reconnection operations some region
+  // asks for and, per region, its five switches and their OR.
   uint8_t any_split = 0, any_swap = 0, any_insert = 0, any_purge = 0, any_recenter = 0;
   LVector splitlegs, swaplegs, insertnodes, purgenodes, recenternodes, anyreconnect;
   // The error estimate: 0 unset, 1 LINEAR_ERROR, 2 CURVATURE_ERROR.
