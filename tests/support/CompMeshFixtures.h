@@ -3,9 +3,13 @@
 // entity that carries each coefficient.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "eval/Basis.h"
+#include "eval/CellElement.h"
 #include "eval/Quadrature.h"
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
@@ -55,3 +59,50 @@ struct NumberedSquare {
       if (mesh.ucofindex[c] > 0) u[c] = f(entity_point(c));
   }
 };
+
+using Field = std::function<double(const DPoint3&)>;
+
+// Per-coefficient point values of f, each coefficient seen from the first cell that holds it.
+inline DVector2 point_values(CompMesh& m, const Field& f) {
+  DVector2 in;
+  in.resize_all(1, m.meshdof);
+  std::vector<bool> done(m.meshdof + 1, false);
+  CellElement e;
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    m.load_element(e, c);
+    for (int j = 1; j <= e.ncof; ++j) {
+      const int g = e.ecofix[j];
+      if (done[g]) continue;
+      done[g] = true;
+      in[1][g] = f(e.map_point(Basis::node(m.basis->id, j)));
+    }
+  }
+  return in;
+}
+
+// u takes the element coefficients of f.
+inline void represent(NumberedSquare& s, const Field& f) {
+  DVector2 out;
+  CellElement e;
+  s.mesh.convert_to_power_basis(e, out, point_values(s.mesh, f), 0);
+  s.u.copy(out[1]);
+}
+
+// The largest difference of the field of u from f at a few points of every live cell.
+inline double field_error(NumberedSquare& s, const Field& f) {
+  CellElement e;
+  double worst = 0;
+  static const double points[][5] = {{0, 0.2, 0.3, 0.5, 0}, {0, 0.7, 0.1, 0.2, 0}, {0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}};
+  for (int c = 1; c <= s.mesh.ncells; ++c) {
+    if (!s.mesh.cell_live(c)) continue;
+    s.mesh.load_element(e, c);
+    DVector slice;
+    e.coef_slice(slice, s.u);
+    for (const auto& l : points) {
+      e.point.set_reference(l);
+      worst = std::max(worst, std::fabs(e.point.value(slice) - f(e.point.point)));
+    }
+  }
+  return worst;
+}

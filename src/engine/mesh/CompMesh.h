@@ -18,6 +18,7 @@
 #include "vector/PVector.h"
 
 class Evaluator;
+class DTransform;
 class Periodic;
 
 class CompMesh : public CoreMesh {
@@ -113,6 +114,34 @@ public:
   // The numbering invariants: vector lengths, references in range, one reference per live
   // coefficient, live references plus dead words equal to meshdof.
   std::string check_coefficients();
+
+  // ---- Adaptive refinement (bodies in refine/). Merges cells whose error lies below the
+  // merge limit and splits those above the split limit, largest first, in cycles; returns the
+  // number of merges plus splits. The cell limit caps the live cells the split pass works on.
+  int refine(int cell_limit, bool merge, double split_limit, double merge_limit);
+  // The merge entries of the refine driver: 0 nothing merged, 1 a pair, 2 four cells or a
+  // pair with its image pair.
+  int merge_cell1(int cell, double merge_limit);
+  int merge_cell2(int cell, double merge_limit);
+  // Whether the cells at the node can be merged back along their split history (the 2D form
+  // also puts the node's cell list in merge order).
+  bool merge1_ready(int node, double merge_limit);
+  bool merge2_ready(int node, double merge_limit);
+  // Moves boundary triangles with an obtuse angle facing a periodic side across it.
+  void reconnect_2d_periodics();
+  // Cell a (side k on the periodic boundary) moves across to image cell b (side m facing a)
+  // through the map: its far vertex becomes the image of its apex.
+  void relink_2d_periodic(int a, int k, int b, int m, const DTransform& map);
+  void before_split1(int cell) override;
+  void after_split1(int cell, int newcell, int node) override;
+  void before_merge1(int a, int b) override;
+  void after_merge1(int kept, int removed) override;
+  void fix_split2(int a, int ra, int b, int rb, int db, int d) override;
+  void fix_split_images2() override;
+  uint8_t splithistory = 0;  // split codes are kept (time-dependent runs), so cells can merge back
+  static constexpr const char* garbled_images = "Garbled Periodic Images";
+  static constexpr const char* interior_boundary_split = "Interior boundary split";
+  static constexpr const char* periodic_mismatch = "PERIODIC MISMATCH(%d,%d)(%d,%d) IN RECONNECT_2D_PERIODICS";
 
   // ---- Overridden slots.
   void print_extra(FILE* file, const char* title) override;

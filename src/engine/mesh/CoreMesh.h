@@ -18,6 +18,7 @@
 #include "geometry/DPoint2Vector.h"
 #include "geometry/DPoint3Vector.h"
 #include "mesh/BasisDescriptor.h"
+#include "mesh/BoundarySplitList.h"
 #include "mesh/BoxGrid.h"
 #include "mesh/Finder.h"
 #include "mesh/MeshTables.h"
@@ -131,9 +132,9 @@ public:
   int nodecell_limit = 0;
   int crowded_node = 0;
   LVector orderlcells;
-  // Split bookkeeping of refinement: a header word and six records.
-  int splitnest_header = 1;
-  int splitnest[6][4] = {};
+  // The halved sides of the current split on periodic and jump boundaries.
+  BoundarySplitList bsplits;
+  int imagedepth = 0;  // nesting of image splits (3D)
   BitVector workbits1, workbits2, workbits3, didleg;
   BString reporttext1, reporttext2, reporttext3;
 
@@ -187,11 +188,14 @@ public:
   virtual void before_split1(int /*cell*/) {}
   virtual void after_split1(int /*cell*/, int /*newcell*/, int /*node*/) {}
   virtual void before_merge1(int /*a*/, int /*b*/) {}
-  virtual void after_merge1(int /*cell*/) {}
+  virtual void after_merge1(int /*kept*/, int /*removed*/) {}
   virtual int make_triangle(int a, int b, int c, int region);
   virtual void spare_hook1() {}
-  virtual void fix_split2(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
-  virtual void fix_split_images2(int /*a*/, int /*b*/) {}
+  // After a 2D split of a across side rotation ra (with partner b across rb, or b <= 0):
+  // db and d are the new cells of b and a.
+  virtual void fix_split2(int /*a*/, int /*ra*/, int /*b*/, int /*rb*/, int /*db*/, int /*d*/) {}
+  // Links the halves of a cell and its image after both were split (the split-image list).
+  virtual void fix_split_images2() {}
   virtual void before_merge2(int /*a*/, int /*b*/) {}
   virtual void after_merge2(int /*a*/, int /*b*/) {}
   virtual int make_tet(int a, int b, int c, int d, int region);

@@ -7,7 +7,7 @@
 #include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "mesh/CoreMesh.h"
-#include "mesh/CoreRefine.h"
+#include "refine/CoreRefine.h"
 #include "problem/FrontEnd.h"
 
 using namespace mesh_tables;

@@ -16,7 +16,7 @@
 #include "eval/BasisPoint.h"
 #include "expr/Tree.h"
 #include "mesh/CompMesh.h"
-#include "mesh/CoreRefine.h"
+#include "refine/CoreRefine.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront2d.h"
 #include "problem/FrontEnd.h"

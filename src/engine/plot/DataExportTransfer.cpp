@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <vector>
 
@@ -49,6 +50,14 @@ struct Numbers {
   }
 };
 
+// " %d" without the format parser: the mesh blocks are millions of integers.
+void put_int(FILE* f, int v) {
+  char buffer[16];
+  buffer[0] = ' ';
+  const auto end = std::to_chars(buffer + 1, buffer + sizeof buffer, v).ptr;
+  fwrite_unlocked(buffer, 1, static_cast<size_t>(end - buffer), f);
+}
+
 // A name the reader takes as one token: a plain identifier as it is, anything else quoted.
 void put_name(FILE* f, const char* name) {
   bool plain = name && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
@@ -59,7 +68,7 @@ void put_name(FILE* f, const char* name) {
 
 void put_spaces(FILE* f, const NVector& spaces) {
   std::fputs(" (", f);
-  for (int i = 1; i <= spaces.length; ++i) std::fprintf(f, " %d", static_cast<int>(spaces[i]));
+  for (int i = 1; i <= spaces.length; ++i) put_int(f, static_cast<int>(spaces[i]));
   std::fputs(")\n", f);
 }
 
@@ -302,17 +311,21 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
   auto put_cofs = [&](const LVector2& list, int slots, int entity) {
     for (int slot = 1; slot <= slots; ++slot) {
       const int c = slot <= list.length && entity <= list[slot].length ? list[slot][entity] : 0;
-      std::fprintf(f, " %d", c);
+      put_int(f, c);
     }
   };
   int64_t start = global_data().clock_ms();
   std::fprintf(f, " %d NODES {#,%dpos,kind,nbdid,%dcofs}\n", M.nnodes, dim, nodec);
   for (int n = 1; n <= M.nnodes; ++n) {
     const DPoint3& p = M.pos[n];
-    std::fprintf(f, " %d %s ", n, num.twelve(p.x));
-    if (dim >= 2) std::fprintf(f, "%s ", num.twelve(p.y));
-    if (dim >= 3) std::fprintf(f, "%s ", num.twelve(p.z));
-    std::fprintf(f, " %d %d", static_cast<int>(M.nodekind[n]), static_cast<int>(M.nbdid[n]));
+    put_int(f, n);
+    std::fputc(' ', f);
+    for (int k = 1; k <= dim; ++k) {
+      std::fputs(num.twelve(k == 1 ? p.x : k == 2 ? p.y : p.z), f);
+      std::fputc(' ', f);
+    }
+    put_int(f, M.nodekind[n]);
+    put_int(f, M.nbdid[n]);
     put_cofs(M.nodecoflist, nodec, n);
     std::fputc('\n', f);
   }
@@ -334,7 +347,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
         std::fprintf(f, "%s ", num.twelve_trimmed(b.x));
         std::fprintf(f, "%s ", num.twelve_trimmed(b.y));
       }
-      if (refs) std::fprintf(f, " %d", s <= M.srefnode.length ? static_cast<int>(M.srefnode[s]) : 0);
+      if (refs) put_int(f, s <= M.srefnode.length ? static_cast<int>(M.srefnode[s]) : 0);
       put_cofs(M.sidecoflist, sidec, s);
       std::fputc('\n', f);
     }
@@ -353,7 +366,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
         std::fprintf(f, "%s ", num.twelve_trimmed(b.y));
         std::fprintf(f, "%s ", num.twelve_trimmed(b.z));
       }
-      if (refs) std::fprintf(f, " %d", g <= M.lrefnode.length ? static_cast<int>(M.lrefnode[g]) : 0);
+      if (refs) put_int(f, g <= M.lrefnode.length ? static_cast<int>(M.lrefnode[g]) : 0);
       put_cofs(M.legcoflist, legc, g);
       std::fputc('\n', f);
     }
@@ -366,18 +379,20 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
                dim + 1, per_cell_sides, per_cell_legs, per_cell_sides, cellc);
   for (int c = 1; c <= M.ncells; ++c) {
     const int fl = M.cellflags[c];
-    std::fprintf(f, " %d %d", c, ((fl & CellFlag::BOUNDING) ? 1 : 0) + ((fl & CellFlag::WARPED) ? 2 : 0));
-    for (int v = 1; v <= dim + 1; ++v) std::fprintf(f, " %d", static_cast<int>(M.nodix(c, v)));
+    put_int(f, c);
+    put_int(f, ((fl & CellFlag::BOUNDING) ? 1 : 0) + ((fl & CellFlag::WARPED) ? 2 : 0));
+    for (int v = 1; v <= dim + 1; ++v) put_int(f, static_cast<int>(M.nodix(c, v)));
     if (per_cell_sides && M.validsides)
-      for (int k = 1; k <= per_cell_sides; ++k) std::fprintf(f, " %d", static_cast<int>(M.sidix(c, k)));
+      for (int k = 1; k <= per_cell_sides; ++k) put_int(f, static_cast<int>(M.sidix(c, k)));
     else
       for (int k = 1; k <= per_cell_sides; ++k) std::fputs(" 0", f);
     if (per_cell_legs && M.validlegs)
-      for (int k = 1; k <= per_cell_legs; ++k) std::fprintf(f, " %d", static_cast<int>(M.legix(c, k)));
+      for (int k = 1; k <= per_cell_legs; ++k) put_int(f, static_cast<int>(M.legix(c, k)));
     else
       for (int k = 1; k <= per_cell_legs; ++k) std::fputs(" 0", f);
-    for (int k = 1; k <= per_cell_sides; ++k) std::fprintf(f, " %d", static_cast<int>(M.nabor(c, k)));
-    std::fprintf(f, " %d %d", static_cast<int>(M.cellreg[c]), static_cast<int>(M.cellmat[c]));
+    for (int k = 1; k <= per_cell_sides; ++k) put_int(f, static_cast<int>(M.nabor(c, k)));
+    put_int(f, M.cellreg[c]);
+    put_int(f, M.cellmat[c]);
     put_cofs(M.cellcoflist, cellc, c);
     std::fputc('\n', f);
   }
@@ -421,7 +436,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       const int count = border.length;
       std::fprintf(f, " %d BNODES %d\n", count, b);
       for (int i = 1; i <= count; ++i) {
-        std::fprintf(f, " %d", static_cast<int>(border.keys[i]));
+        put_int(f, static_cast<int>(border.keys[i]));
         if (i % 20 == 0 || i == count) std::fputc('\n', f);
       }
       if (count == 0) std::fputc('\n', f);

@@ -172,6 +172,9 @@ public:
   uint8_t active_mapped = 0;
   LVectorPool pool;  // scratch integer lists for any thread of the job
   int cycle = 0;     // the regrid cycle counter shown in grid reports
+  // Per region (1-based): some reconnection operation is enabled there, so refinement never
+  // merges its cells.
+  NVector anyreconnect;
   bool timing = false;  // "Timing:" lines are written
 
   // The script front end's part of the record (the job thread fills the rest).

@@ -9,61 +9,14 @@
 #include <vector>
 
 #include "eval/CellElement.h"
-#include "mesh/CoreRefine.h"
+#include "refine/CoreRefine.h"
 #include "support/CompMeshFixtures.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-using Field = std::function<double(const DPoint3&)>;
-
 double quadratic(const DPoint3& p) { return 0.5 + p.x - 2 * p.y + 3 * p.x * p.y - p.x * p.x + 0.25 * p.y * p.y; }
 double cubic(const DPoint3& p) { return quadratic(p) + p.x * p.x * p.y - 2 * p.y * p.y * p.y + 0.75 * p.x * p.x * p.x; }
-
-// Per-coefficient point values of f, each coefficient seen from the first cell that holds it.
-DVector2 point_values(CompMesh& m, const Field& f) {
-  DVector2 in;
-  in.resize_all(1, m.meshdof);
-  std::vector<bool> done(m.meshdof + 1, false);
-  CellElement e;
-  for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c)) continue;
-    m.load_element(e, c);
-    for (int j = 1; j <= e.ncof; ++j) {
-      const int g = e.ecofix[j];
-      if (done[g]) continue;
-      done[g] = true;
-      in[1][g] = f(e.map_point(Basis::node(m.basis->id, j)));
-    }
-  }
-  return in;
-}
-
-// u takes the element coefficients of f.
-void represent(NumberedSquare& s, const Field& f) {
-  DVector2 out;
-  CellElement e;
-  s.mesh.convert_to_power_basis(e, out, point_values(s.mesh, f), 0);
-  s.u.copy(out[1]);
-}
-
-// The largest difference of the field of u from f at a few points of every live cell.
-double field_error(NumberedSquare& s, const Field& f) {
-  CellElement e;
-  double worst = 0;
-  static const double points[][5] = {{0, 0.2, 0.3, 0.5, 0}, {0, 0.7, 0.1, 0.2, 0}, {0, 1.0 / 3, 1.0 / 3, 1.0 / 3, 0}};
-  for (int c = 1; c <= s.mesh.ncells; ++c) {
-    if (!s.mesh.cell_live(c)) continue;
-    s.mesh.load_element(e, c);
-    DVector slice;
-    e.coef_slice(slice, s.u);
-    for (const auto& l : points) {
-      e.point.set_reference(l);
-      worst = std::max(worst, std::fabs(e.point.value(slice) - f(e.point.point)));
-    }
-  }
-  return worst;
-}
 
 TEST(CompMeshConvertTest, PowerBasisReproducesPolynomialsAndTheFirstCellOwnsSharedEntities) {
   NumberedSquare q(3, 2), c(3, 3);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "domain/Domain.h"
-#include "mesh/CoreRefine.h"
+#include "refine/CoreRefine.h"
 #include "support/CompMeshFixtures.h"
 #include "support/LogCapture.h"
 #include "support/Raised.h"
@@ -44,12 +44,13 @@ TEST(CompMeshStorageTest, CoefficientsFollowTheirEntities) {
   // Appends: one bisection of an inner cell with its neighbour.
   int before = m.meshdof;
   const int cells = m.ncells;
+  const int split_side = CoreRefine::choose_split_side(m, 8, 0, 1);
   ASSERT_GT(CoreRefine::bisect_cell2(m, 8, 1), 0);
   EXPECT_EQ(m.ncells, cells + 2);
   EXPECT_EQ(m.meshdof, before + 1 + 3);  // the new node and three new sides
   fill_from(s, before);
   // The split side keeps its number as the first half: its entity moved, so its value too.
-  const int half = m.sidecoflist[1][m.sidix(8, 1)];
+  const int half = m.sidecoflist[1][m.sidix(8, split_side)];
   EXPECT_LE(half, before);
   s.u[half] = f(s.entity_point(half));
   expect_consistent(s, "appended");

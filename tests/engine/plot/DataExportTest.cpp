@@ -15,6 +15,7 @@
 #include "plot/PlotBase.h"
 #include "plot/PlotList.h"
 #include "support/CompMeshFixtures.h"
+#include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"
 #include "eval/BasisPoint.h"
 #include "problem/Evaluator.h"
@@ -24,19 +25,6 @@
 
 namespace {
 
-// Sums, products, numbers and the coordinates of the evaluation point.
-struct PointValues : Evaluator {
-  double eval(const Tree* t) override {
-    if (!t) return 0;
-    switch (t->op) {
-      case treeop::realval: return t->val;
-      case treeop::coordop: return t->index == 1 ? point->point.x : t->index == 2 ? point->point.y : point->point.z;
-      case treeop::addop: return eval(t->left) + eval(t->right);
-      case treeop::mulop: return eval(t->left) * eval(t->right);
-      default: return 0;
-    }
-  }
-};
 
 // The unit square as two tri3 cells over a domain of four joints, four edges and one region.
 struct SquareJob {
@@ -119,7 +107,7 @@ TEST(DataExport, MeshDumpIsWrittenWhole) {
   DataExport dump(kind_restart, &job.pde);
   dump.noheader = 1;
   dump.file_spec = BString("heat_initialmesh.xfr");
-  PointValues eval;
+  CoordinateEvaluator eval;
   dump.transfer_export(&eval);
   EXPECT_EQ(job.file("heat_initialmesh.xfr"), square_dump);
   // With the header block, the same content follows the comment block.
@@ -138,7 +126,7 @@ TEST(DataExport, OlderVersionsOmitCurveTypesAndBorders) {
     dump.noheader = 1;
     dump.transfer_version = static_cast<uint8_t>(version);
     dump.file_spec = BString("heat_initialmesh.xfr");
-    PointValues eval;
+    CoordinateEvaluator eval;
     dump.transfer_export(&eval);
     std::string expected = square_dump;
     const std::string word = version == 6 ? "v600" : "v700";
@@ -163,7 +151,7 @@ TEST(DataExport, RestartValuesAndNames) {
   out.expr_names.push(BString("a+b"));
   out.exprs.push(bin(treeop::mulop, coord(1), num(1e-301)));
   out.expr_names.push(BString("tiny/x"));
-  PointValues eval;
+  CoordinateEvaluator eval;
   out.transfer_export(&eval);
   const std::string text = job.file("heat_fields.xfr");
   EXPECT_NE(text.find(" 3 VARIABLES\n u\n \"a+b\" = 2.5 \n \"tiny/x\"\n"), std::string::npos) << text;
@@ -206,12 +194,12 @@ TEST(DataExport, RestartNamesFailuresAndStops) {
   SquareJob job;
   DataExport restart(kind_restart, &job.pde);
   restart.noheader = 1;
-  PointValues eval;
+  CoordinateEvaluator eval;
   restart.do_plot(1, &eval, &eval);
   EXPECT_EQ(restart.sequence, 1);
   EXPECT_EQ(from_line(job.file("heat_restart_1.xfr"), " Varnoke"), square_dump);
 
-  struct Stopping : PointValues {
+  struct Stopping : CoordinateEvaluator {
     double eval(const Tree*) override { trap("stop here"); }
   } stopping;
   DataExport stopped(kind_transfer, &job.pde);
@@ -232,7 +220,7 @@ TEST(DataExport, RestartNamesFailuresAndStops) {
 struct TableJob : SquareJob {
   PlotBase base{&pde, 1};
   DataExport table{kind_table, &pde};
-  PointValues eval;
+  CoordinateEvaluator eval;
   TableJob() {
     mesh.bounding_box();
     table.plotbase = &base;

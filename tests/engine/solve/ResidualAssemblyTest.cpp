@@ -142,3 +142,25 @@ TEST(ResidualAssembly, FailingExpressionStopsTheWorkersAndNamesItsLine) {
     EXPECT_EQ(ThreadWorkspace::of_thread(-1).pool->top, 0) << "every evaluator returned";
   }
 }
+
+TEST(ResidualAssembly, InternalNaturalSideCountsHalfFromEachActiveCell) {
+  // A natural flux of 1 on the interface x = 1/2 adds its whole integral (the interface's
+  // length) to the rows, half from each side when u lives on both, all from the one side
+  // where it lives on one.
+  const std::string script =
+      "VARIABLES u\nEQUATIONS div(grad(u)) = 0\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (0.5,0) TO (0.5,1) TO (0,1) "
+      "TO CLOSE\nREGION 2 START(0.5,0) LINE TO (1,0) TO (1,1) TO (0.5,1) NATURAL(u)=FLUX LINE TO CLOSE\nEND";
+  for (int left_state : {1, 0}) {
+    double sums[2] = {0, 0};
+    for (int with_flux : {0, 1}) {
+      std::string text = script;
+      text.replace(text.find("FLUX"), 4, with_flux ? "1" : "0");
+      PoissonScript s(text, 4, 1);
+      ASSERT_EQ(s.error, "");
+      s.problem.varactive[1][1] = static_cast<uint8_t>(left_state);
+      ASSERT_EQ(assemble(s, [](double, double) { return 0.0; }), "");
+      for (int r = 1; r <= s.master.nT; ++r) sums[with_flux] += s.master.RHS[r];
+    }
+    EXPECT_NEAR(std::fabs(sums[1] - sums[0]), 1.0, 1e-12) << "left state " << left_state;
+  }
+}

@@ -187,6 +187,9 @@ TEST(ResidualTabulate, EquationSigns) {
       // A steady equation by its diffusion vector: s = -Dx.
       {"div(grad(u)) = 0", -1},
       {"-div(grad(u)) = 0", 1},
+      // Pure convection by the flow through the value sides: out of the right edge, s = -n.V.
+      {"dx(u) = 0", -1},
+      {"-dx(u) = 0", 1},
       // Nothing decides: the sign stays 0, to be tried again at the next assembly.
       {"u = x", 0},
   };

@@ -1,0 +1,58 @@
+// Refinement benchmark: P2 meshes of the unit square of about 10^4, 10^5 and 10^6 cells
+// refined by the driver under a measure peaked at one point (about a twentieth of the cells
+// above the split limit). Reported as time per created cell, so that the cost per cell at
+// 10^6 reads against the 10^4 run of the same binary.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "refine/CompRefine.h"
+#include "support/CompMeshFixtures.h"
+
+namespace {
+
+// Cells within the radius of (0.3, 0.6) holding a twentieth of the area get errors from 2 S
+// at the rim to 16 S at the centre; every other cell is below S.
+void peak(CompMesh& m, double S) {
+  const double rho2 = 0.05 / M_PI;
+  for (int c = 1; c <= m.ncells; ++c) {
+    DPoint3 p;
+    for (int k = 1; k <= 3; ++k) {
+      p.x += m.pos[m.nodix(c, k)].x / 3;
+      p.y += m.pos[m.nodix(c, k)].y / 3;
+    }
+    const double r2 = (p.x - 0.3) * (p.x - 0.3) + (p.y - 0.6) * (p.y - 0.6);
+    m.measure[c] = r2 < rho2 ? S * (2 + 14 * (1 - r2 / rho2)) : 0.5 * S;
+  }
+}
+
+void BM_RefinePeaked(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  double seconds = 0;
+  int64_t created = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto square = std::make_unique<NumberedSquare>(n, 2);
+    square->fill([](const DPoint3& p) { return p.x * p.x + p.x * p.y; });
+    peak(square->mesh, 1.0);
+    const int before = square->mesh.ncells;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(square->mesh.refine(1 << 30, false, 1.0, 0.01));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    created += square->mesh.ncells - before;
+    square.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = 2.0 * n * n;
+  state.counters["created"] = static_cast<double>(created) / static_cast<double>(state.iterations());
+  state.counters["ns_per_created_cell"] = created > 0 ? 1e9 * seconds / static_cast<double>(created) : 0;
+}
+
+// 2 n^2 cells: 10082, 100352, 1000000 (n = 71, 224, 707).
+BENCHMARK(BM_RefinePeaked)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The refinement driver: cycles of a merge pass (smallest errors first) and a split pass
+// (largest first) over the computational mesh until no cell is split any more.
+#include <chrono>
+
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "mesh/CompMesh.h"
+#include "refine/CompRefine.h"
+#include "refine/CoreRefine.h"
+#include "problem/FrontEnd.h"
+
+double split_error_factor = 0.25;
+
+namespace {
+
+// Milliseconds since the start mark, as the timing lines show them.
+int elapsed_since(std::chrono::steady_clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+void timing_line(bool on, const char* format, std::chrono::steady_clock::time_point start) {
+  if (!on) return;
+  FILE* file = find_thread_record(-1)->log_file;
+  if (file) fprintf(file, format, elapsed_since(start));
+}
+
+}  // namespace
+
+int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
+  TRACE_ROUTINE("CompRefine::refine");
+  split_error_factor = 0.25;
+  if (ncells - deadcells <= 0) return 0;
+  if (dim == 3) Exec_Error(refine_texts::refine3_not_built);
+  const bool timing = problem && problem->timing;
+  const auto start = std::chrono::steady_clock::now();
+  if (measure.length < ncells) Exec_Error("Refine: the error measure does not cover every cell");
+
+  // No cell needs more than three splits in one refine: 16.16 S reaches S after three
+  // quarterings.
+  const double cap = S * 1.01 / 0.0625;
+  for (int c = 1; c <= ncells; ++c) {
+    if (!cell_live(c)) continue;
+    cellflags[c] &= static_cast<uint16_t>(~(CellFlag::SPLITTED | CellFlag::MERGED));
+    if (measure[c] > cap) measure[c] = cap;
+  }
+  auto reconnecting = [this](int c) {
+    if (!problem) return false;
+    const int r = cellreg[c];
+    return r >= 1 && r <= problem->anyreconnect.length && problem->anyreconnect[r] != 0;
+  };
+
+  LVector korder;
+  DVector errors;  // the copy every stop decision of a cycle is made on
+  korder.name = "korder";
+  errors.name = "refine errors";
+  int merges = 0, splits = 0;
+  for (;;) {
+    const int n = ncells;
+    errors.resize(n, n);
+    for (int c = 1; c <= n; ++c) errors[c] = measure[c];
+    errors.sort_index(korder);
+
+    if (merge) {
+      for (int p = 1; p <= n; ++p) {
+        const int c = korder[p];
+        if (!cell_live(c) || reconnecting(c)) continue;
+        if (errors[c] > M) break;
+        if (cellflags[c] & (CellFlag::SPLITTED | CellFlag::MERGED)) continue;
+        if (M > measure[c]) merges += dim == 1 ? merge_cell1(c, M) : merge_cell2(c, M);
+      }
+    }
+    timing_line(timing, refine_texts::merge_ms, start);
+
+    // Split pass. A split the primitive refuses (0) is not counted: a cell that cannot be
+    // split must not keep the cycles going.
+    int live = ncells - deadcells, split_now = 0;
+    double last = 0;
+    for (int p = n; p >= 1; --p) {
+      const int c = korder[p];
+      if (cell_live(c)) {
+        last = errors[c];
+        if (S > errors[c] || cell_limit < live) break;
+        if (!(cellflags[c] & CellFlag::MERGED) && measure[c] > S) {
+          const int node = dim == 1 ? CoreRefine::split_cell1(*this, c) : CoreRefine::bisect_cell2(*this, c, 1);
+          if (node > 0) {
+            ++split_now;
+            ++splits;
+          }
+          live = ncells - deadcells;
+        }
+      }
+      if (p % 256 == 0 && problem) problem->tick();
+    }
+    timing_line(timing, refine_texts::split_ms, start);
+    M *= 1.5;
+    if (split_now == 0 || M > 0.5 * last) break;
+  }
+  if (deadcells + deadnodes + deadsides + deadlegs > 0) mesh_compress(0x13F, 0);
+  timing_line(timing, refine_texts::refine_ms, start);
+  return merges + splits;
+}

@@ -1,0 +1,217 @@
+// The transfer file reader: header versions, the blocks of a written file read back and
+// written again byte for byte, per-material coefficients, border scales, and a table of
+// damaged files that must each give a reading message.
+#include "problem/Transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "domain/Region.h"
+#include "eval/CellElement.h"
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "mesh/CompMesh.h"
+#include "plot/DataExport.h"
+#include "plot/TableToken.h"
+#include "support/CompMeshFixtures.h"
+#include "support/CoordinateEvaluator.h"
+#include "support/DomainRecords.h"
+#include "support/TempDir.h"
+#include "support/TreeBuild.h"
+
+namespace {
+
+
+// The unit square in two cells of the given order; cell 2 may be a second material.
+struct Square {
+  TempDir dir;
+  NumberedSquare square;
+  DomainRecords records;
+  PDEData& pde = square.pde;
+  CompMesh& mesh = square.mesh;
+  Square(int order, int materials) : square(1, order) {
+    pde.problem_name = "sq";
+    pde.output_folder.assign_text((dir.path() + "/").c_str());
+    pde.mesh = &mesh;
+    pde.domain = &records.domain;
+    records.domain.dimension = 2;
+    records.domain.nmaterials = materials;
+    const DPoint3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const DPoint3& c : corners) records.joints.add_joint(c, 0);
+    for (int j = 1; j <= 4; ++j) records.edges.new_edge(j, j % 4 + 1, BString("outer"));
+    for (int m = 1; m <= materials; ++m) {
+      const int r = records.regions.add_region(includereg, 0, 0);
+      records.regions[r].material = m;
+    }
+    for (int c = 1; c <= mesh.ncells; ++c) mesh.cellmat[c] = c <= materials ? c : 1;
+    mesh.borders.Resize(1, 1);
+    LDVector& border = mesh.borders[1];
+    border.resize(4, 4);
+    const double scales[4] = {0.5, 0.5, 0.25, 0.125};
+    for (int i = 1; i <= 4; ++i) {
+      border.keys[i] = i;
+      border.values[i] = scales[i - 1];
+    }
+  }
+  // Writes the file of the values (names and trees) and returns its text.
+  std::string write(const char* name, bool with_field) {
+    DataExport out(kind_transfer, &pde);
+    out.noheader = 1;
+    out.file_spec = BString(name);
+    if (with_field) {
+      using namespace tb;
+      out.exprs.push(bin(treeop::addop, bin(treeop::mulop, coord(1), coord(1)), bin(treeop::mulop, coord(2), coord(2))));
+      out.expr_names.push(BString("u"));
+      out.exprs.push(num(3));
+      out.expr_names.push(BString("k"));
+    }
+    CoordinateEvaluator eval;
+    out.transfer_export(&eval);
+    return TempDir::read_file(dir.file(name));
+  }
+};
+
+// Reads text; the reason of a failure ("" when none, "header" when check_header refused).
+std::string read(const std::string& text, Transfer& t) {
+  TableToken token;
+  token.open_text(text);
+  t.token = &token;
+  t.file_name = BString("test.xfr");
+  try {
+    if (!t.check_header()) return "header";
+    t.load_transfer();
+  } catch (const Transfer::Invalid&) {
+    t.token = nullptr;
+    return t.error_text.c_str();
+  }
+  t.token = nullptr;
+  return "";
+}
+
+TEST(TransferRead, HeaderVersions) {
+  struct Case {
+    const char* text;
+    const char* result;
+    int version;
+  };
+  const Case cases[] = {
+      {"{ comment }\n Varnoke v800 Transfer File\n", "", 8},
+      {" Varnoke v500 Transfer File\n", "", 5},
+      {" Varnoke v400 Transfer File\n", "Invalid Transfer File\n 'test.xfr':\n Old file format no longer supported", 4},
+      {" Varnoke v900 Transfer File\n", "header", 0},
+      {" varnoke v800 Transfer File\n", "header", 0},
+      {" Varnoke 800 Transfer File\n", "header", 0},
+  };
+  for (const Case& c : cases) {
+    TableToken token;
+    token.open_text(c.text);
+    Transfer t;
+    t.token = &token;
+    t.file_name = BString("test.xfr");
+    std::string result;
+    try {
+      result = t.check_header() ? "" : "header";
+    } catch (const Transfer::Invalid&) {
+      result = t.error_text.c_str();
+    }
+    EXPECT_EQ(result, c.result) << c.text;
+    if (c.version >= 5) {
+      EXPECT_EQ(t.version, c.version) << c.text;
+    }
+  }
+}
+
+// Write, read, write again: the same bytes; the numbering, links and values come back.
+TEST(TransferRead, RoundTripGivesTheSameFile) {
+  for (int order : {1, 2}) {
+    SCOPED_TRACE(order);
+    Square job(order, 1);
+    const std::string first = job.write("a.xfr", false);
+    Transfer t(&job.pde);
+    ASSERT_EQ(read(first, t), "");
+    EXPECT_EQ(t.mesh->nnodes, job.mesh.nnodes);
+    EXPECT_EQ(t.mesh->ncells, 2);
+    EXPECT_EQ(t.mesh->meshdof, job.mesh.meshdof);
+    EXPECT_EQ(t.jointdata.size(), 4u);
+    EXPECT_EQ(t.edgenames[2], std::vector<std::string>{"outer"});
+    EXPECT_EQ(t.mesh->borders[1].values[4], 0.125);
+    job.pde.mesh = t.mesh.get();
+    EXPECT_EQ(job.write("b.xfr", false), first);
+  }
+}
+
+// Two materials on tri6: the diagonal's three coefficients lie on the interface and carry a
+// row per material; constants get no column and keep their value.
+TEST(TransferRead, InterfaceCoefficientsPerMaterial) {
+  Square job(2, 2);
+  const std::string text = job.write("m.xfr", true);
+  Transfer t(&job.pde);
+  ASSERT_EQ(read(text, t), "");
+  EXPECT_EQ(t.nvars, 2);
+  EXPECT_EQ(t.isfieldvar[1], 1);
+  EXPECT_EQ(t.isfieldvar[2], 0);
+  EXPECT_EQ(t.gdata[2], 3.0);
+  EXPECT_EQ(t.duplist.length, 3);
+  for (int c = 1; c <= 2; ++c) {
+    CellElement& e = *job.mesh.element;
+    t.mesh->load_element(e, c);
+    DVector slice;
+    t.element_values(slice, e, 1, c);
+    ASSERT_EQ(slice.length, 6);
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(slice[j], t.xdata[1][e.ecofix[j]]) << c << " " << j;
+  }
+  // A second writing pass of the same values gives the same text.
+  job.pde.mesh = t.mesh.get();
+  EXPECT_EQ(job.write("n.xfr", true), text);
+}
+
+// Damaged files: every one gives a reading message, never a crash or a huge allocation.
+TEST(TransferRead, DamagedFilesAreRefused) {
+  Square job(2, 2);
+  const std::string good = job.write("d.xfr", true);
+  std::vector<std::string> damaged;
+  for (size_t cut = 30; cut < good.size() - 12; cut += 37) damaged.push_back(good.substr(0, cut));
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+  };
+  damaged.push_back(replaced(" 4 NODES", " 2147483647 NODES"));
+  damaged.push_back(replaced(" 2 CELLS", " 2147483647 CELLS"));
+  damaged.push_back(replaced(" 9 MESHDOF", " 2147483647 MESHDOF"));
+  damaged.push_back(replaced(" 2 MATERIALS", " 2147483647 MATERIALS"));
+  damaged.push_back(replaced(" 1 BORDERS", " 2147483647 BORDERS"));
+  damaged.push_back(replaced(" 2 DIMENSIONS", " 7 DIMENSIONS"));
+  damaged.push_back(replaced(" 5 BASIS tri6", " 5 BASIS tri3"));
+  damaged.push_back(replaced("\n 1 0 1 2 4", "\n 1 0 1 9 4"));    // node link out of range
+  damaged.push_back(replaced("\n 1 0 1 2 4", "\n 1 0 0 2 4"));    // zero node link
+  damaged.push_back(replaced(" COEFFICIENTS 2", " COEFFICIENTS 7"));  // material out of range
+  damaged.push_back(replaced("\n 2 0 1 4 3", "\n 3 0 1 4 3"));    // cell misnumbered
+  damaged.push_back(replaced(" 4 BSCALE 1", " 4 BSCALE 2"));
+  // Flipped bytes at fixed pseudo-random places.
+  uint32_t seed = 12345;
+  for (int k = 0; k < 60; ++k) {
+    std::string s = good;
+    seed = seed * 1103515245u + 12345u;
+    const size_t at = 40 + (seed >> 8) % (s.size() - 60);
+    s[at] = static_cast<char>(s[at] ^ (1 << ((seed >> 4) % 7)));
+    damaged.push_back(s);
+  }
+  int refused = 0;
+  for (const std::string& text : damaged) {
+    Transfer t(&job.pde);
+    const std::string result = read(text, t);
+    if (result.empty()) continue;  // a flip inside a number can still leave a valid file
+    ++refused;
+    if (result != "header") {
+      EXPECT_EQ(result.rfind("Invalid Transfer File\n 'test.xfr':\n ", 0), 0u) << result;
+    }
+  }
+  EXPECT_GE(refused, static_cast<int>(damaged.size()) - 60);
+}
+
+}  // namespace
