@@ -40,12 +40,14 @@ void region_switches(const PDEData& p, int region, uint8_t out[5]) {
 void reconnection_switches(PDEData* p) {
   p->any_insert = p->any_purge = p->any_split = p->any_swap = 0;
   const int n = p->region_count;
-  LVector* vectors[6] = {&p->splitlegs, &p->swaplegs, &p->insertnodes, &p->purgenodes,
-                         &p->recenternodes, &p->anyreconnect};
+  LVector* vectors[5] = {&p->splitlegs, &p->swaplegs, &p->insertnodes, &p->purgenodes,
+                         &p->recenternodes};
   for (LVector* v : vectors) {
     v->resize(n, 0);
     for (int i = 1; i <= n; ++i) (*v)[i] = 0;
   }
+  p->anyreconnect.resize(n, 0);
+  for (int i = 1; i <= n; ++i) p->anyreconnect[i] = 0;
   if (!p->reconnect) return;
   uint8_t* flags[5] = {&p->any_split, &p->any_swap, &p->any_insert, &p->any_purge, &p->any_recenter};
   for (int i = 1; i <= n; ++i) {

@@ -506,7 +506,7 @@ public:
   // The run stage's settings (with `all_active`): the reconnection operations some region
   // asks for and, per region, its five switches and their OR.
   uint8_t any_split = 0, any_swap = 0, any_insert = 0, any_purge = 0, any_recenter = 0;
-  LVector splitlegs, swaplegs, insertnodes, purgenodes, recenternodes, anyreconnect;
+  LVector splitlegs, swaplegs, insertnodes, purgenodes, recenternodes;  // and `anyreconnect`
   // The error estimate: 0 unset, 1 LINEAR_ERROR, 2 CURVATURE_ERROR.
   enum : int { error_unset = 0, linear_error = 1, curvature_error = 2 };
   int32_t error_kind = error_unset;

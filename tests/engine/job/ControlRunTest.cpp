@@ -68,12 +68,13 @@ TEST(ControlRun, WithoutReconnectTheRegionVectorsAreSizedAndZero) {
   ASSERT_EQ(t.message, "");
   EXPECT_NE(run_stage(t), "");
   const PDEData& p = t.p();
-  for (const LVector* v : {&p.splitlegs, &p.swaplegs, &p.insertnodes, &p.purgenodes,
-                           &p.recenternodes, &p.anyreconnect}) {
+  for (const LVector* v : {&p.splitlegs, &p.swaplegs, &p.insertnodes, &p.purgenodes, &p.recenternodes}) {
     ASSERT_EQ(v->length, 2);
     EXPECT_EQ((*v)[1], 0);
     EXPECT_EQ((*v)[2], 0);
   }
+  ASSERT_EQ(p.anyreconnect.length, 2);
+  EXPECT_EQ(p.anyreconnect[1] + p.anyreconnect[2], 0);
   EXPECT_EQ(p.any_split + p.any_swap + p.any_insert + p.any_purge, 0);
   EXPECT_EQ(p.error_kind, PDEData::linear_error) << "order 2";
   EXPECT_EQ(p.working_order, 2);
