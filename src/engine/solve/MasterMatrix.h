@@ -141,6 +141,11 @@ public:
   // The row of (v, c) becomes the single diagonal entry x; character 2 must be 'M' or '*'.
   void clear_row(const char* selector, int c, int v, double x);
   void load_rhs(const char* selector, const LVector& L, const DVector& x, int v);
+  // The same cell-vector load into a worker's own right side (as long as RHS), without the
+  // lock; the worker adds it to RHS once with combine_partial_rhs. A loop over many cells on
+  // many threads takes the lock once per worker instead of once per cell.
+  void add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) const;
+  void combine_partial_rhs(const DVector& part);
   void load_rhs(const char* selector, int a, int c, double x);
   // The clear form: one right-side entry becomes 0.
   void load_rhs(const char* selector, int a, int c);

@@ -220,18 +220,28 @@ void MasterMatrix::clear_row(const char* selector, int c, int v, double x) {
 
 void MasterMatrix::load_rhs(const char* selector, const LVector& L, const DVector& x, int v) {
   TRACE_ROUTINE("MasterMatrix::load_rhs");
+  Locker hold(lock, trace_name, trace_record->index);
+  add_rhs(selector, L, x, v, RHS);
+}
+
+void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) const {
   require_selector(selector);
   if (x.length < L.length) length_error(x.length, L.length, "MasterMatrix::load_rhs");
   const char rows = selector[0];
   const double s = sign_at(selector, 1);
-  Locker hold(lock, trace_name, trace_record->index);
   const LVector& map = VCRowmap[check_variable(v)];
   for (int i = 1; i <= L.length; ++i) {
     if (x[i] == 0) continue;
     const int r = map_at(map, L[i]);
     if (r <= 0) continue;
-    if (r <= nI ? rows_interior(rows) : rows_boundary(rows)) RHS[r] += s * x[i];
+    if (r <= nI ? rows_interior(rows) : rows_boundary(rows)) target[r] += s * x[i];
   }
+}
+
+void MasterMatrix::combine_partial_rhs(const DVector& part) {
+  TRACE_ROUTINE("MasterMatrix::combine_partial_rhs");
+  Locker hold(lock, trace_name, trace_record->index);
+  for (int r = 1; r <= RHS.length && r <= part.length; ++r) RHS[r] += part[r];
 }
 
 namespace {

@@ -41,8 +41,9 @@ private:
 
 const Tree* at_region(const treeVECTOR& forms, int r) { return r >= 1 && r <= forms.length ? forms[r] : nullptr; }
 
-// The cell's terms of every field equation active in its region.
-void cell_terms(PDEData& p, MasterMatrix& T, Evaluator& E, int cell, DVector& cr, DVector& cvg) {
+// The cell's terms of every field equation active in its region, added to the worker's own
+// right side.
+void cell_terms(PDEData& p, const MasterMatrix& T, Evaluator& E, int cell, DVector& cr, DVector& cvg, DVector& part) {
   CompMesh& M = *p.mesh;
   M.load_element(*E.cell, cell);
   E.load_slices();
@@ -65,7 +66,7 @@ void cell_terms(PDEData& p, MasterMatrix& T, Evaluator& E, int cell, DVector& cr
       E.vol_galerkin(cvg, at_region(e.time_form, R));
       cr.sub(cvg);
     }
-    T.load_rhs("I+", E.cell->ecofix, cr, v);
+    T.add_rhs("I+", E.cell->ecofix, cr, v, part);
   }
 }
 }  // namespace
@@ -82,6 +83,10 @@ void Residual::partial_residual(ResidualContext& k, int first, int last, int, Th
   EvaluatorLease E1(M, k.set, index, k.time);
   EvaluatorLease E2(M, k.set, index, k.time);
   DVector cr("cr", index), cvg("cvg", index);
+  // The worker's share of RHS, added to it under the lock once the range is done.
+  DVector part("part", index);
+  part.resize(T.RHS.length, T.RHS.length);
+  part.fill(0.0);
   std::atomic<int32_t>& word = *p.interrupt_source;
   const int P = p.progress_mask + 1;
   int counted = 0;
@@ -93,7 +98,7 @@ void Residual::partial_residual(ResidualContext& k, int first, int last, int, Th
       }
       if (M.cellflags[i] & CellFlag::LIVE) {
         try {
-          cell_terms(p, T, *E1, i, cr, cvg);
+          cell_terms(p, T, *E1, i, cr, cvg, part);
         } catch (const RTException& error) {
           {
             Locker hold(k.report_lock, trace_name, index);
@@ -111,6 +116,7 @@ void Residual::partial_residual(ResidualContext& k, int first, int last, int, Th
       }
     }
   });
+  T.combine_partial_rhs(part);
   k.progress += counted + (last - first + 1) % P;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/RTException.h"
 #include "eval/CellElement.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
@@ -206,6 +207,26 @@ TEST(CompRefineTest, EmptyMeshAndTimingLines) {
   EXPECT_NE(text.find("Timing: Merge ms="), std::string::npos);
   EXPECT_NE(text.find("Timing: Split ms="), std::string::npos);
   EXPECT_NE(text.find("Timing: Refine ms="), std::string::npos);
+}
+
+TEST(CompRefineTest, AHaltDuringRefineLeavesAConsistentMesh) {
+  NumberedSquare s(16, 2);  // 512 cells: the split pass polls after its first cell
+  CompMesh& m = s.mesh;
+  represent(s, quadratic);
+  m.measure.fill(2.0);
+  s.pde.interrupt_word = 4;
+  bool raised = false;
+  try {
+    m.refine(100000, false, 1.0, 0.0);
+  } catch (const RTException&) {
+    raised = true;
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_GT(m.ncells, 512);
+  EXPECT_LT(m.ncells, 1024);
+  EXPECT_EQ(m.check_mesh("HALT", 0x13f, 0), "");
+  expect_conforming(m);
+  EXPECT_LT(field_error(s, quadratic), 1e-12);
 }
 
 TEST(CompRefineTest, CountRefineCells) {

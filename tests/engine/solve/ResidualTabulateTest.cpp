@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "domain/Domain.h"
 #include "domain/Edge.h"
+#include "domain/Joint.h"
+#include "domain/PairList.h"
+#include "domain/Periodic.h"
 #include <algorithm>
 
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "solve/BCTabulation.h"
+#include "solve/Loading.h"
 #include "solve/Residual.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
@@ -205,5 +210,76 @@ TEST(ResidualTabulate, EquationSigns) {
     EXPECT_EQ(raised([&] { Residual::equation_signs(s.problem, E); }), "");
     Evaluator::release_evaluator(&E);
     EXPECT_EQ(s.problem.equations[1]->sign, c.sign) << c.equation;
+  }
+}
+
+TEST(ResidualTabulate, PeriodicPairsTieTheSolutionAndFoldTheRows) {
+  // The right edge is the image of the left one (x + 1): its sides are listed, its coefficients
+  // paired with the left ones, the solution tied by the map's factor, and the residual rows of
+  // the left coefficients folded into the right ones.
+  for (double f : {1.0, -1.0}) {
+    PoissonScript s("VARIABLES u\nEQUATIONS div(grad(u)) = 1\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) "
+                    "NATURAL(u)=0 LINE TO (1,1) VALUE(u)=0 LINE TO (0,1) NATURAL(u)=0 LINE TO CLOSE\nEND",
+                    3, 2);
+    ASSERT_EQ(s.error, "");
+    Domain& d = *s.problem.domain;
+    CompMesh& M = *s.mesh;
+    Periodic& map = d.maps.emplace_back();
+    map.warp_to.identity();
+    map.warp_to.translate(-1, 0, 0);
+    map.warp_from.identity();
+    map.warp_from.translate(1, 0, 0);
+    map.perwate.resize(1, 1);
+    map.perwate[1] = f;
+    int right = 0;
+    for (int e = 1; e <= d.edges->count; ++e) {
+      const Edge& edge = (*d.edges)[e];
+      if ((*d.joints)[edge.start].position.x == 1 && (*d.joints)[edge.end].position.x == 1) right = e;
+    }
+    ASSERT_GT(right, 0);
+    (*d.edges)[right].pimage_map = 1;
+    const std::vector<int> image = sides_on(M, false, 1), master = sides_on(M, false, 0);
+    M.sideimage.resize(M.nsides, M.nsides);
+    M.sideimage.fill(0);
+    for (int a : image)
+      for (int b : master) {
+        int p = 0, q = 0, r = 0, t = 0;
+        M.side_endpoints(p, q, a);
+        M.side_endpoints(r, t, b);
+        const double ya = M.pos[p].y + M.pos[q].y, yb = M.pos[r].y + M.pos[t].y;
+        if (ya == yb) {
+          M.sideimage[a] = b;
+          M.sideimage[b] = a;
+        }
+      }
+    s.set_solution(1, [](double x, double y) { return 1 + x + y * y; });
+    DVector before;
+    before.copy(s.uset->nodal[1]);
+    Residual::tabulate_bcs(s.problem, false);
+    const BCTabulation& tb = *s.problem.bc_tables;
+    EXPECT_EQ(items(tb.pbcsides), image);
+    const PairList& pairs = map.coefficientpairs;
+    EXPECT_EQ(pairs.count, 4 + 3) << "the right edge's nodes and quadratic sides";
+    const DVector& u = s.uset->nodal[1];
+    for (int i = 1; i <= pairs.count; ++i) {
+      const int a = pairs.key(i), b = pairs.value(i);
+      const bool node = (M.ucofflags[a] & 7) == 1;
+      if (node) {
+        EXPECT_EQ(M.pos[M.ucofindex[a]].x, 1);
+        EXPECT_EQ(M.pos[M.ucofindex[b]].x, 0);
+        EXPECT_EQ(M.pos[M.ucofindex[a]].y, M.pos[M.ucofindex[b]].y);
+      }
+      EXPECT_DOUBLE_EQ(u[a], (before[b] * f + before[a]) / 2) << i;
+      EXPECT_DOUBLE_EQ(u[b], u[a] * f) << i;
+    }
+    Loading::map_active_coefficients(s.problem);
+    Loading::map_master(s.problem);
+    ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "");
+    for (int i = 1; i <= pairs.count; ++i) {
+      const int ra = s.master.row_of(1, pairs.key(i)), rb = s.master.row_of(1, pairs.value(i));
+      if (ra <= s.master.nI && rb <= s.master.nI) {
+        EXPECT_EQ(s.master.RHS[rb], 0) << i;
+      }
+    }
   }
 }
