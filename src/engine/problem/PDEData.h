@@ -39,6 +39,7 @@ class PDEData;
 // What the problem record owns, for headers that hold pointers or references to them.
 class Formulas;       // the analysed equations, boundary conditions and plot expressions
 class Metric;         // the coordinate metric of the problem's coordinate system
+class ServiceThreadVector;  // the job's worker team
 struct SolverStrategy; // the iterative solver's choices and limits
 class Domain;         // the problem domain (regions, boundaries, layers)
 class PDESymTable;    // the script's symbol table
@@ -423,6 +424,7 @@ public:
   void status_times(int row, uint8_t locked);
   BFile* plot_stream = nullptr;    // the job's plot record stream (owned by the job thread)
   CompMesh* mesh = nullptr;        // the computational mesh, not owned here
+  ServiceThreadVector* team = nullptr;  // the job's worker team while it runs, not owned here
 
   // Polls the interrupt word: a pause (1) waits in 200 ms steps while it lasts; a stop test
   // (2), also one that ends a pause, resets the word to 0 and raises "TEST_STOP INTERRUPT"
