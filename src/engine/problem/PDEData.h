@@ -259,6 +259,9 @@ public:
   // order of the stage, and whether some variable was held below the order it asked for.
   LVector vorder, vbasisid;
   int32_t working_order = 1;
+  // The geometric order of the cells (1 straight, 2 curved); 0 takes the working order below 3,
+  // else 2.
+  int32_t geometric_order = 0;
   uint8_t order_reduced = 0;
   std::vector<std::vector<uint8_t>> varactive;
   uint8_t activity(int variable, int region) const {
@@ -363,6 +366,14 @@ public:
   // queries; the border boxes are bypassed when DOFULLBORDER is on.
   double GROW2D = 0.25, GROW3D = 0.25;
   uint8_t DOFULLBORDER = 0;
+  // The TRANSFERMESH file's data (its mesh must be used) and the auto-read initial-mesh file
+  // (used when it fits the domain, AUTOMESH on); null when none. Set when a mesh was taken
+  // over from either.
+  const Transfer* transfer_mesh = nullptr;
+  const Transfer* auto_mesh = nullptr;
+  uint8_t mesh_imported = 0;
+  // The job was started to stop for inspection after its stages (0: a normal run).
+  uint8_t run_mode = 0;
   // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
   // evaluated at the point; where is the script position that errors about it name.
   struct MeshControl {
@@ -492,15 +503,11 @@ public:
   // eigenvectors "eigu" (sets 1 .. working_subspace).
   std::unique_ptr<SolutionSet, StageRelease> uset, usetn, usetm, usetl;
   std::unique_ptr<SolutionSetList, StageRelease> eigu;
-  // The mesh a TRANSFERMESH file supplies for this problem and solution values a TRANSFER
-  // read; null when none. `mesh_imported`: the mesher took the mesh from a transfer file.
-  const Transfer* transfer_mesh = nullptr;
+  // Solution values a TRANSFER read (null when none); the transfer mesh is `transfer_mesh`.
   const Transfer* transfer_values = nullptr;
-  uint8_t mesh_imported = 0;
   uint8_t reconnect = 0;   // RECONNECT clauses were given; copied into the mesh
   int32_t param_count = 0;        // parameter definitions of the formulas
   int32_t working_gridlimit = 0;  // the grid limit of the current stage
-  int32_t geometric_order = 1;    // 2 when cells follow curved boundaries
   // Side-panel widgets: 1 progress, 2 convergence, 4 nodes and cells, 8 error, 16 time step.
   int32_t status_bits = 0;
   int32_t var_global_count = 0, class_count = 0, kval_count = 0;
