@@ -147,12 +147,12 @@ TEST(ControlGrid, AFailingMesherIsLoggedAndEndsTheAutomaticTransfer) {
   ASSERT_EQ(t.message, "");
   PDEData& p = t.p();
   p.AUTOTRANSFER = 1;
+  p.dimension = 3;
   std::string log;
   const std::string error = raised([&] { Control::do_gridgen(&p); }, &log);
-  EXPECT_EQ(error, "Error: The 2D mesh driver (grid2d) is not built in this version.\n");
+  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.\n");
   EXPECT_NE(log.find("do_gridgen Catches RTException (1,"), std::string::npos) << log;
   EXPECT_EQ(p.AUTOTRANSFER, 0);
-  EXPECT_EQ(p.domain->nmaterials, 1) << "the domain was built before meshing";
 }
 
 TEST(ControlGrid, ADimensionOutsideOneToThreeIsRefused) {

@@ -16,6 +16,7 @@
 #include "base/BString.h"
 #include "job/JobState.h"
 #include "job/PDEThread.h"
+#include "mesh/CompMesh.h"
 #include "plot/Plot.h"
 #include "plot/PlotList.h"
 #include "support/JobRun.h"
@@ -260,9 +261,14 @@ TEST_F(ControlStageEndTest, APoissonJobRunsThroughTheRealStagesUntilOneIsMissing
                                 "PLOTS CONTOUR(u)\nEND\n"));
   const std::string text = log();
   EXPECT_NE(text.find("\nSTART "), std::string::npos) << text;
-  EXPECT_NE(text.find("***** Error: The 2D mesh driver (grid2d) is not built in this version."),
-            std::string::npos)
-      << text;
+  const size_t meshed = text.find("Mesh Generation Complete\n");
+  const size_t dumped = text.find("Mesh dump written to " + dir.file("job_initialmesh.xfr") + "\n");
+  const size_t stopped = text.find("***** Error: The initial values (initial_val) are not built in this version.");
+  ASSERT_NE(meshed, std::string::npos) << text;
+  EXPECT_LT(meshed, dumped) << text;
+  EXPECT_NE(stopped, std::string::npos) << text;
+  EXPECT_LT(dumped, stopped);
+  EXPECT_GT(thread->problem->mesh->ncells, 0);
   EXPECT_EQ(thread->outcome.load(), 1) << "a run error, not a normal end";
   EXPECT_EQ(thread->problem->AUTOTRANSFER, 0);
   EXPECT_EQ(read_file(dir.file("job.pg8")), "") << "the plot file is named when it is closed";
