@@ -18,6 +18,7 @@
 #include "script/PDEPlotQualifiers.h"
 #include "script/PDEPointActions.h"
 #include "script/PDERegionActions.h"
+#include "script/PDERepeatActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
@@ -87,6 +88,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEListActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPlotActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
   return table;
 }
 

@@ -62,6 +62,8 @@ public:
   // ---- Services of the semantic actions.
   // Enters a name the lexer delivered undeclared into the current scope (adopting it).
   void declare(IDRecord* record);
+  // The scope position new names enter: the innermost one that is not a REPEAT loop's.
+  int declaring_scope();
   // Declares the record as the next variable (a Global in GLOBAL VARIABLES) and returns its
   // number.
   int newvar(IDRecord* record);
