@@ -93,10 +93,10 @@ TEST(PDERepeatActions, BrokenLoopsAreReportedAtTheirItem) {
       {path_script("REPEAT i = 1 TO k", "DEFINITIONS k = x\n"),
        "Line 5 Col 17: A Constant value is required"},
       {"VARIABLES u\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) ENDREPEAT TO CLOSE\nEND",
-       "Line 3 Col 36: ENDREPEAT has no matching REPEAT"},
+       "Line 3 Col 35: ENDREPEAT has no matching REPEAT"},
       {"VARIABLES u\nDEFINITIONS\nREPEAT i = 1 TO 2 k = i ENDREPEAT\nBOUNDARIES\n"
        "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO CLOSE\nEND",
-       "Line 3 Col 20: Name has already been defined"},
+       "Line 3 Col 19: Name has already been defined"},
       {"VARIABLES u\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO CLOSE\n"
        "PLOTS\n  REPEAT i = 1 TO 2\n  CONTOUR(u)\nEND",
        "Line 5 Col 3: Unclosed REPEAT loop"},
