@@ -108,7 +108,7 @@ public:
   // x = (b, -b, b, ...) when a = 0, until successive quotients agree to c relative, at most
   // 101 passes. Returns the last quotient, 0 when degenerate; converged (when given) tells
   // whether the tolerance was met.
-  double DominantEigenvalue(DVector& x, DVector& y, RANTABLE& random, double a, double b,
+  double power_eigenvalue(DVector& x, DVector& y, RANTABLE& random, double a, double b,
                             double c, bool* converged = nullptr) const;
 
   // ---- Symmetric eigen routines (DMatrixEigen.cpp).

@@ -345,9 +345,9 @@ int DMatrix::Solve4(const DVector& b, DVector& x) const {
   return 1;
 }
 
-double DMatrix::DominantEigenvalue(DVector& x, DVector& y, RANTABLE& random, double a, double b,
+double DMatrix::power_eigenvalue(DVector& x, DVector& y, RANTABLE& random, double a, double b,
                                    double c, bool* converged) const {
-  TRACE_ROUTINE("DMatrix::DominantEigenvalue");
+  TRACE_ROUTINE("DMatrix::power_eigenvalue");
   constexpr int max_passes = 101;
   constexpr double degenerate = 1e-300;
   if (converged) *converged = false;

@@ -449,7 +449,10 @@ void Transfer::read_coefficients(int count) {
   const int k = read_index(1, std::max(materials, 1), "Material");
   token->skip_line();
   checked_count(count, 2 * (1 + nvars), "COEFFICIENTS");
-  if (didcof_.empty()) didcof_.assign(static_cast<size_t>(meshdof) + 1, 0);
+  if (didcof_.empty()) {
+    didcof_.assign(static_cast<size_t>(meshdof) + 1, 0);
+    dup_of_.assign(static_cast<size_t>(meshdof) + 1, 0);
+  }
   std::vector<double> values(static_cast<size_t>(nvars) + 1, 0.0);
   for (int i = 1; i <= count; ++i) {
     const int l = read_index(1, meshdof, "Coefficient");
@@ -463,19 +466,19 @@ void Transfer::read_coefficients(int count) {
     } else if (first != k) {
       // A coefficient on a material interface: one table per duplicate, a row per material;
       // the first material's row holds the values it supplied.
-      int d = 0;
-      for (int j = 1; j <= duplist.length && !d; ++j)
-        if (duplist[j] == l) d = j;
+      int& d = dup_of_[static_cast<size_t>(l)];
       if (!d) {
         d = duplist.push(l);
-        xdupdata.emplace_back(static_cast<size_t>(materials) + 1);
-        std::vector<double>& row = xdupdata.back()[static_cast<size_t>(first)];
-        row.assign(static_cast<size_t>(nvars) + 1, 0.0);
+        std::vector<double> row(static_cast<size_t>(nvars) + 1, 0.0);
         for (int v = 1; v <= nvars; ++v)
           if (isfieldvar[v]) row[static_cast<size_t>(v)] = xdata[v][l];
+        xdupdata.emplace_back();
+        xdupdata.back().emplace_back(first, std::move(row));
       }
-      std::vector<double>& row = xdupdata[static_cast<size_t>(d - 1)][static_cast<size_t>(k)];
-      row.assign(values.begin(), values.end());
+      auto& rows = xdupdata[static_cast<size_t>(d - 1)];
+      auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == k; });
+      if (at == rows.end()) at = rows.emplace(rows.end(), k, std::vector<double>());
+      at->second.assign(values.begin(), values.end());
     }
     token->skip_line();
   }
@@ -622,11 +625,10 @@ void Transfer::element_values(DVector& out, const CellElement& e, int v, int c) 
     double value = 0;
     if (l >= 1 && l <= M.meshdof) {
       value = v >= 1 && v <= xdata.length && l <= xdata[v].length ? xdata[v][l] : 0;
-      if ((M.ucofflags[l] & 0x1000) && M.ucofindex[l] >= 1) {
-        const auto& table = xdupdata[static_cast<size_t>(M.ucofindex[l] - 1)];
-        if (material >= 1 && static_cast<size_t>(material) < table.size() &&
-            static_cast<size_t>(v) < table[static_cast<size_t>(material)].size())
-          value = table[static_cast<size_t>(material)][static_cast<size_t>(v)];
+      if ((M.ucofflags[l] & 0x1000) && M.ucofindex[l] >= 1 &&
+          static_cast<size_t>(M.ucofindex[l]) <= xdupdata.size()) {
+        for (const auto& row : xdupdata[static_cast<size_t>(M.ucofindex[l] - 1)])
+          if (row.first == material && static_cast<size_t>(v) < row.second.size()) value = row.second[static_cast<size_t>(v)];
       }
     }
     out[j] = value;

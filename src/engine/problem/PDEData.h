@@ -292,6 +292,12 @@ public:
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 
+  // ---- The Jacobian assembly's own state (solve/Coupling.h). Per variable: the diagonal
+  // element blocks whose dominant-eigenvalue estimate was positive (pose) or not (nege) in the
+  // last assembly, which give bige its sign.
+  LVector pose, nege;
+  std::atomic<uint8_t> motion_assembled{0};  // a mesh-motion Jacobian block was formed
+
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.
   std::unique_ptr<PlotList, PlotListRelease> plot_list;

@@ -93,9 +93,10 @@ public:
   std::vector<std::pair<double, double>> edge_centres, edge_rotations;
   LVector xflags;
   // Coefficients on material interfaces: their numbers in the order met, and per duplicate
-  // (by its index) per material per variable the value.
+  // (by its index) the (material, values by variable) rows of the materials that listed it;
+  // only the materials met are held, so a large material count costs nothing.
   LVector duplist;
-  std::vector<std::vector<std::vector<double>>> xdupdata;
+  std::vector<std::vector<std::pair<int, std::vector<double>>>> xdupdata;
   DVector meshcontrols;
   std::vector<std::vector<int>> mctags;
   double mesh_control_scale = 0;
@@ -115,6 +116,7 @@ private:
   void number_coefficients();
   std::vector<int> file_cofs_[5];  // by entity kind (1 node .. 4 cell), slot-major per entity
   std::vector<int> didcof_;        // per coefficient, the material that supplied it first
+  std::vector<int> dup_of_;        // per coefficient, its duplicate index (0 none)
   bool side_refs_ = false, side_images_ = false, leg_refs_ = false;
   std::set<std::pair<int, int>> varies_;
 };

@@ -18,22 +18,21 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
+#include "solve/BoundaryWalk.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
 #include "symbolic/Formulas.h"
+
+using boundary_walk::load_cell;
+using boundary_walk::local_leg_last;
+using boundary_walk::local_side_last;
+using boundary_walk::takes_part;
 
 namespace {
 constexpr const char* sidenbc_failure = "SIDENBC_RESIDUAL: %s\nEVALUATING";
 constexpr const char* sidevbc_failure = "SIDEVBC_RESIDUAL: %s\nEVALUATING";
 constexpr const char* legnbc_failure = "LEGNBC_RESIDUAL: %s\nEVALUATING";
 constexpr const char* legvbc_failure = "LEGVBC_RESIDUAL: %s\nEVALUATING";
-
-// Whether variable v takes part in the current equation set's boundary terms in region R.
-bool takes_part(const PDEData& p, int v, int R) {
-  const int eq = p.group_equation(v);
-  if (eq == 0 || p.activity(v, R) != 1) return false;
-  return !(eq <= p.equations.count && p.equations[eq]->point_equation);
-}
 
 // The residual form of a condition for region R ("Look Up BC in Unlisted Region" raises).
 const Tree* residual_form(const BCEntry& entry, int R) {
@@ -42,26 +41,6 @@ const Tree* residual_form(const BCEntry& entry, int R) {
 }
 
 double bige_of(const BCTabulation& t, int v) { return v >= 1 && v <= t.bige.length ? t.bige[v] : 1.0; }
-
-int local_side_last(const CompMesh& M, int cell, int side) {
-  int k = 0;
-  for (int j = 1; j <= M.dim + 1; ++j)
-    if (M.sidix(cell, j) == side) k = j;
-  return k;
-}
-
-int local_leg_last(const CompMesh& M, int cell, int leg) {
-  int k = 0;
-  for (int j = 1; j <= 6; ++j)
-    if (M.legix(cell, j) == leg) k = j;
-  return k;
-}
-
-void load_cell(CompMesh& M, Evaluator& E, int cell) {
-  M.load_element(*E.cell, cell);
-  E.point = &E.cell->point;
-  E.load_slices();
-}
 
 // Runs body; an evaluation error is reported with the routine's text and passed on.
 template <class Body>

@@ -360,21 +360,21 @@ TEST(DMatrixSolve, LUSolveFailureTexts) {
   EXPECT_EQ(y.length, 0);
 }
 
-TEST(DMatrixSolve, DominantEigenvalue) {
+TEST(DMatrixSolve, power_eigenvalue) {
   RANTABLE random;
   random.seed(3);
   DVector x, y;
   bool converged = false;
-  EXPECT_NEAR(make(2, 2, {3, 0, 0, 1}).DominantEigenvalue(x, y, random, 0, 1, 0.001, &converged), 3,
+  EXPECT_NEAR(make(2, 2, {3, 0, 0, 1}).power_eigenvalue(x, y, random, 0, 1, 0.001, &converged), 3,
               0.01);
   EXPECT_TRUE(converged);
-  EXPECT_EQ(make(2, 2, {0, 0, 0, 0}).DominantEigenvalue(x, y, random, 0, 1, 0.001), 0);
+  EXPECT_EQ(make(2, 2, {0, 0, 0, 0}).power_eigenvalue(x, y, random, 0, 1, 0.001), 0);
   // A random start; symmetric matrix with eigenvalues -5, 2, 1.
   const DMatrix s = make(3, 3, {-5, 0, 0, 0, 2, 0, 0, 0, 1});
-  EXPECT_NEAR(s.DominantEigenvalue(x, y, random, 1, 0.5, 1e-10, &converged), -5, 1e-8);
+  EXPECT_NEAR(s.power_eigenvalue(x, y, random, 1, 0.5, 1e-10, &converged), -5, 1e-8);
   EXPECT_TRUE(converged);
   // Complex eigenvalues: the Rayleigh quotient keeps turning, and the pass limit ends it.
   const DMatrix r = make(2, 2, {2, -3, 3, 1});
-  r.DominantEigenvalue(x, y, random, 1, 0.5, 1e-12, &converged);
+  r.power_eigenvalue(x, y, random, 1, 0.5, 1e-12, &converged);
   EXPECT_FALSE(converged);
 }

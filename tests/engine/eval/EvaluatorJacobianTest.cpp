@@ -11,28 +11,13 @@
 
 #include "eval/BasisPointArray.h"
 #include "support/IntegrationBench.h"
+#include "support/JacobianForms.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 
 using namespace tb;
 
 namespace {
-
-Tree* weighted(Tree* integrand, int index, int dc1 = 0) {
-  Tree* n = un(treeop::integral, integrand);
-  n->index = index;
-  n->dc1 = static_cast<uint8_t>(dc1);
-  return n;
-}
-
-Tree* basis(int dc1 = 0) { return tagged(leaf(treeop::febasis), dc1); }
-
-// Sum over the axes of the integral of (basis derivative) against the test derivative.
-Tree* stiffness(int d) {
-  Tree* t = weighted(basis(1), 0, 1);
-  for (int a = 2; a <= d; ++a) t = add(t, weighted(basis(a), 0, a));
-  return t;
-}
 
 const std::vector<DPoint3> cells[4] = {{},
                                        {{0.5, 0, 0}, {2, 0, 0}},

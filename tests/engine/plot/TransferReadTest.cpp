@@ -4,6 +4,7 @@
 #include "problem/Transfer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -212,6 +213,24 @@ TEST(TransferRead, DamagedFilesAreRefused) {
     }
   }
   EXPECT_GE(refused, static_cast<int>(damaged.size()) - 60);
+}
+
+// An independent reader (the system's own python3, when there is one) recovers the counts of
+// the file and the nodal values of u = x^2 + y^2 from its coefficient block.
+TEST(TransferRead, IndependentReaderRecoversTheSolution) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+  Square job(1, 1);
+  job.write("p.xfr", true);
+  const std::string here = __FILE__;
+  const std::string script = here.substr(0, here.rfind("/engine/plot/")) + "/support/transfer_counts.py";
+  const std::string command = "/usr/bin/python3 " + script + " " + job.dir.file("p.xfr");
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char line[200] = {};
+  const bool got = fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  ASSERT_TRUE(got);
+  EXPECT_STREQ(line, "nodes=4 cells=2 meshdof=4 maxerr=0\n");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// The Jacobian assembly of the quadratic-triangle Poisson problem on the unit square (400 x 400
+// squares, two triangles each: 320,000 cells, about 640,000 unknowns) with 1, 4 and 8 service
+// workers. One iteration is one whole Coupling::build_matrix (cell loop, equation scales,
+// reduction and scaling). "ns_per_cell" is the wall time per cell; "speedup" the 1-worker
+// time of this run over this one (filled once the 1-worker case has run).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "solve/Coupling.h"
+#include "support/AssemblyBench.h"
+#include "support/JacobianForms.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr int grid = 400;
+double serial_seconds = 0;
+
+AssemblyBench& bench() {
+  static std::unique_ptr<AssemblyBench> b = [] {
+    auto made = std::make_unique<AssemblyBench>(2, grid, 2);
+    made->jacobian(1, 1, tb::stiffness(2));
+    return made;
+  }();
+  return *b;
+}
+
+void BM_BuildMatrix(benchmark::State& state) {
+  AssemblyBench& b = bench();
+  const int workers = static_cast<int>(state.range(0));
+  b.workers(workers);
+  double seconds = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    Coupling::build_matrix(b.p, b.S, 0);
+    seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
+    ++runs;
+  }
+  const double per_run = seconds / static_cast<double>(runs);
+  if (workers == 1) serial_seconds = per_run;
+  state.counters["ns_per_cell"] = 1e9 * per_run / b.mesh.ncells;
+  if (serial_seconds > 0) state.counters["speedup"] = serial_seconds / per_run;
+  state.counters["unknowns"] = b.M.nT;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuildMatrix)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,0 +1,159 @@
+// Element blocks of the Jacobian assembly: per live cell and equation of the set, the
+// Jacobian blocks against every unknown on the cell, handed to the master matrix (or to the
+// worker's block store with group loading), and the dominant-eigenvalue estimates of the
+// diagonal blocks that measure the equation scales.
+#include <cstdio>
+
+#include "base/TraceGuard.h"
+#include "eval/CellElement.h"
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "problem/EquationList.h"
+#include "problem/PDEData.h"
+#include "solve/Coupling.h"
+#include "solve/CouplingLookups.h"
+#include "solve/ElementBlocks.h"
+#include "solve/MasterMatrix.h"
+
+using coupling_lookups::equation_sign;
+using coupling_lookups::field_count;
+using coupling_lookups::is_global;
+using coupling_lookups::position_of;
+using coupling_lookups::tree_at;
+
+void Coupling::field_matrix(PDEData& p, int c, int v, int e, Evaluator& E1, ElementBlocks& W) {
+  TRACE_ROUTINE("Coupling::field_matrix");
+  const int r = E1.cell->region;
+  if (!p.activity(v, r)) return;
+  const Equation* E = p.equations[e];
+  if (!E) return;
+  if (E->point_equation) {
+    if (FILE* f = trace_record->debug_file) fprintf(f, "SKIPPING POINT EQUATION %d VARIABLE %d\n", e, v);
+    return;
+  }
+  (void)c;
+  W.context = E->definition;
+  if (E->upwind && r <= E->upwind_convection.length) {
+    const Tree* D = r <= E->upwind_diffusion.length ? E->upwind_diffusion[r] : nullptr;
+    W.tree = E->upwind_convection[r];
+    E1.upwind_weights(D, E->upwind_convection[r], E->time_dependent != 0, equation_sign(*E));
+  }
+  const NVector& vars = p.group_variables;
+  const int neq = vars.length;
+  const int l = position_of(p, v);
+  const bool group = p.settings.GROUPLOAD != 0;
+  MasterMatrix& M = *p.master;
+  for (int i = 1; i <= neq; ++i) {
+    const int u = vars[i];
+    if (is_global(p, u) || !p.activity(u, r)) continue;
+    const Tree* J = tree_at(E->volume_jacobian, r, u);
+    const Tree* T = E->time_dependent ? tree_at(E->time_jacobian_by_region, r, u) : nullptr;
+    if (T) {
+      W.tree = T;
+      E1.vol_jacobian(W.time_block, T);
+      if (J) {
+        W.tree = J;
+        E1.vol_jacobian(W.jm, J);
+        W.jm.Add(W.time_block);
+      } else {
+        W.jm.Copy(W.time_block);
+      }
+    } else {
+      if (!J) continue;
+      W.tree = J;
+      E1.vol_jacobian(W.jm, J);
+    }
+    W.tree = nullptr;
+    if (group)
+      W.add_block(l, i, W.jm);
+    else
+      M.load_submatrix("IM", E1.cell->ecofix, W.jm, v, u);
+    if (u == v) {
+      const double lambda = W.jm.power_eigenvalue(W.power_x, W.power_y, W.random, 0, 1, 0.001);
+      W.lbige[v] += lambda * lambda;
+      if (lambda > 0)
+        W.lpose[v] += 1;
+      else
+        W.lnege[v] += 1;
+    }
+  }
+  W.context = nullptr;
+}
+
+void Coupling::global_matrix(PDEData& p, int c, int gv, int e, Evaluator& E1, ElementBlocks& W) {
+  TRACE_ROUTINE("Coupling::global_matrix");
+  (void)c;
+  const Equation* G = p.equations[e];
+  if (!G) return;
+  const int g = gv - field_count(p);
+  const int r = E1.cell->region;
+  const NVector& vars = p.group_variables;
+  const NVector& eqs = p.group_equations;
+  const LVector& L = E1.cell->ecofix;
+  MasterMatrix& M = *p.master;
+  for (int i = 1; i <= vars.length; ++i) {
+    const int b = vars[i];
+    if (is_global(p, b) || !p.activity(b, r)) continue;
+    // The global's row against the cell's coefficients of b.
+    if (const Tree* J = tree_at(G->volume_jacobian, r, b)) {
+      W.context = G->definition;
+      W.tree = J;
+      E1.global_field_jacobian(W.cv, J, &G->flag_vregions);
+      W.tree = nullptr;
+      if (W.cv.length == L.length) M.load_subvector("GM", L, W.cv, g, b);
+    }
+    // b's rows at the cell's coefficients against the global's column.
+    const Equation* B = i <= eqs.length ? p.equations[eqs[i]] : nullptr;
+    if (!B) continue;
+    if (const Tree* J = tree_at(B->volume_jacobian, r, gv)) {
+      W.context = B->definition;
+      W.tree = J;
+      E1.field_global_jacobian(W.field_global, J);
+      W.tree = nullptr;
+      const int nn = W.field_global.I;
+      if (W.cv.length != nn) W.cv.resize(nn, 0);
+      for (int k = 1; k <= nn; ++k) W.cv[k] = W.field_global(k, 1);
+      M.load_subvector("IG", L, W.cv, b, g);
+    }
+  }
+  W.context = nullptr;
+}
+
+void Coupling::flush_blocks(PDEData& p, Evaluator& E1, ElementBlocks& W) {
+  TRACE_ROUTINE("Coupling::flush_blocks");
+  MasterMatrix& M = *p.master;
+  const NVector& vars = p.group_variables;
+  const int neq = W.blocks;
+  Locker hold(M.lock, "Partial_Matrix", W.thread);
+  DMatrix view;
+  for (int i = 1; i <= neq; ++i)
+    for (int j = 1; j <= neq; ++j) {
+      if (W.empty(i, j) != 0) continue;
+      W.block_view(view, i, j);
+      M.add_submatrix("IM", E1.cell->ecofix, view, vars[i], vars[j]);
+      view.ClearView();
+    }
+}
+
+void Coupling::constraint_rows(PDEData& p, Evaluator& E1, ElementBlocks& W) {
+  TRACE_ROUTINE("Coupling::constraint_rows");
+  const int r = E1.cell->region;
+  const NVector& vars = p.group_variables;
+  MasterMatrix& M = *p.master;
+  for (int k = 1; k <= static_cast<int>(p.constraints.size()); ++k) {
+    const Equation* C = p.equations[p.constraints[k - 1]];
+    if (!C) continue;
+    for (int j = 1; j <= vars.length; ++j) {
+      const int v = vars[j];
+      if (!p.activity(v, r)) continue;
+      const Tree* J = tree_at(C->volume_jacobian, r, v);
+      if (!J) continue;
+      W.context = C->definition;
+      W.tree = J;
+      E1.global_field_jacobian(W.cv, J, &C->flag_vregions);
+      W.tree = nullptr;
+      if (W.cv.length == E1.cell->ecofix.length) M.load_subvector("KM", E1.cell->ecofix, W.cv, k, v);
+    }
+  }
+  W.context = nullptr;
+}

@@ -1,0 +1,160 @@
+// The Jacobian assembly driver on the job thread: bring the items and ranges up to date,
+// clear the master matrix, run the cell loop on the service threads, finish the equation
+// scales, add the terms that are not cell integrals, reduce and scale.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/GlobalData.h"
+#include "base/Mutex.h"
+#include "base/Platform.h"
+#include "base/RTException.h"
+#include "base/ServiceThreadVector.h"
+#include "base/TraceGuard.h"
+#include "domain/Domain.h"
+#include "eval/BorrowedEvaluator.h"
+#include "eval/Fit.h"
+#include "mesh/CompMesh.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "solve/Coupling.h"
+#include "solve/CouplingLookups.h"
+#include "solve/MasterMatrix.h"
+#include "solve/Measure.h"
+#include "solve/BCTabulation.h"
+#include "solve/Residual.h"
+
+using coupling_lookups::selected_flag;
+using coupling_lookups::timing_on;
+
+namespace {
+
+void timing_line(const PDEData& p, ThreadRecord* record, const char* format, uint32_t start) {
+  if (!timing_on(p) || !record || !record->debug_file) return;
+  fprintf(record->debug_file, format, static_cast<int>(GlobalData::elapsed_ms(start)));
+}
+
+// Sizes a per-variable vector to n (contents kept) and clears it.
+template <class Vector, class Value>
+void clear_sized(Vector& v, int n, Value zero) {
+  if (v.length != n) v.resize(n, 0);
+  v.fill(zero);
+}
+
+// The cell loop on the service threads; an evaluation error of a worker becomes an error at
+// the failing expression's script line.
+void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
+  Mutex lock;
+  MatrixTask task;
+  task.problem = &p;
+  task.slot = E1.problem;
+  task.solution = &S;
+  task.lock = &lock;
+  task.time = t;
+  try {
+    ServiceThreadVector::run(p.service_team, Coupling::matrixthread, &task, p.mesh->ncells, "matrixthread");
+    p.tick();
+  } catch (const RTException& error) {
+    if (const Tree* failed = p.failed_tree) Parse_Error(failed, error.message());
+    throw;
+  }
+}
+
+// sqrt(sum / cells) per variable of the set, negative when more of its diagonal blocks were
+// non-positive than positive (a tie stays positive).
+void finish_scales(PDEData& p) {
+  const int cells = p.mesh->ncells;
+  const NVector& vars = p.group_variables;
+  for (int j = 1; j <= vars.length; ++j) {
+    const int v = vars[j];
+    if (v < 1 || v > coupling_lookups::bige(p).length) continue;
+    coupling_lookups::bige(p)[v] = cells > 0 ? std::sqrt(coupling_lookups::bige(p)[v] / cells) : 0;
+    if (p.nege[v] > p.pose[v]) coupling_lookups::bige(p)[v] = -coupling_lookups::bige(p)[v];
+  }
+}
+
+// The terms after the cell loop, each only when its condition holds.
+void boundary_passes(PDEData& p, Evaluator& E1, Evaluator& E2) {
+  const BCTabulation& t = Residual::tables(p);
+  if (p.point_equation_count > 0) Coupling::point_matrix(p, E1);
+  if (p.global_count > 0) Coupling::global_global(p, E1);
+  if (t.nbcsides.length > 0) Coupling::sideNBC_matrix(p, E1, E2);
+  if (t.vbcsides.length > 0) Coupling::sideVBC_matrix(p, E1);
+  if (t.nbclegs.length > 0) Coupling::legNBC_matrix(p, E1);
+  if (t.vbclegs.length > 0) Coupling::legVBC_matrix(p, E1);
+  if (t.pointbcnodes.length > 0) Coupling::pointBC_matrix(p, E1, E2);
+  if (t.pbcsides.length > 0) Coupling::periodicBC_matrix(p);
+  if (p.MOVING) Coupling::clear_rigid_coefs(p);
+  if (p.has_contact) Coupling::link_noncontacts(p);
+}
+
+void scale(PDEData& p, MasterMatrix& M) {
+  static const DVector none;
+  const VariableRanges* r = p.ranges.get();
+  const bool by_range = p.settings.SCALERANGE != 0;
+  const DVector& U = r ? (by_range ? r->field_scales : r->field_means) : none;
+  const DVector& V = r ? (by_range ? r->global_scales : r->global_means) : none;
+  M.scale_factors(U, V, coupling_lookups::bige(p), p.settings.SCALING);
+  p.progress.start("Scale Matrix", 10);
+  M.apply_scaling();
+  p.progress.start("", 100);
+}
+
+void dump(PDEData& p, MasterMatrix& M, ThreadRecord* record) {
+  if (!p.getdbflag("COUPLING") && p.settings.print_matrix == 0 && !p.getdbflag("MATRIX15")) return;
+  FILE* f = record ? record->debug_file : nullptr;
+  if (!f) return;
+  fprintf(f, "Final Matrix %d Elements %d Zeroes\n", M.Tmx.entries(), M.zeros_scaled());
+  char title[64];
+  snprintf(title, sizeof title, "SCALED JACOBIAN cycle=%d", p.cycle);
+  M.print_matrix(f, title, "**");
+}
+
+}  // namespace
+
+void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
+  TRACE_ROUTINE("Coupling::build_matrix");
+  const uint32_t start = GlobalData::clock_ms();
+  if (!p.master || !p.mesh) Exec_Error("Coupling::build_matrix: the master matrix is not mapped");
+  MasterMatrix& M = *p.master;
+  const int index = trace_record->index;
+  // The evaluators are borrowed outside the recovery point: a signal's jump skips the
+  // destructors of everything inside it.
+  BorrowedEvaluator E1(index, *p.mesh, &S, t);
+  BorrowedEvaluator E2(index, *p.mesh, &S, t);
+  platform::guarded(trace_name, [&] {
+    M.show_condition_request = static_cast<uint8_t>(p.getdbflag("MXCOND") != 0);
+    M.show_modes_request = static_cast<uint8_t>(p.getdbflag("MXMODES") != 0);
+    if (p.fits) {
+      const std::vector<int> items(p.equation_fits.begin(), p.equation_fits.end());
+      Fit::validate_fits(p, items, *E1, true);
+    }
+    Measure::get_range(p, S);
+    M.reset_values();
+    M.keep_boundary = p.settings.FULLBMATRIX;
+    M.labelled_dumps = p.settings.MATRIXLABELS;
+    p.progress.start("Build Matrix", p.mesh->ncells);
+    p.status_times(p.elapsed_row.load(), 0);
+    Residual::equation_signs(p, *E1);
+    const int n = std::max(p.variable_count + p.constraint_count, coupling_lookups::bige(p).length);
+    clear_sized(coupling_lookups::bige(p), n, 0.0);
+    clear_sized(p.pose, n, 0);
+    clear_sized(p.nege, n, 0);
+    timing_line(p, trace_record, "Build_Matrix: Start Threads %d ms\n", start);
+    p.failed_tree = p.failed_context = nullptr;
+    p.progress_mask = progress_mask(p.mesh->ncells);
+    run_cells(p, S, t, *E1);
+    timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
+    finish_scales(p);
+    boundary_passes(p, *E1, *E2);
+    timing_line(p, trace_record, "Build_Matrix: End BC's %d ms\n", start);
+    M.reduce(selected_flag(p, "SYMMETRIZE", false));
+    timing_line(p, trace_record, "Build_Matrix: Reduce %d ms\n", start);
+    scale(p, M);
+    dump(p, M, trace_record);
+    p.status_times(p.elapsed_row.load(), 0);
+    timing_line(p, trace_record, "Exit Build_Matrix %d ms\n", start);
+    p.check_table_error();
+    if (trace_record->debug_file) fflush(trace_record->debug_file);
+  });
+}
