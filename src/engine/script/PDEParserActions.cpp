@@ -9,6 +9,7 @@
 #include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
+#include "script/PDEArrayActions.h"
 #include "script/PDEBCActions.h"
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
@@ -89,6 +90,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEPlotActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
   return table;
 }
 

@@ -3,6 +3,10 @@
 // the parser reads the body again with the loop variable at its next value.
 #include "script/PDERepeatActions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -22,9 +26,19 @@ constexpr const char zero_step_text[] = "Loop Increment is ZERO";
 constexpr const char no_repeat_text[] = "ENDREPEAT has no matching REPEAT";
 constexpr const char unclosed_text[] = "Unclosed REPEAT loop";
 constexpr const char seek_text[] = "SEEK outside buffer.";
+constexpr const char too_many_format[] = "A REPEAT loop may run at most %d passes";
+// More passes than this (counting the passes of the enclosing loops too) would keep the
+// parser reading one body practically for ever.
+constexpr int max_passes = 100000;
 // The last value is still used when the running value passes it by less than this fraction
 // of the step (0.1 steps do not add up exactly in binary).
 constexpr double end_tolerance = 1e-5;
+
+// The passes a loop makes (at least one); NaN or infinite for bounds that never end.
+double passes_of(double start, double step, double end) {
+  const double passes = std::floor((end - start) / step + end_tolerance) + 1;
+  return std::isnan(passes) ? passes : std::max(1.0, passes);
+}
 
 // The constant value of an item's expression (the tree is consumed).
 double constant_of(PDEParserData& d, ParseValue& item) {
@@ -45,8 +59,16 @@ void open_loop(PDEParserData& d, int base, int start_at, int step_at, int end_at
     if (step == 0) Parse_Error(d.values[step_at].location, zero_step_text);
   }
   double end = constant_of(d, d.values[end_at]);
-
   RepeatList& loops = d.formulas().repeats;
+  double passes = passes_of(start, step, end);
+  for (int k = 1; k <= loops.count(); ++k)
+    passes *= passes_of(loops[k].start, loops[k].step, loops[k].end);
+  if (!(passes <= max_passes)) {
+    char text[80];
+    snprintf(text, sizeof text, too_many_format, max_passes);
+    Parse_Error(d.values[end_at].location, text);
+  }
+
   SymTable* scope = d.scopes->nest();
   scope->insert(r);
   d.adopt(r);

@@ -87,6 +87,10 @@ TEST(PDERepeatActions, BrokenLoopsAreReportedAtTheirItem) {
     const char* message;
   } cases[] = {
       {path_script("REPEAT i = 1 TO 5 BY 0"), "Line 4 Col 22: Loop Increment is ZERO"},
+      {path_script("REPEAT i = 1 TO 1e9"),
+       "Line 4 Col 17: A REPEAT loop may run at most 100000 passes"},
+      {path_script("REPEAT j = 1 TO 1000 REPEAT i = 1 TO 1000"),
+       "Line 4 Col 38: A REPEAT loop may run at most 100000 passes"},
       {path_script("REPEAT i = 1 TO 2 REPEAT i = 1 TO 2"),
        "Line 4 Col 26: Name has already been defined"},
       {path_script("REPEAT u = 1 TO 2"), "Line 4 Col 8: Name has already been defined"},
