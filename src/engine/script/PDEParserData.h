@@ -235,6 +235,7 @@ public:
   int32_t argument_count = 0;          // arguments of the user function being defined
   IDRecord* function_arguments[11] = {};
   int32_t stage_values = 0;            // values of the staged list being read
+  int64_t repeat_reread = 0;           // characters REPEAT loops have read again
   int32_t array_length = 0;            // declared ARRAY length or MATRIX row count (0 none)
   int32_t row_length = 0;              // declared MATRIX row length (0 none)
   int32_t coordinate_count = 0;        // names given in COORDINATES

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "problem/FrontEnd.h"
@@ -30,6 +31,9 @@ constexpr const char too_many_format[] = "A REPEAT loop may run at most %d passe
 // More passes than this (counting the passes of the enclosing loops too) would keep the
 // parser reading one body practically for ever.
 constexpr int max_passes = 100000;
+constexpr const char too_long_format[] = "REPEAT loops may read at most %d characters again";
+// Reading more text again than this would keep the parser busy practically for ever.
+constexpr int max_reread = 20000000;
 // The last value is still used when the running value passes it by less than this fraction
 // of the step (0.1 steps do not add up exactly in binary).
 constexpr double end_tolerance = 1e-5;
@@ -117,6 +121,17 @@ void end_repeat(PDEParserData& d, int base, int) {
   const int line = entry.location.end_line;
   if (file != d.sources.current() || line <= file->window_offset() || line > file->lines_read())
     Parse_Error(at, seek_text);
+  // The text read again per pass counts against one budget for the whole parse.
+  int64_t body = 0;
+  const int last = std::min(file->current_line(), file->window_offset() + file->lines().length());
+  for (int k = line; k <= last; ++k)
+    body += file->lines()[k - file->window_offset()].length() + 1;
+  d.repeat_reread += body;
+  if (d.repeat_reread > max_reread) {
+    char text[80];
+    snprintf(text, sizeof text, too_long_format, max_reread);
+    Parse_Error(at, text);
+  }
   // Characters the lexer gave back belong to the text after ENDREPEAT.
   while (file->pushed_back() > 0) file->get_char();
   d.pushback_pending = 0;

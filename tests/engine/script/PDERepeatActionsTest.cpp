@@ -105,6 +105,12 @@ TEST(PDERepeatActions, BrokenLoopsAreReportedAtTheirItem) {
        "PLOTS\n  REPEAT i = 1 TO 2\n  CONTOUR(u)\nEND",
        "Line 5 Col 3: Unclosed REPEAT loop"},
   };
+  // A long body read again and again exhausts the parse's budget.
+  const std::string comment = "{" + std::string(5000, ' ') + "}";
+  ScriptRun budget;
+  budget.run(path_script("REPEAT j = 1 TO 3 REPEAT k = 1 TO 3000 " + comment + " ENDREPEAT ENDREPEAT"));
+  EXPECT_EQ(budget.message,
+            "category 100: Line 4 Col 5043: REPEAT loops may read at most 20000000 characters again");
   for (const auto& c : cases) {
     ScriptRun s;
     s.run(c.script);
