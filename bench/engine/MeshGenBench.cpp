@@ -1,14 +1,23 @@
-// 2D front meshing benchmark: the unit square and a disc with a hole meshed at spacings that
-// give about 10^4, 10^5 and 10^6 triangles, one thread. Reported as triangles per second and
-// the process's peak memory per triangle; run each size in a fresh process
-// (--benchmark_filter=Square/100000) so the peak belongs to that size. The time per triangle
-// at 10^6 should stay within 1.5 times that at 10^4.
+// 2D meshing benchmark: the unit square and a disc with a hole meshed at spacings that give
+// about 10^4, 10^5 and 10^6 triangles, one thread, by the front alone and by the whole 2D
+// driver (front, smoothing, subdivision and swaps, basis, sides, domain lists). Reported as
+// triangles per second and the process's peak memory per triangle; the driver runs add the
+// smallest angle, the spread of cell sizes and the cost of a point location on the result.
+// Run each size in a fresh process (--benchmark_filter=Square/100000) so the peak belongs to
+// that size. The time per triangle at 10^6 should stay within 1.5 times that at 10^4.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "eval/BasisPoint.h"
+#include "support/MeshQuality.h"
 #include "support/PolygonMeshing.h"
 
 namespace {
@@ -27,7 +36,25 @@ double peak_bytes() {
   return kib * 1024;
 }
 
-void mesh_domain(benchmark::State& state, bool disc) {
+// Nanoseconds per point location of a point moving by about a third of a cell per step,
+// each search starting from the previous answer.
+double locate_ns(CompMesh& m, double s) {
+  constexpr int n = 20000;
+  std::vector<DPoint3> points(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = i * s / 3;
+    points[i] = {0.5 + 0.3 * std::cos(a * 10), 0.5 + 0.3 * std::sin(a * 7), 0};
+  }
+  BasisPoint bp;
+  int cell = 1;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const DPoint3& p : points) cell = std::abs(m.search_point_cell(p, cell > 0 ? cell : 1, bp, 1e-9));
+  const auto t1 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(cell);
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+}
+
+void mesh_domain(benchmark::State& state, bool disc, bool driver = false) {
   const double triangles = static_cast<double>(state.range(0));
   const double area = disc ? M_PI * (1 - 0.09) : 1.0;
   // An equilateral triangle of side s covers 0.433 s^2.
@@ -45,12 +72,25 @@ void mesh_domain(benchmark::State& state, bool disc) {
       setup->d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     }
     state.ResumeTiming();
-    if (!setup->run()) {
+    bool meshed;
+    if (driver) {
+      setup->layout();
+      meshed = setup->mesh->newmesh2("bench", 3, 1, 0, nullptr);
+    } else {
+      meshed = setup->run();
+    }
+    if (!meshed) {
       state.SkipWithError("meshing failed");
       break;
     }
     made += setup->mesh->ncells;
     state.PauseTiming();
+    if (driver) {
+      state.counters["min_angle"] = mesh_quality::min_angle(*setup->mesh);
+      state.counters["size_ratio"] = mesh_quality::size_ratio(*setup->mesh);
+      // The disc's hole is centred on the origin; the location path circles (0.5, 0.5).
+      if (!disc) state.counters["locate_ns"] = locate_ns(*setup->mesh, s);
+    }
     setup.reset();
     state.ResumeTiming();
   }
@@ -61,8 +101,12 @@ void mesh_domain(benchmark::State& state, bool disc) {
 
 void Square(benchmark::State& state) { mesh_domain(state, false); }
 void DiscWithHole(benchmark::State& state) { mesh_domain(state, true); }
+void SquareDriver(benchmark::State& state) { mesh_domain(state, false, true); }
+void DiscWithHoleDriver(benchmark::State& state) { mesh_domain(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(Square)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(DiscWithHole)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SquareDriver)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DiscWithHoleDriver)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

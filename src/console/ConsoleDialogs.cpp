@@ -73,4 +73,5 @@ void Get_Double(void*, double&, const char*, const char*) {}
 // The console has no run-status side panel: rows are not kept.
 namespace SidePanel {
 int report(void*, int row, const char*, const char*, bool) { return row > 0 ? row : 1; }
+int report(void*, int row, int64_t, bool) { return row > 0 ? row : 1; }
 }  // namespace SidePanel

@@ -46,8 +46,14 @@ struct AssemblyBench {
     else
       fill_kuhn_cube(mesh, n);
     mesh.set_basis(d, order, 1);
-    if (d == 2) mesh.resolve_nabors2();
-    mesh.build_side_lists(order == 3);
+    if (d == 2) {
+      mesh.resolve_nabors2();
+      mesh.build_side_lists(order == 3);
+    } else {
+      mesh.resolve_nabors3(0);
+      mesh.build_side_lists(false);
+      mesh.build_leg_lists(order == 3);
+    }
     ucof.name = "ucof";
     mesh.ucoflist.push(&ucof);
     mesh.ucofnum.push(mesh.basis->Ndof);

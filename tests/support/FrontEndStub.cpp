@@ -83,4 +83,14 @@ int report(void*, int row, const char* label, const char* value, bool) {
   rows[row - 1] = {label ? label : "", value ? value : ""};
   return row;
 }
+int report(void*, int row, int64_t value, bool) {
+  std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
+  const std::string text = std::to_string(value);
+  if (row <= 0 || row > static_cast<int>(rows.size())) {
+    rows.emplace_back("", text);
+    return static_cast<int>(rows.size());
+  }
+  rows[row - 1].second = text;
+  return row;
+}
 }  // namespace SidePanel

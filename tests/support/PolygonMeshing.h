@@ -35,6 +35,14 @@ struct Meshing {
 
   // Lays out the edges and meshes; the mesher's result.
   bool run() {
+    layout();
+    m = std::make_unique<NodeFront2d>(pde, mesh.get(), &d.domain, d.domain.default_spacing,
+                                      d.domain.default_spacing);
+    m->use_scans = scans;
+    return m->meshgen("test", 0, nullptr);
+  }
+  // The mesh with its joint and edge nodes laid out at the local spacing.
+  void layout() {
     mesh = std::make_unique<CompMesh>(&pde);
     mesh->set_dim_order(2, 1, 1);
     mesh->domain = &d.domain;
@@ -74,9 +82,6 @@ struct Meshing {
       d.domain.free_joint_nodes.remove_ordered(b);
     }
     d.domain.default_spacing = smax;
-    m = std::make_unique<NodeFront2d>(pde, mesh.get(), &d.domain, smax, smax);
-    m->use_scans = scans;
-    return m->meshgen("test", 0, nullptr);
   }
   // A fixed point: a joint inside a region, on no edge.
   void fixed_point(double x, double y) { d.joints.add_joint({x, y, 0}, 0); }

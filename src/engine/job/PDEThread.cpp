@@ -450,14 +450,17 @@ void PDEThread::handle(const RTException& e) {
 void PDEThread::start_service_team() {
   if (service_team) {
     service_team->parallel_service(servicestartup, &problem, 100, "servicestartup");
+    if (problem) problem->team = service_team.get();
     return;
   }
   service_team = std::make_unique<ServiceThreadVector>(threads, debug_file_, debug_file_);
   service_team->parallel_service(servicestartup, &problem, 0, "servicestartup");
+  if (problem) problem->team = service_team.get();
 }
 
 void PDEThread::stop_service_team(const char* owner) {
   if (!service_team) return;
   service_team->parallel_service(serviceshutdown, nullptr, 0, owner);
+  if (problem) problem->team = nullptr;
   service_team.reset();
 }

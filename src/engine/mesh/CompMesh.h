@@ -278,6 +278,36 @@ public:
   // geometry and other points unmoved.
   std::function<void(int edge, DPoint3& p)> project_to_curve;
 
+  // ---- The 2D mesh driver.
+  // Meshes the domain (front mesher or surface table), smooths with the relaxation kind,
+  // sets the basis, builds sides, bulges, images and the joint and edge node lists; false
+  // when the mesher failed or the mesh it left does not pass its check (the log holds why).
+  // Surface 0 is a plane domain, else the surface of a layered domain.
+  bool newmesh2(const char* title, int kind, int flag, int surface, Evaluator* evaluator);
+  // newmesh2 of one surface with kind 1; the domain's bounds take in every node.
+  bool grid_surface(int surface, Evaluator* evaluator);
+  // The cells of a data-table surface: two triangles per grid cell inside the domain.
+  void tablemesh();
+  // Bulges of the boundary sides on curved edges: the side midpoint's offset to the curve.
+  void midsides2();
+  // Eight points from node a to node b along edge e and their cumulative distances.
+  void trace_path(int a, int b, int e, DVector& dist, DPoint3Vector& px, Evaluator* evaluator);
+  // The point half way along trace_path's polyline (3D meshes only).
+  DPoint3 push_to_edge_3d(int a, int b, int e, DVector& dist, DPoint3Vector& px, Evaluator* evaluator);
+  // The problem's boundary-condition sets, as the grid reports end.
+  void print_bc_sets(FILE* file) const;
+  // Every cell's material from its region through the domain's region-to-material table.
+  void set_materials();
+  // Periodic image sides and contact-boundary splitting: not built yet, they raise.
+  void map_2d_periodics();
+  void split_jumps();
+  static constexpr const char* meshgen_failed = "\n\nMESHGEN FAILED!!\n";
+  static constexpr const char* after_relax_hooks = "AFTER RELAX_HOOKS";
+  static constexpr const char* push_not_3d = "call to push_to_edge_3d is not 3D!";
+  static constexpr const char* no_mesh_domain = "The mesh has no domain to mesh";
+  static constexpr const char* periodics_not_built = "Periodic boundaries are not built in this version.";
+  static constexpr const char* contacts_not_built = "Contact boundaries are not built in this version.";
+
   static constexpr const char* no_region = "No Region Attached to Edge";
   static constexpr const char* bad_spacing = "Bad Mesh Spacing on Edge %d";
   static constexpr const char* too_many_edge_nodes = "Too Many Nodes on Edge %d";

@@ -42,6 +42,7 @@ struct Viewpoint;
 class DebugMesh;
 class Evaluator;
 struct DPlane;
+class Tree;
 // The cell workspace of the evaluation code (eval/CellElement.h); the mesh holds its own one
 // by pointer, so this header stays below the evaluation layer.
 class CellElement;
@@ -503,6 +504,46 @@ public:
   static constexpr const char* too_many_border_boxes = "Too Many Border Boxes";
   static constexpr const char* bad_control_spacing = "Mesh spacing %g is not positive at (%g,%g,%g)";
   static constexpr const char* bad_spread_spacing = "Bad Spacing for Graded Points";
+
+  // ---- Smoothing and subdivision passes. The surface lists hold per region its surface
+  // function and gradient (empty: the plane); points are pushed onto the region's surface.
+  // A skip list names regions whose cells take no part. No pass moves a node so that one of
+  // its cells loses its positive measure (a move is halved, then given up).
+  // Kind 1 stretch_mesh, 2 relax_mesh, 3 relax2 over all regions; other kinds do nothing.
+  void run_relaxation(int kind, const DVector& scales, const treeVECTOR& surfaces, const treeVECTOR& gradients,
+                      Evaluator* evaluator, double tolerance, const LVector& skip);
+  // Each movable node goes halfway to the weighted mean of its cells' centroids (at most 40
+  // passes); scales may be empty.
+  void stretch_mesh(const DVector& scales, const treeVECTOR& surfaces, const treeVECTOR& gradients,
+                    Evaluator* evaluator, const LVector& skip, double tolerance);
+  // Each interior node goes halfway to the mean of the ideal apexes over its cells' opposite
+  // sides (at most 40 passes); scales and surface lists are required.
+  void relax_mesh(const DVector& scales, const treeVECTOR& surfaces, const treeVECTOR& gradients,
+                  Evaluator* evaluator, double tolerance);
+  // Adds weight times the ideal apex over A-B (height about the wanted spacing v) to the
+  // accumulator; the weight, 0 when A = B.
+  double ortho2(DPoint3& accumulator, const DPoint3& A, const DPoint3& B, const Tree* surface,
+                const Tree* gradient, double v, Evaluator* evaluator);
+  // Barrier-energy relaxation of the interior nodes of one region (0 all), at most 20 passes.
+  void relax2(int region, const DVector& scales, double tolerance);
+  // Splits triangles too large for their node scales and swaps diagonals of unbalanced
+  // pairs; the number of cells changed.
+  int scan_legs2(const LVector& skip);
+  // A node made by a split of a boundary or interface side before the side tables exist:
+  // kind Edge on the domain edge of the halved side, moved onto the edge's curve.
+  void mark_split_boundary(int node);
+  // Swaps the diagonal shared by cell a (opposite its place i) and cell b (opposite place k).
+  void swap_diagonal2(int a, int i, int b, int k);
+  // Centroid stretching of the interior nodes of a tetrahedron mesh (region below 1: all),
+  // at most 101 passes; every cell keeps a positive volume.
+  void stretch_mesh3(int region, const DVector& scales, double tolerance);
+  // Whether every live cell around the node has a positive measure (2D: area in x-y).
+  bool ring_positive(int node) const;
+  // Moves the node by the displacement, halved after each try that leaves a cell of its ring
+  // non-positive; false, node unmoved, when no try of `tries` does. A ring that is not
+  // positive before the move takes the whole displacement.
+  bool move_positive(int node, const DPoint3& displacement, int tries);
+  uint8_t hookrelax = 0;  // set while the front mesher's hook relaxation runs
 
   // ---- Small readers.
   bool cell_live(int c) const { return c >= 1 && c <= ncells && (cellflags[c] & CellFlag::LIVE); }

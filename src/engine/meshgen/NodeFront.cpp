@@ -38,6 +38,7 @@ NodeFront::NodeFront(PDEData& job_, CompMesh* target_, Domain* domain_, int kind
   front->maxdim = 3;
   default_spacing = domain ? domain->default_spacing : spacing_a;
   second_spacing = domain ? domain->second_spacing : spacing_b;
+  progress.sidepanel.panel = job.console ? nullptr : job.side_panel;
 }
 
 NodeFront::~NodeFront() = default;

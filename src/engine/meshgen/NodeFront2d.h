@@ -91,6 +91,14 @@ public:
   // The area enclosed by region r's boundary (left edges counted +, right edges -).
   double region_area(int r) const;
 
+  // ---- Smoothing of the finished mesh.
+  // Relaxes the target mesh with the kind (1 stretch, 2 ideal apex, 3 barrier energy), then
+  // alternates the subdivision and swap scan with relaxation while the scan changes cells
+  // (at most 5 rounds); the cells changed, 0 when a stop is pending.
+  int relax_hooks(int kind, const treeVECTOR& surfaces, const treeVECTOR& gradients, Evaluator* evaluator);
+  // The same with the domain's surface and gradient lists.
+  int relax_hooks(int kind, Evaluator* evaluator);
+
   // ---- Front navigation: the segment ending at (starting at) a node, and its other end.
   int incoming(int node) const;
   int outgoing(int node) const;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "problem/FrontEnd.h"
 #include "problem/Progress.h"
 
 class StatusPlot {
@@ -15,9 +16,13 @@ public:
   void sync() {}
 };
 
+// The meshers' lines of the job's run-status side panel (the node and cell counts).
 class MeshSidePanel {
 public:
-  void report(int /*line*/, int64_t /*value*/) {}
+  void* panel = nullptr;  // the job's side panel; null (the console) shows nothing
+  void report(int line, int64_t value) {
+    if (panel) SidePanel::report(panel, line, value, false);
+  }
 };
 
 // What a mesher reports through.

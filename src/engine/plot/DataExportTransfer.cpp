@@ -334,9 +334,10 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
   if (sides) {
     start = global_data().clock_ms();
     const int refs = M.validsiderefs ? 1 : 0;
+    const int images = M.imaging ? 1 : 0;
     const int bulges = dim == 2 ? 2 : 0;
     std::fprintf(f, " %d SIDES %d %d {#,flags(kind,jbc,pbc,warp),sbdid,[%dbulge],[sref],[image],%dcofs}\n",
-                 M.nsides, refs, 0, bulges, sidec);
+                 M.nsides, refs, images, bulges, sidec);
     for (int s = 1; s <= M.nsides; ++s) {
       const int fl = M.sideflags[s];
       const int flags = ((fl & SideFlag::WARPED) ? 1 : 0) + ((fl & SideFlag::PBC) ? 2 : 0) +
@@ -348,6 +349,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
         std::fprintf(f, "%s ", num.twelve_trimmed(b.y));
       }
       if (refs) put_int(f, s <= M.srefnode.length ? static_cast<int>(M.srefnode[s]) : 0);
+      if (images) put_int(f, s <= M.sideimage.length ? static_cast<int>(M.sideimage[s]) : 0);
       put_cofs(M.sidecoflist, sidec, s);
       std::fputc('\n', f);
     }

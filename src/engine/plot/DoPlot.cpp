@@ -212,7 +212,7 @@ void do_exports(PDEData& problem, const LVector& list) {
   }
 }
 
-void get_mesh_list(PDEData& problem, const LVector& list, const char* label, Evaluator*) {
+void get_mesh_list(PDEData& problem, const LVector& list, const char* label, Evaluator* eval) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::get_mesh_list");
   const int n = list.length;
   problem.mesh_bases.resize(0, n);
@@ -238,8 +238,10 @@ void get_mesh_list(PDEData& problem, const LVector& list, const char* label, Eva
     problem.mesh_base_plots[at].push(list[i]);
   }
   problem.progress.start(label, problem.mesh_bases.length + n);
-  // With PREPLOT the bases would be built here, before any plot is drawn; the plot-mesh
-  // builders do not exist yet, so every plot builds its own mesh when it is drawn.
+  // With PREPLOT the bases are built here, before any plot is drawn (on the worker team with
+  // DOPLOTTHREADS); otherwise every plot builds its own mesh when it is drawn.
+  if (problem.settings.PREPLOT)
+    build_mesh_list(problem, problem.settings.DOPLOTTHREADS ? problem.team : nullptr, eval);
 }
 
 void status_line(PDEData& problem, BString& text, BString& work) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "base/BString.h"
+#include "base/ThreadRecord.h"
 #include "vector/LVector.h"
 
 class Evaluator;
 class PDEData;
+class ServiceThreadVector;
 
 namespace DoPlot {
 constexpr const char* export_in_plotlist = "Export in plotlist";
@@ -28,6 +30,14 @@ void do_exports(PDEData& problem, const LVector& list);
 // Collects the plot bases the listed plots need a plot mesh on (`mesh_bases`, `mesh_dims`,
 // `mesh_base_plots`) and starts the progress gauge with bases + plots.
 void get_mesh_list(PDEData& problem, const LVector& list, const char* label, Evaluator* eval);
+// The plot-mesh worker: builds the bases of entries first..last of the problem's build list
+// (`mesh_bases`, `mesh_dims`, `mesh_base_plots`) with an evaluator of its own, released on
+// every exit. data is the PDEData.
+void plotbasethread(void* data, int first, int last, int worker, ThreadIndex index);
+// Builds every base of the build list: one entry per work item on the team's workers when a
+// team is given, else one after another on the calling thread with eval. A failed build does
+// not stop the others; the last error is raised when all are done.
+void build_mesh_list(PDEData& problem, ServiceThreadVector* team, Evaluator* eval);
 // "name:  Cycle=..  Time=..  dt=.." (time-dependent) or "name:  Grid#n", then the basis order,
 // node and cell counts and the RMS error.
 void status_line(PDEData& problem, BString& text, BString& work);

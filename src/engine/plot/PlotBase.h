@@ -11,9 +11,11 @@
 #include "dense/DMatrix.h"
 #include "geometry/DGeom.h"
 #include "geometry/DPoint.h"
+#include "geometry/DPoint2Vector.h"
 #include "geometry/DPoint3Vector.h"
 #include "geometry/DRect2.h"
 #include "geometry/DRect3.h"
+#include "plot/ValueRange.h"
 #include "text/TextLoc.h"
 #include "vector/BVector.h"
 #include "vector/BitVector.h"
@@ -23,12 +25,15 @@
 #include "vector/LVector2.h"
 #include "vector/NVector.h"
 
+class BasisPoint;
 class CoreMesh;
 class Evaluator;
 class PDEData;
 class Plot;
 class PlotMesh;
 class Tree;
+class treeVECTOR;
+class treeVECTOR2;
 
 class PlotBase;
 
@@ -83,6 +88,60 @@ public:
   // A new plot mesh copied from the source mesh: all of it, or what the mark sets select.
   // Numbers are made dense; each node keeps its source position, each cell its source cell.
   PlotMesh* copy_pmesh(const CoreMesh& source, bool all);
+
+  // ---- Building the plot mesh (PlotBaseValidate.cpp). Gives the base a current plot mesh
+  // for a 2D or 3D problem; 0 when the build came out empty. A valid base and a matrix grid
+  // return 1 untouched.
+  bool validate_plotmesh(CoreMesh& mesh, Evaluator* eval);
+  // The one-dimensional counterpart (paths, lineouts, 1D problems).
+  bool validate_1d_plotmesh(CoreMesh& mesh, Evaluator* eval);
+  // The plot domain's axis labels.
+  void fix_labels();
+  // The cut plane of a 3D plot from its trees; the cut and surface builders of 3D problems.
+  void infer_cutplane(Evaluator* eval);
+  void pmesh_from_cut(CoreMesh& mesh, Evaluator* eval);
+  void pmesh_from_surface(CoreMesh& mesh, Evaluator* eval);
+  // Moves plot nodes off the symmetry axis of a cylindrical geometry (by its code).
+  void off_axis2(int coordinate_system);
+  // Lays out the arrow grid of a vector plot.
+  void vector_plot_mesh(Evaluator* eval);
+
+  // ---- 2D plot meshes from the computational mesh (PlotBaseMesh2D.cpp).
+  // Marks the cell with its dimension + 1 nodes and sides.
+  void include_cell(const CoreMesh& mesh, int cell);
+  // Includes the cells under the four corners of box; corners[1..4] get their numbers (0
+  // outside the mesh). `at` is the evaluator's location record.
+  void include_box(CoreMesh& mesh, BasisPoint& at, int32_t* corners, const DRect2& box);
+  // Marks the cells, nodes and sides of the computational mesh the plot shows.
+  void map_2dplot_cells(CoreMesh& mesh, Evaluator* eval);
+  // The plot mesh of a 2D problem: the marked part copied, refined, linearized, trimmed,
+  // marked on interior boundaries and split along materials.
+  void pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval);
+  // Splits cells whose area exceeds h^2/2, at most 10 passes.
+  static void refine_2d_plotmesh(PlotMesh& plot_mesh, double h);
+  // Moves the plot nodes to the values of the grid's coordinate expressions.
+  void deform_plot_mesh(CoreMesh& mesh, Evaluator* eval);
+  // The rows x columns grid of a MATRIX plot (PlotBaseMatrixGrid.cpp).
+  void build_matrixgrid(CoreMesh& mesh, int rows, int columns, Evaluator* eval);
+  // The plot's first two expressions at a plot point of a computational cell, as (x, y, 0).
+  DPoint3 gridmap(const DPoint3& point, int cell, const treeVECTOR2& exprs, Evaluator* eval);
+
+  // ---- Plot data on the plot mesh (PlotBaseData.cpp).
+  // One scalar value per plot node (or the matrix of a MATRIX plot with its grid); false
+  // when a matrix has fewer than 2 rows or columns.
+  bool build_contour_data(DVector& values, ValueRange& range, const treeVECTOR& exprs,
+                          Evaluator* eval, bool weights, bool keeprange);
+  // One plot-plane vector per plot node; the range is that of the vector length.
+  void build_vector_data(CoreMesh& mesh, DPoint2Vector& values, ValueRange& range,
+                         const treeVECTOR& exprs, Evaluator* eval);
+
+  // ---- The plot-plane projection (PlotBaseProject.cpp).
+  DPoint2 project(const DPoint3& point) const;
+  DPoint3 unproject(const DPoint2& point) const;
+  // Widens the x and y bounds of `zoombox` by the projection of a point.
+  void project_corner(double x, double y, double z);
+  // `zoombox` x and y from the projections of the box's eight corners.
+  void project_box(const DRect3& box);
 
   // ---- Debug dumps.
   void print(FILE* file, const char* title) const;

@@ -124,6 +124,14 @@ void PlotMesh::after_split1(int cell, int newcell, int) {
   if (node > 0) refpos[node] = pos[node];
 }
 
+void PlotMesh::fix_split2(int a, int ra, int b, int, int db, int d) {
+  if (d > 0) refcell[d] = refcell[a], refside[d] = refside[a];
+  if (b > 0 && db > 0) refcell[db] = refcell[b], refside[db] = refside[b];
+  // The new node took the place of the split side's second end in a.
+  const int node = nodix(a, (ra + 1) % 3 + 1);
+  if (node > 0) refpos[node] = pos[node];
+}
+
 int PlotMesh::cell_compress(int mask, int flag) {
   const int moved = CoreMesh::cell_compress(mask, flag);
   refcell.length = refside.length = ncells;

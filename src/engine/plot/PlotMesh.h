@@ -36,6 +36,9 @@ public:
   // Sub-cells of linearization: row i of kcells lists the sub-cells of parent cell i.
   void after_linearize(const LMatrix& kcells) override;
   void after_split1(int cell, int newcell, int node) override;
+  // A 2D split: the new cells d (of a) and db (of b) lie in their parents' source cells, the
+  // new node is its own source point.
+  void fix_split2(int a, int ra, int b, int rb, int db, int d) override;
   int cell_compress(int mask, int flag) override;
   int node_compress(int mask, int flag) override;
   void load_element(CellElement& e, int cell) override;

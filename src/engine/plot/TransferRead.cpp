@@ -368,7 +368,7 @@ void Transfer::read_sides(int count) {
     }
     if (side_refs_) M.srefnode[s] = read_integer();
     if (side_images_) {
-      const int image = read_integer();
+      const int image = read_index(0, count, "Side image");
       if (M.imaging) M.sideimage[s] = image;
     }
     read_cofs(basis_side, slots);

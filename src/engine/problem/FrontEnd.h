@@ -5,6 +5,8 @@
 // on which program it is built into.
 #pragma once
 
+#include <cstdint>
+
 class TextLoc;
 class Tree;
 
@@ -51,4 +53,7 @@ namespace SidePanel {
 // Writes label and value into row (1-based) of the panel, or appends a row when row is 0;
 // returns the row written. `locked`: the caller already holds the panel's lock.
 int report(void* panel, int row, const char* label, const char* value, bool locked);
+// Sets the value of row (1-based) to a number, keeping its label; appends an unlabelled row
+// when row is 0 or beyond the panel. Returns the row written.
+int report(void* panel, int row, int64_t value, bool locked);
 }  // namespace SidePanel

@@ -39,6 +39,7 @@ class PDEData;
 // What the problem record owns, for headers that hold pointers or references to them.
 class Formulas;       // the analysed equations, boundary conditions and plot expressions
 class Metric;         // the coordinate metric of the problem's coordinate system
+class ServiceThreadVector;  // the job's worker team
 struct SolverStrategy; // the iterative solver's choices and limits
 class Domain;         // the problem domain (regions, boundaries, layers)
 class PDESymTable;    // the script's symbol table
@@ -248,6 +249,9 @@ public:
   // order of the stage, and whether some variable was held below the order it asked for.
   LVector vorder, vbasisid;
   int32_t working_order = 1;
+  // The geometric order of the cells (1 straight, 2 curved); 0 takes the working order below 3,
+  // else 2.
+  int32_t geometric_order = 0;
   uint8_t order_reduced = 0;
   std::vector<std::vector<uint8_t>> varactive;
   uint8_t activity(int variable, int region) const {
@@ -352,6 +356,14 @@ public:
   // queries; the border boxes are bypassed when DOFULLBORDER is on.
   double GROW2D = 0.25, GROW3D = 0.25;
   uint8_t DOFULLBORDER = 0;
+  // The TRANSFERMESH file's data (its mesh must be used) and the auto-read initial-mesh file
+  // (used when it fits the domain, AUTOMESH on); null when none. Set when a mesh was taken
+  // over from either.
+  const Transfer* transfer_mesh = nullptr;
+  const Transfer* auto_mesh = nullptr;
+  uint8_t mesh_imported = 0;
+  // The job was started to stop for inspection after its stages (0: a normal run).
+  uint8_t run_mode = 0;
   // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing
   // evaluated at the point; where is the script position that errors about it name.
   struct MeshControl {
@@ -413,6 +425,7 @@ public:
   void status_times(int row, uint8_t locked);
   BFile* plot_stream = nullptr;    // the job's plot record stream (owned by the job thread)
   CompMesh* mesh = nullptr;        // the computational mesh, not owned here
+  ServiceThreadVector* team = nullptr;  // the job's worker team while it runs, not owned here
 
   // Polls the interrupt word: a pause (1) waits in 200 ms steps while it lasts; a stop test
   // (2), also one that ends a pause, resets the word to 0 and raises "TEST_STOP INTERRUPT"

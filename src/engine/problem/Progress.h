@@ -3,6 +3,7 @@
 // in both programs and tests can read what a stage reported.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class Progress {
@@ -14,8 +15,8 @@ public:
     this->maximum = maximum;
     steps = 0;
   }
-  // One step of the current run.
-  void increment() { ++steps; }
+  // One step of the current run (from any thread: plot meshes are built on the workers).
+  void increment() { steps.fetch_add(1, std::memory_order_relaxed); }
   // The filled share in percent (the meshers' form).
   void update(double percent) {
     ++updates;
@@ -25,7 +26,7 @@ public:
   int starts = 0;
   std::string label;
   int maximum = 0;
-  int steps = 0;
+  std::atomic<int> steps{0};
   int updates = 0;
   double last = 0;
 };

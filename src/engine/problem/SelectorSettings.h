@@ -40,8 +40,8 @@ public:
   int32_t NOFEATUREPLOT = 0;
   int32_t ORDER = 0;
   int32_t RANDOM_SEED = 0;
-  int32_t RELAX2 = 0;
-  int32_t RELAX3 = 0;
+  int32_t RELAX2 = 3;  // the 2D relaxation kind; 0 (OFF) relaxes nothing
+  int32_t RELAX3 = 6;
   int32_t RESOLVETYPE = 0;
   int32_t SCALING = 11;
   int32_t RECONNECT_PASSES = 0;

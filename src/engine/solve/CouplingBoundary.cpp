@@ -65,7 +65,7 @@ void value_rows(PDEData& p, Evaluator& E, const LVector& select, const LVector& 
       if (entry.kind != bc_value && entry.kind != bc_velocity) continue;
       const int x = entry.region_index(R);
       const double scale = coupling_lookups::bige_of(p, h);
-      for (int w = 1; w <= p.variable_count; ++w) {
+      for (int w = 1; w <= coupling_lookups::total_count(p); ++w) {
         if (!position_of(p, w) || (w <= nf && p.activity(w, R) != 1)) continue;
         const Tree* J = condition_jacobian(entry, x, w);
         if (!J) continue;

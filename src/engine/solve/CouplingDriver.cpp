@@ -136,7 +136,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     p.progress.start("Build Matrix", p.mesh->ncells);
     p.status_times(p.elapsed_row.load(), 0);
     Residual::equation_signs(p, *E1);
-    const int n = std::max(p.variable_count + p.constraint_count, coupling_lookups::bige(p).length);
+    const int n = std::max(coupling_lookups::total_count(p) + p.constraint_count, coupling_lookups::bige(p).length);
     clear_sized(coupling_lookups::bige(p), n, 0.0);
     clear_sized(p.pose, n, 0);
     clear_sized(p.nege, n, 0);

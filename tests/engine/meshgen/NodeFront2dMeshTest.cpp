@@ -296,78 +296,107 @@ TEST(Mesh2d, NearlyCoincidentBoundaryNodesMeshWithAWarning) {
   EXPECT_NE(paused_texts()[0].find("Sheet 0 Node 5 Duplicates Node 6"), std::string::npos) << paused_texts()[0];
 }
 
+// One generated domain of a family (random draws from rng); its area and hole count.
+double make_family(const std::string& name, Meshing& s, int& holes, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  holes = 0;
+  if (name == "star") {
+    Points p;
+    const int n = 7 + static_cast<int>(u(rng) * 20);
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * M_PI * i / n, r = 0.5 + u(rng);
+      p.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    s.d.polygon(p);
+    return area_of(p);
+  }
+  if (name == "disc with holes") {
+    const Points outer = circle(0, 0, 2, 40);
+    s.d.polygon(outer);
+    double area = area_of(outer);
+    holes = 1 + static_cast<int>(u(rng) * 2);
+    for (int h = 0; h < holes; ++h) {
+      const Points inner = circle(-0.8 + 1.6 * h, 0.2 * u(rng), 0.3 + 0.2 * u(rng), 16);
+      hole(s, inner, 1);
+      area -= area_of(inner);
+    }
+    return area;
+  }
+  if (name == "sliver") {
+    const double w = 0.02 + 0.05 * u(rng);
+    const Points p = {{0, 0}, {1, 0}, {1, w}, {0, w}};
+    s.d.polygon(p);
+    s.spacing = [](double, double) { return 0.05; };
+    return w;
+  }
+  if (name == "graded") {
+    const Points p = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    s.d.polygon(p);
+    const double k = 0.01 + 0.02 * u(rng);
+    s.spacing = [k](double x, double y) { return k + 0.2 * std::hypot(x, y); };
+    return 1;
+  }
+  // A notch 10^-3 .. 2 10^-5 of the domain's size on one side (cell sizes to 10^4 apart).
+  const double e = std::pow(10.0, -3 - 1.7 * u(rng));
+  const Points p = {{0, 0}, {0.5, 0}, {0.5, e}, {0.5 + e, e}, {0.5 + e, 0}, {1, 0}, {1, 1}, {0, 1}};
+  s.d.polygon(p);
+  s.spacing = [e](double x, double y) { return std::max(e / 2, 0.1 * std::min(1.0, std::hypot(x - 0.5, y) * 0.5 + 1e-9)); };
+  return area_of(p);
+}
+
 // Seeded generated domains: star-shaped polygons, discs with holes, thin slivers, graded
-// spacing and small features. Invariants are asserted; the quality is reported.
+// spacing and small features, meshed by the front alone and by the whole 2D driver (with
+// its smoothing, subdivision and swaps, and its check). Invariants are asserted; the
+// quality is reported.
 TEST(Mesh2d, GeneratedDomains) {
   std::mt19937 rng(11);
-  std::uniform_real_distribution<double> u(0, 1);
   struct Family {
     const char* name;
     double min_angle = 180, max_angle = 0, size_ratio = 0, mean_min = 0;
     int meshes = 0;
+    void add(const Quality& q) {
+      min_angle = std::min(min_angle, q.min_angle);
+      max_angle = std::max(max_angle, q.max_angle);
+      size_ratio = std::max(size_ratio, std::sqrt(q.max_cell / q.min_cell));
+      mean_min += q.min_angle;
+      ++meshes;
+    }
   };
   Family families[] = {{"star"}, {"disc with holes"}, {"sliver"}, {"graded"}, {"small feature"}};
+  Family smoothed[] = {{"star"}, {"disc with holes"}, {"sliver"}, {"graded"}, {"small feature"}};
   for (int trial = 0; trial < 4; ++trial) {
-    for (Family& f : families) {
+    for (int k = 0; k < 5; ++k) {
+      Family& f = families[k];
+      const std::mt19937 start = rng;
       Meshing s;
-      double area = 0;
       int holes = 0;
-      const std::string name = f.name;
-      if (name == "star") {
-        Points p;
-        const int n = 7 + static_cast<int>(u(rng) * 20);
-        for (int i = 0; i < n; ++i) {
-          const double t = 2 * M_PI * i / n, r = 0.5 + u(rng);
-          p.push_back({r * std::cos(t), r * std::sin(t)});
-        }
-        s.d.polygon(p);
-        area = area_of(p);
-      } else if (name == "disc with holes") {
-        const Points outer = circle(0, 0, 2, 40);
-        s.d.polygon(outer);
-        area = area_of(outer);
-        holes = 1 + static_cast<int>(u(rng) * 2);
-        for (int h = 0; h < holes; ++h) {
-          const Points inner = circle(-0.8 + 1.6 * h, 0.2 * u(rng), 0.3 + 0.2 * u(rng), 16);
-          hole(s, inner, 1);
-          area -= area_of(inner);
-        }
-      } else if (name == "sliver") {
-        const double w = 0.02 + 0.05 * u(rng);
-        const Points p = {{0, 0}, {1, 0}, {1, w}, {0, w}};
-        s.d.polygon(p);
-        s.spacing = [](double, double) { return 0.05; };
-        area = w;
-      } else if (name == "graded") {
-        const Points p = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        s.d.polygon(p);
-        const double k = 0.01 + 0.02 * u(rng);
-        s.spacing = [k](double x, double y) { return k + 0.2 * std::hypot(x, y); };
-        area = 1;
-      } else {
-        // A notch 10^-3 .. 2 10^-5 of the domain's size on one side (cell sizes to 10^4 apart).
-        const double e = std::pow(10.0, -3 - 1.7 * u(rng));
-        const Points p = {{0, 0}, {0.5, 0}, {0.5, e}, {0.5 + e, e}, {0.5 + e, 0}, {1, 0}, {1, 1}, {0, 1}};
-        s.d.polygon(p);
-        s.spacing = [e](double x, double y) { return std::max(e / 2, 0.1 * std::min(1.0, std::hypot(x - 0.5, y) * 0.5 + 1e-9)); };
-        area = area_of(p);
-      }
+      const double area = make_family(f.name, s, holes, rng);
       ASSERT_TRUE(s.run()) << f.name << " trial " << trial;
       expect_sound(s, area, holes, f.name);
       s.mesh->build_side_lists(false);
       EXPECT_EQ(s.mesh->check_mesh("front", 0x13f, 0), "") << f.name;
-      const Quality q = measure(*s.mesh);
-      f.min_angle = std::min(f.min_angle, q.min_angle);
-      f.max_angle = std::max(f.max_angle, q.max_angle);
-      f.size_ratio = std::max(f.size_ratio, std::sqrt(q.max_cell / q.min_cell));
-      f.mean_min += q.min_angle;
-      ++f.meshes;
+      f.add(measure(*s.mesh));
+      // The same domain through the driver.
+      std::mt19937 again = start;
+      Meshing t;
+      make_family(f.name, t, holes, again);
+      t.layout();
+      ASSERT_TRUE(t.mesh->newmesh2(f.name, 3, 1, 0, nullptr)) << f.name << " trial " << trial;
+      EXPECT_EQ(t.mesh->check_mesh("driver", 0x13f, 0), "") << f.name;
+      const Quality q = measure(*t.mesh);
+      EXPECT_EQ(q.problem, "") << f.name;
+      EXPECT_NEAR(q.area, area, 1e-9 * std::max(1.0, area)) << f.name;
+      smoothed[k].add(q);
     }
   }
-  for (const Family& f : families) {
-    printf("%-16s meshes %d  min angle %.2f (mean of minima %.2f)  max angle %.2f  size ratio %.3g\n", f.name,
-           f.meshes, f.min_angle, f.mean_min / f.meshes, f.max_angle, f.size_ratio);
-    EXPECT_GT(f.min_angle, 5.0) << f.name;
+  for (int k = 0; k < 5; ++k) {
+    for (const Family* f : {&families[k], &smoothed[k]}) {
+      printf("%-16s %-8s meshes %d  min angle %.2f (mean of minima %.2f)  max angle %.2f  size ratio %.3g\n", f->name,
+             f == &families[k] ? "front" : "smoothed", f->meshes, f->min_angle, f->mean_min / f->meshes, f->max_angle,
+             f->size_ratio);
+      EXPECT_GT(f->min_angle, 5.0) << f->name;
+    }
+    EXPECT_GE(smoothed[k].min_angle, families[k].min_angle - 1e-9) << families[k].name;
   }
 }
 

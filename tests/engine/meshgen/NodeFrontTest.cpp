@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "domain/Domain.h"
 #include "draw/Drawing.h"
@@ -11,6 +13,7 @@
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront.h"
 #include "problem/PDEData.h"
+#include "support/DialogRecord.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -127,6 +130,25 @@ TEST_F(Front, ProgressReportsWholePercentSteps) {
   mesh.meshtarget = 100;
   f.show_progress();
   EXPECT_EQ(f.progress.progress.updates, 2);
+}
+
+TEST_F(Front, ProgressSetsTheSidePanelsNodeAndCellLines) {
+  side_panel_rows() = {{"Nodes", "0"}, {"Cells", "0"}};
+  int panel = 0;
+  pde.side_panel = &panel;
+  NodeFront f(pde, &mesh, nullptr, 0, 1, 1);
+  f.progress_display = 1;
+  mesh.new_node({0, 0, 0}, 0);
+  mesh.new_node({1, 0, 0}, 0);
+  mesh.new_node({0, 1, 0}, 0);
+  mesh.make_triangle(1, 2, 3, 1);
+  mesh.meshtarget = 1;
+  mesh.totalmeasure = 0.5;
+  f.show_progress();
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Nodes", "3"}, {"Cells", "1"}};
+  EXPECT_EQ(side_panel_rows(), expected);
+  side_panel_rows().clear();
+  pde.side_panel = nullptr;
 }
 
 }  // namespace

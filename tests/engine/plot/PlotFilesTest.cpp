@@ -111,7 +111,9 @@ TEST(PlotFiles, UnfinishedFrameLeavesTheLastWholeFile) {
     ASSERT_TRUE(f);
     fprintf(f, "frame %d\n", frame);
     EXPECT_EQ(TempDir::read_file(dir.file("heat_01.tbl")), frame == 1 ? "" : "frame 1\n");
-    if (frame == 1) ASSERT_TRUE(plot.close_text_file());
+    if (frame == 1) {
+      ASSERT_TRUE(plot.close_text_file());
+    }
   }
   plot.text_output.discard();
   EXPECT_FALSE(plot.close_text_file());

@@ -176,3 +176,35 @@ TEST(CouplingAssemblyTest, APointEquationIsRefused) {
   EXPECT_EQ(raised([&] { Coupling::build_matrix(b.p, b.S, 0); }), "Error: EQUATION 1 IS A POINT EQUATION!\n\n");
   EXPECT_NE(debug.text().find("SKIPPING POINT EQUATION 1 VARIABLE 1\n"), std::string::npos);
 }
+
+TEST(CouplingAssemblyTest, CubeStiffnessIsSymmetricAndAnnihilatesConstants) {
+  // Kuhn cubes of orders 1-3: no conditions, so the assembled stiffness is symmetric, it maps
+  // the constant (1 at the vertex coefficients, 0 at the higher ones) to 0, and 4 workers give
+  // the serial matrix.
+  for (int order = 1; order <= 3; ++order) {
+    SCOPED_TRACE(order);
+    DMatrix serial;
+    for (int workers : {1, 4}) {
+      AssemblyBench b(3, 2, order);
+      b.jacobian(1, 1, stiffness(3, add(num(1), coord(3))));
+      b.workers(workers);
+      Coupling::build_matrix(b.p, b.S, 0);
+      DMatrix A = b.dense();
+      double big = 0;
+      for (int i = 1; i <= A.I; ++i) {
+        double sum = 0;
+        for (int j = 1; j <= A.J; ++j) {
+          if ((b.mesh.ucofflags[b.M.row_owner(j).number] & 7) == basis_node) sum += A(i, j);
+          big = std::max(big, std::fabs(A(i, j)));
+          ASSERT_NEAR(A(i, j), A(j, i), 1e-13 * (1 + std::fabs(A(i, j)))) << i << "," << j;
+        }
+        ASSERT_NEAR(sum, 0, 1e-12) << i;
+      }
+      EXPECT_GT(big, 0);
+      if (workers == 1)
+        serial.Copy(A);
+      else
+        EXPECT_LE(row_difference(serial, A), 1e-14);
+    }
+  }
+}

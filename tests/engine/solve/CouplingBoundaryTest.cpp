@@ -32,8 +32,8 @@ DVector residual_rhs(PoissonScript& s) {
   return r;
 }
 
-// Largest deviation of a column from the difference quotient, relative to the column's largest
-// entry, over every column.
+// Largest deviation of a column from the difference quotient, relative to the largest entry of
+// either, over every column.
 double worst_column(PoissonScript& s) {
   MasterMatrix& M = s.master;
   const int n = M.nT;
@@ -44,8 +44,10 @@ double worst_column(PoissonScript& s) {
   double worst = 0;
   for (int j = 1; j <= n; ++j) {
     const RowOwner o = M.row_owner(j);
-    if (o.variable < 1 || o.variable > s.problem.variable_count - s.problem.global_count) continue;
-    double& u = s.uset->nodal[o.variable][o.number];
+    const int nf = s.problem.variables.count() - s.problem.global_count;
+    if (o.variable < 1 || o.variable > nf + s.problem.global_count) continue;
+    // The unknown of the column: a field coefficient or a global value.
+    double& u = o.variable <= nf ? s.uset->nodal[o.variable][o.number] : s.uset->global_values[o.variable - nf];
     const double saved = u, h = 1e-6 * (1 + std::fabs(saved));
     u = saved + h;
     const DVector plus = residual_rhs(s);
@@ -55,7 +57,7 @@ double worst_column(PoissonScript& s) {
     double big = 0, diff = 0;
     for (int i = 1; i <= n; ++i) {
       const double d = -(plus[i] - minus[i]) / (2 * h);
-      big = std::max(big, std::fabs(T[i][j]));
+      big = std::max({big, std::fabs(T[i][j]), std::fabs(d)});
       diff = std::max(diff, std::fabs(T[i][j] - d));
     }
     if (big > 0) worst = std::max(worst, diff / big);

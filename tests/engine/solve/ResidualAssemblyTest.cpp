@@ -164,3 +164,28 @@ TEST(ResidualAssembly, InternalNaturalSideCountsHalfFromEachActiveCell) {
     EXPECT_NEAR(std::fabs(sums[1] - sums[0]), 1.0, 1e-12) << "left state " << left_state;
   }
 }
+
+TEST(ResidualAssembly, PointValueAndPointLoadRows) {
+  // A point value at (0,0) fixes its node: the row holds -(u - g) without the bige scale; a
+  // point load at (1,1) subtracts the load from that node's interior row.
+  PoissonScript s("VARIABLES u\nEQUATIONS div(grad(u)) = 0\nBOUNDARIES\nREGION 1 START(0,0) POINT VALUE(u)=2 "
+                  "LINE TO (1,0) TO (1,1) POINT LOAD(u)=3 LINE TO (0,1) TO CLOSE\nEND",
+                  2, 1);
+  ASSERT_EQ(s.error, "");
+  Residual::tables(s.problem).bige.resize(1, 1);
+  Residual::tables(s.problem).bige[1] = 10;
+  ASSERT_EQ(assemble(s, [](double, double) { return 0.5; }), "");
+  const BCTabulation& t = *s.problem.bc_tables;
+  const CompMesh& M = *s.mesh;
+  ASSERT_EQ(t.pointbcnodes.length, 2);
+  for (int i = 1; i <= 2; ++i) {
+    const int n = t.pointbcnodes[i];
+    const bool origin = M.pos[n].x == 0;
+    EXPECT_EQ(t.pointbcmap[i].length, 2);
+    EXPECT_EQ(t.pointbcmap[i][1], 1);
+    const int c = M.nodecoflist[1][n];
+    const int row = s.master.row_of(1, c);
+    EXPECT_EQ(row > s.master.nI, origin) << "the point value's node is a boundary row";
+    EXPECT_DOUBLE_EQ(s.master.RHS[row], origin ? -(0.5 - 2) : -3);
+  }
+}

@@ -1,0 +1,140 @@
+// The 1D and 2D grid drivers: feature sizes, joint and edge nodes, then the segments of a 1D
+// domain or the 2D mesh driver, with the transfer-file branches, the final check and report.
+#include "meshgen/MeshGeneration.h"
+
+#include <memory>
+#include <string>
+
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "domain/Domain.h"
+#include "domain/Edge.h"
+#include "domain/Joint.h"
+#include "job/JobState.h"
+#include "mesh/CompMesh.h"
+#include "meshgen/MeshImport.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+
+namespace {
+
+FILE* thread_log() { return find_thread_record(-1)->log_file; }
+
+// A failed final check ends the grid stage: the text goes to the log, the user gets the
+// generation failure (a quiet run would otherwise go on with a broken mesh).
+void require_sound(CompMesh& mesh, const char* label, int flags) {
+  const std::string text = mesh.check_mesh(label, flags, 0);
+  if (text.empty()) return;
+  if (FILE* log = thread_log()) fprintf(log, "%s\n%s\n", label, text.c_str());
+  Parse_Error(MeshGeneration::generation_failed);
+}
+
+Domain& domain_of(CompMesh& mesh) {
+  if (!mesh.domain || !mesh.problem) Parse_Error(MeshGeneration::generation_failed);
+  return *mesh.domain;
+}
+
+// The job log line of a failed auto-read import (the thread log without a job).
+void job_log(PDEData& p, const char* text) {
+  if (p.job_log)
+    p.job_log(text);
+  else if (FILE* log = thread_log())
+    fputs(text, log);
+}
+
+// True when the mesh was taken over from a transfer file (then nothing is generated).
+bool import_transfer(CompMesh& mesh) {
+  PDEData& p = *mesh.problem;
+  if (p.transfer_mesh) {
+    if (!MeshImport::importmesh(mesh, p.transfer_mesh, true)) Parse_Error(MeshGeneration::import_failed);
+    return true;
+  }
+  if (p.auto_mesh && p.AUTOMESH) {
+    auto temporary = std::make_unique<CompMesh>(&p, mesh.keepscale, mesh.imaging);
+    temporary->copy_mesh(mesh, 0);
+    if (MeshImport::importmesh(*temporary, p.auto_mesh, false)) {
+      mesh.copy_mesh(*temporary, 0);
+      p.mesh_imported = 1;
+      return true;
+    }
+    job_log(p, MeshGeneration::import_failed);
+    p.auto_mesh = nullptr;
+  }
+  return false;
+}
+
+// The edge samples and joint spacings the boundary layout reads, taken from the feature
+// tables the domain's feature build leaves (arc length, spacing, point per entry), and the
+// domain's default spacing from its largest feature size. The domain's own sampling
+// replaces this when it is built.
+void sample_edges(Domain& d) {
+  if (!(d.default_spacing > 0)) d.default_spacing = d.maxfeature;
+  if (!(d.second_spacing > 0)) d.second_spacing = d.default_spacing;
+  if (d.joints)
+    for (int j = 1; j <= d.joints->count; ++j) {
+      Joint& joint = (*d.joints)[j];
+      if (!(joint.spacing > 0)) joint.spacing = joint.feature_size > 0 ? joint.feature_size : d.default_spacing;
+    }
+  if (!d.edges) return;
+  for (int e = 1; e <= d.edges->count; ++e) {
+    Edge& edge = (*d.edges)[e];
+    if (!edge.alive() || edge.sample_s.length >= 2) continue;
+    edge.sample_s.copy(edge.feature_D);
+    edge.sample_h.copy(edge.feature_S);
+    edge.sample_pos.copy(edge.feature_points);
+  }
+}
+
+// NGRID as the script selected it, else the domain's preset.
+int grid_density(const PDEData& p, const Domain& d) { return p.settings.NGRID > 0 ? p.settings.NGRID : d.selectors.NGRID; }
+
+}  // namespace
+
+int MeshGeneration::grid1d(CompMesh& mesh) {
+  TRACE_ROUTINE("MeshGeneration::grid1d");
+  Domain& d = domain_of(mesh);
+  PDEData& p = *mesh.problem;
+  d.build_features(grid_density(p, d), p.evaluator, 0);
+  sample_edges(d);
+  mesh.default_spacing = d.default_spacing;
+  mesh.assign_joint_nodes();
+  mesh.grid_edges(0, p.evaluator);
+  mesh.oned_cells();
+  require_sound(mesh, "GRID1D", 0x19);
+  return PDEGridded;
+}
+
+int MeshGeneration::grid2d(CompMesh& mesh) {
+  TRACE_ROUTINE("MeshGeneration::grid2d");
+  Domain& d = domain_of(mesh);
+  PDEData& p = *mesh.problem;
+  mesh.set_basis(2, 1, 1);
+  mesh.finder.release();
+  mesh.default_spacing = d.default_spacing;
+  // Image links are kept when the domain has periodic maps, pinched (hourglass) joints whose
+  // twin nodes are image pairs, or contact joints and edges.
+  mesh.imaging = d.map_count() > 0 || d.hourglass || d.jumpjoints.length > 0 || d.jumpedges.length > 0;
+  if (!import_transfer(mesh)) {
+    if (p.MOVING) d.warp_edges();
+    d.build_features(grid_density(p, d), p.evaluator, 0);
+    sample_edges(d);
+    mesh.default_spacing = d.default_spacing;
+    mesh.assign_joint_nodes();
+    mesh.grid_edges(0, p.evaluator);
+    const char* title = p.title.empty() ? "Mesh Generation" : p.title.c_str();
+    if (!mesh.newmesh2(title, p.settings.RELAX2, 1, 0, p.evaluator)) Parse_Error(generation_failed);
+  }
+  if (d.joints)
+    for (int j = 1; j <= d.joints->count; ++j) (*d.joints)[j].number = j;
+  if (FILE* log = thread_log()) {
+    if (p.settings.print_grid || mesh.debug_compmesh) {
+      mesh.print_mesh(log, "FINAL", 0);
+      mesh.print_bc_sets(log);
+    } else if (p.settings.print_domain) {
+      d.print_domain(log, "\nFINAL", "");
+    }
+  }
+  require_sound(mesh, "GRID2D", 319);
+  if (p.run_mode) mesh.pause_quit(final_mesh, 1);
+  return PDEGridded;
+}

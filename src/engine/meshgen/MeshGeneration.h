@@ -1,0 +1,17 @@
+// The grid stage's mesh drivers for 1D and 2D problems: each prepares the domain's features,
+// takes the mesh over from a transfer file or generates it, checks it and reports it. A
+// driver returns the job state that follows a successful grid stage; failures raise.
+#pragma once
+
+class CompMesh;
+
+namespace MeshGeneration {
+// Segments along the domain's edges.
+int grid1d(CompMesh& mesh);
+// Triangles of the 2D front mesher, smoothed, with basis, sides and domain lists.
+int grid2d(CompMesh& mesh);
+
+inline constexpr const char* import_failed = "Mesh Import Failed\n";
+inline constexpr const char* generation_failed = "Mesh Generation Failed";
+inline constexpr const char* final_mesh = "Final Mesh";
+}  // namespace MeshGeneration

@@ -1,0 +1,199 @@
+// The grid drivers end to end: a parsed script's domain is built, meshed by grid2d (or
+// grid1d) and numbered; coefficient counts, curved boundary sides, area convergence, the
+// transfer-file branches and the failure texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "domain/Domain.h"
+#include "domain/Edge.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
+#include "job/JobState.h"
+#include "mesh/CompMesh.h"
+#include "meshgen/MeshGeneration.h"
+#include "problem/PDEData.h"
+#include "problem/Transfer.h"
+#include "support/LogCapture.h"
+#include "support/MeshQuality.h"
+#include "support/Raised.h"
+#include "support/ScriptRun.h"
+
+namespace {
+
+const char* const square_script =
+    "TITLE 'Poisson square'\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
+    "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
+
+std::string disc_script(int ngrid) {
+  return "SELECT NGRID=" + std::to_string(ngrid) +
+         "\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
+         "REGION 1 START(1,0) VALUE(u)=0 ARC(CENTER=0,0) ANGLE=360\nEND";
+}
+
+// The grid stage as far as the drivers need it: parse, build the domain, mesh, number.
+struct Gridded {
+  ScriptRun s;
+  std::unique_ptr<CompMesh> mesh;
+  DVector u;
+  std::string parse;
+  // Geometric order 0 follows the order (curved cells from order 2 on).
+  Gridded(const std::string& script, int order, int geometric_order = 0) {
+    Basis::init_tables();
+    Quadrature::build_table();
+    parse = s.run(script);
+    PDEData& p = s.problem;
+    p.quiet = true;
+    p.working_order = order;
+    mesh = std::make_unique<CompMesh>(&p);
+    mesh->domain = p.domain;
+    p.geometric_order = geometric_order;
+    p.mesh = mesh.get();
+  }
+  int grid() {
+    Domain& d = *s.problem.domain;
+    if (d.dimension == 1 || s.problem.dimension == 1) {
+      d.build_1d_domain();
+      return MeshGeneration::grid1d(*mesh);
+    }
+    d.build_2d_domain();
+    const int state = MeshGeneration::grid2d(*mesh);
+    u.name = "ucof";
+    mesh->ucoflist.push(&u);
+    mesh->ucofnum.push(mesh->basis->Ndof);
+    mesh->build_coefficients();
+    return state;
+  }
+  int live_nodes() const {
+    int n = 0;
+    for (int k = 1; k <= mesh->nnodes; ++k) n += mesh->node_live(k);
+    return n;
+  }
+  int live_sides() const {
+    int n = 0;
+    for (int k = 1; k <= mesh->nsides; ++k) n += mesh->side_live(k);
+    return n;
+  }
+  // Total area through the cell map (curved cells follow their bulges).
+  double area() const {
+    double a = 0;
+    for (int c = 1; c <= mesh->ncells; ++c)
+      if (mesh->cell_live(c)) a += mesh->cell_area(c, *mesh->element);
+    return a;
+  }
+};
+
+TEST(MeshGeneration, PoissonSquareIsMeshedAndNumbered) {
+  for (int order : {1, 2, 3}) {
+    Gridded g(square_script, order);
+    ASSERT_EQ(g.parse, "");
+    ASSERT_EQ(g.grid(), PDEGridded) << order;
+    CompMesh& m = *g.mesh;
+    EXPECT_GT(m.ncells, 100) << order;
+    EXPECT_EQ(m.check_mesh("TEST", 0x13f, 0), "") << order;
+    const int V = g.live_nodes(), S = g.live_sides();
+    int cells = 0;
+    for (int c = 1; c <= m.ncells; ++c) cells += m.cell_live(c);
+    const int expected[] = {0, V, V + S, V + 2 * S + cells};
+    EXPECT_EQ(m.meshdof, expected[order]) << order;
+    EXPECT_NEAR(g.area(), 1.0, 1e-12) << order;
+    // The corners are the joints' nodes, the four edges' node lists run joint to joint.
+    ASSERT_EQ(m.enodelist.length, 4);
+    for (int e = 1; e <= 4; ++e) {
+      const Edge& edge = (*m.domain->edges)[e];
+      const LVector& list = m.enodelist[e];
+      ASSERT_GE(list.length, 2);
+      EXPECT_EQ(list[1], m.jnodelist[edge.start][1]);
+      EXPECT_EQ(list[list.length], m.jnodelist[edge.end][1]);
+    }
+  }
+}
+
+TEST(MeshGeneration, SmoothedSquareCellsAreWellShaped) {
+  Gridded g(square_script, 1);
+  ASSERT_EQ(g.grid(), PDEGridded);
+  EXPECT_GT(mesh_quality::min_angle(*g.mesh), 25.0);
+}
+
+TEST(MeshGeneration, CurvedDiscSidesFollowTheCircle) {
+  Gridded g(disc_script(10), 2);
+  ASSERT_EQ(g.parse, "");
+  ASSERT_EQ(g.grid(), PDEGridded);
+  const CompMesh& m = *g.mesh;
+  int boundary = 0;
+  for (int s = 1; s <= m.nsides; ++s) {
+    if (!m.side_live(s) || m.sbdid[s] <= 0 || m.sidecells(s, 2) != 0) continue;
+    int a = 0, b = 0;
+    m.side_endpoints(a, b, s);
+    const DPoint3 mid = 0.5 * (m.pos[a] + m.pos[b]) + m.bulge[s];
+    EXPECT_NEAR(std::hypot(mid.x, mid.y), 1.0, 1e-12) << s;
+    ++boundary;
+  }
+  EXPECT_GT(boundary, 20);
+  EXPECT_EQ(m.meshdof, g.live_nodes() + g.live_sides());
+}
+
+TEST(MeshGeneration, DiscAreaConvergesAtTheRateOfTheGeometry) {
+  // Halving the spacing divides the area error by about 4 with straight cells and by about
+  // 16 with curved boundary cells.
+  for (bool curved : {false, true}) {
+    double error[2];
+    for (int i = 0; i < 2; ++i) {
+      Gridded g(disc_script(i == 0 ? 8 : 16), 2, curved ? 2 : 1);
+      ASSERT_EQ(g.grid(), PDEGridded);
+      error[i] = std::fabs(M_PI - g.area());
+    }
+    const double ratio = error[0] / error[1];
+
+    if (curved)
+      EXPECT_GT(ratio, 10.0) << error[0] << " " << error[1];
+    else
+      EXPECT_NEAR(ratio, 4.0, 1.0) << error[0] << " " << error[1];
+  }
+}
+
+TEST(MeshGeneration, UnitIntervalGetsEvenCells) {
+  Gridded g("COORDINATES CARTESIAN1\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
+            "REGION 1 START(0) POINT VALUE(u)=0 LINE TO (1) POINT VALUE(u)=0\nEND",
+            1);
+  ASSERT_EQ(g.parse, "");
+  ASSERT_EQ(g.grid(), PDEGridded);
+  const CompMesh& m = *g.mesh;
+  double length = 0;
+  int cells = 0;
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    ++cells;
+    length += std::fabs(m.pos[m.nodix(c, 2)].x - m.pos[m.nodix(c, 1)].x);
+  }
+  const double h = (*m.domain->edges)[1].sample_h[1];
+  EXPECT_EQ(cells, static_cast<int>(std::lround(1 / h)));
+  EXPECT_NEAR(length, 1.0, 1e-12);
+  EXPECT_EQ(g.mesh->check_mesh("TEST", 0x19, 0), "");
+}
+
+TEST(MeshGeneration, TransferMeshThatCannotBeImportedFailsTheStage) {
+  Gridded g(square_script, 1);
+  Transfer file;
+  g.s.problem.transfer_mesh = &file;
+  LogCapture log(true);
+  EXPECT_EQ(raised([&] { g.grid(); }), "category 100: Mesh Import Failed\n");
+  EXPECT_EQ(g.mesh->ncells, 0);
+}
+
+TEST(MeshGeneration, AutoReadMeshThatDoesNotFitFallsBackToGeneration) {
+  Gridded g(square_script, 1);
+  Transfer file;
+  g.s.problem.auto_mesh = &file;
+  g.s.problem.AUTOMESH = 1;
+  LogCapture log(true);
+  ASSERT_EQ(g.grid(), PDEGridded);
+  EXPECT_GT(g.mesh->ncells, 100);
+  EXPECT_EQ(g.s.problem.auto_mesh, nullptr);
+  EXPECT_EQ(g.s.problem.mesh_imported, 0);
+  EXPECT_NE(log.text().find(MeshGeneration::import_failed), std::string::npos);
+}
+
+}  // namespace
