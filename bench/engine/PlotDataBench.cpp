@@ -85,12 +85,14 @@ void BM_PlainNodeLoop(benchmark::State& state) {
 // Four framed quarter bases on a team of range(0) workers.
 void BM_FourBases(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
-  NumberedSquare sq(300, 2);
+  NumberedSquare sq(100, 2);
   PDEData& p = sq.pde;
   p.mesh = &sq.mesh;
   const DRect3 frames[4] = {{0, 0, 0, 0.5, 0.5, 0}, {0.5, 0, 0, 1, 0.5, 0}, {0, 0.5, 0, 0.5, 1, 0},
                             {0.5, 0.5, 0, 1, 1, 0}};
-  add_framed_bases(p, frames, 4, 0);
+  add_framed_bases(p, frames, 4, 60);
+  // The point finder is built once per mesh; its set-up is not what is measured.
+  p.mesh->finder.build_finder(*p.mesh, "map_2dplot_cells");
   ServiceThreadVector team(workers, stderr, stderr);
   int64_t cells = 0;
   for (auto _ : state) {

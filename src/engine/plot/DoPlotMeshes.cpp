@@ -60,8 +60,16 @@ void build_mesh_list(PDEData& problem, ServiceThreadVector* team, Evaluator* eva
   const int n = problem.mesh_bases.length;
   if (n == 0 || !problem.mesh) return;
   // The point finder of the computational mesh is built here, once, so that no two workers
-  // build it at the same time.
-  problem.mesh->finder.build_finder(*problem.mesh, "map_2dplot_cells");
+  // build it at the same time; only windowed 2D bases look points up.
+  bool windows = false;
+  for (int i = 1; i <= n; ++i) {
+    const int number = problem.mesh_bases[i];
+    const PlotBase* base = problem.plotbase_list && number >= 1 && number <= problem.plotbase_list->count
+                               ? (*problem.plotbase_list)[number]
+                               : nullptr;
+    if (base && problem.mesh_dims[i] == 2 && (base->zoomed || base->framed)) windows = true;
+  }
+  if (windows) problem.mesh->finder.build_finder(*problem.mesh, "map_2dplot_cells");
   if (team && team->count() > 1) {
     team->sequential_service(plotbasethread, &problem, n, "plotbasethread");
     return;

@@ -247,10 +247,14 @@ public:
   treeVECTOR2 report_values;
   treeVECTOR exprs;
   treeVECTOR2 region_exprs;
+  LVector2 expr_complexity;   // [expression][region] node counts of region_exprs, -1 not analysed
+  NVector param_dependencies;  // the parameters the expressions use
+  uint8_t regional_params = 0;  // one of them has regional definitions
   BStringVector expr_names;
   treeVECTOR at_points;
   BStringVector at_names;
   IVector at_index;
+  NVector at_tags;  // per AT point: positive for a movable point, then its mesh node
   BString abscissa_label;
   Tree* versus_expr = nullptr;  // owned
   DVector plot_times;

@@ -35,8 +35,17 @@ void Plot::resize(PlotList& list, int new_count, int new_capacity) {
 void PlotListRelease::operator()(PlotList* list) const { delete list; }
 void PlotListRelease::operator()(Plot* plot) const { delete plot; }
 
+PlotItem PlotList::plot_item(int i) {
+  if (i < 1 || i > count || !items[i]) return PlotItem{};
+  Plot& p = *items[i];
+  return PlotItem{p.kind,           &p.exprs,   &p.region_exprs, &p.expr_complexity,
+                  &p.fits,          &p.param_dependencies, &p.regional_params, &p.at_points,
+                  &p.at_tags,       &p.report_exprs, &p.report_values};
+}
+
 void make_plot_lists(PDEData* problem) {
   if (!problem->plot_list) problem->plot_list.reset(new PlotList);
+  problem->plot_items = problem->plot_list.get();
   if (!problem->plottime_list) problem->plottime_list.reset(new PlotTimeList);
   if (!problem->plotbase_list) problem->plotbase_list.reset(new PlotBaseList);
 }

@@ -4,16 +4,22 @@
 
 #include <cstdint>
 
+#include "problem/PlotItems.h"
+
 class Plot;
 
 // Indices run from 1 and stay stable for the life of the list; the list owns its plots.
-class PlotList {
+class PlotList : public PlotItems {
 public:
   PlotList();
   PlotList(const PlotList&) = delete;
   PlotList& operator=(const PlotList&) = delete;
   // Deletes every plot it holds (each once), frees the array, leaves count and capacity 0.
-  ~PlotList();
+  ~PlotList() override;
+
+  // The analysis's view of plot i.
+  int plot_count() const override { return count; }
+  PlotItem plot_item(int i) override;
 
   Plot* operator[](int i) const { return items[i]; }
 

@@ -40,6 +40,7 @@ class PDEData;
 class Formulas;       // the analysed equations, boundary conditions and plot expressions
 class Metric;         // the coordinate metric of the problem's coordinate system
 class ServiceThreadVector;  // the job's worker team
+class PlotItems;      // the plot records as the analysis sees them
 struct SolverStrategy; // the iterative solver's choices and limits
 class Domain;         // the problem domain (regions, boundaries, layers)
 class PDESymTable;    // the script's symbol table
@@ -305,6 +306,7 @@ public:
   // ---- Plots (plot/). The three lists are made by `make_plot_lists` (plot/PlotList.h) when a
   // parse starts and freed with the record; the other lists hold plot indices.
   std::unique_ptr<PlotList, PlotListRelease> plot_list;
+  PlotItems* plot_items = nullptr;  // the plot list seen by the analysis (set with the list)
   std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
   std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
   LVector monitors, plots, histories, stage_histories, exports;

@@ -110,6 +110,8 @@ public:
   void check_fit_dependencies();
   void tag_movable_points();
   void build_plots(bool listing);
+  // Ties the movable points of a plot's AT list (positive tags) to mesh nodes.
+  void tag_movable_atpoints(const treeVECTOR& points, NVector& tags);
   void summarize_plots(FILE* file, bool listing);
   void cse_fits(bool listing);
   void summarize_fits(FILE* file, bool listing);

@@ -161,8 +161,9 @@ int Formulas::analyze_eq() {
   return 1;
 }
 
-// ---- The plot and movable-point stages and the plot summary: they need the plot records
-// and the mesh's joint nodes, and leave the record unchanged until those exist here.
+// ---- Movable points: they need the mesh's joint nodes, which the analysis does not reach
+// yet; the record is left unchanged.
 void Formulas::tag_movable_points() {}
-void Formulas::build_plots(bool) {}
-void Formulas::summarize_plots(FILE*, bool) {}
+// Movable AT points of plots: as the movable parameters above, they need the mesh's joint
+// nodes, which are not reached from the analysis yet; the tags stay as the parser set them.
+void Formulas::tag_movable_atpoints(const treeVECTOR&, NVector&) {}
