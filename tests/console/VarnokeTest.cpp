@@ -92,7 +92,7 @@ TEST_F(VarnokeTest, AParseOnlyRunEndsNormallyWithItsSummary) {
 TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
   const std::string out = run("-S plain");
   EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("***** Error: \nMesh generation (the grid stage) is not built in this version.\nRun Halted.\n"),
+  EXPECT_NE(out.find("***** Error: The initial values (initial_val) are not built in this version.\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("DONE  plain: stopped by an error\n"), std::string::npos) << out;

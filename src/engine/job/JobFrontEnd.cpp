@@ -37,7 +37,4 @@ void catch_parserror(PageItem*, const char* position, const char* message) {
 }
 }  // namespace PDEPage
 
-namespace DataExport {
-void write_restart(PDEData*, const char* path) { record(std::string("restart ") + (path ? path : "")); }
-}  // namespace DataExport
 

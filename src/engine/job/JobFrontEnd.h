@@ -1,4 +1,4 @@
-// The job tab's front-end operations the job thread calls, and the restart export. Until the desktop shell builds
+// The job tab's front-end operations the job thread calls. Until the desktop shell builds
 // them they are recording fakes: each call is kept as a line ("editmode 8", ...) that
 // tests read; closejob also queues the close task for the main thread, as the shell does.
 #pragma once
@@ -27,11 +27,6 @@ namespace PDEPage {
 void catch_parserror(PageItem* page, const char* position, const char* message);
 }  // namespace PDEPage
 
-class PDEData;
-
-// The restart transfer file (data export kind 19) of a run that ended normally.
-namespace DataExport {
-void write_restart(PDEData* problem, const char* path);
-}  // namespace DataExport
+// The restart transfer file of a normal run's end: DataExport::write_restart (plot/DataExport.h).
 
 // The recorded calls: problem/FrontEndCalls.h.

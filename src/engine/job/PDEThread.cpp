@@ -16,6 +16,7 @@
 #include "dense/MathWork.h"
 #include "job/JobState.h"
 #include "mesh/CompMesh.h"
+#include "plot/DataExport.h"
 #include "expr/ThreadWorkspace.h"
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
@@ -306,6 +307,8 @@ void PDEThread::pde_defined() {
   problem->timing = options.timing;
   problem->param_texts = options.param_texts;
   problem->param_names = options.param_names;
+  problem->handle = &problem;
+  problem->plot_stream = plot_file && plot_file->state() == BFile::writing ? plot_file.get() : nullptr;
   state.store(stages.parse(problem.get()));
   start_service_team();
 }
@@ -339,17 +342,18 @@ void PDEThread::pde_close() {
   Locker hold(close_lock, "PdeClose", index());
   stop_service_team("serviceshutdown");
   release_math_work(record());
+  // The close action writes its END line to the job log, so it runs before the log closes.
+  if (problem) {
+    stages.close(problem.get());
+    sync("PDEThread::run:pdeclose");
+  }
   if (!batch_child && log_file) {
     log_banner("Stop");
     fclose(log_file);
     log_file = nullptr;
     record()->log_file = debug_file_;
   }
-  if (problem) {
-    stages.close(problem.get());
-    sync("PDEThread::run:pdeclose");
-    problem.reset();
-  }
+  problem.reset();
   close_plot_stream();
   state.store(PDEEnded);
   sync("PDEThread::run:pdeclose");

@@ -12,11 +12,14 @@
 #include "base/BString.h"
 #include "base/BThread.h"
 #include "base/BTime.h"
+#include "base/OutputFile.h"
 #include "base/Mutex.h"
 #include "base/Semaphore.h"
 #include "base/ServiceThreadVector.h"
+#include "text/BFile.h"
 #include "job/Control.h"
 #include "job/JobFrontEnd.h"
+#include "plot/HistorySave.h"
 #include "problem/PDEData.h"
 
 // What the settings and preference records will give a job; set by the program.
@@ -104,13 +107,22 @@ public:
   std::unique_ptr<ServiceThreadVector> service_team;
   BString script_path, folder, name, extension, plot_path, log_path, debug_path;
   BString subfolder;  // the output subfolder text of the page ("<name>_output/" or empty)
-  FILE* plot_stream = nullptr;
+  // The plot record file of the current run; the problem record writes to it. It is written
+  // under the temporary name of `plot_output` and takes the .pg8 name when it is closed, so
+  // a killed run leaves the previous run's plot file whole.
+  std::unique_ptr<BFile> plot_file;
+  OutputFile plot_output;
+  static constexpr int plot_buffer_size = 32768;
+  // Closes the plot file and gives it its name (the end of a run, a new run, the close).
+  void close_plot_stream();
   Semaphore start_sem;
   Semaphore idle_sem;
   Mutex close_lock;
   Mutex log_lock;
   JobOptions options;
   JobStages stages;
+  // The stage histories carried across a re-definition between stages.
+  HistorySave saved_histories;
 
 protected:
   void run() override;
@@ -142,7 +154,6 @@ private:
   void start_service_team();
   void stop_service_team(const char* owner);
   void open_plot_stream();
-  void close_plot_stream();
   void run_banner();
   FILE* debug_file_ = nullptr;
 

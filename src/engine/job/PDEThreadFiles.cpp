@@ -9,6 +9,8 @@
 
 #include "base/GlobalData.h"
 #include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "job/PDEThread.h"
 #include "problem/FrontEnd.h"
@@ -134,17 +136,29 @@ void PDEThread::run_banner() {
 
 void PDEThread::open_plot_stream() {
   close_plot_stream();
-  const int fd = open(plot_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  plot_stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (plot_stream)
-    setvbuf(plot_stream, nullptr, _IOFBF, 32768);
-  else if (fd >= 0)
-    close(fd);
+  if (!plot_output.open(plot_path.c_str())) return;  // without a plot file the run goes on
+  auto file = std::make_unique<BFile>();
+  try {
+    file->create(plot_buffer_size, plot_output.temporary_path());
+    plot_file = std::move(file);
+  } catch (const RTException&) {
+    plot_output.discard();
+  }
 }
 
 void PDEThread::close_plot_stream() {
-  if (plot_stream) fclose(plot_stream);
-  plot_stream = nullptr;
+  if (problem && problem->plot_stream == plot_file.get()) problem->plot_stream = nullptr;
+  if (!plot_file) return;
+  bool whole = true;
+  try {
+    if (plot_file->state() == BFile::writing) plot_file->close_output();
+  } catch (const RTException& e) {
+    whole = false;
+    ::log_line("%s\n", e.message() ? e.message() : "");
+  }
+  plot_file.reset();
+  if (!whole) plot_output.discard();
+  else if (!plot_output.commit()) ::log_line("Plot file %s: %s\n", plot_path.c_str(), plot_output.error_text());
 }
 
 int64_t PDEThread::memory_kib(bool reset) {

@@ -1,4 +1,4 @@
-// The grid stage's mesh drivers for 1D and 2D problems: each prepares the domain's features,
+// The grid stage's mesh drivers by dimension: each prepares the domain's features,
 // takes the mesh over from a transfer file or generates it, checks it and reports it. A
 // driver returns the job state that follows a successful grid stage; failures raise.
 #pragma once
@@ -10,6 +10,8 @@ namespace MeshGeneration {
 int grid1d(CompMesh& mesh);
 // Triangles of the 2D front mesher, smoothed, with basis, sides and domain lists.
 int grid2d(CompMesh& mesh);
+// Tetrahedra of a layered 3D domain.
+int grid3d(CompMesh& mesh);
 
 inline constexpr const char* import_failed = "Mesh Import Failed\n";
 inline constexpr const char* generation_failed = "Mesh Generation Failed";

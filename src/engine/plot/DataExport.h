@@ -23,6 +23,9 @@ public:
 
   // Closes the netCDF writers of the problem's CDF exports (not of per-mode copies).
   static void close_cdf_files(PDEData* problem);
+  // The restart transfer file of a run that ended normally (recorded until its writer is
+  // wired to the job).
+  static void write_restart(PDEData* problem, const char* path);
 
   // ---- Writers. The file of each is written under a temporary name and appears only when
   // complete; a stop or error while writing leaves the previous file (or none).

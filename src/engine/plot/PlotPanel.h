@@ -11,3 +11,15 @@ void displayall(PDEData* problem);
 // Shows one group: 0 the plots, 1 the monitors.
 void displayplotgroup(PDEData* problem, int group);
 }  // namespace PDEPanel
+
+class Plot;
+
+
+namespace PDEPanel {
+// The panes of a job's plot panel, made once per run ("createplotpanel <panes> <version>").
+void createplotpanel(PDEData* problem, int panes, int version);
+// Attaches the plot to the pane ("setplot <pane> <plot index>") and captions the pane
+// ("setcaption <pane> <text>").
+void setplot(PDEData* problem, int pane, Plot* plot);
+void setcaption(PDEData* problem, int pane, const char* caption);
+}  // namespace PDEPanel

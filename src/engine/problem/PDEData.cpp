@@ -41,6 +41,14 @@ PDEData::PDEData() {
 
 // The parser goes before its state; the rest is released by the members' own destructors.
 PDEData::~PDEData() {
+  // The mesh and solutions refer to the domain the parser's state owns: they go first.
+  own_evaluator.reset();
+  eigu.reset();
+  usetl.reset();
+  usetm.reset();
+  usetn.reset();
+  uset.reset();
+  own_mesh.reset();
   parser.reset();
   parser_data.reset();
 }

@@ -78,6 +78,16 @@ struct RangesRelease {
   void operator()(VariableRanges* ranges) const;
 };
 
+// Frees what the stage actions make for the record: its mesh, evaluator and solution
+// storage (the bodies live with the stage actions, job/).
+class SolutionSetList;
+struct StageRelease {
+  void operator()(CompMesh* mesh) const;
+  void operator()(Evaluator* evaluator) const;
+  void operator()(SolutionSet* set) const;
+  void operator()(SolutionSetList* list) const;
+};
+
 // Frees the boundary-condition tables and the coefficient classes (bodies in solve/).
 struct SolveRelease {
   void operator()(BCTabulation* tables) const;
@@ -482,4 +492,47 @@ public:
   // definitions, 0 when the script defines none.
   int32_t errlim_param = 0, xerrlim_param = 0, terrlim_param = 0;
   int32_t order_param = 0, regrid_param = 0, cell_limit_param = 0;
+
+  // ---- The grid, analysis, run and stage-end actions (job/Control*.cpp).
+  // The problem handle: the job thread's slot that holds this record. Evaluators bound to it
+  // find a record made again for a re-definition; null outside a job unless the owner sets it.
+  const std::unique_ptr<PDEData>* handle = nullptr;
+  // What the grid stage makes for the record; released before the parser's state (the domain
+  // the mesh refers to). `mesh`, `evaluator` and `current_solution` point into them.
+  std::unique_ptr<CompMesh, StageRelease> own_mesh;
+  std::unique_ptr<Evaluator, StageRelease> own_evaluator;
+  // The current solution "uset", the earlier time levels "usetn", "usetm", "usetl" and the
+  // eigenvectors "eigu" (sets 1 .. working_subspace).
+  std::unique_ptr<SolutionSet, StageRelease> uset, usetn, usetm, usetl;
+  std::unique_ptr<SolutionSetList, StageRelease> eigu;
+  // Solution values a TRANSFER read (null when none); the transfer mesh is `transfer_mesh`.
+  const Transfer* transfer_values = nullptr;
+  uint8_t reconnect = 0;   // RECONNECT clauses were given; copied into the mesh
+  int32_t param_count = 0;        // parameter definitions of the formulas
+  int32_t working_gridlimit = 0;  // the grid limit of the current stage
+  // Side-panel widgets: 1 progress, 2 convergence, 4 nodes and cells, 8 error, 16 time step.
+  int32_t status_bits = 0;
+  int32_t var_global_count = 0, class_count = 0, kval_count = 0;
+  int32_t working_subspace = 0;   // eigenvectors an eigenvalue solve works with
+  // Per class of unknowns (entry 0 unused): the error and residual norms; the constraint values.
+  std::vector<double> bige, rnorm, kval;
+  double CHANGELIM = -1;          // negative: 0.5 in time-dependent problems, else 2.0
+  // The limits of the current stage: spatial, the solvers' and refinement's, the time step's.
+  double errlim_default = 0.002, errlim = 0.002, xerrlim = 0.002, terrlim = 0.002;
+  uint8_t working_regrid = 1;
+  // The run stage's settings (with `all_active`): the reconnection operations some region
+  // asks for and, per region, its five switches and their OR.
+  uint8_t any_split = 0, any_swap = 0, any_insert = 0, any_purge = 0, any_recenter = 0;
+  LVector splitlegs, swaplegs, insertnodes, purgenodes, recenternodes;  // and `anyreconnect`
+  // The error estimate: 0 unset, 1 LINEAR_ERROR, 2 CURVATURE_ERROR.
+  enum : int { error_unset = 0, linear_error = 1, curvature_error = 2 };
+  int32_t error_kind = error_unset;
+  uint8_t solving_initial = 0;    // the initial-value equations are being solved
+  int32_t DELAY = 0;              // seconds before an automatic next stage
+  // The plot panel: the panes of the monitors and of the drawn plots, their total, and the
+  // pane of the eigenvalue list.
+  LVector monitor_panes, plot_panes;
+  int32_t pane_count = 0;
+  int32_t eig_list_pane = 0;
+  int32_t record_count = 0;       // hard-copy records given out
 };

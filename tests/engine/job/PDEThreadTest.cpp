@@ -126,8 +126,9 @@ TEST_F(PDEThreadTest, AFullRunWalksTheStatesInOrderAndLogsTheirNamesWithTiming) 
   drain_until_idle(1);
   EXPECT_EQ(front_end_calls(),
             (std::vector<std::string>{"editmode 8", "activetab 0", "clearplotpanel 1",
-                                      "editmode 4", "activetab 1", "editmode 2", "editmode 8",
-                                      "editmode 8", "activetab 0"}));
+                                      "editmode 4", "activetab 1", "editmode 2",
+                                      "displayplotgroup 0", "editmode 8", "editmode 8",
+                                      "activetab 0"}));
   EXPECT_EQ(thread->service_team, nullptr);  // stopped at PDEDone
   ASSERT_NE(thread->problem, nullptr);         // kept for the plots
   close(thread);

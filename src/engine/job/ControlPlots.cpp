@@ -1,0 +1,137 @@
+// The plot panel set-up after a parse: pane numbers, captions and hard-copy record numbers of
+// the monitors and plots, the panes themselves (first stage), and the plot record file's
+// header (first stage). The console program has no panel but numbers the plots the same way.
+#include <cstdio>
+
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "job/Control.h"
+#include "plot/Plot.h"
+#include "plot/PlotList.h"
+#include "plot/PlotPanel.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "problem/TaskList.h"
+#include "text/BFile.h"
+
+namespace {
+
+// The plot of list entry i, null when the index is out of the plot list.
+Plot* listed_plot(const PDEData* p, const LVector& list, int i) {
+  const int index = list[i];
+  if (!p->plot_list || index < 1 || index > p->plot_list->count) return nullptr;
+  return (*p->plot_list)[index];
+}
+
+BString plot_title(const Plot* plot) {
+  BString title;
+  if (plot && plot->titles.length() >= 1) title.assign(plot->titles[1]);
+  return title;
+}
+
+// The plot's caption (with its mode in an eigenvalue problem) and its pane (desktop only).
+void attach(PDEData* p, Plot* plot, int pane) {
+  if (p->console) return;
+  if (p->settings.MODES > 0) Control::eig_caption(p, plot->mode, pane, plot_title(plot));
+  else PDEPanel::setcaption(p, pane, plot_title(plot).c_str());
+  PDEPanel::setplot(p, pane, plot);
+}
+
+void sync(const PDEData* p, const char* owner) {
+  if (!p->console) task_list().sync(owner, current_thread_index(-1));
+}
+
+// The plot record file's header: program and version, run header, record count, modes,
+// time dependence, stages and a zero word.
+void write_header(PDEData* p) {
+  if (!p->plot_stream) return;
+  BFile& out = *p->plot_stream;
+  BString program;
+  program.concat(Control::program_name, " ", Control::version_text);
+  out.write_string(program);
+  out.write_string(p->header);
+  out.write_ushort(static_cast<uint16_t>(p->record_count));
+  out.write_ushort(static_cast<uint16_t>(p->settings.MODES));
+  out.write_ushort(p->time_dependent ? 1 : 0);
+  out.write_ushort(static_cast<uint16_t>(p->settings.STAGES));
+  out.write_ushort(0);
+  out.flush();
+}
+
+}  // namespace
+
+namespace Control {
+
+void eig_caption(PDEData* p, int mode, int pane, const BString& title) {
+  if (p->console) return;
+  if (mode < 1) {
+    PDEPanel::setcaption(p, pane, title.c_str());
+    return;
+  }
+  char number[24];
+  snprintf(number, sizeof number, " #%d", mode);
+  BString caption(title);
+  caption.append_text(number);
+  PDEPanel::setcaption(p, pane, caption.c_str());
+}
+
+void initialize_plots(PDEData* p) {
+  TraceGuard trace(find_thread_record(-1), "Control::initialize_plots");
+  const bool first_stage = p->stage <= 1;
+  const bool eigen = p->settings.MODES > 0;
+  const bool desktop = !p->console;
+  uint8_t& hardmonitor = p->settings.HARDMONITOR;
+  p->monitor_panes.resize(0, 0);
+  p->plot_panes.resize(0, 0);
+  p->pane_count = p->monitors.length + p->plots.length;
+  if (first_stage && desktop) {
+    PDEPanel::createplotpanel(p, p->pane_count + (eigen ? 1 : 0), program_major_version);
+    sync(p, "Initialize_Plots");
+  }
+  int offset = 0;
+  if (eigen) {
+    p->monitor_panes.push(1);
+    p->plot_panes.push(1);
+    p->eig_list_pane = 1;
+    if (desktop) PDEPanel::setplot(p, 1, p->modal_summary.get());
+    if (hardmonitor) {
+      Dialog::askok(nullptr, "", hardmonitor_eigen);
+      hardmonitor = 0;
+    }
+    offset = 1;
+  }
+  sync(p, "Control::initialize_plots");
+  // Monitors: recorded in the plot file only with HARDMONITOR.
+  int record = offset;
+  int pane = offset;
+  for (int i = 1; i <= p->monitors.length; ++i) {
+    Plot* plot = listed_plot(p, p->monitors, i);
+    pane = offset + i;
+    if (!plot) continue;
+    if (hardmonitor) plot->record_id = ++record;
+    plot->pane = static_cast<uint16_t>(pane);
+    attach(p, plot, pane);
+    p->monitor_panes.push(pane);
+  }
+  sync(p, "Control::initialize_plots");
+  // Plots: every drawn plot has a pane and a record; the data exports have neither.
+  for (int i = 1; i <= p->plots.length; ++i) {
+    Plot* plot = listed_plot(p, p->plots, i);
+    if (!plot || (plot->kind >= kind_cdf && plot->kind <= kind_vtklin)) continue;
+    ++pane;
+    plot->record_id = ++record;
+    plot->pane = static_cast<uint16_t>(pane);
+    attach(p, plot, pane);
+    p->plot_panes.push(pane);
+  }
+  p->record_count = record;
+  sync(p, "Control::initialize_plots");
+  if (first_stage) {
+    sync(p, "Control::initialize_plots");
+    write_header(p);
+  }
+  // The console draws no monitors unless they are recorded.
+  if (p->console && !hardmonitor) p->monitors.resize(0, 0);
+}
+
+}  // namespace Control

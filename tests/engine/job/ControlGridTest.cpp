@@ -1,0 +1,183 @@
+// Tests of the grid stage's steps on parsed scripts: the mesh-control defaults by dimension,
+// the eigenvector count, the solution lists of steady, time-dependent and eigenvalue
+// problems, the curved-cell rule, the dimension check, a failing mesher, and the signature
+// that keeps a saved initial mesh from being used for an edited script.
+#include "job/Control.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "domain/Domain.h"
+#include "eval/SolutionSet.h"
+#include "job/MeshSignature.h"
+#include "mesh/CompMesh.h"
+#include "problem/PDEData.h"
+#include "support/Raised.h"
+#include "support/ParsedProblem.h"
+#include "support/TempDir.h"
+
+namespace {
+
+
+const std::string square =
+    "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+
+std::string script(const std::string& head) {
+  return head + "EQUATIONS u: div(grad(u)) = 0\n" + square;
+}
+
+TEST(ControlGrid, MeshControlDefaultsByDimension) {
+  struct Case {
+    int dimension, ngrid;
+    double grow3d, grow2d;
+  } cases[] = {{1, 100, 0, 0.25}, {2, 20, 0.3, 0.25}, {3, 12, 0.3, 0.3}};
+  for (const Case& c : cases) {
+    ParsedProblem t(script("VARIABLES u\n"));
+    ASSERT_EQ(t.message, "");
+    PDEData& p = t.p();
+    p.dimension = c.dimension;
+    p.GROW3D = c.grow3d;
+    p.GROW2D = 0;
+    EXPECT_TRUE(Control::sizes(&p));
+    EXPECT_EQ(p.settings.NGRID, c.ngrid) << c.dimension;
+    EXPECT_EQ(p.GROW2D, c.grow2d) << "3D takes GROW3D";
+    EXPECT_EQ(p.GROW3D, c.grow3d > 0 ? c.grow3d : 0.25);
+    EXPECT_EQ(p.settings.ASPECT, 2.0);
+    EXPECT_EQ(p.settings.GRIDARC, 25.0);
+    EXPECT_EQ(p.settings.MERGERR, 0.01);
+    EXPECT_EQ(p.settings.OVERSHOOT, 1e-4);
+    EXPECT_EQ(p.settings.DEGRADECG, 100.0);
+    EXPECT_EQ(p.CHANGELIM, 2.0);
+    EXPECT_EQ(p.status_bits, 15);
+    ASSERT_NE(p.current_solution, nullptr);
+    EXPECT_EQ(p.current_solution, p.uset.get());
+  }
+}
+
+TEST(ControlGrid, ValuesTheScriptGaveAreKept) {
+  ParsedProblem t(script("VARIABLES u\nSELECT NGRID = 7 ASPECT = 3 MERGERR = 0.2 OVERSHOOT = 1e-3\n"));
+  ASSERT_EQ(t.message, "");
+  Control::sizes(&t.p());
+  EXPECT_EQ(t.p().settings.NGRID, 7);
+  EXPECT_EQ(t.p().settings.ASPECT, 3.0);
+  EXPECT_EQ(t.p().settings.MERGERR, 0.2);
+  EXPECT_EQ(t.p().settings.OVERSHOOT, 1e-3);
+}
+
+TEST(ControlGrid, TheEigenvectorCountFollowsTheModes) {
+  struct Case {
+    int modes, subspace, expected;
+  } cases[] = {{3, 0, 6}, {10, 0, 18}, {4, 5, 5}};
+  for (const Case& c : cases) {
+    std::string select = "SELECT MODES = " + std::to_string(c.modes);
+    if (c.subspace) select += " SUBSPACE = " + std::to_string(c.subspace);
+    ParsedProblem t(script("VARIABLES u\n" + select + "\n"));
+    ASSERT_EQ(t.message, "") << select;
+    PDEData& p = t.p();
+    Control::sizes(&p);
+    EXPECT_EQ(p.working_subspace, c.expected) << select;
+    ASSERT_TRUE(p.eigu);
+    EXPECT_EQ(p.eigu->count, c.expected);
+    EXPECT_EQ(p.settings.OVERSHOOT, 1e-6) << "eigenvalue problems";
+  }
+}
+
+// The labels, first entries and variables of the mesh's solution lists after sizes and ulinks.
+struct Links {
+  std::vector<std::string> labels;
+  std::vector<int> firstu, varno;
+};
+Links links_of(const std::string& text, bool time_dependent) {
+  ParsedProblem t(text);
+  EXPECT_EQ(t.message, "");
+  PDEData& p = t.p();
+  p.time_dependent = time_dependent;
+  CompMesh mesh(&p);
+  p.mesh = &mesh;
+  p.working_order = 1;
+  Control::order_selection(&p);
+  Control::sizes(&p);
+  Control::ulinks(&p);
+  Links l;
+  for (int i = 1; i <= mesh.ucofid.length(); ++i) {
+    l.labels.push_back(mesh.ucofid[i].c_str());
+    l.varno.push_back(mesh.varno[i]);
+    EXPECT_NE(mesh.ucoflist[i], nullptr);
+    EXPECT_EQ(mesh.ucofnum[i], 3) << "linear triangles";
+  }
+  for (int i = 1; i <= mesh.firstu.length; ++i) l.firstu.push_back(mesh.firstu[i]);
+  p.mesh = nullptr;
+  return l;
+}
+
+TEST(ControlGrid, SolutionListsOfEachProblemKind) {
+  const std::string two = "EQUATIONS u: div(grad(u)) = 0 v: div(grad(v)) = 0\n" + square;
+  Links steady = links_of("VARIABLES u v\n" + two, false);
+  EXPECT_EQ(steady.labels, (std::vector<std::string>{"U", "V"}));
+  EXPECT_EQ(steady.firstu, (std::vector<int>{1, 2}));
+  Links timed = links_of("VARIABLES u v\n" + two, true);
+  EXPECT_EQ(timed.labels, (std::vector<std::string>{"U.P", "U.N", "U.M", "U.L", "U.T", "U.TN", "V.P",
+                                                    "V.N", "V.M", "V.L", "V.T", "V.TN"}));
+  EXPECT_EQ(timed.firstu, (std::vector<int>{1, 7}));
+  EXPECT_EQ(timed.varno, (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
+  Links modes = links_of("VARIABLES u v\nSELECT MODES = 1\n" + two, false);
+  EXPECT_EQ(modes.labels, (std::vector<std::string>{"U#1", "V#1", "U#2", "V#2"}));
+  EXPECT_EQ(modes.firstu, (std::vector<int>{1, 2}));
+}
+
+TEST(ControlGrid, CurvedCellsNeedAQuadraticBasis) {
+  ParsedProblem t(script("VARIABLES u\nSELECT CURVEGRID ORDER = 1\n"));
+  ASSERT_EQ(t.message, "");
+  PDEData& p = t.p();
+  p.settings.CURVEALL = 1;
+  const std::string error = raised([&] { Control::do_gridgen(&p); });
+  EXPECT_EQ(p.settings.CURVEGRID, 0);
+  EXPECT_EQ(p.settings.CURVEALL, 0);
+  ASSERT_NE(p.mesh, nullptr);
+  EXPECT_EQ(p.mesh->curvegrid, 0);
+  EXPECT_EQ(p.geometric_order, 1);
+}
+
+TEST(ControlGrid, AFailingMesherIsLoggedAndEndsTheAutomaticTransfer) {
+  ParsedProblem t(script("VARIABLES u\n"));
+  ASSERT_EQ(t.message, "");
+  PDEData& p = t.p();
+  p.AUTOTRANSFER = 1;
+  p.dimension = 3;
+  std::string log;
+  const std::string error = raised([&] { Control::do_gridgen(&p); }, &log);
+  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.\n");
+  EXPECT_NE(log.find("do_gridgen Catches RTException (1,"), std::string::npos) << log;
+  EXPECT_EQ(p.AUTOTRANSFER, 0);
+}
+
+TEST(ControlGrid, ADimensionOutsideOneToThreeIsRefused) {
+  ParsedProblem t(script("VARIABLES u\n"));
+  ASSERT_EQ(t.message, "");
+  t.p().dimension = 4;
+  EXPECT_EQ(raised([&] { Control::do_gridgen(&t.p()); }), "Error: ILLEGAL DIMENSION 4\n");
+}
+
+TEST(ControlGrid, ASavedMeshMatchesOnlyItsOwnScript) {
+  TempDir dir;
+  const std::string path = dir.file("job.pde");
+  std::ofstream(path) << script("VARIABLES u\n");
+  PDEData p;
+  p.script_folder.assign_text((dir.path() + "/").c_str());
+  p.script_file.assign_text("job.pde");
+  const BString dump((dir.file("job_initialmesh.xfr")).c_str());
+  EXPECT_FALSE(MeshSignature::matches(p, dump)) << "no signature yet";
+  MeshSignature::write(p, dump);
+  EXPECT_TRUE(MeshSignature::matches(p, dump));
+  p.param_texts.push_back(BString("k=2"));
+  EXPECT_FALSE(MeshSignature::matches(p, dump)) << "a command-line definition changed";
+  p.param_texts.clear();
+  std::ofstream(path, std::ios::app) << "{ edited }\n";
+  EXPECT_FALSE(MeshSignature::matches(p, dump)) << "the script changed";
+}
+
+}  // namespace
