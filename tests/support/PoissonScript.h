@@ -70,9 +70,6 @@ struct PoissonScript {
       return;
     }
     problem.dimension = 2;
-    // The parser gives every region layer 1, and the analysis passes over regions of a
-    // nonzero layer; a plane domain has no layers, so its regions are given layer 0 here.
-    for (int r = 1; r <= d.regions->count; ++r) (*d.regions)[r].layer = 0;
     mesh = std::make_unique<CompMesh>(&problem);
     CompMesh& M = *mesh;
     M.domain = &d;

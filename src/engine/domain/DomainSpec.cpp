@@ -23,6 +23,7 @@ void DomainSpec::size_rows(int surfaces) {
   for (auto* t : {&sheetregbc, &layervoid, &layermerge, &layeralign, &layerspaces, &sheetspaces,
                   &layeredgebc, &sheetedgebc})
     t->resize(n);
+  for (int pass = 1; pass <= 5; ++pass) reconnect_table(pass)->resize(n);
   bmerge.resize(n);
   sheetbc.resize(n);
 }
@@ -36,6 +37,18 @@ void DomainSpec::size_regions(int count) {
   for (auto* t : {&layerregspaces, &sheetregspaces, &layerreginactive, &layerregexplicit})
     grow_columns(*t, count);
   grow_columns(sheetregbc, count);
+  for (int pass = 1; pass <= 5; ++pass) grow_columns(*reconnect_table(pass), count);
+}
+
+DomainSpec::Rows<uint8_t>* DomainSpec::reconnect_table(int pass) {
+  switch (pass) {
+    case 1: return &layerregswap;
+    case 2: return &layerregsplit;
+    case 3: return &layerreginsert;
+    case 4: return &layerregpurge;
+    case 5: return &layerregrecenter;
+    default: return nullptr;
+  }
 }
 
 void DomainSpec::size_edges(int count) {

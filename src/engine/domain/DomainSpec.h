@@ -37,5 +37,10 @@ struct DomainSpec {
   Rows<int32_t> layeredgebc, sheetedgebc;            // [k][edge]: BC sets
   Rows<uint8_t> bmerge;                              // [layer][edge]: merged there
   std::vector<int32_t> sheetbc;                      // [surface]: BC set of the whole sheet
+  // [layer][region]: the RECONNECT passes of the region within a layer (one byte each).
+  Rows<uint8_t> layerregswap, layerregsplit, layerreginsert, layerregpurge, layerregrecenter;
+  // The table of a pass by its code (1 swap, 2 split, 3 insert, 4 purge, 5 recenter; the
+  // problem's mesh-adjustment codes); null for any other code.
+  Rows<uint8_t>* reconnect_table(int pass);
   uint8_t has_merges = 0;
 };

@@ -229,6 +229,12 @@ void onoff_definition(PDEParserData& d, int base, int) {
   expression_definition_of(d, d.values[base], Tree::make(v.location, v.real));
 }
 
+// A bare name in a layer block switches the name on there: its definition is 1.
+void bare_redefinition(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  expression_definition_of(d, name, Tree::make(name.location, 1.0));
+}
+
 // name = text: a String Ref leaf with the text kept with the problem.
 void define_string(PDEParserData& d, ParseValue& name, const BString& text) {
   IDRecord* r = definition_record(d, name);
@@ -531,6 +537,7 @@ constexpr std::pair<int, Routine> table[] = {
     {77, &point_definition<4, true>},
     {79, &string_definition},
     {80, &onoff_definition},
+    {208, &bare_redefinition},
     {81, &folder_definition},
     {82, &paren_string_definition},
     {91, &chained_definition},

@@ -11,6 +11,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
+#include "symbolic/Formulas.h"
 
 namespace {
 
@@ -216,6 +217,13 @@ void name_primary(PDEParserData& d, int base, int) {
       tree->refname = d.keep_text(r->name);
       break;
     case ArrayNameId: tree = name_leaf(treeop::arrayref, *r, a); break;
+    case RepeatVariableId: {
+      // The loop's value at this pass: every pass builds its own trees.
+      const RepeatEntry& loop = d.formulas().repeats[r->index];
+      tree = Tree::make(a.location, loop.current);
+      tree->refname = loop.kept_name;
+      break;
+    }
     case MatrixNameId: tree = name_leaf(treeop::matrixref, *r, a); break;
     case VariableArrayId:
     case GlobalArrayId:

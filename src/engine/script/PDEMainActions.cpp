@@ -12,6 +12,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
+#include "script/PDERepeatActions.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
@@ -207,10 +208,12 @@ void end_key(PDEParserData& d, int base, int count) {
   a.integer = count > 0 ? d.values[base + 1].integer : 0;
 }
 
-// The end of the script: the script must have said where its domain is.
+// The end of the script: the script must have said where its domain is, and closed its
+// loops.
 void endup(PDEParserData& d, int base, int) {
   d.tcheck(d.values[base + 1].location);
   if (!d.has_boundaries) Parse_Error(d.values[base + 1].location, no_boundaries_text);
+  PDERepeatActions::check_closed(d);
 }
 
 constexpr std::pair<int, Routine> table[] = {

@@ -9,6 +9,7 @@
 #include "base/ThreadTable.h"
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
+#include "script/PDEArrayActions.h"
 #include "script/PDEBCActions.h"
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
@@ -18,6 +19,7 @@
 #include "script/PDEPlotQualifiers.h"
 #include "script/PDEPointActions.h"
 #include "script/PDERegionActions.h"
+#include "script/PDERepeatActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
@@ -87,6 +89,8 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEListActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPlotActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
   return table;
 }
 

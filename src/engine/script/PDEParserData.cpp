@@ -115,6 +115,7 @@ bool PDEParserData::initialize(const char* path, const char* text) {
   for (int k = 1; k <= keywords; ++k)
     keyword_hashes[k] = BString(symbol_name(keyword_base + k)).hash();
   pushback_pending = 0;
+  repeat_reread = 0;
   unnamed_records_.clear();
   sources.destruct();
   bool ok;

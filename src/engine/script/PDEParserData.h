@@ -62,6 +62,8 @@ public:
   // ---- Services of the semantic actions.
   // Enters a name the lexer delivered undeclared into the current scope (adopting it).
   void declare(IDRecord* record);
+  // The scope position new names enter: the innermost one that is not a REPEAT loop's.
+  int declaring_scope();
   // Declares the record as the next variable (a Global in GLOBAL VARIABLES) and returns its
   // number.
   int newvar(IDRecord* record);
@@ -233,6 +235,9 @@ public:
   int32_t argument_count = 0;          // arguments of the user function being defined
   IDRecord* function_arguments[11] = {};
   int32_t stage_values = 0;            // values of the staged list being read
+  int64_t repeat_reread = 0;           // characters REPEAT loops have read again
+  int32_t array_length = 0;            // declared ARRAY length or MATRIX row count (0 none)
+  int32_t row_length = 0;              // declared MATRIX row length (0 none)
   int32_t coordinate_count = 0;        // names given in COORDINATES
   char rotation_axis = 0;              // 'x' or 'y' for the revolved 3D systems
   BStringVector coordinate_texts;      // the names COORDINATES gave, 1-based

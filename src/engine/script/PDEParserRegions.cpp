@@ -81,8 +81,14 @@ int PDEParserData::nextregion(int kind, const TextLoc& where) {
   rec.varactive.resize(n, n);
   for (int v = 1; v <= n; ++v) rec.varactive[v] = 1;
   SelectorSettings& sel = p.settings;
-  if (sel.adjustments_given && sel.region_adjust.find(r) == sel.region_adjust.end())
-    sel.region_adjust[r] = sel.adjust;
+  if (sel.adjustments_given) {
+    if (sel.region_adjust.find(r) == sel.region_adjust.end()) sel.region_adjust[r] = sel.adjust;
+    // Every layer of the region starts from the global passes as well.
+    for (int pass = 1; pass <= 5; ++pass) {
+      auto& table = *s.reconnect_table(pass);
+      for (int k = 1; k < static_cast<int>(table.size()); ++k) table[k][r] = sel.adjust[pass];
+    }
+  }
   return r;
 }
 

@@ -51,8 +51,17 @@ FitList& PDEParserData::fit_list() {
   return *problem->fits;
 }
 
+int PDEParserData::declaring_scope() {
+  // A name declared inside a REPEAT body goes to the scope around the loops: a loop's scope
+  // closes with the loop, while the problem keeps referring to what the body declared.
+  int target = scopes->top();
+  const RepeatList& loops = formulas().repeats;
+  for (int k = loops.count(); k >= 1 && loops[k].scope == target; --k) --target;
+  return target;
+}
+
 void PDEParserData::declare(IDRecord* record) {
-  scopes->scope(scopes->top())->insert(record);
+  scopes->scope(declaring_scope())->insert(record);
   adopt(record);
 }
 
@@ -301,7 +310,7 @@ BString suffixed(const BString& name, const std::string& suffix) {
 
 IDRecord* PDEParserData::new_record(const BString& name) {
   auto* record = new IDRecord(name, name.hash());
-  scopes->scope(scopes->top())->insert(record);
+  scopes->scope(declaring_scope())->insert(record);
   return record;
 }
 

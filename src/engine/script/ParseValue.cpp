@@ -42,6 +42,11 @@ void ParseValue::clear() {
 void ParseValue::free_list_trees() {
   for (int i = 1; i <= trees.length; ++i) Free_Tree(&trees[i]);
   trees.length = 0;
+  for (int i = 1; i <= tree_rows.length; ++i) {
+    treeVECTOR& row = tree_rows[i];
+    for (int j = 1; j <= row.length; ++j) Free_Tree(&row[j]);
+    row.length = 0;
+  }
 }
 
 void ParseValue::move(ParseValue& from) noexcept {

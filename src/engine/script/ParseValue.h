@@ -36,7 +36,7 @@ public:
   }
   // This item's range ends where other's ends (same source file only).
   void set_end(const ParseValue& other) { location.set_end(other.location); }
-  // Frees the trees of the tree list (an expression list no action took) and empties it.
+  // Frees the trees of the tree list and of the rows (lists no action took) and empties them.
   void free_list_trees();
   // The source text of the item's range.
   void text_of(BString& out) { location.text(out); }

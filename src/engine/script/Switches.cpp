@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "domain/DomainSpec.h"
 #include "problem/FrontEnd.h"
 #include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
@@ -513,22 +514,31 @@ void PDEParserData::mesh_adjust(const char* word) {
     }
     return;
   }
-  std::array<uint8_t, 6>& own = s.region_adjust[region];
+  // The flags of the current region (layer 0) or of the current layer of the region.
+  auto own = [&](int code) -> uint8_t& {
+    if (layer > 0) {
+      DomainSpec& t = spec();
+      t.size_rows(surface_count);
+      t.size_regions(region);
+      return (*t.reconnect_table(code))[layer][region];
+    }
+    return s.region_adjust[region][code];
+  };
   if (pass) {
     s.adjust[pass] = 1;
     bool listed = false;
     for (int q : s.adjust_passes) listed = listed || q == pass;
     if (!listed) s.adjust_passes.push_back(pass);
-    own[pass] = 1;
+    own(pass) = 1;
   } else if (all) {
     bool three = problem->dimension == 3;
-    for (auto* flags : {&own, &s.adjust}) {
-      (*flags)[Settings::swap_pass] = (*flags)[Settings::purge_pass] = 1;
-      if (three) (*flags)[Settings::split_pass] = 1;
-      else (*flags)[Settings::insert_pass] = 1;
-      (*flags)[Settings::recenter_pass] = 0;
-    }
+    s.adjust[Settings::swap_pass] = s.adjust[Settings::purge_pass] = 1;
+    s.adjust[three ? Settings::split_pass : Settings::insert_pass] = 1;
+    s.adjust[Settings::recenter_pass] = 0;
+    own(Settings::swap_pass) = own(Settings::purge_pass) = 1;
+    own(three ? Settings::split_pass : Settings::insert_pass) = 1;
+    own(Settings::recenter_pass) = 0;
   } else if (off) {
-    own.fill(0);
+    for (int code = 1; code <= Settings::recenter_pass; ++code) own(code) = 0;
   }
 }

@@ -43,7 +43,7 @@ double sign_value(PDEData& p, Evaluator& E, const Equation& eq) {
   const BCTabulation& t = Residual::tables(p);
   double s = 0;
   for (int r = 1; r <= p.region_count; ++r) {
-    if (p.domain && p.domain->regions && r <= p.domain->regions->count && (*p.domain->regions)[r].layer != 0) continue;
+    if (p.formulas && p.formulas->skip_region(r)) continue;
     const int c = first_cell_of(M, r);
     if (c == 0) continue;
     M.load_element(*E.cell, c);

@@ -132,14 +132,15 @@ public:
   ThreadIndex thread = 0;  // the thread whose trace and log the record's routines use
   std::recursive_mutex lock_mutex;  // serialises the locking of arrays and matrices
 
+  // A region the analysis does not build (none today: see the definition).
+  bool skip_region(int region) const;
+
 private:
   FILE* log_file() const;   // the calling (job) thread's log, null when it has none
   bool listing() const;     // DEBUG FORMULAS
   bool timing() const;      // DEBUG TIMING
   bool upwind_selected() const;  // SELECT UPWIND (on unless the script turns it off)
   static uint32_t elapsed_since(uint32_t mark);
-  // A region the analysis does not build (a layer's region record).
-  bool skip_region(int region) const;
   std::string region_label(int region) const;
   // Orders the parameters; a definition that refers to itself is a parse error there.
   void order_parameters();

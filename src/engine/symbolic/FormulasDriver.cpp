@@ -76,11 +76,12 @@ bool Formulas::timing() const { return problem && problem->timing; }
 
 uint32_t Formulas::elapsed_since(uint32_t mark) { return GlobalData::clock_ms() - mark; }
 
-bool Formulas::skip_region(int region) const {
-  const Domain* domain = problem ? problem->domain : nullptr;
-  if (!domain || !domain->regions || region < 1 || region > domain->regions->count) return false;
-  return (*domain->regions)[region].layer != 0;
-}
+// A region's layer number names the layer the region lies in (the parse numbers plane
+// regions layer 1, the layered build numbers its volumes 1..n), so it cannot mark a record to
+// pass over: skipping on it would leave every region without equations. Every region of the
+// computational domain is analysed; the records carry no brick mark, the one mark that would
+// exclude a region.
+bool Formulas::skip_region(int) const { return false; }
 
 std::string Formulas::region_label(int region) const {
   const Domain* domain = problem ? problem->domain : nullptr;

@@ -138,6 +138,58 @@ TEST(PDERegionActions, LayersOfALayeredProblem) {
   EXPECT_EQ(layer.message, "category 100: Line 5 Col 22: Bad Layer Number");
 }
 
+TEST(PDERegionActions, BareNameInALayerBlockIsSwitchedOn) {
+  ScriptRun s;
+  s.data.extrusion_surfaces = 3;
+  ASSERT_EQ(s.run(script(std::string("REGION 1 LAYER 2 heat, k = 3") + square,
+                         "COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS heat = 0 k = 1\n")),
+            "");
+  const Parameter& params = s.problem.formulas->params;
+  const IDRecord* heat = s.record("HEAT");
+  ASSERT_NE(heat, nullptr);
+  const Tree* on = params.get_definition(heat->index, 1, 2);
+  ASSERT_NE(on, nullptr);
+  EXPECT_EQ(infix(on), " 1");
+  EXPECT_EQ(infix(params.get_definition(heat->index, 0, 0)), " 0");
+  EXPECT_EQ(infix(params.get_definition(s.record("K")->index, 1, 2)), " 3");
+  // In a plain region block the bare name is the region's definition; a name the script
+  // never defined is refused there.
+  ScriptRun plain;
+  ASSERT_EQ(plain.run(script(std::string("REGION 1 heat") + square,
+                             "VARIABLES u\nDEFINITIONS heat = 0\n")),
+            "");
+  EXPECT_EQ(infix(plain.problem.formulas->params.get_definition(plain.record("HEAT")->index, 1, 0)),
+            " 1");
+  ScriptRun unknown;
+  unknown.run(script(std::string("REGION 1 cold") + square));
+  EXPECT_EQ(unknown.message.rfind("category 100: Line 3 Col 10: ", 0), 0u) << unknown.message;
+}
+
+TEST(PDERegionActions, ReconnectPassesPerLayerOfARegion) {
+  ScriptRun s;
+  s.data.extrusion_surfaces = 3;
+  ASSERT_EQ(s.run(script(std::string("REGION 1 LAYER 2 RECONNECT(OFF, PURGE)") + square +
+                             "REGION 2 RECONNECT(INSERT)" + square,
+                         "COORDINATES CARTESIAN3\nSELECT RECONNECT(SWAP)\nVARIABLES u\n")),
+            "");
+  const DomainSpec& t = s.data.spec();
+  // Region 1 keeps the global SWAP in layer 1; its layer 2 has only PURGE.
+  EXPECT_EQ(t.layerregswap[1][1], 1);
+  EXPECT_EQ(t.layerregswap[2][1], 0);
+  EXPECT_EQ(t.layerregpurge[1][1], 0);
+  EXPECT_EQ(t.layerregpurge[2][1], 1);
+  // Region 2's own record gains INSERT, its layers start from the global passes.
+  const auto& own = s.problem.settings.region_adjust.at(2);
+  EXPECT_EQ(own[SelectorSettings::insert_pass], 1);
+  EXPECT_EQ(own[SelectorSettings::swap_pass], 1);
+  EXPECT_EQ(t.layerregswap[1][2], 1);
+  EXPECT_EQ(t.layerreginsert[1][2], 0);
+  EXPECT_EQ(t.layerregpurge[2][2], 1);  // global PURGE came from region 1's block
+  EXPECT_EQ(s.problem.settings.adjust_passes,
+            (std::vector<int>{SelectorSettings::swap_pass, SelectorSettings::purge_pass,
+                              SelectorSettings::insert_pass}));
+}
+
 TEST(PDERegionActions, BrokenRegionStatementsGiveTheirMessage) {
   const struct {
     const char* text;

@@ -219,22 +219,24 @@ TEST(FieldEquations, VariablesOutsideTheGroupGetNoJacobian) {
   EXPECT_EQ(E.volume_jacobian_complexity[1].data[2], -1);
 }
 
-TEST(FieldEquations, LayerRegionsAreSkipped) {
+// The parse numbers plane regions layer 1 and the layered build numbers its volumes by
+// layer: a region's layer number never keeps it out of the analysis.
+TEST(FieldEquations, RegionsOfAnyLayerNumberAreAnalysed) {
   AnalysisProblem a({"u"});
   DomainRecords d;
-  d.regions.add_region(includereg, 0, 0);
-  d.regions.add_region(includereg, 0, 1);  // a layer's region record
+  d.regions.add_region(includereg, 0, 1);  // as the parse creates it
+  d.regions.add_region(includereg, 0, 2);  // a volume of the second layer
   a.problem.domain = &d.domain;
   a.problem.region_count = 2;
   Equation& E = a.equation(1, add(divergence(gradient(u())), num(1)));
   a.build_equations();
   ASSERT_EQ(E.volume_form.length, 2);
   EXPECT_NE(E.volume_form[1], nullptr);
-  EXPECT_EQ(E.volume_form[2], nullptr);
+  EXPECT_NE(E.volume_form[2], nullptr);
   for (const LVector* c : {&E.space_complexity, &E.source_complexity, &E.volume_complexity,
                            &E.surface_complexity}) {
     EXPECT_GT(c->data[1], 0);
-    EXPECT_EQ(c->data[2], -1);
+    EXPECT_GT(c->data[2], 0);
   }
   EXPECT_EQ(a.problem.progress.steps, 2);
 }

@@ -1,0 +1,205 @@
+// name = ARRAY(list), ARRAY[n](list), MATRIX((row), (row), ...), MATRIX[r, c](rows): the
+// name becomes an ArrayName or MatrixName whose parameter entry holds the element trees
+// (classified; with CONST evaluated to numbers when read).
+#include "script/PDEArrayActions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "problem/FrontEnd.h"
+#include "problem/IDRecord.h"
+#include "problem/PDEData.h"
+#include "script/PDEItemValues.h"
+#include "script/PDEParserData.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Parameter.h"
+
+namespace {
+
+using PDEParserActions::Routine;
+
+constexpr const char not_here_text[] = "This construct is not allowed here";
+constexpr const char already_defined_text[] = "Name has already been defined";
+constexpr const char array_length_format[] = "Incompatible ARRAY Length (%d : %d)";
+constexpr const char row_length_format[] = "Incompatible Row Length (%d : %d)";
+constexpr const char column_length_format[] = "Incompatible Column Length (%d : %d)";
+constexpr const char size_text[] = "An ARRAY or MATRIX size must lie between 1 and 100000";
+// Declared sizes beyond this are refused (they would fill memory with empty slots).
+constexpr double max_size = 100000;
+
+[[noreturn]] void length_error(const TextLoc& where, const char* format, int a, int b) {
+  char text[96];
+  snprintf(text, sizeof text, format, a, b);
+  Parse_Error(where, text);
+}
+
+// name = [CONST] ARRAY / FUNC ARRAY / [CONST] MATRIX: a new parameter entry whose global
+// definition is the undefined node; keyword is the item of the first keyword.
+void declare(PDEParserData& d, int base, int keyword, int kind, bool constant) {
+  ParseValue& name = d.values[base];
+  if (d.region != 0) Parse_Error(d.values[keyword].location, not_here_text);
+  IDRecord* r = name.record;
+  if (!r || r->kind != Nullid) Parse_Error(name.location, already_defined_text);
+  d.declare(r);
+  Formulas& f = d.formulas();
+  const int number = f.params.add(r);
+  r->kind = kind;
+  r->index = static_cast<uint16_t>(number);
+  r->size = 0;
+  Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
+  Free_Tree(&r->tree);
+  r->tree = Tree::copy_tree(undef);
+  f.params.define(number, 0, 0, undef);
+  ParamDef& entry = *f.params.entry(number);
+  entry.constant_elements = constant;
+  entry.individual = 1;
+  d.array_length = d.row_length = 0;
+  name.integer = number;
+}
+
+template <bool Constant>
+void array_declaration(PDEParserData& d, int base, int) {
+  declare(d, base, base + 2, ArrayNameId, Constant);
+}
+
+template <bool Constant>
+void matrix_declaration(PDEParserData& d, int base, int) {
+  declare(d, base, base + 2, MatrixNameId, Constant);
+}
+
+// A declared size: a constant between 1 and max_size.
+int declared_size(PDEParserData& d, ParseValue& item) {
+  const double n = std::trunc(d.constize(PDEItemValues::take(item), item.location, false));
+  if (!(n >= 1 && n <= max_size)) Parse_Error(item.location, size_text);
+  return static_cast<int>(n);
+}
+
+ParamDef& entry_of(PDEParserData& d, const ParseValue& declaration) {
+  return *d.formulas().params.entry(declaration.integer);
+}
+
+// ARRAY[n]: n empty slots.
+void array_size(PDEParserData& d, int base, int) {
+  const int n = declared_size(d, d.values[base + 2]);
+  ParamDef& entry = entry_of(d, d.values[base]);
+  entry.elements.release(true);
+  entry.elements.create(n);
+  d.array_length = n;
+}
+
+// MATRIX[r, c]: r rows of c empty slots.
+void matrix_size(PDEParserData& d, int base, int) {
+  const int rows = declared_size(d, d.values[base + 2]);
+  const int columns = declared_size(d, d.values[base + 3]);
+  ParamDef& entry = entry_of(d, d.values[base]);
+  entry.matrix.release(true);
+  entry.matrix.create(rows);
+  for (int i = 1; i <= rows; ++i) entry.matrix[i].create(columns);
+  d.values[base].record->size = static_cast<uint16_t>(rows);
+  d.array_length = rows;
+  d.row_length = columns;
+}
+
+// Classifies an element (a constant entry's element becomes its number); returns its class.
+int classify_element(PDEParserData& d, Tree*& element, bool constant, const TextLoc& where) {
+  if (constant) {
+    Tree* tree = element;
+    element = nullptr;  // constize frees the tree, also when it raises
+    const double value = d.constize(tree, where, false);
+    element = Tree::make(where, value);
+  }
+  return Classifier::classify_value(*d.modifier, element, 0);
+}
+
+// The symbol's tree carries the largest class of the elements.
+void record_class(IDRecord* r, int largest) {
+  if (r && r->tree) r->tree->valclass = static_cast<decltype(r->tree->valclass)>(largest);
+}
+
+// <arraydecl or arraysize> ( list )
+void literal_array(PDEParserData& d, int base, int) {
+  ParseValue& declaration = d.values[base];
+  ParseValue& list = d.values[base + 2];
+  const int given = list.trees.length;
+  if (d.array_length > 0 && d.array_length != given)
+    length_error(list.location, array_length_format, d.array_length, given);
+  ParamDef& entry = entry_of(d, declaration);
+  entry.elements.release(true);
+  entry.elements.create(given);
+  int largest = 0;
+  for (int k = 1; k <= given; ++k) {
+    Tree* element = list.trees[k];
+    list.trees[k] = nullptr;
+    entry.elements[k] = element;  // owned by the entry from here on, even if classifying fails
+    largest = std::max(largest, classify_element(d, entry.elements[k], entry.constant_elements,
+                                                 list.location));
+  }
+  list.trees.length = 0;
+  declaration.record->size = static_cast<uint16_t>(given);
+  record_class(declaration.record, largest);
+}
+
+// ( list ): the first row of a grid.
+void first_row(PDEParserData& d, int base, int) {
+  ParseValue& grid = d.values[base];
+  ParseValue& list = d.values[base + 1];
+  grid.tree_rows.push();
+  grid.tree_rows[grid.tree_rows.length].take(list.trees);
+  grid.location.set_end(d.values[base + 2].location);
+}
+
+// grid , ( list )
+void next_row(PDEParserData& d, int base, int) {
+  ParseValue& grid = d.values[base];
+  ParseValue& list = d.values[base + 3];
+  grid.tree_rows.push();
+  grid.tree_rows[grid.tree_rows.length].take(list.trees);
+}
+
+// <matrixdecl or matrixsize> ( grid )
+void literal_matrix(PDEParserData& d, int base, int) {
+  ParseValue& declaration = d.values[base];
+  ParseValue& grid = d.values[base + 2];
+  treeVECTOR2& rows = grid.tree_rows;
+  int expected = d.row_length;
+  for (int i = 1; i <= rows.length; ++i) {
+    if (expected > 0 && rows[i].length != expected)
+      length_error(grid.location, row_length_format, expected, rows[i].length);
+    if (expected == 0) expected = rows[i].length;
+  }
+  if (d.array_length > 0 && d.array_length != rows.length)
+    length_error(grid.location, column_length_format, d.array_length, rows.length);
+  ParamDef& entry = entry_of(d, declaration);
+  entry.matrix.release(true);
+  entry.matrix.take(rows);
+  int largest = 0;
+  for (int i = 1; i <= entry.matrix.length; ++i)
+    for (int j = 1; j <= entry.matrix[i].length; ++j)
+      largest = std::max(largest, classify_element(d, entry.matrix[i][j],
+                                                   entry.constant_elements, grid.location));
+  declaration.record->size = static_cast<uint16_t>(entry.matrix.length);
+  record_class(declaration.record, largest);
+}
+
+constexpr std::pair<int, Routine> table[] = {
+    {100, &array_declaration<false>},
+    {101, &array_declaration<true>},
+    {102, &array_declaration<false>},
+    {103, &array_size},
+    {104, &literal_array},
+    {108, &matrix_declaration<false>},
+    {109, &matrix_declaration<true>},
+    {110, &matrix_size},
+    {111, &literal_matrix},
+    {118, &first_row},
+    {119, &next_row},
+};
+
+}  // namespace
+
+std::span<const std::pair<int, Routine>> PDEArrayActions::routines() { return table; }
