@@ -224,6 +224,11 @@ void name_primary(PDEParserData& d, int base, int) {
       tree->refname = loop.kept_name;
       break;
     }
+    case SumVariableId:
+      // The index's record goes with the SUM's scope: the leaf names a kept copy.
+      tree = name_leaf(treeop::sumvar, *r, a);
+      tree->refname = d.keep_text(r->name);
+      break;
     case MatrixNameId: tree = name_leaf(treeop::matrixref, *r, a); break;
     case VariableArrayId:
     case GlobalArrayId:

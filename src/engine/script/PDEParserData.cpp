@@ -116,6 +116,8 @@ bool PDEParserData::initialize(const char* path, const char* text) {
     keyword_hashes[k] = BString(symbol_name(keyword_base + k)).hash();
   pushback_pending = 0;
   repeat_reread = 0;
+  sum_count = 0;
+  if (problem) problem->sum_names.release();
   unnamed_records_.clear();
   sources.destruct();
   bool ok;
