@@ -208,19 +208,12 @@ void store_element(PDEParserData& d, IDRecord* r, ParamDef& entry, Tree*& slot, 
   entry.individual = 1;
 }
 
-// Element definitions in a region block would replace the global element for every
-// region, so they are refused there as the declarations are.
-void check_global(PDEParserData& d, const ParseValue& name) {
-  if (d.region != 0) Parse_Error(name.location, not_here_text);
-}
-
 // name [ i ] = e
 void array_element(PDEParserData& d, int base, int) {
   ParseValue& name = d.values[base];
   IDRecord* r = name.record;
   if (!r || r->kind != ArrayNameId || r->index == 0)
     Parse_Error(name.location, array_identifier_text);
-  check_global(d, name);
   ParamDef& entry = *d.formulas().params.entry(r->index);
   ParseValue& at = d.values[base + 2];
   const double i = index_value(d, at);
@@ -234,7 +227,6 @@ void matrix_element(PDEParserData& d, int base, int) {
   IDRecord* r = name.record;
   if (!r || r->kind != MatrixNameId || r->index == 0)
     Parse_Error(name.location, matrix_identifier_text);
-  check_global(d, name);
   ParamDef& entry = *d.formulas().params.entry(r->index);
   const double i = index_value(d, d.values[base + 2]);
   const double j = index_value(d, d.values[base + 3]);

@@ -205,7 +205,8 @@ void name_primary(PDEParserData& d, int base, int) {
     case LiteralId: tree = Tree::copy_tree(r->tree); tree->where.set(a.location); break;
     case CoordinateId:
       tree = name_leaf(treeop::coordop, *r, a);
-      if (r->index == TimeCoord) d.set_timedep(a.location);
+      // The time name used as an ARRAY or MATRIX range stands for the range's values.
+      if (r->index == TimeCoord && !d.is_range_argument(r)) d.set_timedep(a.location);
       break;
     case VariableId: tree = name_leaf(treeop::varble, *r, a); break;
     case GlobalId: tree = name_leaf(treeop::globalvar, *r, a); break;

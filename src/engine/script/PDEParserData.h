@@ -89,6 +89,8 @@ public:
   // reads as argument n of the tabulated function ("Duplicate Table Coordinate Name" when
   // the scope has the name already); the name's outer record is kept for the expansion.
   void tabulation_arg(ParseValue& name);
+  // Whether the record is the outer record of a range argument of the formula being read.
+  bool is_range_argument(const IDRecord* record) const;
   // The value of a constant expression ("A Constant value is required" otherwise); the tree
   // is freed unless keep is set.
   double constize(Tree* tree, const TextLoc& where, bool keep);

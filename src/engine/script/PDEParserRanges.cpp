@@ -40,3 +40,9 @@ void PDEParserData::tabulation_arg(ParseValue& name) {
   r->index = static_cast<uint16_t>(tabulation_function * 16 + n);
   name.record = r;
 }
+
+bool PDEParserData::is_range_argument(const IDRecord* record) const {
+  for (int n = 1; n <= argument_count && n <= max_ranges; ++n)
+    if (function_argument_values[n] == record) return true;
+  return false;
+}

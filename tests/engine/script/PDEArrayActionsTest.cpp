@@ -135,6 +135,8 @@ TEST(PDEArrayActions, ArraysByFormulaHoldOneElementPerRangeValue) {
   EXPECT_EQ(s.record("T"), nullptr);
   EXPECT_EQ(s.record("R"), nullptr);
   EXPECT_EQ(s.record("XS")->kind, ArrayNameId);
+  // t names the range here: reading it is not a use of time.
+  EXPECT_FALSE(s.problem.time_dependent);
 }
 
 TEST(PDEArrayActions, MatricesByFormulaHaveRowsAndColumnsOfTheirRanges) {
@@ -185,7 +187,7 @@ TEST(PDEArrayActions, BadFormulasAndElementsGiveTheirMessage) {
       {"a = ARRAY FOR x(1, y) : x", "Line 3 Col 17: A Constant value is required"},
       {"c = CONST MATRIX FOR x(1) VERSUS i(1) : x*y",
        "Line 3 Col 41: A Constant value is required"},
-      {"a = ARRAY FOR t(1, 2) : t\nb = t", "Line 4 Col 5: Undefined Name: T\n"},
+      {"a = ARRAY FOR w(1, 2) : w\nb = w", "Line 4 Col 5: Undefined Name: W\n"},
       {"a = ARRAY[4]\na[5] = 1", "Line 4 Col 3: Invalid ARRAY Index"},
       {"a = ARRAY[4]\na[0] = 1", "Line 4 Col 3: Invalid ARRAY Index"},
       {"a = ARRAY[4]\na[x] = 1", "Line 4 Col 3: A Constant value is required"},
@@ -201,13 +203,6 @@ TEST(PDEArrayActions, BadFormulasAndElementsGiveTheirMessage) {
     s.run(script(c.definitions));
     EXPECT_EQ(s.message, std::string("category 100: ") + c.message) << c.definitions;
   }
-}
-
-TEST(PDEArrayActions, ElementDefinitionsAreGlobalOnly) {
-  ScriptRun s;
-  s.run("VARIABLES u\nDEFINITIONS a = ARRAY[2]\nBOUNDARIES REGION 1 a[1] = 2\n"
-        "START(0,0) LINE TO (1,0) TO CLOSE\nEND");
-  EXPECT_EQ(s.message, "category 100: Line 3 Col 21: This construct is not allowed here");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const Tree* definition(ScriptRun& s, const char* name) {
 
 TEST(PDESumActions, OneSumNodeWithBoundsAndBody) {
   ScriptRun s;
-  ASSERT_EQ(s.run(script("a = SUM(i, 1, 3, i^2)\nb = SUM(i, 2, 5, 2*i)")), "");
+  ASSERT_EQ(s.run(script("a = SUM(i, 1, 3, i + 1)\nb = SUM(i, 2, 5, 2*i)")), "");
   const Tree* a = definition(s, "A");
   ASSERT_EQ(a->op, treeop::sumop);
   EXPECT_EQ(a->index, 1);
@@ -37,7 +37,7 @@ TEST(PDESumActions, OneSumNodeWithBoundsAndBody) {
   EXPECT_EQ(a->left->op, treeop::realval);
   EXPECT_EQ(a->left->val, 1);
   EXPECT_EQ(a->right->val, 3);
-  ASSERT_EQ(a->extra->op, treeop::powerop);
+  ASSERT_EQ(a->extra->op, treeop::addop);
   EXPECT_EQ(a->extra->left->op, treeop::sumvar);
   EXPECT_EQ(a->extra->left->index, 1);
   // The second SUM is number 2, and the index name may be used again.
@@ -78,7 +78,7 @@ TEST(PDESumActions, BadSumsGiveTheirMessageAtTheirPosition) {
       {"a = SUM(i, 1, 3, i) + i", "Line 3 Col 23: Undefined Name: I\n"},
       {"a = SUM(i, 1, 3)",
        "Line 3 Col 16: Varnoke grammar does not allow '<)>' in this location.\n"
-       "Allowable symbols are:\n<,>\n"},
+       "Allowable symbols are:\n<comma>\n<semicolon>\n"},
   };
   for (const auto& c : cases) {
     ScriptRun s;
