@@ -253,8 +253,9 @@ TEST_F(SolveFixture, DiagnosticsRunBeforeAndAfterPreconditioning) {
 TEST_F(SolveFixture, WholeCycleMatchesTheDenseSolve) {
   // Three variables over 40 coefficients, coefficient-major, with value rows on the last 6
   // coefficients: reduce, scale, load the right side, reduce it, scale it, solve iteratively,
-  // unscale. The equations of variable 2 are also taken with the opposite sign (its rows and
-  // right side negated, its equation scale negative): the solution is the same.
+  // unscale. The equations are also taken with the opposite sign (rows and right side negated,
+  // the equation scales negative, the interior block negative definite): the solution is the
+  // same.
   std::mt19937 random(9);
   for (int selector : {11, -11, 0})
     for (double sign : {1.0, -1.0}) {
@@ -279,17 +280,16 @@ TEST_F(SolveFixture, WholeCycleMatchesTheDenseSolve) {
       for (int i = 1; i <= t; ++i) b[i] = std::sin(i);
       const std::vector<double> expected = master_systems::dense_solve(A, b);
       for (int i = 1; i <= t; ++i) {
-        const double f = m.row_variable[i] == 2 ? sign : 1.0;
-        b[i] *= f;
+        b[i] *= sign;
         for (int j = 1; j <= t; ++j)
-          if (A(i, j) != 0) m.Tmx.add_element(i, j, 0, f * A(i, j));
+          if (A(i, j) != 0) m.Tmx.add_element(i, j, 0, sign * A(i, j));
       }
       m.reduce(false);
       EXPECT_EQ(m.boundary_eliminated, 1);
       DVector ranges(3), globals, signs(3);
       for (int v = 1; v <= 3; ++v) {
         ranges[v] = std::pow(10.0, v - 2);
-        signs[v] = v == 2 ? sign : 1;
+        signs[v] = sign;
       }
       m.scale_factors(ranges, globals, signs, selector);
       m.apply_scaling();
