@@ -290,13 +290,19 @@ struct RangeFormula {
   };
   PDEParserData& d;
   ScopeClose close;
+  ParseValue& declaration;  // the declaration's item, with the range values
+  const TextLoc where;      // the formula's location
   Tree* tree = nullptr;
-  RangeFormula(PDEParserData& data, ParseValue& e) : d(data), close{data} {
+  // The definition <array or matrix range> : e at value-stack item base.
+  RangeFormula(PDEParserData& data, int base)
+      : d(data), close{data}, declaration(data.values[base]), where(data.values[base + 2].location) {
+    d.formulas();
     Modifier& m = *d.modifier;
     m.compartment = 0;
-    tree = m.intercept_params(PDEItemValues::take(e), d.function_argument_values + 1,
-                              d.argument_count);
+    tree = m.intercept_params(PDEItemValues::take(d.values[base + 2]),
+                              d.function_argument_values + 1, d.argument_count);
   }
+  ParamDef& entry() const { return entry_of(d, declaration); }
   ~RangeFormula() { Free_Tree(&tree); }
   RangeFormula(const RangeFormula&) = delete;
   RangeFormula& operator=(const RangeFormula&) = delete;
@@ -321,13 +327,10 @@ struct RangeFormula {
 
 // <arrayrange> : e
 void array_formula(PDEParserData& d, int base, int) {
-  ParseValue& declaration = d.values[base];
-  ParseValue& e = d.values[base + 2];
-  const TextLoc where = e.location;
-  d.formulas();
-  RangeFormula formula(d, e);
-  ParamDef& entry = entry_of(d, declaration);
-  const DVector& xs = declaration.reals;
+  RangeFormula formula(d, base);
+  const TextLoc& where = formula.where;
+  ParamDef& entry = formula.entry();
+  const DVector& xs = formula.declaration.reals;
   entry.elements.release(true);
   entry.elements.create(xs.length);
   int largest = 0;
@@ -345,20 +348,17 @@ void array_formula(PDEParserData& d, int base, int) {
     largest = std::max(largest, Classifier::classify_value(*d.modifier, element, 0));
   }
   entry.constant_elements = all_constant;
-  declaration.record->size = static_cast<uint16_t>(xs.length);
-  record_class(declaration.record, largest);
+  formula.declaration.record->size = static_cast<uint16_t>(xs.length);
+  record_class(formula.declaration.record, largest);
 }
 
 // <matrixrange> : e
 void matrix_formula(PDEParserData& d, int base, int) {
-  ParseValue& declaration = d.values[base];
-  ParseValue& e = d.values[base + 2];
-  const TextLoc where = e.location;
-  d.formulas();
-  RangeFormula formula(d, e);
-  ParamDef& entry = entry_of(d, declaration);
-  const DVector& xs = declaration.reals;
-  const DVector& ys = declaration.reals2;
+  RangeFormula formula(d, base);
+  const TextLoc& where = formula.where;
+  ParamDef& entry = formula.entry();
+  const DVector& xs = formula.declaration.reals;
+  const DVector& ys = formula.declaration.reals2;
   entry.matrix.release(true);
   entry.matrix.create(xs.length);
   int largest = 0;
@@ -370,8 +370,8 @@ void matrix_formula(PDEParserData& d, int base, int) {
       largest = std::max(largest, classify_element(d, element, entry.constant_elements, where));
     }
   }
-  declaration.record->size = static_cast<uint16_t>(xs.length);
-  record_class(declaration.record, largest);
+  formula.declaration.record->size = static_cast<uint16_t>(xs.length);
+  record_class(formula.declaration.record, largest);
 }
 
 constexpr std::pair<int, Routine> table[] = {
