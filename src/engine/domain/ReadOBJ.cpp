@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +54,10 @@ bool whole_number(const std::string& text, long& value) {
 
 bool ReadOBJ::read_obj_file(OBJData& r, const char* name, PDEData* problem, const TextLoc& where) {
   TRACE_ROUTINE("ReadOBJ::read_obj_file");
+  // Only a regular file is read: a device or a pipe named in a script could block the
+  // parse or feed it without end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return false;
   std::ifstream in(name);
   if (!in) return false;
   r.problem = problem;

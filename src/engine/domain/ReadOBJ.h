@@ -24,8 +24,9 @@ struct OBJData {
 };
 
 namespace ReadOBJ {
-// Reads the file into the record (emptied first). False when the file cannot be opened; a
-// broken line raises a parse error at where naming the file and line ("OBJ face definition
-// uses illegal vertex index\n" for a face vertex that does not exist).
+// Reads the file into the record (emptied first). False when the file cannot be opened or
+// is not a regular file; a broken line raises a parse error at where naming the file and
+// line ("OBJ face definition uses illegal vertex index\n" for a face vertex that does not
+// exist).
 bool read_obj_file(OBJData& record, const char* name, PDEData* problem, const TextLoc& where);
 }  // namespace ReadOBJ

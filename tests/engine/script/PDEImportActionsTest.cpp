@@ -53,15 +53,17 @@ TEST(PDEImportActions, ObjFileBecomesTheImportRecord) {
 }
 
 TEST(PDEImportActions, UnreadableFileIsAWarningAndLeavesNoBoundaries) {
-  dialog_texts().clear();
-  ScriptRun s;
-  const std::string name = "/nonexistent-folder/none.obj";
-  EXPECT_EQ(s.run(script("BOUNDARIES IMPORT OBJ '" + name + "'")),
-            "category 100: Line 4 Col 1: No BOUNDARIES Specified");
-  EXPECT_EQ(dialog_texts(),
-            (std::vector<std::string>{"warning Read Error: Error reading OBJ file : " + name}));
-  EXPECT_EQ(s.problem.obj_data, nullptr);
-  EXPECT_FALSE(s.problem.obj_mesh_import);
+  // A missing file, and a device that would feed the reader without end.
+  for (const std::string name : {"/nonexistent-folder/none.obj", "/dev/zero"}) {
+    dialog_texts().clear();
+    ScriptRun s;
+    EXPECT_EQ(s.run(script("BOUNDARIES IMPORT OBJ '" + name + "'")),
+              "category 100: Line 4 Col 1: No BOUNDARIES Specified");
+    EXPECT_EQ(dialog_texts(),
+              (std::vector<std::string>{"warning Read Error: Error reading OBJ file : " + name}));
+    EXPECT_EQ(s.problem.obj_data, nullptr);
+    EXPECT_FALSE(s.problem.obj_mesh_import);
+  }
 }
 
 TEST(PDEImportActions, BrokenObjFilesGiveLocatedErrors) {
