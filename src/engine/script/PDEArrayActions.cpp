@@ -283,7 +283,7 @@ struct RangeFormula {
   struct ScopeClose {
     PDEParserData& d;
     ~ScopeClose() {
-      d.scopes->unnest();
+      d.close_scope();
       d.argument_count = 0;
       for (IDRecord*& r : d.function_argument_values) r = nullptr;
     }

@@ -167,8 +167,9 @@ int PDEParserData::readsymbol(int position, int reclassify) {
   ParseValue& item = values[position];
   if (reclassify) {
     item.symbol = t_identifier;
-    if (!item.record) return item.symbol;
-    item.text.assign(item.record->name);
+    // A record the item lost with a closed scope: its text still holds the name.
+    if (item.record) item.text.assign(item.record->name);
+    else if (item.text.length() == 0) return item.symbol;
     return item.symbol = classify_name(item);
   }
   for (;;) {

@@ -89,6 +89,10 @@ public:
   // reads as argument n of the tabulated function ("Duplicate Table Coordinate Name" when
   // the scope has the name already); the name's outer record is kept for the expansion.
   void tabulation_arg(ParseValue& name);
+  // Closes the innermost symbol scope. A lookahead the driver holds that names one of the
+  // scope's records keeps only the name's text, so that the driver's re-read classifies the
+  // name again instead of reading the deleted record.
+  void close_scope();
   // Whether the record is the outer record of a range argument of the formula being read.
   bool is_range_argument(const IDRecord* record) const;
   // The value of a constant expression ("A Constant value is required" otherwise); the tree

@@ -4,6 +4,7 @@
 
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
+#include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 #include "text/SymTable.h"
 #include "text/symtab.h"
@@ -45,4 +46,17 @@ bool PDEParserData::is_range_argument(const IDRecord* record) const {
   for (int n = 1; n <= argument_count && n <= max_ranges; ++n)
     if (function_argument_values[n] == record) return true;
   return false;
+}
+
+void PDEParserData::close_scope() {
+  const int held = parser ? parser->saved_lookahead() : 0;
+  if (held > 0) {
+    ParseValue& item = values[held];
+    SymTable* scope = scopes->scope(scopes->top());
+    if (IDRecord* r = item.record; r && scope->find(r->name, r->name.hash()) == r) {
+      item.text.assign(r->name);
+      item.record = nullptr;
+    }
+  }
+  scopes->unnest();
 }

@@ -46,7 +46,7 @@ void sum_header(PDEParserData& d, int base, int) {
 void sum_body(PDEParserData& d, int base, int) {
   ParseValue& head = d.values[base];
   head.tree->extra = PDEItemValues::take(d.values[base + 1]);
-  d.scopes->unnest();
+  d.close_scope();
 }
 
 constexpr std::pair<int, Routine> table[] = {

@@ -66,9 +66,12 @@ TEST(PDESumActions, SumsEvaluateToTheirKnownValues) {
 }
 
 TEST(PDESumActions, BadSumsGiveTheirMessageAtTheirPosition) {
+  const std::string provide =
+      "Provide a definition in that region,or declare a default value in Definitions";
+  const std::string undefined_i = "Line 5 Col 12: I is undefined in region 1\n" + provide;
   const struct {
     const char* definitions;
-    const char* message;
+    std::string message;
   } cases[] = {
       // The index must be a new name: a coordinate, a definition, an enclosing SUM's index.
       {"a = SUM(x, 1, 3, x)", "Line 3 Col 9: Name has already been defined"},
@@ -76,6 +79,12 @@ TEST(PDESumActions, BadSumsGiveTheirMessageAtTheirPosition) {
       {"a = SUM(i, 1, 3, SUM(i, 1, 2, i))", "Line 3 Col 22: Name has already been defined"},
       // Outside its SUM the index is unknown.
       {"a = SUM(i, 1, 3, i) + i", "Line 3 Col 23: Undefined Name: I\n"},
+      // A name held as lookahead when a SUM, a range formula or a function body closes its
+      // scope is read again as a new name (the scope's record is gone): here a parameter
+      // declared without a value.
+      {"a = SUM(i, 1, 3, i) i", undefined_i},
+      {"m = MATRIX FOR i(1, 2) VERSUS j(3) : 10 i", undefined_i},
+      {"f(q) = q q", "Line 5 Col 12: Q is undefined in region 1\n" + provide},
       {"a = SUM(i, 1, 3)",
        "Line 3 Col 16: Varnoke grammar does not allow '<)>' in this location.\n"
        "Allowable symbols are:\n<comma>\n<semicolon>\n"},
