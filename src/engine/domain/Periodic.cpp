@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include "expr/Tree.h"
+#include "problem/VariableList.h"
 
 Periodic::Periodic() {
   warp_to.identity();
   warp_from.identity();
 }
 
-Periodic::~Periodic() { Free_Tree(&Pmap); }
+Periodic::~Periodic() { Free_Tree(&pmap); }
 
 int Periodic::partner(const PairList& pairs, int record) {
   for (int i = 1; i <= pairs.count; ++i) {
@@ -21,9 +22,16 @@ int Periodic::partner(const PairList& pairs, int record) {
   return 0;
 }
 
-void Periodic::print_map(FILE* file) const {
-  fprintf(file, " [map %d: %d joint pairs, %d edge pairs, %d face pairs]", number,
-          jointpairs.count, edgepairs.count, facepairs.count);
+void Periodic::print_map(FILE* file, const VariableList* variables) const {
+  auto name = [variables](int v) {
+    return variables && v >= 1 && v <= variables->count() ? (*variables)[v].name.c_str() : "";
+  };
+  for (int i = 1; i <= coefmap.length; ++i) {
+    const int image = coefmap[i];
+    if (image == i) continue;
+    const bool periodic = i <= perwate.length && perwate[i] > 0;
+    fprintf(file, periodic ? " %s:%s" : " %s:-%s", name(i), name(image));
+  }
 }
 
 bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) const {
@@ -87,6 +95,7 @@ int periodic_list::copy_plist(PeriodicList& d, const PeriodicList& s, bool witho
       map->inactive = from->inactive;
       map->perwate.copy(from->perwate);
       map->coefmap.copy(from->coefmap);
+      map->pmap = Tree::copy_tree(from->pmap);
       if (!without_pairs) {
         copy_pairs(map->edgepairs, from->edgepairs, edges);
         copy_pairs(map->jointpairs, from->jointpairs, joints);
