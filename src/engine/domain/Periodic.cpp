@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ThreadTable.h"
 #include "expr/Tree.h"
 #include "problem/VariableList.h"
 
-Periodic::Periodic() {
+Periodic::Periodic() : owner(static_cast<int16_t>(current_thread_index(-1))) {
   warp_to.identity();
   warp_from.identity();
 }
@@ -40,6 +41,8 @@ bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) con
   const double d = std::sqrt((r.x - q.x) * (r.x - q.x) + (r.y - q.y) * (r.y - q.y) + (r.z - q.z) * (r.z - q.z));
   return d <= fuzz;
 }
+
+PeriodicList::PeriodicList() : owner(static_cast<int16_t>(current_thread_index(-1))) {}
 
 int periodic_list::one_more(PeriodicList& list) {
   if (list.count >= list.capacity) resize(list, list.count, list.capacity * 6 / 5 + 4);

@@ -43,6 +43,7 @@ public:
   bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
 
   int number = 0;
+  int16_t owner = 0;     // the thread that made the map
   uint8_t flag = 0;      // 1 for the z-periodic map of a layered domain
   Tree* pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
   // The map proper: skipped while inactive; per variable a weight (positive periodic, else
@@ -61,7 +62,7 @@ public:
 // The periodic maps of a domain, numbered from 1; the list owns them.
 class PeriodicList {
 public:
-  PeriodicList() = default;
+  PeriodicList();
   PeriodicList(const PeriodicList&) = delete;
   PeriodicList& operator=(const PeriodicList&) = delete;
   // Map m, 1..count.
@@ -89,6 +90,7 @@ public:
   const_iterator begin() const { return {maps.begin() + (count > 0 ? 1 : 0)}; }
   const_iterator end() const { return {maps.begin() + (count > 0 ? count + 1 : 0)}; }
   int32_t count = 0, capacity = 0;
+  int16_t owner = 0;  // the thread the list was made on
   std::vector<std::unique_ptr<Periodic>> maps;  // slots 0..capacity, slot 0 empty
   NVector jointwork, edgework, facework;
 };

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/ThreadTable.h"
 #include "expr/Tree.h"
 #include "problem/VariableList.h"
 
@@ -43,6 +44,8 @@ TEST(Periodic, OneMoreGrowsTheList) {
   EXPECT_EQ(periodic_list::one_more(list), 1);
   EXPECT_EQ(list.capacity, 4);
   EXPECT_EQ(list[1].number, 1);
+  EXPECT_EQ(list[1].owner, static_cast<int16_t>(current_thread_index(-1))) << "made on this thread";
+  EXPECT_EQ(list.owner, list[1].owner);
   list[1].inactive = 1;
   while (list.count < 5) periodic_list::one_more(list);
   EXPECT_EQ(list.capacity, 8);
