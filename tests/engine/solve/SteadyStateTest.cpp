@@ -50,6 +50,16 @@ TEST_F(SteadyStateTest, PoissonErrorsFallAtTheOrderOfTheBasis) {
   }
 }
 
+TEST_F(SteadyStateTest, TheNegativeFormOfTheEquationGivesTheSameSolution) {
+  ASSERT_TRUE(run(sine_script("REGRID = OFF NGRID = 8 ORDER = 2"))) << log();
+  const double positive = l2_error(1, sine);
+  ASSERT_TRUE(run("VARIABLES u\nSELECT REGRID = OFF NGRID = 8 ORDER = 2\n"
+                  "EQUATIONS u: div(grad(u)) + 2*pi^2*sin(pi*x)*sin(pi*y) = 0\n" + unit_square("0")))
+      << log();
+  EXPECT_NEAR(l2_error(1, sine), positive, 1e-3 * positive);
+  EXPECT_LT(positive, 1e-3);
+}
+
 TEST_F(SteadyStateTest, AQuadraticSolutionIsExactOnAQuadraticBasis) {
   ASSERT_TRUE(run("VARIABLES u\nSELECT REGRID = OFF NGRID = 6 ORDER = 2\n"
                   "EQUATIONS u: -div(grad(u)) = -4\n" + unit_square("x^2 + y^2")))
