@@ -127,4 +127,41 @@ TEST_F(SteadyStateTest, TheRegridQuestionNamesTheLimitTheCellsAndTheError) {
             "Do you want to continue gridding?\n\n(This regrid limit can be redefined.\nSee GRIDLIMIT in the Help Index.)");
 }
 
+// u = r^(2/3) sin(2 theta / 3) on the L-shape with its re-entrant corner at the origin
+// (theta from the positive x axis, 0 to 3 pi / 2); the angle is taken as atan2 of the point
+// turned by -3 pi / 4, so that its cut lies in the missing quadrant.
+std::string corner_script(const std::string& select) {
+  return "VARIABLES u\nSELECT ORDER = 2 " + select +
+         "\nDEFINITIONS th = atan2(-x - y, y - x) + 3*pi/4  ue = (x^2 + y^2)^(1/3)*sin(2*th/3)\n"
+         "EQUATIONS u: -div(grad(u)) = 0\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u) = ue\n"
+         "LINE TO (1,0) TO (1,1) TO (-1,1) TO (-1,-1) TO (0,-1) TO CLOSE\nEND\n";
+}
+
+double corner(double x, double y) {
+  const double th = std::atan2(-x - y, y - x) + 3 * pi / 4;
+  return std::cbrt(x * x + y * y) * std::sin(2 * th / 3);
+}
+
+TEST_F(SteadyStateTest, AdaptiveRefinementReachesTheCornerErrorWithFewerNodesThanUniform) {
+  ASSERT_TRUE(run(corner_script("ERRLIM = 1e-3"))) << log();
+  EXPECT_GE(count("GRID "), 2) << "refined at least once\n" << log();
+  const double adaptive_error = l2_error(1, corner);
+  const int adaptive_nodes = problem().mesh->nnodes;
+  int uniform_nodes = 0;
+  double uniform_error = 0;
+  for (int n : {10, 20, 40, 80}) {
+    ASSERT_TRUE(run(corner_script("REGRID = OFF NGRID = " + std::to_string(n)))) << log();
+    uniform_error = l2_error(1, corner);
+    uniform_nodes = problem().mesh->nnodes;
+    printf("uniform NGRID %d: nodes %d L2 %.3e\n", n, uniform_nodes, uniform_error);
+    if (uniform_error <= adaptive_error) break;
+  }
+  printf("adaptive: nodes %d L2 %.3e\n", adaptive_nodes, adaptive_error);
+  // Either uniform meshes never got there, or they needed more nodes for it.
+  EXPECT_LT(adaptive_nodes, uniform_nodes);
+  if (uniform_error <= adaptive_error) {
+    EXPECT_GT(uniform_nodes, 2 * adaptive_nodes);
+  }
+}
+
 }  // namespace
