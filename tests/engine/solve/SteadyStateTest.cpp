@@ -1,11 +1,14 @@
 // Tests of the steady-state driver through whole job runs: Poisson errors falling at the
-// basis order's rate, an exact quadratic, a nonlinear problem in a few Newton steps, one pass
-// when the first error is small, regridding below the error limit, the regrid limit with and
-// without an answer, and the regrid question's text.
+// basis order's rate (both sign forms), an exact quadratic, a nonlinear problem in a few
+// Newton steps, one pass when the first error is small, regridding below the error limit, the
+// regrid limit with and without an answer, the regrid question's text, the iterated block and
+// the FINALLY set, and adaptive against uniform meshes at a corner singularity.
 #include "solve/CGSolve.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -125,6 +128,51 @@ TEST_F(SteadyStateTest, TheRegridQuestionNamesTheLimitTheCellsAndTheError) {
   EXPECT_EQ(asked_questions()[0],
             "Regrid Limit (10) has been reached.\n 17 Cells exceed ERRLIM control\nMaximum cell error is  0.250000\n"
             "Do you want to continue gridding?\n\n(This regrid limit can be redefined.\nSee GRIDLIMIT in the Help Index.)");
+}
+
+// The positions of the sets in the order of their first linear steps.
+std::vector<int> solve_order(const std::string& text) {
+  std::vector<int> order;
+  for (size_t at = text.find("Linear Step 1 "); at != std::string::npos; at = text.find("Linear Step 1 ", at + 1)) {
+    const size_t open = text.rfind('(', at);
+    order.push_back(std::atoi(text.c_str() + open + 1));
+  }
+  return order;
+}
+
+const std::string four_sets =
+    "VARIABLES a b c d\nSELECT REGRID = OFF NGRID = 6 ORDER = 1\n"
+    "EQUATIONS a: -div(grad(a)) = 1\n"
+    "THEN START_ITERATION b: -div(grad(b)) = 1 + c THEN c: -div(grad(c)) = b END_ITERATION\n"
+    "THEN d: -div(grad(d)) = a\n"
+    "BOUNDARIES\nREGION 1 START(0,0) VALUE(a) = 0 VALUE(b) = 0 VALUE(c) = 0 VALUE(d) = 0\n"
+    "LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+
+TEST_F(SteadyStateTest, AnIteratedBlockRepeatsUntilItsValuesSettle) {
+  ASSERT_TRUE(run(four_sets)) << log();
+  const std::vector<int> order = solve_order(log());
+  ASSERT_GE(order.size(), 6u) << log();
+  EXPECT_EQ(order.front(), 1);
+  EXPECT_EQ(order.back(), 4);
+  for (size_t k = 1; k + 1 < order.size(); ++k) EXPECT_EQ(order[k], k % 2 == 1 ? 2 : 3) << k << "\n" << log();
+  EXPECT_EQ(count("EQUATION ITERATION 1\n"), 1) << log();
+  EXPECT_EQ(count("EQUATION ITERATION "), 1) << "one line per pass\n" << log();
+}
+
+TEST_F(SteadyStateTest, AFinallySetIsSolvedOnceOnTheFinalMesh) {
+  ASSERT_TRUE(run(sine_script("NGRID = 4 ORDER = 1 ERRLIM = 3e-3"))) << log();
+  const int passes = count("GRID ");
+  ASSERT_TRUE(run("VARIABLES u v\nSELECT NGRID = 4 ORDER = 1 ERRLIM = 3e-3\n"
+                  "EQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)\nFINALLY v: -div(grad(v)) = u\n"
+                  "BOUNDARIES\nREGION 1 START(0,0) VALUE(u) = 0 VALUE(v) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n"))
+      << log();
+  const std::string text = log();
+  EXPECT_GT(passes, 1);
+  EXPECT_EQ(count("GRID "), passes) << text;
+  EXPECT_EQ(count("(2)Linear Step 1 "), 1) << text;
+  EXPECT_GT(text.find("(2)Linear Step 1 "), text.rfind("GRID ")) << "after the last pass\n" << text;
+  // -Laplace v = u = sin(pi x) sin(pi y): v = u / (2 pi^2).
+  EXPECT_LT(l2_error(2, [](double x, double y) { return sine(x, y) / (2 * pi * pi); }), 2e-3);
 }
 
 // u = r^(2/3) sin(2 theta / 3) on the L-shape with its re-entrant corner at the origin
