@@ -23,18 +23,13 @@
 
 #include "base/ThreadTable.h"
 #include "eval/Basis.h"
-#include "eval/BasisPoint.h"
-#include "eval/BasisPointArray.h"
-#include "eval/CellElement.h"
 #include "eval/Quadrature.h"
-#include "eval/SolutionSet.h"
-#include "expr/ThreadWorkspace.h"
 #include "job/PDEThread.h"
 #include "mesh/CompMesh.h"
-#include "problem/Evaluator.h"
 #include "problem/FrontEndCalls.h"
 #include "problem/PDEData.h"
 #include "problem/TaskList.h"
+#include "support/FieldL2.h"
 
 namespace {
 
@@ -67,28 +62,6 @@ std::string script_text(int n, bool initial_only) {
     << "\nEQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)\nBOUNDARIES\n"
        "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
   return s.str();
-}
-
-double l2_error(std::unique_ptr<PDEData>& slot) {
-  PDEData& p = *slot;
-  CompMesh& mesh = *p.mesh;
-  ThreadWorkspace::of_thread(-1).bind(&slot);
-  Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
-  double sum = 0;
-  for (int c = 1; c <= mesh.ncells; ++c) {
-    if (!mesh.cell_live(c)) continue;
-    mesh.load_element(*E->cell, c);
-    E->cell->gather_set(p.current_solution->nodal, p.vcofnum);
-    E->volume_weights();
-    for (int i = 1; i <= E->vq_count; ++i) {
-      BasisPoint& q = E->quadloc[0][i];
-      const double d = q.value(E->cell->cslices[1]) - std::sin(pi * q.point.x) * std::sin(pi * q.point.y);
-      sum += q.weight * d * d;
-    }
-  }
-  Evaluator::release_evaluator(E);
-  ThreadWorkspace::of_thread(-1).bind(nullptr);
-  return std::sqrt(sum);
 }
 
 int count_in(const std::string& path, const std::string& needle) {
@@ -147,7 +120,8 @@ Run run_job(int n, bool initial_only) {
   if (thread->problem && thread->problem->mesh) {
     r.cells = thread->problem->mesh->ncells;
     r.unknowns = thread->problem->mesh->meshdof;
-    if (!initial_only) r.l2 = l2_error(thread->problem);
+    if (!initial_only)
+      r.l2 = field_l2_error(thread->problem, 1, [](double x, double y) { return std::sin(pi * x) * std::sin(pi * y); });
   }
   r.steps = count_in(dir + "/job_log.txt", "Linear Step") + count_in(dir + "/job_log.txt", "Newton Step");
   thread->request_close();

@@ -4,7 +4,6 @@
 // known solution.
 #pragma once
 
-#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -12,15 +11,10 @@
 #include <string>
 
 #include "eval/Basis.h"
-#include "eval/BasisPoint.h"
-#include "eval/BasisPointArray.h"
-#include "eval/CellElement.h"
 #include "eval/Quadrature.h"
-#include "eval/SolutionSet.h"
-#include "expr/ThreadWorkspace.h"
 #include "mesh/CompMesh.h"
-#include "problem/Evaluator.h"
 #include "problem/PDEData.h"
+#include "support/FieldL2.h"
 #include "support/JobRun.h"
 
 class SteadyJob : public JobRun {
@@ -61,26 +55,7 @@ protected:
   }
   // L2 norm of (variable v - f) over the live cells, by the problem's cell rule.
   double l2_error(int v, const std::function<double(double, double)>& f) {
-    PDEData& p = problem();
-    CompMesh& mesh = *p.mesh;
-    // This thread's evaluators read the job's record (its rules) through the job's slot.
-    ThreadWorkspace::of_thread(-1).bind(&thread->problem);
-    Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
-    double sum = 0;
-    for (int c = 1; c <= mesh.ncells; ++c) {
-      if (!mesh.cell_live(c)) continue;
-      mesh.load_element(*E->cell, c);
-      E->cell->gather_set(p.current_solution->nodal, p.vcofnum);
-      E->volume_weights();
-      for (int i = 1; i <= E->vq_count; ++i) {
-        BasisPoint& q = E->quadloc[0][i];
-        const double d = q.value(E->cell->cslices[v]) - f(q.point.x, q.point.y);
-        sum += q.weight * d * d;
-      }
-    }
-    Evaluator::release_evaluator(E);
-    ThreadWorkspace::of_thread(-1).bind(nullptr);
-    return std::sqrt(sum);
+    return field_l2_error(thread->problem, v, f);
   }
   int live_cells() {
     const CompMesh& mesh = *problem().mesh;

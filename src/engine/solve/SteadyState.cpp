@@ -140,6 +140,7 @@ double measure_pass(PDEData& p, Evaluator& E, const std::vector<int>& order) {
   p.rms_error = Measure::measure_ss(p, *p.current_solution, false, &groups, 1.0);
   p.max_error = Measure::max_measure(*p.mesh);
   if (!p.front_items.empty()) p.front_error = Measure::map_fronts(p, E);
+  if (!p.resolve_items.empty()) p.resolve_error = Measure::resolve(p, E);
   return std::max({p.rms_error, p.front_error, p.resolve_error});
 }
 
