@@ -1,6 +1,6 @@
 // The hand-over of a finished drawing to the window that shows it (the desktop program's plot
-// pane). The engine calls these at the end of a plot frame, debug or review picture; the
-// console program has no such window, so a frame only becomes the page's shown lists.
+// pane). The engine calls these at the end of a debug or review picture; the console program
+// has no such window, so here they do nothing.
 #pragma once
 
 class Drawing;
