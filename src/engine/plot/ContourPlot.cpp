@@ -32,6 +32,19 @@ struct ExpressionTrees {
   ~ExpressionTrees() { borrowed.release(false); }
 };
 
+// About `count` levels over the fitted range (logarithmic on a log value axis whose range
+// stays positive); `painted` encloses the range.
+void nice_contour_levels(Plot& plot, const DRect2& window, ValueRange& range, DVector& levels, int count,
+                         bool painted) {
+  levels.resize(0, levels.limit());
+  const int m = plot.ranger(range, count);
+  plot.check_logs(3, window.xmin, window.ymin, range.lo);
+  if (plot.logscale & log_value)
+    nice_levels_log(m, levels, painted, range.lo, range.hi);
+  else
+    nice_levels(m, levels, painted, plot.fixed_range, range.lo, range.hi);
+}
+
 }  // namespace
 
 ContourPlot::ContourPlot(int kind, PDEData* problem) {
@@ -51,13 +64,7 @@ void Plot::contour_plot(const DRect2& window, ValueRange& range, const DVector& 
     if (file) print_header(file, 0);
   }
   if (count > 0) {
-    levels.resize(0, levels.limit());
-    const int m = ranger(range, count);
-    check_logs(3, window.xmin, window.ymin, range.lo);
-    if (logscale & log_value)
-      nice_levels_log(m, levels, painted, range.lo, range.hi);
-    else
-      nice_levels(m, levels, painted, fixed_range, range.lo, range.hi);
+    nice_contour_levels(*this, window, range, levels, count, painted);
   } else if (levels.length > 0) {
     range.lo = levels[1];
     range.hi = levels[levels.length];
@@ -95,15 +102,7 @@ void Plot::add_contour_plot(const DRect2& window, ValueRange& range, const DVect
                             int count) {
   TraceGuard trace(find_thread_record(-1), "Plot::add_contour_plot");
   const uint8_t saved_logscale = logscale;
-  if (count > 0) {
-    levels.resize(0, levels.limit());
-    const int m = ranger(range, count);
-    check_logs(3, window.xmin, window.ymin, range.lo);
-    if (logscale & log_value)
-      nice_levels_log(m, levels, false, range.lo, range.hi);
-    else
-      nice_levels(m, levels, false, fixed_range, range.lo, range.hi);
-  }
+  if (count > 0) nice_contour_levels(*this, window, range, levels, count, false);
   drawing.select_list(list_label);
   drawing.contour_legend(levels, minmax, logscale & log_value, false, BStringVector(), range.min, range.max, 2);
   drawing.select_list(list_data);
