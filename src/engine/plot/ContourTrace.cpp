@@ -8,6 +8,7 @@
 #include "draw/Drawing.h"
 #include "mesh/MeshTables.h"
 #include "plot/PlotMesh.h"
+#include "vector/LVector.h"
 
 using mesh_tables::side2;
 
@@ -118,13 +119,21 @@ int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vecto
   BitVector& visited = workbits1;
   if (visited.length != ncells) visited.resize(ncells, ncells);
   visited.clear();
+  // The cells the level crosses (not all three corners on one side of it), in cell order:
+  // the scans below visit only these, so a level costs one pass over the node values plus
+  // the traced cells.
+  LVector crossed;
+  for (int c = 1; c <= ncells; ++c) {
+    if (c % 4096 == 0) test_interrupt();
+    if (!cell_live(c)) continue;
+    const bool below = values[nodix(c, 1)] < level;
+    if ((values[nodix(c, 2)] < level) != below || (values[nodix(c, 3)] < level) != below) crossed.push(c);
+  }
   DPoint2Vector buffer(0, trace_room);
   int drawn = 0;
   int labelled[2] = {0, 0};  // scans 1-2, scan 3
   for (int scan = 1; scan <= 3; ++scan) {
-    for (int c = 1; c <= ncells; ++c) {
-      if (c % 4096 == 0) test_interrupt();
-      if (!cell_live(c)) continue;
+    for (int c : crossed) {
       for (int k = 1; k <= 3 && !visited.test(c); ++k) {
         const int n = nabor(c, k);
         // Scan 1 starts lines on the domain boundary, scan 2 also on image links (whatever
