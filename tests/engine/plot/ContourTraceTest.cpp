@@ -186,3 +186,34 @@ TEST(ContourTrace, TheTraceFileHoldsTheCaptionAndThePoints) {
   }
   EXPECT_EQ(at, text.size());
 }
+
+TEST(ContourTrace, ALineCrossesAMaterialInterfaceThroughItsImageLink) {
+  PlotSquare sq(4);
+  for (int c = 1; c <= sq.mesh.ncells; ++c) {
+    double x = 0;
+    for (int k = 1; k <= 3; ++k) x += sq.mesh.pos[sq.mesh.nodix(c, k)].x / 3;
+    sq.mesh.cellmat[c] = x > 0.5 ? 2 : 1;
+  }
+  sq.base.pmesh_from_cmesh(sq.mesh, &sq.ev);
+  const PlotMesh& m = *sq.base.pmesh;
+  int images = 0;
+  for (int c = 1; c <= m.ncells; ++c)
+    for (int k = 1; k <= 3; ++k) images += m.nabor(c, k) < 0;
+  ASSERT_GT(images, 0);
+  DVector values(m.nnodes);
+  for (int i = 1; i <= m.nnodes; ++i) values[i] = m.pos[i].y;
+  Drawing d;
+  d.set_window_xy(false, 0, 0, 1, 1);
+  DPoint2Vector placed;
+  EXPECT_EQ(sq.base.pmesh->draw_contour(d, values, placed, "a", nullptr, 0.55), 1);
+  const auto lines = polylines(*d.current_list);
+  ASSERT_EQ(lines.size(), 1u);
+  double lo = 1, hi = 0;
+  for (const TracedPoint& p : lines[0]) {
+    EXPECT_NEAR(p.y, 0.55, 1e-6);
+    lo = std::min(lo, p.x);
+    hi = std::max(hi, p.x);
+  }
+  EXPECT_NEAR(lo, 0, 1e-6);
+  EXPECT_NEAR(hi, 1, 1e-6);
+}
