@@ -42,6 +42,17 @@ struct Traced {
   std::vector<std::string> labels() { return printed_texts(*drawing.current_list); }
 };
 
+// The lines of one level drawn on a unit-square window, as the display list holds them.
+std::vector<Polyline> lines_of_level(PlotMesh& m, const DVector& values, double level) {
+  Drawing d;
+  d.set_window_xy(false, 0, 0, 1, 1);
+  DPoint2Vector placed;
+  const int drawn = m.draw_contour(d, values, placed, "a", nullptr, level);
+  std::vector<Polyline> lines = polylines(*d.current_list);
+  EXPECT_EQ(drawn, static_cast<int>(lines.size()));
+  return lines;
+}
+
 // The longest plot edge.
 double longest_edge(const PlotMesh& m) {
   double h = 0;
@@ -79,11 +90,7 @@ TEST(ContourTrace, TheGatheredLinearFieldStaysWithinTheNudge) {
   DVector values;
   ValueRange range;
   ASSERT_TRUE(sq.base.build_contour_data(values, range, e, &sq.ev, false, false));
-  Drawing d;
-  d.set_window_xy(false, 0, 0, 1, 1);
-  DPoint2Vector placed;
-  EXPECT_EQ(sq.base.pmesh->draw_contour(d, values, placed, "a", nullptr, 0.5), 1);
-  const auto lines = polylines(*d.current_list);
+  const auto lines = lines_of_level(*sq.base.pmesh, values, 0.5);
   ASSERT_EQ(lines.size(), 1u);
   const double h = longest_edge(*sq.base.pmesh);
   for (const TracedPoint& p : lines[0]) EXPECT_NEAR(p.x, 0.5, 0.002 * h);
@@ -202,11 +209,7 @@ TEST(ContourTrace, ALineCrossesAMaterialInterfaceThroughItsImageLink) {
   ASSERT_GT(images, 0);
   DVector values(m.nnodes);
   for (int i = 1; i <= m.nnodes; ++i) values[i] = m.pos[i].y;
-  Drawing d;
-  d.set_window_xy(false, 0, 0, 1, 1);
-  DPoint2Vector placed;
-  EXPECT_EQ(sq.base.pmesh->draw_contour(d, values, placed, "a", nullptr, 0.55), 1);
-  const auto lines = polylines(*d.current_list);
+  const auto lines = lines_of_level(*sq.base.pmesh, values, 0.55);
   ASSERT_EQ(lines.size(), 1u);
   double lo = 1, hi = 0;
   for (const TracedPoint& p : lines[0]) {
