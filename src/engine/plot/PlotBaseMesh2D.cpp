@@ -7,6 +7,7 @@
 #include "base/TraceGuard.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
+#include "eval/SolutionSet.h"
 #include "expr/Tree.h"
 #include "expr/TreeVector.h"
 #include "mesh/CoreMesh.h"
@@ -153,9 +154,13 @@ void PlotBase::refine_2d_plotmesh(PlotMesh& m, double h) {
 void PlotBase::deform_plot_mesh(CoreMesh& mesh, Evaluator* eval) {
   TRACE_ROUTINE("PlotBase::deform_plot_mesh");
   PDEData* p = pdelink;
-  // The solution the plot shows. The problem keeps no per-mode solution sets yet, so a
-  // plot of eigenmode m reads the current set (which then holds that mode) at time 0.
-  if (p) eval->set_solution(p->current_solution, plotlink && plotlink->mode > 0 ? 0 : p->current_time);
+  // The solution the plot shows: a mode's eigenvector at time 0 for the plot of an
+  // eigenmode (the current set when the problem holds no such vector), else the current one.
+  const int mode = plotlink ? plotlink->mode : 0;
+  if (p && mode > 0 && p->eigu && mode <= p->eigu->count)
+    eval->set_solution(&(*p->eigu)[mode], 0);
+  else if (p)
+    eval->set_solution(p->current_solution, mode > 0 ? 0 : p->current_time);
   DRect2 window;
   window.clear();
   PlotMesh& m = *pmesh;
