@@ -22,13 +22,13 @@ void PlotBase::show_lineout(Drawing& drawing, DVector2& curves, DPoint2Vector& l
     const int colour = PlotStyle::level_colour(drawing.style, i, count);
     drawing.pen_color(colour);
     drawing.text_color(colour, 1);
-    char label[2] = {static_cast<char>(label_char_alnum(i)), 0};
-    if (nolabels) label[0] = 0;
+    // Without labels no letter is placed (nor a place taken from the later curves).
+    const char label[2] = {static_cast<char>(label_char_alnum(i)), 0};
     DVector& values = curves[i];
     if (drawing.log_y)
       for (int k = 1; k <= values.length; ++k) values[k] = std::max(values[k], logfloor);
     // The pen codes end a piece at a chain's last node, so holes in the path stay open.
-    drawing.curve_pieces_xy(node_scratch, values, label_positions, label, m.linemark);
+    drawing.curve_pieces_xy(node_scratch, values, label_positions, nolabels ? nullptr : label, m.linemark);
   }
   drawing.unclip();
   drawing.text_color(drawing.style ? drawing.style->text_colour : 0, 0);
