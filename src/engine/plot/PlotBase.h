@@ -111,6 +111,8 @@ public:
   bool validate_plotmesh(CoreMesh& mesh, Evaluator* eval);
   // The one-dimensional counterpart (paths, lineouts, 1D problems).
   bool validate_1d_plotmesh(CoreMesh& mesh, Evaluator* eval);
+  // Its body: the path, the builder by kind of path, validity, axis label and gauge.
+  bool build_1d_plotmesh(CoreMesh& mesh, Evaluator* eval);
   // The plot domain's axis labels.
   void fix_labels();
   // The cut plane of a 3D plot from its trees; the cut and surface builders of 3D problems.

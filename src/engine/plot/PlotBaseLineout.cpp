@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "base/Platform.h"
+#include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "eval/BasisPoint.h"
@@ -41,6 +43,7 @@ DPoint3 segment_nearest_point(const DPoint3& a, const DPoint3& b, const DPoint3&
 }
 
 constexpr const char* distance_label = "Distance";
+constexpr const char* validate_1d_name = "PlotBase::validate_1d_plotmesh";
 
 // The centre of a cell's vertices: a point inside it to bisect towards from outside.
 DPoint3 centroid(const CoreMesh& mesh, int cell) {
@@ -111,6 +114,31 @@ bool PlotBase::validate_1d_plotmesh(CoreMesh& mesh, Evaluator* eval) {
   if (pvalid) return true;
   delete pmesh;
   pmesh = nullptr;
+  bool result = false, failed = false;
+  RTException error;
+  try {
+    // As for 2D meshes: the body keeps its own errors, so what leaves the guard is a signal,
+    // after which the heap cannot be trusted and the run ends.
+    platform::guarded(validate_1d_name, [&] {
+      try {
+        result = build_1d_plotmesh(mesh, eval);
+      } catch (const RTException& e) {
+        error = e;
+        failed = true;
+      }
+    });
+  } catch (const RTException& e) {
+    pvalid = 0;
+    throw RTException(e.message() ? e.message() : validate_1d_name, stop_now);
+  }
+  if (failed) {
+    pvalid = 0;
+    throw error;
+  }
+  return result;
+}
+
+bool PlotBase::build_1d_plotmesh(CoreMesh& mesh, Evaluator* eval) {
   fitbox.clear();
   if (mesh.problem) pdelink = mesh.problem;
   refmesh = &mesh;
