@@ -18,9 +18,8 @@ Tree* point3(double x, double y, double z) { return tri(pointval, num(x), num(y)
 
 // Evaluates the path from a to b on the base.
 void path(PlotSquare& sq, Tree* a, Tree* b) {
-  sq.base.fromtopoints(a, b, sq.base.plotwhere, &sq.ev);
-  Free_Tree(&a);
-  Free_Tree(&b);
+  const Owned from(a), to(b);  // freed also when the evaluation raises
+  sq.base.fromtopoints(from.t, to.t, sq.base.plotwhere, &sq.ev);
 }
 
 }  // namespace
