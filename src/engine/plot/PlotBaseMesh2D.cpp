@@ -13,6 +13,7 @@
 #include "mesh/CoreMesh.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
+#include "plot/PlotBaseMarks.h"
 #include "plot/PlotMesh.h"
 #include "plot/PlotTexts.h"
 #include "problem/Evaluator.h"
@@ -22,23 +23,14 @@
 
 namespace {
 
+using plotbase::fit_clear;
+using plotbase::holds;
+
 // Sets bit i, growing the set when i lies beyond it.
 void mark(BitVector& set, int i) {
   if (i <= 0) return;
   if (i > set.length) set.resize(i, i + i / 2 + 16);
   set.set(i);
-}
-
-// Length n, cleared; the storage is touched only when the length differs.
-void fit_clear(BitVector& set, int n) {
-  if (set.length != n) set.resize(n, n);
-  set.clear();
-}
-
-bool holds(const NVector& list, int value) {
-  for (int i = 1; i <= list.length; ++i)
-    if (list[i] == value) return true;
-  return false;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "domain/Region.h"
 #include "mesh/CoreMesh.h"
 #include "plot/PlotBase.h"
+#include "plot/PlotBaseMarks.h"
 #include "plot/PlotMesh.h"
 #include "plot/PlotTexts.h"
 #include "problem/Evaluator.h"
@@ -16,17 +17,8 @@
 
 namespace {
 
-// Length n, cleared.
-void fit_clear(BitVector& set, int n) {
-  if (set.length != n) set.resize(n, n);
-  set.clear();
-}
-
-bool holds(const NVector& list, int value) {
-  for (int i = 1; i <= list.length; ++i)
-    if (list[i] == value) return true;
-  return false;
-}
+using plotbase::fit_clear;
+using plotbase::holds;
 
 double dot3(const double* n, const DPoint3& p) { return n[1] * p.x + n[2] * p.y + n[3] * p.z; }
 

@@ -7,6 +7,7 @@
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
 #include "plot/PlotBase.h"
+#include "plot/PlotBaseMarks.h"
 #include "plot/PlotMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
@@ -25,10 +26,8 @@ void PlotBase::vector_plot_mesh(Evaluator* eval) {
   if (!zoomed) gx = gy = std::max(gx, gy);
   vxspace = gx;
   vyspace = gy;
-  cellmark.resize(m.ncells, m.ncells);
-  cellmark.clear();
-  nodemark.resize(m.nnodes, m.nnodes);
-  nodemark.clear();
+  plotbase::fit_clear(cellmark, m.ncells);
+  plotbase::fit_clear(nodemark, m.nnodes);
   vectorpoints.length = 0;
   vectorcells.length = 0;
   if (!(gx > 0) || !(gy > 0)) return;  // a box without width or height holds no grid

@@ -26,13 +26,33 @@ void expect_points_in_cells(PlotSquare& sq) {
   EXPECT_EQ(b.nodemark.count(), nodes.count());
 }
 
+// Plots only the cells whose centroid passes `keep` (region 1; the others become region 2).
+template <class Keep>
+void keep_cells(PlotSquare& sq, Keep keep) {
+  for (int c = 1; c <= sq.mesh.ncells; ++c) {
+    double x = 0, y = 0;
+    for (int k = 1; k <= 3; ++k) {
+      x += sq.mesh.pos[sq.mesh.nodix(c, k)].x / 3;
+      y += sq.mesh.pos[sq.mesh.nodix(c, k)].y / 3;
+    }
+    sq.mesh.cellreg[c] = keep(x, y) ? 1 : 2;
+  }
+  sq.base.OnRegion.push(1);
+}
+
+// Validates the vector plot's base with the given grid counts.
+bool build_grid(PlotSquare& sq, int npointx, int npointy) {
+  sq.base.vectors = 1;
+  sq.base.npointx = npointx;
+  sq.base.npointy = npointy;
+  return sq.base.validate_plotmesh(sq.mesh, &sq.ev);
+}
+
 }  // namespace
 
 TEST(PlotBaseVectorGrid, AnUnzoomedSquareGetsASquareCentredGrid) {
   PlotSquare sq(4);
-  sq.base.vectors = 1;
-  sq.base.npointx = 11;
-  ASSERT_TRUE(sq.base.validate_plotmesh(sq.mesh, &sq.ev));
+  ASSERT_TRUE(build_grid(sq, 11, 0));
   const PlotBase& b = sq.base;
   EXPECT_EQ(b.npointy, 11);
   EXPECT_DOUBLE_EQ(b.vxspace, 0.1);
@@ -50,16 +70,8 @@ TEST(PlotBaseVectorGrid, AnUnzoomedSquareGetsASquareCentredGrid) {
 TEST(PlotBaseVectorGrid, ARectangleUnzoomedTakesTheLargerSpacingAndCentres) {
   PlotSquare sq(4);
   // A 1 x 0.5 plot domain: the top half of the square is cut away.
-  for (int c = 1; c <= sq.mesh.ncells; ++c) {
-    double y = 0;
-    for (int k = 1; k <= 3; ++k) y += sq.mesh.pos[sq.mesh.nodix(c, k)].y / 3;
-    sq.mesh.cellreg[c] = y < 0.5 ? 1 : 2;
-  }
-  sq.base.OnRegion.push(1);
-  sq.base.vectors = 1;
-  sq.base.npointx = 5;
-  sq.base.npointy = 11;
-  ASSERT_TRUE(sq.base.validate_plotmesh(sq.mesh, &sq.ev));
+  keep_cells(sq, [](double, double y) { return y < 0.5; });
+  ASSERT_TRUE(build_grid(sq, 5, 11));
   const PlotBase& b = sq.base;
   // gx = 1/4, gy = 0.5/10: both become 1/4; Nx = 4, Ny = max(2, 2) = 2.
   EXPECT_DOUBLE_EQ(b.vxspace, 0.25);
@@ -72,12 +84,9 @@ TEST(PlotBaseVectorGrid, ARectangleUnzoomedTakesTheLargerSpacingAndCentres) {
 
 TEST(PlotBaseVectorGrid, AZoomedGridKeepsItsOwnSpacings) {
   PlotSquare sq(4);
-  sq.base.vectors = 1;
   sq.base.zoomed = 1;
   sq.base.zoomfit = 1;  // the window stays the zoombox already set
-  sq.base.npointx = 11;
-  sq.base.npointy = 6;
-  ASSERT_TRUE(sq.base.validate_plotmesh(sq.mesh, &sq.ev));
+  ASSERT_TRUE(build_grid(sq, 11, 6));
   EXPECT_DOUBLE_EQ(sq.base.vxspace, 0.1);
   EXPECT_DOUBLE_EQ(sq.base.vyspace, 0.2);
   EXPECT_EQ(sq.base.vectorpoints.length, 11 * 6);
@@ -87,18 +96,8 @@ TEST(PlotBaseVectorGrid, AZoomedGridKeepsItsOwnSpacings) {
 TEST(PlotBaseVectorGrid, PointsOutsideThePlotMeshAreDropped) {
   PlotSquare sq(4);
   // An L-shaped domain: the upper right quarter is not plotted.
-  for (int c = 1; c <= sq.mesh.ncells; ++c) {
-    double x = 0, y = 0;
-    for (int k = 1; k <= 3; ++k) {
-      x += sq.mesh.pos[sq.mesh.nodix(c, k)].x / 3;
-      y += sq.mesh.pos[sq.mesh.nodix(c, k)].y / 3;
-    }
-    sq.mesh.cellreg[c] = x > 0.5 && y > 0.5 ? 2 : 1;
-  }
-  sq.base.OnRegion.push(1);
-  sq.base.vectors = 1;
-  sq.base.npointx = 5;
-  ASSERT_TRUE(sq.base.validate_plotmesh(sq.mesh, &sq.ev));
+  keep_cells(sq, [](double x, double y) { return !(x > 0.5 && y > 0.5); });
+  ASSERT_TRUE(build_grid(sq, 5, 0));
   // 5 x 5 candidates at spacing 1/4, of which the 2 x 2 with x, y > 0.5 lie outside.
   EXPECT_EQ(sq.base.vectorpoints.length, 21);
   for (int i = 1; i <= sq.base.vectorpoints.length; ++i)
