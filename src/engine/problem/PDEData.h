@@ -339,7 +339,8 @@ public:
   // Plotting defaults each plot copies when it is made (SELECT).
   uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
   int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis
-  int32_t CONTOURS = 32;
+  static constexpr int32_t default_contours = 32;  // also what CONTOURS=0 without levels draws
+  int32_t CONTOURS = default_contours;
   int32_t PENWIDTH = 0;
   int32_t palette = 0;      // 0 spectral, 1 thermal colours
   int32_t font_family = 0;  // 0 sans serif, 1 serif
