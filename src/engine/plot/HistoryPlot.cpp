@@ -17,5 +17,7 @@ HistoryPlot::HistoryPlot(int kind, PDEData* problem) {
 
 HistoryPlot::~HistoryPlot() = default;
 
-// Draws nothing yet: the history frame comes with its drawing routines.
+// Draws nothing yet: the history frame comes with its drawing routines. A finished frame
+// ends with hand_over_frame() (as the contour frame does), or a console run records and
+// exports an empty page.
 void HistoryPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}
