@@ -27,6 +27,7 @@
 
 class BasisPoint;
 class CoreMesh;
+class Drawing;
 class Evaluator;
 class PDEData;
 class Plot;
@@ -134,6 +135,21 @@ public:
   // One plot-plane vector per plot node; the range is that of the vector length.
   void build_vector_data(CoreMesh& mesh, DPoint2Vector& values, ValueRange& range,
                          const treeVECTOR& exprs, Evaluator* eval);
+
+  // ---- Contour drawing on a 2D plot mesh (ContourDraw.cpp, ContourPaint.cpp).
+  // The lines of every level in the level colours; `tag` -1 no tags, 0 letter tags, n > 0
+  // the set number before the letter. Then the boundary.
+  void show_contours(Drawing& drawing, const DVector& values, const DVector& levels, DPoint2Vector& tag_points,
+                     int tag, FILE* file);
+  // Colour bands over every plot cell, then the boundary.
+  void paint_contours(Drawing& drawing, const DVector& values, const DVector& levels, bool fixed);
+  // Classifies the cells by colour band (logged) and appends to `list` the cells that span
+  // several bands or have no neighbour in their band.
+  void merge_paint_contours(Drawing& drawing, const DVector& values, const DVector& levels, LVector& list);
+  // One field line from each start point, then the boundary.
+  void show_field(Drawing& drawing, const DVector& values, const DPoint3Vector& starts, FILE* file);
+  // The outer and interior boundary sides and the feature sides of the plot mesh.
+  void show_boundary(Drawing& drawing);
 
   // ---- The plot-plane projection (PlotBaseProject.cpp).
   DPoint2 project(const DPoint3& point) const;
