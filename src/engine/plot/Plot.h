@@ -211,6 +211,9 @@ public:
   // and frame (16 bits each), the title (" #m" added in an eigenvalue problem), one attribute
   // (the kind) and the canvas's lists with ids 4n .. 4n+3, n = `record_id`.
   void write_pgx();
+  // The group of a plot pass on the problem's plot record file: the group header, the
+  // record of every listed plot and the end word, appended in one piece and flushed.
+  static void write_group(PDEData& problem, const LVector& list, int count);
 
   // ---- The record (field order is the record's).
   PDEData* problem = nullptr;
