@@ -23,8 +23,8 @@ public:
 
   // Closes the netCDF writers of the problem's CDF exports (not of per-mode copies).
   static void close_cdf_files(PDEData* problem);
-  // The restart transfer file of a run that ended normally (recorded until its writer is
-  // wired to the job).
+  // The restart transfer file of a run that ended normally, at path: the problem's mesh and
+  // every variable (a failure is logged; the run's outcome stays).
   static void write_restart(PDEData* problem, const char* path);
 
   // ---- Writers. The file of each is written under a temporary name and appears only when

@@ -21,6 +21,7 @@
 #include "script/PDERegionActions.h"
 #include "script/PDERepeatActions.h"
 #include "script/PDESelectActions.h"
+#include "script/PDETransferActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -91,6 +92,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDETransferActions::routines()) table[code] = routine;
   return table;
 }
 
