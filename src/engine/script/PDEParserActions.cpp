@@ -20,6 +20,7 @@
 #include "script/PDEPointActions.h"
 #include "script/PDERegionActions.h"
 #include "script/PDERepeatActions.h"
+#include "script/PDEDelayActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDETransferActions.h"
 #include "script/PDEDefinitionActions.h"
@@ -93,6 +94,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDETransferActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEDelayActions::routines()) table[code] = routine;
   return table;
 }
 

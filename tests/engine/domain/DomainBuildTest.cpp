@@ -273,9 +273,15 @@ TEST(DomainBuild, DomainReviewShowsEachRegionAndTheBoundariesWithPauses) {
   paused_texts().clear();
   EXPECT_EQ(d.domain.build_2d_domain(), 1);
   EXPECT_EQ(paused_texts(), (std::vector<std::string>{"Region 4\ncore", "Region 2", "Domain Boundaries"}));
-  const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
-  for (const char* caption : {"Region 4 core", "Region 2", "Domain Boundaries"})
-    EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+  // Each picture is handed to the window when finished: the last one is shown, with its
+  // caption, and nothing is left in the load list.
+  const DrawList& data = *drawing.page->data_list;
+  EXPECT_TRUE(printed_texts(data).empty());
+  std::vector<std::string> shown;
+  for (const DrawOpWords& o : decode_ops(display_words(data)))
+    if (o.op == DLprint) shown.push_back(print_text(o));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Domain Boundaries"), shown.end());
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Region 2"), shown.end());
   d.problem.domain_drawing = nullptr;
 }
 
