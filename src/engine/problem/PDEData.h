@@ -322,6 +322,7 @@ public:
   std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
   std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
   LVector monitors, plots, histories, stage_histories, exports;
+  std::vector<double> history_times;  // the times at which time histories were gathered
   double largest_plot_time = 0;  // the latest time a FOR clause of the plot sections names
   // The modal summary of an eigenvalue problem: drawn once for all modes, never listed.
   std::unique_ptr<Plot, PlotListRelease> modal_summary;
