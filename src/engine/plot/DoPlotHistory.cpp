@@ -35,7 +35,8 @@ double value_of(Evaluator& ev, const Tree* tree) {
   try {
     return ev.eval_root(tree);
   } catch (const RTException& e) {
-    if (e.category() != stop_exec) throw;  // a stop or close request leaves
+    // Evaluation errors (run and located script errors) give 0; stop requests leave.
+    if (e.category() != stop_exec && e.category() != stop_parse) throw;
     return 0;
   }
 }

@@ -279,9 +279,7 @@ TEST(DomainBuild, DomainReviewShowsEachRegionAndTheBoundariesWithPauses) {
   // caption, and nothing is left in the load list.
   const DrawList& data = *drawing.page->data_list;
   EXPECT_TRUE(printed_texts(data).empty());
-  std::vector<std::string> shown;
-  for (const DrawOpWords& o : decode_ops(display_words(data)))
-    if (o.op == DLprint) shown.push_back(print_text(o));
+  const std::vector<std::string> shown = shown_texts(data);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Domain Boundaries"), shown.end());
   EXPECT_EQ(std::find(shown.begin(), shown.end(), "Region 2"), shown.end());
   d.problem.domain_drawing = nullptr;
@@ -327,8 +325,10 @@ TEST(DomainBuild, SheetAndLayerReviewPicturesAreCaptionedAndPause) {
     paused_texts().clear();
     DomainSpec::show_dbdomain(d.domain, "Layer", 2, c.name, c.pause);
     EXPECT_EQ(paused_texts(), c.pause ? std::vector<std::string>{c.caption} : std::vector<std::string>{});
-    const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
+    // The finished picture is handed to the window: its texts are in the shown list.
+    const std::vector<std::string> texts = shown_texts(*drawing.page->data_list);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("O")), 8) << "edge labels at both ends";
+    ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), c.caption);
     d.problem.domain_drawing = nullptr;
   }

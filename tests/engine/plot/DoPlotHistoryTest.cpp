@@ -53,7 +53,7 @@ TEST(DoPlotHistory, StageAndTimeHistoriesGatherTheirOwnPoints) {
   HistoryJob job;
   HistoryPlot* stage = job.add('S');
   stage->exprs.push(tb::num(2.5));
-  stage->exprs.push(tb::dvd(tb::num(1), tb::sub(tb::coord(1), tb::coord(1))));  // raises: 0
+  stage->exprs.push(tb::leaf(treeop::tableval));  // no table list: the evaluation raises, 0 is kept
   HistoryPlot* time = job.add('T');
   time->exprs.push(tb::num(1));
   HistoryPlot* points = job.add('S');
