@@ -9,6 +9,7 @@
 #include "eval/CellElement.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
+#include "plot/ExportGrid.h"
 #include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
@@ -16,37 +17,8 @@
 
 namespace {
 
-// One axis of the grid: count points from lo to hi. A count below 2 has no spacing, so it
-// samples the middle of the window once.
-struct Axis {
-  int count = 1;
-  double lo = 0, step = 0;
-  Axis(int n, double a, double b) {
-    if (n >= 2) {
-      count = n;
-      lo = a;
-      step = (b - a) / (n - 1);
-    } else {
-      lo = (a + b) / 2;
-    }
-  }
-  double at(int i) const { return lo + (i - 1) * step; }
-};
-
-// The width-15 number of the table layout, five to a line.
-struct Row {
-  FILE* file;
-  int written = 0;
-  void put(double x) {
-    fprint_real(file, 12, 15, x);
-    if (++written % 5 == 0) std::fputc('\n', file);
-  }
-  // The line end after the last value of a row (unless the fifth value just wrote it).
-  void end() {
-    if (written % 5 != 0) std::fputc('\n', file);
-    written = 0;
-  }
-};
+using Axis = ExportAxis;
+using Row = ExportRow;
 
 }  // namespace
 
