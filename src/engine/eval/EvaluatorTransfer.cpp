@@ -20,8 +20,8 @@ constexpr const char* outside_format = "Evaluation Point (%g, %g, %g)\n is Outsi
 constexpr const char* failure_format = "TRANSFER %d, ITEM %d, basis %s, tag=(%d,%d,%d,%d)";
 constexpr const char* not_read_text = "Transfer data was not read";
 constexpr const char* no_cell_text = "No FIND_CELL";
-// Share of the way from the point toward the current cell's centre, so that points on cell
-// boundaries (vertices shared by many cells) fall inside a cell of the transfer mesh.
+// Share of the way from the point toward the current cell's centre for a second lookup of a
+// point the transfer mesh does not hold.
 constexpr double pull_in = 0.001;
 constexpr double tolerance = 0.001;
 
@@ -41,16 +41,27 @@ double Evaluator::eval_transfer(const Tree* node, bool pulled_in) {
   if (!t->isfieldvar[f]) return f <= t->gdata.length ? t->gdata[f] : 0;
 
   DPoint3 at = point ? point->point : DPoint3{};
-  if (pulled_in && cell && cell->mesh && cell->cell > 0) {
-    const DPoint3& c = cell->center();
-    at = DPoint3{(1 - pull_in) * at.x + pull_in * c.x, (1 - pull_in) * at.y + pull_in * c.y,
-                 (1 - pull_in) * at.z + pull_in * c.z};
-  }
   CompMesh& M = *t->mesh;
   CellElement& e = transfer_cell();
   if (e.mesh != &M) e.attach_mesh(M);
   BasisPoint& bp = e.point;
   int found = M.finder.find_cell(M, bp, at, true, 0, tolerance);
+  // A point the transfer mesh does not hold (on a boundary the two meshes draw a little
+  // differently) is moved a little toward the current cell's centre and looked up again.
+  // Points it holds are taken as they are: moving every point would cost the value its
+  // accuracy (about 0.001 h |grad u|).
+  if (found <= 0 && pulled_in && cell && cell->mesh && cell->cell > 0) {
+    const DPoint3& c = cell->center();
+    const DPoint3 pulled{(1 - pull_in) * at.x + pull_in * c.x, (1 - pull_in) * at.y + pull_in * c.y,
+                         (1 - pull_in) * at.z + pull_in * c.z};
+    const int again = M.finder.find_cell(M, bp, pulled, true, 0, tolerance);
+    if (again > 0 || found == 0) {
+      found = again;
+      at = pulled;
+    } else {
+      found = M.finder.find_cell(M, bp, at, true, 0, tolerance);  // localized at the point again
+    }
+  }
   if (found == 0) p->pause_quit(no_cell_text, 0);
   if (found == 0) {
     if (FILE* log = find_thread_record(-1)->log_file) {
