@@ -7,6 +7,8 @@
 #   cdf FILE NX NY MISSING        netCDF4 (1e37 masked) and ncdump
 #   tecplot FILE ZONES            a zone parser (every zone, SOLUTIONTIME lines allowed)
 #   tecplot-meshio FILE NODES CELLS   meshio on a steady one-zone file
+#   table FILE NX NY              a parser of the table's coordinate and DATA blocks (u only)
+#   table-format FILE ROWS        numpy.loadtxt after the header block ("#x#b#y#b#1")
 import subprocess
 import sys
 
@@ -25,8 +27,8 @@ def expect(name, got, want):
 
 def close(name, got, want, digits=6):
     # "%g" keeps 6 significant digits; the values went through single precision first.
-    got = numpy.asarray(got, dtype=float)
-    want = numpy.asarray(want, dtype=float)
+    got = numpy.asarray(got, dtype=float).ravel()
+    want = numpy.asarray(want, dtype=float).ravel()
     tol = 10.0 ** (1 - digits) * numpy.maximum(1.0, numpy.abs(want))
     bad = numpy.nonzero(numpy.abs(got - want) > tol)[0]
     if bad.size:
@@ -115,7 +117,7 @@ def read_zones(path):
         if not line.startswith("ZONE "):
             fail("tecplot: line %d is not a zone line: %r" % (i + 1, line))
         words = dict(w.split("=", 1) for w in line.split() if "=" in w and not w.startswith("T="))
-        title = line[line.index('T="') + 3:line.rindex('"')]
+        title = line[line.index('T="') + 3:line.rindex('"')].split(" TIME=")[0]
         n, e = int(words["N"]), int(words["E"])
         i += 1
         if i < len(lines) and lines[i].startswith("SOLUTIONTIME="):
@@ -149,6 +151,41 @@ def check_tecplot_meshio(path, nodes, cells):
     close("meshio tecplot u", mesh.point_data["u"], exact(mesh.points[:, 0], mesh.points[:, 1]))
 
 
+def check_table(path, nx, ny):
+    text = open(path).read()
+    if text.startswith("{"):
+        text = text[text.index("}") + 1:]
+    words = text.split()
+    expect("table x block", words[:2], ["x", str(nx)])
+    x = numpy.array([float(w) for w in words[2:2 + nx]])
+    at = 2 + nx
+    expect("table y block", words[at:at + 2], ["y", str(ny)])
+    y = numpy.array([float(w) for w in words[at + 2:at + 2 + ny]])
+    at += 2 + ny
+    expect("table DATA block", words[at:at + 4], ["DATA", "{", "u", "}"])
+    values = numpy.array([float(w) for w in words[at + 4:at + 4 + nx * ny]]).reshape(ny, nx)
+    expect("table value count", len(words), at + 4 + nx * ny)
+    close("table x", x, numpy.linspace(0, 1, nx), 12)
+    close("table y", y, numpy.linspace(0, 1, ny), 12)
+    X, Y = numpy.meshgrid(x, y)
+    close("table u", values, exact(X, Y), 11)
+
+
+def check_table_format(path, rows):
+    text = open(path).read()
+    end = text.index("}\n") + 2
+    header = text[:end]
+    # The prototype line names the columns.
+    names = [line for line in header.splitlines() if "<X>" in line]
+    if not names:
+        fail("table-format: no prototype line in the header")
+    columns = [w.strip("<>") for w in names[0].split()]
+    expect("table-format columns", columns, ["X", "Y", "u"])
+    data = numpy.loadtxt(path, skiprows=header.count("\n"))
+    expect("table-format rows", data.shape, (rows, 3))
+    close("table-format u", data[:, 2], exact(data[:, 0], data[:, 1]), 11)
+
+
 mode = sys.argv[1]
 if mode == "vtk":
     check_vtk(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
@@ -158,6 +195,10 @@ elif mode == "tecplot":
     check_tecplot(sys.argv[2], int(sys.argv[3]))
 elif mode == "tecplot-meshio":
     check_tecplot_meshio(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+elif mode == "table":
+    check_table(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+elif mode == "table-format":
+    check_table_format(sys.argv[2], int(sys.argv[3]))
 else:
     fail("unknown mode " + mode)
 print("ok")

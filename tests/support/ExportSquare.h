@@ -2,6 +2,7 @@
 // materials (left half material and region 1 "left", right half 2 "right"), the solution
 // u = x^2 + y^2 held exactly by its P2 coefficients, an evaluator of u, coordinates, sums and
 // products, and the export values "u" and "jump u" (u in region 1, u + 10 in region 2).
+// The record is large: tests hold it on the heap.
 #pragma once
 
 #include <string>
@@ -57,13 +58,14 @@ struct ExportSquare {
     pde.domain = &records.domain;
     Domain& d = records.domain;
     d.dimension = 2;
-    d.nmaterials = split ? 2 : 1;
-    const char* names[2] = {"left", "right"};
-    for (int m = 1; m <= d.nmaterials; ++m) {
+    const int materials = split ? 2 : 1;
+    d.nmaterials = materials;
+    for (int m = 1; m <= materials; ++m) {
+      const char* name = m == 1 ? "left" : "right";
       const int r = records.regions.add_region(includereg, 0, 0);
       records.regions[r].material = m;
-      records.regions[r].name = BString(names[m - 1]);
-      d.regionnames.push_text(names[m - 1]);
+      records.regions[r].name = BString(name);
+      d.regionnames.push_text(name);
     }
     for (int c = 1; c <= mesh.ncells; ++c) {
       const double cx = (mesh.pos[mesh.nodix(c, 1)].x + mesh.pos[mesh.nodix(c, 2)].x + mesh.pos[mesh.nodix(c, 3)].x) / 3;
@@ -85,8 +87,8 @@ struct ExportSquare {
     e.exprs.push(var("u"));
     e.expr_names.push(BString("jump u"));
     const int row = e.region_exprs.push();
-    e.region_exprs[row].push(nullptr);
-    e.region_exprs[row].push(nullptr);
+    e.region_exprs[row].push(var("u"));
+    e.region_exprs[row].push(var("u"));
     const int jump = e.region_exprs.push();
     e.region_exprs[jump].push(var("u"));
     e.region_exprs[jump].push(bin(treeop::addop, var("u"), num(10)));

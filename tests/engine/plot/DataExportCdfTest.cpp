@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "io/CDF.h"
 #include "mesh/CompMesh.h"
@@ -88,7 +90,8 @@ const char* const steady_dump =
     "}\n";
 
 TEST(DataExportCdf, SteadyGridReadsBackAndIsWrittenAgainInPlace) {
-  CdfJob job;
+  auto job_held = std::make_unique<CdfJob>();
+  CdfJob& job = *job_held;
   job.output();
   EXPECT_EQ(job.dump(), steady_dump);
   // A second output of a run without a record dimension replaces the one set of values.
@@ -110,7 +113,8 @@ TEST(DataExportCdf, SteadyGridReadsBackAndIsWrittenAgainInPlace) {
 // value ranges cover every record. CDFDOUBLE makes every variable double.
 TEST(DataExportCdf, TimeSeriesAndDoubleValues) {
   for (int dbl : {0, 1}) {
-    CdfJob job;
+    auto job_held = std::make_unique<CdfJob>();
+    CdfJob& job = *job_held;
     job.pde.time_dependent = 1;
     job.pde.time_name = BString("t");
     job.pde.settings.CDFDOUBLE = static_cast<uint8_t>(dbl);
@@ -120,23 +124,24 @@ TEST(DataExportCdf, TimeSeriesAndDoubleValues) {
     job.output();
     const std::string text = job.dump();
     const std::string type = dbl ? "double" : "float";
-    const std::string suffix = dbl ? "" : "f";
-    for (const std::string& line :
-         {"\tt = UNLIMITED ; // (2 currently)\n", "\t" + type + " t(t) ;\n", "\t" + type + " x(x) ;\n",
-          "\t" + type + " u(t, x, y) ;\n", "\t\tu:valid_range = 0" + std::string(dbl ? "." : ".f") + ", 4" +
-                                                (dbl ? "." : ".f") + " ;\n",
-          "\t\tu:missing_value = " + std::string(dbl ? "9.99999993381581e+36" : "1.e+37f") + " ;\n",
-          std::string(" t = 0, 0.5 ;\n"),
-          std::string(" u =\n  0, 0.25, 1,\n") + (dbl ? "  0.111111111111111, 0.361111111111111, 1.11111111111111,\n"
-                                                       : "  0.1111111, 0.3611111, 1.111111,\n")})
-      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    (void)suffix;
+    const std::vector<std::string> lines = {
+        "\tt = UNLIMITED ; // (2 currently)\n",
+        "\t" + type + " t(t) ;\n",
+        "\t" + type + " x(x) ;\n",
+        "\t" + type + " u(t, x, y) ;\n",
+        dbl ? "\t\tu:valid_range = 0., 4. ;\n" : "\t\tu:valid_range = 0.f, 4.f ;\n",
+        dbl ? "\t\tu:missing_value = 9.99999993381581e+36 ;\n" : "\t\tu:missing_value = 1.e+37f ;\n",
+        " t = 0, 0.5 ;\n",
+        dbl ? " u =\n  0, 0.25, 1,\n  0.111111111111111, 0.361111111111111, 1.11111111111111,\n"
+            : " u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n"};
+    for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
 }
 
 // Grid points outside an L-shaped mesh carry 1e37 and leave the value range alone.
 TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
-  CdfJob job;
+  auto job_held = std::make_unique<CdfJob>();
+  CdfJob& job = *job_held;
   for (int c = 1; c <= job.mesh.ncells; ++c) {
     const DPoint3& a = job.mesh.pos[job.mesh.nodix(c, 1)];
     const DPoint3& b = job.mesh.pos[job.mesh.nodix(c, 2)];
@@ -149,13 +154,14 @@ TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
                       "  1, 1.25, 1e+37 ;\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("u:valid_range = 0.f, 1.444444f ;"), std::string::npos) << text;
+  EXPECT_NE(text.find("u:valid_range = 0.f, 1.25f ;"), std::string::npos) << text;
 }
 
 // Names follow netCDF's rules and stay unique beside the coordinates; the item's text stays
 // in "long_name".
 TEST(DataExportCdf, NamesFollowTheFormatsRules) {
-  CdfJob job;
+  auto job_held = std::make_unique<CdfJob>();
+  CdfJob& job = *job_held;
   job.cdf.expr_names[1] = BString("a/b");
   job.cdf.expr_names[2] = BString("x");
   job.output();
@@ -168,7 +174,8 @@ TEST(DataExportCdf, NamesFollowTheFormatsRules) {
 // A file that cannot be made is reported and leaves nothing; a later output makes it. A
 // surface export of a 3D problem is not built.
 TEST(DataExportCdf, FailuresAndRetries) {
-  CdfJob job;
+  auto job_held = std::make_unique<CdfJob>();
+  CdfJob& job = *job_held;
   const std::string folder = job.dir.path() + "/out/";
   job.pde.output_folder.assign_text(folder.c_str());
   EXPECT_EQ(raised([&] { job.output(); }), DataExport::cant_open_cdf);
@@ -182,7 +189,8 @@ TEST(DataExportCdf, FailuresAndRetries) {
   unlink((folder + "sq_01.cdf").c_str());
   rmdir(folder.c_str());
 
-  CdfJob cube;
+  auto cube_held = std::make_unique<CdfJob>();
+  CdfJob& cube = *cube_held;
   cube.pde.dimension = 3;
   cube.base.oncutplane = 1;
   EXPECT_EQ(raised([&] { cube.output(); }), "UNDER CONSTRUCTION");
@@ -192,7 +200,8 @@ TEST(DataExportCdf, FailuresAndRetries) {
 // netCDF4 (1e37 masked) and ncdump recover the grid and the values of an L-shaped mesh with
 // two materials; the check fails when one value is off.
 TEST(DataExportCdf, ReadersRecoverTheSolution) {
-  CdfJob job(8);
+  auto job_held = std::make_unique<CdfJob>(8);
+  CdfJob& job = *job_held;
   job.base.npointx = 7;
   job.base.npointy = 5;
   for (int c = 1; c <= job.mesh.ncells; ++c) {

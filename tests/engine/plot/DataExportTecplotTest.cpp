@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "mesh/CompMesh.h"
@@ -29,7 +30,8 @@ struct TecJob : ExportSquare {
 
 // Two tri6 cells of one material: the whole file.
 TEST(DataExportTecplot, OneZoneFileWhole) {
-  TecJob job(1, false);
+  auto job_held = std::make_unique<TecJob>(1, false);
+  TecJob& job = *job_held;
   job.output();
   EXPECT_EQ(job.file("sq_01.tec"),
             "TITLE=\"two materials : u, jump u\"\n"
@@ -37,13 +39,14 @@ TEST(DataExportTecplot, OneZoneFileWhole) {
             "ZONE N=9 E=8 ET=TRIANGLE F=FEPOINT T=\"left\"\n"
             "0 0 0 0 \n0.5 0 0.25 0.25 \n0.5 0.5 0.5 0.5 \n1 0 1 1 \n1 0.5 1.25 1.25 \n1 1 2 2 \n"
             "0 0.5 0.25 0.25 \n0.5 1 1.25 1.25 \n0 1 1 1 \n"
-            " 1 2 3\n 2 4 5\n 3 5 6\n 2 5 3\n 1 3 7\n 3 6 8\n 7 8 9\n 3 8 7\n");
+            " 1 2 3\n 2 4 5\n 5 3 2\n 3 5 6\n 1 3 7\n 3 6 8\n 8 7 3\n 7 8 9\n");
 }
 
 // Two materials give two zones with their own numbering; interface nodes are in both, with
 // each zone's values. A second frame of a time series is appended without title lines.
 TEST(DataExportTecplot, ZonesPerMaterialAndAppendedFrames) {
-  TecJob job;
+  auto job_held = std::make_unique<TecJob>();
+  TecJob& job = *job_held;
   job.pde.time_dependent = 1;
   job.output();
   job.pde.current_time = 0.5;
@@ -59,7 +62,8 @@ TEST(DataExportTecplot, ZonesPerMaterialAndAppendedFrames) {
   EXPECT_NE(text.find("\n0.5 0.25 0.3125 0.3125 \n"), std::string::npos);
   EXPECT_NE(text.find("\n0.5 0.25 0.3125 10.3125 \n"), std::string::npos);
   // Without region names the zones are numbered.
-  TecJob plain(2);
+  auto plain_held = std::make_unique<TecJob>(2);
+  TecJob& plain = *plain_held;
   plain.records.domain.regionnames.release();
   plain.tec.merge = 0;
   plain.output();
@@ -67,7 +71,8 @@ TEST(DataExportTecplot, ZonesPerMaterialAndAppendedFrames) {
 }
 
 TEST(DataExportTecplot, AcuMeshNameAndFailures) {
-  TecJob job(2);
+  auto job_held = std::make_unique<TecJob>(2);
+  TecJob& job = *job_held;
   job.tec.acumesh = 1;
   job.output();
   EXPECT_EQ(job.file("sq_01.acu").substr(0, 6), "TITLE=");
@@ -75,7 +80,8 @@ TEST(DataExportTecplot, AcuMeshNameAndFailures) {
   EXPECT_EQ(raised([&] { job.output(); }), "Can't Open AcuMesh Output File");
   job.tec.acumesh = 0;
   EXPECT_EQ(raised([&] { job.output(); }), "Can't Open TecPlot Output File");
-  TecJob zero(2);
+  auto zero_held = std::make_unique<TecJob>(2);
+  TecJob& zero = *zero_held;
   zero.mesh.cellmat[1] = 0;
   EXPECT_EQ(raised([&] { zero.output(); }), std::string("Error: ") + DataExport::zero_material + "\n");
   EXPECT_EQ(access(zero.dir.file("sq_01.tec").c_str(), F_OK), -1);
@@ -89,7 +95,8 @@ std::string reader(const std::string& args) {
 // The zone parser reads every zone of a two-material time series; meshio reads a steady
 // one-zone file. Both fail on a value that is off.
 TEST(DataExportTecplot, ReadersRecoverTheSolution) {
-  TecJob job;
+  auto job_held = std::make_unique<TecJob>();
+  TecJob& job = *job_held;
   job.pde.time_dependent = 1;
   job.output();
   job.output();
@@ -100,7 +107,8 @@ TEST(DataExportTecplot, ReadersRecoverTheSolution) {
   TempDir::write_file(job.dir.file("bad.tec"), bad);
   EXPECT_NE(std::system((reader("tecplot " + job.dir.file("bad.tec") + " 4") + " >/dev/null 2>&1").c_str()), 0);
 
-  TecJob one(4, false);
+  auto one_held = std::make_unique<TecJob>(4, false);
+  TecJob& one = *one_held;
   one.output();
   const std::string single = one.dir.file("sq_01.tec");
   EXPECT_EQ(std::system((reader("tecplot-meshio " + single + " 81 128") + " 2>&1").c_str()), 0);

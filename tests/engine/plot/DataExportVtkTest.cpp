@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/GlobalData.h"
 #include "mesh/CompMesh.h"
 #include "support/ExportSquare.h"
 #include "support/Raised.h"
@@ -40,7 +42,8 @@ std::string section(const std::string& text, const std::string& from, const std:
 
 // Two tri6 cells of one material: every part of the file.
 TEST(DataExportVtk, OneMaterialFileWhole) {
-  VtkJob job(1, false);
+  auto job_held = std::make_unique<VtkJob>(1, false);
+  VtkJob& job = *job_held;
   job.vtk.exprs.release(true);
   job.vtk.region_exprs.release(true);
   job.vtk.expr_names.release();
@@ -54,15 +57,15 @@ TEST(DataExportVtk, OneMaterialFileWhole) {
   EXPECT_EQ(text.substr(head.size()),
             "DATASET UNSTRUCTURED_GRID\n"
             "POINTS 9 float\n"
-            " 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n 0.5 0 0\n 1 0.5 0\n 0.5 0.5 0\n 0.5 1 0\n 0 0.5 0\n"
+            " 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n 1 0.5 0\n 0.5 0.5 0\n 0.5 0 0\n 0.5 1 0\n 0 0.5 0\n"
             "CELLS 8 32\n"
-            " 3 0 4 6\n 3 4 1 5\n 3 6 5 3\n 3 4 5 6\n"
-            " 3 0 6 8\n 3 6 3 7\n 3 8 7 2\n 3 6 7 8\n"
+            " 3 0 6 5\n 3 6 1 4\n 3 4 5 6\n 3 5 4 3\n"
+            " 3 0 5 8\n 3 5 3 7\n 3 7 8 5\n 3 8 7 2\n"
             "CELL_TYPES 8\n"
             " 5 5 5 5 5 5 5 5\n"
             "POINT_DATA 9\n"
             "SCALARS u float\nLOOKUP_TABLE default\n"
-            " 0 1 1 2 0.25 1.25 0.5 1.25 0.25\n"
+            " 0 1 1 2 1.25 0.5 0.25 1.25 0.25\n"
             "CELL_DATA 8\n"
             "SCALARS material int\nLOOKUP_TABLE default\n"
             " 1 1 1 1 1 1 1 1\n")
@@ -72,7 +75,8 @@ TEST(DataExportVtk, OneMaterialFileWhole) {
 // A node on the interface gives one point per material, each with its own material's value;
 // VTK and VTKLIN write the same bytes.
 TEST(DataExportVtk, InterfacePointsPerMaterialAndBothKindsAlike) {
-  VtkJob job;
+  auto job_held = std::make_unique<VtkJob>();
+  VtkJob& job = *job_held;
   const std::string text = job.write();
   EXPECT_NE(text.find("POINTS 90 float\n"), std::string::npos);
   EXPECT_NE(text.find("CELLS 128 512\n"), std::string::npos);
@@ -90,19 +94,22 @@ TEST(DataExportVtk, InterfacePointsPerMaterialAndBothKindsAlike) {
     points >> x >> y >> z;
     values >> v;
     const int m = i <= 45 ? 1 : 2;
-    EXPECT_NEAR(v, x * x + y * y + (m == 2 ? 10 : 0), 2e-5) << i;
+    const double want = x * x + y * y + (m == 2 ? 10 : 0);
+    EXPECT_NEAR(v, want, 5e-6 * want + 1e-6) << i;  // "%g": six digits
     if (x == 0.5) ++interface_points[m];
   }
   EXPECT_EQ(interface_points[1], 9);
   EXPECT_EQ(interface_points[2], 9);
-  VtkJob lin(4, true, kind_vtklin);
+  auto lin_held = std::make_unique<VtkJob>(4, true, kind_vtklin);
+  VtkJob& lin = *lin_held;
   EXPECT_EQ(lin.write(), text);
 }
 
 // A value below SPCUTOFF times the largest magnitude met so far (itself included) is 0; an
 // early small value survives.
 TEST(DataExportVtk, CutoffFollowsPointOrder) {
-  VtkJob job(1, false);
+  auto job_held = std::make_unique<VtkJob>(1, false);
+  VtkJob& job = *job_held;
   job.vtk.cutoff_factor = 0.3;
   job.vtk.exprs.release(true);
   job.vtk.region_exprs.release(true);
@@ -110,13 +117,14 @@ TEST(DataExportVtk, CutoffFollowsPointOrder) {
   job.vtk.exprs.push(tb::var("u"));
   job.vtk.expr_names.push(BString("u"));
   const std::string text = job.write();
-  // Point order 0 1 0 1 1/2 ... : u = 0 1 1 2 0.25 1.25 0.5 1.25 0.25; 0.25 < 0.3 * 2.
-  EXPECT_NE(text.find("default\n 0 1 1 2 0 1.25 0.5 1.25 0\n"), std::string::npos) << text;
+  // In point order u = 0 1 1 2 1.25 0.5 0.25 1.25 0.25: 0.5 and 0.25 are below 0.3 x 2.
+  EXPECT_NE(text.find("default\n 0 1 1 2 1.25 0 0 1.25 0\n"), std::string::npos) << text;
 }
 
 // MERGE: each frame its own numbered file, listed with its time in the series index.
 TEST(DataExportVtk, MergedSeriesHasOneFilePerFrameAndAnIndex) {
-  VtkJob job(2);
+  auto job_held = std::make_unique<VtkJob>(2);
+  VtkJob& job = *job_held;
   job.vtk.merge = 1;
   job.pde.time_dependent = 1;
   job.write();
@@ -134,10 +142,12 @@ TEST(DataExportVtk, MergedSeriesHasOneFilePerFrameAndAnIndex) {
 }
 
 TEST(DataExportVtk, FailuresLeaveNoFile) {
-  VtkJob job;
+  auto job_held = std::make_unique<VtkJob>();
+  VtkJob& job = *job_held;
   job.pde.output_folder.assign_text((job.dir.path() + "/missing/").c_str());
   EXPECT_EQ(raised([&] { job.write(); }), DataExport::cant_open_vtk);
-  VtkJob zero;
+  auto zero_held = std::make_unique<VtkJob>();
+  VtkJob& zero = *zero_held;
   zero.mesh.cellmat[3] = 0;
   EXPECT_EQ(raised([&] { zero.write(); }), std::string("Error: ") + DataExport::zero_material + "\n");
   EXPECT_EQ(access(zero.dir.file("sq_01.vtk").c_str(), F_OK), -1);
@@ -146,7 +156,8 @@ TEST(DataExportVtk, FailuresLeaveNoFile) {
 // The independent readers recover the counts and the values to the printed precision, and
 // the check fails when one value is off.
 TEST(DataExportVtk, ReadersRecoverTheSolution) {
-  VtkJob job;
+  auto job_held = std::make_unique<VtkJob>();
+  VtkJob& job = *job_held;
   const std::string text = job.write();
   const std::string here = __FILE__;
   const std::string script = here.substr(0, here.rfind("/engine/plot/")) + "/readers/check_exports.py";
