@@ -37,55 +37,35 @@ namespace {
 // The condition's derivative by variable w at region index x (absent: null).
 const Tree* condition_jacobian(const BCEntry& entry, int x, int w) { return tree_at(entry.rows1, x, w); }
 
-// Every 256th listed entity: the interrupt poll and the time rows.
-void poll(PDEData& p, int position, ThreadRecord* record) {
-  if (position % 256 != 0) return;
-  p.test_interrupt(record->index);
-  if (p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
-}
-
-// The value-condition rows at the listed local coefficients of the loaded cell c.
-void value_rows(PDEData& p, Evaluator& E, const LVector& select, const LVector& refs, int c, int side,
-                bool drop_small, DVector& cv) {
-  CompMesh& M = *p.mesh;
+// The value-condition rows of one coefficient a of the loaded cell c: the derivatives of the
+// condition by every variable of the set, scaled by the equation scale of its variable, into
+// the boundary row of the unknown it fixes. Sides drop the entries below 1e-10 of the
+// array's root mean square; legs keep them.
+void value_rows(PDEData& p, Evaluator& E, int c, int a, const boundary_walk::Condition& k, bool drop_small,
+                DVector& cv) {
   MasterMatrix& T = *p.master;
-  const BCTable& table = p.formulas->bcs;
-  const int nf = field_count(p), R = M.cellreg[c];
+  const int nf = field_count(p), R = p.mesh->cellreg[c], h = k.variable;
   const LVector& L = E.cell->ecofix;
-  for (int i = 1; i <= select.length; ++i) {
-    const int q = select[i];
-    const int a = L[q];
-    E.point = &E.cell->point;
-    E.point->set_reference(M.coefficient_descriptor(q, c, M.basis));
-    E.point->side = static_cast<uint8_t>(side);
-    for (int r = 1; r <= refs.length; ++r) {
-      const int h = bc_reference::variable(refs[r]);
-      if (!takes_part(p, h, R)) continue;
-      const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
-      if (entry.kind != bc_value && entry.kind != bc_velocity) continue;
-      const int x = entry.region_index(R);
-      const double scale = coupling_lookups::bige_of(p, h);
-      for (int w = 1; w <= coupling_lookups::total_count(p); ++w) {
-        if (!position_of(p, w) || (w <= nf && p.activity(w, R) != 1)) continue;
-        const Tree* J = condition_jacobian(entry, x, w);
-        if (!J) continue;
-        if (J->op == treeop::bintegral) J = J->left;
-        E.eval_ba(cv, J);
-        cv.mulc(scale);
-        if (w > nf) {
-          T.load_element("BG", a, h, w - nf, cv[1]);
-          continue;
-        }
-        // A derivative that does not depend on the basis coefficients adds nothing here.
-        if (cv.length != L.length) continue;
-        if (drop_small) {
-          const double floor = 1e-10 * cv.rms(cv.length);
-          for (int k = 1; k <= cv.length; ++k)
-            if (std::fabs(cv[k]) < floor) cv[k] = 0;
-        }
-        T.load_subvector("BM", a, L, cv, h, w);
-      }
+  const double scale = coupling_lookups::bige_of(p, h);
+  for (int w = 1; w <= coupling_lookups::total_count(p); ++w) {
+    if (!position_of(p, w) || (w <= nf && p.activity(w, R) != 1)) continue;
+    const Tree* J = condition_jacobian(*k.entry, k.index, w);
+    if (!J) continue;
+    if (J->op == treeop::bintegral) J = J->left;
+    E.eval_ba(cv, J);
+    cv.mulc(scale);
+    if (w > nf) {
+      T.load_element("BG", a, h, w - nf, cv[1]);
+      continue;
     }
+    // A derivative that does not depend on the basis coefficients adds nothing here.
+    if (cv.length != L.length) continue;
+    if (drop_small) {
+      const double floor = 1e-10 * cv.rms(cv.length);
+      for (int i = 1; i <= cv.length; ++i)
+        if (std::fabs(cv[i]) < floor) cv[i] = 0;
+    }
+    T.load_subvector("BM", a, L, cv, h, w);
   }
 }
 
@@ -95,100 +75,56 @@ void Coupling::sideNBC_matrix(PDEData& p, Evaluator& E1, Evaluator& E2) {
   TRACE_ROUTINE("Coupling::sideNBC_matrix");
   CompMesh& M = *p.mesh;
   MasterMatrix& T = *p.master;
-  const BCTabulation& t = Residual::tables(p);
-  const BCTable& table = p.formulas->bcs;
   const int nf = field_count(p);
   DMatrix jm, cm;
   DVector cv;
   LVector jcofix, from, to;
-  for (int pos = 1; pos <= t.nbcsides.length; ++pos) {
-    const int s = t.nbcsides[pos];
-    for (int which = 1; which <= 2; ++which) {
-      const int c = M.sidecells(s, which);
-      if (c < 1) continue;
-      load_cell(M, E1, c);
-      E1.surface_weights();
-      const int R = M.cellreg[c];
-      const int k = M.local_side(c, s);
-      if (k == 0) continue;
-      E1.point->side = static_cast<uint8_t>(k);
-      const int n = M.nabor(c, k);
-      const bool jump = (M.sideflags[s] & SideFlag::JBC) && n < 0;
-      if (jump) {
-        const int partner = -n;
-        const int k2 = M.nabor_index(partner, -c);
-        const int s2 = M.sidix(partner, k2);
-        load_cell(M, E2, partner);
-        E2.surface_weights();
-        // Point i of this side faces point q + 1 - i of the partner's side.
-        const int q = E1.sq_count;
-        BasisPointArray& a1 = E1.quadloc[static_cast<size_t>(k) + 1];
-        BasisPointArray& a2 = E2.quadloc[static_cast<size_t>(k2) + 1];
-        for (int i = 1; i <= q; ++i) {
-          a1[i].neighbour = &a2[q + 1 - i];
-          a2[q + 1 - i].neighbour = &a1[i];
-        }
-        M.find_images(from, to, s, s2, nullptr);
-        const LVector& L = E1.cell->ecofix;
-        jcofix.resize(L.length, 0);
-        jcofix.fill(0);
-        for (int i = 1; i <= from.length; ++i)
-          for (int j = 1; j <= L.length; ++j)
-            if (L[j] == from[i]) jcofix[j] = to[i];
-      }
-      const LVector& refs = t.nbcsidemap[pos];
-      for (int r = 1; r <= refs.length; ++r) {
-        const int h = bc_reference::variable(refs[r]);
-        if (!takes_part(p, h, R)) continue;
-        const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
-        if (entry.kind != bc_natural && entry.kind != bc_contact) continue;
-        if (entry.kind == bc_contact && !jump) continue;
-        const int x = entry.region_index(R);
-        for (int w = 1; w <= nf; ++w) {
-          if (!position_of(p, w) || p.activity(w, R) != 1) continue;
-          E1.surf_jacobian(jm, condition_jacobian(entry, x, w), k);
-          if (entry.kind == bc_natural) {
-            // Each of the two cells of an inner side carries half of the condition.
-            if (n != 0 && p.activity(h, M.cellreg[std::abs(n)]) == 1) jm.Scale(0.5);
-            T.load_submatrix("IM", E1.cell->ecofix, jm, h, w);
-          } else {
-            T.load_submatrix("IM-", E1.cell->ecofix, jm, h, w);
-            T.mixed_load_submatrix("IM+", E1.cell->ecofix, jcofix, jm, h, w);
-          }
-        }
-        for (int j = 1; j <= p.group_variables.length; ++j) {
-          const int v = p.group_variables[j];
-          if (v <= nf) continue;
-          E1.surf_jacobian(cm, condition_jacobian(entry, x, v), k);
-          if (cv.length != cm.I) cv.resize(cm.I, 0);
-          for (int i = 1; i <= cm.I; ++i) cv[i] = cm(i, 1);
-          T.load_subvector("MG", E1.cell->ecofix, cv, h, v - nf);
-        }
+  int images_of = 0;  // the visit jcofix was made for
+  boundary_walk::natural_sides(p, E1, E2, true, trace_record->index, [&](const boundary_walk::SideCell& sc,
+                                                                         const boundary_walk::Condition& k) {
+    const LVector& L = E1.cell->ecofix;
+    const int h = k.variable;
+    if (sc.contact && images_of != sc.visit) {
+      // The mate coefficient facing each coefficient of the cell across the contact side.
+      images_of = sc.visit;
+      M.find_images(from, to, sc.side, sc.mate_side, nullptr);
+      jcofix.resize(L.length, 0);
+      jcofix.fill(0);
+      for (int i = 1; i <= from.length; ++i)
+        for (int j = 1; j <= L.length; ++j)
+          if (L[j] == from[i]) jcofix[j] = to[i];
+    }
+    for (int w = 1; w <= nf; ++w) {
+      if (!position_of(p, w) || p.activity(w, sc.region) != 1) continue;
+      E1.surf_jacobian(jm, condition_jacobian(*k.entry, k.index, w), sc.local);
+      if (k.entry->kind == bc_natural) {
+        // Each of the two cells of an inner side carries half of the condition.
+        if (boundary_walk::halved(p, sc, h)) jm.Scale(0.5);
+        T.load_submatrix("IM", L, jm, h, w);
+      } else {
+        T.load_submatrix("IM-", L, jm, h, w);
+        T.mixed_load_submatrix("IM+", L, jcofix, jm, h, w);
       }
     }
-    if (pos % 256 == 0) poll(p, pos, trace_record);
-  }
+    for (int j = 1; j <= p.group_variables.length; ++j) {
+      const int v = p.group_variables[j];
+      if (v <= nf) continue;
+      E1.surf_jacobian(cm, condition_jacobian(*k.entry, k.index, v), sc.local);
+      if (cv.length != cm.I) cv.resize(cm.I, 0);
+      for (int i = 1; i <= cm.I; ++i) cv[i] = cm(i, 1);
+      T.load_subvector("MG", L, cv, h, v - nf);
+    }
+  });
 }
 
 void Coupling::sideVBC_matrix(PDEData& p, Evaluator& E1) {
   TRACE_ROUTINE("Coupling::sideVBC_matrix");
-  CompMesh& M = *p.mesh;
-  const BCTabulation& t = Residual::tables(p);
   LVector select;
   DVector cv;
-  for (int pos = 1; pos <= t.vbcsides.length; ++pos) {
-    const int s = t.vbcsides[pos];
-    for (int which = 1; which <= 2; ++which) {
-      const int c = M.sidecells(s, which);
-      if (c < 1) continue;
-      load_cell(M, E1, c);
-      const int k = M.local_side(c, s);
-      if (k == 0) continue;
-      M.select_coefficients(select, M.side_mask(k), 3);
-      value_rows(p, E1, select, t.vbcsidemap[pos], c, k, true, cv);
-    }
-    poll(p, pos, trace_record);
-  }
+  boundary_walk::value_sides(p, E1, select, true, trace_record->index,
+                             [&](int c, int a, const boundary_walk::Condition& k) {
+                               value_rows(p, E1, c, a, k, true, cv);
+                             });
 }
 
 void Coupling::legNBC_matrix(PDEData& p, Evaluator& E1) {
@@ -227,29 +163,18 @@ void Coupling::legNBC_matrix(PDEData& p, Evaluator& E1) {
       // A natural leg condition takes no column of a global variable: its block would go
       // under the selector "KB", which stores nothing.
     }
-    poll(p, pos, trace_record);
+    boundary_walk::poll(p, pos, true, trace_record->index);
   }
 }
 
 void Coupling::legVBC_matrix(PDEData& p, Evaluator& E1) {
   TRACE_ROUTINE("Coupling::legVBC_matrix");
-  CompMesh& M = *p.mesh;
-  const BCTabulation& t = Residual::tables(p);
   LVector select;
   DVector cv;
-  for (int pos = 1; pos <= t.vbclegs.length; ++pos) {
-    const int e = t.vbclegs[pos];
-    for (int i = 1; i <= M.legcells[e].length; ++i) {
-      const int c = M.legcells[e][i];
-      if (c < 1) continue;
-      load_cell(M, E1, c);
-      const int k = local_leg_last(M, c, e);
-      if (k == 0) continue;
-      M.select_coefficients(select, M.leg_mask(k), 3);
-      value_rows(p, E1, select, t.vbclegmap[pos], c, 0, false, cv);
-    }
-    poll(p, pos, trace_record);
-  }
+  boundary_walk::value_legs(p, E1, select, true, trace_record->index,
+                            [&](int c, int a, const boundary_walk::Condition& k) {
+                              value_rows(p, E1, c, a, k, false, cv);
+                            });
 }
 
 void Coupling::pointBC_matrix(PDEData& p, Evaluator& E1, Evaluator& E2) {

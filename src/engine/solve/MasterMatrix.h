@@ -46,7 +46,7 @@ struct RowOwner {
 //
 // Calling order of one solve cycle: set_strategy; clear_maps, create_row_maps, map_block for
 // every row, map_matrix; then per assembly reset_values, the matrix loads, reduce,
-// scale_factors, apply_scaling, the right-side loads, scale_rhs, reduce_rhs, solve and
+// scale_factors, apply_scaling, the right-side loads, reduce_rhs, scale_rhs, solve and
 // unscale_solution.
 //
 // Concurrency: the loads and combines take `lock` and may run on many assembly threads at
@@ -169,8 +169,9 @@ public:
   void update_residual(bool scaled);
   // Symmetry tests and, when it keeps the answer, elimination of the boundary block; returns 1.
   int reduce(bool symmetrize);
-  // Solves the eliminated boundary block for the current right side and moves it into the
-  // interior right side; false (rI and rB as they were) when that solve fails.
+  // Solves the eliminated boundary block for the current (still unscaled) right side and
+  // moves it into the interior right side; false (rI and rB as they were) when that solve
+  // fails. Runs before scale_rhs.
   bool reduce_rhs();
 
   // ---- Solution (MasterMatrixSolve.cpp).

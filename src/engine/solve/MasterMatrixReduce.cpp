@@ -138,21 +138,17 @@ int MasterMatrix::reduce(bool symmetrize) {
 bool MasterMatrix::reduce_rhs() {
   TRACE_ROUTINE("MasterMatrix::reduce_rhs");
   if (nB == 0 || !boundary_eliminated) return true;
-  // IB and BB were taken out before the scaling, so they hold unscaled values, while the
-  // right side is scaled by ls. The boundary solve therefore works on the unscaled right
-  // side, and the interior correction and the new boundary right side are scaled back: the
-  // scaled unit rows of the boundary (ls rs on the diagonal) then return uB / rs, which the
-  // unscaling of the solution turns into uB.
-  const bool with_scales = ls.length == nT;
+  // The elimination works on the unscaled right side, before scale_rhs: IB and BB were cut
+  // out of T before the scaling and hold unscaled values, so uB = BB^-1 rB and rI - IB uB
+  // are the unscaled boundary values and interior right side, which the scaling then treats
+  // like any other row. (Eliminating on a scaled right side would mix the row scales of the
+  // interior with those of the boundary; an equation of negative scale has ls of opposite
+  // signs on the two and its interior would come out negated.)
   DVector b(nB), x(nB);
-  for (int i = 1; i <= nB; ++i) b[i] = with_scales ? rB[i] / ls[nI + i] : rB[i];
+  for (int i = 1; i <= nB; ++i) b[i] = rB[i];
   const int result = nB < small_limit ? solve_direct(BB, x, b) : boundary_solver.cg(x, b);
   if (result < 0) return false;
-  if (nI > 0) {
-    DVector correction(nI);
-    IB.mv(correction, x);  // rI = rI - IB uB
-    for (int i = 1; i <= nI; ++i) rI[i] -= with_scales ? ls[i] * correction[i] : correction[i];
-  }
-  for (int i = 1; i <= nB; ++i) rB[i] = with_scales ? ls[nI + i] * x[i] : x[i];
+  if (nI > 0) IB.mv_sub(rI, x);  // rI = rI - IB uB
+  for (int i = 1; i <= nB; ++i) rB[i] = x[i];
   return true;
 }

@@ -19,13 +19,13 @@
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
 #include "solve/BoundaryWalk.h"
+#include "solve/CouplingLookups.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
 #include "symbolic/Formulas.h"
 
 using boundary_walk::load_cell;
 using boundary_walk::local_leg_last;
-using boundary_walk::local_side_last;
 using boundary_walk::takes_part;
 
 namespace {
@@ -34,13 +34,10 @@ constexpr const char* sidevbc_failure = "SIDEVBC_RESIDUAL: %s\nEVALUATING";
 constexpr const char* legnbc_failure = "LEGNBC_RESIDUAL: %s\nEVALUATING";
 constexpr const char* legvbc_failure = "LEGVBC_RESIDUAL: %s\nEVALUATING";
 
+// The residual form of a condition at region index i.
+const Tree* form_at(const BCEntry& entry, int i) { return i >= 1 && i <= entry.forms2.length ? entry.forms2[i] : nullptr; }
 // The residual form of a condition for region R ("Look Up BC in Unlisted Region" raises).
-const Tree* residual_form(const BCEntry& entry, int R) {
-  const int i = entry.region_index(R);
-  return i >= 1 && i <= entry.forms2.length ? entry.forms2[i] : nullptr;
-}
-
-double bige_of(const BCTabulation& t, int v) { return v >= 1 && v <= t.bige.length ? t.bige[v] : 1.0; }
+const Tree* residual_form(const BCEntry& entry, int R) { return form_at(entry, entry.region_index(R)); }
 
 // Runs body; an evaluation error is reported with the routine's text and passed on.
 template <class Body>
@@ -53,106 +50,39 @@ void reported(PDEData& p, Evaluator& E, const char* format, Body&& body) {
   }
 }
 
-// The value residuals at the listed local coefficients of the loaded cell: each reference's
-// residual form, evaluated at the coefficient's reference position, scaled by bige.
-void value_rows(PDEData& p, Evaluator& E, const LVector& select, const LVector& refs, int cell, int side) {
-  CompMesh& M = *p.mesh;
-  const BCTabulation& t = Residual::tables(p);
-  const BCTable& table = p.formulas->bcs;
-  const int R = M.cellreg[cell];
-  for (int i = 1; i <= select.length; ++i) {
-    const int q = select[i];
-    const int a = E.cell->ecofix[q];
-    E.point = &E.cell->point;
-    E.point->set_reference(M.coefficient_descriptor(q, cell, M.basis));
-    E.point->side = static_cast<uint8_t>(side);
-    for (int r = 1; r <= refs.length; ++r) {
-      const int v = bc_reference::variable(refs[r]);
-      if (!takes_part(p, v, R)) continue;
-      const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
-      if (entry.kind != bc_value && entry.kind != bc_velocity) continue;
-      const Tree* form = residual_form(entry, R);
-      if (form && form->op == treeop::bintegral) form = form->left;
-      p.master->load_rhs("B-", v, a, E.eval(form) * bige_of(t, v));
-    }
-  }
+// The value residual of one coefficient a: the condition's residual form, evaluated at the
+// coefficient's reference position, scaled by bige, into the boundary row it fixes.
+void value_row(PDEData& p, Evaluator& E, int a, const boundary_walk::Condition& k) {
+  const Tree* form = form_at(*k.entry, k.index);
+  if (form && form->op == treeop::bintegral) form = form->left;
+  p.master->load_rhs("B-", k.variable, a, E.eval(form) * coupling_lookups::bige_of(p, k.variable));
 }
 }  // namespace
 
 void Residual::sideNBC_residual(PDEData& p, Evaluator& E1, Evaluator& E2) {
   TRACE_ROUTINE("Residual::sideNBC_residual");
-  CompMesh& M = *p.mesh;
   MasterMatrix& T = *p.master;
-  const BCTabulation& t = tables(p);
-  const BCTable& table = p.formulas->bcs;
   DVector cr("cr", trace_record->index);
   reported(p, E1, sidenbc_failure, [&] {
-    for (int pos = 1; pos <= t.nbcsides.length; ++pos) {
-      const int s = t.nbcsides[pos];
-      for (int which = 1; which <= 2; ++which) {
-        const int c = M.sidecells(s, which);
-        if (c < 1) continue;
-        const int R = M.cellreg[c];
-        load_cell(M, E1, c);
-        E1.surface_weights();
-        const int k = local_side_last(M, c, s);
-        if (k == 0) continue;
-        const int o = M.nabor(c, k);
-        if (o < 0 && (M.sideflags[s] & SideFlag::JBC)) {
-          // Contact: point i of this side faces point n + 1 - i of the mate's side.
-          load_cell(M, E2, -o);
-          E2.surface_weights();
-          const int k2 = M.nabor_index(-o, -c);
-          const int n = E1.sq_count;
-          BasisPointArray* a1 = &E1.quadloc[static_cast<size_t>(k) + 1];
-          BasisPointArray* a2 = &E2.quadloc[static_cast<size_t>(k2) + 1];
-          for (int i = 1; i <= n; ++i) {
-            (*a1)[i].neighbour = &(*a2)[n + 1 - i];
-            (*a2)[n + 1 - i].neighbour = &(*a1)[i];
-          }
-        }
-        const LVector& refs = t.nbcsidemap[pos];
-        for (int r = 1; r <= refs.length; ++r) {
-          const int v = bc_reference::variable(refs[r]);
-          if (!takes_part(p, v, R)) continue;
-          const BCEntry& entry = table.entry(bc_reference::number(refs[r]));
-          if (entry.kind != bc_natural && entry.kind != bc_contact) continue;
-          E1.surf_galerkin(cr, residual_form(entry, R), k);
-          if (entry.kind == bc_natural) {
-            if (o != 0 && p.activity(v, M.cellreg[std::abs(o)]) == 1) cr.mulc(0.5);
-            T.load_rhs("I-", E1.cell->ecofix, cr, v);
-          } else {
-            T.load_rhs("I+", E1.cell->ecofix, cr, v);
-          }
-        }
-      }
-      if (pos % 256 == 0 && p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
-    }
+    boundary_walk::natural_sides(p, E1, E2, false, trace_record->index,
+                                 [&](const boundary_walk::SideCell& sc, const boundary_walk::Condition& k) {
+                                   E1.surf_galerkin(cr, form_at(*k.entry, k.index), sc.local);
+                                   if (k.entry->kind == bc_natural) {
+                                     if (boundary_walk::halved(p, sc, k.variable)) cr.mulc(0.5);
+                                     T.load_rhs("I-", E1.cell->ecofix, cr, k.variable);
+                                   } else {
+                                     T.load_rhs("I+", E1.cell->ecofix, cr, k.variable);
+                                   }
+                                 });
   });
 }
 
 void Residual::sideVBC_residual(PDEData& p, Evaluator& E1) {
   TRACE_ROUTINE("Residual::sideVBC_residual");
-  CompMesh& M = *p.mesh;
-  const BCTabulation& t = tables(p);
   LVector select("select", trace_record->index);
   reported(p, E1, sidevbc_failure, [&] {
-    for (int pos = 1; pos <= t.vbcsides.length; ++pos) {
-      const int s = t.vbcsides[pos];
-      for (int which = 1; which <= 2; ++which) {
-        const int c = M.sidecells(s, which);
-        if (c < 1) continue;
-        load_cell(M, E1, c);
-        const int k = M.local_side(c, s);
-        if (k == 0) continue;
-        M.select_coefficients(select, M.side_mask(k), 3);
-        value_rows(p, E1, select, t.vbcsidemap[pos], c, k);
-      }
-      if (pos % 256 == 0) {
-        p.test_interrupt(trace_record->index);
-        if (p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
-      }
-    }
+    boundary_walk::value_sides(p, E1, select, true, trace_record->index,
+                               [&](int, int a, const boundary_walk::Condition& k) { value_row(p, E1, a, k); });
   });
 }
 
@@ -191,24 +121,10 @@ void Residual::legNBC_residual(PDEData& p, Evaluator& E1) {
 
 void Residual::legVBC_residual(PDEData& p, Evaluator& E1) {
   TRACE_ROUTINE("Residual::legVBC_residual");
-  CompMesh& M = *p.mesh;
-  const BCTabulation& t = tables(p);
   LVector select("select", trace_record->index);
   reported(p, E1, legvbc_failure, [&] {
-    for (int pos = 1; pos <= t.vbclegs.length; ++pos) {
-      const int L = t.vbclegs[pos];
-      for (int i = 1; i <= M.legcells[L].length; ++i) {
-        const int c = M.legcells[L][i];
-        if (c < 1) continue;
-        load_cell(M, E1, c);
-        E1.surface_weights();
-        const int m = local_leg_last(M, c, L);
-        if (m == 0) continue;
-        M.select_coefficients(select, M.leg_mask(m), 3);
-        value_rows(p, E1, select, t.vbclegmap[pos], c, 0);
-      }
-      if (pos % 256 == 0 && p.elapsed_row.load() != 0) p.status_times(p.elapsed_row.load(), 0);
-    }
+    boundary_walk::value_legs(p, E1, select, false, trace_record->index,
+                              [&](int, int a, const boundary_walk::Condition& k) { value_row(p, E1, a, k); });
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/RTException.h"
 #include "eval/BasisPoint.h"
@@ -103,36 +104,76 @@ void errors_of(PoissonScript& s, const std::function<double(double, double)>& u,
 }
 }  // namespace
 
-// Disabled until the sign of the interior rows of the scaled system is settled between the
-// matrix and the residual assembly: the boundary values come out exact, the interior of the
-// iterate as -u, while the unscaled residual vanishes (to O(h^2)) at the interpolant of u.
-TEST(IterationLinearTest, DISABLED_PoissonErrorsFallAtTheOrdersOfTheBasis) {
+// The same harmonic problem written with either sign of the equation (the negative-definite
+// form gets a negative equation scale) and with the boundary block eliminated or kept gives
+// the same solution, whose errors fall at the orders of the basis.
+TEST(IterationLinearTest, PoissonErrorsFallAtTheOrdersOfTheBasis) {
   // u = e^x sin y is harmonic: -Laplace u = 0 with its own values on the boundary.
-  const char* script =
-      "VARIABLES u\nEQUATIONS div(grad(u)) = 0\nBOUNDARIES\n"
-      "REGION 1 START(0,0) VALUE(u)=exp(x)*sin(y) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
+  // The kept boundary block makes the system nonsymmetric: it is solved directly.
+  struct Case {
+    const char* equation;
+    int keep_boundary;
+  };
+  const Case cases[] = {
+      {"div(grad(u)) = 0", 0}, {"-div(grad(u)) = 0", 0}, {"div(grad(u)) = 0", 1}, {"-div(grad(u)) = 0", 1}};
   auto u = [](double x, double y) { return std::exp(x) * std::sin(y); };
   auto grad = [](double x, double y) { return DPoint3{std::exp(x) * std::sin(y), std::exp(x) * std::cos(y), 0}; };
-  for (int order : {1, 2}) {
-    double l2_prev = 0, h1_prev = 0, est_prev = 0, l2_slope = 0, h1_slope = 0, est_slope = 0;
-    for (int n : {4, 8, 16}) {
-      PoissonScript s(script, n, order);
-      ASSERT_EQ(s.error, "");
-      Evaluator E;
-      ASSERT_EQ(raised([&] { CGSolve::do_linear(s.problem, true, E, 1); }), "") << order << " " << n;
-      double l2 = 0, h1 = 0;
-      errors_of(s, u, grad, l2, h1);
-      const double est = Measure::measure_ss(s.problem, *s.uset, false, nullptr);
-      if (l2_prev > 0) {
-        l2_slope = std::log2(l2_prev / l2);
-        h1_slope = std::log2(h1_prev / h1);
-        est_slope = std::log2(est_prev / est);
+  for (const Case& c : cases) {
+    const std::string script = std::string("VARIABLES u\nEQUATIONS ") + c.equation +
+                               "\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=exp(x)*sin(y) LINE TO (1,0) TO (1,1) TO "
+                               "(0,1) TO CLOSE\nEND";
+    for (int order : {1, 2}) {
+      SCOPED_TRACE(std::string(c.equation) + (c.keep_boundary ? " FULLBMATRIX" : "") + " order " +
+                   std::to_string(order));
+      double l2_prev = 0, h1_prev = 0, est_prev = 0, l2_slope = 0, h1_slope = 0, est_slope = 0;
+      for (int n : {4, 8, 16}) {
+        PoissonScript s(script, n, order);
+        ASSERT_EQ(s.error, "");
+        s.problem.settings.FULLBMATRIX = c.keep_boundary;
+        s.strategy.direct = static_cast<uint8_t>(c.keep_boundary);
+        s.master.set_strategy(s.strategy);
+        Evaluator E;
+        const std::string failed = raised([&] { CGSolve::do_linear(s.problem, true, E, 1); });
+        if (!failed.empty()) {
+          ADD_FAILURE() << failed << " at n " << n;
+          break;
+        }
+        EXPECT_EQ(s.master.boundary_eliminated, c.keep_boundary ? 0 : 1);
+        double l2 = 0, h1 = 0;
+        errors_of(s, u, grad, l2, h1);
+        const double est = Measure::measure_ss(s.problem, *s.uset, false, nullptr);
+        if (l2_prev > 0) {
+          l2_slope = std::log2(l2_prev / l2);
+          h1_slope = std::log2(h1_prev / h1);
+          est_slope = std::log2(est_prev / est);
+        }
+        l2_prev = l2, h1_prev = h1, est_prev = est;
+        printf("%s order %d n %d: L2 %.3e H1 %.3e estimate %.3e\n", c.equation, order, n, l2, h1, est);
       }
-      l2_prev = l2, h1_prev = h1, est_prev = est;
-      printf("order %d n %d: L2 %.3e H1 %.3e estimate %.3e\n", order, n, l2, h1, est);
+      printf("%s order %d slopes: L2 %.2f H1 %.2f estimate %.2f\n", c.equation, order, l2_slope, h1_slope,
+             est_slope);
+      EXPECT_NEAR(l2_slope, order + 1, 0.2);
+      EXPECT_NEAR(h1_slope, order, 0.2);
+      EXPECT_GT(est_slope, order - 0.2);  // the estimate falls at least at the H1 rate
     }
-    printf("order %d slopes: L2 %.2f H1 %.2f estimate %.2f\n", order, l2_slope, h1_slope, est_slope);
-    EXPECT_NEAR(l2_slope, order + 1, 0.2) << order;
-    EXPECT_NEAR(h1_slope, order, 0.2) << order;
+  }
+}
+
+TEST(IterationLinearTest, PoissonSourceProblemGivesTheSameCentreValueInBothSignForms) {
+  // -Laplace u = 1 on the unit square with u = 0 on its boundary: u(0.5, 0.5) = 0.0736713533.
+  for (const char* equation : {"u: div(grad(u)) + 1 = 0", "u: -div(grad(u)) = 1"}) {
+    SCOPED_TRACE(equation);
+    const std::string script = std::string("VARIABLES u\nEQUATIONS ") + equation +
+                               "\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO "
+                               "CLOSE\nEND";
+    PoissonScript s(script, 16, 2);
+    ASSERT_EQ(s.error, "");
+    Evaluator E;
+    ASSERT_EQ(raised([&] { CGSolve::do_linear(s.problem, true, E, 1); }), "");
+    int centre = 0;
+    for (int n = 1; n <= s.mesh->nnodes; ++n)
+      if (std::hypot(s.mesh->pos[n].x - 0.5, s.mesh->pos[n].y - 0.5) < 1e-12) centre = n;
+    ASSERT_GT(centre, 0);
+    EXPECT_NEAR(s.uset->nodal[1][centre], 0.0736713533, 2e-5);
   }
 }

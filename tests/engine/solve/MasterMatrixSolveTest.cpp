@@ -252,50 +252,56 @@ TEST_F(SolveFixture, DiagnosticsRunBeforeAndAfterPreconditioning) {
 
 TEST_F(SolveFixture, WholeCycleMatchesTheDenseSolve) {
   // Three variables over 40 coefficients, coefficient-major, with value rows on the last 6
-  // coefficients: reduce, scale, load the right side, reduce it, solve iteratively, unscale.
+  // coefficients: reduce, scale, load the right side, reduce it, scale it, solve iteratively,
+  // unscale. The equations are also taken with the opposite sign (rows and right side negated,
+  // the equation scales negative, the interior block negative definite): the solution is the
+  // same.
   std::mt19937 random(9);
-  for (int selector : {11, -11, 0}) {
-    MasterMatrix m;
-    strategy.set_limits(2000, 1e-12, 0);
-    m.set_strategy(strategy);
-    std::vector<master_systems::Row> rows;
-    for (int c = 1; c <= 34; ++c)
-      for (int v = 1; v <= 3; ++v) rows.push_back({'I', v, c});
-    for (int c = 35; c <= 40; ++c)
-      for (int v = 1; v <= 3; ++v) rows.push_back({'B', v, c});
-    master_systems::map_rows(m, 3, 40, 0, 0, rows);
-    const int n = m.nI, t = m.nT;
-    DMatrix A(t, t);
-    DMatrix interior;
-    master_systems::random_spd(interior, n, 0.05, random);
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= n; ++j) A(i, j) = interior(i, j);
-    for (int i = 1; i <= n; i += 5) A(i, n + 1 + i % (t - n)) = 0.3;
-    for (int j = n + 1; j <= t; ++j) A(j, j) = 1e3;
-    DVector b(t);
-    for (int i = 1; i <= t; ++i) b[i] = std::sin(i);
-    const std::vector<double> expected = master_systems::dense_solve(A, b);
-    for (int i = 1; i <= t; ++i)
-      for (int j = 1; j <= t; ++j)
-        if (A(i, j) != 0) m.Tmx.add_element(i, j, 0, A(i, j));
-    m.reduce(false);
-    EXPECT_EQ(m.boundary_eliminated, 1);
-    DVector ranges(3), globals, signs(3);
-    for (int v = 1; v <= 3; ++v) {
-      ranges[v] = std::pow(10.0, v - 2);
-      signs[v] = 1;
+  for (int selector : {11, -11, 0})
+    for (double sign : {1.0, -1.0}) {
+      MasterMatrix m;
+      strategy.set_limits(2000, 1e-12, 0);
+      m.set_strategy(strategy);
+      std::vector<master_systems::Row> rows;
+      for (int c = 1; c <= 34; ++c)
+        for (int v = 1; v <= 3; ++v) rows.push_back({'I', v, c});
+      for (int c = 35; c <= 40; ++c)
+        for (int v = 1; v <= 3; ++v) rows.push_back({'B', v, c});
+      master_systems::map_rows(m, 3, 40, 0, 0, rows);
+      const int n = m.nI, t = m.nT;
+      DMatrix A(t, t);
+      DMatrix interior;
+      master_systems::random_spd(interior, n, 0.05, random);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) A(i, j) = interior(i, j);
+      for (int i = 1; i <= n; i += 5) A(i, n + 1 + i % (t - n)) = 0.3;
+      for (int j = n + 1; j <= t; ++j) A(j, j) = 1e3;
+      DVector b(t);
+      for (int i = 1; i <= t; ++i) b[i] = std::sin(i);
+      const std::vector<double> expected = master_systems::dense_solve(A, b);
+      for (int i = 1; i <= t; ++i) {
+        b[i] *= sign;
+        for (int j = 1; j <= t; ++j)
+          if (A(i, j) != 0) m.Tmx.add_element(i, j, 0, sign * A(i, j));
+      }
+      m.reduce(false);
+      EXPECT_EQ(m.boundary_eliminated, 1);
+      DVector ranges(3), globals, signs(3);
+      for (int v = 1; v <= 3; ++v) {
+        ranges[v] = std::pow(10.0, v - 2);
+        signs[v] = sign;
+      }
+      m.scale_factors(ranges, globals, signs, selector);
+      m.apply_scaling();
+      for (int i = 1; i <= t; ++i) m.RHS[i] = b[i];
+      ASSERT_TRUE(m.reduce_rhs());
+      m.scale_rhs();
+      EXPECT_GE(m.solve(), 0);
+      EXPECT_GT(m.solver.iterations(), 0);
+      m.unscale_solution();
+      for (int i = 1; i <= t; ++i)
+        EXPECT_NEAR(m.U[i], expected[static_cast<size_t>(i - 1)], 1e-8) << selector << " " << sign << " " << i;
     }
-    m.scale_factors(ranges, globals, signs, selector);
-    m.apply_scaling();
-    for (int i = 1; i <= t; ++i) m.RHS[i] = b[i];
-    m.scale_rhs();
-    ASSERT_TRUE(m.reduce_rhs());
-    EXPECT_GE(m.solve(), 0);
-    EXPECT_GT(m.solver.iterations(), 0);
-    m.unscale_solution();
-    for (int i = 1; i <= t; ++i)
-      EXPECT_NEAR(m.U[i], expected[static_cast<size_t>(i - 1)], 1e-8) << selector << " " << i;
-  }
 }
 
 }  // namespace
