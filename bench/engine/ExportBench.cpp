@@ -11,23 +11,10 @@
 #include "io/CDF.h"
 #include "mesh/CompMesh.h"
 #include "plot/PlotMesh.h"
+#include "support/FileBench.h"
 #include "support/ExportSquare.h"
 
 namespace {
-
-size_t file_size(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  fseek(f, 0, SEEK_END);
-  const long n = ftell(f);
-  fclose(f);
-  return static_cast<size_t>(n);
-}
-
-void per_cell(benchmark::State& state, int64_t cells, size_t bytes) {
-  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
-  if (bytes) state.counters["bytes_per_cell"] = static_cast<double>(bytes) / static_cast<double>(cells);
-}
 
 // One value, u, on the square.
 struct Job : ExportSquare {

@@ -17,6 +17,7 @@
 #include "mesh/CompMesh.h"
 #include "support/ExportSquare.h"
 #include "support/Raised.h"
+#include "support/ReaderCheck.h"
 
 namespace {
 
@@ -215,11 +216,9 @@ TEST(DataExportCdf, ReadersRecoverTheSolution) {
   job.cdf.expr_names[2] = BString("jump_u");
   job.output();
   DataExport::close_cdf_files(&job.pde);
-  const std::string here = __FILE__;
-  const std::string script = here.substr(0, here.rfind("/engine/plot/")) + "/readers/check_exports.py";
   const std::string path = job.dir.file("sq_01.cdf");
   // x = 0, 1/6, ..., 1 and y = 0, 1/4, ..., 1: x = 5/6 and 1 above y = 1/2 are outside (2 x 2).
-  EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " cdf " + path + " 7 5 4 2>&1").c_str()), 0);
+  EXPECT_EQ(reader_check("cdf " + path + " 7 5 4"), 0);
   // The first value of u (at the origin, 0) becomes 0.001.
   std::string bytes = TempDir::read_file(path);
   const size_t at = bytes.size() - 2 * 35 * 4;  // u, then jump_u, floats at the end
@@ -228,7 +227,7 @@ TEST(DataExportCdf, ReadersRecoverTheSolution) {
   std::memcpy(big, &off, 4);
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(big[3 - i]);
   TempDir::write_file(job.dir.file("bad.cdf"), bytes);
-  EXPECT_NE(std::system(("/usr/bin/python3 " + script + " cdf " + job.dir.file("bad.cdf") + " 7 5 4 >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(reader_check("cdf " + job.dir.file("bad.cdf") + " 7 5 4", true), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/ExportSquare.h"
+#include "support/ReaderCheck.h"
 
 namespace {
 
@@ -31,26 +32,21 @@ struct TableJob : ExportSquare {
   }
 };
 
-std::string reader(const std::string& args) {
-  const std::string here = __FILE__;
-  return "/usr/bin/python3 " + here.substr(0, here.rfind("/engine/plot/")) + "/readers/check_exports.py " + args;
-}
-
 TEST(DataExportTable, ReadersRecoverTheSolution) {
   auto job_held = std::make_unique<TableJob>();
   TableJob& job = *job_held;
   const std::string blocks = job.write();
-  EXPECT_EQ(std::system((reader("table " + blocks + " 6 5") + " 2>&1").c_str()), 0);
+  EXPECT_EQ(reader_check("table " + blocks + " 6 5"), 0);
   std::string bad = TempDir::read_file(blocks);
   bad.replace(bad.rfind("2.0000000000"), 12, "2.0010000000");
   TempDir::write_file(job.dir.file("bad.tbl"), bad);
-  EXPECT_NE(std::system((reader("table " + job.dir.file("bad.tbl") + " 6 5") + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(reader_check("table " + job.dir.file("bad.tbl") + " 6 5", true), 0);
 
   job.table.has_format = 1;
   job.table.format = BString("#x#b#y#b#1");
   job.table.sequence = 0;
   const std::string lines = job.write();
-  EXPECT_EQ(std::system((reader("table-format " + lines + " 30") + " 2>&1").c_str()), 0)
+  EXPECT_EQ(reader_check("table-format " + lines + " 30"), 0)
       << TempDir::read_file(lines);
 }
 

@@ -12,6 +12,7 @@
 
 #include "mesh/CompMesh.h"
 #include "support/ExportSquare.h"
+#include "support/ReaderCheck.h"
 #include "support/Raised.h"
 
 namespace {
@@ -87,11 +88,6 @@ TEST(DataExportTecplot, AcuMeshNameAndFailures) {
   EXPECT_EQ(access(zero.dir.file("sq_01.tec").c_str(), F_OK), -1);
 }
 
-std::string reader(const std::string& args) {
-  const std::string here = __FILE__;
-  return "/usr/bin/python3 " + here.substr(0, here.rfind("/engine/plot/")) + "/readers/check_exports.py " + args;
-}
-
 // The zone parser reads every zone of a two-material time series; meshio reads a steady
 // one-zone file. Both fail on a value that is off.
 TEST(DataExportTecplot, ReadersRecoverTheSolution) {
@@ -101,21 +97,21 @@ TEST(DataExportTecplot, ReadersRecoverTheSolution) {
   job.output();
   job.output();
   const std::string path = job.dir.file("sq_01.tec");
-  EXPECT_EQ(std::system((reader("tecplot " + path + " 4") + " 2>&1").c_str()), 0);
+  EXPECT_EQ(reader_check("tecplot " + path + " 4"), 0);
   std::string bad = job.file("sq_01.tec");
   bad.replace(bad.find("0.3125 10.3125"), 14, "0.3125 10.3135");
   TempDir::write_file(job.dir.file("bad.tec"), bad);
-  EXPECT_NE(std::system((reader("tecplot " + job.dir.file("bad.tec") + " 4") + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(reader_check("tecplot " + job.dir.file("bad.tec") + " 4", true), 0);
 
   auto one_held = std::make_unique<TecJob>(4, false);
   TecJob& one = *one_held;
   one.output();
   const std::string single = one.dir.file("sq_01.tec");
-  EXPECT_EQ(std::system((reader("tecplot-meshio " + single + " 81 128") + " 2>&1").c_str()), 0);
+  EXPECT_EQ(reader_check("tecplot-meshio " + single + " 81 128"), 0);
   bad = one.file("sq_01.tec");
   bad.replace(bad.find("\n0.5 0.25 0.3125 "), 17, "\n0.5 0.25 0.3135 ");
   TempDir::write_file(one.dir.file("bad.tec"), bad);
-  EXPECT_NE(std::system((reader("tecplot-meshio " + one.dir.file("bad.tec") + " 81 128") + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(reader_check("tecplot-meshio " + one.dir.file("bad.tec") + " 81 128", true), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "mesh/CompMesh.h"
 #include "support/ExportSquare.h"
 #include "support/Raised.h"
+#include "support/ReaderCheck.h"
 
 namespace {
 
@@ -159,18 +160,14 @@ TEST(DataExportVtk, ReadersRecoverTheSolution) {
   auto job_held = std::make_unique<VtkJob>();
   VtkJob& job = *job_held;
   const std::string text = job.write();
-  const std::string here = __FILE__;
-  const std::string script = here.substr(0, here.rfind("/engine/plot/")) + "/readers/check_exports.py";
-  const std::string command = "/usr/bin/python3 " + script + " vtk " + job.dir.file("sq_01.vtk") + " 90 128 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(reader_check("vtk " + job.dir.file("sq_01.vtk") + " 90 128"), 0);
   // One value off by 1e-3 must be caught.
   std::string bad = text;
   const size_t at = bad.find(" 11.25", bad.find("SCALARS jump_u"));
   ASSERT_NE(at, std::string::npos);
   bad.replace(at, 6, " 11.26");
   TempDir::write_file(job.dir.file("bad.vtk"), bad);
-  const std::string bad_command = "/usr/bin/python3 " + script + " vtk " + job.dir.file("bad.vtk") + " 90 128 >/dev/null 2>&1";
-  EXPECT_NE(std::system(bad_command.c_str()), 0);
+  EXPECT_NE(reader_check("vtk " + job.dir.file("bad.vtk") + " 90 128", true), 0);
 }
 
 }  // namespace
