@@ -16,7 +16,7 @@
 
 namespace {
 
-// One value, u, on the square.
+// One value, u, on the square (held on the heap, as the tests hold the record).
 struct Job : ExportSquare {
   DataExport out;
   explicit Job(int n, int kind) : ExportSquare(n), out(kind, &pde) {
@@ -28,7 +28,8 @@ struct Job : ExportSquare {
 };
 
 void BM_Vtk(benchmark::State& state) {
-  Job job(static_cast<int>(state.range(0)), kind_vtk);
+  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_vtk);
+  Job& job = *held;
   for (auto _ : state) {
     job.out.sequence = 1;
     job.out.vtk_export(&job.eval);
@@ -37,7 +38,8 @@ void BM_Vtk(benchmark::State& state) {
 }
 
 void BM_Tecplot(benchmark::State& state) {
-  Job job(static_cast<int>(state.range(0)), kind_tecplot);
+  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_tecplot);
+  Job& job = *held;
   for (auto _ : state) {
     job.out.sequence = 1;
     job.out.tecp_export(&job.eval);
@@ -48,7 +50,8 @@ void BM_Tecplot(benchmark::State& state) {
 // The values alone: every node of the straight copy evaluated in its first cell, once per
 // material it belongs to (what both mesh exports evaluate); the copy itself included.
 void BM_NodeValuesReference(benchmark::State& state) {
-  Job job(static_cast<int>(state.range(0)), kind_vtk);
+  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_vtk);
+  Job& job = *held;
   double sum = 0;
   for (auto _ : state) {
     const std::unique_ptr<PlotMesh> copy = job.out.linear_copy();
@@ -71,7 +74,8 @@ void BM_NodeValuesReference(benchmark::State& state) {
 
 // netCDF: an m x m grid over the square of 2 n^2 cells (n = range 0, m = range 1).
 void BM_Cdf(benchmark::State& state) {
-  Job job(static_cast<int>(state.range(0)), kind_cdf);
+  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_cdf);
+  Job& job = *held;
   job.base.zoombox = DRect3{0, 0, 0, 1, 1, 0};
   job.base.npointx = job.base.npointy = static_cast<int32_t>(state.range(1));
   job.out.sequence = 1;
@@ -84,7 +88,8 @@ void BM_Cdf(benchmark::State& state) {
 
 // The grid values alone: each point located and evaluated.
 void BM_GridValuesReference(benchmark::State& state) {
-  Job job(static_cast<int>(state.range(0)), kind_cdf);
+  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_cdf);
+  Job& job = *held;
   const int m = static_cast<int>(state.range(1));
   job.mesh.finder.build_finder(job.mesh, nullptr);
   job.eval.set_mesh(job.mesh);

@@ -14,6 +14,7 @@
 
 #include "base/GlobalData.h"
 #include "mesh/CompMesh.h"
+#include "plot/PlotMesh.h"
 #include "support/ExportSquare.h"
 #include "support/Raised.h"
 #include "support/ReaderCheck.h"
@@ -78,7 +79,13 @@ TEST(DataExportVtk, OneMaterialFileWhole) {
 TEST(DataExportVtk, InterfacePointsPerMaterialAndBothKindsAlike) {
   auto job_held = std::make_unique<VtkJob>();
   VtkJob& job = *job_held;
+  // The straight copy is the export's own: a plot domain other plots share keeps its mesh.
+  job.base.pmesh = new PlotMesh(&job.pde, 2, &job.records.domain);
+  job.base.pvalid = 1;
+  const PlotMesh* kept = job.base.pmesh;
   const std::string text = job.write();
+  EXPECT_EQ(job.base.pmesh, kept);
+  EXPECT_EQ(job.base.pvalid, 1);
   EXPECT_NE(text.find("POINTS 90 float\n"), std::string::npos);
   EXPECT_NE(text.find("CELLS 128 512\n"), std::string::npos);
   // The names have no blanks.
@@ -120,6 +127,27 @@ TEST(DataExportVtk, CutoffFollowsPointOrder) {
   const std::string text = job.write();
   // In point order u = 0 1 1 2 1.25 0.5 0.25 1.25 0.25: 0.5 and 0.25 are below 0.3 x 2.
   EXPECT_NE(text.find("default\n 0 1 1 2 1.25 0 0 1.25 0\n"), std::string::npos) << text;
+}
+
+// With VTK_VECTORS a vector value is written as VECTORS, five vectors to a line.
+TEST(DataExportVtk, VectorValues) {
+  auto job_held = std::make_unique<VtkJob>(1, false);
+  VtkJob& job = *job_held;
+  job.pde.settings.VTK_VECTORS = 1;
+  job.vtk.exprs.release(true);
+  job.vtk.region_exprs.release(true);
+  job.vtk.expr_names.release();
+  Tree* v = tb::bin(treeop::vector, tb::coord(1), tb::var("u"));
+  v->valclass = Tree::Vector;
+  job.vtk.exprs.push(v);
+  job.vtk.expr_names.push(BString("x u"));
+  const std::string text = job.write();
+  EXPECT_NE(text.find("POINT_DATA 9\nVECTORS x_u float\n"
+                      " 0 0 0   1 1 0   0 1 0   1 2 0   1 1.25 0  \n"
+                      " 0.5 0.5 0   0.5 0.25 0   0.5 1.25 0   0 0.25 0  \n"
+                      "CELL_DATA"),
+            std::string::npos)
+      << text;
 }
 
 // MERGE: each frame its own numbered file, listed with its time in the series index.
