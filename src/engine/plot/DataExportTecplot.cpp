@@ -85,7 +85,7 @@ void DataExport::tecp_export(Evaluator* eval) {
     std::fprintf(f, "\"\nVARIABLES=\"%s\"", coordinate_name(1));
     for (int k = 2; k <= dim; ++k) std::fprintf(f, ",\"%s\"", coordinate_name(k));
     for (int k = 1; k <= n; ++k) std::fprintf(f, ",\"%s\"", k <= expr_names.length() ? expr_names[k].c_str() : "");
-    std::fputc('\n', f);
+    fputc_unlocked('\n', f);
   }
   static const char* const shapes[4] = {"", "LINESEG", "TRIANGLE", "TETRAHEDRON"};
   const char* shape = dim >= 1 && dim <= 3 ? shapes[dim] : "";
@@ -115,12 +115,12 @@ void DataExport::tecp_export(Evaluator* eval) {
     std::fprintf(f, "ZONE N=%d E=%d ET=%s F=FEPOINT T=\"%s", nodes, cells, shape,
                  zone_title(P.domain, regions, m, dim).c_str());
     if (P.time_dependent) {
-      std::fputs(" TIME=", f);
+      fputs_unlocked(" TIME=", f);
       put_g(f, P.current_time);
     }
-    std::fputs("\"\n", f);
+    fputs_unlocked("\"\n", f);
     if (P.time_dependent) {
-      std::fputs("SOLUTIONTIME=", f);
+      fputs_unlocked("SOLUTIONTIME=", f);
       put_g(f, P.current_time);
       std::fprintf(f, " STRANDID=%d\n", m);
     }
@@ -138,23 +138,23 @@ void DataExport::tecp_export(Evaluator* eval) {
         const double coords[3] = {p.x, p.y, p.z};
         for (int k = 0; k < dim; ++k) {
           put_g(f, coords[k]);
-          std::fputc(' ', f);
+          fputc_unlocked(' ', f);
         }
         for (int k = 1; k <= n; ++k) {
           put_g(f, node_value(eval, mesh, c, node, k, nullptr));
-          std::fputc(' ', f);
+          fputc_unlocked(' ', f);
         }
-        std::fputc('\n', f);
+        fputc_unlocked('\n', f);
       }
     }
     for (int c = 1; c <= mesh.ncells; ++c) {
       if (!mesh.cell_live(c) || mesh.cellmat[c] != m) continue;
       for (int v = 1; v <= dim + 1; ++v) put_int(f, newnode[static_cast<size_t>(mesh.nodix(c, v))]);
       if (tags) {
-        std::fputs(" : ", f);
+        fputs_unlocked(" : ", f);
         for (int k = 1; k <= 4; ++k) put_int(f, surface_tag(mesh, P.domain, c, k));
       }
-      std::fputc('\n', f);
+      fputc_unlocked('\n', f);
     }
     P.tick();
   }

@@ -41,10 +41,10 @@ struct Run {
   int per_line;
   int written = 0;
   void next() {
-    if (++written % per_line == 0) std::fputc('\n', file);
+    if (++written % per_line == 0) fputc_unlocked('\n', file);
   }
   void end() {
-    if (written % per_line != 0) std::fputc('\n', file);
+    if (written % per_line != 0) fputc_unlocked('\n', file);
     written = 0;
   }
 };
@@ -166,10 +166,10 @@ void DataExport::vtklin_export(Evaluator* eval) {
   for (int i = 0; i < points; ++i) {
     const DPoint3& p = mesh.pos[point_node[static_cast<size_t>(i)]];
     for (double x : {p.x, p.y, p.z}) {
-      std::fputc(' ', f);
+      fputc_unlocked(' ', f);
       put_g(f, condition(x, position_threshold));
     }
-    std::fputc('\n', f);
+    fputc_unlocked('\n', f);
   }
 
   std::fprintf(f, "CELLS %d %d\n", cells, cells * (nv + 1));
@@ -177,7 +177,7 @@ void DataExport::vtklin_export(Evaluator* eval) {
     if (!mesh.cell_live(c)) continue;
     put_int(f, nv);
     for (int v = 0; v < nv; ++v) put_int(f, cell_points[static_cast<size_t>(c) * nv + v]);
-    std::fputc('\n', f);
+    fputc_unlocked('\n', f);
   }
   static const int types[4] = {0, 3, 5, 10};
   const int type = dim >= 1 && dim <= 3 ? types[dim] : 0;
@@ -231,12 +231,12 @@ void DataExport::vtklin_export(Evaluator* eval) {
         const double threshold = largest * cutoff_factor;
         if (vector) {
           for (double c : {x.x, x.y, x.z}) {
-            std::fputc(' ', f);
+            fputc_unlocked(' ', f);
             put_g(f, condition(c, threshold));
           }
-          std::fputs("  ", f);
+          fputs_unlocked("  ", f);
         } else {
-          std::fputc(' ', f);
+          fputc_unlocked(' ', f);
           put_g(f, condition(x.x, threshold));
         }
         line.next();
@@ -270,13 +270,13 @@ void DataExport::vtklin_export(Evaluator* eval) {
     return;
   }
   FILE* s = index.stream();
-  std::fputs("{\n  \"file-series-version\" : \"1.0\",\n  \"files\" : [\n", s);
+  fputs_unlocked("{\n  \"file-series-version\" : \"1.0\",\n  \"files\" : [\n", s);
   for (size_t i = 0; i < series_frames.size(); ++i) {
     char time[32];
     *std::to_chars(time, time + sizeof time - 1, series_frames[i].second).ptr = '\0';
     std::fprintf(s, "    { \"name\" : %s, \"time\" : %s }%s\n", json_text(series_frames[i].first).c_str(), time,
                  i + 1 < series_frames.size() ? "," : "");
   }
-  std::fputs("  ]\n}\n", s);
+  fputs_unlocked("  ]\n}\n", s);
   finish_output(index);
 }
