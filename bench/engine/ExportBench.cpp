@@ -78,7 +78,10 @@ void BM_Cdf(benchmark::State& state) {
   Job& job = *held;
   job.base.zoombox = DRect3{0, 0, 0, 1, 1, 0};
   job.base.npointx = job.base.npointy = static_cast<int32_t>(state.range(1));
+  // The first output makes the file and the point finder (both once per run); each timed
+  // output then writes the steady file's one data set again.
   job.out.sequence = 1;
+  job.out.cdf_export(&job.eval);
   for (auto _ : state) job.out.cdf_export(&job.eval);
   job.out.cdf_writer->flush();
   per_cell(state, job.mesh.ncells, file_size(job.dir.file("sq_01.cdf")));
