@@ -19,6 +19,7 @@
 #include "vector/LVector.h"
 
 class BCTable;
+class VariableList;
 class DLinearTable;
 class Drawing;
 struct DRect2;
@@ -55,10 +56,11 @@ public:
     tolerances.reset();
   }
   // Map m (1..map count) or null.
-  const Periodic* map(int m) const {
-    return m >= 1 && m <= static_cast<int>(maps.size()) ? &maps[m - 1] : nullptr;
-  }
-  int map_count() const { return static_cast<int>(maps.size()); }
+  const Periodic* map(int m) const { return maps.find(m); }
+  Periodic* map(int m) { return maps.find(m); }
+  int map_count() const { return maps.count; }
+  // The owning problem's variables (their names label the periodic maps' prints), or null.
+  const VariableList* variables() const;
   // The name of coordinate k (1..5; 4 and 5 are the revolved frame's radius and angle).
   const char* coordinate_name(int k) const {
     return k >= 1 && k <= 5 ? coordinate_names[k] : "?";
@@ -222,8 +224,13 @@ public:
   // The domain's x-y box from the tolerance record's bounds.
   DRect2 xy_box() const;
   // A review picture on the problem's domain drawing: region r alone with labels, or for 0
-  // the whole domain framed and coloured by region; the caption is written in its corner.
-  void review_picture(int region, const char* caption) const;
+  // the whole domain framed and coloured by region (edge labels when asked); the caption is
+  // written in its corner; with enlarge the pane is enlarged after the hand-over.
+  void review_picture(int region, const char* caption, bool labels = false,
+                      bool enlarge = false) const;
+  // Whether the review pictures and pauses are shown: the job's domain-review flag or the
+  // process-wide debug level (RDEBUG) is set.
+  bool review_requested() const;
 
   static constexpr const char* review_text = "\nClick 'Controls|Domain Review' to examine domain.";
 
@@ -250,7 +257,7 @@ public:
   // Per region: the surface function, its gradient (a vector) and the gradient's gradient.
   treeVECTOR sheetreg, gradsheet, curvsheet;
   FeatureSelectors selectors;
-  std::deque<Periodic> maps;  // map m at position m - 1
+  PeriodicList maps;  // the periodic maps, numbered from 1
   JointList* joints = nullptr;  // not owned
   EdgeList* edges = nullptr;    // not owned
   LVector free_joint_nodes;     // joint nodes not yet taken by an edge

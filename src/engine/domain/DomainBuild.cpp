@@ -85,7 +85,7 @@ int Domain::build_2d_domain() {
   Evaluator* evaluator = problem ? problem->evaluator : nullptr;
   domain_analysis2(evaluator);
   map_jumps2(bc.table, bc.nvars);
-  if (problem && problem->domain_review) {
+  if (review_requested()) {
     char caption[300];
     for (int r = 1; r <= regions->count; ++r) {
       const Region& region = (*regions)[r];

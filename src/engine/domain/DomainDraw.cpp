@@ -15,6 +15,8 @@
 #include "draw/Palette.h"
 #include "draw/PlotStyle.h"
 #include "geometry/DRect2.h"
+#include "base/GlobalData.h"
+#include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -127,21 +129,28 @@ void Domain::show_region(Drawing& d, int r, bool labels) const {
   }
 }
 
-void Domain::review_picture(int r, const char* caption) const {
+bool Domain::review_requested() const {
+  if (!problem) return false;
+  return problem->domain_review || global_settings().RDEBUG.load() > 0 || global_data().rdebug > 0;
+}
+
+void Domain::review_picture(int r, const char* caption, bool labels, bool enlarge) const {
   DisplayDrawing display(problem);
   Drawing& d = display.get();
   const DRect2 box = xy_box();
+  d.select_list(list_data);
   if (r > 0) {
     show_region(d, r, true);
   } else {
     d.frame_plot(box, 0, true, axis_label(problem, 0), axis_label(problem, 1));
-    show_domain(d, box, -1, false);
+    show_domain(d, box, -1, labels);
   }
   d.title_font(0);
   d.text_align(0, 1);
   d.text_color(process_palette().black, 0);
   d.text_at(DPoint2{box.xmin, box.ymin}, caption);
   FDrawing::swap_redraw(d);
+  if (enlarge) FDrawing::explode(d);
 }
 
 int Domain::show_marker(const DPoint3& p, const char* marker, const char* message) const {

@@ -41,7 +41,7 @@ double distance3(const DPoint3& a, const DPoint3& b) {
 // appends, pass after pass, every image whose master is already listed. `record` gives the
 // image's master and map fields to set.
 template <class SetImage>
-void propagate(LVector& order, const std::deque<Periodic>& maps, const PairList Periodic::*pairs,
+void propagate(LVector& order, const PeriodicList& maps, const PairList Periodic::*pairs,
                const std::vector<uint8_t>& master, const std::vector<uint8_t>& image,
                SetImage set_image) {
   order.resize(0, -1);
@@ -54,7 +54,7 @@ void propagate(LVector& order, const std::deque<Periodic>& maps, const PairList 
   bool added = true;
   while (added) {
     added = false;
-    for (size_t m = 0; m < maps.size(); ++m) {
+    for (int m = 1; m <= maps.count; ++m) {
       const PairList& list = maps[m].*pairs;
       for (int p = 1; p <= list.count; ++p) {
         const int a = list.key(p), b = list.value(p);
@@ -62,7 +62,7 @@ void propagate(LVector& order, const std::deque<Periodic>& maps, const PairList 
         if (!listed[static_cast<size_t>(a)] || listed[static_cast<size_t>(b)]) continue;
         order.push(b);
         listed[static_cast<size_t>(b)] = 1;
-        set_image(b, a, static_cast<int>(m) + 1);
+        set_image(b, a, m);
         added = true;
       }
     }
@@ -91,7 +91,7 @@ void Domain::periodic_joints() {
         show_marker(p, "X", text);
         Parse_Error((*joints)[i].where, text);
       }
-      maps[static_cast<size_t>(m) - 1].jointpairs.insert(i, j);
+      maps[m].jointpairs.insert(i, j);
       master[static_cast<size_t>(i)] = 1;
       image[static_cast<size_t>(j)] = 1;
     }
@@ -147,7 +147,7 @@ void Domain::periodic_edges() {
           found = k;
         }
         if (found == 0) Parse_Error(e.where, boundaries_text, no_boundary_text);
-        maps[static_cast<size_t>(m) - 1].edgepairs.insert(i, found);
+        maps[m].edgepairs.insert(i, found);
         master[static_cast<size_t>(i)] = 1;
         image[static_cast<size_t>(found)] = 1;
       }
@@ -200,7 +200,7 @@ void Domain::periodic_faces() {
       const TextLoc where = last_edge > 0 ? (*edges)[last_edge].where : TextLoc();
       Parse_Error(where, boundaries_text, no_face_text, review_text);
     }
-    maps[static_cast<size_t>(m) - 1].facepairs.insert(i, match);
+    maps[m].facepairs.insert(i, match);
     (*faces)[match].pimage = i;
     (*faces)[match].pimage_map = m;
   }

@@ -64,30 +64,30 @@ void Domain::get_periodic_transforms(int d, Evaluator* ev) {
   TRACE_ROUTINE("Domain::get_periodic_transforms");
   Modifier m(problem);
   for (Periodic& map : maps) {
-    map.Pmap = m.copy_params(map.Pmap);
-    if (map.Pmap) Classifier::classify_value(m, map.Pmap, Tree::Vector);
+    map.pmap = m.copy_params(map.pmap);
+    if (map.pmap) Classifier::classify_value(m, map.pmap, Tree::Vector);
     map.warp_to.identity();
     double f0[3], f[3];
-    map_at(map.Pmap, ev, {0, 0, 0}, f0);
+    map_at(map.pmap, ev, {0, 0, 0}, f0);
     const DPoint3 unit[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const int columns = d == 3 && components(map.Pmap) == 3 ? 3 : 2;
+    const int columns = d == 3 && components(map.pmap) == 3 ? 3 : 2;
     for (int c = 0; c < columns; ++c) {
-      map_at(map.Pmap, ev, unit[c], f);
+      map_at(map.pmap, ev, unit[c], f);
       for (int r = 0; r < d; ++r) map.warp_to.m[r][c] = f[r] - f0[r];
     }
     for (int r = 0; r < d; ++r) map.warp_to.m[r][3] = f0[r];
-    if (DTransform::invert(map.warp_from, map.warp_to) == 0) Parse_Error(map.Pmap, singular_map);
+    if (DTransform::invert(map.warp_from, map.warp_to) == 0) Parse_Error(map.pmap, singular_map);
     // The map is taken as affine from the points above; a fourth, general point must agree,
     // or the transform would silently be the secant of a curved map.
     const DPoint3 probe{0.5, 0.25, d == 3 ? 0.125 : 0.0};
-    map_at(map.Pmap, ev, probe, f);
+    map_at(map.pmap, ev, probe, f);
     const DPoint3 a = apply(map.warp_to, probe);
     const double want[3] = {a.x, a.y, a.z};
     double scale = 1;
     for (int r = 0; r < d; ++r) scale = std::max({scale, std::fabs(f0[r]), std::fabs(want[r])});
-    const int given = std::min(d, components(map.Pmap));
+    const int given = std::min(d, components(map.pmap));
     for (int r = 0; r < given; ++r)
-      if (std::fabs(f[r] - want[r]) > 1e-9 * scale) Parse_Error(map.Pmap, not_affine);
+      if (std::fabs(f[r] - want[r]) > 1e-9 * scale) Parse_Error(map.pmap, not_affine);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "domain/Loop.h"
 #include "domain/Region.h"
 #include "expr/Tree.h"
+#include "problem/PDEData.h"
 
 namespace {
 template <class List>
@@ -17,6 +18,8 @@ int count_of(const List* list) {
   return list ? list->count : 0;
 }
 }  // namespace
+
+const VariableList* Domain::variables() const { return problem ? &problem->variables : nullptr; }
 
 void Domain::short_copy(const Domain& s) {
   dimension = s.dimension;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class Domain;
+
 struct DomainSpec {
   template <class T>
   using Rows = std::vector<std::vector<T>>;
@@ -43,4 +45,10 @@ struct DomainSpec {
   // problem's mesh-adjustment codes); null for any other code.
   Rows<uint8_t>* reconnect_table(int pass);
   uint8_t has_merges = 0;
+
+  // A sheet or layer domain D of the review sequence on the problem's domain drawing, framed,
+  // coloured by region with edge labels and captioned "%s %d '%s' Domain" (title, n, name;
+  // "%s %d Domain" without a name); the pane is enlarged, and with pause the run pauses with
+  // the caption.
+  static void show_dbdomain(const Domain& D, const char* title, int n, const char* name, bool pause);
 };

@@ -26,6 +26,7 @@ constexpr const char* duplicate_region_text =
     "Region %d %s is a Duplicate of Region %d %s.\nEach distinct region must appear only "
     "once.\nAll layer controls should appear in that one declaration.";
 constexpr double crossing_tolerance = 1e-6;
+constexpr const char* edge_crosses_gauge = "Edge Crosses";
 
 FILE* thread_log() { return find_thread_record(-1)->log_file; }
 
@@ -171,7 +172,10 @@ void Domain::split_edges() {
     while (again) {
       again = false;
       ++surgery_counts.scans;
+      // The gauge counts the edges of each scan (the console keeps the count only).
+      if (problem) problem->progress.start(edge_crosses_gauge, edges->count);
       for (int e1 = first; e1 <= edges->count && !again; ++e1) {
+        if (problem) problem->progress.increment();
         for (int e2 = e1 + 1; e2 <= edges->count; ++e2) {
           if (!boxes.meet(e1, e2, reach)) continue;
           const Edge& a = (*edges)[e1];

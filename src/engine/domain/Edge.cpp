@@ -133,7 +133,7 @@ void Edge::print_edge(FILE* file, const Domain& d) const {
     const Periodic* map = d.map(m);
     if (!map) continue;
     fprintf(file, " pmaster->%d(#%d)", map->partner_edge(number), m);
-    map->print_map(file);
+    map->print_map(file, d.variables());
   }
   if (pimage > 0) fprintf(file, " pimage=%d(%d)", pimage, pimage_map);
   if (flags & edge_jump) fprintf(file, " jump");

@@ -69,7 +69,7 @@ void Face::print(FILE* file, const Domain& d) const {
   if (pmaster > 0) {
     const Periodic* map = d.map(pmaster);
     fprintf(file, " pmaster=%d(%d)", map ? map->partner_face(number) : 0, pmaster);
-    if (map) map->print_map(file);
+    if (map) map->print_map(file, d.variables());
   }
   if (pimage > 0) fprintf(file, " pimage=%d(%d)", pimage, pimage_map);
   if (jump) fprintf(file, " jump");

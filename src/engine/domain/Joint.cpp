@@ -93,7 +93,7 @@ void Joint::print_joint(FILE* file, const Domain& d) const {
     const Periodic* map = d.map(m);
     if (!map) continue;
     fprintf(file, " pmaster=%d(%d)", map->partner_joint(number), m);
-    map->print_map(file);
+    map->print_map(file, d.variables());
   }
   if (pimage > 0) fprintf(file, " pimage=%d(%d)", pimage, pimage_map);
   static constexpr struct { uint32_t bit; const char* word; } words[] = {

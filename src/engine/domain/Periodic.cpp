@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ThreadTable.h"
 #include "expr/Tree.h"
+#include "problem/VariableList.h"
 
-Periodic::Periodic() {
+Periodic::Periodic() : owner(static_cast<int16_t>(current_thread_index(-1))) {
   warp_to.identity();
   warp_from.identity();
 }
 
-Periodic::~Periodic() { Free_Tree(&Pmap); }
+Periodic::~Periodic() { Free_Tree(&pmap); }
 
 int Periodic::partner(const PairList& pairs, int record) {
   for (int i = 1; i <= pairs.count; ++i) {
@@ -21,9 +23,16 @@ int Periodic::partner(const PairList& pairs, int record) {
   return 0;
 }
 
-void Periodic::print_map(FILE* file) const {
-  fprintf(file, " [map %d: %d joint pairs, %d edge pairs, %d face pairs]", number,
-          jointpairs.count, edgepairs.count, facepairs.count);
+void Periodic::print_map(FILE* file, const VariableList* variables) const {
+  auto name = [variables](int v) {
+    return variables && v >= 1 && v <= variables->count() ? (*variables)[v].name.c_str() : "";
+  };
+  for (int i = 1; i <= coefmap.length; ++i) {
+    const int image = coefmap[i];
+    if (image == i) continue;
+    const bool periodic = i <= perwate.length && perwate[i] > 0;
+    fprintf(file, periodic ? " %s:%s" : " %s:-%s", name(i), name(image));
+  }
 }
 
 bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) const {
@@ -32,6 +41,8 @@ bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) con
   const double d = std::sqrt((r.x - q.x) * (r.x - q.x) + (r.y - q.y) * (r.y - q.y) + (r.z - q.z) * (r.z - q.z));
   return d <= fuzz;
 }
+
+PeriodicList::PeriodicList() : owner(static_cast<int16_t>(current_thread_index(-1))) {}
 
 int periodic_list::one_more(PeriodicList& list) {
   if (list.count >= list.capacity) resize(list, list.count, list.capacity * 6 / 5 + 4);
@@ -87,6 +98,7 @@ int periodic_list::copy_plist(PeriodicList& d, const PeriodicList& s, bool witho
       map->inactive = from->inactive;
       map->perwate.copy(from->perwate);
       map->coefmap.copy(from->coefmap);
+      map->pmap = Tree::copy_tree(from->pmap);
       if (!without_pairs) {
         copy_pairs(map->edgepairs, from->edgepairs, edges);
         copy_pairs(map->jointpairs, from->jointpairs, joints);

@@ -18,6 +18,7 @@
 #include "vector/LVector.h"
 
 class Tree;
+class VariableList;
 
 class Periodic {
 public:
@@ -31,8 +32,10 @@ public:
   int partner_joint(int j) const { return partner(jointpairs, j); }
   int partner_edge(int e) const { return partner(edgepairs, e); }
   int partner_face(int f) const { return partner(facepairs, f); }
-  // The map's own listing: " [map N: J pairs, E pairs, F pairs]".
-  void print_map(FILE* file) const;
+  // The variable map: " a:b" (periodic) or " a:-b" (antiperiodic) for every variable a whose
+  // coefficients are imaged by another variable b; the names are the problem's (empty
+  // without a list or a name). An identity map writes nothing.
+  void print_map(FILE* file, const VariableList* variables) const;
 
   // "%s\n" (label), then the joint, edge and face pairs.
   void print(FILE* file, const char* label) const;
@@ -40,8 +43,9 @@ public:
   bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
 
   int number = 0;
+  int16_t owner = 0;     // the thread that made the map
   uint8_t flag = 0;      // 1 for the z-periodic map of a layered domain
-  Tree* Pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
+  Tree* pmap = nullptr;  // the mapping expression, a vector of 1 to 3 components (owned)
   // The map proper: skipped while inactive; per variable a weight (positive periodic, else
   // antiperiodic) and the variable whose coefficients are the image; the transform to the
   // image and back; the tolerance of mapped-point tests; the coefficient pairs.
@@ -58,8 +62,35 @@ public:
 // The periodic maps of a domain, numbered from 1; the list owns them.
 class PeriodicList {
 public:
+  PeriodicList();
+  PeriodicList(const PeriodicList&) = delete;
+  PeriodicList& operator=(const PeriodicList&) = delete;
+  // Map m, 1..count.
   Periodic& operator[](int m) { return *maps[static_cast<size_t>(m)]; }
+  const Periodic& operator[](int m) const { return *maps[static_cast<size_t>(m)]; }
+  // Map m or null outside 1..count.
+  Periodic* find(int m) const {
+    return m >= 1 && m <= count ? maps[static_cast<size_t>(m)].get() : nullptr;
+  }
+  // Walks the maps 1..count in order (every slot in use holds a map).
+  template <class P, class M>
+  struct Walker {
+    P slot;
+    M& operator*() const { return **slot; }
+    Walker& operator++() {
+      ++slot;
+      return *this;
+    }
+    bool operator!=(const Walker& o) const { return slot != o.slot; }
+  };
+  using iterator = Walker<std::vector<std::unique_ptr<Periodic>>::iterator, Periodic>;
+  using const_iterator = Walker<std::vector<std::unique_ptr<Periodic>>::const_iterator, const Periodic>;
+  iterator begin() { return {maps.begin() + (count > 0 ? 1 : 0)}; }
+  iterator end() { return {maps.begin() + (count > 0 ? count + 1 : 0)}; }
+  const_iterator begin() const { return {maps.begin() + (count > 0 ? 1 : 0)}; }
+  const_iterator end() const { return {maps.begin() + (count > 0 ? count + 1 : 0)}; }
   int32_t count = 0, capacity = 0;
+  int16_t owner = 0;  // the thread the list was made on
   std::vector<std::unique_ptr<Periodic>> maps;  // slots 0..capacity, slot 0 empty
   NVector jointwork, edgework, facework;
 };

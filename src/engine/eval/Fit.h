@@ -8,6 +8,8 @@
 class PDEData;
 class FitItem;
 class Evaluator;
+class DVector;
+class Tree;
 
 class Fit {
 public:
@@ -25,4 +27,22 @@ public:
   static void check_time_integrals(const PDEData& problem, const std::vector<int>& items);
   // The integral of the item's trees over the cells of its regions, with its partial values.
   static void volume_integral(FitItem& item, PDEData& problem, Evaluator& ev);
+
+  // The projection onto the mesh's basis. region: 0 all regions, r > 0 region r, r < 0
+  // material -r. The fit matrix is the mass matrix of the basis over the region's live
+  // cells; rows no cell filled get a unit diagonal (their fit is 0). A smoothing tree, a
+  // variable whose value coefficients are held, and the boundary term are not built and raise.
+  static void assemble_fit_matrix(PDEData& problem, int region, const Tree* smoothing, Evaluator& ev, int v,
+                                  bool boundary);
+  // Solves the fit matrix for the projection of trees (one tree, or one per region) and
+  // writes the values of the fitted region's coefficients into out (sized to the mesh's
+  // coefficient count, zero-filled when it had another length; other entries kept).
+  static void fit(PDEData& problem, DVector& out, int region, Evaluator& ev, const std::vector<const Tree*>& trees,
+                  int v, bool keep);
+  // The two above with an evaluator of the mesh, the current solution and time 0.
+  static void fit_matrix(PDEData& problem, int region, const Tree* smoothing, int v, bool boundary);
+  static void fit_field(PDEData& problem, DVector& out, int region, const std::vector<const Tree*>& trees, int v,
+                        bool keep);
+
+  static constexpr const char* incomplete_list_text = "Incomplete Regional Tree List";
 };

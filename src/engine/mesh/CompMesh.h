@@ -295,6 +295,9 @@ public:
   void trace_path(int a, int b, int e, DVector& dist, DPoint3Vector& px, Evaluator* evaluator);
   // The point half way along trace_path's polyline (3D meshes only).
   DPoint3 push_to_edge_3d(int a, int b, int e, DVector& dist, DPoint3Vector& px, Evaluator* evaluator);
+  // Diagnostics: the mesh in a square window about nodes a and b and the cells linked to
+  // either (2.5 times the box's larger size from its centre), then the whole domain.
+  void show_near_nodes(Drawing& d, int a, int b, const char* x_label, const char* y_label);
   // The problem's boundary-condition sets, as the grid reports end.
   void print_bc_sets(FILE* file) const;
   // Every cell's material from its region through the domain's region-to-material table.

@@ -10,7 +10,9 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "domain/Edge.h"
+#include "domain/Face.h"
 #include "domain/Region.h"
+#include "geometry/DRect2.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront2d.h"
 #include "numerics/DLinearTable.h"
@@ -207,9 +209,23 @@ void CompMesh::trace_path(int a, int b, int e, DVector& dist, DPoint3Vector& px,
   for (int k = 1; k <= 6; ++k) {
     const double t = k / 7.0;
     DPoint3 p = (1 - t) * pos[a] + t * pos[b];
-    // Side-wall edges (3D arcs) are followed by the faces' surfaces in the layered builder;
-    // here they keep the chord.
-    if (on_edge && (*domain->edges)[e].type != arc3_edge) domain->lift_to_edge(e, p, *domain->edges, evaluator);
+    if (on_edge) {
+      const Edge& edge = (*domain->edges)[e];
+      if (edge.type != arc3_edge) {
+        domain->lift_to_edge(e, p, *domain->edges, evaluator);
+      } else if (domain->faces) {
+        // A side-wall edge lies where its side walls meet: the point goes onto each of
+        // their surfaces in turn.
+        const double scale = a <= nodescale.length ? nodescale[a] : 0.0;
+        for (int i = 1; i <= edge.faces.length; ++i) {
+          const int f = std::abs(edge.faces[i]);
+          if (f < 1 || f > domain->faces->count) continue;
+          const Face& face = (*domain->faces)[f];
+          if (face.alive && face.kind == sidewall_face)
+            domain->push_to_surface(p, face.function, face.gradient, evaluator, scale);
+        }
+      }
+    }
     px[k + 1] = p;
   }
   px[8] = pos[b];
@@ -228,6 +244,31 @@ DPoint3 CompMesh::push_to_edge_3d(int a, int b, int e, DVector& dist, DPoint3Vec
       return (1 - t) * px[k] + t * px[k + 1];
     }
   return px[8];
+}
+
+void CompMesh::show_near_nodes(Drawing& d, int a, int b, const char* x_label, const char* y_label) {
+  TRACE_ROUTINE("CompMesh::show_near_nodes");
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  auto take = [&](int n) {
+    if (n < 1 || n > pos.length) return;
+    lo[0] = std::min(lo[0], pos[n].x), hi[0] = std::max(hi[0], pos[n].x);
+    lo[1] = std::min(lo[1], pos[n].y), hi[1] = std::max(hi[1], pos[n].y);
+  };
+  for (int n : {a, b}) {
+    take(n);
+    if (n < 1 || n > nodecells.length) continue;
+    const LVector& cells = nodecells[n];
+    for (int k = 1; k <= cells.length; ++k) {
+      const int c = cells[k];
+      if (c < 1 || c > ncells || !cell_live(c)) continue;
+      for (int i = 1; i <= nvert; ++i) take(nodix(c, i));
+    }
+  }
+  if (lo[0] > hi[0]) return;  // neither node exists
+  const double half = 2.5 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  const double cx = 0.5 * (lo[0] + hi[0]), cy = 0.5 * (lo[1] + hi[1]);
+  show_mesh(d, DRect2{cx - half, cy - half, cx + half, cy + half}, x_label, y_label, cellreg, false);
+  if (domain) domain->show_domain(d, domain->xy_box(), 0, false);
 }
 
 void CompMesh::map_2d_periodics() { Exec_Error(periodics_not_built); }

@@ -35,7 +35,7 @@ void CompMesh::print_extra(FILE* file, const char* title) {
   for (int e = 1; e <= edges && e <= enodelist.length; ++e) print_edgenodes(file, e, title);
   if (domain->map_count() > 0) {
     fprintf(file, "PERIODIC RECORDS\n");
-    for (int m = 1; m <= domain->map_count(); ++m) domain->maps[m - 1].print(file, title);
+    for (int m = 1; m <= domain->map_count(); ++m) domain->maps[m].print(file, title);
   }
 }
 

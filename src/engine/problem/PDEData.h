@@ -94,6 +94,12 @@ struct SolveRelease {
   void operator()(CoefficientClasses* classes) const;
 };
 
+// Frees the fit projection system (the body lives with the fits, eval/).
+struct FitSystem;
+struct FitRelease {
+  void operator()(FitSystem* system) const;
+};
+
 // Frees a plot list or plot record of the problem record; each body lives with its class
 // (plot/, draw/).
 struct PlotListRelease {
@@ -229,6 +235,7 @@ public:
   uint8_t space_error_requested = 0;  // SPACE_ERROR was used
   // RESOLVE and FRONT: FIT item numbers.
   std::vector<int> resolve_items, front_items;
+  std::vector<double> resolve_maxima;  // per RESOLVE item: its largest cell error of the last measure
   std::deque<BString> texts;       // texts the String Ref leaves of the problem's trees name
   // Definitions.
   struct UserFunction {
@@ -290,6 +297,8 @@ public:
   // and the coefficient classes (valid while active_mapped is set), made on first use.
   std::unique_ptr<BCTabulation, SolveRelease> bc_tables;
   std::unique_ptr<CoefficientClasses, SolveRelease> coefficient_classes;
+  // The FIT projection's matrix, maps and solver (made by the first fit).
+  std::unique_ptr<FitSystem, FitRelease> fit_system;
   MasterMatrix* master = nullptr;  // the job's block system, not owned here
   uint8_t all_active = 0;          // every coefficient of every field variable is active
   // The job's service threads the assembly loops run on (owned by the job thread); null runs

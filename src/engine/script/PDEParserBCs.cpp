@@ -241,9 +241,7 @@ int PDEParserData::new_periodic(Tree* x, Tree* y, Tree* z, const TextLoc& where,
   TRACE_ROUTINE("PDEParserData::new_periodic");
   clear_bc(surface_count);
   Domain& d = domain();
-  d.maps.emplace_back();
-  Periodic& map = d.maps.back();
-  map.number = static_cast<int>(d.maps.size());
+  Periodic& map = d.maps[periodic_list::one_more(d.maps)];
   // The coordinate leaves take the problem's names of their coordinates.
   auto coordinate = [&](int code) {
     Tree* leaf = Tree::make(static_cast<int>(treeop::coordop), static_cast<int32_t>(code));
@@ -260,7 +258,7 @@ int PDEParserData::new_periodic(Tree* x, Tree* y, Tree* z, const TextLoc& where,
   Tree* transform = Tree::make(x, y, z);
   transform->where.set(where);
   transform->nleaf = static_cast<uint8_t>(dimension);
-  map.Pmap = transform;
+  map.pmap = transform;
   const int n = problem->variables.count();
   map.perwate.resize(n, n);
   map.coefmap.resize(n, n);

@@ -419,7 +419,7 @@ void point_periodic(PDEParserData& d, int base, int) {
   ParseValue& flag = d.values[base + 1];
   const int m = d.new_periodic(d.values[base + 3].take_tree(), nullptr, nullptr, flag.location, flag.real);
   Domain& dm = dom(d);
-  Periodic& map = dm.maps[static_cast<size_t>(m) - 1];
+  Periodic& map = dm.maps[m];
   map.pointmap = 1;
   map.jointpairs.insert(d.joint, 0);
   if (d.joint != 0) (*dm.joints)[d.joint].add_image(m);
@@ -427,7 +427,7 @@ void point_periodic(PDEParserData& d, int base, int) {
 }
 
 Periodic& current_map(PDEParserData& d) {
-  return dom(d).maps[static_cast<size_t>(d.periodic_map) - 1];
+  return dom(d).maps[d.periodic_map];
 }
 
 void mapping(PDEParserData& d, int base, int) {

@@ -46,6 +46,10 @@ public:
   static void measurethread(void* task, int first, int last, int worker, ThreadIndex index);
   // Merges the FRONT errors into the cell errors; returns their RMS (0 when no cell is crossed).
   static double map_fronts(PDEData& problem, Evaluator& evaluator);
+  // Fits every RESOLVE expression region by region and raises each live cell's error to the
+  // departure of the fit there (by RESOLVETYPE, over the spread of the expression's cell
+  // means); returns the largest of the items' maxima (0 without items).
+  static double resolve(PDEData& problem, Evaluator& evaluator);
   // The largest cell error of the live cells, 0 when there is none.
   static double max_measure(const CompMesh& mesh);
   // Called by the item validation for the cell-error item: nothing to compute.

@@ -55,7 +55,7 @@ void Residual::tabulate_periodic_bcs(PDEData& p) {
       if (mesh->dim == 2 && domain->edges && d >= 1 && d <= domain->edges->count) number = (*domain->edges)[d].pimage_map;
       if (mesh->dim == 3 && domain->faces && d >= 1 && d <= domain->faces->count) number = (*domain->faces)[d].pimage_map;
       if (m < 1 || number < 1 || number > domain->map_count()) continue;
-      Periodic& map = domain->maps[static_cast<size_t>(number) - 1];
+      Periodic& map = domain->maps[number];
       mesh->find_images(from, to, s, m, &map);
       for (int k = 1; k <= from.length; ++k) map.coefficientpairs.insert(from[k], to[k]);
     }
@@ -70,7 +70,7 @@ void Residual::tabulate_periodic_bcs(PDEData& p) {
           mesh->jnodelist[partner].length < 1)
         continue;
       const int q = mesh->jnodelist[partner][1];
-      Periodic& map = domain->maps[static_cast<size_t>(number) - 1];
+      Periodic& map = domain->maps[number];
       map.fuzz = 10 * domain->tolerances.fuzz;
       for (int k = 1; k <= mesh->nodecoflist.length; ++k) {
         const LVector& layer = mesh->nodecoflist[k];

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "domain/DomainSpec.h"
 #include "domain/Face.h"
 #include "draw/Drawing.h"
 #include "plot/HistoryPlot.h"
 #include "plot/PlotList.h"
 #include "problem/Evaluator.h"
+#include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
 #include "support/DialogRecord.h"
@@ -277,6 +279,53 @@ TEST(DomainBuild, DomainReviewShowsEachRegionAndTheBoundariesWithPauses) {
   for (const char* caption : {"Region 4 core", "Region 2", "Domain Boundaries"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
   d.problem.domain_drawing = nullptr;
+}
+
+TEST(DomainBuild, TheProcessDebugLevelAlsoStartsTheReview) {
+  struct Case {
+    uint8_t review;
+    int32_t rdebug;
+    size_t pauses;
+  };
+  for (const Case& c : {Case{0, 1, 2}, Case{0, 0, 0}}) {
+    BuildFixture d;
+    d.problem.quiet = false;
+    d.problem.domain_review = c.review;
+    global_settings().RDEBUG = c.rdebug;
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    d.fit(0);
+    paused_texts().clear();
+    EXPECT_EQ(d.domain.build_2d_domain(), 1);
+    global_settings().RDEBUG = 0;
+    EXPECT_EQ(paused_texts().size(), c.pauses) << "RDEBUG " << c.rdebug;
+  }
+}
+
+TEST(DomainBuild, SheetAndLayerReviewPicturesAreCaptionedAndPause) {
+  struct Case {
+    const char* name;
+    bool pause;
+    const char* caption;
+  };
+  const Case cases[] = {{"rock", true, "Layer 2 'rock' Domain"},
+                        {"", false, "Layer 2 Domain"},
+                        {nullptr, true, "Layer 2 Domain"}};
+  for (const Case& c : cases) {
+    BuildFixture d;
+    d.problem.quiet = false;
+    Drawing drawing;
+    d.problem.domain_drawing = &drawing;
+    d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    d.fit(0);
+    for (int e = 1; e <= d.edges.count; ++e) d.edges[e].flags |= edge_alive;
+    paused_texts().clear();
+    DomainSpec::show_dbdomain(d.domain, "Layer", 2, c.name, c.pause);
+    EXPECT_EQ(paused_texts(), c.pause ? std::vector<std::string>{c.caption} : std::vector<std::string>{});
+    const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("O")), 8) << "edge labels at both ends";
+    EXPECT_EQ(texts.back(), c.caption);
+    d.problem.domain_drawing = nullptr;
+  }
 }
 
 TEST(DomainBuild, MarkerPausesOnlyWhenSomeoneCanAnswer) {

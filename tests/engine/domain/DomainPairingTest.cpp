@@ -13,8 +13,8 @@ namespace {
 
 // Map 1 of the domain: a translation by (dx, dy).
 void translation(Domain& domain, double dx, double dy) {
-  Periodic& map = domain.maps.emplace_back();
-  map.number = static_cast<int>(domain.maps.size());
+  Periodic& map = domain.maps[periodic_list::one_more(domain.maps)];
+  map.number = static_cast<int>(domain.maps.count);
   map.warp_to.identity();
   map.warp_to.m[0][3] = dx;
   map.warp_to.m[1][3] = dy;
@@ -38,7 +38,7 @@ TEST(DomainPairing, AChainOfCopiesIsOrderedFromItsRoot) {
   EXPECT_EQ(d.joints[c].pimage_map, 1);
   EXPECT_EQ(d.joints[b].pimage, a);
   EXPECT_EQ(d.joints[a].pimage, 0);
-  EXPECT_EQ(d.domain.maps[0].jointpairs.count, 2);
+  EXPECT_EQ(d.domain.maps[1].jointpairs.count, 2);
 }
 
 TEST(DomainPairing, AJointWithoutImageIsALocatedError) {
@@ -68,8 +68,8 @@ struct PeriodicSquare : PolygonDomain {
 TEST(DomainPairing, EdgesPairThroughTheirEndJoints) {
   PeriodicSquare d;
   d.domain.periodic_edges();
-  EXPECT_EQ(d.domain.maps[0].edgepairs.count, 1);
-  EXPECT_EQ(d.domain.maps[0].edgepairs.lookup(4), 2);
+  EXPECT_EQ(d.domain.maps[1].edgepairs.count, 1);
+  EXPECT_EQ(d.domain.maps[1].edgepairs.lookup(4), 2);
   EXPECT_EQ(d.edges[2].pimage, 4);
   EXPECT_EQ(d.edges[2].pimage_map, 1);
   EXPECT_NE(d.edges[2].flags & edge_periodic, 0u);
@@ -126,7 +126,7 @@ TEST(DomainPairing, ArcImagesMustShareTheMappedCentre) {
     std::string log;
     EXPECT_EQ(raised([&] { d.domain.periodic_edges(); }, &log), c.error);
     if (c.error.empty())
-      EXPECT_EQ(d.domain.maps[0].edgepairs.lookup(master), image);
+      EXPECT_EQ(d.domain.maps[1].edgepairs.lookup(master), image);
     else
       EXPECT_NE(log.find(c.log), std::string::npos) << log;
   }
@@ -158,7 +158,7 @@ TEST(DomainPairing, FacesMatchTheirImageAsSetsOfEdgesPerLoop) {
     const std::string error = raised([&] { d.domain.periodic_faces(); });
     if (complete) {
       EXPECT_EQ(error, "");
-      EXPECT_EQ(d.domain.maps[0].facepairs.lookup(f1), f2);
+      EXPECT_EQ(d.domain.maps[1].facepairs.lookup(f1), f2);
       EXPECT_EQ(faces[f2].pimage, f1);
       EXPECT_EQ(faces[f2].pimage_map, 1);
     } else {

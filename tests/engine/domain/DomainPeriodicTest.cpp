@@ -23,9 +23,9 @@ struct Maps : ::testing::Test {
   PointEvaluator ev;
   void SetUp() override { d.domain.problem = &symbolic.problem; }
   Periodic& map(Tree* x, Tree* y, Tree* z = nullptr) {
-    Periodic& m = d.domain.maps.emplace_back();
+    Periodic& m = d.domain.maps[periodic_list::one_more(d.domain.maps)];
     m.number = d.domain.map_count();
-    m.Pmap = Tree::make(x, y, z);
+    m.pmap = Tree::make(x, y, z);
     return m;
   }
 };
@@ -51,15 +51,15 @@ TEST_F(Maps, ReflectionsAreInvertibleProjectionsAndCurvedMapsAreNot) {
   EXPECT_EQ(m.warp_from.m[0][1], 1);
   PolygonDomain other;
   other.domain.problem = &symbolic.problem;
-  Periodic& flat = other.domain.maps.emplace_back();
-  flat.Pmap = Tree::make(coord(1), num(0), nullptr);
+  Periodic& flat = other.domain.maps[periodic_list::one_more(other.domain.maps)];
+  flat.pmap = Tree::make(coord(1), num(0), nullptr);
   // A tree made here has no script position, so the located error is relayed as a run error.
   EXPECT_EQ(raised([&] { other.domain.get_periodic_transforms(2, &ev); }),
             "Error: Periodic Boundary Transformation is Singular\nTransformations must be invertible\n");
   PolygonDomain curved;
   curved.domain.problem = &symbolic.problem;
-  Periodic& bent = curved.domain.maps.emplace_back();
-  bent.Pmap = Tree::make(mul(coord(1), coord(1)), coord(2), nullptr);
+  Periodic& bent = curved.domain.maps[periodic_list::one_more(curved.domain.maps)];
+  bent.pmap = Tree::make(mul(coord(1), coord(1)), coord(2), nullptr);
   EXPECT_EQ(raised([&] { curved.domain.get_periodic_transforms(2, &ev); }),
             "Error: Periodic Boundary Transformation is not Affine\nTransformations must be linear\n");
 }

@@ -110,6 +110,22 @@ TEST(DomainSurgery, CrossingsMakeOneJointAndReuseAnExistingOne) {
   }
 }
 
+TEST(DomainSurgery, TheCrossingScanReportsEachEdgeToTheGauge) {
+  PolygonDomain d;
+  PDEData problem;
+  d.domain.problem = &problem;
+  line(d, 0, 0, 2, 2);
+  line(d, 0, 2, 2, 0);
+  d.fit(1e-6);
+  d.domain.split_edges();
+  // Scans: 2 edges until the crossing at the first, then 4 edges apart, then the whole
+  // second pass's 4 edges; each scan starts the gauge again.
+  EXPECT_EQ(problem.progress.starts, 3);
+  EXPECT_EQ(problem.progress.label, "Edge Crosses");
+  EXPECT_EQ(problem.progress.maximum, 4);
+  EXPECT_EQ(problem.progress.steps.load(), 4);
+}
+
 TEST(DomainSurgery, SplittingEndsOnThreeLinesThroughOnePointAndNearJoints) {
   {
     PolygonDomain d;

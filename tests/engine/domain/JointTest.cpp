@@ -133,7 +133,7 @@ TEST_F(Joints, Prints) {
   const size_t tail = live.find(" base=1 BCSET=3 fillet fixpoint\n              Edges=(1 4 ) "
                                 "Regions=(2 )\n");
   EXPECT_NE(tail, std::string::npos) << live;
-  Periodic& map = domain.maps.emplace_back();
+  Periodic& map = domain.maps[periodic_list::one_more(domain.maps)];
   map.number = 1;
   map.jointpairs.insert(5, 1);
   j.add_image(1);
@@ -141,8 +141,7 @@ TEST_F(Joints, Prints) {
   j.pimage = 5;
   j.pimage_map = 1;
   const std::string mapped = captured([&](FILE* f) { j.print_joint(f, domain); });
-  EXPECT_NE(mapped.find(" BCSET=3 pmaster=5(1) [map 1: 1 joint pairs, 0 edge pairs, 0 face "
-                        "pairs] pimage=5(1) fillet"),
+  EXPECT_NE(mapped.find(" BCSET=3 pmaster=5(1) pimage=5(1) fillet"),
             std::string::npos)
       << mapped;
   j.alive = 0;

@@ -259,10 +259,10 @@ struct PeriodicDomain {
       joints.add_joint(p, 0);
     edges.new_edge(1, 2, BString("left"));
     edges.new_edge(3, 4, BString("right"));
-    domain.maps.emplace_back();
-    domain.maps[0].edgepairs.insert(1, 2);
-    domain.maps[0].warp_to.identity();
-    domain.maps[0].warp_to.translate(-1, 0, 0);  // x + 1
+    periodic_list::one_more(domain.maps);
+    domain.maps[1].edgepairs.insert(1, 2);
+    domain.maps[1].warp_to.identity();
+    domain.maps[1].warp_to.translate(-1, 0, 0);  // x + 1
     m.domain = &domain;
     m.enodelist.Resize(2, 2);
     for (int e = 1; e <= 2; ++e) {

@@ -217,8 +217,8 @@ TEST(PDEPathActions, PeriodicClauseMapsTheNextSegment) {
     const Domain& d = *s.problem.domain;
     ASSERT_EQ(d.map_count(), 1);
     const Periodic& m = *d.map(1);
-    EXPECT_EQ(infix(m.Pmap), "vector(X+ 10,Y)") << c.clause;  // two of three in 2D
-    EXPECT_EQ(m.Pmap->nleaf, 2);
+    EXPECT_EQ(infix(m.pmap), "vector(X+ 10,Y)") << c.clause;  // two of three in 2D
+    EXPECT_EQ(m.pmap->nleaf, 2);
     for (int v = 1; v <= 2; ++v) {
       EXPECT_EQ(m.perwate[v], c.weights[v - 1]) << c.clause << v;
       EXPECT_EQ(m.coefmap[v], c.pairs[v - 1]) << c.clause << v;

@@ -224,7 +224,7 @@ TEST(ResidualTabulate, PeriodicPairsTieTheSolutionAndFoldTheRows) {
     ASSERT_EQ(s.error, "");
     Domain& d = *s.problem.domain;
     CompMesh& M = *s.mesh;
-    Periodic& map = d.maps.emplace_back();
+    Periodic& map = d.maps[periodic_list::one_more(d.maps)];
     map.warp_to.identity();
     map.warp_to.translate(-1, 0, 0);
     map.warp_from.identity();
