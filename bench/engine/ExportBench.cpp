@@ -27,25 +27,19 @@ struct Job : ExportSquare {
   }
 };
 
-void BM_Vtk(benchmark::State& state) {
-  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_vtk);
+// One mesh export (its writer and file) per iteration, always the first frame.
+void mesh_export(benchmark::State& state, int kind, void (DataExport::*writer)(Evaluator*), const char* file) {
+  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind);
   Job& job = *held;
   for (auto _ : state) {
     job.out.sequence = 1;
-    job.out.vtk_export(&job.eval);
+    (job.out.*writer)(&job.eval);
   }
-  per_cell(state, job.mesh.ncells, file_size(job.dir.file("sq_01.vtk")));
+  per_cell(state, job.mesh.ncells, file_size(job.dir.file(file)));
 }
 
-void BM_Tecplot(benchmark::State& state) {
-  auto held = std::make_unique<Job>(static_cast<int>(state.range(0)), kind_tecplot);
-  Job& job = *held;
-  for (auto _ : state) {
-    job.out.sequence = 1;
-    job.out.tecp_export(&job.eval);
-  }
-  per_cell(state, job.mesh.ncells, file_size(job.dir.file("sq_01.tec")));
-}
+void BM_Vtk(benchmark::State& state) { mesh_export(state, kind_vtk, &DataExport::vtk_export, "sq_01.vtk"); }
+void BM_Tecplot(benchmark::State& state) { mesh_export(state, kind_tecplot, &DataExport::tecp_export, "sq_01.tec"); }
 
 // The values alone: every node of the straight copy evaluated in its first cell, once per
 // material it belongs to (what both mesh exports evaluate); the copy itself included.

@@ -139,6 +139,27 @@ TEST(DataExportCdf, TimeSeriesAndDoubleValues) {
   }
 }
 
+// A staged run records stage numbers in "Stage"; an eigenvalue run mode numbers in "Mode".
+TEST(DataExportCdf, StageAndModeRecords) {
+  for (const std::string name : {"Stage", "Mode"}) {
+    auto job_held = std::make_unique<CdfJob>();
+    CdfJob& job = *job_held;
+    if (name == "Stage")
+      job.pde.stage_count = 3;
+    else
+      job.pde.eigenvalue_problem = 1;
+    for (int k = 1; k <= 2; ++k) {
+      job.pde.stage = k;
+      job.pde.current_mode = k;
+      job.output();
+    }
+    const std::string text = job.dump();
+    for (const std::string& line : {"\t" + name + " = UNLIMITED ; // (2 currently)\n",
+                                    "\tfloat u(" + name + ", x, y) ;\n", " " + name + " = 1, 2 ;\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+}
+
 // Grid points outside an L-shaped mesh carry 1e37 and leave the value range alone.
 TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
   auto job_held = std::make_unique<CdfJob>();
