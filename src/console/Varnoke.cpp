@@ -22,6 +22,8 @@
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
 #include "expr/ThreadWorkspace.h"
 #include "job/Config.h"
 #include "job/JobState.h"
@@ -129,7 +131,9 @@ bool Varnoke::OnInit() {
   FILE* program_log = open_private_log(dir, program_log_name);
   set_log_file(program_log ? program_log : main_log, true);
 
-  // Settings, signals, tables.
+  // Settings, signals, tables (the basis and quadrature tables every mesh evaluation reads).
+  Basis::init_tables();
+  if (!QuadratureTable) Quadrature::build_table();
   g.config = &config();
   if (platform::exe_dir(dir, sizeof dir) > 0) g.exe_dir.assign_text(dir);
   g.os_version = platform::os_version();

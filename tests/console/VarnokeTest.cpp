@@ -89,13 +89,27 @@ TEST_F(VarnokeTest, AParseOnlyRunEndsNormallyWithItsSummary) {
   EXPECT_EQ(read_file(dir + "/plain_output/plain_log.txt").rfind("Varnoke Version 8.00/L64  ", 0), 0u);
 }
 
+TEST_F(VarnokeTest, ASteadyScriptRunsToANormalEnd) {
+  std::ofstream(dir + "/square.pde") << "TITLE 'square'\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = 1\nBOUNDARIES\n"
+                                        "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  const std::string out = run("-S square");
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(out.rfind("START  square\n<00>.", 0), 0u) << out;
+  EXPECT_NE(out.find("DONE  square: ended normally\n  time "), std::string::npos) << out;
+  EXPECT_NE(out.find(", grids 1, nodes "), std::string::npos) << out;
+  EXPECT_NE(read_file(dir + "/square_output/square_log.txt").find("GRID 1 Nodes="), std::string::npos);
+}
+
 TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
-  const std::string out = run("-S plain");
+  std::ofstream(dir + "/timed.pde") << "TITLE 'timed'\nVARIABLES u(threshold=0.1)\nEQUATIONS u: div(grad(u)) = dt(u)\n"
+                                       "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                                       "TIME 0 TO 1\nEND\n";
+  const std::string out = run("-S timed");
   EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("***** Error: The initial values (initial_val) are not built in this version.\n"),
+  EXPECT_NE(out.find("***** Error: The time-dependent solver (evolve) is not built in this version.\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("DONE  plain: stopped by an error\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("DONE  timed: stopped by an error\n"), std::string::npos) << out;
 }
 
 TEST_F(VarnokeTest, AScriptErrorNamesTheFileLineAndColumn) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -15,13 +16,41 @@ float word_float(uint32_t w) {
   return v;
 }
 
+// Freed blocks kept for the next lists. A fresh 128 KiB block comes from the system as
+// untouched pages, and their first-touch faults cost as much as the appends that fill them;
+// a redraw frees a frame's lists and builds the next at once, so the next frame's blocks are
+// the last frame's. The cache is bounded (32 MiB) and shared by all threads under its lock;
+// cached blocks belong to no list and so to no thread's tally. It is plain data, never
+// destroyed: lists freed during program exit still find it.
+struct BlockCache {
+  static constexpr int limit = 256;
+  std::mutex lock;
+  DrawBlock* head = nullptr;
+  int count = 0;
+};
+BlockCache block_cache;
+
 }  // namespace
 
 DrawList::DrawList() : owner_(find_thread_record(-1)) {}
 
 DrawBlock* DrawList::new_block(DrawBlock* prior) {
   // The chain owns its blocks; a block is large enough that a vector of them would move.
-  DrawBlock* b = new DrawBlock;
+  DrawBlock* b = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(block_cache.lock);
+    if (block_cache.head) {
+      b = block_cache.head;
+      block_cache.head = b->next;
+      --block_cache.count;
+    }
+  }
+  if (b) {
+    b->next = nullptr;
+    b->write_count = b->display_read = b->load_read = 0;
+  } else {
+    b = new DrawBlock;
+  }
   b->prior = prior;
   if (prior) prior->next = b;
   owner_->bytes_in_use += int64_t(sizeof(DrawBlock));
@@ -31,8 +60,18 @@ DrawBlock* DrawList::new_block(DrawBlock* prior) {
 void DrawList::free_chain(DrawBlock*& head, uint16_t& count) {
   for (DrawBlock* b = head; b;) {
     DrawBlock* next = b->next;
-    delete b;
     owner_->bytes_in_use -= int64_t(sizeof(DrawBlock));
+    bool kept = false;
+    {
+      std::lock_guard<std::mutex> hold(block_cache.lock);
+      if (block_cache.count < BlockCache::limit) {
+        b->next = block_cache.head;
+        block_cache.head = b;
+        ++block_cache.count;
+        kept = true;
+      }
+    }
+    if (!kept) delete b;
     b = next;
   }
   head = nullptr;
@@ -149,7 +188,7 @@ void DrawList::put_arcp(int op, int x0, int y0, int x1, int y1, int a, int b) {
   put_int(b);
 }
 
-void DrawList::put_poly(int op, const SPointVector& points) {
+void DrawList::put_poly_pieces(int op, const SPointVector& points) {
   for (int first = 1; first <= points.length; first += max_poly_points) {
     const int n = std::min(max_poly_points, points.length - first + 1);
     put_header(op, uint32_t(2 * n));

@@ -118,7 +118,27 @@ public:
   void put_boxp(int op, int x0, int y0, int x1, int y1);
   void put_arc(int op, float x0, float y0, float x1, float y1, float a, float b);
   void put_arcp(int op, int x0, int y0, int x1, int y1, int a, int b);
-  void put_poly(int op, const SPointVector& points);
+  // Inline for the common small polygon (band-fill triangles and quads): one store of the
+  // header and the points into the tail block, constant-size copies; longer lists, or a tail
+  // without room, go through the general form.
+  void put_poly(int op, const SPointVector& points) {
+    static_assert(sizeof(SPoint) == 8);
+    const int n = points.length;
+    if (n >= 1 && n <= 4 && load_tail_ && DrawBlock::capacity - load_tail_->write_count >= 1 + 2 * n) {
+      uint32_t* w = load_tail_->words + load_tail_->write_count;
+      w[0] = (uint32_t(op) & 0xFFFF) | (uint32_t(2 * n) << 16);
+      const SPoint* p = &points.data[1];
+      switch (n) {
+        case 1: memcpy(w + 1, p, 8); break;
+        case 2: memcpy(w + 1, p, 16); break;
+        case 3: memcpy(w + 1, p, 24); break;
+        default: memcpy(w + 1, p, 32); break;
+      }
+      load_tail_->write_count = uint16_t(load_tail_->write_count + 1 + 2 * n);
+      return;
+    }
+    put_poly_pieces(op, points);
+  }
   void put_polyp(int op, const LPointVector& points);
   void put_flood(int colour, float x, float y);
   void put_floodp(int colour, int x, int y);
@@ -204,6 +224,8 @@ private:
     const uint32_t words[3] = {(uint32_t(op) & 0xFFFF) | (2u << 16), uint32_t(x), uint32_t(y)};
     put_words(words, 3);
   }
+  // put_poly for any length: cut into pieces of at most max_poly_points.
+  void put_poly_pieces(int op, const SPointVector& points);
   DrawBlock* new_block(DrawBlock* prior);
   void free_chain(DrawBlock*& head, uint16_t& count);
   // Appends w to the chain from head to tail, opening a block when the tail is full.

@@ -49,6 +49,10 @@ constexpr SwitchDefault switch_defaults[] = {
 
 constexpr uint16_t feature_plot_off = 255;
 constexpr double exclude_range = 0.5;
+constexpr int32_t default_gridlimit = 10;
+constexpr int32_t default_initgridlimit = 5;
+constexpr int32_t default_cell_limit = 40000000;
+constexpr double default_oversplit = 0.2;
 
 }  // namespace
 
@@ -69,6 +73,16 @@ void preset(PDEData* problem) {
   const Config& preferences = config();
   PDEThread* job = problem->thread;
   problem->AUTOMESH = job && job->options.no_mesh_file ? 0 : preferences.auto_load_mesh;
+  // The order, refinement and regrid controls the grid, run and steady stages read. Merging
+  // stays off: the steady driver's default (2D merging is not available).
+  SelectorSettings& s = problem->settings;
+  s.ORDER = preferences.default_order;
+  problem->working_order = s.ORDER;
+  s.GRIDLIMIT = default_gridlimit;
+  s.INITGRIDLIMIT = default_initgridlimit;
+  s.CELL_LIMIT = default_cell_limit;
+  s.OVERSPLIT = default_oversplit;
+  s.CELLMERGE = 0;
   problem->dimension = 0;
   problem->variable_count = 0;
   problem->global_count = 0;

@@ -7,6 +7,7 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "domain/Region.h"
+#include "expr/ThreadWorkspace.h"
 #include "job/Control.h"
 #include "job/JobState.h"
 #include "job/PDEThread.h"
@@ -16,6 +17,8 @@
 #include "plot/PlotList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "solve/CGSolve.h"
+#include "solve/InitialVal.h"
 #include "solve/SolveDrivers.h"
 #include "symbolic/Formulas.h"
 
@@ -102,6 +105,10 @@ namespace Control {
 int do_runjob(PDEData* p) {
   TraceGuard trace(find_thread_record(-1), "Control::do_runjob");
   PDEThread* job = p->thread;
+  // The job thread's evaluators (the solvers' and the assembly's, whose workers find the
+  // problem through them) are bound to the record's slot.
+  ThreadWorkspace& workspace = ThreadWorkspace::of_thread(-1);
+  if (p->handle && workspace.problem != p->handle) workspace.bind(p->handle);
   if ((p->STAGEGRID || p->stage_time) && p->stage > 1 && job && p->plot_list)
     Plot::restore_histories(*p->plot_list, job->saved_histories, p->stage_histories);
   p->all_active = p->has_explicit ? 0 : !p->has_inactive;
@@ -119,7 +126,7 @@ int do_runjob(PDEData* p) {
   if (p->error_kind == PDEData::error_unset)
     p->error_kind = p->working_order <= 2 ? PDEData::linear_error : PDEData::curvature_error;
   set_quadratures(p);
-  InitialVal::initial_val(p, p->start_time);
+  InitialVal::initial_val(*p, p->start_time);
   const int dbinit = p->settings.getdbflag("INIT", p->stage);
   if (dbinit >= 1) show_initial(p, "Initial VALUE Monitors", "Initial VALUE Plots");
   if (dbinit > 2) {
@@ -129,7 +136,7 @@ int do_runjob(PDEData* p) {
   if (p->time_dependent) {
     if (!p->initial_groups.empty()) {
       p->solving_initial = 1;
-      CGSolve::ss_shell(p, 1);
+      CGSolve::ss_shell(*p, p->initial_groups, true);
       p->solving_initial = 0;
       if (dbinit >= 1) show_initial(p, "Initial EQUATION Monitors", "Initial EQUATION Plots");
     }
@@ -140,7 +147,7 @@ int do_runjob(PDEData* p) {
     return p->settings.FORCE_RGG ? Eigensol::real_eigen(p) : Eigensol::complex_eigen(p);
   }
   console_start(p);
-  return CGSolve::ss_shell(p, 0);
+  return CGSolve::ss_shell(*p, p->equation_groups, false);
 }
 
 }  // namespace Control

@@ -22,6 +22,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "problem/TaskList.h"
+#include "solve/CGSolve.h"
 #include "solve/SolveDrivers.h"
 #include "text/BFile.h"
 
@@ -51,7 +52,7 @@ void timing_line(PDEData* p, const char* what, uint32_t t0) {
 void redraw_status(PDEData* p) {
   if (p->time_dependent) return;  // the time-dependent columns belong to the time stepper
   if (p->settings.MODES > 0) Eigensol::eig_status(p);
-  else CGSolve::ss_status(p);
+  else CGSolve::ss_status(*p);
 }
 
 // The eigenvalue file of the current stage (the stage number only in a staged problem).

@@ -17,23 +17,6 @@ class CDF;
 class DVector2;
 class PlotMesh;
 
-// One axis of a sampling grid: count points from lo to hi. A count below 2 has no spacing,
-// so it samples the middle of the window once.
-struct ExportAxis {
-  int count = 1;
-  double lo = 0, step = 0;
-  ExportAxis(int n, double a, double b) {
-    if (n >= 2) {
-      count = n;
-      lo = a;
-      step = (b - a) / (n - 1);
-    } else {
-      lo = (a + b) / 2;
-    }
-  }
-  double at(int i) const { return lo + (i - 1) * step; }
-};
-
 class DataExport : public Plot {
 public:
   DataExport(int kind, PDEData* problem);

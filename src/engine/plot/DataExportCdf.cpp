@@ -14,6 +14,7 @@
 #include "io/CDF.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
+#include "plot/ExportGrid.h"
 #include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"

@@ -9,29 +9,11 @@
 #include "eval/CellElement.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
+#include "plot/ExportGrid.h"
 #include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
-
-namespace {
-
-// The width-15 number of the table layout, five to a line.
-struct Row {
-  FILE* file;
-  int written = 0;
-  void put(double x) {
-    fprint_real(file, 12, 15, x);
-    if (++written % 5 == 0) std::fputc('\n', file);
-  }
-  // The line end after the last value of a row (unless the fifth value just wrote it).
-  void end() {
-    if (written % 5 != 0) std::fputc('\n', file);
-    written = 0;
-  }
-};
-
-}  // namespace
 
 void DataExport::table_export(Evaluator* eval) {
   TraceGuard trace(find_thread_record(-1), "DataExport::table_export");
@@ -64,7 +46,7 @@ void DataExport::table_export(Evaluator* eval) {
     const ExportAxis* axes[3] = {&X, &Y, &Z};
     for (int k = 1; k <= dim; ++k) {
       std::fprintf(f, "\n %s %d\n", coordinate_name(k), axes[k - 1]->count);
-      Row row{f};
+      ExportRow row{f};
       for (int i = 1; i <= axes[k - 1]->count; ++i) row.put(axes[k - 1]->at(i));
       row.end();
     }
@@ -78,7 +60,7 @@ void DataExport::table_export(Evaluator* eval) {
       std::fprintf(f, "\n DATA { %s }\n", k <= expr_names.length() ? expr_names[k].c_str() : "");
       for (int iz = 1; iz <= Z.count; ++iz)
         for (int iy = 1; iy <= Y.count; ++iy) {
-          Row row{f};
+          ExportRow row{f};
           for (int ix = 1; ix <= X.count; ++ix) {
             const int c = locate(X.at(ix), Y.at(iy), Z.at(iz), 0.01);
             row.put(c > 0 ? eval->eval_root(value_tree(k, eval->cell->region)) : 0.0);

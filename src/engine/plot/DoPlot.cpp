@@ -86,14 +86,7 @@ Plot* plot_of(PDEData& problem, int index) {
 }
 
 // The group of a pass on the plot record file: header, the records, the end word; flushed.
-void record_group(PDEData& problem, const LVector& list, int count) {
-  if (!problem.plot_stream) return;
-  problem.put_group(count);
-  for (int i = 1; i <= list.length; ++i)
-    if (Plot* plot = plot_of(problem, list[i])) plot->write_pgx();
-  problem.plot_stream->write_ushort(0);
-  problem.plot_stream->flush();
-}
+void record_group(PDEData& problem, const LVector& list, int count) { Plot::write_group(problem, list, count); }
 
 // Lays out the group a pass draws into; a time-dependent problem shows every pane once.
 void show_group(PDEData& problem, bool monitors) {

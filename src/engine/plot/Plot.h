@@ -144,6 +144,42 @@ public:
   // Also sets the DEBUG switch DRAWING to 2, so the drawing that follows is traced.
   void plot_crash();
 
+  // ---- Contour frames (ContourPlot.cpp). `window` is the plot window (x0, y0, x1, y1).
+  // Draws the first (or only) set: levels (count > 0 fills `levels` with about count nice
+  // levels; otherwise `levels` is used as it is), legend, frame, lines or bands, markers and
+  // field lines. `extra_sets` is the number of sets drawn over it (0 or 1).
+  void contour_plot(const DRect2& window, ValueRange& range, const DVector& values, DVector& levels, int count,
+                    int extra_sets, Evaluator* eval);
+  // Draws the second set over the first: lines only, its legend in column 2.
+  void add_contour_plot(const DRect2& window, ValueRange& range, const DVector& values, DVector& levels,
+                        int count);
+  // Hands the finished frame to the front end (FDrawing::swap_redraw). A drawing without a
+  // window (the console program) has nobody to swap its lists, so the frame becomes the
+  // page's shown lists here: the plot record and the page exports read those.
+  void hand_over_frame();
+  // Start points of `fieldlines` field lines along the plot domain's boundary path.
+  void get_loop_points(Evaluator* eval);
+
+  // ---- 2D text export, plot integrals and log-scale checks (ContourExport.cpp,
+  // ContourIntegral.cpp).
+  static constexpr const char* too_many_table_functions = "Too Many Table Functions";
+  static constexpr const char* negative_log_warning = "Negative %c reverts to Linear scale";
+  static constexpr const char* negative_log_entry = "Negative %c (%g) reverts to Linear scale\n";
+  static constexpr const char* vector_format = "#x #y   #1 #2";
+  // The values of one set (n = 1) or two on a regular grid over the window, to the print file.
+  void print_2dplot(const DRect2& window, const DVector2& sets, int n, Evaluator* eval);
+  // The x and y components of nodal vectors on the same grid.
+  void print_2dvector(const DRect2& window, const DPoint2Vector& vectors, Evaluator* eval);
+  // Mode 0 scalar sets, mode 2 vectors.
+  void print_2dplotx(const DRect2& window, const DVector2& sets, int n, const DPoint2Vector& vectors, int mode,
+                     Evaluator* eval);
+  // The integral of the nodal field over the plot mesh (axisymmetric weights with
+  // SURF_INTEGRATE or VOL_INTEGRATE, surface weights on a surface base).
+  double integrate_2dplot(const DVector& values, const DVector& weights) const;
+  // Clears the log flags of the axes whose minimum is not positive (type 1 X, 2 X and Y,
+  // 3 X, Y and the value axis), with a warning for each.
+  void check_logs(int type, double x, double y, double z);
+
   // ---- Output files of a frame (PlotFiles.cpp, PlotText.cpp, PlotRecord.cpp).
   static constexpr const char* illegal_argument_index = "Illegal Argument Index";
   static constexpr const char* cant_open_export = "Can't open Export FILE %s\n";
@@ -175,6 +211,9 @@ public:
   // and frame (16 bits each), the title (" #m" added in an eigenvalue problem), one attribute
   // (the kind) and the canvas's lists with ids 4n .. 4n+3, n = `record_id`.
   void write_pgx();
+  // The group of a plot pass on the problem's plot record file: the group header, the
+  // record of every listed plot and the end word, appended in one piece and flushed.
+  static void write_group(PDEData& problem, const LVector& list, int count);
 
   // ---- The record (field order is the record's).
   PDEData* problem = nullptr;

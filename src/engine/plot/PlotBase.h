@@ -27,6 +27,7 @@
 
 class BasisPoint;
 class CoreMesh;
+class Drawing;
 class Evaluator;
 class PDEData;
 class Plot;
@@ -36,6 +37,22 @@ class treeVECTOR;
 class treeVECTOR2;
 
 class PlotBase;
+class Drawing;
+class DVector2;
+
+namespace plotbase {
+// Bisection along a path between U (parameter a, region `region`) and V (parameter b) for
+// the place where the region changes: ten midpoints at most, each located by walking the
+// source mesh from the last cell found (from hint_u, or hint_v when region < 1). The ends
+// move in place. `work`, `parameter` and `cell` get the last midpoint, its parameter and
+// cell (0 when outside). True when the ends met to 1e-6 of their first distance.
+bool bracket_1d(DPoint3& work, double& parameter, int& cell, CoreMesh& source, int hint_u, int hint_v,
+                double& a, double& b, DPoint3& U, DPoint3& V, int region, Evaluator* eval);
+// The same between two nodes of a chain plot mesh (their maps, abscissae and points; the
+// nodes themselves are not moved).
+bool bracket_1d(DPoint3& work, double& parameter, int& cell, CoreMesh& source, const PlotMesh& plot, int u,
+                int v, Evaluator* eval);
+}  // namespace plotbase
 
 // The problem's plot bases, 1-based; the list owns them.
 class PlotBaseList {
@@ -95,6 +112,8 @@ public:
   bool validate_plotmesh(CoreMesh& mesh, Evaluator* eval);
   // The one-dimensional counterpart (paths, lineouts, 1D problems).
   bool validate_1d_plotmesh(CoreMesh& mesh, Evaluator* eval);
+  // Its body: the path, the builder by kind of path, validity, axis label and gauge.
+  bool build_1d_plotmesh(CoreMesh& mesh, Evaluator* eval);
   // The plot domain's axis labels.
   void fix_labels();
   // The cut plane of a 3D plot from its trees; the cut and surface builders of 3D problems.
@@ -103,8 +122,45 @@ public:
   void pmesh_from_surface(CoreMesh& mesh, Evaluator* eval);
   // Moves plot nodes off the symmetry axis of a cylindrical geometry (by its code).
   void off_axis2(int coordinate_system);
+  // The same for 1D plot meshes, by the problem's own code (XCYLINDER and YCYLINDER only).
+  void off_axis1();
   // Lays out the arrow grid of a vector plot.
   void vector_plot_mesh(Evaluator* eval);
+
+  // ---- Straight FROM..TO paths (PlotBasePath.cpp).
+  // Evaluates the path: end points, direction, length, the planes meeting in it, the axis
+  // tag; "ZERO Length Plot Axis" at `where` when both ends coincide.
+  void fromtopoints(const Tree* from, const Tree* to, const TextLoc& where, Evaluator* eval);
+  // Signed distance of a point along the path from its first end.
+  double elevation_project(const DPoint3& point) const;
+  // Whether the path meets a live cell of a 2D or 3D mesh, within tolerance t.
+  bool cut_cell(const CoreMesh& mesh, int cell, double t) const;
+  // Whether a cell's region and layer pass the OnRegion and OnLayer selections.
+  bool region_selected(const CoreMesh& mesh, int cell) const;
+  // The cells, nodes, sides and legs the path meets.
+  void map_lineplot_cells(const CoreMesh& mesh);
+  // The abscissa of a plot node by the axis tag (its logarithm with `log`).
+  double plot_spot(int node, bool log) const;
+  // Widens the horizontal range of `fitbox` by one plot node.
+  double boxer1(const DPoint3& point, double distance);
+
+  // ---- One-dimensional plot meshes (PlotBaseLineout.cpp).
+  // The plot mesh of a straight path: the met cells copied, the equal-segment chain laid
+  // through them, region crossings placed, nodes numbered by abscissa, pen codes.
+  void skewer_cells_overlay(CoreMesh& mesh, Evaluator* eval);
+  // The chain of order x npointx equal segments through the source sub-mesh.
+  void overlay_1d(PlotMesh& plot_mesh, PlotMesh& source, Evaluator* eval);
+  // Nodes at the region crossings of the chain, and the axis marks.
+  void pull_boundaries_1d(PlotMesh& plot_mesh, PlotMesh& source, Evaluator* eval);
+  // Renumbers the nodes by abscissa (with `carry` also their flags, kinds, ids and maps).
+  void order_pnodes(PlotMesh& plot_mesh, bool carry);
+  // The grid plot of a 1D problem: the computational nodes and live segments themselves.
+  void plotgrid_1d(const CoreMesh& mesh);
+  // The plot mesh along a boundary path (a loop or feature path of the domain).
+  void trace_loop(CoreMesh& mesh, Evaluator* eval);
+  // Draws the curves of an elevation plot along the 1D plot mesh, then the path marks.
+  void show_lineout(Drawing& drawing, DVector2& curves, DPoint2Vector& label_positions, bool nolabels,
+                    double logfloor, double carety);
 
   // ---- 2D plot meshes from the computational mesh (PlotBaseMesh2D.cpp).
   // Marks the cell with its dimension + 1 nodes and sides.
@@ -134,6 +190,21 @@ public:
   // One plot-plane vector per plot node; the range is that of the vector length.
   void build_vector_data(CoreMesh& mesh, DPoint2Vector& values, ValueRange& range,
                          const treeVECTOR& exprs, Evaluator* eval);
+
+  // ---- Contour drawing on a 2D plot mesh (ContourDraw.cpp, ContourPaint.cpp).
+  // The lines of every level in the level colours; `tag` -1 no tags, 0 letter tags, n > 0
+  // the set number before the letter. Then the boundary.
+  void show_contours(Drawing& drawing, const DVector& values, const DVector& levels, DPoint2Vector& tag_points,
+                     int tag, FILE* file);
+  // Colour bands over every plot cell, then the boundary.
+  void paint_contours(Drawing& drawing, const DVector& values, const DVector& levels, bool fixed);
+  // Classifies the cells by colour band (logged) and appends to `list` the cells that span
+  // several bands or have no neighbour in their band.
+  void merge_paint_contours(Drawing& drawing, const DVector& values, const DVector& levels, LVector& list);
+  // One field line from each start point, then the boundary.
+  void show_field(Drawing& drawing, const DVector& values, const DPoint3Vector& starts, FILE* file);
+  // The outer and interior boundary sides and the feature sides of the plot mesh.
+  void show_boundary(Drawing& drawing);
 
   // ---- The plot-plane projection (PlotBaseProject.cpp).
   DPoint2 project(const DPoint3& point) const;

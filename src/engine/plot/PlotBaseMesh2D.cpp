@@ -7,11 +7,13 @@
 #include "base/TraceGuard.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
+#include "eval/SolutionSet.h"
 #include "expr/Tree.h"
 #include "expr/TreeVector.h"
 #include "mesh/CoreMesh.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
+#include "plot/PlotBaseMarks.h"
 #include "plot/PlotMesh.h"
 #include "plot/PlotTexts.h"
 #include "problem/Evaluator.h"
@@ -21,23 +23,14 @@
 
 namespace {
 
+using plotbase::fit_clear;
+using plotbase::holds;
+
 // Sets bit i, growing the set when i lies beyond it.
 void mark(BitVector& set, int i) {
   if (i <= 0) return;
   if (i > set.length) set.resize(i, i + i / 2 + 16);
   set.set(i);
-}
-
-// Length n, cleared; the storage is touched only when the length differs.
-void fit_clear(BitVector& set, int n) {
-  if (set.length != n) set.resize(n, n);
-  set.clear();
-}
-
-bool holds(const NVector& list, int value) {
-  for (int i = 1; i <= list.length; ++i)
-    if (list[i] == value) return true;
-  return false;
 }
 
 }  // namespace
@@ -153,9 +146,13 @@ void PlotBase::refine_2d_plotmesh(PlotMesh& m, double h) {
 void PlotBase::deform_plot_mesh(CoreMesh& mesh, Evaluator* eval) {
   TRACE_ROUTINE("PlotBase::deform_plot_mesh");
   PDEData* p = pdelink;
-  // The solution the plot shows. The problem keeps no per-mode solution sets yet, so a
-  // plot of eigenmode m reads the current set (which then holds that mode) at time 0.
-  if (p) eval->set_solution(p->current_solution, plotlink && plotlink->mode > 0 ? 0 : p->current_time);
+  // The solution the plot shows: a mode's eigenvector at time 0 for the plot of an
+  // eigenmode (the current set when the problem holds no such vector), else the current one.
+  const int mode = plotlink ? plotlink->mode : 0;
+  if (p && mode > 0 && p->eigu && mode <= p->eigu->count)
+    eval->set_solution(&(*p->eigu)[mode], 0);
+  else if (p)
+    eval->set_solution(p->current_solution, mode > 0 ? 0 : p->current_time);
   DRect2 window;
   window.clear();
   PlotMesh& m = *pmesh;

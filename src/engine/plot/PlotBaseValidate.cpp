@@ -184,12 +184,10 @@ void PlotBase::fix_labels() {
   row(aylabel, &pmatrix[3]);
 }
 
-// ---- Builders of the later plot domains: not available yet.
+// ---- Builders of the plot domains still to come: the cut planes and surfaces of 3D
+// problems wait for the 3D mesh driver, boundary paths for their own builder.
 
-bool PlotBase::validate_1d_plotmesh(CoreMesh&, Evaluator*) { Dialog::under_construction(); }
 void PlotBase::infer_cutplane(Evaluator*) { Dialog::under_construction(); }
 void PlotBase::pmesh_from_cut(CoreMesh&, Evaluator*) { Dialog::under_construction(); }
 void PlotBase::pmesh_from_surface(CoreMesh&, Evaluator*) { Dialog::under_construction(); }
-void PlotBase::vector_plot_mesh(Evaluator*) { Dialog::under_construction(); }
-// The axis clearance of cylindrical plots moves no node until the 1D grid plots land.
-void PlotBase::off_axis2(int) {}
+void PlotBase::trace_loop(CoreMesh&, Evaluator*) { Dialog::under_construction(); }

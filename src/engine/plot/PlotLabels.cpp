@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "draw/Drawing.h"
+#include "eval/CellElement.h"
 #include "plot/Plot.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
@@ -105,8 +106,20 @@ void Plot::plot_labels(uint8_t with_reports, const char* status, Evaluator* eval
         for (int k = 1; k <= items.length; ++k) {
           text.append_text(k == 1 ? "= " : ", ");
           BString number;
-          format_significant(number, digits, true, false, eval ? eval->eval(items[k]) : 0);
-          number.trim();
+          if (problem && eval) {
+            // A global value: evaluated with no current cell (the cell is put back after).
+            const int cell = eval->cell ? eval->cell->cell : 0;
+            if (eval->cell) eval->cell->cell = 0;
+            try {
+              problem->format_value(number, items[k], *eval);
+            } catch (...) {
+              if (eval->cell) eval->cell->cell = cell;
+              throw;
+            }
+            if (eval->cell) eval->cell->cell = cell;
+          } else {
+            format_significant(number, digits, false, false, 0.0);
+          }
           text.append(number);
         }
       }

@@ -4,7 +4,10 @@
 // copy, growth and compression of cells and nodes.
 #pragma once
 
+#include <cstdio>
+
 #include "dense/LMatrix.h"
+#include "geometry/DPoint2Vector.h"
 #include "geometry/DPoint3Vector.h"
 #include "geometry/DRect2.h"
 #include "mesh/CoreMesh.h"
@@ -13,6 +16,7 @@
 #include "vector/LVector.h"
 
 class Domain;
+class Drawing;
 struct SplitTable2;
 struct SplitTable3;
 
@@ -70,6 +74,25 @@ public:
   void linearize2(const SplitTable2& table);
   // Tetrahedra into the sub-tetrahedra of the table.
   void linearize3(const SplitTable3& table);
+
+  // ---- Contour lines and field lines on the straight triangles (ContourTrace.cpp,
+  // ContourField.cpp). Cells are marked visited in `workbits1` so that no cell is traced
+  // twice for one level or one field line.
+  // Draws every line of one level (labelled curves; `placed` holds the label positions) and
+  // writes each to `file` when given. Returns the number of lines drawn.
+  int draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
+                   FILE* file, double level);
+  // Draws the field line from `start` in `cell` (which holds it), numbered `number`.
+  void start_field(Drawing& drawing, const DVector& values, const DPoint2& start, int cell, int number,
+                   FILE* file);
+  // The tracers: a and b are the end nodes of the entry side of `cell` in side order; the
+  // points go to `buffer` (emptied first).
+  void trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, double level,
+                     int side);
+  void trace_field(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, int side,
+                   const DPoint2& start);
+  // "\n        caption\n", then one "x  y" line per point (12 significant digits).
+  static void print_trace(FILE* file, const char* caption, const DPoint2Vector& buffer, int count);
 
   // ---- Per node and per cell references into the source mesh.
   DPoint3Vector refpos;  // per node: the source point where its values are taken

@@ -7,18 +7,21 @@
 #include "base/TraceGuard.h"
 #include "eval/Fit.h"
 #include "mesh/CompMesh.h"
+#include "eval/SolutionSet.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
-void Plot::plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* /*eval2*/) {
+void Plot::plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   TraceGuard trace(find_thread_record(-1), "Plot::plot_setup");
   PDEData& P = *problem;
-  // Binding the evaluators to the mode's eigenvector waits for the eigenvalue solver's
-  // solution sets; the mode number is what the evaluation reads today.
   P.current_mode = mode;
+  // A mode's plot reads that mode's eigenvector (a steady field: time 0).
+  if (mode != 0 && P.eigu && mode >= 1 && mode <= P.eigu->count)
+    for (Evaluator* e : {eval, eval2})
+      if (e) e->set_solution(&(*P.eigu)[mode], 0);
   if (new_frame) ++sequence;
   if (kind != kind_history && eval && fits.length > 0) {
     std::vector<int> items(fits.begin(), fits.end());

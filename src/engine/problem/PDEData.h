@@ -92,6 +92,8 @@ struct StageRelease {
 struct SolveRelease {
   void operator()(BCTabulation* tables) const;
   void operator()(CoefficientClasses* classes) const;
+  void operator()(MasterMatrix* matrix) const;
+  void operator()(SolverStrategy* strategy) const;
 };
 
 // Frees the fit projection system (the body lives with the fits, eval/).
@@ -300,6 +302,9 @@ public:
   // The FIT projection's matrix, maps and solver (made by the first fit).
   std::unique_ptr<FitSystem, FitRelease> fit_system;
   MasterMatrix* master = nullptr;  // the job's block system, not owned here
+  // The block system and solver strategy the steady driver makes when `master` is unset.
+  std::unique_ptr<SolverStrategy, SolveRelease> own_strategy;
+  std::unique_ptr<MasterMatrix, SolveRelease> own_master;
   uint8_t all_active = 0;          // every coefficient of every field variable is active
   // The job's service threads the assembly loops run on (owned by the job thread); null runs
   // them serially on the calling thread.
@@ -339,7 +344,8 @@ public:
   // Plotting defaults each plot copies when it is made (SELECT).
   uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
   int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis
-  int32_t CONTOURS = 32;
+  static constexpr int32_t default_contours = 32;  // also what CONTOURS=0 without levels draws
+  int32_t CONTOURS = default_contours;
   int32_t PENWIDTH = 0;
   int32_t palette = 0;      // 0 spectral, 1 thermal colours
   int32_t font_family = 0;  // 0 sans serif, 1 serif
@@ -448,6 +454,10 @@ public:
   CompMesh* mesh = nullptr;        // the computational mesh, not owned here
   ServiceThreadVector* team = nullptr;  // the job's worker team while it runs, not owned here
   // ---- The steady iterations (solve/CGSolve.h).
+  // The steady driver's set shown as being solved (0 none, -1 the final set) and the FRONT and
+  // RESOLVE errors of its last measure.
+  int32_t status_set = 0;
+  double front_error = 0, resolve_error = 0;
   double merit = 0;        // 1/2 |R|^2 of the current solution's residual
   int32_t monitor_time = 0;  // the longest monitor drawing so far, in ms
   // The equation iteration: the variables its sets solve (each once) and "usave", their

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "vector/DVector.h"
 
@@ -34,6 +35,26 @@ public:
     AssemblyScope(const AssemblyScope&) = delete;
     AssemblyScope& operator=(const AssemblyScope&) = delete;
   };
+
+  // The steady driver: solves the equation sets (group numbers, in script order; the
+  // iterated block repeated until it settles; FINALLY sets once at the end) on the current
+  // mesh, measures the spatial error and refines, pass after pass, while the mesh changes
+  // and the regrid limit allows. `plots`: draw the PLOTS after every pass. Returns the next
+  // job state (PDESolved).
+  static int ss_shell(PDEData& problem, const std::vector<int>& sets, bool plots);
+  // Refines where the cell errors exceed XERRLIM, unless the regrid limit stops it (the
+  // question is asked first outside batch and quiet runs). Returns the cells changed, the
+  // cells over the limit when the limit stopped refinement, or 0 when none is over it.
+  static int split_check(PDEData& problem);
+  // Asks whether to go on refining past the regrid limit (default yes).
+  static bool warngrid(PDEData& problem, int cells_over, int limit, double max_error);
+  // Rebuilds the run-status rows (the console program has none).
+  static void ss_status(PDEData& problem);
+  // The job's master matrix with its solver strategy: `master` when set, else the record's
+  // own, made on first use with the job's service team.
+  static MasterMatrix& job_master(PDEData& problem);
+  // Equation iterations of one grid pass before the driver gives up on the block settling.
+  static constexpr int equation_iteration_limit = 100;
 
   // Refines "uset" for the active equation set s (linear equations); `first`: the driver's
   // first pass, whose first solve takes ten times the base tolerance.
@@ -68,6 +89,18 @@ public:
   static void analyze_iterations(PDEData& problem);
   static void save_iterations(PDEData& problem);
   static double compare_iterations(const PDEData& problem);
+
+  // Texts of the steady driver.
+  static constexpr const char* equation_iteration_text = "EQUATION ITERATION %d\n";
+  static constexpr const char* iteration_limit_text =
+      "EQUATION ITERATION LIMIT %d: the iterated equation sets did not settle (change %s)\n";
+  static constexpr const char* grid_limit_text = "GRID LIMIT\n";
+  static constexpr const char* warngrid_text =
+      "Regrid Limit (%d) has been reached.\n %d Cells exceed ERRLIM control\nMaximum cell error is %s\n"
+      "Do you want to continue gridding?\n\n(This regrid limit can be redefined.\nSee GRIDLIMIT in the Help Index.)";
+  static constexpr const char* set_timing_text = "Timing: Solve Equation Set %d ms=%d\n";
+  static constexpr const char* final_timing_text = "Timing: Solve Final Equation Set ms=%d\n";
+  static constexpr const char* split_timing_text = "Timing: Split_Check ms=%d\n";
 
   // Texts of the iteration logs (kept in one place: the tests compare them).
   static constexpr const char* linear_step_text = "(%d)Linear Step %d Error=%s %s(%d)\n";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,42 @@ TEST(DrawList, WordsFillBlocksOf32768) {
     EXPECT_EQ(list.get_word(), 0u);
   }
   EXPECT_EQ(find_thread_record(-1)->bytes_in_use, before);
+}
+
+TEST(DrawList, SmallPolygonsAndReusedBlocksGiveTheSameWords) {
+  // Polygons of 1 to 5 points: the short ones go the inline way, the fifth the general one;
+  // the words are the header and the points either way.
+  std::vector<uint32_t> want;
+  auto bits = [](float v) {
+    uint32_t w;
+    memcpy(&w, &v, 4);
+    return w;
+  };
+  for (int round = 0; round < 2; ++round) {
+    {
+      // A full list freed first: its blocks are reused and must come back empty.
+      DrawList old;
+      for (int i = 0; i < 3 * 32768; ++i) old.put_word(0xDEADBEEF);
+      old.swap();
+    }
+    DrawList list;
+    want.clear();
+    // Five words short of a block's end: the second polygon no longer fits and crosses over.
+    for (int i = 0; i < 32768 - 5; ++i) list.put_word(uint32_t(i));
+    for (int i = 0; i < 32768 - 5; ++i) want.push_back(uint32_t(i));
+    for (int n = 1; n <= 5; ++n) {
+      SPointVector points;
+      for (int k = 1; k <= n; ++k) points.push(SPoint{float(k), float(-n)});
+      list.put_poly(DLpolyfill, points);
+      want.push_back(uint32_t(DLpolyfill) | uint32_t(2 * n) << 16);
+      for (int k = 1; k <= n; ++k) {
+        want.push_back(bits(float(k)));
+        want.push_back(bits(float(-n)));
+      }
+    }
+    EXPECT_EQ(load_words(list), want) << round;
+    EXPECT_EQ(list.load_block_count(), 2);
+  }
 }
 
 TEST(DrawList, HeadersUseTheEscapeFrom65535) {

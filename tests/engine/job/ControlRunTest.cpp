@@ -1,6 +1,7 @@
-// Tests of the stage-dependent controls and the run stage on parsed scripts: error limits and
-// their fallbacks, a non-integral order, the reconnection vectors without RECONNECT, the
-// error estimate by order, DBINIT 3 ending the run before any solve, and the steady solve.
+// Tests of the stage-dependent controls on parsed scripts (error limits and their fallbacks, a
+// non-integral order) and of the run stage in job runs: the reconnection vectors without
+// RECONNECT, the error estimate by order, DBINIT 3 ending the run before any solve, and the
+// steady solve after the initial values.
 #include "job/Control.h"
 
 #include <memory>
@@ -8,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "eval/SolutionSet.h"
 #include "job/JobState.h"
+#include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "support/Raised.h"
 #include "support/ParsedProblem.h"
+#include "support/SteadyJob.h"
 
 namespace {
 
@@ -55,53 +59,68 @@ TEST(ControlRun, TheOrderMustBeAWholeNumber) {
   EXPECT_EQ(error.rfind("category 100: ", 0), 0u) << "a parse error: " << error;
 }
 
-// A run stage that stops at the steady solve's stand-in; the error it raised.
-std::string run_stage(ParsedProblem& t) {
-  PDEData& p = t.p();
-  Control::sizes(&p);
-  p.region_count = 2;
-  return raised([&] { Control::do_runjob(&p); });
-}
+// The run stage inside whole job runs (mesh, analysis, run stage, stage end).
+using ControlRunJob = SteadyJob;
 
-TEST(ControlRun, WithoutReconnectTheRegionVectorsAreSizedAndZero) {
-  ParsedProblem t(script("ORDER = 2"));
-  ASSERT_EQ(t.message, "");
-  EXPECT_NE(run_stage(t), "");
-  const PDEData& p = t.p();
+TEST_F(ControlRunJob, WithoutReconnectTheRegionVectorsAreSizedAndZero) {
+  ASSERT_TRUE(run("VARIABLES u\nDEFINITIONS ORDER = 2\nEQUATIONS u: -div(grad(u)) = 1\n" + square)) << log();
+  const PDEData& p = problem();
+  ASSERT_EQ(p.region_count, 1);
   for (const LVector* v : {&p.splitlegs, &p.swaplegs, &p.insertnodes, &p.purgenodes, &p.recenternodes}) {
-    ASSERT_EQ(v->length, 2);
+    ASSERT_EQ(v->length, 1);
     EXPECT_EQ((*v)[1], 0);
-    EXPECT_EQ((*v)[2], 0);
   }
-  ASSERT_EQ(p.anyreconnect.length, 2);
-  EXPECT_EQ(p.anyreconnect[1] + p.anyreconnect[2], 0);
+  ASSERT_EQ(p.anyreconnect.length, 1);
+  EXPECT_EQ(p.anyreconnect[1], 0);
   EXPECT_EQ(p.any_split + p.any_swap + p.any_insert + p.any_purge, 0);
   EXPECT_EQ(p.error_kind, PDEData::linear_error) << "order 2";
   EXPECT_EQ(p.working_order, 2);
 }
 
-TEST(ControlRun, ACubicProblemUsesTheCurvatureError) {
-  ParsedProblem t(script("ORDER = 3"));
-  ASSERT_EQ(t.message, "");
-  run_stage(t);
-  EXPECT_EQ(t.p().error_kind, PDEData::curvature_error);
+TEST_F(ControlRunJob, ACubicProblemUsesTheCurvatureError) {
+  ASSERT_TRUE(run("VARIABLES u\nDEFINITIONS ORDER = 3\nEQUATIONS u: -div(grad(u)) = 1\n" + square)) << log();
+  EXPECT_EQ(problem().error_kind, PDEData::curvature_error);
 }
 
-TEST(ControlRun, TheSteadySolveIsReachedAfterTheInitialValues) {
-  ParsedProblem t(script("ORDER = 1"));
-  ASSERT_EQ(t.message, "");
-  EXPECT_EQ(run_stage(t), "Error: The steady-state solver (ss_shell) is not built in this version.\n");
+TEST_F(ControlRunJob, TheSteadySolveIsReachedAfterTheInitialValues) {
+  // The initial values are the solution itself: the solve starts converged.
+  ASSERT_TRUE(run("VARIABLES u\nDEFINITIONS ORDER = 1\nINITIAL VALUES u = 3 + x - y\n"
+                  "EQUATIONS u: -div(grad(u)) = 0\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u) = 3 + x - y\n"
+                  "LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n"))
+      << log();
+  const std::string text = log();
+  const size_t solved = text.find("(1)Linear Step 1 Error=");
+  const size_t grid = text.find("GRID 1 Nodes=");
+  const size_t done = text.find("--DONE--");
+  ASSERT_NE(solved, std::string::npos) << text;
+  EXPECT_LT(solved, grid) << text;
+  EXPECT_LT(grid, done) << text;
+  EXPECT_EQ(thread->outcome.load(), 0) << "a normal end";
+  EXPECT_LT(l2_error(1, [](double x, double y) { return 3 + x - y; }), 1e-12);
 }
 
-TEST(ControlRun, DbinitThreeEndsTheRunWithoutASolve) {
-  ParsedProblem t("VARIABLES u\nSELECT DEBUG(INIT = 3)\nDEFINITIONS ORDER = 1\n"
-                  "EQUATIONS u: div(grad(u)) = 0\n" + square);
-  ASSERT_EQ(t.message, "");
-  PDEData& p = t.p();
-  Control::sizes(&p);
-  int result = 0;
-  EXPECT_EQ(raised([&] { result = Control::do_runjob(&p); }), "");
-  EXPECT_EQ(result, PDESolved);
+TEST_F(ControlRunJob, DbinitThreeEndsTheRunWithoutASolve) {
+  ASSERT_TRUE(run("VARIABLES u\nSELECT DEBUG(INIT = 3)\nDEFINITIONS ORDER = 1\nINITIAL VALUES u = 2*x\n"
+                  "EQUATIONS u: -div(grad(u)) = 1\n" + square))
+      << log();
+  const std::string text = log();
+  EXPECT_EQ(text.find("Linear Step"), std::string::npos) << text;
+  EXPECT_EQ(text.find("GRID 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("--DONE--"), std::string::npos) << text;
+  EXPECT_EQ(thread->outcome.load(), 0) << "a normal end";
+  // The initial values stay: 2x at the nodes inside, the boundary value 0 on the boundary.
+  const CompMesh& mesh = *problem().mesh;
+  const DVector& u = problem().current_solution->nodal[1];
+  int inside = 0, boundary = 0;
+  for (int c = 1; c <= mesh.meshdof; ++c) {
+    if ((mesh.ucofflags[c] & 7) != 1) continue;
+    const DPoint3& q = mesh.pos[mesh.ucofindex[c]];
+    const bool edge = q.x < 1e-9 || q.y < 1e-9 || q.x > 1 - 1e-9 || q.y > 1 - 1e-9;
+    EXPECT_NEAR(u[c], edge ? 0.0 : 2 * q.x, 1e-12) << q.x << " " << q.y;
+    ++(edge ? boundary : inside);
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(boundary, 0);
 }
 
 }  // namespace

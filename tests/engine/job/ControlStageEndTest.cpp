@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "base/BString.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
 #include "job/JobState.h"
 #include "job/PDEThread.h"
 #include "mesh/CompMesh.h"
@@ -254,7 +256,9 @@ TEST_F(ControlStageEndTest, TheCaptionOfAModePlotNamesTheMode) {
   close(thread);
 }
 
-TEST_F(ControlStageEndTest, APoissonJobRunsThroughTheRealStagesUntilOneIsMissing) {
+TEST_F(ControlStageEndTest, APoissonJobRunsThroughTheRealStagesToTheEnd) {
+  Basis::init_tables();
+  if (!QuadratureTable) Quadrature::build_table();
   stages = JobStages{};
   auto thread = run(std::string("VARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n"
                                 "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
@@ -263,18 +267,21 @@ TEST_F(ControlStageEndTest, APoissonJobRunsThroughTheRealStagesUntilOneIsMissing
   EXPECT_NE(text.find("\nSTART "), std::string::npos) << text;
   const size_t meshed = text.find("Mesh Generation Complete\n");
   const size_t dumped = text.find("Mesh dump written to " + dir.file("job_initialmesh.xfr") + "\n");
-  const size_t stopped = text.find("***** Error: The initial values (initial_val) are not built in this version.");
+  const size_t solved = text.find("GRID 1 Nodes=");
+  const size_t done = text.find("--DONE-- ");
   ASSERT_NE(meshed, std::string::npos) << text;
   EXPECT_LT(meshed, dumped) << text;
-  EXPECT_NE(stopped, std::string::npos) << text;
-  EXPECT_LT(dumped, stopped);
+  ASSERT_NE(solved, std::string::npos) << text;
+  EXPECT_LT(dumped, solved) << text;
+  EXPECT_LT(solved, done) << text;
+  EXPECT_EQ(text.find("***** Error"), std::string::npos) << text;
   EXPECT_GT(thread->problem->mesh->ncells, 0);
-  EXPECT_EQ(thread->outcome.load(), 1) << "a run error, not a normal end";
-  EXPECT_EQ(thread->problem->AUTOTRANSFER, 0);
-  EXPECT_EQ(read_file(dir.file("job.pg8")), "") << "the plot file is named when it is closed";
+  EXPECT_EQ(thread->outcome.load(), 0) << "a normal end";
+  // The finished stage closed the plot file with its header and the plot's records.
+  const std::string plots = read_file(dir.file("job.pg8"));
+  EXPECT_EQ(read_header(plots).program, "Varnoke 8.00") << "the plot file starts with its header";
+  EXPECT_GT(plots.size(), 100u);
   close(thread);
-  const Header h = read_header(read_file(dir.file("job.pg8")));
-  EXPECT_EQ(h.program, "Varnoke 8.00") << "the plot file starts with its header";
 }
 
 }  // namespace

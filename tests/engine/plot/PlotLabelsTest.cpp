@@ -6,6 +6,9 @@
 #include "plot/ContourPlot.h"
 #include "plot/ElevationPlot.h"
 #include "problem/PDEData.h"
+#include "support/DrawTexts.h"
+#include "support/PlotSquare.h"
+#include "support/TreeBuild.h"
 
 namespace {
 
@@ -53,6 +56,25 @@ TEST(PlotLabels, IntegralLabelsAndPrefixes) {
   line.on_surface = 1;
   EXPECT_STREQ(contour.integral_prefix(false), "Surf_");
   EXPECT_STREQ(line.integral_prefix(false), "Line_");
+}
+
+TEST(PlotLabels, ReportValuesAreWrittenWithTheJobsDigitsAndNoCell) {
+  PlotSquare sq(1);
+  ContourPlot plot(6, sq.slot.get());
+  plot.plotbase = &sq.base;
+  plot.report_names.push(BString("v"));
+  plot.report_values.push();
+  plot.report_values[1].push(tb::num(1.25));
+  plot.report_values[1].push(tb::dvd(tb::num(1), tb::num(3)));
+  sq.slot->DIGITS = 4;
+  sq.mesh.load_element(*sq.ev.cell, 2);
+  plot.plot_labels(1, "", &sq.ev);
+  const std::vector<std::string> texts = printed_texts(*plot.drawing.page->footer_list);
+  ASSERT_EQ(texts.size(), 1u);  // the empty status line prints nothing
+  // The job's number writer, untrimmed (its sign column stays).
+  EXPECT_EQ(texts[0], "   v=  1.25,  0.33  ");
+  EXPECT_EQ(sq.ev.cell->cell, 2);  // the evaluator's cell is put back
+  for (int k = 1; k <= 2; ++k) Free_Tree(&plot.report_values[1][k]);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "draw/DrawList.h"
+#include "draw/PageList.h"
 #include "plot/ContourPlot.h"
+#include "plot/PlotList.h"
 #include "problem/PDEData.h"
+#include "support/Raised.h"
 #include "text/BFile.h"
 
 namespace {
@@ -91,3 +94,67 @@ TEST(PlotRecord, GoldenBytesPlainAndSwappedWithEigenTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A problem with two contour plots whose data lists hold n1 and n2 pen-colour operations
+// (two words each), a plot record stream in memory of `room` bytes.
+struct GroupFixture {
+  PDEData problem;
+  BFile out;
+  ContourPlot* plots[3] = {nullptr, nullptr, nullptr};
+  GroupFixture(int n1, int n2, int room) {
+    make_plot_lists(&problem);
+    out.create_memory(room);
+    problem.plot_stream = &out;
+    const int counts[3] = {0, n1, n2};
+    for (int k = 1; k <= 2; ++k) {
+      plots[k] = new ContourPlot(6, &problem);
+      plots[k]->plot_index = static_cast<int16_t>(Plot::push(*problem.plot_list, plots[k]));
+      plots[k]->record_id = k;
+      DrawList& list = *plots[k]->drawing.page->data_list;
+      for (int i = 0; i < counts[k]; ++i) list.put_pen_color(i & 0xFF);
+      list.swap();
+    }
+  }
+  static LVector both() {
+    LVector list;
+    list.push(1);
+    list.push(2);
+    return list;
+  }
+};
+
+}  // namespace
+
+TEST(PlotRecord, AGroupIsItsHeaderItsRecordsAndTheEndWordInOnePiece) {
+  // The second plot's list spans several blocks, so the group exceeds any small guess.
+  GroupFixture g(3, 70000, 1 << 21);
+  Plot::write_group(g.problem, GroupFixture::both(), 2);
+  // The same bytes written piece by piece.
+  PDEData& p = g.problem;
+  BFile want;
+  want.create_memory(1 << 21);
+  p.plot_stream = &want;
+  p.put_group(2);
+  g.plots[1]->write_pgx();
+  g.plots[2]->write_pgx();
+  want.write_ushort(0);
+  p.plot_stream = &g.out;
+  ASSERT_EQ(g.out.memory_length(), want.memory_length());
+  EXPECT_GT(want.memory_length(), 70000 * 8);
+  EXPECT_EQ(std::memcmp(g.out.memory_bytes(), want.memory_bytes(), want.memory_length()), 0);
+}
+
+TEST(PlotRecord, AGroupThatFailsLeavesTheFileAsItWas) {
+  GroupFixture g(3, 3, 1 << 16);
+  g.out.write_ushort(77);  // what the file held before
+  // An operation the stream refuses, in the second plot's list.
+  DrawList& list = *g.plots[2]->drawing.page->data_list;
+  list.put_header(60, 0);
+  list.swap();
+  EXPECT_EQ(raised([&] { Plot::write_group(g.problem, GroupFixture::both(), 2); }),
+            "Error: Illegal Drawlist OP\n");
+  EXPECT_EQ(g.out.memory_length(), 2);
+  EXPECT_EQ(g.problem.plot_stream, &g.out);
+}

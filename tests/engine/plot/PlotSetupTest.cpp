@@ -7,6 +7,7 @@
 #include "expr/Tree.h"
 #include "plot/ContourPlot.h"
 #include "plot/PlotBase.h"
+#include "eval/SolutionSet.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "support/DrawTexts.h"
@@ -121,6 +122,34 @@ TEST_F(SetupFixture, BitmapExportsGoUnderTheSeriesBaseName) {
   EXPECT_EQ(plot.file_name.c_str(), dir.file("heat_03_7"));
   EXPECT_FALSE(TempDir::read_file(dir.file("heat_03_7.svg")).empty());
   EXPECT_TRUE(TempDir::read_file(dir.file("heat_03_7.eps")).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SetupFixture, AModePlotReadsThatModesEigenvectorAtTimeZero) {
+  problem.eigu.reset(new SolutionSetList());
+  problem.eigu->create(3);
+  NumberEvaluator second;
+  problem.current_time = 5;
+  for (int mode : {2, 3}) {
+    plot.mode = static_cast<uint16_t>(mode);
+    eval.time = second.time = 7;
+    plot.plot_setup(0, &eval, &second);
+    EXPECT_EQ(problem.current_mode, mode);
+    EXPECT_EQ(eval.solution, &(*problem.eigu)[mode]);
+    EXPECT_EQ(second.solution, &(*problem.eigu)[mode]);
+    EXPECT_EQ(eval.time, 0);
+  }
+  // A plot of no mode, or of a mode without a vector, leaves the evaluators as they are.
+  for (int mode : {0, 4}) {
+    eval.solution = nullptr;
+    plot.mode = static_cast<uint16_t>(mode);
+    plot.plot_setup(0, &eval, &second);
+    EXPECT_EQ(eval.solution, nullptr) << mode;
+    EXPECT_EQ(problem.current_mode, mode);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+// The whole steady run of a script on a job thread (parse, mesh, analysis, initial values,
+// the steady driver with REGRID off, stage end): -Laplace u = 2 pi^2 sin(pi x) sin(pi y) on
+// the unit square with u = 0, quadratic basis, NGRID n. Counters: cells, unknowns, the L2
+// error against the exact solution and the Newton/linear steps; "vs_initial" is the run's
+// time over the same job stopped after its initial values (DBINIT 3), measured in the same
+// binary, so the share of the solve, measure and stage end shows as a ratio. The label sums
+// the job's "Timing:" lines by what they time (the run is made with timing on).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "base/ThreadTable.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
+#include "job/PDEThread.h"
+#include "mesh/CompMesh.h"
+#include "problem/FrontEndCalls.h"
+#include "problem/PDEData.h"
+#include "problem/TaskList.h"
+#include "support/FieldL2.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+using clock_type = std::chrono::steady_clock;
+
+std::map<int, double> initial_seconds;  // by NGRID: the run stopped after its initial values
+
+PDEThread* closed = nullptr;
+void close_job(const TaskRecord& r) {
+  auto* thread = static_cast<PDEThread*>(r.pointer2);
+  thread->wait();
+  closed = thread;
+}
+
+int idles() {
+  const auto calls = front_end_calls();
+  return static_cast<int>(std::count(calls.begin(), calls.end(), "activetab 0"));
+}
+
+void drain(const std::function<bool()>& done) {
+  while (!done())
+    if (task_list().pushes().wait_timeout("bench", 1)) task_list().run_all(gui_thread_index);
+  task_list().run_all(gui_thread_index);
+}
+
+std::string script_text(int n, bool initial_only) {
+  std::ostringstream s;
+  s << "VARIABLES u\nSELECT REGRID = OFF ORDER = 2 NGRID = " << n << (initial_only ? " DEBUG(INIT = 3)" : "")
+    << "\nEQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)\nBOUNDARIES\n"
+       "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  return s.str();
+}
+
+int count_in(const std::string& path, const std::string& needle) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  int n = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// One job: seconds from the start command to the idle job; the record's figures.
+struct Run {
+  double seconds = 0, l2 = 0;
+  int cells = 0, unknowns = 0, steps = 0;
+  std::map<std::string, double> ms;  // "Timing: <label> ... ms=<n>" lines of the debug file, summed
+};
+
+// Sums the debug file's timing lines by label (the words before "ms=" or the first number).
+std::map<std::string, double> timing_lines(const std::string& path) {
+  std::map<std::string, double> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("Timing: "), ms = line.find("ms=");
+    if (at == std::string::npos || ms == std::string::npos) continue;
+    std::string label = line.substr(at + 8, ms - at - 8);
+    const size_t digit = label.find_first_of("0123456789");
+    if (digit != std::string::npos) label.resize(digit);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    out[label] += std::atof(line.c_str() + ms + 3);
+  }
+  return out;
+}
+
+Run run_job(int n, bool initial_only) {
+  Basis::init_tables();
+  if (!QuadratureTable) Quadrature::build_table();
+  task_list().set_handler(task_close_job, close_job);
+  char folder[] = "/tmp/varnoke-steady-XXXXXX";
+  Run r;
+  if (!mkdtemp(folder)) return r;
+  const std::string dir = folder, script = dir + "/job.pde";
+  std::ofstream(script) << script_text(n, initial_only);
+  clear_front_end_calls();
+  closed = nullptr;
+  JobOptions options;
+  options.quiet = true;
+  options.timing = true;
+  auto thread = PDEThread::create(BString(script.c_str()), false, nullptr, options);
+  const auto t0 = clock_type::now();
+  thread->run_command(0);
+  // The first idle comes with the thread's start, the second when the run has ended.
+  drain([] { return idles() >= 2; });
+  r.seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+  if (thread->problem && thread->problem->mesh) {
+    r.cells = thread->problem->mesh->ncells;
+    r.unknowns = thread->problem->mesh->meshdof;
+    if (!initial_only)
+      r.l2 = field_l2_error(thread->problem, 1, [](double x, double y) { return std::sin(pi * x) * std::sin(pi * y); });
+  }
+  r.steps = count_in(dir + "/job_log.txt", "Linear Step") + count_in(dir + "/job_log.txt", "Newton Step");
+  thread->request_close();
+  drain([&] { return closed == thread.get(); });
+  thread.reset();
+  r.ms = timing_lines(dir + "/job_debug.txt");
+  std::filesystem::remove_all(dir);
+  return r;
+}
+
+void BM_InitialValuesOnly(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  double seconds = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    seconds += run_job(n, true).seconds;
+    ++runs;
+  }
+  initial_seconds[n] = seconds / std::max<int64_t>(runs, 1);
+}
+
+void BM_SteadyRun(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Run last;
+  double seconds = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    last = run_job(n, false);
+    seconds += last.seconds;
+    ++runs;
+  }
+  const double mean = seconds / std::max<int64_t>(runs, 1);
+  state.counters["cells"] = last.cells;
+  state.counters["unknowns"] = last.unknowns;
+  state.counters["L2"] = last.l2;
+  state.counters["steps"] = last.steps;
+  state.counters["us_per_unknown"] = last.unknowns > 0 ? 1e6 * mean / last.unknowns : 0;
+  if (initial_seconds.count(n) && initial_seconds[n] > 0) state.counters["vs_initial"] = mean / initial_seconds[n];
+  std::string breakdown;
+  for (const auto& [label, ms] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(ms)) + " ms; ";
+  state.SetLabel(breakdown);
+}
+
+BENCHMARK(BM_InitialValuesOnly)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SteadyRun)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The steady-state driver: grid passes that solve the equation sets on the current mesh,
+// measure the spatial error and refine, until the error limit is met, the mesh stops changing
+// or the regrid limit is reached; then the FINALLY set once on the final mesh.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "base/GlobalData.h"
+#include "base/Platform.h"
+#include "base/TraceGuard.h"
+#include "eval/Fit.h"
+#include "eval/SolutionSet.h"
+#include "job/JobState.h"
+#include "mesh/CompMesh.h"
+#include "plot/DoPlot.h"
+#include "plot/PlotBase.h"
+#include "problem/Evaluator.h"
+#include "problem/FitList.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "refine/CoreRefine.h"
+#include "solve/CGSolve.h"
+#include "solve/MasterMatrix.h"
+#include "solve/Measure.h"
+#include "sparse/SolverStrategy.h"
+
+namespace {
+
+constexpr int finally_kind = 4;
+// Stop codes above this end the set loop, the grid loop and skip the FINALLY sets.
+constexpr int finish_grid_code = 102;
+constexpr int default_gridlimit = 10;
+constexpr double default_mergerr = 0.01;
+constexpr double default_oversplit = 0.2;
+
+using Clock = std::chrono::steady_clock;
+
+int elapsed_ms(Clock::time_point start) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+bool timing_on(const PDEData& p) { return p.timing || global_data().timing; }
+
+// A "Timing:" line to the job's debug file.
+void timing_line(const PDEData& p, const char* format, int a, int b = 0) {
+  if (!timing_on(p)) return;
+  ThreadRecord* r = find_thread_record(-1);
+  if (!r || !r->debug_file) return;
+  fprintf(r->debug_file, format, a, b);
+}
+
+bool stopping(const PDEData& p) { return p.stop_code.load() > finish_grid_code; }
+
+int gridlimit(const PDEData& p) { return p.settings.GRIDLIMIT > 0 ? p.settings.GRIDLIMIT : default_gridlimit; }
+
+// Loads set s into the record's active lists; false when it solves no variable.
+bool load_set(PDEData& p, int s, bool& nonlinear) {
+  if (s < 1 || s > p.groups.count) return false;
+  nonlinear = false;
+  return EquationGroup::var_eq_lists(p.groups[s], p.equations, p.group_variables, p.group_equations, nonlinear);
+}
+
+void solve_set(PDEData& p, Evaluator& E, bool nonlinear, bool first, int position) {
+  if (nonlinear) CGSolve::do_nonlinear(p, E, position);
+  else CGSolve::do_linear(p, first, E, position);
+}
+
+void validate_all_fits(PDEData& p, Evaluator& E) {
+  if (!p.fits || p.fits->count() == 0) return;
+  std::vector<int> items;
+  for (int i = 1; i <= p.fits->count(); ++i) items.push_back(i);
+  Fit::validate_fits(p, items, E, false);
+}
+
+// The evaluator of the run, released on every way out.
+struct EvaluatorScope {
+  Evaluator* e;
+  ~EvaluatorScope() { Evaluator::release_evaluator(e); }
+};
+
+// One grid pass over the sets: the iterated block repeats until its values settle.
+void solve_sets(PDEData& p, Evaluator& E, const std::vector<int>& order, bool& first) {
+  const int n = static_cast<int>(order.size());
+  p.status_set = n > 1 ? 1 : 0;
+  const bool iterated = !p.iteration_groups.empty();
+  int count = 1, restart = 1;
+  const int last = iterated ? p.iteration_groups.back() : 0;
+  if (iterated) {
+    CGSolve::save_iterations(p);
+    const auto at = std::find(order.begin(), order.end(), p.iteration_groups.front());
+    restart = at != order.end() ? static_cast<int>(at - order.begin()) + 1 : 1;
+  }
+  for (int i = 1; i <= n;) {
+    if (i == 1 && iterated) {
+      char line[64];
+      snprintf(line, sizeof line, CGSolve::equation_iteration_text, count);
+      p.log_elapsed_time(line);
+    }
+    const Clock::time_point start = Clock::now();
+    const int s = order[i - 1];
+    if (s >= 1 && s <= p.groups.count && p.groups[s].kind == finally_kind) {
+      ++i;
+      continue;
+    }
+    bool nonlinear = false;
+    if (load_set(p, s, nonlinear)) {
+      if (i > 1) p.status_set = i;
+      Fit::invalidate_fits(p, 3, false);
+      solve_set(p, E, nonlinear, first, i);
+    }
+    if (stopping(p)) break;
+    if (iterated && s == last) {
+      const double change = CGSolve::compare_iterations(p);
+      if (change > p.errlim) {
+        if (count < CGSolve::equation_iteration_limit) {
+          CGSolve::save_iterations(p);
+          ++count;
+          first = false;
+          i = restart;
+          continue;
+        }
+        // An unattended run must not loop for ever on a block that never settles.
+        BString value;
+        value.set_real(change);
+        char line[256];
+        snprintf(line, sizeof line, CGSolve::iteration_limit_text, count, value.c_str());
+        p.log_elapsed_time(line);
+      }
+    }
+    timing_line(p, CGSolve::set_timing_text, i, elapsed_ms(start));
+    ++i;
+  }
+  p.status_set = 0;
+}
+
+// The spatial error of the pass; returns the combined error the regrid decision reads.
+double measure_pass(PDEData& p, Evaluator& E, const std::vector<int>& order) {
+  NVector groups;
+  for (int s : order) groups.push(s);
+  p.rms_error = Measure::measure_ss(p, *p.current_solution, false, &groups, 1.0);
+  p.max_error = Measure::max_measure(*p.mesh);
+  if (!p.front_items.empty()) p.front_error = Measure::map_fronts(p, E);
+  if (!p.resolve_items.empty()) p.resolve_error = Measure::resolve(p, E);
+  return std::max({p.rms_error, p.front_error, p.resolve_error});
+}
+
+void final_set(PDEData& p, Evaluator& E, const std::vector<int>& order) {
+  CGSolve::ss_status(p);
+  NVector set;
+  for (int s : order) set.push(s);
+  bool nonlinear = false;
+  if (!p.groups.first_kind4(set, p.equations, p.group_variables, p.group_equations, nonlinear)) return;
+  if (stopping(p)) return;
+  const Clock::time_point start = Clock::now();
+  p.status_set = -1;
+  solve_set(p, E, nonlinear, false, static_cast<int>(order.size()));
+  p.status_set = 0;
+  CGSolve::ss_status(p);
+  timing_line(p, CGSolve::final_timing_text, elapsed_ms(start));
+}
+
+}  // namespace
+
+void SolveRelease::operator()(MasterMatrix* matrix) const { delete matrix; }
+void SolveRelease::operator()(SolverStrategy* strategy) const { delete strategy; }
+
+MasterMatrix& CGSolve::job_master(PDEData& p) {
+  if (p.master) return *p.master;
+  if (!p.own_strategy) p.own_strategy.reset(new SolverStrategy(nullptr, &p.service_team, p.random));
+  if (!p.own_master) p.own_master.reset(new MasterMatrix());
+  p.own_master->set_strategy(*p.own_strategy);
+  p.master = p.own_master.get();
+  return *p.master;
+}
+
+void CGSolve::ss_status(PDEData& p) {
+  // The run-status panel belongs to the desktop program; the console program has none.
+  if (p.console || !p.side_panel) return;
+}
+
+bool CGSolve::warngrid(PDEData& p, int cells_over, int limit, double max_error) {
+  BString value;
+  value.set_real(max_error);
+  char text[512];
+  snprintf(text, sizeof text, warngrid_text, limit, cells_over, value.c_str());
+  (void)p;
+  return Dialog::askyesno(text, true);
+}
+
+int CGSolve::split_check(PDEData& p) {
+  TRACE_ROUTINE("CGSolve::split_check");
+  const Clock::time_point start = Clock::now();
+  SelectorSettings& s = p.settings;
+  CompMesh& mesh = *p.mesh;
+  if (s.MERGERR < 0) s.MERGERR = default_mergerr;
+  const double xerrlim = p.xerrlim;
+  const int m = CoreRefine::count_refine_cells(mesh, mesh.measure, xerrlim, 0);
+  if (m <= 0) return m;
+  if (p.grid >= p.working_gridlimit) {
+    // Batch and quiet runs never wait for an answer: they stop refining here.
+    if (!p.batch && !p.quiet && warngrid(p, m, p.working_gridlimit, p.max_error))
+      p.working_gridlimit += gridlimit(p);
+    if (p.grid >= p.working_gridlimit) {
+      p.log_elapsed_time(grid_limit_text);
+      return m;
+    }
+  }
+  int live = 0;
+  for (int c = 1; c <= mesh.ncells; ++c) live += mesh.cell_live(c) ? 1 : 0;
+  const double oversplit = s.OVERSPLIT > 0 ? s.OVERSPLIT : default_oversplit;
+  const double split_limit = m < live / 20 ? xerrlim * oversplit : xerrlim;
+  const double merge_limit = xerrlim * s.MERGERR;
+  const int c = mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0, split_limit, merge_limit);
+  if (c > 0) {
+    Fit::invalidate_fits(p, 1, false);
+    mesh.clear_edge_lists();
+    if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);
+    ss_status(p);
+  }
+  timing_line(p, split_timing_text, elapsed_ms(start));
+  return c;
+}
+
+int CGSolve::ss_shell(PDEData& p, const std::vector<int>& order, bool plots) {
+  TRACE_ROUTINE("CGSolve::ss_shell");
+  if (!p.mesh || !p.current_solution) uncle("The steady driver without a mesh or a solution");
+  platform::guarded(trace_name, [&] {
+    EvaluatorScope scope{Evaluator::get_mesh_evaluator(*p.mesh, p.current_solution, -1, p.current_time)};
+    Evaluator& E = *scope.e;
+    MasterMatrix& master = job_master(p);
+    BStringVector names;
+    for (int v = 1; v <= p.variables.count(); ++v) names.push(p.variables[v].name);
+    if (master.strategy) master.strategy->set_vnames(names);
+    p.status_set = 0;
+    p.grid = 0;
+    p.front_error = p.resolve_error = 0;
+    p.working_gridlimit = gridlimit(p);
+    if (!p.iteration_groups.empty()) analyze_iterations(p);
+    bool first = true;
+    for (;;) {
+      ++p.grid;
+      master.fallback_count = 0;
+      ss_status(p);
+      validate_all_fits(p, E);
+      solve_sets(p, E, order, first);
+      Fit::invalidate_fits(p, 3, false);
+      p.monitor_time = DoPlot::show_monitors(p, p.monitors, 0);
+      const double combined = measure_pass(p, E, order);
+      ss_status(p);
+      p.log_gridstep();
+      if (plots) DoPlot::show_plots(p, p.plots);
+      int r = 0;
+      if (p.working_regrid && !stopping(p) && (combined > p.errlim || p.max_error > 10 * p.errlim)) {
+        r = split_check(p);
+        // The new mesh needs its boundary conditions tabulated and its coefficients mapped.
+        if (r > 0) p.bc_tabulated = p.active_mapped = 0;
+      }
+      p.test_interrupt(-1);
+      if (r > 0 && p.grid < p.working_gridlimit && !stopping(p)) {
+        first = false;
+        continue;
+      }
+      break;
+    }
+    final_set(p, E, order);
+  });
+  return PDESolved;
+}

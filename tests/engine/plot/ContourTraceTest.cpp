@@ -1,0 +1,222 @@
+// Contour lines on plot meshes: known fields and their level lines (position, count, closed
+// lines), levels at and outside the nodal values, the label rule and the trace-file text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "draw/Drawing.h"
+#include "draw/Levels.h"
+#include "support/ContourFrame.h"
+#include "support/DrawTexts.h"
+#include "support/PlotSquare.h"
+#include "support/TempDir.h"
+#include "support/TreeBuild.h"
+
+namespace {
+
+using Field = std::function<double(double, double)>;
+
+// The plot mesh of the square [x0, x0 + size]^2 in 2n^2 cells and a field on its nodes.
+struct Traced {
+  PlotSquare sq;
+  DVector values;
+  Drawing drawing;
+  DPoint2Vector placed;
+  Traced(int n, const Field& f, double x0 = 0, double size = 1) : sq(n, size) {
+    for (int i = 1; i <= sq.mesh.nnodes; ++i) sq.mesh.pos[i] = DPoint3{sq.mesh.pos[i].x + x0, sq.mesh.pos[i].y + x0, 0};
+    sq.base.pmesh_from_cmesh(sq.mesh, &sq.ev);
+    const PlotMesh& m = *sq.base.pmesh;
+    values.resize(m.nnodes, m.nnodes);
+    for (int i = 1; i <= m.nnodes; ++i) values[i] = f(m.pos[i].x, m.pos[i].y);
+    // Unit coordinates of the display list are then world coordinates shifted by x0.
+    drawing.set_window_xy(false, 0, 0, 1, 1);
+  }
+  PlotMesh& mesh() { return *sq.base.pmesh; }
+  int draw(double level, const char* label = "a", FILE* file = nullptr) {
+    return mesh().draw_contour(drawing, values, placed, label, file, level);
+  }
+  std::vector<Polyline> lines() { return polylines(*drawing.current_list); }
+  std::vector<std::string> labels() { return printed_texts(*drawing.current_list); }
+};
+
+// The lines of one level drawn on a unit-square window, as the display list holds them.
+std::vector<Polyline> lines_of_level(PlotMesh& m, const DVector& values, double level) {
+  Drawing d;
+  d.set_window_xy(false, 0, 0, 1, 1);
+  DPoint2Vector placed;
+  const int drawn = m.draw_contour(d, values, placed, "a", nullptr, level);
+  std::vector<Polyline> lines = polylines(*d.current_list);
+  EXPECT_EQ(drawn, static_cast<int>(lines.size()));
+  return lines;
+}
+
+// The longest plot edge.
+double longest_edge(const PlotMesh& m) {
+  double h = 0;
+  for (int c = 1; c <= m.ncells; ++c)
+    for (int k = 1; k <= 3; ++k) {
+      const DPoint3 &a = m.pos[m.nodix(c, k)], &b = m.pos[m.nodix(c, k % 3 + 1)];
+      h = std::max(h, std::hypot(a.x - b.x, a.y - b.y));
+    }
+  return h;
+}
+
+}  // namespace
+
+TEST(ContourTrace, ALinearFieldGivesOneStraightLineAcrossTheSquare) {
+  for (int n : {5, 4}) {  // x = 0.5 between node columns, and on one (a level at nodal values)
+    Traced t(n, [](double x, double) { return x; });
+    EXPECT_EQ(t.draw(0.5), 1) << n;
+    const auto lines = t.lines();
+    ASSERT_EQ(lines.size(), 1u) << n;
+    const Polyline& l = lines[0];
+    ASSERT_GE(l.size(), 3u);
+    for (const TracedPoint& p : l) EXPECT_NEAR(p.x, 0.5, 1e-6) << n;
+    // From one boundary crossing to the other: it starts on the boundary (scan 1).
+    const double y0 = l.front().y, y1 = l.back().y;
+    EXPECT_NEAR(std::min(y0, y1), 0, 1e-6);
+    EXPECT_NEAR(std::max(y0, y1), 1, 1e-6);
+  }
+}
+
+TEST(ContourTrace, TheGatheredLinearFieldStaysWithinTheNudge) {
+  PlotSquare sq(5);
+  sq.base.pmesh_from_cmesh(sq.mesh, &sq.ev);
+  treeVECTOR e;
+  e.push(tb::coord(1));
+  DVector values;
+  ValueRange range;
+  ASSERT_TRUE(sq.base.build_contour_data(values, range, e, &sq.ev, false, false));
+  const auto lines = lines_of_level(*sq.base.pmesh, values, 0.5);
+  ASSERT_EQ(lines.size(), 1u);
+  const double h = longest_edge(*sq.base.pmesh);
+  for (const TracedPoint& p : lines[0]) EXPECT_NEAR(p.x, 0.5, 0.002 * h);
+}
+
+TEST(ContourTrace, CircleLevelsOfTheParaboloidAreOneArcEach) {
+  const Field f = [](double x, double y) { return x * x + y * y; };
+  // On [-1, 1]^2 the level 0.25 is one closed line around the origin.
+  Traced t(10, f, -1, 2);
+  const double h = longest_edge(t.mesh());
+  EXPECT_EQ(t.draw(0.25), 1);
+  auto lines = t.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  const Polyline& ring = lines[0];
+  ASSERT_GT(ring.size(), 8u);
+  EXPECT_NEAR(ring.front().x, ring.back().x, 1e-6);
+  EXPECT_NEAR(ring.front().y, ring.back().y, 1e-6);
+  for (const TracedPoint& p : ring) EXPECT_LE(std::fabs(p.x * p.x + p.y * p.y - 0.25), h * h + 0.01 * h);
+  // On the unit square each nice level of the range is one arc from edge to edge.
+  Traced q(12, f);
+  const double hq = longest_edge(q.mesh());
+  DVector levels;
+  const int count = nice_levels(8, levels, false, false, 0, 2);
+  ASSERT_GT(count, 3);
+  for (int i = 1; i <= count; ++i) {
+    const double L = levels[i];
+    Drawing& d = q.drawing;
+    d.init();
+    d.set_window_xy(false, 0, 0, 1, 1);
+    const int drawn = q.draw(L);
+    // A level at the corner value 2 passes through that node: a line of one point pair.
+    EXPECT_EQ(drawn, L > 0 && L <= 2 ? 1 : 0) << L;
+    for (const Polyline& l : q.lines())
+      for (const TracedPoint& p : l) EXPECT_LE(std::fabs(p.x * p.x + p.y * p.y - L), hq * hq + 0.01 * hq) << L;
+  }
+}
+
+TEST(ContourTrace, ALevelOutsideTheValuesDrawsAndWritesNothing) {
+  TempDir dir;
+  const std::string path = dir.path() + "/trace.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  Traced t(4, [](double x, double y) { return x + y; });
+  EXPECT_EQ(t.draw(-0.5, "a", f), 0);
+  EXPECT_EQ(t.draw(2.5, "a", f), 0);
+  std::fclose(f);
+  EXPECT_TRUE(t.lines().empty());
+  EXPECT_EQ(TempDir::read_file(path), "");
+}
+
+TEST(ContourTrace, LabelsGoOnTheFirstFourLongLinesOfEachScanGroup) {
+  // Six vertical lines across the square (scan 1) and six small rings inside it (scan 3).
+  const double pi = std::acos(-1.0);
+  Traced across(36, [pi](double x, double) { return std::cos(6 * pi * x); });
+  EXPECT_EQ(across.draw(0), 6);
+  EXPECT_EQ(across.labels(), std::vector<std::string>(4, "a"));
+  Traced rings(36, [pi](double x, double y) { return std::sin(3 * pi * x) * std::sin(2 * pi * y); });
+  // |f| = 0.5 rings each of the six bumps; the level 0.5 gives the three positive ones.
+  EXPECT_EQ(rings.draw(0.5), 3);
+  EXPECT_EQ(rings.labels(), std::vector<std::string>(3, "a"));
+  Traced both(36, [pi](double x, double y) { return std::fabs(std::sin(3 * pi * x) * std::sin(2 * pi * y)); });
+  EXPECT_EQ(both.draw(0.5), 6);
+  EXPECT_EQ(both.labels(), std::vector<std::string>(4, "a"));
+  // A line of three points, cutting the corner cells, is drawn without a label; no label text
+  // means no label at all.
+  Traced corner(4, [](double x, double y) { return x + y; });
+  EXPECT_EQ(corner.draw(0.1), 1);
+  EXPECT_EQ(corner.lines()[0].size(), 3u);
+  EXPECT_TRUE(corner.labels().empty());
+  Traced bare(36, [pi](double x, double) { return std::cos(6 * pi * x); });
+  EXPECT_EQ(bare.draw(0, nullptr), 6);
+  EXPECT_TRUE(bare.labels().empty());
+}
+
+TEST(ContourTrace, TheTraceFileHoldsTheCaptionAndThePoints) {
+  TempDir dir;
+  const std::string path = dir.path() + "/trace.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  Traced t(2, [](double x, double) { return x; });
+  EXPECT_EQ(t.draw(0.25, "c", f), 1);
+  std::fclose(f);
+  const std::string text = TempDir::read_file(path);
+  const std::string caption = "\n        CONTOUR c 0.25\n\n";
+  ASSERT_EQ(text.substr(0, caption.size()), caption);
+  // One "x  y" line per drawn point, 12 significant digits each.
+  const auto lines = t.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  size_t at = caption.size();
+  for (const TracedPoint& p : lines[0]) {
+    const size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string row = text.substr(at, end - at);
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(row.c_str(), "%lf %lf", &x, &y), 2) << row;
+    EXPECT_NE(row.find("  "), std::string::npos) << row;
+    EXPECT_NEAR(x, p.x, 1e-6);
+    EXPECT_NEAR(y, p.y, 1e-6);
+    at = end + 1;
+  }
+  EXPECT_EQ(at, text.size());
+}
+
+TEST(ContourTrace, ALineCrossesAMaterialInterfaceThroughItsImageLink) {
+  PlotSquare sq(4);
+  for (int c = 1; c <= sq.mesh.ncells; ++c) {
+    double x = 0;
+    for (int k = 1; k <= 3; ++k) x += sq.mesh.pos[sq.mesh.nodix(c, k)].x / 3;
+    sq.mesh.cellmat[c] = x > 0.5 ? 2 : 1;
+  }
+  sq.base.pmesh_from_cmesh(sq.mesh, &sq.ev);
+  const PlotMesh& m = *sq.base.pmesh;
+  int images = 0;
+  for (int c = 1; c <= m.ncells; ++c)
+    for (int k = 1; k <= 3; ++k) images += m.nabor(c, k) < 0;
+  ASSERT_GT(images, 0);
+  DVector values(m.nnodes);
+  for (int i = 1; i <= m.nnodes; ++i) values[i] = m.pos[i].y;
+  const auto lines = lines_of_level(*sq.base.pmesh, values, 0.55);
+  ASSERT_EQ(lines.size(), 1u);
+  double lo = 1, hi = 0;
+  for (const TracedPoint& p : lines[0]) {
+    EXPECT_NEAR(p.y, 0.55, 1e-6);
+    lo = std::min(lo, p.x);
+    hi = std::max(hi, p.x);
+  }
+  EXPECT_NEAR(lo, 0, 1e-6);
+  EXPECT_NEAR(hi, 1, 1e-6);
+}

@@ -1,0 +1,215 @@
+// Tests of the steady-state driver through whole job runs: Poisson errors falling at the
+// basis order's rate (both sign forms), an exact quadratic, a nonlinear problem in a few
+// Newton steps, one pass when the first error is small, regridding below the error limit, the
+// regrid limit with and without an answer, the regrid question's text, the iterated block and
+// the FINALLY set, and adaptive against uniform meshes at a corner singularity.
+#include "solve/CGSolve.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "problem/PDEData.h"
+#include "support/SteadyJob.h"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+const std::string unit_square(const std::string& value) {
+  return "BOUNDARIES\nREGION 1 START(0,0) VALUE(u) = " + value +
+         " LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+}
+
+// -Laplace u = 2 pi^2 sin(pi x) sin(pi y), u = 0 on the square: u = sin(pi x) sin(pi y).
+std::string sine_script(const std::string& select) {
+  return "VARIABLES u\nSELECT " + select +
+         "\nEQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)\n" + unit_square("0");
+}
+
+double sine(double x, double y) { return std::sin(pi * x) * std::sin(pi * y); }
+
+using SteadyStateTest = SteadyJob;
+
+TEST_F(SteadyStateTest, PoissonErrorsFallAtTheOrderOfTheBasis) {
+  for (int order : {1, 2, 3}) {
+    double previous = 0, slope = 0;
+    for (int n : {8, 16}) {
+      char select[96];
+      snprintf(select, sizeof select, "REGRID = OFF NGRID = %d ORDER = %d", n, order);
+      ASSERT_TRUE(run(sine_script(select))) << log();
+      EXPECT_EQ(count("GRID "), 1) << "REGRID off: one pass";
+      const double e = l2_error(1, sine);
+      if (previous > 0) slope = std::log2(previous / e);
+      previous = e;
+      printf("order %d NGRID %d: cells %d L2 %.3e\n", order, n, live_cells(), e);
+    }
+    // Unstructured meshes: the rate within a third of the order.
+    EXPECT_NEAR(slope, order + 1, 0.35) << "order " << order;
+  }
+}
+
+TEST_F(SteadyStateTest, TheNegativeFormOfTheEquationGivesTheSameSolution) {
+  ASSERT_TRUE(run(sine_script("REGRID = OFF NGRID = 8 ORDER = 2"))) << log();
+  const double positive = l2_error(1, sine);
+  ASSERT_TRUE(run("VARIABLES u\nSELECT REGRID = OFF NGRID = 8 ORDER = 2\n"
+                  "EQUATIONS u: div(grad(u)) + 2*pi^2*sin(pi*x)*sin(pi*y) = 0\n" + unit_square("0")))
+      << log();
+  EXPECT_NEAR(l2_error(1, sine), positive, 1e-3 * positive);
+  EXPECT_LT(positive, 1e-3);
+}
+
+TEST_F(SteadyStateTest, AQuadraticSolutionIsExactOnAQuadraticBasis) {
+  ASSERT_TRUE(run("VARIABLES u\nSELECT REGRID = OFF NGRID = 6 ORDER = 2\n"
+                  "EQUATIONS u: -div(grad(u)) = -4\n" + unit_square("x^2 + y^2")))
+      << log();
+  EXPECT_LT(l2_error(1, [](double x, double y) { return x * x + y * y; }), 1e-8);
+}
+
+TEST_F(SteadyStateTest, ANonlinearProblemConvergesInAFewNewtonSteps) {
+  // u = 1 + x + y: (1 + u^2) grad u = (1 + u^2)(1, 1), whose divergence is 4 u.
+  ASSERT_TRUE(run("VARIABLES u\nSELECT REGRID = OFF NGRID = 8 ORDER = 2\n"
+                  "EQUATIONS u: -div((1 + u^2)*grad(u)) = -4*(1 + x + y)\n" +
+                  unit_square("1 + x + y")))
+      << log();
+  EXPECT_LT(l2_error(1, [](double x, double y) { return 1 + x + y; }), 1e-7) << log();
+  const int steps = count("Newton Step");
+  EXPECT_GE(steps, 2) << log();
+  EXPECT_LE(steps, 8) << log();
+}
+
+TEST_F(SteadyStateTest, AnErrorBelowTheLimitMakesOnePass) {
+  ASSERT_TRUE(run("VARIABLES u\nSELECT NGRID = 4 ORDER = 1\nEQUATIONS u: -div(grad(u)) = 0\n" +
+                  unit_square("x + 2*y")))
+      << log();
+  EXPECT_EQ(count("GRID "), 1) << log();
+  EXPECT_EQ(count("--DONE--"), 1) << log();
+  EXPECT_LT(l2_error(1, [](double x, double y) { return x + 2 * y; }), 1e-10);
+}
+
+TEST_F(SteadyStateTest, RegriddingBringsTheErrorBelowTheLimit) {
+  ASSERT_TRUE(run(sine_script("NGRID = 4 ORDER = 2 ERRLIM = 1e-4"))) << log();
+  const PDEData& p = problem();
+  EXPECT_GT(count("GRID "), 1) << log();
+  EXPECT_LT(count("GRID "), 10) << log();
+  EXPECT_LE(p.rms_error, 1e-4) << log();
+  EXPECT_EQ(count("GRID LIMIT"), 0) << log();
+  EXPECT_LT(l2_error(1, sine), 1e-3);
+}
+
+TEST_F(SteadyStateTest, AQuietRunStopsAtTheGridLimitWithoutAsking) {
+  options.quiet = true;
+  ASSERT_TRUE(run(sine_script("NGRID = 4 ORDER = 1 ERRLIM = 1e-6 GRIDLIMIT = 2"))) << log();
+  EXPECT_EQ(count("GRID "), 2 + 1) << "two passes and the limit line\n" << log();
+  EXPECT_EQ(count("GRID LIMIT\n"), 1) << log();
+  EXPECT_TRUE(asked_questions().empty());
+  EXPECT_EQ(count("--DONE--"), 1) << "a normal end on the current mesh\n" << log();
+}
+
+TEST_F(SteadyStateTest, AYesAtTheGridLimitGrantsMorePasses) {
+  scripted_answers() = {1, 0};
+  ASSERT_TRUE(run(sine_script("NGRID = 4 ORDER = 1 ERRLIM = 1e-6 GRIDLIMIT = 2"))) << log();
+  // Passes 1 and 2, the yes; passes 3 and 4, the no: the limit stops refining there.
+  EXPECT_EQ(asked_questions().size(), 2u);
+  EXPECT_EQ(count("GRID LIMIT\n"), 1) << log();
+  EXPECT_EQ(count("GRID ") - 1, 4) << log();
+}
+
+TEST_F(SteadyStateTest, TheRegridQuestionNamesTheLimitTheCellsAndTheError) {
+  ASSERT_TRUE(run(sine_script("NGRID = 4 ORDER = 1 REGRID = OFF"))) << log();
+  asked_questions().clear();
+  scripted_answers() = {0};
+  EXPECT_FALSE(CGSolve::warngrid(problem(), 17, 10, 0.25));
+  ASSERT_EQ(asked_questions().size(), 1u);
+  EXPECT_EQ(asked_questions()[0],
+            "Regrid Limit (10) has been reached.\n 17 Cells exceed ERRLIM control\nMaximum cell error is  0.250000\n"
+            "Do you want to continue gridding?\n\n(This regrid limit can be redefined.\nSee GRIDLIMIT in the Help Index.)");
+}
+
+// The positions of the sets in the order of their first linear steps.
+std::vector<int> solve_order(const std::string& text) {
+  std::vector<int> order;
+  for (size_t at = text.find("Linear Step 1 "); at != std::string::npos; at = text.find("Linear Step 1 ", at + 1)) {
+    const size_t open = text.rfind('(', at);
+    order.push_back(std::atoi(text.c_str() + open + 1));
+  }
+  return order;
+}
+
+const std::string four_sets =
+    "VARIABLES a b c d\nSELECT REGRID = OFF NGRID = 6 ORDER = 1\n"
+    "EQUATIONS a: -div(grad(a)) = 1\n"
+    "THEN START_ITERATION b: -div(grad(b)) = 1 + c THEN c: -div(grad(c)) = b END_ITERATION\n"
+    "THEN d: -div(grad(d)) = a\n"
+    "BOUNDARIES\nREGION 1 START(0,0) VALUE(a) = 0 VALUE(b) = 0 VALUE(c) = 0 VALUE(d) = 0\n"
+    "LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+
+TEST_F(SteadyStateTest, AnIteratedBlockRepeatsUntilItsValuesSettle) {
+  ASSERT_TRUE(run(four_sets)) << log();
+  const std::vector<int> order = solve_order(log());
+  ASSERT_GE(order.size(), 6u) << log();
+  EXPECT_EQ(order.front(), 1);
+  EXPECT_EQ(order.back(), 4);
+  for (size_t k = 1; k + 1 < order.size(); ++k) EXPECT_EQ(order[k], k % 2 == 1 ? 2 : 3) << k << "\n" << log();
+  EXPECT_EQ(count("EQUATION ITERATION 1\n"), 1) << log();
+  EXPECT_EQ(count("EQUATION ITERATION "), 1) << "one line per pass\n" << log();
+}
+
+TEST_F(SteadyStateTest, AFinallySetIsSolvedOnceOnTheFinalMesh) {
+  ASSERT_TRUE(run(sine_script("NGRID = 4 ORDER = 1 ERRLIM = 3e-3"))) << log();
+  const int passes = count("GRID ");
+  ASSERT_TRUE(run("VARIABLES u v\nSELECT NGRID = 4 ORDER = 1 ERRLIM = 3e-3\n"
+                  "EQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)\nFINALLY v: -div(grad(v)) = u\n"
+                  "BOUNDARIES\nREGION 1 START(0,0) VALUE(u) = 0 VALUE(v) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n"))
+      << log();
+  const std::string text = log();
+  EXPECT_GT(passes, 1);
+  EXPECT_EQ(count("GRID "), passes) << text;
+  EXPECT_EQ(count("(2)Linear Step 1 "), 1) << text;
+  EXPECT_GT(text.find("(2)Linear Step 1 "), text.rfind("GRID ")) << "after the last pass\n" << text;
+  // -Laplace v = u = sin(pi x) sin(pi y): v = u / (2 pi^2).
+  EXPECT_LT(l2_error(2, [](double x, double y) { return sine(x, y) / (2 * pi * pi); }), 2e-3);
+}
+
+// u = r^(2/3) sin(2 theta / 3) on the L-shape with its re-entrant corner at the origin
+// (theta from the positive x axis, 0 to 3 pi / 2); the angle is taken as atan2 of the point
+// turned by -3 pi / 4, so that its cut lies in the missing quadrant.
+std::string corner_script(const std::string& select) {
+  return "VARIABLES u\nSELECT ORDER = 2 " + select +
+         "\nDEFINITIONS th = atan2(-x - y, y - x) + 3*pi/4  ue = (x^2 + y^2)^(1/3)*sin(2*th/3)\n"
+         "EQUATIONS u: -div(grad(u)) = 0\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u) = ue\n"
+         "LINE TO (1,0) TO (1,1) TO (-1,1) TO (-1,-1) TO (0,-1) TO CLOSE\nEND\n";
+}
+
+double corner(double x, double y) {
+  const double th = std::atan2(-x - y, y - x) + 3 * pi / 4;
+  return std::cbrt(x * x + y * y) * std::sin(2 * th / 3);
+}
+
+TEST_F(SteadyStateTest, AdaptiveRefinementReachesTheCornerErrorWithFewerNodesThanUniform) {
+  ASSERT_TRUE(run(corner_script("ERRLIM = 1e-3"))) << log();
+  EXPECT_GE(count("GRID "), 2) << "refined at least once\n" << log();
+  const double adaptive_error = l2_error(1, corner);
+  const int adaptive_nodes = problem().mesh->nnodes;
+  int uniform_nodes = 0;
+  double uniform_error = 0;
+  for (int n : {10, 20, 40, 80}) {
+    ASSERT_TRUE(run(corner_script("REGRID = OFF NGRID = " + std::to_string(n)))) << log();
+    uniform_error = l2_error(1, corner);
+    uniform_nodes = problem().mesh->nnodes;
+    printf("uniform NGRID %d: nodes %d L2 %.3e\n", n, uniform_nodes, uniform_error);
+    if (uniform_error <= adaptive_error) break;
+  }
+  printf("adaptive: nodes %d L2 %.3e\n", adaptive_nodes, adaptive_error);
+  // Either uniform meshes never got there, or they needed more nodes for it.
+  EXPECT_LT(adaptive_nodes, uniform_nodes);
+  if (uniform_error <= adaptive_error) {
+    EXPECT_GT(uniform_nodes, 2 * adaptive_nodes);
+  }
+}
+
+}  // namespace

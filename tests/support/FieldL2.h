@@ -1,0 +1,40 @@
+// Test helper: the L2 norm of (variable v - f) over the live cells of a problem's mesh, by the
+// problem's cell rule, evaluated on the calling thread through the problem's slot.
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "eval/BasisPoint.h"
+#include "eval/BasisPointArray.h"
+#include "eval/CellElement.h"
+#include "eval/SolutionSet.h"
+#include "expr/ThreadWorkspace.h"
+#include "mesh/CompMesh.h"
+#include "problem/Evaluator.h"
+#include "problem/PDEData.h"
+
+inline double field_l2_error(const std::unique_ptr<PDEData>& slot, int v,
+                             const std::function<double(double, double)>& f) {
+  PDEData& p = *slot;
+  CompMesh& mesh = *p.mesh;
+  // This thread's evaluators read the record (its rules) through the slot.
+  ThreadWorkspace::of_thread(-1).bind(&slot);
+  Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
+  double sum = 0;
+  for (int c = 1; c <= mesh.ncells; ++c) {
+    if (!mesh.cell_live(c)) continue;
+    mesh.load_element(*E->cell, c);
+    E->cell->gather_set(p.current_solution->nodal, p.vcofnum);
+    E->volume_weights();
+    for (int i = 1; i <= E->vq_count; ++i) {
+      BasisPoint& q = E->quadloc[0][i];
+      const double d = q.value(E->cell->cslices[v]) - f(q.point.x, q.point.y);
+      sum += q.weight * d * d;
+    }
+  }
+  Evaluator::release_evaluator(E);
+  ThreadWorkspace::of_thread(-1).bind(nullptr);
+  return std::sqrt(sum);
+}
