@@ -34,6 +34,7 @@ void ThreadWorkspace::bind(const std::unique_ptr<PDEData>* slot) {
   pool->top = 0;
   PDEData* p = slot ? slot->get() : nullptr;
   coord_names = p ? &p->coordinate_names : nullptr;
+  sum_names = p ? &p->sum_names : nullptr;
   for (int i = 1; i <= EvaluatorPool::size; ++i) pool->entries[i]->bind(slot);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/GlobalData.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "eval/BasisPoint.h"
@@ -40,6 +41,7 @@ void Plot::print_2dplotx(const DRect2& window, const DVector2& sets, int n, cons
                          Evaluator*) {
   TraceGuard trace(find_thread_record(-1), "Plot::print_2dplotx");
   if (!plotbase || !plotbase->pmesh || !problem) return;
+  const uint32_t started = problem->timing ? GlobalData::clock_ms() : 0;
   PlotBase& B = *plotbase;
   PlotMesh& M = *B.pmesh;
   M.finder.build_finder(M, "Print_2DPlot");
@@ -119,4 +121,7 @@ void Plot::print_2dplotx(const DRect2& window, const DVector2& sets, int n, cons
     problem->tick();
   }
   close_text_file();
+  if (problem->timing)
+    if (ThreadRecord* r = find_thread_record(-1); r && r->log_file)
+      std::fprintf(r->log_file, "Timing: Print_2DPlot ms=%d\n", static_cast<int>(GlobalData::clock_ms() - started));
 }

@@ -52,6 +52,7 @@ class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
 class SolutionSet;    // one stored state of the solution
 class Table;          // a data table read from a file
+struct OBJData;       // geometry taken from an OBJ file (domain/)
 class Tree;           // an expression tree
 class BFile;          // the plot record stream
 class PDEParserData;  // the script parser's state
@@ -112,6 +113,11 @@ struct PlotListRelease {
   void operator()(Viewpoint* view) const;
 };
 
+// Frees the OBJ import record (the body lives with the reader, domain/).
+struct OBJDataRelease {
+  void operator()(OBJData* data) const;
+};
+
 // The problem record. Fields are added here as the engine's subsystems come to need them.
 class PDEData {
 public:
@@ -138,6 +144,8 @@ public:
   // names by code (1-5 space, 6 time; 10 entries once a geometry is selected).
   Metric* metric = nullptr;
   BStringVector coordinate_names;
+  // The summation-index names of the script's SUMs, by SUM number (listings print them).
+  BStringVector sum_names;
   uint8_t embedded_surface = 0;  // gradients are taken within an embedded surface
   // ---- What the differentiator reads.
   uint8_t axisymmetric = 0;  // XCYLINDER or YCYLINDER geometry (plot integral prefixes)
@@ -389,6 +397,10 @@ public:
   const Transfer* transfer_mesh = nullptr;
   const Transfer* auto_mesh = nullptr;
   uint8_t mesh_imported = 0;
+  // BOUNDARIES IMPORT OBJ: the geometry read from the file, and whether the domain is to
+  // come from it (cleared when the file could not be read).
+  std::unique_ptr<OBJData, OBJDataRelease> obj_data;
+  uint8_t obj_mesh_import = 0;
   // The job was started to stop for inspection after its stages (0: a normal run).
   uint8_t run_mode = 0;
   // The MESH_SPACING and MESH_DENSITY controls: a constant spacing, or (value 0) a spacing

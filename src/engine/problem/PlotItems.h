@@ -32,4 +32,11 @@ public:
   virtual int plot_count() const = 0;
   // Plot i, 1 .. plot_count().
   virtual PlotItem plot_item(int i) = 0;
+  // The problem's report record (a plot record holding the problem's own report lists):
+  // true with its members in out when the problem has one. Only the report lists and the
+  // fit set are read.
+  virtual bool report_item(PlotItem& out) {
+    (void)out;
+    return false;
+  }
 };

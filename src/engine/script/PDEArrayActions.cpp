@@ -186,7 +186,203 @@ void literal_matrix(PDEParserData& d, int base, int) {
   record_class(declaration.record, largest);
 }
 
+// ---- Element definitions: name[i] = e and name[i, j] = e.
+
+constexpr const char array_identifier_text[] = "Invalid ARRAY Identifier";
+constexpr const char array_index_text[] = "Invalid ARRAY Index";
+constexpr const char matrix_identifier_text[] = "Invalid MATRIX Identifier";
+constexpr const char matrix_index_text[] = "Invalid MATRIX Index";
+
+// The truncated constant value of an index item (its tree consumed).
+double index_value(PDEParserData& d, ParseValue& item) {
+  return std::trunc(d.constize(PDEItemValues::take(item), item.location, false));
+}
+
+// Stores an element tree in its slot (a tree defined before is freed) and raises the
+// symbol's class to the element's.
+void store_element(PDEParserData& d, IDRecord* r, ParamDef& entry, Tree*& slot, ParseValue& e) {
+  Free_Tree(&slot);
+  slot = PDEItemValues::take(e);
+  const int c = classify_element(d, slot, entry.constant_elements, e.location);
+  if (r->tree && c > r->tree->valclass) record_class(r, c);
+  entry.individual = 1;
+}
+
+// name [ i ] = e
+void array_element(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  IDRecord* r = name.record;
+  if (!r || r->kind != ArrayNameId || r->index == 0)
+    Parse_Error(name.location, array_identifier_text);
+  ParamDef& entry = *d.formulas().params.entry(r->index);
+  ParseValue& at = d.values[base + 2];
+  const double i = index_value(d, at);
+  if (!(i >= 1 && i <= entry.elements.length)) Parse_Error(at.location, array_index_text);
+  store_element(d, r, entry, entry.elements[static_cast<int>(i)], d.values[base + 5]);
+}
+
+// name [ i , j ] = e
+void matrix_element(PDEParserData& d, int base, int) {
+  ParseValue& name = d.values[base];
+  IDRecord* r = name.record;
+  if (!r || r->kind != MatrixNameId || r->index == 0)
+    Parse_Error(name.location, matrix_identifier_text);
+  ParamDef& entry = *d.formulas().params.entry(r->index);
+  const double i = index_value(d, d.values[base + 2]);
+  const double j = index_value(d, d.values[base + 3]);
+  if (!(i >= 1 && i <= entry.matrix.length)) Parse_Error(name.location, matrix_index_text);
+  treeVECTOR& row = entry.matrix[static_cast<int>(i)];
+  if (!(j >= 1 && j <= row.length)) Parse_Error(name.location, matrix_index_text);
+  store_element(d, r, entry, row[static_cast<int>(j)], d.values[base + 6]);
+}
+
+// ---- Arrays and matrices by formula: name = ARRAY FOR x(values) : e and
+// name = MATRIX FOR x(values) VERSUS y(values) : e. The range names live in a scope of the
+// formula; each element is a copy of e with the range arguments replaced by values.
+
+constexpr const char matrix_elements_format[] = "A MATRIX may hold at most %d elements";
+// More elements than this would fill memory with copies of one formula.
+constexpr int max_matrix_elements = 1000000;
+
+// <arraydecl or matrixdecl> FOR / VERSUS / VS: the scope of the range names.
+void open_ranges(PDEParserData& d, int, int) {
+  d.scopes->nest();
+  d.argument_count = 0;
+  for (IDRecord*& r : d.function_argument_values) r = nullptr;
+}
+
+void copy_values(DVector& to, const DVector& from) {
+  to.length = 0;
+  for (int k = 1; k <= from.length; ++k) to.push(from[k]);
+}
+
+// <arrayversus> <coord.range>: the range's values go with the declaration.
+void array_range(PDEParserData& d, int base, int) {
+  copy_values(d.values[base].reals, d.values[base + 1].reals);
+}
+
+// <matrixversus> <coord.range> <versusfor> <coord.range>: rows by the first range, columns
+// by the second.
+void matrix_ranges(PDEParserData& d, int base, int) {
+  ParseValue& declaration = d.values[base];
+  copy_values(declaration.reals, d.values[base + 1].reals);
+  copy_values(declaration.reals2, d.values[base + 3].reals);
+  if (static_cast<double>(declaration.reals.length) * declaration.reals2.length >
+      max_matrix_elements) {
+    char text[80];
+    snprintf(text, sizeof text, matrix_elements_format, max_matrix_elements);
+    Parse_Error(d.values[base + 3].location, text);
+  }
+}
+
+// The formula with the range names as the tabulation function's arguments (consumed); the
+// range scope closes with the definition, also when the formula is refused.
+struct RangeFormula {
+  // Closes the range scope however the definition ends (constructed first, so also when
+  // the expansion below raises).
+  struct ScopeClose {
+    PDEParserData& d;
+    ~ScopeClose() {
+      d.close_scope();
+      d.argument_count = 0;
+      for (IDRecord*& r : d.function_argument_values) r = nullptr;
+    }
+  };
+  PDEParserData& d;
+  ScopeClose close;
+  ParseValue& declaration;  // the declaration's item, with the range values
+  const TextLoc where;      // the formula's location
+  Tree* tree = nullptr;
+  // The definition <array or matrix range> : e at value-stack item base.
+  RangeFormula(PDEParserData& data, int base)
+      : d(data), close{data}, declaration(data.values[base]), where(data.values[base + 2].location) {
+    d.formulas();
+    Modifier& m = *d.modifier;
+    m.compartment = 0;
+    tree = m.intercept_params(PDEItemValues::take(d.values[base + 2]),
+                              d.function_argument_values + 1, d.argument_count);
+  }
+  ParamDef& entry() const { return entry_of(d, declaration); }
+  ~RangeFormula() { Free_Tree(&tree); }
+  RangeFormula(const RangeFormula&) = delete;
+  RangeFormula& operator=(const RangeFormula&) = delete;
+
+  // A copy with argument 1 = a and argument 2 = b (b unused for arrays).
+  Tree* element(double a, double b, const TextLoc& where) const {
+    Tree* value1 = Tree::make(where, a);
+    Tree* value2 = Tree::make(where, b);
+    Tree* copy = nullptr;
+    try {
+      copy = d.modifier->arg_substitute(Tree::copy_tree(tree), value1, value2);
+    } catch (...) {
+      Free_Tree(&value1);
+      Free_Tree(&value2);
+      throw;
+    }
+    Free_Tree(&value1);
+    Free_Tree(&value2);
+    return copy;
+  }
+};
+
+// <arrayrange> : e
+void array_formula(PDEParserData& d, int base, int) {
+  RangeFormula formula(d, base);
+  const TextLoc& where = formula.where;
+  ParamDef& entry = formula.entry();
+  const DVector& xs = formula.declaration.reals;
+  entry.elements.release(true);
+  entry.elements.create(xs.length);
+  int largest = 0;
+  bool all_constant = true;
+  for (int i = 1; i <= xs.length; ++i) {
+    Tree*& element = entry.elements[i];
+    element = formula.element(xs[i], 0, where);
+    double value;
+    const bool constant = element && d.if_constant(element, value);
+    if (constant) {
+      Free_Tree(&element);
+      element = Tree::make(where, value);
+    }
+    all_constant = all_constant && constant;
+    largest = std::max(largest, Classifier::classify_value(*d.modifier, element, 0));
+  }
+  entry.constant_elements = all_constant;
+  formula.declaration.record->size = static_cast<uint16_t>(xs.length);
+  record_class(formula.declaration.record, largest);
+}
+
+// <matrixrange> : e
+void matrix_formula(PDEParserData& d, int base, int) {
+  RangeFormula formula(d, base);
+  const TextLoc& where = formula.where;
+  ParamDef& entry = formula.entry();
+  const DVector& xs = formula.declaration.reals;
+  const DVector& ys = formula.declaration.reals2;
+  entry.matrix.release(true);
+  entry.matrix.create(xs.length);
+  int largest = 0;
+  for (int i = 1; i <= xs.length; ++i) {
+    entry.matrix[i].create(ys.length);
+    for (int j = 1; j <= ys.length; ++j) {
+      Tree*& element = entry.matrix[i][j];
+      element = formula.element(xs[i], ys[j], where);
+      largest = std::max(largest, classify_element(d, element, entry.constant_elements, where));
+    }
+  }
+  formula.declaration.record->size = static_cast<uint16_t>(xs.length);
+  record_class(formula.declaration.record, largest);
+}
+
 constexpr std::pair<int, Routine> table[] = {
+    {73, &array_element},
+    {75, &matrix_element},
+    {105, &array_formula},
+    {106, &open_ranges},
+    {107, &array_range},
+    {112, &matrix_formula},
+    {113, &open_ranges},
+    {114, &matrix_ranges},
     {100, &array_declaration<false>},
     {101, &array_declaration<true>},
     {102, &array_declaration<false>},

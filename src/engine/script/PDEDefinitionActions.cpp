@@ -388,7 +388,7 @@ void function_body(PDEParserData& d, int base, int) {
   struct CloseScope {
     PDEParserData& d;
     ~CloseScope() {
-      d.scopes->unnest();
+      d.close_scope();
       d.argument_count = 0;
     }
   } close{d};

@@ -205,7 +205,8 @@ void name_primary(PDEParserData& d, int base, int) {
     case LiteralId: tree = Tree::copy_tree(r->tree); tree->where.set(a.location); break;
     case CoordinateId:
       tree = name_leaf(treeop::coordop, *r, a);
-      if (r->index == TimeCoord) d.set_timedep(a.location);
+      // The time name used as an ARRAY or MATRIX range stands for the range's values.
+      if (r->index == TimeCoord && !d.is_range_argument(r)) d.set_timedep(a.location);
       break;
     case VariableId: tree = name_leaf(treeop::varble, *r, a); break;
     case GlobalId: tree = name_leaf(treeop::globalvar, *r, a); break;
@@ -224,6 +225,11 @@ void name_primary(PDEParserData& d, int base, int) {
       tree->refname = loop.kept_name;
       break;
     }
+    case SumVariableId:
+      // The index's record goes with the SUM's scope: the leaf names a kept copy.
+      tree = name_leaf(treeop::sumvar, *r, a);
+      tree->refname = d.keep_text(r->name);
+      break;
     case MatrixNameId: tree = name_leaf(treeop::matrixref, *r, a); break;
     case VariableArrayId:
     case GlobalArrayId:

@@ -10,17 +10,21 @@
 #include "problem/FrontEnd.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEArrayActions.h"
+#include "script/PDEArrayIndexActions.h"
 #include "script/PDEBCActions.h"
 #include "script/PDECallActions.h"
 #include "script/PDECoordinateActions.h"
+#include "script/PDEImportActions.h"
 #include "script/PDEInitialActions.h"
 #include "script/PDEListActions.h"
 #include "script/PDEPlotActions.h"
 #include "script/PDEPlotQualifiers.h"
 #include "script/PDEPointActions.h"
+#include "script/PDERangeActions.h"
 #include "script/PDERegionActions.h"
 #include "script/PDERepeatActions.h"
 #include "script/PDESelectActions.h"
+#include "script/PDESumActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -91,6 +95,10 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDESumActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEImportActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEArrayIndexActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDERangeActions::routines()) table[code] = routine;
   return table;
 }
 

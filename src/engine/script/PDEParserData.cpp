@@ -116,6 +116,8 @@ bool PDEParserData::initialize(const char* path, const char* text) {
     keyword_hashes[k] = BString(symbol_name(keyword_base + k)).hash();
   pushback_pending = 0;
   repeat_reread = 0;
+  sum_count = 0;
+  if (problem) problem->sum_names.release();
   unnamed_records_.clear();
   sources.destruct();
   bool ok;
@@ -165,8 +167,9 @@ int PDEParserData::readsymbol(int position, int reclassify) {
   ParseValue& item = values[position];
   if (reclassify) {
     item.symbol = t_identifier;
-    if (!item.record) return item.symbol;
-    item.text.assign(item.record->name);
+    // A record the item lost with a closed scope: its text still holds the name.
+    if (item.record) item.text.assign(item.record->name);
+    else if (item.text.length() == 0) return item.symbol;
     return item.symbol = classify_name(item);
   }
   for (;;) {

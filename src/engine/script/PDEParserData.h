@@ -85,6 +85,16 @@ public:
   IDRecord* indexed_var(ParseValue& name, ParseValue& index);
   // A record the variable forms make for a generated name, entered into the current scope.
   IDRecord* new_record(const BString& name);
+  // A range name of an ARRAY or MATRIX formula: a new record in the innermost scope that
+  // reads as argument n of the tabulated function ("Duplicate Table Coordinate Name" when
+  // the scope has the name already); the name's outer record is kept for the expansion.
+  void tabulation_arg(ParseValue& name);
+  // Closes the innermost symbol scope. A lookahead the driver holds that names one of the
+  // scope's records keeps only the name's text, so that the driver's re-read classifies the
+  // name again instead of reading the deleted record.
+  void close_scope();
+  // Whether the record is the outer record of a range argument of the formula being read.
+  bool is_range_argument(const IDRecord* record) const;
   // The value of a constant expression ("A Constant value is required" otherwise); the tree
   // is freed unless keep is set.
   double constize(Tree* tree, const TextLoc& where, bool keep);
@@ -234,8 +244,12 @@ public:
   uint8_t special_call_seen = 0;
   int32_t argument_count = 0;          // arguments of the user function being defined
   IDRecord* function_arguments[11] = {};
+  // Per range argument n (1-3) of an ARRAY or MATRIX formula: the record the name had
+  // outside the formula's scope (null for a new name), whose leaves stand for argument n.
+  IDRecord* function_argument_values[4] = {};
   int32_t stage_values = 0;            // values of the staged list being read
   int64_t repeat_reread = 0;           // characters REPEAT loops have read again
+  int32_t sum_count = 0;               // SUM headers read by this parse (their numbers)
   int32_t array_length = 0;            // declared ARRAY length or MATRIX row count (0 none)
   int32_t row_length = 0;              // declared MATRIX row length (0 none)
   int32_t coordinate_count = 0;        // names given in COORDINATES

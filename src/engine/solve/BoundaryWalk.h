@@ -54,6 +54,22 @@ inline void load_cell(CompMesh& M, Evaluator& E, int cell) {
   E.load_slices();
 }
 
+// A point-condition node's cell (the one around it with the highest region number) into the
+// evaluator, its point placed afresh at the node's vertex (so no basis values of an earlier
+// placement are read) and the solution's slices gathered; 0 when no cell holds the node.
+inline int load_node(CompMesh& M, Evaluator& E, int node) {
+  const int c = M.load_node_element(*E.cell, node, 0);
+  if (c < 1) return 0;
+  E.point = &E.cell->point;
+  const double lambda[5] = {E.point->lambda[0], E.point->lambda[1], E.point->lambda[2], E.point->lambda[3],
+                            E.point->lambda[4]};
+  const uint8_t vertex = E.point->vertex;
+  E.point->set_reference(lambda);
+  E.point->vertex = vertex;
+  E.load_slices();
+  return c;
+}
+
 // Every 256th listed entity: the interrupt poll (when asked) and the time rows.
 inline void poll(PDEData& p, int position, bool interrupt, int thread) {
   if (position % 256 != 0) return;

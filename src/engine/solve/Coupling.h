@@ -8,8 +8,12 @@
 #include "base/ThreadRecord.h"
 #include "problem/Evaluator.h"
 
+#include <cstdio>
+
+class DMatrix;
 class Mutex;
 class PDEData;
+class SparseMatrix;
 class SolutionSet;
 class Evaluator;
 struct ElementBlocks;
@@ -78,4 +82,11 @@ public:
   // Folds the rows of coefficient pairs across contact boundaries and keeps the moved
   // diagonals in nonjumpwate for the residual.
   static void link_noncontacts(PDEData& problem);
+
+  // ---- Debugging aids (the assembly calls neither).
+  // Copies the diagonal of S (one entry per mesh node) into the field result of every
+  // Jacobian-element item of the problem taken of variable a by variable b.
+  static void get_jdiag(PDEData& problem, const SparseMatrix& S, int a, int b);
+  // Writes "label " and then the n rows of M, columns 1..m, each entry as " %g", one line a row.
+  static void print_matrix(FILE* file, int n, int m, const DMatrix& M, const char* label);
 };

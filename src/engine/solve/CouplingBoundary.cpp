@@ -187,10 +187,8 @@ void Coupling::pointBC_matrix(PDEData& p, Evaluator& E1, Evaluator& E2) {
   for (int i = 1; i <= t.pointbcnodes.length; ++i) {
     const int o = t.pointbcnodes[i];
     if (M.nodekind[o] != EntityKind::Joint) Parse_Error(Residual::not_a_joint_text);
-    const int c = M.load_node_element(*E1.cell, o, 0);
+    const int c = boundary_walk::load_node(M, E1, o);
     if (c < 1) continue;
-    E1.point = &E1.cell->point;
-    E1.load_slices();
     const int R = M.cellreg[c];
     for (int j = 1; j <= p.group_variables.length; ++j) {
       const int v = p.group_variables[j];

@@ -137,15 +137,8 @@ void Residual::pointBC_residual(PDEData& p, Evaluator& E1, Evaluator& E2) {
   for (int i = 1; i <= t.pointbcnodes.length; ++i) {
     const int n = t.pointbcnodes[i];
     if (M.nodekind[n] != EntityKind::Joint) Parse_Error(not_a_joint_text);
-    const int c = M.load_node_element(*E1.cell, n, 0);
+    const int c = boundary_walk::load_node(M, E1, n);
     if (c < 1) continue;
-    E1.point = &E1.cell->point;
-    const double lambda[5] = {E1.point->lambda[0], E1.point->lambda[1], E1.point->lambda[2], E1.point->lambda[3],
-                              E1.point->lambda[4]};
-    const uint8_t vertex = E1.point->vertex;
-    E1.point->set_reference(lambda);
-    E1.point->vertex = vertex;
-    E1.load_slices();
     const int a = M.nodecoflist.length >= 1 && n <= M.nodecoflist[1].length ? M.nodecoflist[1][n] : 0;
     const int R = M.cellreg[c];
     for (int j = 1; j <= p.equations.count; ++j) {

@@ -161,9 +161,3 @@ int Formulas::analyze_eq() {
   return 1;
 }
 
-// ---- Movable points: they need the mesh's joint nodes, which the analysis does not reach
-// yet; the record is left unchanged.
-void Formulas::tag_movable_points() {}
-// Movable AT points of plots: as the movable parameters above, they need the mesh's joint
-// nodes, which are not reached from the analysis yet; the tags stay as the parser set them.
-void Formulas::tag_movable_atpoints(const treeVECTOR&, NVector&) {}

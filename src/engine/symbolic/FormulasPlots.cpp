@@ -51,6 +51,37 @@ void Formulas::build_plots(bool) {
   std::vector<const BString*> names = analysis::variable_names(p);
   Modifier C(problem);
   C.expand_functions = 1;
+  // The report lists of a plot (plot set: dependencies marked, CSE links) or of the
+  // problem's report record, analysed into the record's tables.
+  auto analyse_reports = [&](PlotItem& P, bool plot) {
+    const int K = P.reports ? P.reports->length : 0;
+    P.analysed_reports->resize(K);
+    for (int k = 1; k <= K; ++k) {
+      const treeVECTOR& list = (*P.reports)[k];
+      treeVECTOR& out = (*P.analysed_reports)[k];
+      out.resize(list.length);
+      for (int j = 1; j <= list.length; ++j) {
+        if (plot) params.mark_dependencies(list[j], params.used);
+        C.compartment = 0;
+        HeldTree T(C.copy_params(Tree::copy_tree(list[j])));
+        T.t = Simplifier::simplify(C, T.release());
+        T.t = C.expand_vecops(T.release());
+        // A plot's report is made complex before the derivatives, the record's after them.
+        if (plot) T.t = Simplifier::complexify(C, T.release());
+        Classifier::classify_rhs(C, T.t);
+        T.t = Differentiator::differ_tree(C, T.release());
+        Tree::unit_basis(T.t);
+        Tree::basis_time_terms(T.t);
+        if (!plot) T.t = Simplifier::complexify(C, T.release());
+        T.t = Simplifier::simplify(C, T.release());
+        Classifier::classify_value(C, T.t, Tree::Scalar);
+        C.find_fits(*P.fits, T.t);
+        if (plot) link(T.t);
+        out.set(j, T.release());
+      }
+    }
+    collect_fit_dependencies(*P.fits);
+  };
   // The console program shows no gauge.
   if (!p.console) p.progress.start("Analyze Plots", count);
   for (int i = 1; i <= count; ++i) {
@@ -99,32 +130,13 @@ void Formulas::build_plots(bool) {
       for (int k = 1; k <= P.points->length; ++k) C.find_fits(*P.fits, (*P.points)[k]);
       tag_movable_atpoints(*P.points, *P.point_tags);
     }
-    const int K = P.reports ? P.reports->length : 0;
-    P.analysed_reports->resize(K);
-    for (int k = 1; k <= K; ++k) {
-      const treeVECTOR& list = (*P.reports)[k];
-      treeVECTOR& out = (*P.analysed_reports)[k];
-      out.resize(list.length);
-      for (int j = 1; j <= list.length; ++j) {
-        params.mark_dependencies(list[j], params.used);
-        C.compartment = 0;
-        HeldTree T(C.copy_params(Tree::copy_tree(list[j])));
-        T.t = Simplifier::simplify(C, T.release());
-        T.t = C.expand_vecops(T.release());
-        T.t = Simplifier::complexify(C, T.release());
-        Classifier::classify_rhs(C, T.t);
-        T.t = Differentiator::differ_tree(C, T.release());
-        Tree::unit_basis(T.t);
-        Tree::basis_time_terms(T.t);
-        T.t = Simplifier::simplify(C, T.release());
-        Classifier::classify_value(C, T.t, Tree::Scalar);
-        C.find_fits(*P.fits, T.t);
-        link(T.t);
-        out.set(j, T.release());
-      }
-    }
-    collect_fit_dependencies(*P.fits);
+    analyse_reports(P, true);
   }
+  // The problem's own report lists: analysed as a plot's, without parameter marking and
+  // without common-subexpression links.
+  PlotItem record;
+  if (plots && plots->report_item(record) && record.fits && record.analysed_reports)
+    analyse_reports(record, false);
   FILE* log = log_file();
   if (timing() && log) std::fprintf(log, "Timing: Analyze PLOTS %d ms\n", int(elapsed_since(start)));
 }

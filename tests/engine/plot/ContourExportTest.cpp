@@ -11,6 +11,7 @@
 #include "support/ContourFrame.h"
 #include "support/DialogRecord.h"
 #include "support/DrawTexts.h"
+#include "support/LogCapture.h"
 #include "support/Raised.h"
 #include "support/TempDir.h"
 #include "support/TreeBuild.h"
@@ -67,7 +68,10 @@ TEST(ContourExport, TheThreeByTwoTable) {
 TEST(ContourExport, ACountBelowTwoSamplesTheWindowCentre) {
   Export e;
   e.f.plot->export_points[0] = 1;
+  e.f.slot->timing = true;
+  LogCapture log(true);
   e.f.plot->print_2dplot(DRect2{0, 0, 1, 1}, e.sets, 1, &e.f.ev);
+  EXPECT_NE(log.text().find("Timing: Print_2DPlot ms="), std::string::npos);
   const std::string want = "\n x 1\n" + row({0.5}) + "\n y 1\n" + row({0.5}) + "\n DATA \n" + row({5.5}) + "\n";
   EXPECT_EQ(e.written(), want);
 }

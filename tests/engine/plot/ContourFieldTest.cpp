@@ -91,3 +91,42 @@ TEST(ContourField, AConstantFieldEndsAtItsStartAndWritesTheCaption) {
   EXPECT_DOUBLE_EQ(x, 0.3);
   EXPECT_DOUBLE_EQ(y, 0.3);
 }
+
+TEST(ContourField, EveryLineEndsWithinTheCellCountOnRoughFields) {
+  // Rough nodal noise and a smooth field with saddles: each cell is entered at most once per
+  // line, so a line has at most two points per cell besides its start.
+  uint32_t seed = 12345;
+  auto noise = [&seed](double, double) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1 << 24);
+  };
+  Field rough(7, noise);
+  Field saddles(9, [](double x, double y) { return std::sin(7 * x) * std::cos(5 * y) + x * y; });
+  for (Field* f : {&rough, &saddles}) {
+    const int cells = f->sq.base.pmesh->ncells;
+    for (int i = 0; i < 40; ++i) {
+      const double x = 0.013 + 0.97 * ((i * 37) % 40) / 40.0, y = 0.021 + 0.95 * ((i * 11) % 40) / 40.0;
+      f->drawing.init();
+      f->drawing.set_window_xy(false, 0, 0, 1, 1);
+      for (const Polyline& l : f->line_from(x, y)) {
+        EXPECT_LE(static_cast<int>(l.size()), 2 * cells + 1);
+        for (const TracedPoint& p : l) {
+          EXPECT_GE(p.x, -1e-6);
+          EXPECT_LE(p.x, 1 + 1e-6);
+          EXPECT_GE(p.y, -1e-6);
+          EXPECT_LE(p.y, 1 + 1e-6);
+        }
+      }
+    }
+    // Every level of the rough field is traced with at most two points per crossed cell.
+    for (double level : {0.1, 0.5, 0.9}) {
+      f->drawing.init();
+      f->drawing.set_window_xy(false, 0, 0, 1, 1);
+      DPoint2Vector placed;
+      f->sq.base.pmesh->draw_contour(f->drawing, f->values, placed, "a", nullptr, level);
+      size_t points = 0;
+      for (const Polyline& l : polylines(*f->drawing.current_list)) points += l.size();
+      EXPECT_LE(points, static_cast<size_t>(3 * cells));
+    }
+  }
+}

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "domain/DomainRecords.h"
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
 #include "problem/PDEData.h"
+#include "support/ScriptEvaluator.h"
 #include "support/ScriptRun.h"
 #include "support/TreeInfix.h"
 #include "symbolic/Formulas.h"
@@ -88,6 +91,112 @@ TEST(PDEArrayActions, MisfitListsGiveTheirMessage) {
       {"a = CONST ARRAY(1, x)", "Line 3 Col 17: A Constant value is required"},
       {"a = ARRAY[0]", "Line 3 Col 11: An ARRAY or MATRIX size must lie between 1 and 100000"},
       {"k = 1 k = ARRAY(1)", "Line 3 Col 7: Name has already been defined"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun s;
+    s.run(script(c.definitions));
+    EXPECT_EQ(s.message, std::string("category 100: ") + c.message) << c.definitions;
+  }
+}
+
+// The values of an array's elements at (x, y).
+std::vector<double> values(ScriptRun& s, const char* name, double x = 0, double y = 0) {
+  ScriptEvaluator e(s.problem);
+  std::vector<double> out;
+  const ParamDef& a = entry(s, name);
+  for (int k = 1; k <= a.elements.length; ++k) out.push_back(e.at(a.elements[k], x, y));
+  return out;
+}
+
+TEST(PDEArrayActions, ArraysByFormulaHoldOneElementPerRangeValue) {
+  ScriptRun s;
+  ASSERT_EQ(s.run(script("k = 2\n"
+                         "a = ARRAY FOR x(0 BY 0.5 TO 1) : x^2\n"
+                         "b = ARRAY VERSUS t(1, 2, 3) : k*t + y\n"
+                         "xs = ARRAY(1, 2, 4)\n"
+                         "c = ARRAY VS r(xs) : r^2\n"
+                         "d = ARRAY FOR xs : 2*xs")),
+            "");
+  // Constant elements are numbers, and an array of them is CONST.
+  const ParamDef& a = entry(s, "A");
+  ASSERT_EQ(a.elements.length, 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(a.elements[k]->op, treeop::realval) << k;
+  EXPECT_EQ(values(s, "A"), (std::vector<double>{0, 0.25, 1}));
+  EXPECT_TRUE(a.constant_elements);
+  EXPECT_EQ(s.record("A")->size, 3);
+  // An element that depends on the point stays a formula: k*t + y with t replaced.
+  const ParamDef& b = entry(s, "B");
+  EXPECT_FALSE(b.constant_elements);
+  EXPECT_EQ(values(s, "B", 0, 1), (std::vector<double>{3, 5, 7}));
+  // Ranges from a named array, and from the array of the range's own name.
+  EXPECT_EQ(values(s, "C"), (std::vector<double>{1, 4, 16}));
+  EXPECT_EQ(values(s, "D"), (std::vector<double>{2, 4, 8}));
+  // The range names belong to their formula only.
+  EXPECT_EQ(s.record("T"), nullptr);
+  EXPECT_EQ(s.record("R"), nullptr);
+  EXPECT_EQ(s.record("XS")->kind, ArrayNameId);
+  // t names the range here: reading it is not a use of time.
+  EXPECT_FALSE(s.problem.time_dependent);
+}
+
+TEST(PDEArrayActions, MatricesByFormulaHaveRowsAndColumnsOfTheirRanges) {
+  ScriptRun s;
+  ASSERT_EQ(s.run(script("m = MATRIX FOR i(1, 2) VERSUS j(1 BY 1 TO 3) : 10*i + j\n"
+                         "c = CONST MATRIX FOR x(1, 2) FOR y(3) : x*y")),
+            "");
+  const ParamDef& m = entry(s, "M");
+  ASSERT_EQ(m.matrix.length, 2);
+  ASSERT_EQ(m.matrix[2].length, 3);
+  EXPECT_EQ(s.record("M")->size, 2);
+  ScriptEvaluator e(s.problem);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(e.at(m.matrix[i][j]), 10 * i + j) << i << "," << j;
+  // x and y are the ranges here, not the coordinates.
+  const ParamDef& c = entry(s, "C");
+  ASSERT_EQ(c.matrix.length, 2);
+  ASSERT_EQ(c.matrix[1].length, 1);
+  EXPECT_EQ(c.matrix[2][1]->op, treeop::realval);
+  EXPECT_EQ(c.matrix[2][1]->val, 6);
+}
+
+TEST(PDEArrayActions, ElementDefinitionsFillTheirSlots) {
+  ScriptRun s;
+  ASSERT_EQ(s.run(script("a = ARRAY[3]\na[1] = 5\na[3] = x\na[3] = 2*x\n"
+                         "m = MATRIX[2, 2]\nm[2, 1] = 7\nc = CONST ARRAY[2]\nc[2] = 3*4")),
+            "");
+  const ParamDef& a = entry(s, "A");
+  ASSERT_EQ(a.elements.length, 3);
+  EXPECT_EQ(infix(a.elements[1]), " 5");
+  EXPECT_EQ(a.elements[2], nullptr);
+  EXPECT_EQ(infix(a.elements[3]), " 2*X");  // the later definition replaces the earlier
+  const ParamDef& m = entry(s, "M");
+  EXPECT_EQ(infix(m.matrix[2][1]), " 7");
+  EXPECT_EQ(m.matrix[1][1], nullptr);
+  // A CONST array evaluates its elements as they are defined.
+  EXPECT_EQ(entry(s, "C").elements[2]->op, treeop::realval);
+  EXPECT_EQ(entry(s, "C").elements[2]->val, 12);
+}
+
+TEST(PDEArrayActions, BadFormulasAndElementsGiveTheirMessage) {
+  const struct {
+    const char* definitions;
+    const char* message;
+  } cases[] = {
+      {"m = MATRIX FOR x(1, 2) VERSUS x(3) : x", "Line 3 Col 31: Duplicate Table Coordinate Name"},
+      {"a = ARRAY FOR x(q) : x", "Line 3 Col 17: Name is not an ARRAY"},
+      {"a = ARRAY FOR x(1, y) : x", "Line 3 Col 17: A Constant value is required"},
+      {"c = CONST MATRIX FOR x(1) VERSUS i(1) : x*y",
+       "Line 3 Col 41: A Constant value is required"},
+      {"a = ARRAY FOR w(1, 2) : w\nb = w", "Line 4 Col 5: Undefined Name: W\n"},
+      {"a = ARRAY[4]\na[5] = 1", "Line 4 Col 3: Invalid ARRAY Index"},
+      {"a = ARRAY[4]\na[0] = 1", "Line 4 Col 3: Invalid ARRAY Index"},
+      {"a = ARRAY[4]\na[x] = 1", "Line 4 Col 3: A Constant value is required"},
+      {"m = MATRIX[2,2]\nm[0,1] = 1", "Line 4 Col 1: Invalid MATRIX Index"},
+      {"m = MATRIX[2,2]\nm[1,3] = 1", "Line 4 Col 1: Invalid MATRIX Index"},
+      {"k = 1\nk[1] = 1", "Line 4 Col 1: Invalid ARRAY Identifier"},
+      {"q[1] = 1", "Line 3 Col 1: Invalid ARRAY Identifier"},
+      {"m = MATRIX[2,2]\nm[1] = 1", "Line 4 Col 1: Invalid ARRAY Identifier"},
+      {"a = ARRAY[2]\na[1,1] = 1", "Line 4 Col 1: Invalid MATRIX Identifier"},
   };
   for (const auto& c : cases) {
     ScriptRun s;

@@ -78,6 +78,8 @@ TEST(CouplingBoundaryTest, TheJacobianIsTheDerivativeOfTheResidual) {
       {"upwinded convection", square("u", "div(grad(u)) - 20*dx(u) - 10*dy(u) = 0", "VALUE(u)=x", "NATURAL(u)=0", ""), 2},
       {"nonlinear value rows, cubic", square("u", "div(grad(u)) = u", "VALUE(u)=u^2+x", "", "NATURAL(u)=u"), 3},
       {"coupled pair", square("u v", "u: div(grad(u)) = u*v v: div(grad(v)) + u^2 = 0", "VALUE(u)=0 VALUE(v)=x", "", "NATURAL(v)=u"), 2},
+      {"nonlinear point value and point load", square("u", "div(grad(u)) = u", "POINT VALUE(u)=u^2+1 NATURAL(u)=u", "POINT LOAD(u)=u^3", ""), 2},
+      {"negative-definite value rows", square("u", "-div(grad(u)) + u = 1", "VALUE(u)=u^3-x", "", ""), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

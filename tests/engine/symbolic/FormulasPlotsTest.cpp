@@ -38,6 +38,14 @@ struct Plots : PlotItems {
     return PlotItem{p.kind,    &p.exprs,  &p.analysed, &p.complexity, &p.fits,    &p.dependencies,
                     &p.regional, &p.points, &p.tags,   &p.reports,    &p.analysed_reports};
   }
+  // The problem's report record, when the test gives one.
+  OnePlot* record = nullptr;
+  bool report_item(PlotItem& out) override {
+    if (!record) return false;
+    out = PlotItem{0, nullptr, nullptr, nullptr, &record->fits, nullptr, nullptr, nullptr,
+                   nullptr, &record->reports, &record->analysed_reports};
+    return true;
+  }
   OnePlot& add(int kind, std::initializer_list<Tree*> trees) {
     plots.emplace_back();
     plots.back().kind = kind;
@@ -111,4 +119,26 @@ TEST(FormulasPlots, ReportListsAreAnalysedInTheGlobalCompartment) {
   EXPECT_EQ(summary(a), heading +
                             "     1       TABLE          0          1          1           64  : u\n"
                             "             Report         0          3          1           64  :  3\n");
+}
+
+TEST(FormulasPlots, TheProblemsReportRecordIsAnalysedToo) {
+  AnalysisProblem a({"u"});
+  Plots plots;
+  a.problem.plot_items = &plots;
+  const int k = a.define("k", num(2));
+  OnePlot record;
+  plots.record = &record;
+  record.reports.create(2);
+  record.reports[1].push(mul(a.ref(k), num(3)));
+  record.reports[2].push(add(num(1), num(1)));
+  record.reports[2].push(var("u"));
+  a.formulas.build_plots(false);
+  ASSERT_EQ(record.analysed_reports.length, 2);
+  ASSERT_EQ(record.analysed_reports[2].length, 2);
+  // Definitions are expanded and the trees simplified, as for a plot's reports.
+  EXPECT_EQ(infix(record.analysed_reports[1][1]), " 6");
+  EXPECT_EQ(infix(record.analysed_reports[2][1]), " 2");
+  EXPECT_EQ(infix(record.analysed_reports[2][2]), "u");
+  // The record's parameters are not marked as a plot's are.
+  EXPECT_EQ(a.formulas.params.used.length, 0);
 }
