@@ -16,6 +16,7 @@
 #include "geometry/DPoint.h"
 #include "text/BStringVector.h"
 #include "text/TextLoc.h"
+#include "text/TextLocVector.h"
 #include "vector/LVector.h"
 
 class BCTable;
@@ -55,6 +56,7 @@ public:
     tolerances.bounds.reset();
     tolerances.reset();
   }
+  ~Domain();
   // Map m (1..map count) or null.
   const Periodic* map(int m) const { return maps.find(m); }
   Periodic* map(int m) { return maps.find(m); }
@@ -165,6 +167,10 @@ public:
   // The surface functions of a plain 2D domain: Z for every region, its gradient and the
   // gradient of that, so that code written for layered surfaces also runs in 2D.
   void phoney_sheets(Modifier& m);
+  // The surface of a 2D domain that lies on the script's surface 1: every region's function,
+  // gradient and curvature from that surface (its parameters as the region defines them), the
+  // sheet heights taken from them, and the sheet's names and position.
+  void sheet_fun_2d(Modifier& m);
   // Moves p onto the face's surface along its normal's part across the edge direction e,
   // then widens the box by it.
   void push_to_face(int face, DPoint3& p, const DPoint3& e, Evaluator* evaluator, double scale);
@@ -254,6 +260,14 @@ public:
   LVector excluded, matmap, jumpjoints, jumpedges, jumpfaces, featurejoints;
   BStringVector regionnames, layernames, sheetnames;
   treeVECTOR sheetfuns;  // extrusion surface definitions as the script gave them
+  TextLocVector sheetlocs;  // where the script gave each of them
+  // A 2D domain on a surface: the script defined one, the sheet this domain is (1 for a 2D
+  // domain), that surface's function as given (owned), names and script position.
+  uint8_t has_sheets = 0;
+  int32_t surfacedomain = 0;
+  Tree* sheetfun = nullptr;
+  BString sheetname, layername;
+  TextLoc sheetloc;
   // Per region: the surface function, its gradient (a vector) and the gradient's gradient.
   treeVECTOR sheetreg, gradsheet, curvsheet;
   FeatureSelectors selectors;

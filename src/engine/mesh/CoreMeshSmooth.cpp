@@ -155,7 +155,10 @@ void CoreMesh::stretch_mesh(const DVector& scales, const treeVECTOR& surfaces, c
       double d2 = dist2(target, pos[n]);
       const double s = scale_of(scales, n);
       if (scaled && s > 0) d2 /= s * s;
-      if (move_positive(n, 0.5 * (target - pos[n]), 6) && S.any()) {
+      // The node goes back onto its surface also when its move was refused (a node made by
+      // a split starts at the chord's midpoint, off a curved surface).
+      move_positive(n, 0.5 * (target - pos[n]), 6);
+      if (S.any()) {
         DPoint3 p = pos[n];
         S.push(p, r, s);
         move_positive(n, p - pos[n], 1);
@@ -309,7 +312,12 @@ void CoreMesh::mark_split_boundary(int n) {
   if (e <= 0) return;
   nodekind[n] = EntityKind::Edge;
   nbdid[n] = e;
-  if (domain && domain->edges && e <= domain->edges->count) (*domain->edges)[e].project_to_curve(pos[n]);
+  if (domain && domain->edges && e <= domain->edges->count) {
+    (*domain->edges)[e].project_to_curve(pos[n]);
+    // On a curved sheet the boundary lies on the surface: the node takes its height there.
+    const int r = cell_live(cells[1]) ? cellreg[cells[1]] : 0;
+    if (domain->sheet && r > 0) pos[n].z = -domain->sheet_value(r, pos[n].x, pos[n].y);
+  }
 }
 
 int CoreMesh::scan_legs2(const LVector& skip) {

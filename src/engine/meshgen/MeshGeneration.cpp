@@ -15,6 +15,7 @@
 #include "meshgen/MeshImport.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "symbolic/Modifier.h"
 
 namespace {
 
@@ -115,6 +116,12 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
   // twin nodes are image pairs, or contact joints and edges.
   mesh.imaging = d.map_count() > 0 || d.hourglass || d.jumpjoints.length > 0 || d.jumpedges.length > 0;
   if (!import_transfer(mesh)) {
+    // A domain on a curved surface: its regions' surface functions, and nodes in 3D.
+    if (d.has_sheets) {
+      Modifier context(&p);
+      d.sheet_fun_2d(context);
+      mesh.maxdim = 3;
+    }
     if (p.MOVING) d.warp_edges();
     d.build_features(grid_density(p, d), p.evaluator, 0);
     sample_edges(d);
@@ -122,7 +129,10 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
     mesh.assign_joint_nodes();
     mesh.grid_edges(0, p.evaluator);
     const char* title = p.title.empty() ? "Mesh Generation" : p.title.c_str();
-    if (!mesh.newmesh2(title, p.settings.RELAX2, 1, 0, p.evaluator)) Parse_Error(generation_failed);
+    if (d.has_sheets)
+      mesh.grid_surface(d.has_sheets, p.evaluator);
+    else if (!mesh.newmesh2(title, p.settings.RELAX2, 1, 0, p.evaluator))
+      Parse_Error(generation_failed);
   }
   if (d.joints)
     for (int j = 1; j <= d.joints->count; ++j) (*d.joints)[j].number = j;

@@ -151,6 +151,9 @@ private:
   int element_number(Tree* index) {
     Evaluator* evaluator = m_.problem ? m_.problem->evaluator : nullptr;
     if (!evaluator || !index) return 1;
+    // A SUM's index has a value only while its SUM is evaluated: the element is not known
+    // here, as for an unbound function argument.
+    if (m_.find_op(index, sumvar)) return 1;
     evaluator->unbound_argument = false;
     evaluator->compartment = m_.compartment;
     const int k = static_cast<int>(evaluator->eval(index));

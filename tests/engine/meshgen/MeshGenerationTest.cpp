@@ -11,6 +11,7 @@
 #include "domain/Edge.h"
 #include "eval/Basis.h"
 #include "eval/Quadrature.h"
+#include "job/Control.h"
 #include "job/JobState.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/MeshGeneration.h"
@@ -20,6 +21,7 @@
 #include "support/MeshQuality.h"
 #include "support/Raised.h"
 #include "support/ScriptRun.h"
+#include "support/TreeBuild.h"
 
 namespace {
 
@@ -152,6 +154,63 @@ TEST(MeshGeneration, DiscAreaConvergesAtTheRateOfTheGeometry) {
     else
       EXPECT_NEAR(ratio, 4.0, 1.0) << error[0] << " " << error[1];
   }
+}
+
+TEST(MeshGeneration, ASquareOnATiltedSurfaceIsMeshedOnIt) {
+  // The surface z = x/2 as its implicit function z - x/2: every node lies on it and the cells
+  // cover the tilted square's area sqrt(1.25).
+  Gridded g(square_script, 1);
+  ASSERT_EQ(g.parse, "");
+  Domain& d = *g.s.problem.domain;
+  d.sheetfuns.push(tb::sub(tb::coord(3), tb::mul(tb::num(0.5), tb::coord(1))));
+  d.has_sheets = 1;
+  Control::bind_evaluator(&g.s.problem);  // the heights and the projections evaluate the surface
+  ASSERT_EQ(g.grid(), PDEGridded);
+  CompMesh& m = *g.mesh;
+  EXPECT_EQ(m.maxdim, 3);
+  EXPECT_EQ(d.surfacedomain, 1);
+  ASSERT_NE(d.sheetfun, nullptr);
+  EXPECT_EQ(m.check_mesh("TEST", 0x13f, 0), "");
+  int nodes = 0;
+  for (int n = 1; n <= m.nnodes; ++n) {
+    if (!m.node_live(n)) continue;
+    EXPECT_NEAR(m.pos[n].z, 0.5 * m.pos[n].x, 1e-6) << n;
+    ++nodes;
+  }
+  EXPECT_GT(nodes, 50);
+  double area = 0;
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    const DPoint3 a = m.pos[m.nodix(c, 1)], b = m.pos[m.nodix(c, 2)], e = m.pos[m.nodix(c, 3)];
+    const DPoint3 u = b - a, v = e - a;
+    area += 0.5 * std::sqrt(std::pow(u.y * v.z - u.z * v.y, 2) + std::pow(u.z * v.x - u.x * v.z, 2) +
+                            std::pow(u.x * v.y - u.y * v.x, 2));
+  }
+  EXPECT_NEAR(area, std::sqrt(1.25), 1e-6);
+  EXPECT_EQ(d.curved, 0) << "a plane has no curvature";
+}
+
+TEST(MeshGeneration, ASquareOnACurvedSurfaceHasEveryNodeOnIt) {
+  // z = x^2 + y^2 / 2 as z - x^2 - y^2 / 2: curved, boundary and inner nodes on it.
+  Gridded g(square_script, 1);
+  ASSERT_EQ(g.parse, "");
+  Domain& d = *g.s.problem.domain;
+  using namespace tb;
+  d.sheetfuns.push(sub(sub(coord(3), mul(coord(1), coord(1))), mul(num(0.5), mul(coord(2), coord(2)))));
+  d.has_sheets = 1;
+  Control::bind_evaluator(&g.s.problem);
+  ASSERT_EQ(g.grid(), PDEGridded);
+  CompMesh& m = *g.mesh;
+  EXPECT_EQ(m.check_mesh("TEST", 0x13f, 0), "");
+  EXPECT_EQ(d.curved, 1);
+  int inner = 0;
+  for (int n = 1; n <= m.nnodes; ++n) {
+    if (!m.node_live(n)) continue;
+    const DPoint3& p = m.pos[n];
+    EXPECT_NEAR(p.z, p.x * p.x + 0.5 * p.y * p.y, 1e-6) << n << " at " << p.x << "," << p.y;
+    inner += p.x > 0.01 && p.x < 0.99 && p.y > 0.01 && p.y < 0.99;
+  }
+  EXPECT_GT(inner, 30);
 }
 
 TEST(MeshGeneration, UnitIntervalGetsEvenCells) {

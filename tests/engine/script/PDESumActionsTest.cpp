@@ -13,6 +13,8 @@
 #include "support/ScriptEvaluator.h"
 #include "support/ScriptRun.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Modifier.h"
 #include "symbolic/Parameter.h"
 
 namespace {
@@ -63,6 +65,20 @@ TEST(PDESumActions, SumsEvaluateToTheirKnownValues) {
   EXPECT_DOUBLE_EQ(e.at(definition(s, "HARMONIC")), 25.0 / 12);
   EXPECT_EQ(e.at(definition(s, "EMPTY")), 0);              // an empty range adds nothing
   EXPECT_EQ(e.at(definition(s, "PLACED"), 2, 0.5), 12.5);  // (1+2+3)*x + y at (2, 0.5)
+}
+
+TEST(PDESumActions, SumsOverArrayElementsAreClassifiedAndEvaluated) {
+  ScriptRun s;
+  ASSERT_EQ(s.run(script("a = ARRAY(1, 4, 9)\ntotal = SUM(i, 1, SIZEOF(a), a[i])")), "");
+  ScriptEvaluator e(s.problem);
+  s.problem.evaluator = &e.evaluator;
+  // The class of a[i] cannot be taken from an element: i has a value only inside the SUM.
+  Modifier m(&s.problem);
+  Tree* copy = Tree::copy_tree(definition(s, "TOTAL"));
+  EXPECT_EQ(Classifier::classify_rhs(m, copy), Constex);
+  Free_Tree(&copy);
+  EXPECT_EQ(e.at(definition(s, "TOTAL")), 1 + 4 + 9);
+  s.problem.evaluator = nullptr;
 }
 
 TEST(PDESumActions, BadSumsGiveTheirMessageAtTheirPosition) {

@@ -1,0 +1,71 @@
+// The surface of a 2D domain that lies on a curved sheet: per region the surface function with
+// the region's own parameter definitions, its gradient and the gradient's derivatives, which
+// the boundary layout and the 2D front use to put nodes on the surface and to measure along it.
+#include <cmath>
+
+#include "base/TraceGuard.h"
+#include "domain/Domain.h"
+#include "domain/Region.h"
+#include "expr/Tree.h"
+#include "problem/Evaluator.h"
+#include "problem/PDEData.h"
+#include "symbolic/Classifier.h"
+#include "symbolic/Differentiator.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
+
+namespace {
+
+// Whether the tree is the literal real zero.
+bool is_zero(const Tree* t) {
+  return t && (t->op == treeop::realzero || (t->op == treeop::realval && t->val == 0));
+}
+
+}  // namespace
+
+Domain::~Domain() { Free_Tree(&sheetfun); }
+
+void Domain::sheet_fun_2d(Modifier& m) {
+  TRACE_ROUTINE("Domain::sheet_fun_2d");
+  surfacedomain = 1;
+  if (sheetnames.length() >= 1) sheetname = sheetnames[1];
+  if (layernames.length() >= 1) layername = layernames[1];
+  if (sheetlocs.length() >= 1) sheetloc = sheetlocs[1];
+  const Tree* surface = sheetfuns.length >= 1 ? sheetfuns[1] : nullptr;
+  Free_Tree(&sheetfun);
+  sheetfun = Tree::copy_tree(surface);
+  const int n = regions ? regions->count : 0;
+  sheetreg.resize(n);
+  gradsheet.resize(n);
+  curvsheet.resize(n);
+  if (!surface) return;
+  for (int r = 1; r <= n; ++r) {
+    // The region's own parameter definitions apply while the copy is expanded.
+    const int compartment = m.compartment;
+    const uint8_t functions = m.expand_functions, used = m.mark_used;
+    m.compartment = r;
+    m.expand_functions = m.mark_used = 1;
+    Tree* f = m.copy_params(Tree::copy_tree(surface));
+    m.compartment = compartment;
+    m.expand_functions = functions;
+    m.mark_used = used;
+    f = Simplifier::simplify(m, f);
+    Classifier::classify_rhs(m, f);
+    Tree* g = Differentiator::gradient3(m, f);
+    Classifier::classify_value(m, g, Tree::Vector);
+    Tree* c = Differentiator::gradient3_vector(m, g);
+    if (c && c->op == treeop::vector && (!is_zero(c->left) || !is_zero(c->right) || !is_zero(c->extra)))
+      curved = 1;
+    sheetreg.set(r, f);
+    gradsheet.set(r, g);
+    curvsheet.set(r, c);
+  }
+  // The heights the boundary layout and the slope factor read: minus the region's function
+  // at (x, y, 0).
+  sheet = [this](int region, double x, double y) {
+    Evaluator* ev = problem ? problem->evaluator : nullptr;
+    if (!ev || region < 1 || region > sheetreg.length || !sheetreg[region]) return 0.0;
+    ev->place_point({x, y, 0});
+    return ev->eval(sheetreg[region]);
+  };
+}
