@@ -3,11 +3,15 @@
 // several cells takes the mean of their fits.
 #include "solve/InitialVal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "base/RTException.h"
 #include "base/TraceGuard.h"
+#include "eval/BasisPoint.h"
+#include "eval/BasisPointArray.h"
 #include "eval/CellElement.h"
 #include "eval/Fit.h"
 #include "eval/SolutionSet.h"
@@ -17,6 +21,7 @@
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
+#include "solve/CGSolve.h"
 #include "solve/Residual.h"
 #include "symbolic/Formulas.h"
 
@@ -146,6 +151,84 @@ InitialVal::BoundaryValues tabulated_boundary_values() {
   return b;
 }
 
+// The initial regrid's error of each live cell: per ordinary variable the difference of the
+// cell integrals of the squared initial value and of the squared projection, normalised by
+// the variable's scale; the mesh's cell errors take the combined value. Returns the RMS of
+// the normalised differences over the field variables.
+double initial_errors(PDEData& p, Evaluator& E, const Formulas& f) {
+  CompMesh& mesh = *p.mesh;
+  const int nf = p.variable_count, cells = mesh.ncells;
+  std::vector<std::vector<double>> err(nf + 1, std::vector<double>(cells + 1, 0.0));
+  std::vector<double> pnorm(nf + 1, 0.0), qnorm(nf + 1, 0.0);
+  SolutionSet& u = *p.current_solution;
+  for (int c = 1; c <= cells; ++c) {
+    if (!mesh.cell_live(c)) continue;
+    CellElement& cell = *E.cell;
+    mesh.load_element(cell, c);
+    cell.gather_set(u.nodal, p.vcofnum);
+    E.volume_weights();
+    for (int v = 1; v <= nf; ++v) {
+      const VariableRecord& record = p.variables[v];
+      if (record.moved_coordinate != 0 || !p.activity(v, cell.region)) continue;
+      const Tree* tree = variable_tree(f.analysed_initial_values, f.initial_values, v, cell.region);
+      double integral = 0, F = 0, H = 0;
+      if (tree) E.square_integrate(integral, F, tree);
+      for (int i = 1; i <= E.vq_count; ++i) {
+        BasisPoint& q = E.quadloc[0][i];
+        const double value = q.value(cell.cslices[v]);
+        H += q.weight * value * value;
+      }
+      const double I = record.threshold * record.threshold * cell.curved_area;
+      err[v][c] = F - H;
+      qnorm[v] += std::max(I, F) * std::max(I, F);
+      pnorm[v] += (F - H) * (F - H);
+    }
+    if (c % 100 == 0) p.test_interrupt(-1);
+  }
+  double sum = 0;
+  for (int v = 1; v <= nf; ++v) {
+    const double w = std::max(pnorm[v], qnorm[v]);
+    if (w != 0) sum += pnorm[v] / w;
+    qnorm[v] = std::sqrt(w / cells);
+    pnorm[v] = std::sqrt(pnorm[v] / cells);
+  }
+  if (mesh.measure.length < cells) mesh.measure.resize(cells, 0);
+  for (int c = 1; c <= cells; ++c) {
+    double e = 0;
+    for (int v = 1; v <= nf; ++v)
+      if (qnorm[v] > 0) e += (err[v][c] / qnorm[v]) * (err[v][c] / qnorm[v]);
+    mesh.measure[c] = mesh.cell_live(c) ? std::sqrt(e) : 0;
+  }
+  return std::sqrt(sum / nf);
+}
+
+// Refines the mesh of a time-dependent problem where the projection misses the initial
+// values (at most INITGRIDLIMIT times, below CELL_LIMIT and ten times the cells at entry);
+// true when the projection is to be made again on the refined mesh.
+bool initial_regrid(PDEData& p, Evaluator& E, const Formulas& f, int pass, int entry_cells) {
+  const SelectorSettings& s = p.settings;
+  const int limit = s.INITGRIDLIMIT;
+  const int cells = p.mesh->ncells;
+  if (!p.time_dependent || !p.working_regrid || pass > limit || p.variable_count == 0 ||
+      cells >= s.CELL_LIMIT || cells >= 10 * entry_cells || p.stop_code.load() != 0) {
+    p.test_interrupt(-1);
+    return false;
+  }
+  const double rms = initial_errors(p, E, f);
+  int refined = 0;
+  if (rms > p.xerrlim) {
+    refined = p.mesh->refine(s.CELL_LIMIT, false, p.xerrlim, p.xerrlim);
+    if (refined > 0) {
+      CGSolve::ss_status(p);
+      Fit::invalidate_fits(p, 1, false);
+    }
+  }
+  p.test_interrupt(-1);
+  // Every refinement is followed by a projection on the new mesh (the split cells would
+  // otherwise keep interpolated values); the pass limit counts the refinements.
+  return refined >= 1 && p.stop_code.load() <= 102;
+}
+
 Formulas& formulas_of(PDEData& p) {
   if (!p.formulas) uncle("Initial values without the analysed equations");
   return *p.formulas;
@@ -173,11 +256,17 @@ void InitialVal::init_ss(PDEData& p, Evaluator& E) {
   bool movers = false;
   for (int v = 1; v <= nf; ++v) movers = movers || p.variables[v].moved_coordinate != 0;
   Projection how{&f.analysed_initial_values, &f.initial_values, true, std::vector<uint8_t>(nf + 1, 1)};
+  const int entry_cells = p.mesh->ncells;
   for (int pass = 1;; ++pass) {
     p.bc_tabulated = 0;
     boundary_values().tabulate(p);
     validate_items(p, E);
     const bool depends = project(p, E, how, u.nodal);
+    // A time-dependent start refines until the projection resolves the initial values.
+    if (initial_regrid(p, E, f, pass, entry_cells)) {
+      p.bc_tabulated = p.active_mapped = 0;
+      continue;
+    }
     // A second pass evaluates values that refer to variables with the first pass's values.
     if (pass > 1 || !(movers || depends)) break;
   }

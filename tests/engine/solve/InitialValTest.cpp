@@ -20,6 +20,7 @@
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
 #include "support/MeshFixtures.h"
+#include "job/Control.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
@@ -186,6 +187,49 @@ TEST(InitialValTest, InitialRatesAndTheStageRule) {
   b.p.settings.REINITIALIZE = 1;
   b.run();
   EXPECT_EQ(b.set.nodal[1][1], 2);
+}
+
+namespace {
+// Live cells of the bench's mesh.
+int live_cells(const CompMesh& mesh) {
+  int n = 0;
+  for (int c = 1; c <= mesh.ncells; ++c) n += mesh.cell_live(c) ? 1 : 0;
+  return n;
+}
+
+// Cells after the start of a time-dependent problem whose initial value peaks at the centre,
+// with the given regrid pass limit.
+int cells_after_start(int limit) {
+  InitialBench b(4, 1);
+  b.p.time_dependent = 1;
+  b.p.working_order = 1;
+  Control::set_quadratures(&b.p);
+  b.p.settings.INITGRIDLIMIT = limit;
+  b.p.xerrlim = 1e-3;
+  auto dx = [] { return sub(coord(1), num(0.5)); };
+  auto dy = [] { return sub(coord(2), num(0.5)); };
+  b.formulas.define_initial_value(1, dvd(num(1), add(num(0.05), add(mul(dx(), dx()), mul(dy(), dy())))));
+  EXPECT_EQ(raised([&] { b.run(); }), "");
+  // The projection of a linear basis takes the value at every node, on the refined mesh too.
+  for (int node = 1; node <= b.mesh.nnodes; ++node) {
+    if (!b.mesh.node_live(node)) continue;
+    const DPoint3& q = b.mesh.pos[node];
+    const double r2 = (q.x - 0.5) * (q.x - 0.5) + (q.y - 0.5) * (q.y - 0.5);
+    EXPECT_NEAR(b.set.nodal[1][b.mesh.nodecoflist[1][node]], 1 / (0.05 + r2), 1e-9) << q.x << " " << q.y;
+  }
+  return live_cells(b.mesh);
+}
+}  // namespace
+
+TEST(InitialValTest, ATimeDependentStartRefinesUntilThePassLimit) {
+  const int none = cells_after_start(0), one = cells_after_start(1), three = cells_after_start(3);
+  EXPECT_EQ(none, 32) << "no regrid without passes";
+  EXPECT_GT(one, none);
+  EXPECT_GT(three, one);
+  // A mesh that has grown to ten times its cells is not refined again.
+  const int many = cells_after_start(50);
+  EXPECT_GE(many, 10 * none);
+  EXPECT_LT(many, 40 * none);
 }
 
 TEST(InitialValTest, ScriptValueConditionOverridesTheInitialValues) {
