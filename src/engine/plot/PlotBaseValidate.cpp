@@ -187,7 +187,6 @@ void PlotBase::fix_labels() {
 // ---- Builders of the plot domains still to come: the cut planes and surfaces of 3D
 // problems wait for the 3D mesh driver, boundary paths for their own builder.
 
-void PlotBase::infer_cutplane(Evaluator*) { Dialog::under_construction(); }
 void PlotBase::pmesh_from_cut(CoreMesh&, Evaluator*) { Dialog::under_construction(); }
 void PlotBase::pmesh_from_surface(CoreMesh&, Evaluator*) { Dialog::under_construction(); }
 void PlotBase::trace_loop(CoreMesh&, Evaluator*) { Dialog::under_construction(); }

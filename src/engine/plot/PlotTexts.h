@@ -14,6 +14,7 @@ constexpr const char* vector_heading = "BUILD_VECTOR_DATA: %s\nEVALUATING";
 constexpr const char* in_context = "IN CONTEXT";
 constexpr const char* validate_catches = "ValidatePlotMesh catches Exception\n%s\n";
 constexpr const char* validate_name = "PlotBase::validate_plotmesh";
+constexpr const char* zero_gradient = "ZERO GRADIENT";
 constexpr const char* zero_axis = "ZERO Length Plot Axis";
 constexpr const char* illegal_axis_tag = "Illegal Axis Tag";
 constexpr const char* matrix_mismatch = "MATRIX coordinate array length differs from the matrix size";
