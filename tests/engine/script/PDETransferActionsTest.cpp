@@ -9,8 +9,10 @@
 #include <string>
 
 #include "base/GlobalData.h"
+#include "eval/CellElement.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/IDRecord.h"
 #include "problem/Transfer.h"
@@ -76,6 +78,25 @@ TEST(PDETransferActions, NamesTakeTheFieldsOfTheFile) {
   for (const auto& q : points)
     EXPECT_NEAR(value_at(pp, "A", q[0], q[1]), q[0] * q[0] + q[1] * q[1], 1e-10) << q[0] << "," << q[1];
   EXPECT_EQ(value_at(pp, "B", 7, 7), 3.0);
+}
+
+// Inside a cell of the problem's own mesh the value is taken at the point itself: the pull
+// toward the cell's centre is only for points the transfer mesh does not hold.
+TEST(PDETransferActions, ValuesInsideACellAreNotPulledTowardItsCentre) {
+  Written w;
+  ParsedProblem pp(script("TRANSFER('" + w.path + "', a)"));
+  ASSERT_EQ(pp.message, "");
+  IDRecord* a = pp.s.record("A");
+  ASSERT_NE(a, nullptr);
+  Evaluator ev;
+  ev.bind(pp.p().handle);
+  ev.set_mesh(w.job.mesh);
+  w.job.mesh.load_element(*ev.cell, 1);
+  const double points[][2] = {{0.6, 0.2}, {0.9, 0.7}, {0.3, 0.1}};
+  for (const auto& q : points) {
+    ev.place_point(DPoint3{q[0], q[1], 0});
+    EXPECT_NEAR(ev.eval_root(a->tree), q[0] * q[0] + q[1] * q[1], 1e-10) << q[0] << "," << q[1];
+  }
 }
 
 TEST(PDETransferActions, FileNamedByAStringDefinition) {
