@@ -5,7 +5,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof netcdf-bin
           clang libclang-rt-14-dev
           # outside readers of the page exports: PostScript, XML and SVG
-          ghostscript libxml2-utils librsvg2-bin zlib1g-dev)
+          ghostscript libxml2-utils librsvg2-bin zlib1g-dev
+          # outside readers of the data exports (Debian's own python3): VTK, meshio, netCDF
+          python3-numpy python3-vtk9 python3-meshio python3-netcdf4)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

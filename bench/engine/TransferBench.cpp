@@ -12,6 +12,7 @@
 #include "plot/PlotBase.h"
 #include "plot/TableToken.h"
 #include "problem/Transfer.h"
+#include "support/FileBench.h"
 #include "support/CompMeshFixtures.h"
 #include "support/CoordinateEvaluator.h"
 #include "support/TempDir.h"
@@ -42,20 +43,6 @@ struct Job {
     return dir.file("bench.xfr");
   }
 };
-
-size_t file_size(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  fseek(f, 0, SEEK_END);
-  const long n = ftell(f);
-  fclose(f);
-  return static_cast<size_t>(n);
-}
-
-void per_cell(benchmark::State& state, int64_t cells, size_t bytes) {
-  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["bytes_per_cell"] = static_cast<double>(bytes) / static_cast<double>(cells);
-}
 
 void BM_MeshDump(benchmark::State& state) {
   Job job(static_cast<int>(state.range(0)));

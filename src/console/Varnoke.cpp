@@ -29,6 +29,7 @@
 #include "job/JobState.h"
 #include "job/PDEThread.h"
 #include "problem/FrontEnd.h"
+#include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -149,6 +150,8 @@ bool Varnoke::OnInit() {
   if (g.threads > 0) config().threads = g.threads;
   if (g.no_consolidate) config().consolidate_output = 0;
   if (g.thread_check) set_thread_checks(true, g.thread_check == 2);
+  // -RD and -RDB<d>: the refinement debug level the SELECT selector RDEBUG also sets.
+  if (g.rdebug) global_settings().RDEBUG = g.rdebug;
   // Prompts wait for answers only from a terminal and without -S.
   console_io().answers = !g.quiet && isatty(STDIN_FILENO);
   platform::set_stack_limit(stack_bytes);

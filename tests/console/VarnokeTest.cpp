@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,3 +162,89 @@ TEST_F(VarnokeTest, APlotFileIsNotRunAsAScript) {
   EXPECT_EQ(run("old.pg8"), "Halt: Error: File " + dir + "/old.pg8 is a plot file: the console program runs scripts only.\n");
   EXPECT_EQ(code, 1);
 }
+
+namespace {
+
+// The second run of a script finds the first run's initial mesh, reads it back with the
+// transfer reader and offers it to the mesh import; until the import is built the import
+// refuses it and the mesh is generated again.
+TEST_F(VarnokeTest, TheSecondRunReadsTheSavedInitialMesh) {
+  std::ofstream(dir + "/sq.pde") << "TITLE 'sq'\nSELECT ngrid=2\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\n"
+                                    "BOUNDARIES\n REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO "
+                                    "CLOSE\nEND\n";
+  run("-S sq");
+  const std::string mesh = dir + "/sq_output/sq_initialmesh.xfr";
+  ASSERT_TRUE(exists(mesh));
+  EXPECT_NE(read_file(mesh).find("\n Varnoke v800 Transfer File\n"), std::string::npos);
+  run("-S sq");
+  const std::string log = read_file(dir + "/sq_output/sq_log.txt");
+  const bool imported = log.find("Mesh Import Complete\n") != std::string::npos;
+  const bool refused = log.find("Mesh Import Failed\n") != std::string::npos;
+  EXPECT_TRUE(imported || refused) << log;
+  EXPECT_EQ(log.find("Abort Transfer"), std::string::npos) << log;
+  EXPECT_EQ(read_file(dir + "/sq_output/sq_debug.txt").find("Saved initial mesh not read"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The values of a TABLE file: the coordinate blocks and the DATA block of its one expression.
+struct TableFile {
+  std::vector<double> x, y, data;
+};
+
+bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
+  double v;
+  while (out.size() < count && in >> v) out.push_back(v);
+  return out.size() == count;
+}
+
+TableFile read_table(const std::string& text) {
+  TableFile t;
+  const size_t xs = text.find("\n X ");
+  const size_t ys = text.find("\n Y ");
+  const size_t ds = text.find("DATA {");
+  if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
+  std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
+  size_t nx = 0, ny = 0;
+  xin >> nx;
+  yin >> ny;
+  read_block(xin, t.x, nx);
+  read_block(yin, t.y, ny);
+  std::istringstream din(text.substr(text.find('}', ds) + 1));
+  read_block(din, t.data, nx * ny);
+  return t;
+}
+
+// A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
+// the file back with TRANSFER, uses it as boundary values and tabulates it: its table holds
+// the first run's values (x^2 + y^2, which quadratic cells hold exactly).
+TEST_F(VarnokeTest, ATransferFileOfOneRunGivesItsValuesToTheNext) {
+  std::ofstream(dir + "/exact.pde") << "TITLE 'exact'\nSELECT ORDER=2 NGRID=4\nVARIABLES u\nDEFINITIONS\n"
+                                       " exact = x^2 + y^2\nEQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n"
+                                       " REGION 1 START(0,0) VALUE(u)=exact LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                                       "PLOTS\n TRANSFER(u)\n TABLE(u) POINTS=6\nEND\n";
+  std::ofstream(dir + "/back.pde") << "TITLE 'back'\nSELECT ORDER=2 NGRID=3\nVARIABLES v\nDEFINITIONS\n"
+                                      " TRANSFER('exact_output/exact_01.xfr', w)\nEQUATIONS v: div(grad(v)) = 4\n"
+                                      "BOUNDARIES\n REGION 1 START(0,0) VALUE(v)=w LINE TO (1,0) TO (1,1) TO (0,1) TO "
+                                      "CLOSE\nPLOTS\n TABLE(w) POINTS=6\nEND\n";
+  std::string out = run("-S exact");
+  ASSERT_EQ(code, 0) << out;
+  ASSERT_TRUE(exists(dir + "/exact_output/exact_01.xfr")) << out;
+  out = run("-S back");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile first = read_table(read_file(dir + "/exact_output/exact_02.tbl"));
+  const TableFile second = read_table(read_file(dir + "/back_output/back_01.tbl"));
+  ASSERT_EQ(first.x.size(), 6u);
+  ASSERT_EQ(first.data.size(), 36u);
+  ASSERT_EQ(second.data.size(), 36u);
+  for (size_t j = 0; j < 6; ++j)
+    for (size_t i = 0; i < 6; ++i) {
+      const double exact = first.x[i] * first.x[i] + first.y[j] * first.y[j];
+      EXPECT_NEAR(first.data[j * 6 + i], exact, 1e-9) << i << "," << j;
+      EXPECT_NEAR(second.data[j * 6 + i], first.data[j * 6 + i], 1e-9) << i << "," << j;
+    }
+}
+
+}  // namespace

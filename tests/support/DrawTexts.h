@@ -23,3 +23,11 @@ inline std::vector<std::string> printed_texts(const DrawList& list) {
     if (o.op == DLprint) texts.push_back(print_text(o));
   return texts;
 }
+
+// The same for the picture handed to the window (the display list, after a swap or merge).
+inline std::vector<std::string> shown_texts(const DrawList& list) {
+  std::vector<std::string> texts;
+  for (const DrawOpWords& o : decode_ops(display_words(list)))
+    if (o.op == DLprint) texts.push_back(print_text(o));
+  return texts;
+}

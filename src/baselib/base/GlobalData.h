@@ -28,6 +28,8 @@ public:
   uint8_t no_mesh_autoload = 0;  // -N, -NM
   uint8_t no_consolidate = 0;    // -NC
   uint8_t parse_only = 0;        // -P
+  // No-run mode: scripts are parsed, table and transfer files are not read.
+  uint8_t no_run = 0;
   uint8_t quiet = 0;             // -S: prompts never wait for the user
   uint16_t major_version = 8;
   int16_t pg_version = 0;  // the digit after ".pg" in a plot-file name

@@ -427,6 +427,22 @@ void CDF::pad(int n) {
   write_zeros(n);
 }
 
+void CDF::write_values(int type, const DVector& values) {
+  require_data();
+  if (type == nc_double) {
+    for (int i = 1; i <= values.length; ++i) out_.write_double(values[i]);
+  } else {
+    for (int i = 1; i <= values.length; ++i) out_.write_float(static_cast<float>(values[i]));
+  }
+}
+
+void CDF::seek_variable(int var) {
+  require_data();
+  const Variable& v = variable(var);
+  out_.flush();
+  out_.seek(v.begin);
+}
+
 void CDF::write_zeros(int n) {
   static constexpr char zeros[16] = {};
   while (n > 0) {
@@ -457,6 +473,10 @@ void CDF::free_lists() noexcept {
   dim_lengths_.release();
   globals_ = AttributeList{};
   variables_ = VariableList{};
+  vmap.release();
+  vmin.release();
+  vmax.release();
+  vdims.release();
   open_ = false;
   mode_ = closed;
 }

@@ -106,6 +106,11 @@ public:
   void put_bytes(const void* bytes, int n);
   // n zero bytes: the padding of values that do not fill their slice.
   void pad(int n);
+  // Appends the values as doubles (type nc_double) or rounded to floats (any other type).
+  void write_values(int type, const DVector& values);
+  // Writes the rest of the buffer and moves the data position to the start of variable
+  // var's data, so that fixed-size data can be written again in place.
+  void seek_variable(int var);
 
   // Bytes of variable var's values in one record (or in the file): its vsize, except for the
   // lone record variable of a byte, char or short type, whose records are not padded.
@@ -133,6 +138,12 @@ public:
   int records() const { return record_count_; }
   const Variable& variable(int var) const;
   AttributeList& attributes_of(int var);
+
+  // Bookkeeping of the export that fills the file: per value its variable number and the
+  // least and greatest value written so far; the dimension numbers of the value variables.
+  NVector vmap;
+  DVector vmin, vmax;
+  NVector vdims;
 
   static constexpr const char* unimplemented_type = "Unimplemented attribute type";
   static constexpr const char* att_list_allocated = "CDF::CreateAttvector already allocated";

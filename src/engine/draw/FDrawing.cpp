@@ -1,6 +1,24 @@
-// The drawing hand-over without a window: the engine's pictures stay on their drawing.
+// The console form of the drawing hand-over: no window, the page lists still handed over.
 #include "draw/FDrawing.h"
+
+#include "draw/Drawing.h"
+#include "draw/PageList.h"
+
+void FDrawing::refresh(Drawing&) {}
 
 void FDrawing::explode(Drawing&) {}
 
-void FDrawing::swap_redraw(Drawing&) {}
+void FDrawing::set_rotatable(Drawing&, bool) {}
+
+void FDrawing::swap_redraw(Drawing& drawing) {
+  if (drawing.page) drawing.page->hand_over_swap();
+}
+
+void FDrawing::merge_redraw(Drawing& drawing) {
+  if (drawing.page) drawing.page->hand_over_merge();
+}
+
+int FDrawing::exportplot(Drawing& drawing, const char* path, int format, int width, int line_width) {
+  if (format >= 1 && format <= 3) drawing.export_page(path, format, width, line_width);
+  return 0;
+}

@@ -1,14 +1,25 @@
-// The hand-over of a finished drawing to the window that shows it (the desktop program's plot
-// pane). The engine calls these at the end of a debug or review picture; the console program
-// has no such window, so here they do nothing.
+// The hand-over of a finished drawing to the window that shows it. This is the console
+// program's form: there is no window, so repainting, enlarging and rotation do nothing, while
+// swaps and merges still turn the load lists into display lists on the front-end thread
+// (which plot files and page exports read), and exports write EPS or SVG pages.
 #pragma once
 
 class Drawing;
 
 class FDrawing {
 public:
-  // Enlarges the drawing's pane to fill its page.
+  // Repaints the drawing's pane (no pane here).
+  static void refresh(Drawing& drawing);
+  // Enlarges the drawing's pane to fill its page (no pane here).
   static void explode(Drawing& drawing);
-  // Shows the finished drawing in its window.
+  // Enables the pane's rotation (no pane here).
+  static void set_rotatable(Drawing& drawing, bool rotatable);
+  // The finished picture becomes the shown one: the page's lists are swapped on the
+  // front-end thread (task 43 and a wait from any other thread).
   static void swap_redraw(Drawing& drawing);
+  // The picture drawn since the last swap is appended to the shown one (task 44 and a wait).
+  static void merge_redraw(Drawing& drawing);
+  // Formats 2 (EPS) and 3 (SVG) export the page at path; 1 writes nothing and raster formats
+  // (4 PNG, 5 JPEG) need a window, so they are ignored. Returns 0.
+  static int exportplot(Drawing& drawing, const char* path, int format, int width, int line_width);
 };

@@ -220,7 +220,8 @@ double Evaluator::eval_leafop(const Tree* node) {
       return std::sqrt(s);
     }
     case treestring: Exec_Error("treeSTRING?");
-    case tableval: case tablentry: case xferval: not_implemented(node);
+    case xferval: return eval_transfer(node, true);
+    case tableval: case tablentry: not_implemented(node);
     case fitfun: case SAVE: case jelem: case LUMP: case globalmin: case globalmax: case timemin: case timemax:
     case volint: case surfint: case bdryint: case timeint: case gminspot: case gmaxspot: case tminspot:
     case tmaxspot: case valop: case Edgedistop:

@@ -77,7 +77,11 @@ int Finder::descend(const DPoint3& p, int b) const {
 
 void Finder::split(int b) {
   const int first = kbox.length + 1;
-  subbox.Resize(kbox.length + children, children, 0);
+  // The table of children doubles its room when full: growing it row by row copied the whole
+  // table at every split (quadratic in the cell count).
+  const int rows = kbox.length + children;
+  const int held = subbox.J > 0 ? static_cast<int>(subbox.Lim / subbox.J) : 0;
+  subbox.Resize(rows, children, rows > held ? 2 * rows : held);
   for (int k = 1; k <= children; ++k) {
     const DPoint3 c = boxctr[b], w = boxdelta[b];
     DPoint3 cc = c;

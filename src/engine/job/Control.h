@@ -65,7 +65,7 @@ inline constexpr const char* mesh_imported = "Mesh Import Complete\n";
 inline constexpr const char* mesh_generated = "Mesh Generation Complete\n";
 inline constexpr const char* saved_mesh_changed =
     "Saved initial mesh not used: the domain or mesh controls changed\n";
-inline constexpr const char* saved_mesh_unread = "Saved initial mesh not read (no transfer reader): ";
+inline constexpr const char* saved_mesh_unread = "Saved initial mesh not read: ";
 inline constexpr const char* mesh_dump_written = "Mesh dump written to %s\n";
 inline constexpr const char* illegal_dimension = "ILLEGAL DIMENSION %d";
 inline constexpr const char* illegal_order = "Illegal Polynomial Order";

@@ -23,6 +23,9 @@
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "problem/Transfer.h"
+#include "script/PDEParserData.h"
+#include "script/ParseValue.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
 
@@ -130,9 +133,16 @@ void read_saved_mesh(PDEData* p) {
     if (p->job_log) p->job_log(Control::saved_mesh_changed);
     return;
   }
-  // Reading it needs the transfer reader, which this version does not have: the mesh is
-  // generated again, and the debug file says why.
-  if (debug) fprintf(debug, "%s%s\n", Control::saved_mesh_unread, found.c_str());
+  // Read as a mesh transfer that may fail: a damaged or unreadable file is logged and the
+  // mesh is generated. It goes into the auto-read slot, which the mesh drivers try on a
+  // scratch mesh and drop when the file does not fit the domain.
+  if (!p->parser_data || p->auto_mesh) return;
+  ParseValue item;
+  if (p->parser_data->transferer(item, found, &p->auto_mesh, 0, true)) {
+    if (Transfer* t = p->transfers.at(item.integer)) t->automatic = 1;
+  } else if (debug) {
+    fprintf(debug, "%s%s\n", Control::saved_mesh_unread, found.c_str());
+  }
 }
 
 }  // namespace

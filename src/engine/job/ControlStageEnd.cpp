@@ -100,6 +100,8 @@ int do_finalplots(PDEData* p) {
   TraceGuard trace(find_thread_record(-1), "Control::do_finalplots");
   const uint32_t t0 = GlobalData::clock_ms();
   if (stage_total(p) > 1) {
+    // The stage histories take this stage's values before the final plots show them.
+    if (p->evaluator) DoPlot::history_point(*p, p->uset.get(), *p->evaluator, 'S', p->stage);
     if (p->stage_histories.length > 0 && p->time_dependent) DoPlot::show_plots(*p, p->stage_histories);
     timing_line(p, "History_Point", t0);
   }

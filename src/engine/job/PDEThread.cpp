@@ -291,6 +291,7 @@ void PDEThread::pde_defined() {
   problem->interrupt_source = &interrupt;
   problem->job_log = [this](const char* text) { log_elapsed_time(text); };
   problem->job_memory_kib = [this] { return memory_kib(false); };
+  problem->find_file = [this](const BString& name, BString& found) { return find_file(name, found) != 0; };
   problem->start_wall_ms = start_clock;
   problem->start_cpu_ms = start_cpu;
   problem->console = options.console;

@@ -113,10 +113,9 @@ void Plot::add_contour_plot(const DRect2& window, ValueRange& range, const DVect
   logscale = saved_logscale;
 }
 
-void Plot::hand_over_frame() {
-  FDrawing::swap_redraw(drawing);
-  if (!drawing.window && drawing.page) drawing.page->swap_lists();
-}
+// The frame's load lists become its display lists (on the front-end thread, with or without
+// a window), which the plot record and the page exports read.
+void Plot::hand_over_frame() { FDrawing::swap_redraw(drawing); }
 
 void ContourPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   TraceGuard trace(find_thread_record(-1), "ContourPlot::do_plot");

@@ -2,14 +2,24 @@
 // netCDF writers at the end of a run.
 #include "plot/DataExport.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "base/GlobalData.h"
+#include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "eval/BasisPoint.h"
+#include "eval/CellElement.h"
 #include "io/CDF.h"
+#include "mesh/CompMesh.h"
+#include "plot/PlotBase.h"
+#include "plot/PlotMesh.h"
 #include "plot/PlotList.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
@@ -72,11 +82,123 @@ void DataExport::close_cdf_files(PDEData* problem) {
   }
 }
 
-// The netCDF, TecPlot and VTK writers come with their own formats.
-void DataExport::cdf_export(Evaluator*) { Dialog::under_construction(); }
-void DataExport::tecp_export(Evaluator*) { Dialog::under_construction(); }
-void DataExport::vtk_export(Evaluator*) { Dialog::under_construction(); }
-void DataExport::vtklin_export(Evaluator*) { Dialog::under_construction(); }
+// ---- Shared by the writers.
+
+double DataExport::condition(double v, double threshold) {
+  const double big = static_cast<double>(1e37f);
+  if (v > big) v = big;
+  if (v < -big) v = -big;
+  if (std::fabs(v) < threshold) return 0;
+  return static_cast<double>(static_cast<float>(v));
+}
+
+void DataExport::log_timing(const char* format, int64_t start) const {
+  if (!problem || !problem->timing) return;
+  ThreadRecord* r = find_thread_record(-1);
+  if (r && r->log_file)
+    std::fprintf(r->log_file, format, static_cast<int>(global_data().clock_ms() - start));
+}
+
+int DataExport::material_count() const {
+  const PDEData& P = *problem;
+  int materials = P.domain ? P.domain->nmaterials : 0;
+  if (materials < 1 && P.mesh)
+    for (int c = 1; c <= P.mesh->ncells; ++c) materials = std::max(materials, static_cast<int>(P.mesh->cellmat[c]));
+  return materials;
+}
+
+void DataExport::put_g(FILE* file, double v) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 6).ptr;
+  fwrite_unlocked(buffer, 1, static_cast<size_t>(end - buffer), file);
+}
+
+void DataExport::put_int(FILE* file, int v) {
+  char buffer[16];
+  buffer[0] = ' ';
+  const auto end = std::to_chars(buffer + 1, buffer + sizeof buffer, v).ptr;
+  fwrite_unlocked(buffer, 1, static_cast<size_t>(end - buffer), file);
+}
+
+void DataExport::report_failure(const char* message) {
+  ThreadRecord* r = find_thread_record(-1);
+  if (!problem->quiet && r && r->log_file) std::fprintf(r->log_file, "%s\n", message);
+  problem->pause_quit(message, 0);
+}
+
+bool DataExport::finish_output(OutputFile& out) {
+  if (out.commit()) return true;
+  char message[BString::max_length / 8];
+  std::snprintf(message, sizeof message, cant_write_export, out.path(), out.error_text());
+  out.discard();
+  report_failure(message);
+  return false;
+}
+
+const char* DataExport::coordinate_name(int k) const {
+  static const char* const fallback[4] = {"", "x", "y", "z"};
+  const BStringVector& names = problem->coordinate_names;
+  if (k >= 1 && k <= names.length() && names[k].length() > 0) return names[k].c_str();
+  return k >= 1 && k <= 3 ? fallback[k] : "";
+}
+
+void DataExport::export_names(BStringVector& out, char format, std::vector<std::string>& taken) const {
+  out.release();
+  for (int k = 1; k <= exprs.length; ++k) {
+    std::string name = k <= expr_names.length() ? expr_names[k].c_str() : "";
+    for (char& c : name) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 32 || u == 127 || (format == 'c' && c == '/') || (format == 'v' && std::isspace(u))) c = '_';
+    }
+    if (format == 'c') {
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      const auto first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+      if (!name.empty() && !std::isalnum(first) && first != '_' && first < 128) name.insert(0, "_");
+    }
+    if (name.empty()) name = "value" + std::to_string(k);
+    std::string unique = name;
+    for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n)
+      unique = name + "_" + std::to_string(n);
+    taken.push_back(unique);
+    out.push_text(unique.c_str());
+  }
+}
+
+DRect3 DataExport::export_window() {
+  DRect3 box;
+  if (plotbase) box = plotbase->zoombox;
+  if (!(box.xmax - box.xmin > 0) && problem->mesh) {
+    const CompMesh& M = *problem->mesh;
+    box = DRect3{M.bbox_lo.x, M.bbox_lo.y, M.bbox_lo.z, M.bbox_hi.x, M.bbox_hi.y, M.bbox_hi.z};
+    if (plotbase) plotbase->zoombox = box;
+  }
+  return box;
+}
+
+std::unique_ptr<PlotMesh> DataExport::linear_copy() {
+  TraceGuard trace(find_thread_record(-1), "DataExport::linear_copy");
+  const CompMesh& M = *problem->mesh;
+  // A scratch plot domain does the copy, so the export's own (perhaps shared) plot domain
+  // keeps its plot mesh and corner records.
+  PlotBase scratch(problem, 0);
+  std::unique_ptr<PlotMesh> copy(scratch.copy_pmesh(M, true));
+  if (M.basis) copy->linearize(*M.basis);
+  return copy;
+}
+
+double DataExport::node_value(Evaluator* eval, const PlotMesh& mesh, int cell, int node, int k, DPoint3* vec) {
+  CellElement& e = *eval->cell;
+  const int source = mesh.refcell[cell];
+  if (e.cell != source || e.mesh != mesh.source_mesh) problem->mesh->load_element(e, source);
+  eval->point->localize(mesh.refpos[node]);
+  if (plotbase && plotbase->oncutplane) eval->point->set_normal(plotbase->cutplane.N);
+  const Tree* tree = value_tree(k, e.region);
+  if (vec) {
+    eval->eval_vec_root(*vec, tree);
+    return std::sqrt(vec->x * vec->x + vec->y * vec->y + vec->z * vec->z);
+  }
+  return eval->eval_root(tree);
+}
 
 void DataExport::restart_export(Evaluator* eval) {
   TraceGuard trace(find_thread_record(-1), "DataExport::restart_export");

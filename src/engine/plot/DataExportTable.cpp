@@ -15,34 +15,21 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
-namespace {
-
-using Axis = ExportAxis;
-using Row = ExportRow;
-
-}  // namespace
-
 void DataExport::table_export(Evaluator* eval) {
   TraceGuard trace(find_thread_record(-1), "DataExport::table_export");
   PDEData& P = *problem;
   if (!P.mesh || !eval) return;
   CompMesh& M = *P.mesh;
   const int dim = P.dimension;
-  // The window: the plot domain's zoom box, or the mesh's box when it has no x extent.
-  DRect3 box;
-  if (plotbase) box = plotbase->zoombox;
-  if (!(box.xmax - box.xmin > 0)) {
-    box = DRect3{M.bbox_lo.x, M.bbox_lo.y, M.bbox_lo.z, M.bbox_hi.x, M.bbox_hi.y, M.bbox_hi.z};
-    if (plotbase) plotbase->zoombox = box;
-  }
+  const DRect3 box = export_window();
   const int px = plotbase ? plotbase->npointx : 0, py = plotbase ? plotbase->npointy : 0;
   const int pz = plotbase ? plotbase->npointz : 0;
   const int nx = export_points[0] ? export_points[0] : px;
   const int ny = export_points[1] ? export_points[1] : py ? py : nx;
   const int nz = export_points[2] ? export_points[2] : pz ? pz : nx;
-  const Axis X(nx, box.xmin, box.xmax);
-  const Axis Y(dim >= 2 ? ny : 1, dim >= 2 ? box.ymin : 0, dim >= 2 ? box.ymax : 0);
-  const Axis Z(dim >= 3 ? nz : 1, dim >= 3 ? box.zmin : 0, dim >= 3 ? box.zmax : 0);
+  const ExportAxis X(nx, box.xmin, box.xmax);
+  const ExportAxis Y(dim >= 2 ? ny : 1, dim >= 2 ? box.ymin : 0, dim >= 2 ? box.ymax : 0);
+  const ExportAxis Z(dim >= 3 ? nz : 1, dim >= 3 ? box.zmin : 0, dim >= 3 ? box.zmax : 0);
   M.finder.build_finder(M, nullptr);
   eval->set_mesh(M);
 
@@ -56,12 +43,10 @@ void DataExport::table_export(Evaluator* eval) {
     return c;
   };
   if (!has_format) {
-    const Axis* axes[3] = {&X, &Y, &Z};
+    const ExportAxis* axes[3] = {&X, &Y, &Z};
     for (int k = 1; k <= dim; ++k) {
-      static const char* const fallback[4] = {"", "x", "y", "z"};
-      const char* name = k <= P.coordinate_names.length() ? P.coordinate_names[k].c_str() : fallback[k];
-      std::fprintf(f, "\n %s %d\n", name, axes[k - 1]->count);
-      Row row{f};
+      std::fprintf(f, "\n %s %d\n", coordinate_name(k), axes[k - 1]->count);
+      ExportRow row{f};
       for (int i = 1; i <= axes[k - 1]->count; ++i) row.put(axes[k - 1]->at(i));
       row.end();
     }
@@ -75,7 +60,7 @@ void DataExport::table_export(Evaluator* eval) {
       std::fprintf(f, "\n DATA { %s }\n", k <= expr_names.length() ? expr_names[k].c_str() : "");
       for (int iz = 1; iz <= Z.count; ++iz)
         for (int iy = 1; iy <= Y.count; ++iy) {
-          Row row{f};
+          ExportRow row{f};
           for (int ix = 1; ix <= X.count; ++ix) {
             const int c = locate(X.at(ix), Y.at(iy), Z.at(iz), 0.01);
             row.put(c > 0 ? eval->eval_root(value_tree(k, eval->cell->region)) : 0.0);

@@ -50,13 +50,6 @@ struct Numbers {
   }
 };
 
-// " %d" without the format parser: the mesh blocks are millions of integers.
-void put_int(FILE* f, int v) {
-  char buffer[16];
-  buffer[0] = ' ';
-  const auto end = std::to_chars(buffer + 1, buffer + sizeof buffer, v).ptr;
-  fwrite_unlocked(buffer, 1, static_cast<size_t>(end - buffer), f);
-}
 
 // A name the reader takes as one token: a plain identifier as it is, anything else quoted.
 void put_name(FILE* f, const char* name) {
@@ -68,7 +61,7 @@ void put_name(FILE* f, const char* name) {
 
 void put_spaces(FILE* f, const NVector& spaces) {
   std::fputs(" (", f);
-  for (int i = 1; i <= spaces.length; ++i) put_int(f, static_cast<int>(spaces[i]));
+  for (int i = 1; i <= spaces.length; ++i) DataExport::put_int(f, static_cast<int>(spaces[i]));
   std::fputs(")\n", f);
 }
 
@@ -81,32 +74,6 @@ const char* version_word(int version) {
 }
 
 int axis_code(char axis) { return axis == 'x' ? 120 : axis == 'y' ? 121 : 0; }
-
-// Log line with the milliseconds since start, when timing is on.
-void log_timing(const PDEData& P, const char* format, int64_t start) {
-  if (!P.timing) return;
-  ThreadRecord* r = find_thread_record(-1);
-  if (r && r->log_file)
-    std::fprintf(r->log_file, format, static_cast<int>(global_data().clock_ms() - start));
-}
-
-// A value clamped to plus or minus 1e37, made 0 below the threshold, else rounded to single
-// precision: the border scales are stored that way.
-double condition(double v, double threshold) {
-  const double big = static_cast<double>(1e37f);
-  if (v > big) v = big;
-  if (v < -big) v = -big;
-  if (std::fabs(v) < threshold) return 0;
-  return static_cast<double>(static_cast<float>(v));
-}
-
-// The domain's material count; without a domain, the largest material of the cells.
-int material_count(const PDEData& P) {
-  int materials = P.domain ? P.domain->nmaterials : 0;
-  if (materials < 1 && P.mesh)
-    for (int c = 1; c <= P.mesh->ncells; ++c) materials = std::max(materials, static_cast<int>(P.mesh->cellmat[c]));
-  return materials;
-}
 
 }  // namespace
 
@@ -180,7 +147,7 @@ void DataExport::transfer_export(Evaluator* eval) {
     out.discard();
     Dialog::askok(nullptr, nullptr, export_failed, 0, false);
   }
-  log_timing(P, "Timing: Total Export Time= %d ms\n", start);
+  log_timing("Timing: Total Export Time= %d ms\n", start);
 }
 
 void DataExport::write_transfer_body(Evaluator* eval) {
@@ -204,7 +171,7 @@ void DataExport::write_transfer_body(Evaluator* eval) {
   std::fprintf(f, " %d BASIS %s\n", basis ? basis->id : 0, basis ? basis->name : "no_basis");
   std::fprintf(f, " %d CELLDOF\n", basis ? basis->Ndof : 0);
   std::fprintf(f, " %d XBASIS %s\n", xbasis ? xbasis->id : 0, xbasis ? xbasis->name : "no_basis");
-  std::fprintf(f, " %d MATERIALS\n", material_count(P));
+  std::fprintf(f, " %d MATERIALS\n", material_count());
   std::fprintf(f, " %d NGRID\n", P.settings.NGRID);
   std::fprintf(f, " 5 FLAGS %d %d %d %d %d\n", P.settings.CURVEGRID ? 1 : 0, P.settings.CURVEALL ? 1 : 0,
                static_cast<int>(P.GROW2D * 1024), static_cast<int>(P.GROW3D * 1024), axis_code(P.cylinder_axis));
@@ -235,7 +202,7 @@ void DataExport::write_transfer_body(Evaluator* eval) {
                  static_cast<int16_t>(c.layer), static_cast<int16_t>(c.surface), num.twelve_trimmed(c.value));
   const int64_t start = global_data().clock_ms();
   write_domain_blocks();
-  log_timing(P, "Timing: Domain Data Time= %d ms\n", start);
+  log_timing("Timing: Domain Data Time= %d ms\n", start);
   write_transfer(isfield, eval);
 }
 
@@ -329,7 +296,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
     put_cofs(M.nodecoflist, nodec, n);
     std::fputc('\n', f);
   }
-  log_timing(P, "Timing: Node Data Time= %d ms\n", start);
+  log_timing("Timing: Node Data Time= %d ms\n", start);
   const bool sides = dim >= 2 && M.validsides;
   if (sides) {
     start = global_data().clock_ms();
@@ -353,7 +320,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       put_cofs(M.sidecoflist, sidec, s);
       std::fputc('\n', f);
     }
-    log_timing(P, "Timing: Side Data Time= %d ms\n", start);
+    log_timing("Timing: Side Data Time= %d ms\n", start);
   }
   if (dim == 3 && M.validlegs) {
     start = global_data().clock_ms();
@@ -372,7 +339,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       put_cofs(M.legcoflist, legc, g);
       std::fputc('\n', f);
     }
-    log_timing(P, "Timing: Leg Data Time= %d ms\n", start);
+    log_timing("Timing: Leg Data Time= %d ms\n", start);
   }
   start = global_data().clock_ms();
   const int per_cell_sides = dim >= 2 ? dim + 1 : 0;
@@ -398,7 +365,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
     put_cofs(M.cellcoflist, cellc, c);
     std::fputc('\n', f);
   }
-  log_timing(P, "Timing: Cell Data Time= %d ms\n", start);
+  log_timing("Timing: Cell Data Time= %d ms\n", start);
   P.tick();
 
   // Coefficients, material by material: a coefficient shared by two materials appears in
@@ -415,7 +382,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
     BitVector didcof;
     didcof.name = "didcof";
     didcof.resize(M.meshdof, M.meshdof);
-    const int materials = material_count(P);
+    const int materials = material_count();
     for (int k = 1; k <= materials; ++k) {
       const int count = build_transfer_data(k, didcof, tcof, tnodal, isfield, eval);
       if (count <= 0) continue;

@@ -11,6 +11,7 @@
 class Evaluator;
 class PDEData;
 class ServiceThreadVector;
+class SolutionSet;
 
 namespace DoPlot {
 constexpr const char* export_in_plotlist = "Export in plotlist";
@@ -38,6 +39,9 @@ void plotbasethread(void* data, int first, int last, int worker, ThreadIndex ind
 // team is given, else one after another on the calling thread with eval. A failed build does
 // not stop the others; the last error is raised when all are done.
 void build_mesh_list(PDEData& problem, ServiceThreadVector* team, Evaluator* eval);
+// Appends to every history of the given abscissa kind ('T' time, 'S' stage) its values at x
+// (the time or the stage number), evaluated on set with ev; 'T' also extends history_times.
+void history_point(PDEData& problem, SolutionSet* set, Evaluator& ev, char kind, double x);
 // "name:  Cycle=..  Time=..  dt=.." (time-dependent) or "name:  Grid#n", then the basis order,
 // node and cell counts and the RMS error.
 void status_line(PDEData& problem, BString& text, BString& work);

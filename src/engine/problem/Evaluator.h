@@ -52,6 +52,9 @@ public:
   void eval_point(DPoint3& out, const Tree* node, int dims);
   // A table reference interpolated at the point.
   double eval_table(const Tree* table, const DPoint3& p);
+  // A transferred data field at the point (pulled in: moved a little toward the current
+  // cell's centre first, so that points on cell boundaries find a cell).
+  double eval_transfer(const Tree* node, bool pulled_in);
   // All basis values of the cell at the point, or their derivatives along up to three axes.
   void basis_vector(DVector& out, int a, int b, int c);
   double coord_key(int key);

@@ -49,6 +49,8 @@ PDEData::~PDEData() {
   usetn.reset();
   uset.reset();
   own_mesh.reset();
+  transfer_mesh = auto_mesh = transfer_values = nullptr;
+  transfers.release();
   parser.reset();
   parser_data.reset();
 }

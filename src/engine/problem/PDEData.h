@@ -21,6 +21,7 @@
 #include "problem/MaxErrRecord.h"
 #include "problem/Progress.h"
 #include "problem/SelectorSettings.h"
+#include "problem/TransferList.h"
 #include "problem/VariableList.h"
 #include "expr/TreeVector.h"
 #include "text/TextLoc.h"
@@ -126,7 +127,8 @@ public:
   Formulas* formulas = nullptr;    // the analysis record with its parameter table
   Evaluator* evaluator = nullptr;  // the main evaluator
   FitList* fits = nullptr;         // items numbered from 1
-  Transfer* transfer = nullptr;    // transfer data, when a transfer file was read
+  // The records of the script's transfer statements, by transfer number.
+  TransferList transfers;
   int dimension = 2;               // space dimension, 1, 2 or 3
   uint8_t complex_eigenvalues = 0; // the eigenvalue solver produced complex eigenvalues
   // Selectors set by SELECT statements.
@@ -342,6 +344,7 @@ public:
   std::unique_ptr<PlotTimeList, PlotListRelease> plottime_list;
   std::unique_ptr<PlotBaseList, PlotListRelease> plotbase_list;
   LVector monitors, plots, histories, stage_histories, exports;
+  std::vector<double> history_times;  // the times at which time histories were gathered
   double largest_plot_time = 0;  // the latest time a FOR clause of the plot sections names
   // The modal summary of an eigenvalue problem: drawn once for all modes, never listed.
   std::unique_ptr<Plot, PlotListRelease> modal_summary;
@@ -451,6 +454,9 @@ public:
   std::function<void(const char*)> job_log;
   // The job's memory in use in KiB (the job thread's memory_kib); unset: 0.
   std::function<int64_t()> job_memory_kib;
+  // The job's file lookup (the job thread's find_file: as given, else in the job's folder,
+  // output sub-folder first): true with the path found; unset: the name as given.
+  std::function<bool(const BString& name, BString& found)> find_file;
   // Elapsed wall time of the job in ms as last stored by status_times (plot-group headers).
   std::atomic<int32_t> elapsed_ms{0};
   uint32_t start_wall_ms = 0;  // the job's start on the millisecond clock

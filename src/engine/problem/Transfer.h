@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/BString.h"
 #include "text/BStringVector.h"
+#include "text/TextLoc.h"
 #include "vector/BVector.h"
 #include "vector/DVector.h"
 #include "vector/DVector2.h"
@@ -34,9 +34,16 @@ public:
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Marks element of item as varying (what the classifier asks of transferred values).
-  void set_varies(int item, int element) { varies_.insert({item, element}); }
-  bool varies(int item, int element) const { return varies_.count({item, element}) > 0; }
+  // Whether data field k varies in space (what the classifier asks of transferred values).
+  // A record that was not read (no-run mode) is taken to vary: nothing is known of it.
+  bool varies(int k) const {
+    return !loaded || (k >= 1 && k <= isfieldvar.length && isfieldvar[k] != 0);
+  }
+
+  // Reads the file at path: the header, the data blocks, then the mesh's point finder
+  // ("Transferer"). False, with the system's reason in error_text, when the file cannot be
+  // loaded; a damaged file leaves through invalid_file (Invalid).
+  bool read_file(const char* path);
 
   // Whether the file under `token` is a transfer file of a readable version (5 to 8).
   bool check_header();
@@ -75,6 +82,9 @@ public:
   int32_t meshdof = 0, materials = 0, ngrid = 0, nflags = 0;
   double time = 0, deltat = 0;
   uint8_t mesh_transfer = 0, with_time = 0, has_images = 0, time_given = 0, deltat_given = 0;
+  // A RESTART record; the auto-read initial mesh; the file was read.
+  uint8_t restart = 0, automatic = 0, loaded = 0;
+  TextLoc location;  // the statement that named the file
   int32_t basis = 0, xbasis = 0;
   BString file_name;
   BString keyword;
@@ -118,5 +128,4 @@ private:
   std::vector<int> didcof_;        // per coefficient, the material that supplied it first
   std::vector<int> dup_of_;        // per coefficient, its duplicate index (0 none)
   bool side_refs_ = false, side_images_ = false, leg_refs_ = false;
-  std::set<std::pair<int, int>> varies_;
 };

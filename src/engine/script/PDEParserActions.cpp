@@ -23,7 +23,9 @@
 #include "script/PDERangeActions.h"
 #include "script/PDERegionActions.h"
 #include "script/PDERepeatActions.h"
+#include "script/PDEDelayActions.h"
 #include "script/PDESelectActions.h"
+#include "script/PDETransferActions.h"
 #include "script/PDESumActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
@@ -95,6 +97,8 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEPlotQualifiers::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERepeatActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDETransferActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEDelayActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDESumActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEImportActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayIndexActions::routines()) table[code] = routine;

@@ -28,6 +28,7 @@ class Metric;
 class Modifier;
 class Plot;
 class PlotBase;
+class Transfer;
 class Tree;
 class PDEData;
 class PDEParser;
@@ -167,6 +168,15 @@ public:
   BString debug_item;  // the DEBUG or PRINT name being read
   // A text kept with the problem for String Ref leaves.
   const BString* keep_text(const BString& text);
+
+  // ---- Transfer files (PDETransferActions.cpp).
+  // Reads the transfer file at path into a new record of the problem's transfer list; item
+  // receives its number (and gives the statement position). With a slot the record becomes
+  // the problem's mesh transfer ("Conflicting Mesh Transfers" when the slot is taken) with
+  // use_time. True when the record is ready, or nothing is read (no-run mode); false when
+  // the file cannot be loaded. A damaged file is a parse error at the item, or with abort a
+  // job-log line ("Abort Transfer: %s\n") and false.
+  bool transferer(ParseValue& item, const BString& path, const Transfer** slot, int use_time, bool abort);
 
   // ---- Plot, monitor, history and export statements (the plot records live in plot/).
   // A new plot base on the problem's list, initialised with the grid density and the

@@ -134,8 +134,8 @@ private:
         return best;
       }
       case xferval: {
-        const Transfer* x = m_.problem ? m_.problem->transfer : nullptr;
-        return x && x->varies(node->index, node->idat) ? Coordex : Constex;
+        const Transfer* x = m_.problem ? m_.problem->transfers.at(node->index) : nullptr;
+        return x && x->varies(node->idat) ? Coordex : Constex;
       }
       case valop: return item_class(node, node->du1);
       case fitfun: case SAVE: case LUMP: case globalmin: case globalmax: case gminspot:

@@ -275,9 +275,13 @@ TEST(DomainBuild, DomainReviewShowsEachRegionAndTheBoundariesWithPauses) {
   paused_texts().clear();
   EXPECT_EQ(d.domain.build_2d_domain(), 1);
   EXPECT_EQ(paused_texts(), (std::vector<std::string>{"Region 4\ncore", "Region 2", "Domain Boundaries"}));
-  const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
-  for (const char* caption : {"Region 4 core", "Region 2", "Domain Boundaries"})
-    EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+  // Each picture is handed to the window when finished: the last one is shown, with its
+  // caption, and nothing is left in the load list.
+  const DrawList& data = *drawing.page->data_list;
+  EXPECT_TRUE(printed_texts(data).empty());
+  const std::vector<std::string> shown = shown_texts(data);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Domain Boundaries"), shown.end());
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Region 2"), shown.end());
   d.problem.domain_drawing = nullptr;
 }
 
@@ -321,8 +325,10 @@ TEST(DomainBuild, SheetAndLayerReviewPicturesAreCaptionedAndPause) {
     paused_texts().clear();
     DomainSpec::show_dbdomain(d.domain, "Layer", 2, c.name, c.pause);
     EXPECT_EQ(paused_texts(), c.pause ? std::vector<std::string>{c.caption} : std::vector<std::string>{});
-    const std::vector<std::string> texts = printed_texts(*drawing.page->data_list);
+    // The finished picture is handed to the window: its texts are in the shown list.
+    const std::vector<std::string> texts = shown_texts(*drawing.page->data_list);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("O")), 8) << "edge labels at both ends";
+    ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), c.caption);
     d.problem.domain_drawing = nullptr;
   }

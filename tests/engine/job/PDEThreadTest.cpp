@@ -22,6 +22,7 @@
 #include "job/JobState.h"
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
+#include "support/CompMeshFixtures.h"
 #include "support/DialogRecord.h"
 #include "support/JobRun.h"
 #include "support/TempDir.h"
@@ -259,16 +260,23 @@ TEST_F(PDEThreadTest, TheRestartFileIsWrittenOnlyAfterANormalRun) {
     p->AUTOTRANSFER = 1;
     return scripted_parse(p);
   };
+  // The run's mesh: two cells of the unit square (the restart file holds it).
+  static NumberedSquare square(1, 1);
+  stages.gridgen = [](PDEData* p) -> int {
+    p->mesh = &square.mesh;
+    return PDEGridded;
+  };
   auto thread = make();
   thread->run_command(0);
   drain_until_idle(1);
-  const std::string restart = "restart " + dir.path() + "/job_restart.xfr";
-  EXPECT_TRUE(has(front_end_calls(), restart));
-  clear_front_end_calls();
+  const std::string restart = dir.file("job_restart.xfr");
+  const std::string text = read_file(restart);
+  EXPECT_NE(text.find(" 2 CELLS {"), std::string::npos) << text;
+  unlink(restart.c_str());
   raise_kind = Raise::exec;
   thread->run_command(0);
   drain_until_idle(0);
-  EXPECT_FALSE(has(front_end_calls(), restart));
+  EXPECT_NE(access(restart.c_str(), F_OK), 0);
   close(thread);
 }
 

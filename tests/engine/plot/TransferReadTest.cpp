@@ -20,59 +20,11 @@
 #include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"
 #include "support/TempDir.h"
+#include "support/TransferSquare.h"
 #include "support/TreeBuild.h"
 
 namespace {
 
-
-// The unit square in two cells of the given order; cell 2 may be a second material.
-struct Square {
-  TempDir dir;
-  NumberedSquare square;
-  DomainRecords records;
-  PDEData& pde = square.pde;
-  CompMesh& mesh = square.mesh;
-  Square(int order, int materials) : square(1, order) {
-    pde.problem_name = "sq";
-    pde.output_folder.assign_text((dir.path() + "/").c_str());
-    pde.mesh = &mesh;
-    pde.domain = &records.domain;
-    records.domain.dimension = 2;
-    records.domain.nmaterials = materials;
-    const DPoint3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    for (const DPoint3& c : corners) records.joints.add_joint(c, 0);
-    for (int j = 1; j <= 4; ++j) records.edges.new_edge(j, j % 4 + 1, BString("outer"));
-    for (int m = 1; m <= materials; ++m) {
-      const int r = records.regions.add_region(includereg, 0, 0);
-      records.regions[r].material = m;
-    }
-    for (int c = 1; c <= mesh.ncells; ++c) mesh.cellmat[c] = c <= materials ? c : 1;
-    mesh.borders.Resize(1, 1);
-    LDVector& border = mesh.borders[1];
-    border.resize(4, 4);
-    const double scales[4] = {0.5, 0.5, 0.25, 0.125};
-    for (int i = 1; i <= 4; ++i) {
-      border.keys[i] = i;
-      border.values[i] = scales[i - 1];
-    }
-  }
-  // Writes the file of the values (names and trees) and returns its text.
-  std::string write(const char* name, bool with_field) {
-    DataExport out(kind_transfer, &pde);
-    out.noheader = 1;
-    out.file_spec = BString(name);
-    if (with_field) {
-      using namespace tb;
-      out.exprs.push(bin(treeop::addop, bin(treeop::mulop, coord(1), coord(1)), bin(treeop::mulop, coord(2), coord(2))));
-      out.expr_names.push(BString("u"));
-      out.exprs.push(num(3));
-      out.expr_names.push(BString("k"));
-    }
-    CoordinateEvaluator eval;
-    out.transfer_export(&eval);
-    return TempDir::read_file(dir.file(name));
-  }
-};
 
 // Reads text; the reason of a failure ("" when none, "header" when check_header refused).
 std::string read(const std::string& text, Transfer& t) {
@@ -128,7 +80,7 @@ TEST(TransferRead, HeaderVersions) {
 TEST(TransferRead, RoundTripGivesTheSameFile) {
   for (int order : {1, 2}) {
     SCOPED_TRACE(order);
-    Square job(order, 1);
+    TransferSquare job(order, 1);
     const std::string first = job.write("a.xfr", false);
     Transfer t(&job.pde);
     ASSERT_EQ(read(first, t), "");
@@ -146,7 +98,7 @@ TEST(TransferRead, RoundTripGivesTheSameFile) {
 // Two materials on tri6: the diagonal's three coefficients lie on the interface and carry a
 // row per material; constants get no column and keep their value.
 TEST(TransferRead, InterfaceCoefficientsPerMaterial) {
-  Square job(2, 2);
+  TransferSquare job(2, 2);
   const std::string text = job.write("m.xfr", true);
   Transfer t(&job.pde);
   ASSERT_EQ(read(text, t), "");
@@ -170,7 +122,7 @@ TEST(TransferRead, InterfaceCoefficientsPerMaterial) {
 
 // Damaged files: every one gives a reading message, never a crash or a huge allocation.
 TEST(TransferRead, DamagedFilesAreRefused) {
-  Square job(2, 2);
+  TransferSquare job(2, 2);
   const std::string good = job.write("d.xfr", true);
   std::vector<std::string> damaged;
   for (size_t cut = 30; cut < good.size() - 12; cut += 37) damaged.push_back(good.substr(0, cut));
@@ -219,7 +171,7 @@ TEST(TransferRead, DamagedFilesAreRefused) {
 // the file and the nodal values of u = x^2 + y^2 from its coefficient block.
 TEST(TransferRead, IndependentReaderRecoversTheSolution) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
-  Square job(1, 1);
+  TransferSquare job(1, 1);
   job.write("p.xfr", true);
   const std::string here = __FILE__;
   const std::string script = here.substr(0, here.rfind("/engine/plot/")) + "/support/transfer_counts.py";

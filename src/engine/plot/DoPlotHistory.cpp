@@ -1,0 +1,112 @@
+// History points: at each new time or stage end the values of every history's expressions
+// are gathered, at its AT points or as global values, and appended to the history's value
+// vectors with the abscissa. Drawing a history later only shows what was gathered here.
+#include <vector>
+
+#include "base/Mutex.h"
+#include "base/RTException.h"
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "eval/CellElement.h"
+#include "eval/Fit.h"
+#include "mesh/CompMesh.h"
+#include "plot/DoPlot.h"
+#include "plot/HistoryPlot.h"
+#include "plot/PlotList.h"
+#include "problem/Evaluator.h"
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+
+namespace {
+constexpr const char* at_not_found = "'AT' location not found!";
+constexpr double locate_tolerance = 0.01;
+
+// Appends v to group g, item i of a history's value vectors (grown as needed).
+void append(DVector3& groups, int g, int i, double v) {
+  if (groups.length < g) groups.Resize(g, g);
+  DVector2& items = groups[g];
+  if (items.length < i) items.Resize(i, i);
+  items[i].push(v);
+}
+
+// A value of one history expression; an evaluation error records 0 and the gathering goes on.
+double value_of(Evaluator& ev, const Tree* tree) {
+  if (!tree) return 0;
+  try {
+    return ev.eval_root(tree);
+  } catch (const RTException& e) {
+    // Evaluation errors (run and located script errors) give 0; stop requests leave.
+    if (e.category() != stop_exec && e.category() != stop_parse) throw;
+    return 0;
+  }
+}
+
+const Tree* region_tree(const Plot& plot, int k, int region) {
+  if (k >= 1 && k <= plot.region_exprs.length) {
+    const treeVECTOR& row = plot.region_exprs[k];
+    if (region >= 1 && region <= row.length && row[region]) return row[region];
+    if (row.length >= 1 && row[1]) return row[1];
+  }
+  return k >= 1 && k <= plot.exprs.length ? plot.exprs[k] : nullptr;
+}
+
+void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
+  if (h.fits.length > 0) {
+    std::vector<int> items;
+    for (int i = 1; i <= h.fits.length; ++i) items.push_back(h.fits[i]);
+    Fit::validate_fits(p, items, ev, false);
+  }
+  const int n = h.exprs.length, points = h.at_points.length;
+  const int modes = p.settings.MODES > 0 ? p.settings.MODES : 1;
+  if (points > 0 && p.mesh) {
+    CompMesh& M = *p.mesh;
+    M.finder.build_finder(M, "DoPlot");
+    ev.set_mesh(M);
+    const int per_point = h.mode_history == 1 ? modes : n;
+    for (int j = 1; j <= points; ++j) {
+      DPoint3 at{0, 0, 0};
+      if (j <= h.at_index.length && h.at_index[j] != 0) {
+        // Named points of the domain are not kept on the mesh: none can be found.
+        Parse_Error(h.position, at_not_found);
+      }
+      ev.eval_point(at, h.at_points[j], p.dimension);
+      int c = M.finder.find_cell(M, *ev.point, at, true, 0, locate_tolerance);
+      if (c < 0) c = -c;
+      const int region = c > 0 ? ev.cell->region : 0;
+      for (int k = 1; k <= per_point; ++k) {
+        if (h.mode_history == 1) p.current_mode = k;
+        const int e = h.mode_history == 1 ? 1 : k;
+        append(h.history_values, k, j, c > 0 ? value_of(ev, region_tree(h, e, region)) : 0);
+      }
+    }
+  } else {
+    const int per_expr = h.mode_history == 2 ? modes : 1;
+    for (int k = 1; k <= n; ++k) {
+      const Tree* tree = region_tree(h, k, 1);
+      ev.cell->cell = 0;  // a global value: no current cell
+      for (int m = 1; m <= per_expr; ++m) {
+        if (h.mode_history == 2) p.current_mode = m;
+        append(h.history_values, k, m, value_of(ev, tree));
+      }
+    }
+  }
+  if (h.has_versus_expr)
+    h.abscissa_values.push(value_of(ev, h.versus_expr));
+  else if (kind == 'S')
+    h.abscissa_values.push(x);
+}
+}  // namespace
+
+void DoPlot::history_point(PDEData& problem, SolutionSet* set, Evaluator& ev, char kind, double x) {
+  TraceGuard trace(find_thread_record(-1), "DoPlot::history_point");
+  ev.set_solution(set, x);
+  if (problem.histories.length == 0 || !problem.plot_list) return;
+  Locker hold(problem.plot_lock, "history_point", find_thread_record(-1)->index);
+  if (kind == 'T') problem.history_times.push_back(x);
+  const PlotList& list = *problem.plot_list;
+  for (int i = 1; i <= problem.histories.length; ++i) {
+    const int index = problem.histories[i];
+    auto* h = index >= 1 && index <= list.count ? dynamic_cast<HistoryPlot*>(list[index]) : nullptr;
+    if (h && h->abscissa_kind == kind) gather(problem, *h, ev, kind, x);
+  }
+}
