@@ -153,7 +153,7 @@ void DataExport::export_names(BStringVector& out, char format, std::vector<std::
     if (format == 'c') {
       while (!name.empty() && name.back() == ' ') name.pop_back();
       const auto first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
-      if (!name.empty() && !std::isalnum(first) && first != '_' && first < 128) name.insert(0, "_");
+      if (!name.empty() && !std::isalnum(first) && first != '_' && first < 128) name = "_" + name;
     }
     if (name.empty()) name = "value" + std::to_string(k);
     std::string unique = name;
