@@ -113,10 +113,6 @@ void Plot::add_contour_plot(const DRect2& window, ValueRange& range, const DVect
   logscale = saved_logscale;
 }
 
-// The frame's load lists become its display lists (on the front-end thread, with or without
-// a window), which the plot record and the page exports read.
-void Plot::hand_over_frame() { FDrawing::swap_redraw(drawing); }
-
 void ContourPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   TraceGuard trace(find_thread_record(-1), "ContourPlot::do_plot");
   plot_setup(new_frame, eval, eval2);
@@ -164,7 +160,7 @@ void ContourPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) 
     contour_plot(window, value_range, values[1], chosen, count, n - 1, eval);
     if (n > 1) add_contour_plot(window, second_range, values[2], chosen, count);
     plot_labels(1, nullptr, eval);
-    hand_over_frame();
+    FDrawing::swap_redraw(drawing);  // the finished frame becomes the page's shown lists
     if (new_frame) check_bmp();
   }
   if (export_ && !traces) print_2dplot(window, values, n, eval);

@@ -18,6 +18,6 @@ HistoryPlot::HistoryPlot(int kind, PDEData* problem) {
 HistoryPlot::~HistoryPlot() = default;
 
 // Draws nothing yet: the history frame comes with its drawing routines. A finished frame
-// ends with hand_over_frame() (as the contour frame does), or a console run records and
+// ends with FDrawing::swap_redraw(drawing) (as the contour frame does), or a console run records and
 // exports an empty page.
 void HistoryPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}

@@ -153,10 +153,6 @@ public:
   // Draws the second set over the first: lines only, its legend in column 2.
   void add_contour_plot(const DRect2& window, ValueRange& range, const DVector& values, DVector& levels,
                         int count);
-  // Hands the finished frame to the front end (FDrawing::swap_redraw). A drawing without a
-  // window (the console program) has nobody to swap its lists, so the frame becomes the
-  // page's shown lists here: the plot record and the page exports read those.
-  void hand_over_frame();
   // Start points of `fieldlines` field lines along the plot domain's boundary path.
   void get_loop_points(Evaluator* eval);
 

@@ -11,6 +11,6 @@ VectorPlot::VectorPlot(int kind, PDEData* problem) {
 VectorPlot::~VectorPlot() = default;
 
 // Draws nothing yet: the frame of this kind comes with its drawing routines. A finished frame
-// ends with hand_over_frame() (as the contour frame does), or a console run records and
+// ends with FDrawing::swap_redraw(drawing) (as the contour frame does), or a console run records and
 // exports an empty page.
 void VectorPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}
