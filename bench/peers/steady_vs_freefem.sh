@@ -78,8 +78,19 @@ echo "engine linear steps (set, step, error, solver, iterations):"
 grep -h "Linear Step\|Newton Step" "$work"/sine_log.txt | sed 's/^/  /'
 
 echo "== engine assembly per element, 400 x 400 P2 (CouplingBench)"
-"$coupling" --benchmark_format=json 2> /dev/null |
-  awk -F': ' '/"name"/ { name = $2 } /"ns_per_cell"/ { gsub(/[",]/, "", name); gsub(/,/, "", $2); printf "  %-24s %8.1f ns/cell\n", name, $2 }'
+# The program can stay in its toolkit's clean-up after its results are written (its worker
+# team is never shut down): read the result file once it is complete, then end the program.
+"$coupling" --benchmark_out="$work/coupling.json" --benchmark_out_format=json > /dev/null 2>&1 &
+coupling_pid=$!
+for _ in $(seq 1 1200); do
+  kill -0 "$coupling_pid" 2> /dev/null || break
+  [ -s "$work/coupling.json" ] && tail -c 3 "$work/coupling.json" | grep -q '}' && break
+  sleep 1
+done
+kill "$coupling_pid" 2> /dev/null || true
+wait "$coupling_pid" 2> /dev/null || true
+awk -F': ' '/"name"/ { name = $2 } /"ns_per_cell"/ { gsub(/[",]/, "", name); gsub(/,/, "", $2); printf "  %-44s %8.1f ns/cell\n", name, $2 }' \
+  "$work/coupling.json"
 
 echo "== peer: freefem++ P2 on $squares x $squares squares, CG eps $tolerance"
 t0=$(now)

@@ -1,5 +1,6 @@
 // Tests of the border tree: its spacing answer and its two nearest distances equal the full
-// scan bit for bit, for boundary-like and scattered entries and for growth rates 0 and above.
+// scan bit for bit, for boundary-like and scattered entries and for growth rates 0 and above,
+// for random points and for marching ones (each query started at the last query's leaf).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +39,41 @@ TEST(BorderTree, AnswersEqualTheScan) {
       const double fast = m.bspace_feature(p, border, none, nullptr, &mean_tree, &tree);
       ASSERT_EQ(scan, fast) << grow << " at " << p.x << "," << p.y;
       ASSERT_EQ(mean_scan, mean_tree);
+    }
+  }
+}
+
+// A point marching in small steps around and across a square border whose entries share
+// coordinates (ties on every split), through the same tree and a copy of it.
+TEST(BorderTree, MarchingQueriesEqualTheScan) {
+  PDEData pde;
+  TestMesh m(&pde);
+  m.set_dim_order(2, 1, 1);
+  m.default_spacing = 0.5;
+  LDVector border;
+  constexpr int per_side = 400;
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i < per_side; ++i) {
+      const double t = static_cast<double>(i) / per_side;
+      const DPoint3 p = side == 0 ? DPoint3{t, 0, 0} : side == 1 ? DPoint3{1, t, 0} : side == 2 ? DPoint3{1 - t, 1, 0} : DPoint3{0, 1 - t, 0};
+      border.push(m.new_node(p, 0), 0.002 + 0.001 * ((i * 7 + side) % 5));
+    }
+  BorderTree tree;
+  tree.build(border, m.pos);
+  const BorderTree copy = tree;
+  NVector none;
+  for (double grow : {0.25, 1.7}) {
+    pde.GROW2D = grow;
+    // A spiral from outside the square in to its centre, about half a border spacing a step.
+    for (int q = 0; q < 6000; ++q) {
+      const double a = q * 0.004, r = 0.8 * (1 - q / 6000.0);
+      const DPoint3 p{0.5 + r * std::cos(a), 0.5 + r * std::sin(a), 0};
+      double mean_scan = 0, mean_tree = 0, mean_copy = 0;
+      const double scan = m.bspace_feature(p, border, none, nullptr, &mean_scan);
+      ASSERT_EQ(m.bspace_feature(p, border, none, nullptr, &mean_tree, &tree), scan) << grow << " step " << q;
+      ASSERT_EQ(mean_tree, mean_scan) << grow << " step " << q;
+      ASSERT_EQ(m.bspace_feature(p, border, none, nullptr, &mean_copy, &copy), scan) << grow << " step " << q;
+      ASSERT_EQ(mean_copy, mean_scan);
     }
   }
 }
