@@ -68,7 +68,7 @@ for domain in square disc; do
   [ "$domain" = disc ] && bench=DiscWithHoleDriver
   for n in $sizes; do
     out=$work/engine.msh
-    VARNOKE_MESH_OUT=$out "$engine" --benchmark_filter="^$bench/$n\$" --benchmark_format=json > "$work/engine.json" 2> /dev/null
+    VARNOKE_MESH_OUT=$out "$engine" --benchmark_filter="^$bench/$n/" --benchmark_format=json > "$work/engine.json" 2> /dev/null
     ms=$(sed -n 's/.*"cpu_time": \([0-9.e+-]*\),*$/\1/p' "$work/engine.json" | head -1)
     read -r tri angle ratio < <(python3 "$here/mesh_quality.py" "$out")
     printf "%-7s %-9s %-9s %10d %10.2f %9s %8s\n" "$domain" "$n" engine "$tri" \
