@@ -84,7 +84,7 @@ echo "== engine assembly per element, 400 x 400 P2 (CouplingBench)"
 coupling_pid=$!
 for _ in $(seq 1 1200); do
   kill -0 "$coupling_pid" 2> /dev/null || break
-  [ -s "$work/coupling.json" ] && tail -c 3 "$work/coupling.json" | grep -q '}' && break
+  [ -s "$work/coupling.json" ] && [ "$(tr -d ' \n' < "$work/coupling.json" | tail -c 2)" = "]}" ] && break
   sleep 1
 done
 kill "$coupling_pid" 2> /dev/null || true
