@@ -85,7 +85,7 @@ bool MeshImport::import_nodes(CompMesh& mesh, const Transfer& record, bool trap,
             return import_failed(mesh, record, "Edge Layout Differs", trap);
           }
         }
-    } else if (from.nodekind[i] == EntityKind::Edge && from.nbdid[i] > ne) {
+    } else if (from.nodekind[i] == EntityKind::Edge && (from.nbdid[i] < 1 || from.nbdid[i] > ne)) {
       return import_failed(mesh, record, "Illegal Edge Tag", trap);
     }
     DPoint3& lo = mesh.bbox_lo;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "domain/Domain.h"
 #include "eval/Basis.h"
@@ -265,6 +266,85 @@ TEST(MeshImport, AMeshOfAnotherDomainIsRefusedWithItsReason) {
       EXPECT_NE(text.find(c.abort_line), std::string::npos) << text;
     }
     EXPECT_NE(text.find(MeshGeneration::import_failed), std::string::npos);
+  }
+}
+
+// The words of one line of a file's block: line `row` after the block's header line.
+std::string edit_row(const std::string& text, const std::string& header, int row, size_t word, const std::string& value) {
+  size_t at = text.find(header);
+  if (at == std::string::npos) return text;
+  for (int i = 0; i <= row; ++i) at = text.find('\n', at) + 1;
+  const size_t end = text.find('\n', at);
+  std::vector<std::string> words;
+  std::string line = text.substr(at, end - at), w;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == ' ') {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += line[i];
+    }
+  }
+  if (word < words.size()) words[word] = value;
+  std::string joined;
+  for (const std::string& x : words) joined += " " + x;
+  return text.substr(0, at) + joined + text.substr(end);
+}
+
+// Readable files whose mesh does not fit: each refused with its reason and abort line.
+TEST(MeshImport, AnEditedFileIsRefusedWithTheEntityStepsReason) {
+  TempDir dir;
+  Gridded first(square_script(1), 1);
+  {
+    LogCapture quiet(true);
+    ASSERT_EQ(first.grid(), PDEGridded);
+  }
+  const std::string good = first.write(dir, "a.xfr");
+  struct Edit {
+    const char* what;
+    std::string text;
+    const char* reason;  // null: refused without a comparison message
+    const char* abort_line;
+  };
+  const std::string borderless = good.substr(0, good.find(" 1 BORDERS\n")) + "0 ENDFILE\n";
+  const Edit cases[] = {
+      {"a joint node moved", edit_row(good, " NODES {", 2, 1, "0.9"), "Joint Positions Don't Match",
+       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"an edge node on edge 9", edit_row(good, " NODES {", 5, 4, "9"), "Illegal Edge Tag",
+       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"a joint node of joint 7", edit_row(good, " NODES {", 1, 4, "7"), "Different Number of Joints",
+       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"a cell in region 2", edit_row(good, " CELLS {", 1, 11, "2"), "Different Number of Regions",
+       "ABORT IMPORT, IMPORT_CELLS FAILED\n"},
+      {"an edge of other joints", edit_row(good, " EDGES {", 1, 2, "3"), "Edge Joints Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"no border lists", borderless, nullptr, "ABORT IMPORT, IMPORT_BSCALE FAILED\n"},
+  };
+  for (const Edit& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.text, good);
+    TempDir::write_file(dir.file("e.xfr"), c.text);
+    {
+      Gridded second(square_script(1), 1);
+      std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("e.xfr"));
+      second.s.problem.transfer_mesh = file.get();
+      LogCapture quiet(true);
+      const std::string expected = c.reason ? mismatch_text(c.reason) : MeshGeneration::import_failed;
+      EXPECT_EQ(raised([&] { second.grid(); }), "category 100: " + expected);
+    }
+    Gridded second(square_script(1), 1);
+    std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("e.xfr"));
+    second.s.problem.auto_mesh = file.get();
+    second.s.problem.AUTOMESH = 1;
+    LogCapture log(true);
+    ASSERT_EQ(second.grid(), PDEGridded);
+    EXPECT_EQ(second.s.problem.mesh_imported, 0);
+    EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
+    const std::string text = log.text();
+    EXPECT_NE(text.find(c.abort_line), std::string::npos) << text;
+    if (c.reason) {
+      EXPECT_NE(text.find("MESH IMPORT ABORTED: " + mismatch_text(c.reason) + "\n"), std::string::npos) << text;
+    }
   }
 }
 
