@@ -206,6 +206,44 @@ TEST(MeshImport, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
   }
 }
 
+// The unit square's mesh (NGRID 6, linear) written to "a.xfr"; the file's text.
+std::string square_file(TempDir& dir) {
+  Gridded first(square_script(1), 1);
+  LogCapture quiet(true);
+  EXPECT_EQ(first.grid(), PDEGridded);
+  return first.write(dir, "a.xfr");
+}
+
+// A file the script's mesh does not fit: as a TRANSFERMESH file, the text raised; as an
+// auto-read file, the log of the run, which generates its mesh instead.
+struct Refusal {
+  std::string raised, log;
+};
+Refusal refusal(const std::string& script, const std::string& path) {
+  Refusal r;
+  {
+    Gridded second(script, 1);
+    EXPECT_EQ(second.parse, "");
+    std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
+    second.s.problem.transfer_mesh = file.get();
+    LogCapture quiet(true);
+    r.raised = raised([&] { second.grid(); });
+  }
+  Gridded second(script, 1);
+  std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
+  second.s.problem.auto_mesh = file.get();
+  second.s.problem.AUTOMESH = 1;
+  LogCapture log(true);
+  EXPECT_EQ(second.grid(), PDEGridded);
+  EXPECT_EQ(second.s.problem.mesh_imported, 0);
+  EXPECT_EQ(second.s.problem.auto_mesh, nullptr);
+  EXPECT_GT(second.mesh->ncells, 10);
+  EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
+  r.log = log.text();
+  EXPECT_NE(r.log.find(MeshGeneration::import_failed), std::string::npos);
+  return r;
+}
+
 struct Mismatch {
   const char* what;
   std::string script;  // of the importing run (the file is the unit square's, NGRID 6)
@@ -234,38 +272,15 @@ TEST(MeshImport, AMeshOfAnotherDomainIsRefusedWithItsReason) {
       {"a segment mesh", interval_script, "Different Number of Dimensions", nullptr},
   };
   TempDir dir;
-  Gridded first(square_script(1), 1);
-  {
-    LogCapture quiet(true);
-    ASSERT_EQ(first.grid(), PDEGridded);
-  }
-  first.write(dir, "a.xfr");
+  square_file(dir);
   for (const Mismatch& c : cases) {
     SCOPED_TRACE(c.what);
-    {
-      Gridded second(c.script, 1);
-      ASSERT_EQ(second.parse, "");
-      std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("a.xfr"));
-      second.s.problem.transfer_mesh = file.get();
-      LogCapture quiet(true);
-      EXPECT_EQ(raised([&] { second.grid(); }), "category 100: " + mismatch_text(c.reason));
-    }
-    Gridded second(c.script, 1);
-    std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("a.xfr"));
-    second.s.problem.auto_mesh = file.get();
-    second.s.problem.AUTOMESH = 1;
-    LogCapture log(true);
-    ASSERT_EQ(second.grid(), PDEGridded);
-    EXPECT_EQ(second.s.problem.mesh_imported, 0);
-    EXPECT_EQ(second.s.problem.auto_mesh, nullptr);
-    EXPECT_GT(second.mesh->ncells, 10);
-    EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
-    const std::string text = log.text();
-    EXPECT_NE(text.find("MESH IMPORT ABORTED: " + mismatch_text(c.reason) + "\n"), std::string::npos) << text;
+    const Refusal r = refusal(c.script, dir.file("a.xfr"));
+    EXPECT_EQ(r.raised, "category 100: " + mismatch_text(c.reason));
+    EXPECT_NE(r.log.find("MESH IMPORT ABORTED: " + mismatch_text(c.reason) + "\n"), std::string::npos) << r.log;
     if (c.abort_line) {
-      EXPECT_NE(text.find(c.abort_line), std::string::npos) << text;
+      EXPECT_NE(r.log.find(c.abort_line), std::string::npos) << r.log;
     }
-    EXPECT_NE(text.find(MeshGeneration::import_failed), std::string::npos);
   }
 }
 
@@ -294,12 +309,7 @@ std::string edit_row(const std::string& text, const std::string& header, int row
 // Readable files whose mesh does not fit: each refused with its reason and abort line.
 TEST(MeshImport, AnEditedFileIsRefusedWithTheEntityStepsReason) {
   TempDir dir;
-  Gridded first(square_script(1), 1);
-  {
-    LogCapture quiet(true);
-    ASSERT_EQ(first.grid(), PDEGridded);
-  }
-  const std::string good = first.write(dir, "a.xfr");
+  const std::string good = square_file(dir);
   struct Edit {
     const char* what;
     std::string text;
@@ -324,26 +334,11 @@ TEST(MeshImport, AnEditedFileIsRefusedWithTheEntityStepsReason) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(c.text, good);
     TempDir::write_file(dir.file("e.xfr"), c.text);
-    {
-      Gridded second(square_script(1), 1);
-      std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("e.xfr"));
-      second.s.problem.transfer_mesh = file.get();
-      LogCapture quiet(true);
-      const std::string expected = c.reason ? mismatch_text(c.reason) : MeshGeneration::import_failed;
-      EXPECT_EQ(raised([&] { second.grid(); }), "category 100: " + expected);
-    }
-    Gridded second(square_script(1), 1);
-    std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("e.xfr"));
-    second.s.problem.auto_mesh = file.get();
-    second.s.problem.AUTOMESH = 1;
-    LogCapture log(true);
-    ASSERT_EQ(second.grid(), PDEGridded);
-    EXPECT_EQ(second.s.problem.mesh_imported, 0);
-    EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
-    const std::string text = log.text();
-    EXPECT_NE(text.find(c.abort_line), std::string::npos) << text;
+    const Refusal r = refusal(square_script(1), dir.file("e.xfr"));
+    EXPECT_EQ(r.raised, "category 100: " + (c.reason ? mismatch_text(c.reason) : MeshGeneration::import_failed));
+    EXPECT_NE(r.log.find(c.abort_line), std::string::npos) << r.log;
     if (c.reason) {
-      EXPECT_NE(text.find("MESH IMPORT ABORTED: " + mismatch_text(c.reason) + "\n"), std::string::npos) << text;
+      EXPECT_NE(r.log.find("MESH IMPORT ABORTED: " + mismatch_text(c.reason) + "\n"), std::string::npos) << r.log;
     }
   }
 }
@@ -352,12 +347,7 @@ TEST(MeshImport, AnEditedFileIsRefusedWithTheEntityStepsReason) {
 // does not: its statement turns AUTOMESH off); the unchanged settings pass.
 TEST(MeshImport, AnAutoReadFileOfOtherMeshSettingsIsNotUsed) {
   TempDir dir;
-  Gridded first(square_script(1, 6), 1);
-  {
-    LogCapture quiet(true);
-    ASSERT_EQ(first.grid(), PDEGridded);
-  }
-  first.write(dir, "a.xfr");
+  square_file(dir);
   struct Setting {
     const char* what;
     std::function<void(PDEData&)> change;
