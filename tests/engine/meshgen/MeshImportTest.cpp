@@ -24,7 +24,7 @@
 #include "problem/Transfer.h"
 #include "support/LogCapture.h"
 #include "support/Raised.h"
-#include "support/ScriptRun.h"
+#include "support/GriddedScript.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,55 +43,6 @@ const char* const disc_script =
 const char* const interval_script =
     "COORDINATES CARTESIAN1\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
     "REGION 1 START(0) POINT VALUE(u)=0 LINE TO (1) POINT VALUE(u)=0\nEND";
-
-// A parsed script whose mesh the grid driver makes (or imports), numbered as the grid stage
-// numbers it, and written as the grid stage's dump.
-struct Gridded {
-  ScriptRun s;
-  std::unique_ptr<CompMesh> mesh;
-  std::string parse;
-  Gridded(const std::string& script, int order) {
-    Basis::init_tables();
-    Quadrature::build_table();
-    parse = s.run(script);
-    PDEData& p = s.problem;
-    p.quiet = true;
-    p.working_order = order;
-    p.geometric_order = 0;
-    p.settings.NGRID = p.domain ? p.domain->selectors.NGRID : 0;
-    mesh = std::make_unique<CompMesh>(&p);
-    mesh->domain = p.domain;
-    p.mesh = mesh.get();
-  }
-  int grid() {
-    Domain& d = *s.problem.domain;
-    // The basis the grid stage sets before meshing.
-    mesh->set_basis(s.problem.dimension, s.problem.working_order, s.problem.geometric_order);
-    int state;
-    if (s.problem.dimension == 1) {
-      d.build_1d_domain();
-      state = MeshGeneration::grid1d(*mesh);
-    } else {
-      d.build_2d_domain();
-      state = MeshGeneration::grid2d(*mesh);
-      mesh->build_jnodelist();
-      mesh->build_enodelist();
-    }
-    mesh->build_coefficients();
-    return state;
-  }
-  // The mesh as the grid stage dumps it; the file's text.
-  std::string write(TempDir& dir, const char* name) {
-    PDEData& p = s.problem;
-    p.problem_name = "m";
-    p.output_folder.assign_text((dir.path() + "/").c_str());
-    DataExport dump(kind_restart, &p);
-    dump.noheader = 1;
-    dump.file_spec = BString(name);
-    dump.transfer_export(nullptr);
-    return TempDir::read_file(dir.file(name));
-  }
-};
 
 // A written file read back as the grid stage reads it.
 std::unique_ptr<Transfer> read_back(PDEData& p, const std::string& path) {
@@ -178,14 +129,14 @@ TEST(MeshImport, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    Gridded first(c.script, c.order);
+    GriddedScript first(c.script, c.order);
     ASSERT_EQ(first.parse, "");
     LogCapture log(true);
     ASSERT_EQ(first.grid(), PDEGridded);
     const std::string written = first.write(dir, "a.xfr");
     for (bool automatic : {false, true}) {
       SCOPED_TRACE(automatic ? "auto-read" : "TRANSFERMESH");
-      Gridded second(c.script, c.order);
+      GriddedScript second(c.script, c.order);
       std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("a.xfr"));
       if (automatic) {
         second.s.problem.auto_mesh = file.get();
@@ -208,7 +159,7 @@ TEST(MeshImport, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
 
 // The unit square's mesh (NGRID 6, linear) written to "a.xfr"; the file's text.
 std::string square_file(TempDir& dir) {
-  Gridded first(square_script(1), 1);
+  GriddedScript first(square_script(1), 1);
   LogCapture quiet(true);
   EXPECT_EQ(first.grid(), PDEGridded);
   return first.write(dir, "a.xfr");
@@ -222,14 +173,14 @@ struct Refusal {
 Refusal refusal(const std::string& script, const std::string& path) {
   Refusal r;
   {
-    Gridded second(script, 1);
+    GriddedScript second(script, 1);
     EXPECT_EQ(second.parse, "");
     std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
     second.s.problem.transfer_mesh = file.get();
     LogCapture quiet(true);
     r.raised = raised([&] { second.grid(); });
   }
-  Gridded second(script, 1);
+  GriddedScript second(script, 1);
   std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
   second.s.problem.auto_mesh = file.get();
   second.s.problem.AUTOMESH = 1;
@@ -365,7 +316,7 @@ TEST(MeshImport, AnAutoReadFileOfOtherMeshSettingsIsNotUsed) {
   };
   for (const Setting& c : cases) {
     SCOPED_TRACE(c.what);
-    Gridded second(square_script(1, 6), 1);
+    GriddedScript second(square_script(1, 6), 1);
     c.change(second.s.problem);
     std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("a.xfr"));
     LogCapture log(true);
