@@ -99,7 +99,7 @@ FreeFem++ -nw -ne "$here/poisson_p2.edp" "$squares" "$tolerance" > "$work/peer.t
 t1=$(now)
 peer_wall=$(seconds "$t0" "$t1")
 peer=$(grep '^PEER' "$work/peer.txt")
-echo "peer: ${peer#PEER } (CPU seconds from its clock), process $peer_wall s"
+echo "peer:${peer#PEER} (CPU seconds from its clock), process $peer_wall s"
 
 echo "== side by side"
 awk -v e="$engine_run_s" -v p="$peer_wall" 'BEGIN { printf "engine run / peer process wall time = %.2f (target <= 0.33)\n", e / p }'
