@@ -396,6 +396,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       }
     }
   }
+  transfer_histories(P, f);
   if (transfer_version >= 8) {
     const double size = P.domain ? P.domain->tolerances.bounds.largest : 0;
     const double threshold = size * cutoff_factor;
