@@ -13,12 +13,9 @@
 #include <sstream>
 #include <vector>
 
-#include "domain/Face.h"
-#include "eval/Basis.h"
-#include "eval/Quadrature.h"
 #include "mesh/CompMesh.h"
+#include "support/ExportCube.h"
 #include "support/ExportSquare.h"
-#include "support/MeshFixtures.h"
 #include "support/ReaderCheck.h"
 #include "support/Raised.h"
 #include "symbolic/Metric.h"
@@ -172,64 +169,20 @@ TEST(DataExportTecplot, AxisymmetricValuesAreTakenOffTheAxis) {
   }
 }
 
-// The unit cube in six straight tetrahedra with its bottom (z = 0) on a surface face of layer
-// 7 and its side x = 0 on a face of another kind; values z.
-struct CubeJob {
-  TempDir dir;
-  PDEData pde;
-  CompMesh mesh{&pde};
-  DomainRecords records;
-  FieldEvaluator eval;
+// The cube with its AcuMesh export.
+struct AcuJob : ExportCube {
   DataExport acu{kind_tecplot, &pde};
-  CubeJob() {
-    Basis::init_tables();
-    Quadrature::build_table();
-    pde.quiet = true;
-    pde.problem_name = "cube";
-    pde.title = BString("cube");
-    pde.dimension = 3;
-    pde.output_folder.assign_text((dir.path() + "/").c_str());
-    pde.mesh = &mesh;
-    pde.domain = &records.domain;
-    fill_kuhn_cube(mesh, 1);
-    mesh.set_basis(3, 1, 1);
-    mesh.resolve_nabors3(0);
-    mesh.build_side_lists(false);
-    mesh.build_leg_lists(false);
-    mesh.build_coefficients();
-    mesh.bounding_box();
-    Domain& d = records.domain;
-    d.dimension = 3;
-    d.nmaterials = 1;
-    records.regions[records.regions.add_region(includereg, 0, 0)].material = 1;
-    const int bottom = records.faces.add_face(1), side = records.faces.add_face(2);
-    records.faces[bottom].layer = 7;
-    records.faces[side].layer = 5;
-    for (int c = 1; c <= mesh.ncells; ++c) {
-      mesh.cellmat[c] = 1;
-      mesh.cellreg[c] = 1;
-      for (int k = 1; k <= 4; ++k) {
-        if (mesh.nabor(c, k) != 0) continue;
-        bool low_z = true, low_x = true;
-        for (int v = 1; v <= 4; ++v) {
-          if (v == k) continue;
-          low_z = low_z && mesh.pos[mesh.nodix(c, v)].z == 0;
-          low_x = low_x && mesh.pos[mesh.nodix(c, v)].x == 0;
-        }
-        mesh.set_side_bdid(c, k, low_z ? bottom : low_x ? side : 0);
-      }
-    }
+  AcuJob() {
     acu.acumesh = 1;
     acu.merge = 1;
     acu.list_index = 1;
-    acu.exprs.push(tb::coord(3));
-    acu.expr_names.push(BString("z"));
+    add_values(acu);
   }
   // Each call writes the first frame again (a new file).
   std::string write() {
     acu.sequence = 1;
     acu.tecp_export(&eval);
-    return TempDir::read_file(dir.file("cube_01.acu"));
+    return file("cube_01.acu");
   }
 };
 
@@ -237,8 +190,8 @@ struct CubeJob {
 // surface numbers of its four faces (face k opposite vertex k): the layer of a surface face,
 // 0 for any other face.
 TEST(DataExportTecplot, AcuMeshTetrahedraWithSurfaceTags) {
-  auto job_held = std::make_unique<CubeJob>();
-  CubeJob& job = *job_held;
+  auto job_held = std::make_unique<AcuJob>();
+  AcuJob& job = *job_held;
   const std::string plain = job.write();
   EXPECT_NE(plain.find("VARIABLES=\"x\",\"y\",\"z\",\"z\"\nZONE N=8 E=6 ET=TETRAHEDRON F=FEPOINT T=\"MATERIAL 1\"\n"),
             std::string::npos)
