@@ -41,7 +41,8 @@ def exact(x, y):
     return x * x + y * y
 
 
-def check_vtk(path, points, cells):
+def read_vtk(path, points, cells):
+    # vtk9's legacy reader: no error code, nothing in its output window, the counts.
     import vtk
     window = vtk.vtkStringOutputWindow()
     vtk.vtkOutputWindow.SetInstance(window)
@@ -54,6 +55,11 @@ def check_vtk(path, points, cells):
     grid = reader.GetOutput()
     expect("vtk points", grid.GetNumberOfPoints(), points)
     expect("vtk cells", grid.GetNumberOfCells(), cells)
+    return grid
+
+
+def check_vtk(path, points, cells):
+    grid = read_vtk(path, points, cells)
     xy = numpy.array([grid.GetPoint(i) for i in range(points)])
     mats = grid.GetCellData().GetArray("material")
     if mats is None:
@@ -83,17 +89,7 @@ def check_vtk(path, points, cells):
 def check_vtk3d(path, points, cells):
     # A tetrahedron file of the value z: vtk9 reads every cell as a tetrahedron (type 10).
     import vtk
-    window = vtk.vtkStringOutputWindow()
-    vtk.vtkOutputWindow.SetInstance(window)
-    reader = vtk.vtkUnstructuredGridReader()
-    reader.SetFileName(path)
-    reader.ReadAllScalarsOn()
-    reader.Update()
-    expect("vtk error code", reader.GetErrorCode(), 0)
-    expect("vtk messages", window.GetOutput(), "")
-    grid = reader.GetOutput()
-    expect("vtk points", grid.GetNumberOfPoints(), points)
-    expect("vtk cells", grid.GetNumberOfCells(), cells)
+    grid = read_vtk(path, points, cells)
     expect("vtk cell types", sorted({grid.GetCellType(c) for c in range(cells)}), [vtk.VTK_TETRA])
     z = grid.GetPointData().GetArray("z")
     if z is None:

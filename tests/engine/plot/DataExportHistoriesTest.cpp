@@ -105,22 +105,31 @@ TEST(DataExportHistories, BlockIsWrittenWhole) {
   EXPECT_EQ(job.block("h.xfr"), written_block);
 }
 
+// Reads a transfer text into t: the reading message, "" when the file was read.
+std::string load(const std::string& text, Transfer& t) {
+  TableToken token;
+  token.open_text(text);
+  t.token = &token;
+  t.file_name = BString("h.xfr");
+  std::string result = "header";
+  try {
+    if (t.check_header()) {
+      t.load_transfer();
+      result = "";
+    }
+  } catch (const Transfer::Invalid&) {
+    result = t.error_text.c_str();
+  }
+  t.token = nullptr;
+  return result;
+}
+
 TEST(DataExportHistories, ReaderTakesEverySeriesBack) {
   HistoryTransfer job;
   fill(job);
   const std::string text = job.write("h.xfr", false);
   Transfer t(&job.pde);
-  TableToken token;
-  token.open_text(text);
-  t.token = &token;
-  t.file_name = BString("h.xfr");
-  ASSERT_TRUE(t.check_header());
-  try {
-    t.load_transfer();
-  } catch (const Transfer::Invalid&) {
-    FAIL() << t.error_text.c_str();
-  }
-  t.token = nullptr;
+  ASSERT_EQ(load(text, t), "");
   EXPECT_EQ(t.history_times, (std::vector<double>{0.5, 1}));
   ASSERT_EQ(t.histdat.size(), 2u);
   EXPECT_EQ(t.funtext[0], (std::vector<std::string>{"u", "flux u"}));
@@ -138,18 +147,25 @@ TEST(DataExportHistories, ReaderTakesEverySeriesBack) {
   EXPECT_EQ(t.mesh->ncells, 2);
   EXPECT_EQ(t.mesh->borders[1].values[4], 0.125);
 
-  // A damaged block gives a reading message.
-  std::string damaged = text;
-  damaged.replace(damaged.find(" 1 HISTORY"), 10, " 1 HISTORX");
-  Transfer bad(&job.pde);
-  TableToken bad_token;
-  bad_token.open_text(damaged);
-  bad.token = &bad_token;
-  bad.file_name = BString("h.xfr");
-  ASSERT_TRUE(bad.check_header());
-  EXPECT_THROW(bad.load_transfer(), Transfer::Invalid);
-  EXPECT_EQ(std::string(bad.error_text.c_str()), "Invalid Transfer File\n 'h.xfr':\n Expected HISTORY");
-  bad.token = nullptr;
+  // A damaged block gives a reading message, never a huge allocation.
+  struct Damage {
+    const char* from;
+    const char* to;
+    const char* reason;
+  };
+  const Damage damages[] = {
+      {" 1 HISTORY", " 1 HISTORX", "Expected HISTORY"},
+      {" 2 HISTORIES 2", " 2 HISTORIES 2147483647", "Count out of range"},
+      {" 2 HISTORY 2 ", " 2 HISTORY 99999999 ", "Count out of range"},
+      {" 3\n  121.", " 2147483647\n  121.", "Count out of range"},
+      {"'w'", "7", "Name Expected"},
+  };
+  for (const Damage& d : damages) {
+    std::string damaged = text;
+    damaged.replace(damaged.find(d.from), std::string(d.from).size(), d.to);
+    Transfer bad(&job.pde);
+    EXPECT_EQ(load(damaged, bad), std::string("Invalid Transfer File\n 'h.xfr':\n ") + d.reason) << d.to;
+  }
 }
 
 // A steady staged run gathers stage values but no history times: the block is written with
