@@ -14,6 +14,7 @@
 #include "expr/TreeOp.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
+#include "plot/PlotBase.h"
 #include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"
 #include "support/TempDir.h"
@@ -100,6 +101,35 @@ TEST(DataExportTransfer, EigenvalueRestartFilePerMode) {
 }
 
 // Interface coefficients 1, 4 and 6 (the diagonal) are in both material blocks.
+// An item on a cut plane evaluates its values with the plane's normal, so normal
+// components transfer as the values they have on the plane.
+TEST(DataExportTransfer, CutPlaneValuesCarryTheNormal) {
+  struct NormalEvaluator : CoordinateEvaluator {
+    double eval(const Tree*) override { return point->normal_valid ? point->normal.z : -1; }
+  } eval;
+  TransferSquare job(1, 1);
+  PlotBase base(&job.pde, 1);
+  base.oncutplane = 1;
+  base.cutplane.N = DPoint3{0, 0, 1};
+  job.mesh.bounding_box();
+  DataExport out(kind_transfer, &job.pde);
+  out.noheader = 1;
+  out.plotbase = &base;
+  out.list_index = 1;
+  out.exprs.push(tb::coord(1));
+  out.expr_names.push(BString("nz"));
+  out.transfer_export(&eval);
+  const std::string text = TempDir::read_file(out.file_name.c_str());
+  EXPECT_NE(text.find(" 4 COEFFICIENTS 1\n"
+                      " 1  1.0000000000 \n"
+                      " 2  1.0000000000 \n"
+                      " 3  1.0000000000 \n"
+                      " 4  1.0000000000 \n"),
+            std::string::npos)
+      << text;
+  EXPECT_GT(base.zoombox.xmax, base.zoombox.xmin) << "the empty window became the mesh's box";
+}
+
 const char* const two_material_restart =
     " Varnoke v800 Transfer File\n"
     " 2 DIMENSIONS\n"
