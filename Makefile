@@ -32,7 +32,8 @@ sanitize: deps
 TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
-             TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest
+             TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
+             DoPlotMeshesTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

@@ -131,7 +131,7 @@ void Fit::fit(PDEData& p, DVector& out, int region, Evaluator& ev, const std::ve
   if (timing && debug) fprintf(debug, "Timing: Fit RHS ms=%d\n", static_cast<int>(GlobalData::clock_ms() - start));
   f.iteration_limit = static_cast<int>(std::floor(std::sqrt(static_cast<double>(n)))) + 500;
   const double overshoot = p.settings.OVERSHOOT > 0 ? p.settings.OVERSHOOT : 1e-4;
-  f.strategy.set_limits(f.iteration_limit, p.ERRLIM * overshoot, 0);
+  f.strategy.set_limits(f.iteration_limit, p.errlim * overshoot, 0);
   SparseCG solver;
   solver.set_strategy(f.strategy);
   solver.set_matrix(f.matrix, "fitmatrix");

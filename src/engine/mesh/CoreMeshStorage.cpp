@@ -5,6 +5,7 @@
 
 #include "base/RTException.h"
 #include "base/TraceGuard.h"
+#include "mesh/CompMesh.h"
 #include "mesh/CoreMesh.h"
 
 namespace {
@@ -571,7 +572,10 @@ int CoreMesh::mesh_compress(int mask, int flag) {
   moved |= cell_compress(mask, flag);
   if (validsides) moved |= side_compress(mask, flag);
   if (validlegs) moved |= leg_compress(mask, flag);
-  if (problem) {
+  // The tabulated conditions and the active map belong to the problem's computational mesh:
+  // plot meshes, compressed by the plot workers at the same time, leave the record alone.
+  const CoreMesh* computational = problem ? problem->mesh : nullptr;
+  if (problem && (!computational || computational == this)) {
     problem->bc_tabulated = 0;
     problem->active_mapped = 0;
   }

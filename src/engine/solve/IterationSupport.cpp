@@ -27,7 +27,7 @@ constexpr const char* direct_label = "Direct";
 
 namespace iteration {
 
-double xerrlim(const PDEData& p) { return p.XERRLIM > 0 ? p.XERRLIM : p.ERRLIM; }
+double xerrlim(const PDEData& p) { return p.xerrlim; }
 
 MasterMatrix& master(PDEData& p) {
   if (!p.master) uncle("Steady iteration without a master matrix");

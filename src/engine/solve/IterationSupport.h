@@ -21,7 +21,8 @@ struct Settings {
   double degrade = 100;   // DEGRADECG (negative: 100)
 };
 
-// The effective spatial error limit: XERRLIM when positive, else ERRLIM.
+// The effective spatial error limit of the current stage: XERRLIM when positive, else ERRLIM,
+// as the stage start evaluated them (staged and defined limits included).
 double xerrlim(const PDEData& p);
 MasterMatrix& master(PDEData& p);
 SolutionSet& uset(PDEData& p);

@@ -29,8 +29,6 @@ void copy_into(DVector& out, const std::vector<double>& values) {
   for (int i = 1; i <= n; ++i) out[i] = values[i - 1];
 }
 
-// The effective spatial error limit: XERRLIM when given and positive, else ERRLIM.
-double xerrlim(const PDEData& p) { return p.XERRLIM > 0 ? p.XERRLIM : p.ERRLIM; }
 }  // namespace
 
 void RangesRelease::operator()(VariableRanges* ranges) const { delete ranges; }
@@ -81,7 +79,7 @@ void Measure::get_urange(PDEData& p, const DVector2& field, const LVector2& node
         Parse_Error(text);
       }
     }
-    double scale = std::max(xerrlim(p) * mean, h);
+    double scale = std::max(p.xerrlim * mean, h);
     if (scale == 0) scale = 1;
     if (r) {
       r->mean_abs = mean;

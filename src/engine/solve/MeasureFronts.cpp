@@ -16,7 +16,6 @@
 namespace {
 constexpr const char* bad_resolution_text = "FRONT resolution must be positive (%g in cell %d)";
 
-double xerrlim(const PDEData& p) { return p.XERRLIM > 0 ? p.XERRLIM : p.ERRLIM; }
 }  // namespace
 
 double Measure::map_fronts(PDEData& p, Evaluator& E) {
@@ -54,7 +53,7 @@ double Measure::map_fronts(PDEData& p, Evaluator& E) {
         lo = std::min(lo, x);
       }
       if (hi > 0 && lo < 0) {
-        const double x = (hi - lo) * xerrlim(p) / a;
+        const double x = (hi - lo) * p.xerrlim / a;
         const double e = mesh.measure[k];
         mesh.measure[k] = std::sqrt(e * e + x * x);
         sum += x * x;

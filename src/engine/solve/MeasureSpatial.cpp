@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "base/GlobalData.h"
 #include "base/ProgramLog.h"
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
+#include "eval/Fit.h"
 #include "eval/SolutionSet.h"
 #include "mesh/CompMesh.h"
 #include "math/VNorm.h"
@@ -119,6 +121,12 @@ double Measure::measure_ss(PDEData& p, SolutionSet& set, bool accumulate, const 
   const uint32_t start = GlobalData::clock_ms();
   VNorm N(1 << std::clamp(p.settings.ENORM, 0, 4));
   get_range(p, set);
+  // The items the equations read are brought up to date before the cells are measured.
+  if (p.fits && p.equation_fits.length > 0) {
+    measure_support::EvaluatorScope E(mesh, &set, p.current_time);
+    const std::vector<int> items(p.equation_fits.begin(), p.equation_fits.end());
+    Fit::validate_fits(p, items, *E.evaluator, false);
+  }
   measure::build_measure(p, set, W, errors, groups, value);
 
   // RMS cell measure over every cell number, dead ones included.

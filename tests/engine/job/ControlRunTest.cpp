@@ -13,6 +13,7 @@
 #include "job/JobState.h"
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
+#include "solve/IterationSupport.h"
 #include "support/Raised.h"
 #include "support/ParsedProblem.h"
 #include "support/SteadyJob.h"
@@ -44,6 +45,19 @@ TEST(ControlRun, ErrorLimitsAndTheirFallbacks) {
     EXPECT_DOUBLE_EQ(t.p().errlim, c.errlim) << c.definitions;
     EXPECT_DOUBLE_EQ(t.p().xerrlim, c.xerrlim) << c.definitions;
     EXPECT_DOUBLE_EQ(t.p().terrlim, c.terrlim) << c.definitions;
+  }
+}
+
+// A staged limit is the limit the solvers and the measures read at every stage.
+TEST(ControlRun, AStagedErrorLimitReachesTheSolversAtEveryStage) {
+  ParsedProblem t("VARIABLES u\nSELECT ERRLIM = STAGED(0.01, 0.001, 1e-4)\nEQUATIONS u: div(grad(u)) = 0\n" + square);
+  ASSERT_EQ(t.message, "");
+  const double limits[] = {0.01, 0.001, 1e-4};
+  for (int stage = 1; stage <= 3; ++stage) {
+    t.p().stage = stage;
+    Control::check_select_override(&t.p());
+    EXPECT_DOUBLE_EQ(iteration::xerrlim(t.p()), limits[stage - 1]) << stage;
+    EXPECT_DOUBLE_EQ(t.p().terrlim, limits[stage - 1]) << stage;
   }
 }
 

@@ -1,5 +1,5 @@
 // Tests of meshing plane domains with the 2D front: a table of domains (square, L-shape, disc,
-// square with a hole, two regions on one interface, hourglass, interior fixed point) checked
+// square with a hole, two regions on one interface, hourglass, interior fixed points) checked
 // for positive cells, exact area, Euler's count, the consistency check and bit-identical
 // reruns; the pinched-node split; bad boundaries; seeded generated domains.
 #include <gtest/gtest.h>
@@ -158,6 +158,15 @@ const std::vector<DomainCase>& domain_cases() {
          s.fixed_point(1.03, 0.52);
        },
        2.0, 0},
+      // Two fixed points a tenth of the spacing apart: the front links the second and its
+      // cells pass over the first, which is then split into the cell holding it.
+      {"fixed point the front passes over",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.fixed_point(0.5, 0.5);
+         s.fixed_point(0.51, 0.5);
+       },
+       1.0, 0},
   };
   return cases;
 }
@@ -174,6 +183,14 @@ TEST(Mesh2d, DomainTable) {
       EXPECT_EQ(s.pde.stop_code.load(), 0);
       s.mesh->build_side_lists(false);
       EXPECT_EQ(s.mesh->check_mesh("front", 0x13f, 0), "") << c.name;
+      // Every joint, fixed points included, is a live node of the mesh at its own place.
+      for (int j = 1; j <= s.d.joints.count; ++j) {
+        const int P = s.mesh->jnodelist[j][1];
+        EXPECT_TRUE(s.mesh->node_live(P)) << c.name << " joint " << j;
+        EXPECT_GT(s.mesh->nodecells[P].length, 0) << c.name << " joint " << j;
+        EXPECT_EQ(s.mesh->pos[P].x, s.d.joints[j].position.x) << c.name << " joint " << j;
+        EXPECT_EQ(s.mesh->pos[P].y, s.d.joints[j].position.y) << c.name << " joint " << j;
+      }
       // Reruns, and the scans in place of the bins, give the same mesh bit for bit.
       std::vector<double> table;
       for (int n = 1; n <= s.mesh->nnodes; ++n) table.insert(table.end(), {s.mesh->pos[n].x, s.mesh->pos[n].y});
@@ -185,6 +202,37 @@ TEST(Mesh2d, DomainTable) {
         EXPECT_TRUE(table == first) << c.name << (scans ? " scans" : " rerun");
     }
   }
+}
+
+// The point no front reached is split into the cell holding it: it ends with exactly the
+// three cells of the split, which fill that cell; the point the front linked has more.
+TEST(Mesh2d, AFixedPointNoFrontReachedSplitsItsCell) {
+  Meshing s;
+  s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  s.fixed_point(0.5, 0.5);
+  s.fixed_point(0.51, 0.5);
+  ASSERT_TRUE(s.run());
+  const CompMesh& mesh = *s.mesh;
+  const int passed = mesh.jnodelist[5][1], linked = mesh.jnodelist[6][1];
+  ASSERT_EQ(mesh.nodecells[passed].length, 3);
+  EXPECT_GT(mesh.nodecells[linked].length, 3);
+  // The three cells share the point and together make one triangle of the other corners.
+  std::set<int> corners;
+  double area = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const int c = mesh.nodecells[passed][k];
+    DPoint3 p[3];
+    for (int v = 0; v < 3; ++v) {
+      const int n = mesh.nodix(c, v + 1);
+      p[v] = mesh.pos[n];
+      if (n != passed) corners.insert(n);
+    }
+    area += 0.5 * DPoint::cross(p[1] - p[0], p[2] - p[0]).z;
+  }
+  ASSERT_EQ(corners.size(), 3u);
+  std::vector<DPoint3> q;
+  for (const int n : corners) q.push_back(mesh.pos[n]);
+  EXPECT_NEAR(area, 0.5 * std::fabs(DPoint::cross(q[1] - q[0], q[2] - q[0]).z), 1e-15);
 }
 
 TEST(Mesh2d, MeshAreaOfTheUnitSquare) {

@@ -1,8 +1,8 @@
 // The steady spatial measure on numbered meshes of the unit square and cube: exactness of the
 // two estimators, cells without admissible neighbours, the power mean against RMS and
 // maximum, root-sum-square accumulation, equal results on 1 and 8 workers, the z curvature
-// of the 3D linear method, the largest cell error, the FRONT merge and the fall of the
-// estimate under uniform refinement.
+// of the 3D linear method, the largest cell error, the FRONT merge, the fall of the estimate
+// under uniform refinement and the items the equations read brought up to date first.
 #include "solve/Measure.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include "problem/PDEData.h"
 #include "problem/FitList.h"
 #include "support/MeshFixtures.h"
+#include "support/PoissonScript.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 
@@ -272,4 +273,22 @@ TEST(MeasureSpatialTest, FrontRaisesTheErrorsOfTheCellsItCrosses) {
   c.p.front_items.push_back(none.enter_pair(sub(coord(1), num(0.3)), num(0), treeop::fitfun));
   EXPECT_EQ(raised([&] { Measure::map_fronts(c.p, *F); }), "Error: FRONT resolution must be positive (0 in cell 1)\n");
   Evaluator::release_evaluator(F);
+}
+
+TEST(MeasureSpatialTest, TheItemsTheEquationsReadAreBroughtUpToDate) {
+  PoissonScript s("VARIABLES u\nEQUATIONS div(grad(u)) = integral(u)\nBOUNDARIES\n"
+                  "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND",
+                  4, 1);
+  ASSERT_EQ(s.error, "");
+  ASSERT_EQ(s.problem.equation_fits.length, 1);
+  FitItem* item = s.problem.fits->item(s.problem.equation_fits[1]);
+  ASSERT_NE(item, nullptr);
+  // A stale value the measure must not leave in place: the integral of x + y over region 1.
+  s.set_solution(1, [](double x, double y) { return x + y; });
+  item->region_set.set(1);
+  item->valid = 0;
+  item->value = -7;
+  EXPECT_EQ(raised([&] { Measure::measure_ss(s.problem, *s.uset, false, nullptr); }), "");
+  EXPECT_EQ(item->valid, 1);
+  EXPECT_NEAR(item->value, 1.0, 1e-12);
 }
