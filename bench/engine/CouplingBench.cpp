@@ -2,10 +2,13 @@
 // squares, two triangles each: 320,000 cells, about 640,000 unknowns) with 1, 4 and 8 service
 // workers. One iteration is one whole Coupling::build_matrix (cell loop, equation scales,
 // reduction and scaling). "ns_per_cell" is the wall time per cell; "speedup" the 1-worker
-// time of this run over this one (filled once the 1-worker case has run).
+// time of this run over this one (filled once the 1-worker case has run); "load" the
+// machine's one-minute load average at the end, since workers that do not get a processor
+// of their own show as lost speedup.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "solve/Coupling.h"
@@ -39,11 +42,16 @@ void BM_BuildMatrix(benchmark::State& state) {
     seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
     ++runs;
   }
+  // The team is stopped before the program's exit: the threading library's clean-up at exit
+  // waits for every thread still running, and idle workers would never end.
+  b.workers(1);
   const double per_run = seconds / static_cast<double>(runs);
   if (workers == 1) serial_seconds = per_run;
   state.counters["ns_per_cell"] = 1e9 * per_run / b.mesh.ncells;
   if (serial_seconds > 0) state.counters["speedup"] = serial_seconds / per_run;
   state.counters["unknowns"] = b.M.nT;
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
 }
 
 }  // namespace
