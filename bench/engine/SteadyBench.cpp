@@ -4,7 +4,8 @@
 // error against the exact solution and the Newton/linear steps; "vs_initial" is the run's
 // time over the same job stopped after its initial values (DBINIT 3), measured in the same
 // binary, so the share of the solve, measure and stage end shows as a ratio. The label sums
-// the job's "Timing:" lines by what they time (the run is made with timing on).
+// the job's "Timing:" lines by what they time (the run is made with timing on). The adaptive
+// runs report refine's share of the whole run at about 10^4, 10^5 and 10^6 cells.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::map<std::string, double> timing_lines(const std::string& path) {
   return out;
 }
 
-Run run_job(int n, bool initial_only) {
+Run run_script(const std::string& text, bool with_l2) {
   Basis::init_tables();
   if (!QuadratureTable) Quadrature::build_table();
   task_list().set_handler(task_close_job, close_job);
@@ -105,7 +106,7 @@ Run run_job(int n, bool initial_only) {
   Run r;
   if (!mkdtemp(folder)) return r;
   const std::string dir = folder, script = dir + "/job.pde";
-  std::ofstream(script) << script_text(n, initial_only);
+  std::ofstream(script) << text;
   clear_front_end_calls();
   closed = nullptr;
   JobOptions options;
@@ -120,7 +121,7 @@ Run run_job(int n, bool initial_only) {
   if (thread->problem && thread->problem->mesh) {
     r.cells = thread->problem->mesh->ncells;
     r.unknowns = thread->problem->mesh->meshdof;
-    if (!initial_only)
+    if (with_l2)
       r.l2 = field_l2_error(thread->problem, 1, [](double x, double y) { return std::sin(pi * x) * std::sin(pi * y); });
   }
   r.steps = count_in(dir + "/job_log.txt", "Linear Step") + count_in(dir + "/job_log.txt", "Newton Step");
@@ -130,6 +131,35 @@ Run run_job(int n, bool initial_only) {
   r.ms = timing_lines(dir + "/job_debug.txt");
   std::filesystem::remove_all(dir);
   return r;
+}
+
+Run run_job(int n, bool initial_only) { return run_script(script_text(n, initial_only), !initial_only); }
+
+// An adaptive steady run: -Laplace u = f with f peaked at (0.3, 0.6), u = 0 on the unit
+// square, quadratic basis, from NGRID 10. The error limit is out of reach, so the mesh is
+// refined until the cell limit stops it.
+std::string adaptive_text(int cell_limit) {
+  std::ostringstream s;
+  s << "VARIABLES u\nSELECT ERRLIM = 1e-9 ORDER = 2 NGRID = 10 GRIDLIMIT = 40 CELL_LIMIT = " << cell_limit
+    << "\nEQUATIONS u: -div(grad(u)) = exp(-((x-0.3)^2 + (y-0.6)^2)/0.002)\nBOUNDARIES\n"
+       "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  return s.str();
+}
+
+// Refine's share of an adaptive run: "refine_share" is the time of the refinement passes
+// (the "Split_Check" timing lines: choosing the cells, refining and invalidating what the
+// new mesh changes) over the whole run.
+void BM_AdaptiveRun(benchmark::State& state) {
+  const int limit = static_cast<int>(state.range(0));
+  Run last;
+  for (auto _ : state) last = run_script(adaptive_text(limit), false);
+  state.counters["cells"] = last.cells;
+  state.counters["unknowns"] = last.unknowns;
+  const double ms = 1000 * last.seconds;
+  if (ms > 0) state.counters["refine_share"] = last.ms["Split_Check"] / ms;
+  std::string breakdown;
+  for (const auto& [label, t] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(t)) + " ms; ";
+  state.SetLabel(breakdown);
 }
 
 void BM_InitialValuesOnly(benchmark::State& state) {
@@ -167,5 +197,6 @@ void BM_SteadyRun(benchmark::State& state) {
 
 BENCHMARK(BM_InitialValuesOnly)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SteadyRun)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AdaptiveRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
