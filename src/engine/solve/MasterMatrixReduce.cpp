@@ -18,33 +18,6 @@ namespace {
 
 constexpr double symmetry_tolerance = 1e-6;
 
-// The symmetry test of rows `from`..`to` of the range f..last: the pairs and the tolerance of
-// check_symmetry, each mirror found by a search in its row instead of that pass's cursor
-// (the cursor stands where the search lands: rows are visited in order, and a mirror row's
-// columns below i were matched by earlier rows), so that row blocks can be tested apart.
-bool rows_symmetric(const SparseMatrix& A, int f, int last, int from, int to,
-                    const std::atomic<bool>& failed) {
-  for (int i = from; i <= to; ++i) {
-    if ((i & 1023) == 0 && failed.load(std::memory_order_relaxed)) return false;
-    const LDVector& row = A.row(i);
-    const double tol = symmetry_tolerance * std::sqrt(sparse_analysis::row_sumsq(A, i, 0));
-    for (int p = 1; p <= row.length; ++p) {
-      const int c = row.keys[p];
-      const double a = row.values[p];
-      if (c > last || (c < f && i < f)) continue;
-      const LDVector& mirror = A.row(c);
-      if (mirror.length == 0) return false;
-      int q = 0;
-      if (mirror.locate(i, q)) {
-        if (std::fabs(a - mirror.values[q]) > tol) return false;
-      } else if (std::fabs(a) > tol) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 struct SymmetryTask {
   const SparseMatrix* A;
   int first, last;
@@ -67,7 +40,8 @@ bool symmetric(const SparseMatrix& A, int first, int count, ServiceThreadVector*
   team->parallel_service(
       [](void* data, int from, int to, int, ThreadIndex) {
         auto& t = *static_cast<SymmetryTask*>(data);
-        if (from <= to && !rows_symmetric(*t.A, t.first, t.last, from, std::min(to, t.last), t.failed))
+        if (from <= to && !sparse_analysis::check_symmetry_rows(*t.A, t.first, t.last - t.first + 1,
+                                                                symmetry_tolerance, from, to, &t.failed))
           t.failed.store(true, std::memory_order_relaxed);
       },
       &task, last, "MasterMatrix::symmetric");
