@@ -56,9 +56,9 @@ TEST(MeasureTest, FieldRangesAndTheirScales) {
   EXPECT_DOUBLE_EQ(r.field_scales[1], 7);  // the range 4 - (-3)
   EXPECT_EQ(b.p->variables[1].minimum, -3);
   EXPECT_EQ(b.p->variables[1].maximum, 4);
-  // A constant solution: max(XERRLIM mean, 0.1 mean).
+  // A constant solution: max(XERRLIM mean, 0.1 mean), with the stage's limit.
   EXPECT_DOUBLE_EQ(r.field_scales[2], 0.5);
-  b.p->XERRLIM = 0.3;
+  b.p->xerrlim = 0.3;
   EXPECT_DOUBLE_EQ(b.run().field_scales[2], 1.5);
   // THRESHOLD is a floor of the range.
   b.p->variables[2].threshold_flag = 1;
@@ -67,7 +67,7 @@ TEST(MeasureTest, FieldRangesAndTheirScales) {
   b.p->variables[2].threshold = 0.01;
   EXPECT_DOUBLE_EQ(b.run().field_scales[2], 1.5);
   // A zero solution scales by 1.
-  b.p->XERRLIM = -1;
+  b.p->xerrlim = 0.002;
   b.p->variables[2].threshold_flag = 0;
   b.fill(2, {0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(b.run().field_scales[2], 1);
