@@ -5,6 +5,10 @@
 // time over the same job stopped after its initial values (DBINIT 3), measured in the same
 // binary, so the share of the solve, measure and stage end shows as a ratio. The label sums
 // the job's "Timing:" lines by what they time (the run is made with timing on).
+// With VARNOKE_STEADY_SCRIPT naming a script file of the same problem (bench/peers/
+// steady_vs_freefem.sh writes one), BM_ScriptRun runs that script instead, on
+// VARNOKE_STEADY_WORKERS worker threads (default 8), and leaves the job's log and debug
+// files beside it for the caller to read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include "base/ThreadTable.h"
 #include "eval/Basis.h"
 #include "eval/Quadrature.h"
+#include "job/Config.h"
 #include "job/PDEThread.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEndCalls.h"
@@ -76,7 +81,7 @@ int count_in(const std::string& path, const std::string& needle) {
 
 // One job: seconds from the start command to the idle job; the record's figures.
 struct Run {
-  double seconds = 0, l2 = 0;
+  double seconds = 0, l2 = 0, centre = 0;
   int cells = 0, unknowns = 0, steps = 0;
   std::map<std::string, double> ms;  // "Timing: <label> ... ms=<n>" lines of the debug file, summed
 };
@@ -97,15 +102,14 @@ std::map<std::string, double> timing_lines(const std::string& path) {
   return out;
 }
 
-Run run_job(int n, bool initial_only) {
+// Runs the script file `script` (job files beside it, named after it) as one job.
+Run run_script(const std::string& script, bool initial_only) {
   Basis::init_tables();
   if (!QuadratureTable) Quadrature::build_table();
   task_list().set_handler(task_close_job, close_job);
-  char folder[] = "/tmp/varnoke-steady-XXXXXX";
   Run r;
-  if (!mkdtemp(folder)) return r;
-  const std::string dir = folder, script = dir + "/job.pde";
-  std::ofstream(script) << script_text(n, initial_only);
+  const std::filesystem::path path(script);
+  const std::string stem = (path.parent_path() / path.stem()).string();
   clear_front_end_calls();
   closed = nullptr;
   JobOptions options;
@@ -120,14 +124,26 @@ Run run_job(int n, bool initial_only) {
   if (thread->problem && thread->problem->mesh) {
     r.cells = thread->problem->mesh->ncells;
     r.unknowns = thread->problem->mesh->meshdof;
-    if (!initial_only)
+    if (!initial_only) {
       r.l2 = field_l2_error(thread->problem, 1, [](double x, double y) { return std::sin(pi * x) * std::sin(pi * y); });
+      r.centre = field_value_at(thread->problem, 1, 0.5, 0.5);
+    }
   }
-  r.steps = count_in(dir + "/job_log.txt", "Linear Step") + count_in(dir + "/job_log.txt", "Newton Step");
+  r.steps = count_in(stem + "_log.txt", "Linear Step") + count_in(stem + "_log.txt", "Newton Step");
   thread->request_close();
   drain([&] { return closed == thread.get(); });
   thread.reset();
-  r.ms = timing_lines(dir + "/job_debug.txt");
+  r.ms = timing_lines(stem + "_debug.txt");
+  return r;
+}
+
+// The sine problem at NGRID n in a fresh folder, removed afterwards.
+Run run_job(int n, bool initial_only) {
+  char folder[] = "/tmp/varnoke-steady-XXXXXX";
+  if (!mkdtemp(folder)) return Run{};
+  const std::string dir = folder, script = dir + "/job.pde";
+  std::ofstream(script) << script_text(n, initial_only);
+  Run r = run_script(script, initial_only);
   std::filesystem::remove_all(dir);
   return r;
 }
@@ -143,6 +159,19 @@ void BM_InitialValuesOnly(benchmark::State& state) {
   initial_seconds[n] = seconds / std::max<int64_t>(runs, 1);
 }
 
+void report(benchmark::State& state, const Run& last, double mean, int n) {
+  state.counters["cells"] = last.cells;
+  state.counters["unknowns"] = last.unknowns;
+  state.counters["L2"] = last.l2;
+  state.counters["centre"] = last.centre;
+  state.counters["steps"] = last.steps;
+  state.counters["us_per_unknown"] = last.unknowns > 0 ? 1e6 * mean / last.unknowns : 0;
+  if (initial_seconds.count(n) && initial_seconds[n] > 0) state.counters["vs_initial"] = mean / initial_seconds[n];
+  std::string breakdown;
+  for (const auto& [label, ms] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(ms)) + " ms; ";
+  state.SetLabel(breakdown);
+}
+
 void BM_SteadyRun(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Run last;
@@ -153,17 +182,29 @@ void BM_SteadyRun(benchmark::State& state) {
     seconds += last.seconds;
     ++runs;
   }
-  const double mean = seconds / std::max<int64_t>(runs, 1);
-  state.counters["cells"] = last.cells;
-  state.counters["unknowns"] = last.unknowns;
-  state.counters["L2"] = last.l2;
-  state.counters["steps"] = last.steps;
-  state.counters["us_per_unknown"] = last.unknowns > 0 ? 1e6 * mean / last.unknowns : 0;
-  if (initial_seconds.count(n) && initial_seconds[n] > 0) state.counters["vs_initial"] = mean / initial_seconds[n];
-  std::string breakdown;
-  for (const auto& [label, ms] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(ms)) + " ms; ";
-  state.SetLabel(breakdown);
+  report(state, last, seconds / std::max<int64_t>(runs, 1), n);
 }
+
+// The outside script: one run on the given workers.
+void BM_ScriptRun(benchmark::State& state, std::string script) {
+  const char* workers = std::getenv("VARNOKE_STEADY_WORKERS");
+  config().threads = workers && std::atoi(workers) > 0 ? std::atoi(workers) : 8;
+  Run last;
+  for (auto _ : state) last = run_script(script, false);
+  state.counters["workers"] = config().threads;
+  report(state, last, last.seconds, 0);
+}
+
+// Registered only when a script is named, so the default run keeps its fixed sizes.
+const bool script_registered = [] {
+  const char* script = std::getenv("VARNOKE_STEADY_SCRIPT");
+  if (!script || !*script) return false;
+  benchmark::RegisterBenchmark("BM_ScriptRun", BM_ScriptRun, std::string(script))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+  return true;
+}();
 
 BENCHMARK(BM_InitialValuesOnly)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SteadyRun)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
