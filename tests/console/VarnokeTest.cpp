@@ -65,6 +65,14 @@ protected:
     return out;
   }
   std::string user_dir() const { return dir + "/home/Varnoke8user/"; }
+  // <name>.pde: u = x^2 + y^2 solved on the unit square with quadratic cells (which hold it
+  // exactly), with the given PLOTS items.
+  void write_squares_script(const std::string& name, const std::string& plots) {
+    std::ofstream(dir + "/" + name + ".pde") << "TITLE '" << name << "'\nSELECT ORDER=2\nVARIABLES u\n"
+                                             << "EQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n REGION 1 START(0,0) "
+                                             << "VALUE(u)=x^2+y^2 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n"
+                                             << plots << "END\n";
+  }
 
   std::string dir;
   int code = -1;
@@ -224,6 +232,16 @@ TableFile read_table(const std::string& text) {
   return t;
 }
 
+// A table of n x n points holds x^2 + y^2 at every point (to round-off).
+void expect_sum_of_squares(const TableFile& t, size_t n) {
+  ASSERT_EQ(t.x.size(), n);
+  ASSERT_EQ(t.y.size(), n);
+  ASSERT_EQ(t.data.size(), n * n);
+  for (size_t j = 0; j < n; ++j)
+    for (size_t i = 0; i < n; ++i)
+      EXPECT_NEAR(t.data[j * n + i], t.x[i] * t.x[i] + t.y[j] * t.y[j], 1e-9) << i << "," << j;
+}
+
 // A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
 // the file back with TRANSFER, uses it as boundary values and tabulates it: its table holds
 // the first run's values (x^2 + y^2, which quadratic cells hold exactly).
@@ -243,15 +261,9 @@ TEST_F(VarnokeTest, ATransferFileOfOneRunGivesItsValuesToTheNext) {
   ASSERT_EQ(code, 0) << out;
   const TableFile first = read_table(read_file(dir + "/exact_output/exact_02.tbl"));
   const TableFile second = read_table(read_file(dir + "/back_output/back_01.tbl"));
-  ASSERT_EQ(first.x.size(), 6u);
-  ASSERT_EQ(first.data.size(), 36u);
+  expect_sum_of_squares(first, 6);
   ASSERT_EQ(second.data.size(), 36u);
-  for (size_t j = 0; j < 6; ++j)
-    for (size_t i = 0; i < 6; ++i) {
-      const double exact = first.x[i] * first.x[i] + first.y[j] * first.y[j];
-      EXPECT_NEAR(first.data[j * 6 + i], exact, 1e-9) << i << "," << j;
-      EXPECT_NEAR(second.data[j * 6 + i], first.data[j * 6 + i], 1e-9) << i << "," << j;
-    }
+  for (size_t k = 0; k < 36; ++k) EXPECT_NEAR(second.data[k], first.data[k], 1e-9) << k;
 }
 
 // The counts of a run's closing summary ("nodes N, cells M").
@@ -356,10 +368,7 @@ PlotFileRead read_plot_file(const std::string& path) {
 // page, the table (exact to round-off) and the initial-mesh dump, which the transfer reader
 // reads back as the mesh the run reported.
 TEST_F(VarnokeTest, APoissonRunLeavesItsPlotRecordPageTableAndMeshDump) {
-  std::ofstream(dir + "/poisson.pde") << "TITLE 'poisson'\nSELECT ORDER=2\nVARIABLES u\nDEFINITIONS exact = x^2 + y^2\n"
-                                         "EQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n"
-                                         " REGION 1 START(0,0) VALUE(u)=exact LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
-                                         "PLOTS\n CONTOUR(u) SVG\n TABLE(u) POINTS=6\nEND\n";
+  write_squares_script("poisson", " CONTOUR(u) SVG\n TABLE(u) POINTS=6\n");
   const std::string out = run("-S poisson.pde");
   ASSERT_EQ(code, 0) << out;
   EXPECT_NE(out.find("DONE  poisson: ended normally\n"), std::string::npos) << out;
@@ -389,12 +398,7 @@ TEST_F(VarnokeTest, APoissonRunLeavesItsPlotRecordPageTableAndMeshDump) {
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --noout --nonet '" + folder + "poisson_01.svg' > /dev/null 2>&1").c_str()), 0);
 
-  const TableFile table = read_table(read_file(folder + "poisson_01.tbl"));
-  ASSERT_EQ(table.x.size(), 6u);
-  ASSERT_EQ(table.data.size(), 36u);
-  for (size_t j = 0; j < 6; ++j)
-    for (size_t i = 0; i < 6; ++i)
-      EXPECT_NEAR(table.data[j * 6 + i], table.x[i] * table.x[i] + table.y[j] * table.y[j], 1e-9) << i << "," << j;
+  expect_sum_of_squares(read_table(read_file(folder + "poisson_01.tbl")), 6);
 
   Basis::init_tables();
   Quadrature::build_table();
@@ -430,21 +434,15 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
 
   out = run("-S quadratic_exact");
   ASSERT_EQ(code, 0) << out;
-  const TableFile exact = read_table(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl"));
-  ASSERT_EQ(exact.data.size(), 36u);
-  for (size_t j = 0; j < 6; ++j)
-    for (size_t i = 0; i < 6; ++i)
-      EXPECT_NEAR(exact.data[j * 6 + i], exact.x[i] * exact.x[i] + exact.y[j] * exact.y[j], 1e-9) << i << "," << j;
+  expect_sum_of_squares(read_table(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
 }
 
 // FILE names an export's file: a plain name goes into the output folder, one with a folder
 // below the script's folder, and the name's own extension is kept.
 TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {
   mkdir((dir + "/results").c_str(), 0755);
-  std::ofstream(dir + "/named.pde") << "TITLE 'named'\nSELECT ORDER=2\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 4\n"
-                                       "BOUNDARIES\n REGION 1 START(0,0) VALUE(u)=x^2+y^2 LINE TO (1,0) TO (1,1) TO "
-                                       "(0,1) TO CLOSE\nPLOTS\n TABLE(u) POINTS=3 FILE 'centre.txt'\n"
-                                       " TRANSFER(u) FILE 'results/u.xfr'\n TABLE(u) POINTS=3\nEND\n";
+  write_squares_script("named",
+                       " TABLE(u) POINTS=3 FILE 'centre.txt'\n TRANSFER(u) FILE 'results/u.xfr'\n TABLE(u) POINTS=3\n");
   const std::string out = run("-S named");
   ASSERT_EQ(code, 0) << out;
   const TableFile named = read_table(read_file(dir + "/named_output/centre.txt"));
