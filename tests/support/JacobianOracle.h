@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "eval/Fit.h"
+#include "solve/Coupling.h"
+#include "solve/Loading.h"
 #include "solve/Residual.h"
 #include "support/PoissonScript.h"
+#include "support/Raised.h"
 
 namespace jacobian_oracle {
 
@@ -23,6 +27,20 @@ inline DVector residual_rhs(PoissonScript& s) {
   DVector r;
   r.copy(s.master.RHS);
   return r;
+}
+
+// Keeps the boundary block, maps the unknowns, sets every field variable v to the smooth
+// 0.3 + 0.5 v x y + 0.2 x^2 and every global g to 0.4 + 0.3 g, and assembles the Jacobian there;
+// the error text, "" on success.
+inline std::string assemble_kept_boundary(PoissonScript& s) {
+  s.problem.settings.FULLBMATRIX = 1;
+  Loading::map_active_coefficients(s.problem);
+  Loading::map_master(s.problem);
+  for (int v = 1; v <= s.problem.variable_count; ++v)
+    s.set_solution(v, [v](double x, double y) { return 0.3 + 0.5 * v * x * y + 0.2 * x * x; });
+  for (int g = 1; g <= s.problem.global_count && g <= s.uset->global_values.length; ++g)
+    s.uset->global_values[g] = 0.4 + 0.3 * g;
+  return raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); });
 }
 
 // The assembled matrix with its scaling removed (T) and the central differences of the residual

@@ -32,11 +32,7 @@ TEST(ConstraintTest, TheConstraintRowIsTheDerivativeOfItsResidual) {
     PoissonScript s(neumann(constraint), 3, 2);
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.problem.constraint_count, 1);
-    s.problem.settings.FULLBMATRIX = 1;
-    Loading::map_active_coefficients(s.problem);
-    Loading::map_master(s.problem);
-    s.set_solution(1, [](double x, double y) { return 0.3 + 0.5 * x * y + 0.2 * x * x; });
-    ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
+    ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
     const int n = s.problem.variable_count + s.problem.global_count;
     const jacobian_oracle::Comparison c(s);
     EXPECT_LE(c.worst_row(n, [n](const RowOwner& o) { return o.variable > n; }), 1e-6);

@@ -45,12 +45,7 @@ TEST(CouplingBoundaryTest, TheJacobianIsTheDerivativeOfTheResidual) {
     SCOPED_TRACE(c.name);
     PoissonScript s(c.script, 3, c.order);
     ASSERT_EQ(s.error, "");
-    s.problem.settings.FULLBMATRIX = 1;
-    Loading::map_active_coefficients(s.problem);
-    Loading::map_master(s.problem);
-    for (int v = 1; v <= s.problem.variable_count; ++v)
-      s.set_solution(v, [v](double x, double y) { return 0.3 + 0.5 * v * x * y + 0.2 * x * x; });
-    ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
+    ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
     EXPECT_EQ(s.master.boundary_eliminated, 0);
     EXPECT_GT(s.master.nB, 0);
     EXPECT_LE(jacobian_oracle::worst_column(s), 1e-6);

@@ -39,12 +39,7 @@ TEST(GlobalVariableTest, TheJacobianRowsOfAGlobalAreTheDerivativesOfItsResidual)
     PoissonScript s(c.script, 3, c.order);
     ASSERT_EQ(s.error, "");
     ASSERT_GE(s.problem.global_count, 1);
-    s.problem.settings.FULLBMATRIX = 1;
-    Loading::map_active_coefficients(s.problem);
-    Loading::map_master(s.problem);
-    s.set_solution(1, [](double x, double y) { return 0.3 + 0.5 * x * y + 0.2 * x * x; });
-    for (int g = 1; g <= s.problem.global_count; ++g) s.uset->global_values[g] = 0.4 + 0.3 * g;
-    ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
+    ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
     const int nf = s.problem.variable_count, n = nf + s.problem.global_count;
     const jacobian_oracle::Comparison cmp(s);
     EXPECT_LE(cmp.worst_row(n, [nf](const RowOwner& o) { return o.variable > nf; }), 1e-6);

@@ -124,11 +124,7 @@ TEST(PeriodicFoldTest, TheFoldedJacobianIsTheDerivativeOnTheTiedUnknowns) {
       PoissonScript s(periodic_square("div((1+u^2)*grad(u)) = u", clause), 3, order);
       ASSERT_EQ(s.error, "");
       EXPECT_EQ(pair_sides(*s.mesh), 3);
-      s.problem.settings.FULLBMATRIX = 1;
-      s.set_solution(1, [](double x, double y) { return 0.3 + 0.5 * x * y + 0.2 * x * x; });
-      Loading::map_active_coefficients(s.problem);
-      Loading::map_master(s.problem);
-      ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
+      ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
       EXPECT_LE(tied_worst(s), 1e-6);
     }
   }
