@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
+
+#include "../BenchLoad.h"
 
 #include "solve/Coupling.h"
 #include "support/AssemblyBench.h"
@@ -24,13 +24,6 @@ using clock_type = std::chrono::steady_clock;
 constexpr int grid = 400;
 double serial_seconds = 0;
 double serial_cpu = 0;
-
-// Processor time of every thread of the process so far.
-double process_cpu() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 AssemblyBench& bench() {
   static std::unique_ptr<AssemblyBench> b = [] {
@@ -49,9 +42,9 @@ void BM_BuildMatrix(benchmark::State& state) {
   int64_t runs = 0;
   for (auto _ : state) {
     const auto t0 = clock_type::now();
-    const double c0 = process_cpu();
+    const double c0 = bench_load::process_cpu();
     Coupling::build_matrix(b.p, b.S, 0);
-    cpu += process_cpu() - c0;
+    cpu += bench_load::process_cpu() - c0;
     seconds += std::chrono::duration<double>(clock_type::now() - t0).count();
     ++runs;
   }
@@ -68,8 +61,7 @@ void BM_BuildMatrix(benchmark::State& state) {
   state.counters["ns_per_cell"] = 1e9 * per_run / b.mesh.ncells;
   if (serial_seconds > 0) state.counters["speedup"] = serial_seconds / per_run;
   state.counters["unknowns"] = b.M.nT;
-  double load[1] = {0};
-  if (getloadavg(load, 1) == 1) state.counters["load"] = load[0];
+  state.counters["load"] = bench_load::load_average();
 }
 
 }  // namespace
