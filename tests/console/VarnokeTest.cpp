@@ -166,8 +166,7 @@ TEST_F(VarnokeTest, APlotFileIsNotRunAsAScript) {
 namespace {
 
 // The second run of a script finds the first run's initial mesh, reads it back with the
-// transfer reader and offers it to the mesh import; until the import is built the import
-// refuses it and the mesh is generated again.
+// transfer reader and imports it instead of generating a mesh; the saved file stays as it is.
 TEST_F(VarnokeTest, TheSecondRunReadsTheSavedInitialMesh) {
   std::ofstream(dir + "/sq.pde") << "TITLE 'sq'\nSELECT ngrid=2\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\n"
                                     "BOUNDARIES\n REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO "
@@ -176,11 +175,13 @@ TEST_F(VarnokeTest, TheSecondRunReadsTheSavedInitialMesh) {
   const std::string mesh = dir + "/sq_output/sq_initialmesh.xfr";
   ASSERT_TRUE(exists(mesh));
   EXPECT_NE(read_file(mesh).find("\n Varnoke v800 Transfer File\n"), std::string::npos);
+  const std::string saved = read_file(mesh);
   run("-S sq");
   const std::string log = read_file(dir + "/sq_output/sq_log.txt");
-  const bool imported = log.find("Mesh Import Complete\n") != std::string::npos;
-  const bool refused = log.find("Mesh Import Failed\n") != std::string::npos;
-  EXPECT_TRUE(imported || refused) << log;
+  EXPECT_NE(log.find("Mesh Import Complete\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Mesh Import Failed\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Mesh dump written"), std::string::npos) << log;
+  EXPECT_EQ(read_file(mesh), saved);
   EXPECT_EQ(log.find("Abort Transfer"), std::string::npos) << log;
   EXPECT_EQ(read_file(dir + "/sq_output/sq_debug.txt").find("Saved initial mesh not read"), std::string::npos);
 }

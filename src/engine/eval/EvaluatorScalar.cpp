@@ -328,7 +328,7 @@ double Evaluator::coord_key(int key) {
 void Evaluator::eval_point(DPoint3& out, const Tree* node, int dims) {
   if (node && node->op == movepoint) {
     PDEData* p = pde();
-    ParamDef* def = p && p->formulas ? p->formulas->params.entry(node->kdat) : nullptr;
+    ParamDef* def = p && p->formulas ? p->formulas->params.entry(node->index) : nullptr;
     const CoreMesh* m = cell->mesh;
     if (def && def->node_tag > 0 && m && def->node_tag <= m->nnodes) {
       out = m->pos[def->node_tag];

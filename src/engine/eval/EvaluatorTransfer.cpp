@@ -31,6 +31,20 @@ CellElement& transfer_cell() {
   if (!cell) cell = std::make_unique<CellElement>();
   return *cell;
 }
+
+// The transfer cell the calling thread found last and its mesh: consecutive evaluation
+// points lie close together (one cell's quadrature points, a plot's grid row), so a walk from
+// there finds the next cell in a few steps instead of a search from the tree's root. The
+// mesh's cell count is kept too, so a record freed and another made at the same address
+// never starts from a stale number (a stale start would only cost the walk, never the value).
+struct LastCell {
+  const CompMesh* mesh = nullptr;
+  int cells = 0, cell = 0;
+};
+LastCell& last_cell() {
+  thread_local LastCell last;
+  return last;
+}
 }  // namespace
 
 double Evaluator::eval_transfer(const Tree* node, bool pulled_in) {
@@ -45,7 +59,10 @@ double Evaluator::eval_transfer(const Tree* node, bool pulled_in) {
   CellElement& e = transfer_cell();
   if (e.mesh != &M) e.attach_mesh(M);
   BasisPoint& bp = e.point;
-  int found = M.finder.find_cell(M, bp, at, true, 0, tolerance);
+  LastCell& last = last_cell();
+  const bool warm = last.mesh == &M && last.cells == M.ncells && M.cell_live(last.cell);
+  int found = warm ? M.finder.walk_then_find(M, bp, at, last.cell, true, tolerance)
+                   : M.finder.find_cell(M, bp, at, true, 0, tolerance);
   // A point the transfer mesh does not hold (on a boundary the two meshes draw a little
   // differently) is moved a little toward the current cell's centre and looked up again.
   // Points it holds are taken as they are: moving every point would cost the value its
@@ -76,6 +93,7 @@ double Evaluator::eval_transfer(const Tree* node, bool pulled_in) {
   }
   // A point just outside every cell takes the nearest cell, where it is localized already.
   if (found < 0) found = -found;
+  last = {&M, M.ncells, found};
   DVector slice;
   t->element_values(slice, e, f, found);
   return bp.derivative_value(node->dc1, node->dc2, node->dc3, slice);

@@ -218,7 +218,8 @@ int do_gridgen(PDEData* p) {
   mesh.build_coefficients();
   // A parse-only run writes no files.
   const bool parse_only = p->thread && p->thread->options.parse_only;
-  if (!p->transfer_mesh && !p->transfer_values && !parse_only) mesh_dump(p);
+  // An imported mesh is the saved one already: the dump of the earlier run stays as it is.
+  if (!p->transfer_mesh && !p->transfer_values && !p->mesh_imported && !parse_only) mesh_dump(p);
   return result;
 }
 

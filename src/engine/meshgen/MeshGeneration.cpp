@@ -48,6 +48,7 @@ bool import_transfer(CompMesh& mesh) {
   PDEData& p = *mesh.problem;
   if (p.transfer_mesh) {
     if (!MeshImport::importmesh(mesh, p.transfer_mesh, true)) Parse_Error(MeshGeneration::import_failed);
+    p.mesh_imported = 1;
     return true;
   }
   if (p.auto_mesh && p.AUTOMESH) {
@@ -55,6 +56,8 @@ bool import_transfer(CompMesh& mesh) {
     temporary->copy_mesh(mesh, 0);
     if (MeshImport::importmesh(*temporary, p.auto_mesh, false)) {
       mesh.copy_mesh(*temporary, 0);
+      // The structure copy leaves the border lists, which the node spacing reads later.
+      mesh.borders.swap_header(temporary->borders);
       p.mesh_imported = 1;
       return true;
     }
@@ -95,12 +98,16 @@ int MeshGeneration::grid1d(CompMesh& mesh) {
   TRACE_ROUTINE("MeshGeneration::grid1d");
   Domain& d = domain_of(mesh);
   PDEData& p = *mesh.problem;
-  d.build_features(grid_density(p, d), p.evaluator, 0);
-  sample_edges(d);
-  mesh.default_spacing = d.default_spacing;
-  mesh.assign_joint_nodes();
-  mesh.grid_edges(0, p.evaluator);
-  mesh.oned_cells();
+  if (!import_transfer(mesh)) {
+    d.build_features(grid_density(p, d), p.evaluator, 0);
+    sample_edges(d);
+    mesh.default_spacing = d.default_spacing;
+    mesh.assign_joint_nodes();
+    mesh.grid_edges(0, p.evaluator);
+    mesh.oned_cells();
+    // Segments take their region's material as triangles do, so a dump of them reads back.
+    mesh.set_materials();
+  }
   require_sound(mesh, "GRID1D", 0x19);
   return PDEGridded;
 }

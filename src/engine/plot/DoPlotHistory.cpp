@@ -18,7 +18,6 @@
 #include "problem/PDEData.h"
 
 namespace {
-constexpr const char* at_not_found = "'AT' location not found!";
 constexpr double locate_tolerance = 0.01;
 
 // Appends v to group g, item i of a history's value vectors (grown as needed).
@@ -64,12 +63,7 @@ void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
     ev.set_mesh(M);
     const int per_point = h.mode_history == 1 ? modes : n;
     for (int j = 1; j <= points; ++j) {
-      DPoint3 at{0, 0, 0};
-      if (j <= h.at_index.length && h.at_index[j] != 0) {
-        // Named points of the domain are not kept on the mesh: none can be found.
-        Parse_Error(h.position, at_not_found);
-      }
-      ev.eval_point(at, h.at_points[j], p.dimension);
+      const DPoint3 at = h.at_position(j, &ev);
       int c = M.finder.find_cell(M, *ev.point, at, true, 0, locate_tolerance);
       if (c < 0) c = -c;
       const int region = c > 0 ? ev.cell->region : 0;

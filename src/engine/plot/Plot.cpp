@@ -152,6 +152,7 @@ void Plot::copy_settings(const Plot& from) {
   expr_names = from.expr_names;
   at_points.copy(from.at_points);
   at_index.copy(from.at_index);
+  at_tags.copy(from.at_tags);
   Free_Tree(&versus_expr);
   versus_expr = copy_or_null(from.versus_expr);
   abscissa_label = from.abscissa_label;

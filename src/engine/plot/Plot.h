@@ -122,7 +122,7 @@ public:
 
   static constexpr const char* no_pbase = "No Pbase!";
   static constexpr const char* zero_range = "Zero Range Specified!";
-  static constexpr const char* named_at_point = "Named AT points are not available yet";
+  static constexpr const char* at_not_found = "'AT' location not found!";
   // Prepares a frame: the mode, the frame counter (with new_frame), the plot's items, the
   // zoom box, `on_surface`, `fit_window`, the RANGE bounds and the pen width.
   void plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
@@ -130,6 +130,15 @@ public:
   void check_bmp();
   // Appends the position of every AT point to `at_coords`.
   void get_atpoints(Evaluator* eval);
+  // The mesh node that stands for AT point j: a named point the analysis tied to a mesh node
+  // (its `at_tags` entry); 0 for an expression point and for a named point on no joint of the
+  // mesh, whose definition is then evaluated. A node beyond the mesh's nodes is the script
+  // error `at_not_found` at the plot's position. Read only after the analysis has tagged the
+  // points (until then a tag holds the point's parameter number).
+  int at_node(int j) const;
+  // The position of AT point j: its mesh node's, else the point expression evaluated by eval
+  // in the problem's dimension.
+  DPoint3 at_position(int j, Evaluator* eval) const;
   // Draws the header list (title, script and start time, banner) and the footer list (the
   // status line, mode and stage, the REPORT values evaluated with eval, the integrals).
   void plot_labels(uint8_t with_reports, const char* status, Evaluator* eval);
@@ -288,8 +297,10 @@ public:
   BStringVector expr_names;
   treeVECTOR at_points;
   BStringVector at_names;
-  IVector at_index;
-  NVector at_tags;  // per AT point: positive for a movable point, then its mesh node
+  IVector at_index;  // per AT point: the named point's parameter number, 0 for an expression
+  // Per AT point: the named point's parameter number as parsed (positive: the analysis ties
+  // it to a mesh node), then the mesh node at the joint where the point lies, 0 when none.
+  LVector at_tags;
   BString abscissa_label;
   Tree* versus_expr = nullptr;  // owned
   DVector plot_times;

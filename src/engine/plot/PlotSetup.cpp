@@ -62,14 +62,24 @@ void Plot::check_bmp() {
     if (f.size != 0) drawing.export_page(file_name.c_str(), f.code, f.size, f.pen);
 }
 
+int Plot::at_node(int j) const {
+  if (j < 1 || j > at_index.length || at_index[j] == 0) return 0;
+  const int node = j <= at_tags.length ? at_tags[j] : 0;
+  if (node <= 0) return 0;
+  const CompMesh* mesh = problem ? problem->mesh : nullptr;
+  if (!mesh || node > mesh->nnodes) Parse_Error(position, at_not_found);
+  return node;
+}
+
+DPoint3 Plot::at_position(int j, Evaluator* eval) const {
+  DPoint3 p{0, 0, 0};
+  if (const int node = at_node(j)) return problem->mesh->pos[node];
+  if (eval && j >= 1 && j <= at_points.length)
+    eval->eval_point(p, at_points[j], problem ? problem->dimension : 2);
+  return p;
+}
+
 void Plot::get_atpoints(Evaluator* eval) {
   TraceGuard trace(find_thread_record(-1), "Plot::get_atpoints");
-  const int dims = problem ? problem->dimension : 2;
-  for (int j = 1; j <= at_points.length; ++j) {
-    DPoint3 p{0, 0, 0};
-    // Named points wait for the history-point resolution of named mesh nodes.
-    if (j <= at_index.length && at_index[j] != 0) Exec_Error(named_at_point);
-    if (eval) eval->eval_point(p, at_points[j], dims);
-    at_coords.push(p);
-  }
+  for (int j = 1; j <= at_points.length; ++j) at_coords.push(at_position(j, eval));
 }

@@ -21,7 +21,7 @@ IDRecord::~IDRecord() { Free_Tree(&tree); }
 
 void IDRecord::set(int kind_code, int index_code, int c1, int c2, Tree* value) {
   kind = kind_code;
-  index = static_cast<uint16_t>(index_code);
+  index = static_cast<int32_t>(index_code);
   coord1 = static_cast<uint8_t>(c1);
   coord2 = static_cast<uint8_t>(c2);
   tree = value;

@@ -54,8 +54,8 @@ public:
   static const char* kind_name(int kind);
 
   Tree* tree = nullptr;
-  uint16_t index = 0;   // operator code of a built-in, else the number of the name's object
-  uint16_t size = 0;    // components or elements
+  int32_t index = 0;    // operator code of a built-in, else the number of the name's object
+  int32_t size = 0;     // components or elements (arrays may hold more than 65535)
   int32_t kind = Nullid;
   uint8_t coord1 = 0;   // coordinate codes handed to a call's tree (1 X, 2 Y, 3 Z, 6 time)
   uint8_t coord2 = 0;

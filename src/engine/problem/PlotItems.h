@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class LVector2;
+class LVector;
 class NVector;
 class treeVECTOR;
 class treeVECTOR2;
@@ -21,7 +22,7 @@ struct PlotItem {
   NVector* dependencies = nullptr;         // the parameters its expressions use
   uint8_t* regional = nullptr;             // one of them has regional definitions
   const treeVECTOR* points = nullptr;      // AT points
-  NVector* point_tags = nullptr;           // per point: positive for a movable point
+  LVector* point_tags = nullptr;           // per point: positive when named, then its mesh node
   const treeVECTOR2* reports = nullptr;    // the REPORT lists as written
   treeVECTOR2* analysed_reports = nullptr;
 };

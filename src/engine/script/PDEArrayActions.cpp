@@ -49,7 +49,7 @@ void declare(PDEParserData& d, int base, int keyword, int kind, bool constant) {
   Formulas& f = d.formulas();
   const int number = f.params.add(r);
   r->kind = kind;
-  r->index = static_cast<uint16_t>(number);
+  r->index = static_cast<int32_t>(number);
   r->size = 0;
   Tree* undef = Tree::make(static_cast<int>(treeop::undef), name.location);
   Free_Tree(&r->tree);
@@ -100,7 +100,7 @@ void matrix_size(PDEParserData& d, int base, int) {
   entry.matrix.release(true);
   entry.matrix.create(rows);
   for (int i = 1; i <= rows; ++i) entry.matrix[i].create(columns);
-  d.values[base].record->size = static_cast<uint16_t>(rows);
+  d.values[base].record->size = static_cast<int32_t>(rows);
   d.array_length = rows;
   d.row_length = columns;
 }
@@ -140,7 +140,7 @@ void literal_array(PDEParserData& d, int base, int) {
                                                  list.location));
   }
   list.trees.length = 0;
-  declaration.record->size = static_cast<uint16_t>(given);
+  declaration.record->size = static_cast<int32_t>(given);
   record_class(declaration.record, largest);
 }
 
@@ -182,7 +182,7 @@ void literal_matrix(PDEParserData& d, int base, int) {
     for (int j = 1; j <= entry.matrix[i].length; ++j)
       largest = std::max(largest, classify_element(d, entry.matrix[i][j],
                                                    entry.constant_elements, grid.location));
-  declaration.record->size = static_cast<uint16_t>(entry.matrix.length);
+  declaration.record->size = static_cast<int32_t>(entry.matrix.length);
   record_class(declaration.record, largest);
 }
 
@@ -348,7 +348,7 @@ void array_formula(PDEParserData& d, int base, int) {
     largest = std::max(largest, Classifier::classify_value(*d.modifier, element, 0));
   }
   entry.constant_elements = all_constant;
-  formula.declaration.record->size = static_cast<uint16_t>(xs.length);
+  formula.declaration.record->size = static_cast<int32_t>(xs.length);
   record_class(formula.declaration.record, largest);
 }
 
@@ -370,7 +370,7 @@ void matrix_formula(PDEParserData& d, int base, int) {
       largest = std::max(largest, classify_element(d, element, entry.constant_elements, where));
     }
   }
-  formula.declaration.record->size = static_cast<uint16_t>(xs.length);
+  formula.declaration.record->size = static_cast<int32_t>(xs.length);
   record_class(formula.declaration.record, largest);
 }
 

@@ -90,7 +90,7 @@ int new_parameter(PDEParserData& d, IDRecord* r) {
   d.declare(r);
   int number = d.formulas().params.add(r);
   r->kind = ParameterId;
-  r->index = static_cast<uint16_t>(number);
+  r->index = static_cast<int32_t>(number);
   return number;
 }
 
@@ -198,7 +198,7 @@ void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
   r->kind = valclass == Tree::Array    ? ArrayNameId
             : valclass == Tree::Matrix ? MatrixNameId
                                        : ParameterId;
-  r->index = static_cast<uint16_t>(number);
+  r->index = static_cast<int32_t>(number);
   f.params.define(number, 0, 0, value);
   set_record_tree(r, value);
   finish(name, r, expression_form);
@@ -280,7 +280,7 @@ void define_point(PDEParserData& d, ParseValue& name, Tree* point, int count, bo
   if (movable) f.params.entry(number)->movable = 1;
   f.params.define(number, 0, 0, point);
   set_record_tree(r, point);
-  r->size = static_cast<uint16_t>(count);
+  r->size = static_cast<int32_t>(count);
   finish(name, r, point_form);
   name.dims = static_cast<uint8_t>(count);
   name.real = number;
@@ -329,7 +329,7 @@ void function_name(PDEParserData& d, int base, int) {
     d.declare(r);
     int number = d.formulas().params.add(r);
     r->kind = FunctionParameterId;
-    r->index = static_cast<uint16_t>(number);
+    r->index = static_cast<int32_t>(number);
     p.user_functions.push_back(PDEData::UserFunction{r->name, {}, number});
   } else if (r->kind == Nullid) {
     d.undefined_name(name);
@@ -365,7 +365,7 @@ void function_argument(PDEParserData& d, int base, int position) {
   int k = ++d.argument_count;
   d.function_arguments[k] = r;
   r->kind = FunctionArgumentId;
-  r->index = static_cast<uint16_t>(fn * 16 + k);
+  r->index = static_cast<int32_t>(fn * 16 + k);
   for (auto& f : d.problem->user_functions)
     if (f.number == fn) f.arguments.push_back(text);
 }
@@ -375,7 +375,7 @@ void next_argument(PDEParserData& d, int base, int) { function_argument(d, base,
 
 void function_header(PDEParserData& d, int base, int) {
   IDRecord* f = d.values[base].record;
-  f->size = static_cast<uint16_t>(d.argument_count);
+  f->size = static_cast<int32_t>(d.argument_count);
 }
 
 void function_body(PDEParserData& d, int base, int) {
@@ -460,7 +460,7 @@ void first_stage(PDEParserData& d, int base, int) {
   d.declare(r);
   int number = d.formulas().params.add(r);
   r->kind = StagedParameterId;
-  r->index = static_cast<uint16_t>(number);
+  r->index = static_cast<int32_t>(number);
   d.stage_values = 0;
   stage_value(d, r, d.values[base + 4], true);
   name.record = r;

@@ -259,7 +259,9 @@ void PDEParserData::nextat(ParseValue& point) {
   BString text;
   point.text_of(text);
   plot->at_names.push(text);
+  // A named point carries its parameter number: the analysis ties it to a mesh node.
   plot->at_index.push(point.integer);
+  plot->at_tags.push(point.integer);
 }
 
 void PDEParserData::flatplot() {

@@ -38,7 +38,7 @@ void PDEParserData::tabulation_arg(ParseValue& name) {
   function_argument_values[n] = outer;
   function_arguments[n] = r;
   r->kind = FunctionArgumentId;
-  r->index = static_cast<uint16_t>(tabulation_function * 16 + n);
+  r->index = static_cast<int32_t>(tabulation_function * 16 + n);
   name.record = r;
 }
 

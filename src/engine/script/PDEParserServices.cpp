@@ -72,7 +72,7 @@ int PDEParserData::newvar(IDRecord* record) {
   Free_Tree(&record->tree);
   record->tree = Tree::make(static_cast<int>(treeop::realzero));
   record->kind = global ? GlobalId : VariableId;
-  record->index = static_cast<uint16_t>(number);
+  record->index = static_cast<int32_t>(number);
   if (global) {
     ++p.global_count;
     p.gvaractive.resize(p.global_count);
@@ -281,7 +281,7 @@ bool PDEParserData::default_names(ParseValue& item, IDRecord* record) {
   adopt(record);
   int number = f.params.add(record);
   record->kind = ParameterId;
-  record->index = static_cast<uint16_t>(number);
+  record->index = static_cast<int32_t>(number);
   Classifier::classify_rhs(*modifier, tree);
   f.params.entry(number)->valclass = Classifier::classify_value(*modifier, tree, 0);
   f.params.define(number, 0, 0, tree);
@@ -320,7 +320,7 @@ static void take_variable(PDEData& p, IDRecord* record, int n) {
   Free_Tree(&record->tree);
   record->tree = Tree::make(static_cast<int>(treeop::realzero));
   record->kind = p.variables[n].type == 2 ? GlobalId : VariableId;
-  record->index = static_cast<uint16_t>(n);
+  record->index = static_cast<int32_t>(n);
   p.variables[n].name = record->name;
 }
 

@@ -43,6 +43,7 @@ void point_form(PDEParserData& d, int base, int) {
   open.tree = PDEParserData::point_coord(c[0], c[1], c[2], open.location);
   open.dims = Count;
   open.real = 0;
+  open.integer = 0;  // not a named point
 }
 
 // A movable point's copy: its top node becomes a movepoint node carrying the point's number
@@ -65,6 +66,7 @@ void named_point(PDEParserData& d, int base, int) {
   result.tree = point;
   result.dims = static_cast<uint8_t>(r->size);
   result.real = r->index;
+  result.integer = r->index;  // the point's parameter number (AT lists keep it)
 }
 
 constexpr const char illegal_argument_text[] = "Illegal Argument";

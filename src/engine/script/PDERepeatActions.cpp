@@ -82,7 +82,7 @@ void open_loop(PDEParserData& d, int base, int start_at, int step_at, int end_at
   entry.scope = d.scopes->top();
   entry.kept_name = d.keep_text(r->name);
   r->kind = RepeatVariableId;
-  r->index = static_cast<uint16_t>(number);
+  r->index = static_cast<int32_t>(number);
   name.record = nullptr;
 }
 

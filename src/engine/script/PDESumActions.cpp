@@ -30,7 +30,7 @@ void sum_header(PDEParserData& d, int base, int) {
   d.adopt(r);
   const int number = ++d.sum_count;
   r->kind = SumVariableId;
-  r->index = static_cast<uint16_t>(number);
+  r->index = static_cast<int32_t>(number);
   name.record = nullptr;
   Tree* sum = Tree::make(static_cast<int>(treeop::sumop), head.location);
   sum->index = number;

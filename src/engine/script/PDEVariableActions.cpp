@@ -70,7 +70,7 @@ void variable_array(PDEParserData& d, int base, int) {
     if (k == 1) {
       e->tree = Tree::make(static_cast<int>(treeop::realzero));
       e->kind = global ? GlobalId : VariableId;
-      e->index = static_cast<uint16_t>(first);
+      e->index = static_cast<int32_t>(first);
       p.variables[first].name = element;
     } else {
       int v = d.newvar(e);
@@ -80,8 +80,8 @@ void variable_array(PDEParserData& d, int base, int) {
     }
   }
   r->kind = global ? GlobalArrayId : VariableArrayId;
-  r->index = static_cast<uint16_t>(first);
-  r->size = static_cast<uint16_t>(n);
+  r->index = static_cast<int32_t>(first);
+  r->size = static_cast<int32_t>(n);
 }
 
 void complex_variable(PDEParserData& d, int base, int) {

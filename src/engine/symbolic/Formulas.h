@@ -17,6 +17,7 @@
 #include "expr/TreeVector.h"
 #include "problem/RepeatList.h"
 #include "symbolic/Parameter.h"
+#include "vector/LVector.h"
 #include "vector/NVector.h"
 
 class Equation;
@@ -122,7 +123,7 @@ public:
   void tag_movable_points();
   void build_plots(bool listing);
   // Ties the movable points of a plot's AT list (positive tags) to mesh nodes.
-  void tag_movable_atpoints(const treeVECTOR& points, NVector& tags);
+  void tag_movable_atpoints(const treeVECTOR& points, LVector& tags);
   void summarize_plots(FILE* file, bool listing);
   void cse_fits(bool listing);
   void summarize_fits(FILE* file, bool listing);

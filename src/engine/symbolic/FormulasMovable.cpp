@@ -12,7 +12,7 @@
 #include "problem/MeshJoints.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
-#include "vector/NVector.h"
+#include "vector/LVector.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void Formulas::tag_movable_points() {
   }
 }
 
-void Formulas::tag_movable_atpoints(const treeVECTOR& points, NVector& tags) {
+void Formulas::tag_movable_atpoints(const treeVECTOR& points, LVector& tags) {
   TRACE_ROUTINE("Formulas::tag_movable_atpoints");
   if (!problem || !problem->evaluator) return;
   for (int k = 1; k <= points.length && k <= tags.length; ++k) {

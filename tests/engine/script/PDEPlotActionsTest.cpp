@@ -258,6 +258,29 @@ TEST(PDEPlotActions, Histories) {
   EXPECT_EQ(numbers(g.problem.stage_histories), (std::vector<int>{1}));
 }
 
+// A named AT point keeps its parameter number in the AT numbers and the tags (the analysis
+// ties a tagged point to a mesh node); written points have 0; a movable point's tree is a
+// Movable Point node carrying that number.
+TEST(PDEPlotActions, NamedAtPointsKeepTheirParameterNumber) {
+  Plots s("VARIABLES u DEFINITIONS P = POINT(1, 1) Q = MOVABLE POINT(0.5, 0.25) "
+          "EQUATIONS u: dt(u) = div(grad(u)) TIME 0 TO 1 BOUNDARIES ",
+          "HISTORIES HISTORY(u) AT P (0.25, 0.5), (Q)");
+  ASSERT_EQ(s.message, "");
+  auto& h = static_cast<HistoryPlot&>(s.plot(1));
+  const int p = s.record("P")->index, q = s.record("Q")->index;
+  ASSERT_GT(p, 0);
+  ASSERT_GT(q, 0);
+  EXPECT_EQ(numbers(h.at_index), (std::vector<int>{p, 0, q}));
+  EXPECT_EQ(numbers(h.at_tags), (std::vector<int>{p, 0, q}));
+  ASSERT_EQ(h.at_points.length, 3);
+  EXPECT_EQ(h.at_points[1]->op, treeop::pointval);
+  EXPECT_EQ(h.at_points[1]->left->val, 1.0);
+  EXPECT_EQ(h.at_points[3]->op, treeop::movepoint);
+  EXPECT_EQ(h.at_points[3]->index, q);
+  EXPECT_EQ(h.at_names[1].compare_text("P"), 0);
+  EXPECT_EQ(h.at_names[3].compare_text("(Q)"), 0);
+}
+
 TEST(PDEPlotActions, Reports) {
   Plots s(steady, "PLOTS CONTOUR(u) REPORT (integral(u)) REPORT u AS 'value' REPORT 'text' "
                   "REPORT(u, 2*u) AS 'both' SUMMARY REPORT(u, 3*u)");

@@ -107,6 +107,42 @@ TEST(PDEVariableActions, IntegralSumsAreConstrainable) {
   for (Tree* t : {one, two, bad}) Free_Tree(&t);
 }
 
+// Constraints are equations of their own kind, counted from 1 and named Cx1, Cx2, ... among
+// the unknowns beyond the variables.
+TEST(PDEVariableActions, ConstraintsAreNamedFromTheirCounter) {
+  Script s("VARIABLES u EQUATIONS u: u = 0 CONSTRAINTS INTEGRAL(u) = 1, "
+           "INTEGRAL(u) + INTEGRAL(2*u) = 3 BOUNDARIES END");
+  ASSERT_EQ(s.message, "");
+  EXPECT_EQ(s.problem.constraint_count, 2);
+  ASSERT_EQ(s.problem.unknown_names.size(), 2u);
+  EXPECT_STREQ(s.problem.unknown_names[0].c_str(), "Cx1");
+  EXPECT_STREQ(s.problem.unknown_names[1].c_str(), "Cx2");
+  ASSERT_EQ(s.problem.constraints.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const int e = s.problem.constraints[k];
+    EXPECT_EQ(s.problem.equations[e]->kind, ConstraintEquation);
+    const Tree* t = s.problem.equations[e]->definition;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->op, treeop::subop);
+    EXPECT_EQ(t->right->op, treeop::realval);
+    EXPECT_EQ(t->right->val, k == 0 ? 1.0 : 3.0);
+  }
+}
+
+// A variable array longer than 65535 keeps its length in its record and its references, and
+// the variable declared after it keeps its own number.
+TEST(PDEVariableActions, LongVariableArraysKeepTheirLength) {
+  Script s("VARIABLES u = ARRAY[70000] v DEFINITIONS w = u[70000] + v BOUNDARIES END");
+  EXPECT_EQ(s.message, "");
+  const IDRecord* u = s.record("U");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->kind, VariableArrayId);
+  EXPECT_EQ(u->index, 1);
+  EXPECT_EQ(u->size, 70000);
+  EXPECT_EQ(s.record("V")->index, 70001);
+  EXPECT_EQ(s.problem.variables.count(), 70001);
+}
+
 TEST(PDEVariableActions, GroupsOfThenFinallyAndIterations) {
   Script s("VARIABLES u v\n"
            "EQUATIONS u: u = 0 v: v = 0\n"

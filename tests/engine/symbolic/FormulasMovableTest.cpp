@@ -12,7 +12,7 @@
 #include "mesh/CompMesh.h"
 #include "support/DomainRecords.h"
 #include "symbolic/Parameter.h"
-#include "vector/NVector.h"
+#include "vector/LVector.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ TEST(FormulasMovable, MovableAtPointsTakeTheJointsLastNode) {
   points.push(point(1, 1));
   points.push(point(0, 0));
   points.push(point(2, 2));
-  NVector tags;
-  for (int t : {1, 0, 1}) tags.push(static_cast<uint16_t>(t));
+  LVector tags;
+  for (int t : {1, 0, 1}) tags.push(t);
   f.formulas.tag_movable_atpoints(points, tags);
   EXPECT_EQ(tags[1], 33);  // joint 3's last node
   EXPECT_EQ(tags[2], 0);   // not movable: not looked at

@@ -10,6 +10,7 @@
 #include "expr/TreeVector.h"
 #include "problem/PlotItems.h"
 #include "support/PrintCapture.h"
+#include "vector/LVector.h"
 #include "vector/LVector2.h"
 #include "vector/NVector.h"
 
@@ -26,7 +27,7 @@ struct OnePlot {
   NVector fits, dependencies;
   uint8_t regional = 0;
   treeVECTOR points;
-  NVector tags;
+  LVector tags;
   treeVECTOR2 reports, analysed_reports;
 };
 
