@@ -5,10 +5,14 @@
 // smallest angle, the spread of cell sizes and the cost of a point location on the result.
 // Run each size in a fresh process (--benchmark_filter=Square/100000) so the peak belongs to
 // that size. The time per triangle at 10^6 should stay within 1.5 times that at 10^4.
+// With VARNOKE_MESH_OUT set, each driver run also writes its mesh there (plain "nv nt 0",
+// vertices, triangles) for bench/peers/mesh_vs_gmsh.sh, whose one reader measures every
+// mesher's output alike.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <algorithm>
@@ -54,6 +58,25 @@ double locate_ns(CompMesh& m, double s) {
   return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
 }
 
+// The live nodes and triangles as "nv nt 0", then "x y 0" lines, then "a b c region" lines
+// (nodes renumbered 1..nv over the live ones).
+void write_plain_mesh(const CoreMesh& m, const char* path) {
+  FILE* f = fopen(path, "w");
+  if (!f) return;
+  std::vector<int> number(m.nnodes + 1, 0);
+  int nv = 0, nt = 0;
+  for (int n = 1; n <= m.nnodes; ++n)
+    if (m.node_live(n)) number[n] = ++nv;
+  for (int c = 1; c <= m.ncells; ++c) nt += m.cell_live(c) ? 1 : 0;
+  fprintf(f, "%d %d 0\n", nv, nt);
+  for (int n = 1; n <= m.nnodes; ++n)
+    if (number[n]) fprintf(f, "%.17g %.17g 0\n", m.pos[n].x, m.pos[n].y);
+  for (int c = 1; c <= m.ncells; ++c)
+    if (m.cell_live(c))
+      fprintf(f, "%d %d %d 1\n", number[m.nodix(c, 1)], number[m.nodix(c, 2)], number[m.nodix(c, 3)]);
+  fclose(f);
+}
+
 void mesh_domain(benchmark::State& state, bool disc, bool driver = false) {
   const double triangles = static_cast<double>(state.range(0));
   const double area = disc ? M_PI * (1 - 0.09) : 1.0;
@@ -90,6 +113,7 @@ void mesh_domain(benchmark::State& state, bool disc, bool driver = false) {
       state.counters["size_ratio"] = mesh_quality::size_ratio(*setup->mesh);
       // The disc's hole is centred on the origin; the location path circles (0.5, 0.5).
       if (!disc) state.counters["locate_ns"] = locate_ns(*setup->mesh, s);
+      if (const char* out = std::getenv("VARNOKE_MESH_OUT")) write_plain_mesh(*setup->mesh, out);
     }
     setup.reset();
     state.ResumeTiming();

@@ -1,8 +1,10 @@
 // Mesh query benchmark: point location in structured triangle meshes of about 10^4 and 10^6
 // cells (random points walked from a fixed start, and coherent points walked from the
 // previous answer), and the border spacing query with 10^3 to 10^5 entries through the border
-// tree, with the full scan of the same query as the reference in the same binary. Reported as
-// ns per query; the coherent walk and the tree query should cost about the same at every size.
+// tree, with the full scan of the same query as the reference in the same binary: random
+// points inside the disc, and marching points (each one border spacing on from the last, ten
+// spacings in from the border, as the mesher's front queries come). Reported as ns per query;
+// the coherent walk and the tree query should cost about the same at every size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,7 +80,7 @@ struct Border {
   TestMesh mesh{&pde};
   LDVector entries;
   BorderTree tree;
-  std::vector<DPoint3> points;
+  std::vector<DPoint3> points, marching;
   explicit Border(int n) {
     mesh.set_dim_order(2, 1, 1);
     mesh.default_spacing = 0.2;
@@ -90,6 +92,8 @@ struct Border {
     std::uniform_real_distribution<double> u(-0.7, 0.7);
     points.resize(batch);
     for (auto& p : points) p = {u(rng), u(rng), 0};
+    marching.resize(batch);
+    for (int i = 0; i < batch; ++i) marching[i] = {(1 - 10 * h) * std::cos(i * h), (1 - 10 * h) * std::sin(i * h), 0};
   }
 };
 
@@ -101,12 +105,12 @@ Border& border_of(int n) {
   return *borders.back();
 }
 
-void run_spacing(benchmark::State& state, bool with_tree) {
+void run_spacing(benchmark::State& state, bool with_tree, bool marching = false) {
   Border& b = border_of(static_cast<int>(state.range(0)));
   NVector controls;
   double sum = 0, mean = 0;
   for (auto _ : state)
-    for (const DPoint3& p : b.points)
+    for (const DPoint3& p : marching ? b.marching : b.points)
       sum += b.mesh.bspace_feature(p, b.entries, controls, nullptr, &mean, with_tree ? &b.tree : nullptr);
   benchmark::DoNotOptimize(sum);
   per_query(state, batch);
@@ -114,10 +118,14 @@ void run_spacing(benchmark::State& state, bool with_tree) {
 
 void BM_SpacingTree(benchmark::State& state) { run_spacing(state, true); }
 void BM_SpacingScan(benchmark::State& state) { run_spacing(state, false); }
+void BM_SpacingTreeMarching(benchmark::State& state) { run_spacing(state, true, true); }
+void BM_SpacingScanMarching(benchmark::State& state) { run_spacing(state, false, true); }
 
 BENCHMARK(BM_LocateRandom)->Arg(71)->Arg(707)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocateCoherent)->Arg(71)->Arg(707)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpacingTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpacingScan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpacingTreeMarching)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpacingScanMarching)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,7 +4,12 @@
 // error against the exact solution and the Newton/linear steps; "vs_initial" is the run's
 // time over the same job stopped after its initial values (DBINIT 3), measured in the same
 // binary, so the share of the solve, measure and stage end shows as a ratio. The label sums
-// the job's "Timing:" lines by what they time (the run is made with timing on).
+// the job's "Timing:" lines by what they time (the run is made with timing on). The adaptive
+// runs report refine's share of the whole run at about 10^4, 10^5 and 10^6 cells.
+// With VARNOKE_STEADY_SCRIPT naming a script file of the same problem (bench/peers/
+// steady_vs_freefem.sh writes one), BM_ScriptRun runs that script instead, on
+// VARNOKE_STEADY_WORKERS worker threads (default 8), and leaves the job's log and debug
+// files beside it for the caller to read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +29,7 @@
 #include "base/ThreadTable.h"
 #include "eval/Basis.h"
 #include "eval/Quadrature.h"
+#include "job/Config.h"
 #include "job/PDEThread.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEndCalls.h"
@@ -76,7 +82,7 @@ int count_in(const std::string& path, const std::string& needle) {
 
 // One job: seconds from the start command to the idle job; the record's figures.
 struct Run {
-  double seconds = 0, l2 = 0;
+  double seconds = 0, l2 = 0, centre = 0;
   int cells = 0, unknowns = 0, steps = 0;
   std::map<std::string, double> ms;  // "Timing: <label> ... ms=<n>" lines of the debug file, summed
 };
@@ -97,15 +103,14 @@ std::map<std::string, double> timing_lines(const std::string& path) {
   return out;
 }
 
-Run run_job(int n, bool initial_only) {
+// Runs the script file `script` (job files beside it, named after it) as one job.
+Run run_script(const std::string& script, bool initial_only) {
   Basis::init_tables();
   if (!QuadratureTable) Quadrature::build_table();
   task_list().set_handler(task_close_job, close_job);
-  char folder[] = "/tmp/varnoke-steady-XXXXXX";
   Run r;
-  if (!mkdtemp(folder)) return r;
-  const std::string dir = folder, script = dir + "/job.pde";
-  std::ofstream(script) << script_text(n, initial_only);
+  const std::filesystem::path path(script);
+  const std::string stem = (path.parent_path() / path.stem()).string();
   clear_front_end_calls();
   closed = nullptr;
   JobOptions options;
@@ -120,16 +125,43 @@ Run run_job(int n, bool initial_only) {
   if (thread->problem && thread->problem->mesh) {
     r.cells = thread->problem->mesh->ncells;
     r.unknowns = thread->problem->mesh->meshdof;
-    if (!initial_only)
+    if (!initial_only) {
       r.l2 = field_l2_error(thread->problem, 1, [](double x, double y) { return std::sin(pi * x) * std::sin(pi * y); });
+      r.centre = field_value_at(thread->problem, 1, 0.5, 0.5);
+    }
   }
-  r.steps = count_in(dir + "/job_log.txt", "Linear Step") + count_in(dir + "/job_log.txt", "Newton Step");
+  r.steps = count_in(stem + "_log.txt", "Linear Step") + count_in(stem + "_log.txt", "Newton Step");
   thread->request_close();
   drain([&] { return closed == thread.get(); });
   thread.reset();
-  r.ms = timing_lines(dir + "/job_debug.txt");
+  r.ms = timing_lines(stem + "_debug.txt");
+  return r;
+}
+
+// The sine problem at NGRID n in a fresh folder, removed afterwards.
+// Runs a script text as one job in a folder of its own (removed afterwards); without the
+// sine solution (no_exact) no error against it is taken.
+Run run_text(const std::string& text, bool no_exact) {
+  char folder[] = "/tmp/varnoke-steady-XXXXXX";
+  if (!mkdtemp(folder)) return Run{};
+  const std::string dir = folder, script = dir + "/job.pde";
+  std::ofstream(script) << text;
+  Run r = run_script(script, no_exact);
   std::filesystem::remove_all(dir);
   return r;
+}
+
+Run run_job(int n, bool initial_only) { return run_text(script_text(n, initial_only), initial_only); }
+
+// An adaptive steady run: -Laplace u = f with f peaked at (0.3, 0.6), u = 0 on the unit
+// square, quadratic basis, from NGRID 10. The error limit is out of reach, so the mesh is
+// refined until the cell limit stops it.
+std::string adaptive_text(int cell_limit) {
+  std::ostringstream s;
+  s << "VARIABLES u\nSELECT ERRLIM = 1e-9 ORDER = 2 NGRID = 10 GRIDLIMIT = 40 CELL_LIMIT = " << cell_limit
+    << "\nEQUATIONS u: -div(grad(u)) = exp(-((x-0.3)^2 + (y-0.6)^2)/0.002)\nBOUNDARIES\n"
+       "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  return s.str();
 }
 
 void BM_InitialValuesOnly(benchmark::State& state) {
@@ -143,6 +175,19 @@ void BM_InitialValuesOnly(benchmark::State& state) {
   initial_seconds[n] = seconds / std::max<int64_t>(runs, 1);
 }
 
+void report(benchmark::State& state, const Run& last, double mean, int n) {
+  state.counters["cells"] = last.cells;
+  state.counters["unknowns"] = last.unknowns;
+  state.counters["L2"] = last.l2;
+  state.counters["centre"] = last.centre;
+  state.counters["steps"] = last.steps;
+  state.counters["us_per_unknown"] = last.unknowns > 0 ? 1e6 * mean / last.unknowns : 0;
+  if (initial_seconds.count(n) && initial_seconds[n] > 0) state.counters["vs_initial"] = mean / initial_seconds[n];
+  std::string breakdown;
+  for (const auto& [label, ms] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(ms)) + " ms; ";
+  state.SetLabel(breakdown);
+}
+
 void BM_SteadyRun(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Run last;
@@ -153,19 +198,48 @@ void BM_SteadyRun(benchmark::State& state) {
     seconds += last.seconds;
     ++runs;
   }
-  const double mean = seconds / std::max<int64_t>(runs, 1);
+  report(state, last, seconds / std::max<int64_t>(runs, 1), n);
+}
+
+// Refine's share of an adaptive run: "refine_share" is the time of the refinement passes
+// (the "Split_Check" timing lines: choosing the cells, refining and invalidating what the
+// new mesh changes) over the whole run.
+void BM_AdaptiveRun(benchmark::State& state) {
+  const int limit = static_cast<int>(state.range(0));
+  Run last;
+  for (auto _ : state) last = run_text(adaptive_text(limit), true);
   state.counters["cells"] = last.cells;
   state.counters["unknowns"] = last.unknowns;
-  state.counters["L2"] = last.l2;
-  state.counters["steps"] = last.steps;
-  state.counters["us_per_unknown"] = last.unknowns > 0 ? 1e6 * mean / last.unknowns : 0;
-  if (initial_seconds.count(n) && initial_seconds[n] > 0) state.counters["vs_initial"] = mean / initial_seconds[n];
+  const double ms = 1000 * last.seconds;
+  if (ms > 0) state.counters["refine_share"] = last.ms["Split_Check"] / ms;
   std::string breakdown;
-  for (const auto& [label, ms] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(ms)) + " ms; ";
+  for (const auto& [label, t] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(t)) + " ms; ";
   state.SetLabel(breakdown);
 }
 
+// The outside script: one run on the given workers.
+void BM_ScriptRun(benchmark::State& state, std::string script) {
+  const char* workers = std::getenv("VARNOKE_STEADY_WORKERS");
+  config().threads = workers && std::atoi(workers) > 0 ? std::atoi(workers) : 8;
+  Run last;
+  for (auto _ : state) last = run_script(script, false);
+  state.counters["workers"] = config().threads;
+  report(state, last, last.seconds, 0);
+}
+
+// Registered only when a script is named, so the default run keeps its fixed sizes.
+const bool script_registered = [] {
+  const char* script = std::getenv("VARNOKE_STEADY_SCRIPT");
+  if (!script || !*script) return false;
+  benchmark::RegisterBenchmark("BM_ScriptRun", BM_ScriptRun, std::string(script))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+  return true;
+}();
+
 BENCHMARK(BM_InitialValuesOnly)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SteadyRun)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AdaptiveRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

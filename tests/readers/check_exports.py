@@ -4,6 +4,7 @@
 # (u + 10 in the right material), and checks counts and every value to the printed precision.
 # Exit status 0 when everything matches; otherwise the first mismatch is printed and it is 1.
 #   vtk FILE POINTS CELLS         vtk9's legacy reader (its error output must stay empty), meshio
+#   vtk3d FILE POINTS CELLS       vtk9 on a tetrahedron file of the value z
 #   cdf FILE NX NY MISSING        netCDF4 (1e37 masked) and ncdump
 #   tecplot FILE ZONES            a zone parser (every zone, SOLUTIONTIME lines allowed)
 #   tecplot-meshio FILE NODES CELLS   meshio on a steady one-zone file
@@ -40,7 +41,8 @@ def exact(x, y):
     return x * x + y * y
 
 
-def check_vtk(path, points, cells):
+def read_vtk(path, points, cells):
+    # vtk9's legacy reader: no error code, nothing in its output window, the counts.
     import vtk
     window = vtk.vtkStringOutputWindow()
     vtk.vtkOutputWindow.SetInstance(window)
@@ -53,6 +55,11 @@ def check_vtk(path, points, cells):
     grid = reader.GetOutput()
     expect("vtk points", grid.GetNumberOfPoints(), points)
     expect("vtk cells", grid.GetNumberOfCells(), cells)
+    return grid
+
+
+def check_vtk(path, points, cells):
+    grid = read_vtk(path, points, cells)
     xy = numpy.array([grid.GetPoint(i) for i in range(points)])
     mats = grid.GetCellData().GetArray("material")
     if mats is None:
@@ -77,6 +84,17 @@ def check_vtk(path, points, cells):
     close("meshio jump_u", mesh.point_data["jump_u"], u + 10.0 * (material == 2))
     close("meshio material", numpy.concatenate(mesh.cell_data["material"]),
           [mats.GetValue(c) for c in range(cells)])
+
+
+def check_vtk3d(path, points, cells):
+    # A tetrahedron file of the value z: vtk9 reads every cell as a tetrahedron (type 10).
+    import vtk
+    grid = read_vtk(path, points, cells)
+    expect("vtk cell types", sorted({grid.GetCellType(c) for c in range(cells)}), [vtk.VTK_TETRA])
+    z = grid.GetPointData().GetArray("z")
+    if z is None:
+        fail("vtk: no point data 'z'")
+    close("vtk z", [z.GetValue(i) for i in range(points)], [grid.GetPoint(i)[2] for i in range(points)])
 
 
 def check_cdf(path, nx, ny, missing):
@@ -189,6 +207,8 @@ def check_table_format(path, rows):
 mode = sys.argv[1]
 if mode == "vtk":
     check_vtk(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+elif mode == "vtk3d":
+    check_vtk3d(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
 elif mode == "cdf":
     check_cdf(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
 elif mode == "tecplot":

@@ -1,5 +1,6 @@
 // Test helper: the L2 norm of (variable v - f) over the live cells of a problem's mesh, by the
-// problem's cell rule, evaluated on the calling thread through the problem's slot.
+// problem's cell rule, and the value of variable v at a point, evaluated on the calling thread
+// through the problem's slot.
 #pragma once
 
 #include <cmath>
@@ -37,4 +38,25 @@ inline double field_l2_error(const std::unique_ptr<PDEData>& slot, int v,
   Evaluator::release_evaluator(E);
   ThreadWorkspace::of_thread(-1).bind(nullptr);
   return std::sqrt(sum);
+}
+
+// Variable v at (x, y): the point located by the mesh walk from cell 1, the cell's basis
+// summed there. NaN when the point is in no cell.
+inline double field_value_at(const std::unique_ptr<PDEData>& slot, int v, double x, double y) {
+  PDEData& p = *slot;
+  CompMesh& mesh = *p.mesh;
+  BasisPoint located;
+  const int c = mesh.search_point_cell(DPoint3{x, y, 0}, 1, located, 1e-9);
+  if (c <= 0) return std::nan("");
+  ThreadWorkspace::of_thread(-1).bind(&slot);
+  Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
+  mesh.load_element(*E->cell, c);
+  E->cell->gather_set(p.current_solution->nodal, p.vcofnum);
+  BasisPoint q;
+  q.attach(*E->cell);
+  q.set_reference(located.lambda);
+  const double value = q.value(E->cell->cslices[v]);
+  Evaluator::release_evaluator(E);
+  ThreadWorkspace::of_thread(-1).bind(nullptr);
+  return value;
 }

@@ -57,6 +57,8 @@ protected:
   double l2_error(int v, const std::function<double(double, double)>& f) {
     return field_l2_error(thread->problem, v, f);
   }
+  // Variable v at (x, y).
+  double value_at(int v, double x, double y) { return field_value_at(thread->problem, v, x, y); }
   int live_cells() {
     const CompMesh& mesh = *problem().mesh;
     int n = 0;

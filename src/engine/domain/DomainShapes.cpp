@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
@@ -61,17 +62,21 @@ void Domain::push_to_surface(DPoint3& P, const Tree* F, const Tree* G, Evaluator
   const DPoint3 P0 = P;
   double d = 0.001 * scale;
   DPoint3 g;
-  RANTABLE random;
-  random.seed(1);
   // Where the gradient cannot be evaluated, nearby points at growing random offsets are
-  // tried; a bounded number of them, then the failure is reported.
+  // tried; a bounded number of them, then the failure is reported. The random table is made
+  // only then: seeding it costs more than the whole push, which runs for every mesh node.
+  std::optional<RANTABLE> random;
   for (int tries = 0; !gradient_at(*this, ev, G, P, g); ++tries) {
     if (tries == gradient_tries) {
       char text[200];
       snprintf(text, sizeof text, gradient_not_computable, P0.x, P0.y, P0.z);
       Parse_Error(F, text);
     }
-    P = {P0.x + d * random.ranf(), P0.y + d * random.ranf(), P0.z + d * random.ranf()};
+    if (!random) {
+      random.emplace();
+      random->seed(1);
+    }
+    P = {P0.x + d * random->ranf(), P0.y + d * random->ranf(), P0.z + d * random->ranf()};
     g = {};
     d += 0.001 * scale;
   }

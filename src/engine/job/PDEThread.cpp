@@ -309,6 +309,8 @@ void PDEThread::pde_defined() {
   problem->param_texts = options.param_texts;
   problem->param_names = options.param_names;
   problem->handle = &problem;
+  // The job thread's own workspace and evaluators find the new record through its slot.
+  ThreadWorkspace::of_thread(-1).bind(&problem);
   problem->plot_stream = plot_file && plot_file->state() == BFile::writing ? plot_file.get() : nullptr;
   state.store(stages.parse(problem.get()));
   start_service_team();

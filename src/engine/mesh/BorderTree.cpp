@@ -1,5 +1,5 @@
 // Construction of the border tree by median splits along the longer side, and its two
-// branch-and-bound searches.
+// branch-and-bound searches, each started at the query point's leaf and widened upwards.
 #include "mesh/BorderTree.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int leaf_size = 8;
+constexpr double unbounded = 1e300;
 
 // The same distance expression as the full scan of the spacing query.
 inline double distance(const DPoint3& p, double x, double y, double z) {
@@ -56,6 +57,8 @@ inline bool beyond(double bound, double best, double slack) {
 void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   items.clear();
   nodes.clear();
+  cells.clear();
+  hint.leaf.store(-1, std::memory_order_relaxed);
   for (int i = 1; i <= border.length; ++i) {
     const int n = border.keys[i];
     if (n <= 0 || n > pos.length) continue;
@@ -64,22 +67,25 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   }
   if (items.empty()) return;
   nodes.reserve(2 * items.size() / leaf_size + 2);
-  build_node(0, static_cast<int>(items.size()), 0);
+  cells.reserve(nodes.capacity());
+  const Cell everywhere{{-unbounded, -unbounded, -unbounded}, {unbounded, unbounded, unbounded}};
+  build_node(0, static_cast<int>(items.size()), 0, -1, everywhere);
   smin_all = nodes[0].smin;
   double extent = 0;
   for (const Item& t : items) extent = std::max({extent, std::fabs(t.x), std::fabs(t.y), std::fabs(t.z)});
   slack = 1e-12 * extent;
 }
 
-int BorderTree::build_node(int first, int count, int depth) {
+int BorderTree::build_node(int first, int count, int depth, int parent, const Cell& cell) {
   const int index = static_cast<int>(nodes.size());
   nodes.push_back({});
+  cells.push_back(cell);
   Node node{};
   for (int a = 0; a < 3; ++a) {
-    node.lo[a] = 1e300;
-    node.hi[a] = -1e300;
+    node.lo[a] = unbounded;
+    node.hi[a] = -unbounded;
   }
-  node.smin = 1e300;
+  node.smin = unbounded;
   for (int i = first; i < first + count; ++i) {
     const double c[3] = {items[i].x, items[i].y, items[i].z};
     for (int a = 0; a < 3; ++a) {
@@ -91,9 +97,11 @@ int BorderTree::build_node(int first, int count, int depth) {
   node.first = first;
   node.count = count;
   node.left = node.right = -1;
+  node.parent = parent;
   int axis = 0;
   for (int a = 1; a < 3; ++a)
     if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
+  node.axis = axis;
   auto key = [axis](const Item& t) { return axis == 0 ? t.x : axis == 1 ? t.y : t.z; };
   // The capsule: the extreme entries along the longest axis and the farthest entry from them.
   int ia = first, ib = first;
@@ -115,8 +123,13 @@ int BorderTree::build_node(int first, int count, int depth) {
     const int half = count / 2;
     std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
                      [&](const Item& a, const Item& b) { return key(a) < key(b); });
-    node.left = build_node(first, half, depth + 1);
-    node.right = build_node(first + half, count - half, depth + 1);
+    // Entries before the median are <= its key, the median and those after it >=.
+    node.split = key(items[first + half]);
+    Cell below = cell, above = cell;
+    below.hi[axis] = std::min(below.hi[axis], node.split);
+    above.lo[axis] = std::max(above.lo[axis], node.split);
+    node.left = build_node(first, half, depth + 1, index, below);
+    node.right = build_node(first + half, count - half, depth + 1, index, above);
   }
   nodes[index] = node;
   return index;
@@ -127,17 +140,33 @@ double BorderTree::bound(const Node& n, const DPoint3& p) {
   return std::max(box_distance(p, n.lo, n.hi), segment_distance(c, n.a, n.b) - n.radius);
 }
 
-double BorderTree::least(const DPoint3& p, double grow, double start) const {
-  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-  double best = start;
-  if (items.empty()) return best;
-  // No entry can go below its own spacing (grow and distances are never negative).
-  if (best <= smin_all) return best;
-  // No growth: the distance plays no part (0 * d + s is s exactly).
-  if (grow == 0) return std::min(best, smin_all + 0.0);
+int BorderTree::start_leaf(const DPoint3& p) const {
+  const double c[3] = {p.x, p.y, p.z};
+  auto holds = [&](int k) {
+    const Cell& cell = cells[k];
+    return c[0] >= cell.lo[0] && c[0] <= cell.hi[0] && c[1] >= cell.lo[1] && c[1] <= cell.hi[1] &&
+           c[2] >= cell.lo[2] && c[2] <= cell.hi[2];
+  };
+  const int last = hint.leaf.load(std::memory_order_relaxed);
+  if (last >= 0 && last < static_cast<int>(nodes.size()) && nodes[last].left < 0 && holds(last)) return last;
+  int k = 0;
+  while (nodes[k].left >= 0) k = c[nodes[k].axis] <= nodes[k].split ? nodes[k].left : nodes[k].right;
+  hint.leaf.store(k, std::memory_order_relaxed);
+  return k;
+}
+
+double BorderTree::wall_distance(int node, const DPoint3& p) const {
+  const double c[3] = {p.x, p.y, p.z};
+  const Cell& cell = cells[node];
+  double wall = unbounded;
+  for (int a = 0; a < 3; ++a) wall = std::min({wall, c[a] - cell.lo[a], cell.hi[a] - c[a]});
+  return std::max(wall, 0.0);
+}
+
+void BorderTree::least_below(int from, const DPoint3& p, double grow, double slack, double& best) const {
   int stack[128];
   int top = 0;
-  stack[top++] = 0;
+  stack[top++] = from;
   while (top > 0) {
     const Node& n = nodes[stack[--top]];
     if (beyond(grow * bound(n, p) + n.smin, best, grow * slack)) continue;
@@ -161,16 +190,32 @@ double BorderTree::least(const DPoint3& p, double grow, double start) const {
       stack[top++] = n.right;
     }
   }
+}
+
+double BorderTree::least(const DPoint3& p, double grow, double start) const {
+  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  double best = start;
+  if (items.empty()) return best;
+  // No entry can go below its own spacing (grow and distances are never negative).
+  if (best <= smin_all) return best;
+  // No growth: the distance plays no part (0 * d + s is s exactly).
+  if (grow == 0) return std::min(best, smin_all + 0.0);
+  // The point's leaf first, then the siblings on the way up while an entry outside the cell
+  // searched so far (no nearer than its wall, no smaller than the least spacing) could win.
+  int k = start_leaf(p);
+  least_below(k, p, grow, slack, best);
+  while (nodes[k].parent >= 0 && !beyond(grow * wall_distance(k, p) + smin_all, best, grow * slack)) {
+    const Node& up = nodes[nodes[k].parent];
+    least_below(up.left == k ? up.right : up.left, p, grow, slack, best);
+    k = nodes[k].parent;
+  }
   return best;
 }
 
-void BorderTree::nearest2(const DPoint3& p, double& d1, double& d2) const {
-  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-  d1 = d2 = 1e37;
-  if (items.empty()) return;
+void BorderTree::nearest2_below(int from, const DPoint3& p, double slack, double& d1, double& d2) const {
   int stack[128];
   int top = 0;
-  stack[top++] = 0;
+  stack[top++] = from;
   while (top > 0) {
     const Node& n = nodes[stack[--top]];
     if (beyond(bound(n, p), d2, slack)) continue;
@@ -194,5 +239,18 @@ void BorderTree::nearest2(const DPoint3& p, double& d1, double& d2) const {
       stack[top++] = n.left;
       stack[top++] = n.right;
     }
+  }
+}
+
+void BorderTree::nearest2(const DPoint3& p, double& d1, double& d2) const {
+  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  d1 = d2 = 1e37;
+  if (items.empty()) return;
+  int k = start_leaf(p);
+  nearest2_below(k, p, slack, d1, d2);
+  while (nodes[k].parent >= 0 && !beyond(wall_distance(k, p), d2, slack)) {
+    const Node& up = nodes[nodes[k].parent];
+    nearest2_below(up.left == k ? up.right : up.left, p, slack, d1, d2);
+    k = nodes[k].parent;
   }
 }

@@ -3,8 +3,13 @@
 //   min over entries of (grow * |p - node| + spacing)
 // and the two nearest entries are found by visiting few entries. Every candidate is computed
 // with the same expression as the full scan, so the answers equal the scan's bit for bit.
+// A query starts at the leaf whose space cell holds the point (the last query's leaf when the
+// point is still in it, as the mesher's marching queries mostly are) and climbs only while an
+// entry outside the cell could still beat the best found, so nearby queries cost about the
+// same at every tree size.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -36,12 +41,40 @@ private:
     double smin;
     int32_t first, count;  // items [first, first + count) of a leaf
     int32_t left, right;   // children (-1 for a leaf)
+    int32_t parent;        // -1 for the root
+    int32_t axis;          // the split axis of an inner node
+    double split;          // left cell: coordinate <= split; right cell: >= split
   };
-  int build_node(int first, int count, int depth);
+  // The region of space a node stands for (the root's is unbounded): every entry outside the
+  // node lies outside the open box, so none is nearer than the distance to its walls.
+  struct Cell {
+    double lo[3], hi[3];
+  };
+  // The last query's start leaf, shared by the callers of one tree; any value is a valid
+  // hint (it only chooses where the search starts), so it is read and written relaxed.
+  struct Hint {
+    std::atomic<int32_t> leaf{-1};
+    Hint() = default;
+    Hint(const Hint&) {}
+    Hint& operator=(const Hint&) {
+      leaf.store(-1, std::memory_order_relaxed);
+      return *this;
+    }
+  };
+  int build_node(int first, int count, int depth, int parent, const Cell& cell);
   // The larger of the box and the capsule lower bounds of the distance from p.
   static double bound(const Node& n, const DPoint3& p);
+  // The leaf whose cell holds p: the hint when it still does, else found from the root.
+  int start_leaf(const DPoint3& p) const;
+  // The distance from p (inside the cell) to the cell's nearest wall.
+  double wall_distance(int node, const DPoint3& p) const;
+  // Branch and bound below `from` (its whole subtree), improving best / d1, d2.
+  void least_below(int from, const DPoint3& p, double grow, double slack, double& best) const;
+  void nearest2_below(int from, const DPoint3& p, double slack, double& d1, double& d2) const;
   std::vector<Item> items;
   std::vector<Node> nodes;
+  std::vector<Cell> cells;
+  mutable Hint hint;
   double smin_all = 0;
   double slack = 0;  // rounding allowance of the distances, from the coordinate size
 };

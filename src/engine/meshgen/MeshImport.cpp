@@ -115,7 +115,8 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   PDEData& p = *mesh.problem;
   Domain& d = *mesh.domain;
   const int dim = p.dimension;
-  if (dim == 3 || record.dimensions == 3) Exec_Error(three_d_not_built);
+  // A 3D mesh cannot be rebuilt yet; a file of another dimension is refused as a mismatch below.
+  if (dim == 3) Exec_Error(three_d_not_built);
   const uint32_t start = global_data().clock_ms();
   mesh.set_basis(dim, p.working_order, p.geometric_order);
   mesh.imaging = record.has_images;

@@ -16,6 +16,7 @@
 #include "expr/TreeOp.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
+#include "eval/SolutionSet.h"
 #include "io/CDF.h"
 #include "mesh/CompMesh.h"
 #include "plot/PlotBase.h"
@@ -186,11 +187,12 @@ std::unique_ptr<PlotMesh> DataExport::linear_copy() {
   return copy;
 }
 
-double DataExport::node_value(Evaluator* eval, const PlotMesh& mesh, int cell, int node, int k, DPoint3* vec) {
+double DataExport::node_value(Evaluator* eval, const PlotMesh& mesh, int cell, int node, int k, DPoint3* vec,
+                              const DPoint3* at) {
   CellElement& e = *eval->cell;
   const int source = mesh.refcell[cell];
   if (e.cell != source || e.mesh != mesh.source_mesh) problem->mesh->load_element(e, source);
-  eval->point->localize(mesh.refpos[node]);
+  eval->point->localize(at ? *at : mesh.refpos[node]);
   if (plotbase && plotbase->oncutplane) eval->point->set_normal(plotbase->cutplane.N);
   const Tree* tree = value_tree(k, e.region);
   if (vec) {
@@ -226,9 +228,23 @@ void DataExport::restart_export(Evaluator* eval) {
     if (P.variables[i].is_global) add_value(P.variables[i].name, treeop::globalvar, fields + ++globals);
   if (P.eigenvalue_problem) {
     add_value(BString("lambda"), treeop::Lambda, 0);
-    // The solutions of the separate modes are not kept yet, so one file per mode cannot be
-    // written with the right values.
-    Dialog::under_construction();
+    // One file per mode, each of that mode's eigenvector (and eigenvalue through lambda).
+    const int modes = P.eigu ? std::min(P.settings.MODES, P.eigu->count) : 0;
+    const int mode_before = P.current_mode;
+    struct RestoreMode {
+      PDEData& p;
+      int mode;
+      ~RestoreMode() { p.current_mode = mode; }
+    } restore{P, mode_before};
+    for (int i = 1; i <= modes; ++i) {
+      char number[24];
+      std::snprintf(number, sizeof number, "_mode%d", i);
+      file_spec.concat(P.problem_name, number, "_restart.xfr");
+      if (eval) eval->set_solution(&(*P.eigu)[i], P.current_time);
+      P.current_mode = i;
+      transfer_export(eval);
+    }
+    return;
   }
   if (eval) eval->set_solution(P.current_solution, P.current_time);
   if (sequence > 0) {

@@ -15,6 +15,7 @@ class OutputFile;
 class BVector;
 class CDF;
 class DVector2;
+class HistoryPlot;
 class PlotMesh;
 
 class DataExport : public Plot {
@@ -83,7 +84,9 @@ public:
   // The value of expression k at node `node` of plot cell `cell` of a linear copy, taken in
   // the cell's source cell (loaded into the evaluator's element unless it is loaded already);
   // vector values go to `vec` when it is given.
-  double node_value(Evaluator* eval, const PlotMesh& mesh, int cell, int node, int k, DPoint3* vec);
+  // `at`, when given, is the point to evaluate at instead of the node's own.
+  double node_value(Evaluator* eval, const PlotMesh& mesh, int cell, int node, int k, DPoint3* vec,
+                    const DPoint3* at = nullptr);
 
   // Joints, edges, faces and regions of the problem's domain.
   void write_domain_blocks();
@@ -93,6 +96,12 @@ public:
   // `tcof`; `didcof` marks the coefficients it reached. Returns their count.
   int build_transfer_data(int k, BitVector& didcof, DVector2& tcof, DVector2& tnodal,
                           const BVector& isfield, Evaluator* eval);
+  // The HISTORIES block: the history times and every history plot of the problem's history
+  // list; nothing when nothing was gathered yet.
+  static void transfer_histories(const PDEData& problem, FILE* file);
+  // One history plot: its HISTORY line, abscissa, point and value names and its series, each
+  // series with its own length first.
+  static void write_history(const HistoryPlot& history, FILE* file);
   // The border scales run-length encoded: (-first, last, value) for a run of two or more,
   // (index, value) for one; every run is written, the last one included.
   static void write_scale_runs(FILE* file, const double* scales, int count, double threshold);

@@ -22,6 +22,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "problem/SelectorSettings.h"
+#include "symbolic/Metric.h"
 
 namespace {
 
@@ -52,6 +53,13 @@ int surface_tag(const PlotMesh& mesh, const Domain* domain, int cell, int k) {
   if (id < 1 || !domain || !domain->faces || id > domain->faces->count) return 0;
   const Face& face = (*domain->faces)[id];
   return face.kind == 1 ? face.layer : 0;
+}
+
+// Which coordinate of an evaluation point is the radius of a 2D axisymmetric geometry:
+// XCYLINDER (kind 5) the second, YCYLINDER (kind 6) the first; 0 in any other geometry.
+int radius_coordinate(const Metric* metric) {
+  if (!metric || metric->family != Metric::Cylindrical || metric->dimension != 2) return 0;
+  return metric->kind == 5 ? 2 : metric->kind == 6 ? 1 : 0;
 }
 
 }  // namespace
@@ -92,6 +100,10 @@ void DataExport::tecp_export(Evaluator* eval) {
   const bool tags = acumesh && dim == 3 && P.settings.SURFTAGS;
   eval->set_mesh(*P.mesh);
   eval->cell->cell = 0;
+  // Axisymmetric values are taken no closer to the axis than the smallest radius (a node on
+  // the axis, or just across it by rounding, is evaluated there).
+  const int radius = radius_coordinate(P.metric);
+  const double smallest_radius = radius ? P.metric->smallest_radius : 0;
   std::vector<int> newnode(static_cast<size_t>(mesh.nnodes) + 1);
   std::vector<int> regions;
   const int materials = material_count();
@@ -140,8 +152,11 @@ void DataExport::tecp_export(Evaluator* eval) {
           put_g(f, coords[k]);
           fputc_unlocked(' ', f);
         }
+        DPoint3 at = mesh.refpos[node];
+        double& r = radius == 1 ? at.x : at.y;
+        if (radius) r = std::max(r, smallest_radius);
         for (int k = 1; k <= n; ++k) {
-          put_g(f, node_value(eval, mesh, c, node, k, nullptr));
+          put_g(f, node_value(eval, mesh, c, node, k, nullptr, &at));
           fputc_unlocked(' ', f);
         }
         fputc_unlocked('\n', f);

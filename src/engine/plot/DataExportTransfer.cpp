@@ -23,6 +23,7 @@
 #include "expr/Tree.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
+#include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -111,6 +112,8 @@ void DataExport::transfer_export(Evaluator* eval) {
   PDEData& P = *problem;
   // Without a mesh there is nothing to transfer (a run that ended before its grid stage).
   if (!P.mesh) return;
+  // An item on a plot domain works in its window (the mesh's box when that is empty).
+  if (plotbase) export_window();
   const int64_t start = global_data().clock_ms();
   print_file_name(".xfr", plotbase == nullptr, 2, sequence);
   OutputFile out;
@@ -396,6 +399,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       }
     }
   }
+  transfer_histories(P, f);
   if (transfer_version >= 8) {
     const double size = P.domain ? P.domain->tolerances.bounds.largest : 0;
     const double threshold = size * cutoff_factor;
@@ -435,6 +439,7 @@ int DataExport::build_transfer_data(int k, BitVector& didcof, DVector2& tcof, DV
       const int l = e.ecofix[j];
       if (l < 1 || l > M.meshdof || didcof.test(l)) continue;
       eval->point->set_reference(basis->points + 5 * j);
+      if (plotbase && plotbase->oncutplane) eval->point->set_normal(plotbase->cutplane.N);
       for (int v = 1; v <= exprs.length; ++v) {
         if (!isfield[v]) continue;
         double value = eval->eval_root(value_tree(v, e.region));

@@ -597,6 +597,8 @@ void Transfer::load_transfer() {
       number_coefficients();
     } else if (same_word(keyword, "COEFFICIENTS") && cells_read) {
       read_coefficients(count);
+    } else if (same_word(keyword, "HISTORIES") && history_times.empty() && histdat.empty()) {
+      read_histories(count);
     } else if (same_word(keyword, "BORDERS")) {
       read_borders(count);
     } else {

@@ -12,6 +12,9 @@ public:
   int16_t args[3] = {0, 0, 0};
   int16_t dimensions = 0;  // coordinates of a point of the table, 1-3
   BString file_name;       // the file the table was read from
+  // The modifier applied to the data: 0 none, 1 SMOOTH, 2 BLOCK, 4 SPLINE. A modified table
+  // no longer holds its listed values, so it cannot be indexed.
+  int32_t modifier = 0;
 
   // Releases what the record holds (nothing beyond the codes yet).
   static void destruct(Table* table) { delete table; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,6 +73,9 @@ public:
   void read_cells(int count);
   void read_coefficients(int count);
   void read_borders(int count);
+  // The HISTORIES block (TransferHistories.cpp): the times, then per history its window,
+  // abscissa, names and series (each series with its own length).
+  void read_histories(int count);
 
   static constexpr const char* invalid_format = "Invalid Transfer File\n '%s':\n %s";
   static constexpr const char* illegal_block = "Illegal Data Block Header %s\n";
@@ -110,6 +114,16 @@ public:
   DVector meshcontrols;
   std::vector<std::vector<int>> mctags;
   double mesh_control_scale = 0;
+  // Histories: per history its value names (funtext) and point names (attext), its four
+  // window numbers (start, window, from, to; one vector per position), its abscissa text
+  // (empty when none) and values, its frame counter, and per value and point its series.
+  std::vector<std::vector<std::string>> funtext, attext;
+  std::vector<double> history_times;
+  std::array<std::vector<double>, 4> history_windows;
+  std::vector<std::vector<std::vector<std::vector<double>>>> histdat;
+  std::vector<std::string> vstext;
+  std::vector<std::vector<double>> histaxis;
+  std::vector<int> history_sequences;
   int error_line = 0, error_column = 0;
   BString error_text;
 

@@ -117,6 +117,8 @@ bool PDEParserData::initialize(const char* path, const char* text) {
   pushback_pending = 0;
   repeat_reread = 0;
   sum_count = 0;
+  tabulation = nullptr;  // a tabulation never outlives its statement
+  tabulating = 0;
   if (problem) problem->sum_names.release();
   unnamed_records_.clear();
   sources.destruct();

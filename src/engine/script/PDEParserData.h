@@ -28,6 +28,7 @@ class Metric;
 class Modifier;
 class Plot;
 class PlotBase;
+class Table;
 class Transfer;
 class Tree;
 class PDEData;
@@ -86,9 +87,11 @@ public:
   IDRecord* indexed_var(ParseValue& name, ParseValue& index);
   // A record the variable forms make for a generated name, entered into the current scope.
   IDRecord* new_record(const BString& name);
-  // A range name of an ARRAY or MATRIX formula: a new record in the innermost scope that
-  // reads as argument n of the tabulated function ("Duplicate Table Coordinate Name" when
-  // the scope has the name already); the name's outer record is kept for the expansion.
+  // A range name of an ARRAY or MATRIX formula or of a tabulation: a new record in the
+  // innermost scope that reads as argument n of the tabulated function ("Duplicate Table
+  // Coordinate Name" when the scope has the name already); the name's outer record is kept
+  // for the expansion. While tabulating, the name must be known and its dependency code
+  // goes into the first free axis of `tabulation`.
   void tabulation_arg(ParseValue& name);
   // Closes the innermost symbol scope. A lookahead the driver holds that names one of the
   // scope's records keeps only the name's text, so that the driver's re-read classifies the
@@ -257,6 +260,10 @@ public:
   // Per range argument n (1-3) of an ARRAY or MATRIX formula: the record the name had
   // outside the formula's scope (null for a new name), whose leaves stand for argument n.
   IDRecord* function_argument_values[4] = {};
+  // While a TABULATE statement is read (tabulating set), the table it fills: each range
+  // name also gives the dependency of the table's next axis.
+  Table* tabulation = nullptr;
+  uint8_t tabulating = 0;
   int32_t stage_values = 0;            // values of the staged list being read
   int64_t repeat_reread = 0;           // characters REPEAT loops have read again
   int32_t sum_count = 0;               // SUM headers read by this parse (their numbers)

@@ -1,9 +1,12 @@
-// The range names of ARRAY and MATRIX formulas: each becomes argument n of the reserved
-// tabulation function, so the formula's elements are its copies with the argument replaced.
+// The range names of ARRAY and MATRIX formulas and of tabulations: each becomes argument n of
+// the reserved tabulation function, so the formula's elements are its copies with the
+// argument replaced; a tabulated table's axis depends on what the name stood for.
+#include <cstdint>
 #include <memory>
 
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
+#include "problem/Table.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 #include "text/SymTable.h"
@@ -15,12 +18,40 @@ constexpr const char too_many_text[] = "At most three range coordinates may be g
 // The function number the range arguments belong to (argument n reads as 2047 * 16 + n).
 constexpr int tabulation_function = 2047;
 constexpr int max_ranges = 3;
+constexpr const char surrogate_text[] =
+    "Surrogate TABLE coordinates must be known names\n(In order that value may later be computed.)";
+constexpr const char bad_dependency_text[] = "Bad dependency selector";
+
+// The quantity a table axis looks up at run time, by the name's record: a coordinate's own
+// code, a variable's number + 4, a definition's number + 100; 0 for any other kind.
+int dependency_code(const IDRecord& r) {
+  switch (r.kind) {
+    case CoordinateId: return r.index;
+    case VariableId: return r.index + 4;
+    case ParameterId: return r.index + 100;
+    default: return 0;
+  }
+}
+
+// Enters the name's dependency into the first free axis of the tabulated table (a fourth
+// axis stores nothing).
+void tabulated_axis(Table& table, const IDRecord* outer, const TextLoc& where) {
+  if (!outer || outer->kind == Nullid) Parse_Error(where, surrogate_text);
+  const int code = dependency_code(*outer);
+  if (code <= 0 || code > INT16_MAX) Parse_Error(where, bad_dependency_text);
+  for (int16_t& axis : table.args)
+    if (axis == 0) {
+      axis = static_cast<int16_t>(code);
+      return;
+    }
+}
 }  // namespace
 
 void PDEParserData::tabulation_arg(ParseValue& name) {
   SymTable* scope = scopes->scope(scopes->top());
   IDRecord* outer = name.record;
   const BString& text = outer ? outer->name : name.text;
+  if (tabulating && tabulation) tabulated_axis(*tabulation, outer, name.location);
   if (scope->find(text, text.hash())) Parse_Error(name.location, duplicate_text);
   if (argument_count >= max_ranges) Parse_Error(name.location, too_many_text);
   IDRecord* r = outer;

@@ -23,6 +23,7 @@
 #include "solve/BCTabulation.h"
 #include "solve/CGSolve.h"
 #include "solve/Residual.h"
+#include "solve/StageTiming.h"
 #include "symbolic/Formulas.h"
 
 namespace {
@@ -293,6 +294,7 @@ void InitialVal::init_dt(PDEData& p, Evaluator& E) {
 void InitialVal::initial_val(PDEData& p, double t) {
   TRACE_ROUTINE("InitialVal::initial_val");
   if (!p.current_solution) uncle("Initial values without a current solution");
+  const StageTiming timing(p, "Initial Values");
   struct Scope {
     Evaluator* e;
     ~Scope() { Evaluator::release_evaluator(e); }

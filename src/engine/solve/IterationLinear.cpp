@@ -19,6 +19,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/Residual.h"
+#include "solve/StageTiming.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ CGSolve::Assembly problem_assembly() {
   CGSolve::Assembly a;
   a.map = [](PDEData& p) {
     if (!p.master || !p.master->strategy) uncle("Steady iteration without a solver strategy");
+    const StageTiming timing(p, "Stage Mapping");
     Loading::map_active_coefficients(p);
     Loading::map_master(p);
   };
-  a.build_matrix = [](PDEData& p, SolutionSet& set) { Coupling::build_matrix(p, set, 0); };
+  a.build_matrix = [](PDEData& p, SolutionSet& set) {
+    const StageTiming timing(p, "Stage Assembly");
+    Coupling::build_matrix(p, set, 0);
+  };
   a.build_residual = [](PDEData& p, SolutionSet& set, bool reduce, bool scale) {
+    const StageTiming timing(p, "Stage Residual");
     Residual::build_residual(p, set, reduce, scale, 0);
   };
   return a;

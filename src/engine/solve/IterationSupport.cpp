@@ -18,6 +18,7 @@
 #include "solve/CGSolve.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
+#include "solve/StageTiming.h"
 #include "sparse/KrylovKernels.h"
 
 namespace {
@@ -82,7 +83,11 @@ int solver_iterations(const MasterMatrix& m) { return m.solver.iterations(); }
 double checked_solve(PDEData& p, const char* driver, int step) {
   MasterMatrix& m = master(p);
   const int digits = p.settings.print_matrix > 0 ? p.settings.print_matrix : 10;
-  const int result = m.solve(p.settings.print_matrix > 0, digits);
+  int result = 0;
+  {
+    const StageTiming timing(p, "Stage Linear Solve");
+    result = m.solve(p.settings.print_matrix > 0, digits);
+  }
   char text[200];
   if (result < 0) {
     snprintf(text, sizeof text, CGSolve::failed_solve_text, driver, step, result);

@@ -22,6 +22,7 @@
 #include "solve/CGSolve.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
+#include "solve/StageTiming.h"
 #include "sparse/SolverStrategy.h"
 
 namespace {
@@ -135,6 +136,7 @@ void solve_sets(PDEData& p, Evaluator& E, const std::vector<int>& order, bool& f
 
 // The spatial error of the pass; returns the combined error the regrid decision reads.
 double measure_pass(PDEData& p, Evaluator& E, const std::vector<int>& order) {
+  const StageTiming timing(p, "Stage Measure");
   NVector groups;
   for (int s : order) groups.push(s);
   p.rms_error = Measure::measure_ss(p, *p.current_solution, false, &groups, 1.0);

@@ -50,7 +50,12 @@ void Formulas::tag_movable_points() {
 
 void Formulas::tag_movable_atpoints(const treeVECTOR& points, LVector& tags) {
   TRACE_ROUTINE("Formulas::tag_movable_atpoints");
-  if (!problem || !problem->evaluator) return;
+  // Without an evaluator no point can be placed: every tag is cleared, so that no parameter
+  // number is later read as a mesh node.
+  if (!problem || !problem->evaluator) {
+    for (int k = 1; k <= tags.length; ++k) tags[k] = 0;
+    return;
+  }
   for (int k = 1; k <= points.length && k <= tags.length; ++k) {
     if (tags[k] <= 0) continue;
     tags[k] = 0;

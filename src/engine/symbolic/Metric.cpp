@@ -56,6 +56,7 @@ void Metric::init() {
   for (auto& row : unit)
     for (Tree*& t : row) t = nullptr;
   for (uint8_t& d : direction) d = 0;
+  smallest_radius = 0;
 }
 
 void Metric::release() {

@@ -53,6 +53,9 @@ public:
   Tree* h[slots] = {};
   Tree* unit[4][4] = {};  // [i][j]: derivative of unit vector i along coordinate j
   uint8_t direction[4] = {};
+  // Axisymmetric exports evaluate no closer to the axis than this radius (values with 1/r
+  // terms are undefined on the axis itself).
+  double smallest_radius = 0;
 
 private:
   BStringVector& names() const;

@@ -65,8 +65,13 @@ void count_bound(void* slot, int, int, int, ThreadIndex index) {
   if (ws && ws->problem == slot && ws->pool->top == 0) ++bound_workers;
 }
 
+// Grid stages that found the job thread's own workspace bound to the job's problem slot.
+std::atomic<int> job_thread_bound{0};
+
 int watching_gridgen(PDEData*) {
   PDEThread* job = watched.load();
+  const ThreadWorkspace* own = ThreadWorkspace::current();
+  if (own && own->problem == &job->problem) ++job_thread_bound;
   teams_seen.push_back(job->service_team.get());
   team_sizes.push_back(job->service_team ? job->service_team->count() : 0);
   if (job->service_team) job->service_team->parallel_service(count_bound, &job->problem, 0, "count_bound");
@@ -155,6 +160,7 @@ TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
   team_sizes.clear();
   definitions = 0;
   bound_workers = 0;
+  job_thread_bound = 0;
   auto thread = make();
   watched = thread.get();
   thread->threads = 8;
@@ -166,6 +172,7 @@ TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
   EXPECT_EQ(teams_seen[0], teams_seen[1]);
   EXPECT_EQ(team_sizes, (std::vector<int>{8, 8}));
   EXPECT_EQ(bound_workers.load(), 16) << "every worker's workspace is bound at each start-up";
+  EXPECT_EQ(job_thread_bound.load(), 2) << "the job thread's own workspace is bound at each definition";
   EXPECT_EQ(thread->service_team, nullptr);
   close(thread);
 }

@@ -1,5 +1,6 @@
 // Tests of the border tree: its spacing answer and its two nearest distances equal the full
-// scan bit for bit, for boundary-like and scattered entries and for growth rates 0 and above.
+// scan bit for bit, for boundary-like and scattered entries and for growth rates 0 and above,
+// for random points and for marching ones (each query started at the last query's leaf).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,14 +11,26 @@
 
 namespace {
 
-TEST(BorderTree, AnswersEqualTheScan) {
+// A 2D mesh to hold the border nodes, with its default spacing.
+struct BorderMesh {
   PDEData pde;
-  TestMesh m(&pde);
-  m.set_dim_order(2, 1, 1);
-  m.default_spacing = 0.3;
+  TestMesh m{&pde};
+  LDVector border;
+  BorderTree tree;
+  NVector none;
+  explicit BorderMesh(double spacing) {
+    m.set_dim_order(2, 1, 1);
+    m.default_spacing = spacing;
+  }
+};
+
+TEST(BorderTree, AnswersEqualTheScan) {
+  BorderMesh b(0.3);
+  PDEData& pde = b.pde;
+  TestMesh& m = b.m;
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(0, 1), h(0.001, 0.05);
-  LDVector border;
+  LDVector& border = b.border;
   // Entries around the unit circle with a few scattered ones, empty entries among them.
   for (int i = 0; i < 3000; ++i) {
     const double a = 2 * M_PI * u(rng);
@@ -25,10 +38,10 @@ TEST(BorderTree, AnswersEqualTheScan) {
     const int n = m.new_node(p, 0);
     border.push(i % 97 ? n : 0, h(rng));
   }
-  BorderTree tree;
+  BorderTree& tree = b.tree;
   tree.build(border, m.pos);
   EXPECT_EQ(tree.size(), 3000 - 31);
-  NVector none;
+  const NVector& none = b.none;
   for (double grow : {0.0, 0.25, 1.7}) {
     pde.GROW2D = grow;
     for (int q = 0; q < 2000; ++q) {
@@ -42,22 +55,53 @@ TEST(BorderTree, AnswersEqualTheScan) {
   }
 }
 
+// A point marching in small steps around and across a square border whose entries share
+// coordinates (ties on every split), through the same tree and a copy of it.
+TEST(BorderTree, MarchingQueriesEqualTheScan) {
+  BorderMesh b(0.5);
+  TestMesh& m = b.m;
+  LDVector& border = b.border;
+  constexpr int per_side = 400;
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i < per_side; ++i) {
+      const double t = static_cast<double>(i) / per_side;
+      const DPoint3 p = side == 0 ? DPoint3{t, 0, 0} : side == 1 ? DPoint3{1, t, 0} : side == 2 ? DPoint3{1 - t, 1, 0} : DPoint3{0, 1 - t, 0};
+      border.push(m.new_node(p, 0), 0.002 + 0.001 * ((i * 7 + side) % 5));
+    }
+  BorderTree& tree = b.tree;
+  tree.build(border, m.pos);
+  const BorderTree copy = tree;
+  const NVector& none = b.none;
+  for (double grow : {0.25, 1.7}) {
+    b.pde.GROW2D = grow;
+    // A spiral from outside the square in to its centre, about half a border spacing a step.
+    for (int q = 0; q < 6000; ++q) {
+      const double a = q * 0.004, r = 0.8 * (1 - q / 6000.0);
+      const DPoint3 p{0.5 + r * std::cos(a), 0.5 + r * std::sin(a), 0};
+      double mean_scan = 0, mean_tree = 0, mean_copy = 0;
+      const double scan = m.bspace_feature(p, border, none, nullptr, &mean_scan);
+      ASSERT_EQ(m.bspace_feature(p, border, none, nullptr, &mean_tree, &tree), scan) << grow << " step " << q;
+      ASSERT_EQ(mean_tree, mean_scan) << grow << " step " << q;
+      ASSERT_EQ(m.bspace_feature(p, border, none, nullptr, &mean_copy, &copy), scan) << grow << " step " << q;
+      ASSERT_EQ(mean_copy, mean_scan);
+    }
+  }
+}
+
 TEST(BorderTree, EmptyAndSingleEntries) {
-  PDEData pde;
-  TestMesh m(&pde);
-  m.set_dim_order(2, 1, 1);
-  m.default_spacing = 1;
-  LDVector border;
-  BorderTree tree;
+  BorderMesh b(1);
+  TestMesh& m = b.m;
+  LDVector& border = b.border;
+  BorderTree& tree = b.tree;
+  const NVector& none = b.none;
   tree.build(border, m.pos);
   EXPECT_TRUE(tree.empty());
-  NVector none;
   double mean = 0;
   EXPECT_EQ(m.bspace_feature({0, 0, 0}, border, none, nullptr, &mean, &tree), 1.0);
   EXPECT_EQ(mean, 1e37);
   border.push(m.new_node({3, 4, 0}, 0), 0.125);
   tree.build(border, m.pos);
-  pde.GROW2D = 0.1;
+  b.pde.GROW2D = 0.1;
   EXPECT_DOUBLE_EQ(m.bspace_feature({0, 0, 0}, border, none, nullptr, &mean, &tree), 0.1 * 5 + 0.125);
   EXPECT_EQ(mean, (5 + 1e37) / 2);
 }

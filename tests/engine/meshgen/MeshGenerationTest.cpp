@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "domain/Domain.h"
 #include "domain/Edge.h"
@@ -153,6 +156,99 @@ TEST(MeshGeneration, DiscAreaConvergesAtTheRateOfTheGeometry) {
       EXPECT_GT(ratio, 10.0) << error[0] << " " << error[1];
     else
       EXPECT_NEAR(ratio, 4.0, 1.0) << error[0] << " " << error[1];
+  }
+}
+
+// Seeded generated domains written as scripts and meshed by grid2d with its checks: star
+// polygons, discs with excluded holes, thin slivers, a region with a fine mesh control beside
+// a coarse one, and a small notch. Each gives a mesh that passes the driver's check, covers the domain's area and
+// keeps every angle above a floor.
+struct GeneratedDomain {
+  std::string script;
+  double area;
+};
+
+GeneratedDomain generated_domain(int family, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::ostringstream s;
+  s.precision(17);
+  const std::string head = "VARIABLES u\nEQUATIONS div(grad(u)) + 1 = 0\nBOUNDARIES\n";
+  double area = 0;
+  auto polygon = [&](const std::vector<std::pair<double, double>>& p) {
+    s << "START(" << p[0].first << "," << p[0].second << ") VALUE(u)=0 LINE";
+    for (size_t i = 1; i < p.size(); ++i) s << " TO (" << p[i].first << "," << p[i].second << ")";
+    s << " TO CLOSE\n";
+    for (size_t i = 0; i < p.size(); ++i) {
+      const auto &a = p[i], &b = p[(i + 1) % p.size()];
+      area += 0.5 * (a.first * b.second - b.first * a.second);
+    }
+  };
+  switch (family) {
+    case 0: {  // star
+      std::vector<std::pair<double, double>> p;
+      const int n = 7 + static_cast<int>(u(rng) * 20);
+      for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / n, r = 0.5 + u(rng);
+        p.push_back({r * std::cos(t), r * std::sin(t)});
+      }
+      s << "SELECT NGRID = 20\n" << head << "REGION 1 ";
+      polygon(p);
+      break;
+    }
+    case 1: {  // disc with excluded holes
+      s << "SELECT NGRID = 20\n" << head << "REGION 1 START(2,0) VALUE(u)=0 ARC(CENTER=0,0) ANGLE=360\n";
+      area = 4 * M_PI;
+      const int holes = 1 + static_cast<int>(u(rng) * 2);
+      for (int h = 0; h < holes; ++h) {
+        const double x = -0.8 + 1.6 * h, y = 0.2 * u(rng), r = 0.3 + 0.2 * u(rng);
+        s << "EXCLUDE START(" << x + r << "," << y << ") ARC(CENTER=" << x << "," << y << ") ANGLE=360\n";
+        area -= M_PI * r * r;
+      }
+      break;
+    }
+    case 2: {  // sliver
+      const double w = 0.02 + 0.05 * u(rng);
+      s << "SELECT NGRID = 20\n" << head << "REGION 1 ";
+      polygon({{0, 0}, {1, 0}, {1, w}, {0, w}});
+      break;
+    }
+    case 3: {  // graded: a fine mesh control in one region beside a coarse one
+      const double k = 0.01 + 0.02 * u(rng);
+      s << "SELECT NGRID = 8\n" << head << "REGION 1 ";
+      polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+      s << "REGION 2 MESH_SPACING = " << k << " ";
+      polygon({{1, 0}, {1.5, 0}, {1.5, 1}, {1, 1}});
+      break;
+    }
+    default: {  // a notch 10^-3 .. 10^-4 of the domain's size on one side
+      const double e = std::pow(10.0, -3 - u(rng));
+      s << "SELECT NGRID = 10\n" << head << "REGION 1 ";
+      polygon({{0, 0}, {0.5, 0}, {0.5, e}, {0.5 + e, e}, {0.5 + e, 0}, {1, 0}, {1, 1}, {0, 1}});
+      break;
+    }
+  }
+  s << "END\n";
+  return {s.str(), area};
+}
+
+TEST(MeshGeneration, GeneratedDomainsPassTheDriverAndItsChecks) {
+  const char* names[] = {"star", "disc with holes", "sliver", "graded", "small feature"};
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 3; ++trial) {
+    for (int family = 0; family < 5; ++family) {
+      const GeneratedDomain d = generated_domain(family, rng);
+      Gridded g(d.script, 1);
+      ASSERT_EQ(g.parse, "") << names[family] << "\n" << d.script;
+      ASSERT_EQ(g.grid(), PDEGridded) << names[family] << "\n" << d.script;
+      CompMesh& m = *g.mesh;
+      EXPECT_EQ(m.check_mesh("TEST", 0x13f, 0), "") << names[family];
+      // Straight cells: the polygons exactly, the circles to their chords' error.
+      const double tolerance = family == 1 ? 2e-2 * d.area : 1e-9 * std::max(1.0, d.area);
+      EXPECT_NEAR(g.area(), d.area, tolerance) << names[family] << "\n" << d.script;
+      const double angle = mesh_quality::min_angle(m);
+      printf("%-16s trial %d: cells %d, min angle %.2f\n", names[family], trial, m.ncells, angle);
+      EXPECT_GT(angle, 10.0) << names[family] << "\n" << d.script;
+    }
   }
 }
 

@@ -10,10 +10,15 @@
 #include <memory>
 #include <string>
 
+#include <sstream>
+#include <vector>
+
 #include "mesh/CompMesh.h"
+#include "support/ExportCube.h"
 #include "support/ExportSquare.h"
 #include "support/ReaderCheck.h"
 #include "support/Raised.h"
+#include "symbolic/Metric.h"
 
 namespace {
 
@@ -112,6 +117,115 @@ TEST(DataExportTecplot, ReadersRecoverTheSolution) {
   bad.replace(bad.find("\n0.5 0.25 0.3125 "), 17, "\n0.5 0.25 0.3135 ");
   TempDir::write_file(one.dir.file("bad.tec"), bad);
   EXPECT_NE(reader_check("tecplot-meshio " + one.dir.file("bad.tec") + " 81 128", true), 0);
+}
+
+// The node lines of a one-zone file as rows of numbers.
+std::vector<std::vector<double>> node_rows(const std::string& text, int nodes) {
+  std::istringstream in(text.substr(text.find("\nZONE") + 1));
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < nodes && std::getline(in, line); ++i) {
+    std::istringstream words(line);
+    rows.emplace_back();
+    for (double v; words >> v;) rows.back().push_back(v);
+  }
+  return rows;
+}
+
+// In XCYLINDER the radius is the second coordinate, in YCYLINDER the first: values are taken
+// no closer to the axis than the smallest radius, while the node lines keep their coordinates.
+TEST(DataExportTecplot, AxisymmetricValuesAreTakenOffTheAxis) {
+  struct Case {
+    const char* geometry;
+    int radius;  // 0-based coordinate raised, -1 none
+  };
+  const Case cases[] = {{"XCYLINDER", 1}, {"YCYLINDER", 0}, {"CARTESIAN2", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.geometry);
+    auto job_held = std::make_unique<TecJob>(2, false);
+    TecJob& job = *job_held;
+    Metric metric;
+    metric.problem = &job.pde;
+    metric.select(c.geometry, nullptr);
+    metric.smallest_radius = 0.3;
+    job.pde.metric = &metric;
+    job.output();
+    const std::vector<std::vector<double>> rows = node_rows(job.file("sq_01.tec"), 25);
+    ASSERT_EQ(rows.size(), 25u);
+    int raised_nodes = 0;
+    for (const std::vector<double>& row : rows) {
+      ASSERT_EQ(row.size(), 4u);
+      double at[2] = {row[0], row[1]};
+      if (c.radius >= 0 && at[c.radius] < 0.3) {
+        at[c.radius] = 0.3;
+        ++raised_nodes;
+      }
+      EXPECT_NEAR(row[2], at[0] * at[0] + at[1] * at[1], 1e-5) << row[0] << " " << row[1];
+    }
+    // The nodes at 0 and 0.25 from the axis, five of each.
+    EXPECT_EQ(raised_nodes, c.radius >= 0 ? 10 : 0);
+    job.pde.metric = nullptr;
+  }
+}
+
+// The cube with its AcuMesh export.
+struct AcuJob : ExportCube {
+  DataExport acu{kind_tecplot, &pde};
+  AcuJob() {
+    acu.acumesh = 1;
+    acu.merge = 1;
+    acu.list_index = 1;
+    add_values(acu);
+  }
+  // Each call writes the first frame again (a new file).
+  std::string write() {
+    acu.sequence = 1;
+    acu.tecp_export(&eval);
+    return file("cube_01.acu");
+  }
+};
+
+// A 3D AcuMesh file: one tetrahedron zone; with SURFTAGS each element line ends with the
+// surface numbers of its four faces (face k opposite vertex k): the layer of a surface face,
+// 0 for any other face.
+TEST(DataExportTecplot, AcuMeshTetrahedraWithSurfaceTags) {
+  auto job_held = std::make_unique<AcuJob>();
+  AcuJob& job = *job_held;
+  const std::string plain = job.write();
+  EXPECT_NE(plain.find("VARIABLES=\"x\",\"y\",\"z\",\"z\"\nZONE N=8 E=6 ET=TETRAHEDRON F=FEPOINT T=\"MATERIAL 1\"\n"),
+            std::string::npos)
+      << plain;
+  EXPECT_EQ(plain.find(" : ", plain.find("ZONE")), std::string::npos);  // no tags after the title
+  job.pde.settings.SURFTAGS = 1;
+  const std::string text = job.write();
+  const std::vector<std::vector<double>> nodes = node_rows(text, 8);
+  ASSERT_EQ(nodes.size(), 8u);
+  for (const std::vector<double>& n : nodes) {
+    ASSERT_EQ(n.size(), 4u);
+    EXPECT_EQ(n[3], n[2]);  // the value z at the node
+  }
+  std::istringstream in(text.substr(text.find("\nZONE") + 1));
+  std::string line;
+  for (int i = 0; i <= 8; ++i) std::getline(in, line);
+  int tagged = 0, elements = 0;
+  while (std::getline(in, line)) {
+    ++elements;
+    std::istringstream words(line);
+    int v[4], tag[4];
+    std::string colon;
+    words >> v[0] >> v[1] >> v[2] >> v[3] >> colon >> tag[0] >> tag[1] >> tag[2] >> tag[3];
+    ASSERT_EQ(colon, ":") << line;
+    for (int k = 0; k < 4; ++k) {
+      bool on_bottom = true;
+      for (int j = 0; j < 4; ++j)
+        if (j != k) on_bottom = on_bottom && nodes[static_cast<size_t>(v[j] - 1)][2] == 0;
+      EXPECT_EQ(tag[k], on_bottom ? 7 : 0) << line;
+      tagged += tag[k] == 7;
+    }
+  }
+  EXPECT_EQ(elements, 6);
+  EXPECT_EQ(tagged, 2);  // the bottom square is two triangles
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/GlobalData.h"
 #include "mesh/CompMesh.h"
 #include "plot/PlotMesh.h"
+#include "support/ExportCube.h"
 #include "support/ExportSquare.h"
 #include "support/Raised.h"
 #include "support/ReaderCheck.h"
@@ -196,6 +197,43 @@ TEST(DataExportVtk, ReadersRecoverTheSolution) {
   bad.replace(at, 6, " 11.26");
   TempDir::write_file(job.dir.file("bad.vtk"), bad);
   EXPECT_NE(reader_check("vtk " + job.dir.file("bad.vtk") + " 90 128", true), 0);
+}
+
+// Tetrahedra: cell type 10, read back by vtk9 with the value z at every point; a value off
+// is caught.
+TEST(DataExportVtk, TetrahedraAreReadBack) {
+  auto job_held = std::make_unique<ExportCube>();
+  ExportCube& job = *job_held;
+  DataExport vtk(kind_vtk, &job.pde);
+  vtk.list_index = 1;
+  vtk.sequence = 1;
+  ExportCube::add_values(vtk);
+  vtk.vtk_export(&job.eval);
+  const std::string path = job.dir.file("cube_01.vtk");
+  const std::string text = job.file("cube_01.vtk");
+  EXPECT_EQ(text.substr(text.find("DATASET")),
+            "DATASET UNSTRUCTURED_GRID\n"
+            "POINTS 8 float\n"
+            " 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n 0 0 1\n 1 0 1\n 0 1 1\n 1 1 1\n"
+            "CELLS 6 30\n"
+            " 4 0 1 3 7\n 4 0 5 1 7\n 4 0 3 2 7\n 4 0 2 6 7\n 4 0 4 5 7\n 4 0 6 4 7\n"
+            "CELL_TYPES 6\n"
+            " 10 10 10 10 10 10\n"
+            "POINT_DATA 8\n"
+            "SCALARS z float\n"
+            "LOOKUP_TABLE default\n"
+            " 0 0 0 0 1 1 1 1\n"
+            "CELL_DATA 6\n"
+            "SCALARS material int\n"
+            "LOOKUP_TABLE default\n"
+            " 1 1 1 1 1 1\n");
+  EXPECT_EQ(reader_check("vtk3d " + path + " 8 6"), 0);
+  std::string bad = text;
+  const size_t at = bad.find(" 1 1 1 1\nCELL_DATA");
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, 8, " 1 1 1 0.999");
+  TempDir::write_file(job.dir.file("bad.vtk"), bad);
+  EXPECT_NE(reader_check("vtk3d " + job.dir.file("bad.vtk") + " 8 6", true), 0);
 }
 
 }  // namespace

@@ -110,7 +110,12 @@ TEST(DoPlotHistory, NamedPointsAreReadAtTheirMeshNode) {
   DoPlot::history_point(job.p, nullptr, job.ev, 'S', 1);
   EXPECT_NEAR(h->history_values[1][1][1], corner.x, 1e-12);
   EXPECT_NEAR(h->history_values[1][2][1], 0.375, 1e-12);
-  EXPECT_EQ(h->at_position(1, &job.ev).y, corner.y);
+  h->get_atpoints(&job.ev);
+  ASSERT_EQ(h->at_coords.length, 2);
+  EXPECT_EQ(h->at_coords[1].x, corner.x);
+  EXPECT_EQ(h->at_coords[1].y, corner.y);
+  EXPECT_NEAR(h->at_coords[2].x, 0.375, 1e-12);
+  EXPECT_NEAR(h->at_coords[2].y, 0.5, 1e-12);
   h->at_tags[1] = node + 1;
   EXPECT_EQ(raised([&] { DoPlot::history_point(job.p, nullptr, job.ev, 'S', 2); }),
             "category 100: Line 7 Col 3: 'AT' location not found!");

@@ -95,6 +95,40 @@ TEST(TransferRead, RoundTripGivesTheSameFile) {
   }
 }
 
+// Periodic images: the square's left and right boundary sides are each other's image, their
+// cells linked across by negated numbers; the image column, the flags and the links come back
+// and the file is written again byte for byte.
+TEST(TransferRead, PeriodicImagesComeBackWhole) {
+  TransferSquare job(2, 1);
+  CompMesh& m = job.mesh;
+  int left = 0, right = 0;
+  for (int s = 1; s <= m.nsides; ++s) {
+    int a = 0, b = 0;
+    m.side_endpoints(a, b, s);
+    if (m.pos[a].x == 0 && m.pos[b].x == 0) left = s;
+    if (m.pos[a].x == 1 && m.pos[b].x == 1) right = s;
+  }
+  ASSERT_TRUE(left && right && m.imaging);
+  const int cl = m.sidecells(left, 1), cr = m.sidecells(right, 1);
+  m.sideimage[left] = right;
+  m.sideimage[right] = left;
+  for (int s : {left, right}) m.sideflags[s] = static_cast<uint8_t>(m.sideflags[s] | SideFlag::PBC);
+  m.nabor(cl, m.local_side(cl, left)) = -cr;
+  m.nabor(cr, m.local_side(cr, right)) = -cl;
+  const std::string first = job.write("i.xfr", false);
+  Transfer t(&job.pde);
+  ASSERT_EQ(read(first, t), "");
+  const CompMesh& r = *t.mesh;
+  EXPECT_EQ(t.has_images, 0);  // the domain's joints and edges carry no image
+  EXPECT_EQ(r.sideimage[left], right);
+  EXPECT_EQ(r.sideimage[right], left);
+  EXPECT_TRUE(r.sideflags[left] & SideFlag::PBC);
+  EXPECT_EQ(r.nabor(cl, m.local_side(cl, left)), -cr);
+  EXPECT_EQ(r.nabor(cr, m.local_side(cr, right)), -cl);
+  job.pde.mesh = t.mesh.get();
+  EXPECT_EQ(job.write("j.xfr", false), first);
+}
+
 // Two materials on tri6: the diagonal's three coefficients lie on the interface and carry a
 // row per material; constants get no column and keep their value.
 TEST(TransferRead, InterfaceCoefficientsPerMaterial) {

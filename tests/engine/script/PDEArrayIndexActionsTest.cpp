@@ -1,6 +1,6 @@
 // Arrays and matrices read in expressions: indexer nodes with their children, values by the
-// engine's evaluator (indices that depend on the point included), SIZEOF, and the messages
-// of names that cannot be indexed.
+// engine's evaluator (indices that depend on the point included), SIZEOF, entries of tables,
+// and the messages of names that cannot be indexed.
 #include "script/PDEArrayIndexActions.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "problem/IDRecord.h"
 #include "problem/PDEData.h"
+#include "problem/Table.h"
 #include "support/ScriptEvaluator.h"
 #include "support/ScriptRun.h"
 #include "symbolic/Formulas.h"
@@ -83,6 +85,63 @@ TEST(PDEArrayIndexActions, NamesThatCannotBeIndexedGiveTheirMessage) {
   for (const auto& c : cases) {
     ScriptRun s;
     s.run(script(std::string(tables) + c.definitions));
+    EXPECT_EQ(s.message, std::string("category 100: ") + c.message) << c.definitions;
+  }
+}
+
+// A name standing for a table of the given dimension count and modifier: a definition whose
+// value is a Table Value of the table's number, as the table statements declare it.
+int declare_table(ScriptRun& s, const char* name, int dimensions, int modifier) {
+  Parameter& params = s.data.formulas().params;
+  auto* table = new Table;
+  table->dimensions = static_cast<int16_t>(dimensions);
+  table->modifier = modifier;
+  const int number = params.add_table(table);
+  IDRecord* r = s.data.new_record(BString(name));
+  r->kind = ParameterId;
+  r->index = params.add(r);
+  Tree* value = Tree::make(static_cast<int>(treeop::tableval));
+  value->index = number;
+  params.define(r->index, 0, 0, value);
+  return number;
+}
+
+TEST(PDEArrayIndexActions, TablesAreIndexedByTheirDimensions) {
+  ScriptRun s;
+  const int one = declare_table(s, "T", 1, 0), two = declare_table(s, "G", 2, 0);
+  ASSERT_EQ(s.run(script("b = T[2] + G[1, 1 + x]")), "");
+  const Tree* b = definition(s, "B");
+  ASSERT_EQ(b->op, treeop::addop);
+  const Tree* t = b->left;
+  ASSERT_EQ(t->op, treeop::tablentry);
+  EXPECT_EQ(t->index, one);
+  EXPECT_EQ(t->nleaf, 1);
+  EXPECT_EQ(t->left->val, 2);
+  EXPECT_EQ(t->right, nullptr);
+  const Tree* g = b->right;
+  ASSERT_EQ(g->op, treeop::tablentry);
+  EXPECT_EQ(g->index, two);
+  EXPECT_EQ(g->nleaf, 2);
+  EXPECT_EQ(g->left->val, 1);
+  EXPECT_EQ(g->right->op, treeop::addop);
+}
+
+TEST(PDEArrayIndexActions, TablesRefuseOtherIndexCountsAndModifiedData) {
+  const struct {
+    const char* definitions;
+    const char* message;
+  } cases[] = {
+      {"b = T[1, 2]", "Line 3 Col 11: Wrong number of indices"},
+      {"b = G[1]", "Line 3 Col 8: Wrong number of indices"},
+      {"b = S[1]", "Line 3 Col 6: Modified TABLES cannot be indexed."},
+      {"b = S[1, 2]", "Line 3 Col 11: Wrong number of indices"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun s;
+    declare_table(s, "T", 1, 0);
+    declare_table(s, "G", 2, 0);
+    declare_table(s, "S", 1, 1);  // smoothed
+    s.run(script(c.definitions));
     EXPECT_EQ(s.message, std::string("category 100: ") + c.message) << c.definitions;
   }
 }

@@ -53,6 +53,27 @@ TEST_F(SteadyStateTest, PoissonErrorsFallAtTheOrderOfTheBasis) {
   }
 }
 
+// The centre value of sin(pi x) sin(pi y) is 1: the computed one approaches it as the mesh
+// and the basis order grow, the error falling with the rest of the field's.
+TEST_F(SteadyStateTest, TheCentreValueOfTheSineProblemApproachesOne) {
+  const struct {
+    const char* select;
+    double tolerance;
+  } cases[] = {{"REGRID = OFF NGRID = 8 ORDER = 1", 5e-2},
+               {"REGRID = OFF NGRID = 16 ORDER = 1", 1e-2},
+               {"REGRID = OFF NGRID = 16 ORDER = 2", 5e-5},
+               {"REGRID = OFF NGRID = 16 ORDER = 3", 5e-6}};
+  double previous = 1;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run(sine_script(c.select))) << log();
+    const double error = std::fabs(value_at(1, 0.5, 0.5) - 1);
+    printf("%s: |u(0.5,0.5) - 1| = %.3e\n", c.select, error);
+    EXPECT_LT(error, c.tolerance) << c.select;
+    EXPECT_LT(error, previous) << c.select;
+    previous = error;
+  }
+}
+
 TEST_F(SteadyStateTest, TheNegativeFormOfTheEquationGivesTheSameSolution) {
   ASSERT_TRUE(run(sine_script("REGRID = OFF NGRID = 8 ORDER = 2"))) << log();
   const double positive = l2_error(1, sine);

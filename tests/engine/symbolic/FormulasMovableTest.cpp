@@ -1,6 +1,7 @@
 // Movable points tied to mesh nodes: a MOVABLE POINT parameter on a domain joint takes the
 // joint's own node, a movable AT point the joint's last node; points on no joint, points not
-// marked movable and a problem without a mesh are handled as the analysis expects.
+// marked movable, a problem without a mesh and one without an evaluator are handled as the
+// analysis expects.
 #include <gtest/gtest.h>
 
 // First: the test evaluator names operator codes that mesh headers also use as names.
@@ -82,6 +83,22 @@ TEST(FormulasMovable, MovableAtPointsTakeTheJointsLastNode) {
   EXPECT_EQ(tags[1], 33);  // joint 3's last node
   EXPECT_EQ(tags[2], 0);   // not movable: not looked at
   EXPECT_EQ(tags[3], 0);   // on no joint
+}
+
+// Without an evaluator no point can be placed: the tags (parameter numbers as parsed) are
+// cleared rather than left to be read as mesh nodes.
+TEST(FormulasMovable, WithoutAnEvaluatorAtPointTagsAreCleared) {
+  MovableProblem f;
+  f.problem.mesh = &f.mesh;
+  f.problem.evaluator = nullptr;
+  treeVECTOR points;
+  points.push(point(1, 1));
+  points.push(point(0, 0));
+  LVector tags;
+  for (int t : {4, 0}) tags.push(t);
+  f.formulas.tag_movable_atpoints(points, tags);
+  EXPECT_EQ(tags[1], 0);
+  EXPECT_EQ(tags[2], 0);
 }
 
 }  // namespace
