@@ -4,7 +4,8 @@
 // error against the exact solution and the Newton/linear steps; "vs_initial" is the run's
 // time over the same job stopped after its initial values (DBINIT 3), measured in the same
 // binary, so the share of the solve, measure and stage end shows as a ratio. The label sums
-// the job's "Timing:" lines by what they time (the run is made with timing on).
+// the job's "Timing:" lines by what they time (the run is made with timing on). The adaptive
+// runs report refine's share of the whole run at about 10^4, 10^5 and 10^6 cells.
 // With VARNOKE_STEADY_SCRIPT naming a script file of the same problem (bench/peers/
 // steady_vs_freefem.sh writes one), BM_ScriptRun runs that script instead, on
 // VARNOKE_STEADY_WORKERS worker threads (default 8), and leaves the job's log and debug
@@ -138,14 +139,29 @@ Run run_script(const std::string& script, bool initial_only) {
 }
 
 // The sine problem at NGRID n in a fresh folder, removed afterwards.
-Run run_job(int n, bool initial_only) {
+// Runs a script text as one job in a folder of its own (removed afterwards); without the
+// sine solution (no_exact) no error against it is taken.
+Run run_text(const std::string& text, bool no_exact) {
   char folder[] = "/tmp/varnoke-steady-XXXXXX";
   if (!mkdtemp(folder)) return Run{};
   const std::string dir = folder, script = dir + "/job.pde";
-  std::ofstream(script) << script_text(n, initial_only);
-  Run r = run_script(script, initial_only);
+  std::ofstream(script) << text;
+  Run r = run_script(script, no_exact);
   std::filesystem::remove_all(dir);
   return r;
+}
+
+Run run_job(int n, bool initial_only) { return run_text(script_text(n, initial_only), initial_only); }
+
+// An adaptive steady run: -Laplace u = f with f peaked at (0.3, 0.6), u = 0 on the unit
+// square, quadratic basis, from NGRID 10. The error limit is out of reach, so the mesh is
+// refined until the cell limit stops it.
+std::string adaptive_text(int cell_limit) {
+  std::ostringstream s;
+  s << "VARIABLES u\nSELECT ERRLIM = 1e-9 ORDER = 2 NGRID = 10 GRIDLIMIT = 40 CELL_LIMIT = " << cell_limit
+    << "\nEQUATIONS u: -div(grad(u)) = exp(-((x-0.3)^2 + (y-0.6)^2)/0.002)\nBOUNDARIES\n"
+       "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  return s.str();
 }
 
 void BM_InitialValuesOnly(benchmark::State& state) {
@@ -185,6 +201,22 @@ void BM_SteadyRun(benchmark::State& state) {
   report(state, last, seconds / std::max<int64_t>(runs, 1), n);
 }
 
+// Refine's share of an adaptive run: "refine_share" is the time of the refinement passes
+// (the "Split_Check" timing lines: choosing the cells, refining and invalidating what the
+// new mesh changes) over the whole run.
+void BM_AdaptiveRun(benchmark::State& state) {
+  const int limit = static_cast<int>(state.range(0));
+  Run last;
+  for (auto _ : state) last = run_text(adaptive_text(limit), true);
+  state.counters["cells"] = last.cells;
+  state.counters["unknowns"] = last.unknowns;
+  const double ms = 1000 * last.seconds;
+  if (ms > 0) state.counters["refine_share"] = last.ms["Split_Check"] / ms;
+  std::string breakdown;
+  for (const auto& [label, t] : last.ms) breakdown += label + " " + std::to_string(static_cast<int>(t)) + " ms; ";
+  state.SetLabel(breakdown);
+}
+
 // The outside script: one run on the given workers.
 void BM_ScriptRun(benchmark::State& state, std::string script) {
   const char* workers = std::getenv("VARNOKE_STEADY_WORKERS");
@@ -208,5 +240,6 @@ const bool script_registered = [] {
 
 BENCHMARK(BM_InitialValuesOnly)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SteadyRun)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AdaptiveRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -40,7 +40,9 @@ public:
   FILE* debug_file;
   char* scratch() { return scratch_.get(); }
   TraceStack* trace;  // owned by whoever owns the slot (the thread object or the program)
-  int64_t bytes_in_use = 0;
+  // Bytes of the storage this thread owns; atomic, since a vector owned by this thread may
+  // grow or be freed on another (rows of a matrix loaded by many workers).
+  std::atomic<int64_t> bytes_in_use{0};
   int64_t lookups = 0;
   ThreadWorkspace* workspace = nullptr;  // owned once set; deleted by its own unit's hook
   void* work[work_slots] = {};

@@ -502,6 +502,10 @@ public:
   void columnscale_inverse(const DVector& v, int first_row, int last_row, int first_column,
                            int last_column);
   void columnscalethread(const DVector& v, ServiceThreadVector* team);
+  // rowscale (v = left) and then columnscale (v = right), both full forms, in one pass over
+  // the rows on the team (serial without one): the same values bit for bit, the same
+  // entries and zeros counts.
+  void scalethread(const DVector& left, const DVector& right, ServiceThreadVector* team);
   // The pairs of one column with row in [first (at least 1), last (0: nrows)] times x.
   void scale_column_range(int column, int first_row, int last_row, double x);
   void divide_column_range(int column, int first_row, int last_row, double x);

@@ -47,12 +47,18 @@ double row_sumsq(const SparseMatrix& A, int row, int limit) {
 }
 
 bool check_symmetry(const SparseMatrix& A, int first, int count, double tolerance) {
+  return check_symmetry_rows(A, first, count, tolerance, 1, A.nrows());
+}
+
+bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tolerance, int from,
+                         int to, const std::atomic<bool>* stop) {
   const int n = A.nrows();
   const int f = first <= 0 ? 1 : first;
   const int last = count <= 0 ? n : std::min(n, f + count - 1);
-  // How far each row has been matched: the position of its last mirrored pair.
-  std::vector<int> matched(static_cast<size_t>(std::max(last, 0)) + 1, 0);
-  for (int i = 1; i <= last; ++i) {
+  // Each mirror is searched in its row; the rows' columns ascend, so the search lands on the
+  // first column not below i.
+  for (int i = std::max(from, 1); i <= std::min(to, last); ++i) {
+    if (stop && (i & 1023) == 0 && stop->load(std::memory_order_relaxed)) return false;
     const LDVector& row = A.row(i);
     const double tol = tolerance * std::sqrt(row_sumsq(A, i, 0));
     for (int p = 1; p <= row.length; ++p) {
@@ -61,11 +67,9 @@ bool check_symmetry(const SparseMatrix& A, int first, int count, double toleranc
       if (c > last || (c < f && i < f)) continue;
       const LDVector& mirror = A.row(c);
       if (mirror.length == 0) return false;
-      int q = matched[c] + 1;
-      while (q <= mirror.length && mirror.keys[q] < i) ++q;
-      if (q <= mirror.length && mirror.keys[q] == i) {
+      int q = 0;
+      if (mirror.locate(i, q)) {
         if (std::fabs(a - mirror.values[q]) > tol) return false;
-        matched[c] = q;
       } else if (std::fabs(a) > tol) {
         return false;
       }

@@ -4,6 +4,8 @@
 // eigenvalue of A or the largest singular value through A^T A.
 #pragma once
 
+#include <atomic>
+
 class DVector;
 class DVectorPool;
 class RANTABLE;
@@ -20,6 +22,11 @@ double row_sumsq(const SparseMatrix& A, int row, int limit);
 // or no stored mirror and |a| within that bound. An empty mirror row fails the test. One pass
 // with a cursor per row; nothing is built.
 bool check_symmetry(const SparseMatrix& A, int first, int count, double tolerance);
+// The same test restricted to the pairs of rows from..to (clipped to the tested range), so
+// that blocks of rows can be tested on different threads (the matrix is only read); false
+// also as soon as *stop is seen set (checked every 1024 rows), when stop is given.
+bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tolerance, int from,
+                         int to, const std::atomic<bool>* stop = nullptr);
 
 // out becomes A's pattern widened by envelope fill: (i, j) is added (as 0.0) when some row k
 // between A's first column of row i and i already holds column j; A's own entries keep their

@@ -370,6 +370,54 @@ void SparseMatrix::columnscalethread(const DVector& v, ServiceThreadVector* team
                        });
 }
 
+namespace {
+
+struct BothScalesRecord {
+  SparseMatrix* A;
+  const DVector* left;
+  const DVector* right;
+  std::atomic<int> entries{0};
+  std::atomic<int> zeros{0};
+};
+
+}  // namespace
+
+void SparseMatrix::scalethread(const DVector& left, const DVector& right, ServiceThreadVector* team) {
+  if (!use_team(team, nrows_)) {
+    rowscale(left, 0, 0, 0, 0);
+    columnscale(right, 0, 0, 0, 0);
+    return;
+  }
+  if (left.length < nrows_) vector_length_error(left.length, nrows_);
+  check_columns_within(right.length, right.length);
+  BothScalesRecord record{this, &left, &right};
+  vector_ops::run_body(team, record, nrows_, "SparseMatrix::scalethread",
+                       [](BothScalesRecord& r, int first, int last, int) {
+                         int entries = 0, zeros = 0;
+                         const double* x = r.left->data;
+                         const double* y = r.right->data;
+                         for (int i = first; i <= last; ++i) {
+                           LDVector& row = r.A->rows_[i];
+                           entries += row.length;
+                           // A stored zero keeps out of the row factor, as in rowscale, but
+                           // takes the column factor, as in columnscale.
+                           for (int p = 1; p <= row.length; ++p) {
+                             double& a = row.values[p];
+                             if (a == 0.0) {
+                               ++zeros;
+                               a *= y[row.keys[p]];
+                             } else {
+                               a = a * x[i] * y[row.keys[p]];
+                             }
+                           }
+                         }
+                         r.entries += entries;
+                         r.zeros += zeros;
+                       });
+  entries_ = record.entries.load();
+  zeros_ = record.zeros.load();
+}
+
 void SparseMatrix::scale_column_range(int column, int first_row, int last_row, double x) {
   ensure_cross();
   scale_cross_pairs(column, std::max(first_row, 1), last_row <= 0 ? nrows_ : last_row, x);

@@ -51,7 +51,8 @@ public:
   static void field_matrix(PDEData& problem, int c, int v, int e, Evaluator& E1, ElementBlocks& W);
   // The cell's couplings between global variable gv (its equation e) and the field variables.
   static void global_matrix(PDEData& problem, int c, int gv, int e, Evaluator& E1, ElementBlocks& W);
-  // Group loading: every filled block of the cell under one lock of the master matrix.
+  // Group loading: every filled block of the cell into the master matrix, row by row under
+  // the rows' stripes.
   static void flush_blocks(PDEData& problem, Evaluator& E1, ElementBlocks& W);
   // The rows of the constraints against the loaded cell's coefficients.
   static void constraint_rows(PDEData& problem, Evaluator& E1, ElementBlocks& W);

@@ -159,6 +159,8 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
         p.failed_context = context;
       }
     }
+    // A signal that interrupted a row load skipped the release of its row stripe.
+    p.master->row_locks.release_abandoned();
     log_failure(trace_record, error, tree, context);
     p.interrupt_source->store(5);
     // A signal may have left the evaluator's work stacks part-way; start it afresh.

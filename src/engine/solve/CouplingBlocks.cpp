@@ -124,7 +124,8 @@ void Coupling::flush_blocks(PDEData& p, Evaluator& E1, ElementBlocks& W) {
   MasterMatrix& M = *p.master;
   const NVector& vars = p.group_variables;
   const int neq = W.blocks;
-  Locker hold(M.lock, "Partial_Matrix", W.thread);
+  // The cell's rows are written under their row stripes (add_submatrix), not under the
+  // matrix's one lock: workers on other cells write other rows and need not wait.
   DMatrix view;
   for (int i = 1; i <= neq; ++i)
     for (int j = 1; j <= neq; ++j) {

@@ -96,7 +96,7 @@ void scale(PDEData& p, MasterMatrix& M) {
   const DVector& V = r ? (by_range ? r->global_scales : r->global_means) : none;
   M.scale_factors(U, V, coupling_lookups::bige(p), p.settings.SCALING);
   p.progress.start("Scale Matrix", 10);
-  M.apply_scaling();
+  M.apply_scaling(p.service_team);
   p.progress.start("", 100);
 }
 
@@ -148,7 +148,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     finish_scales(p);
     boundary_passes(p, *E1, *E2);
     timing_line(p, trace_record, "Build_Matrix: End BC's %d ms\n", start);
-    M.reduce(selected_flag(p, "SYMMETRIZE", false));
+    M.reduce(selected_flag(p, "SYMMETRIZE", false), p.service_team);
     timing_line(p, trace_record, "Build_Matrix: Reduce %d ms\n", start);
     scale(p, M);
     dump(p, M, trace_record);

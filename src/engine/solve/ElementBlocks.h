@@ -1,6 +1,6 @@
 // The block workspace of one assembly worker: the element matrices of the current cell, the
 // worker's partial sums of the equation scales, and (with group loading) the store of one
-// cell's blocks that enters the master matrix under a single lock. Made at the start of a
+// cell's blocks that enters the master matrix in one flush. Made at the start of a
 // worker's cell range and released at its end.
 #pragma once
 

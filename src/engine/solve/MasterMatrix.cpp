@@ -252,6 +252,8 @@ void MasterMatrix::merge_blocks(int limit) {
 }
 
 void MasterMatrix::reset_values() {
+  // A stripe left held by a load that a fatal signal interrupted is free again.
+  row_locks.reset();
   Tmx.fill(0.0);
   IB.fill(0.0);
   BB.fill(0.0);

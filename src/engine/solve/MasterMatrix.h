@@ -20,6 +20,9 @@
 #include "vector/LVector2.h"
 #include "vector/NVector.h"
 #include "solve/FSparseMatrix.h"
+#include "solve/RowLocks.h"
+
+class ServiceThreadVector;
 
 // Dense work of the condition-number and eigenvalue reports, alive only inside one solve.
 struct SpectrumWork {
@@ -49,8 +52,13 @@ struct RowOwner {
 // scale_factors, apply_scaling, the right-side loads, reduce_rhs, scale_rhs, solve and
 // unscale_solution.
 //
-// Concurrency: the loads and combines take `lock` and may run on many assembly threads at
-// once; everything else runs on the job thread while no assembly is in progress.
+// Concurrency: the loads may run on many assembly threads at once. Every write of a load into
+// a row of Tmx holds that row's stripe of `row_locks`, so loads into different rows proceed
+// together; the locked loads (load_submatrix, load_subvector, load_element, the right-side
+// loads and combines) also take `lock`, which guards RHS and keeps their order among
+// themselves. add_submatrix takes no `lock`: the cell loop's group flush calls it directly.
+// Row combines, clears and everything else run on the job thread while no assembly is in
+// progress.
 class MasterMatrix {
 public:
   // Block sizes are kept in 16 bits.
@@ -107,8 +115,9 @@ public:
   // Balances the interior block by alternating row and column maxima; sets ls and rs of rows
   // 1..nI and leaves Tmx as it was. Returns nI.
   int LiuEquilibration();
-  // a(i, j) := ls(i) a(i, j) rs(j); the stored zeros met are counted (zeros_scaled()).
-  void apply_scaling();
+  // a(i, j) := ls(i) a(i, j) rs(j); the stored zeros met are counted (zeros_scaled()). With
+  // a team the rows are scaled on it.
+  void apply_scaling(ServiceThreadVector* team = nullptr);
   // Undoes apply_scaling (a zero factor counts as a very large one).
   void remove_scaling();
   void scale_rhs() { RHS.mul(ls); }
@@ -123,8 +132,8 @@ public:
 
   // Locks, then add_submatrix.
   void load_submatrix(const char* selector, const LVector& L, const DMatrix& E, int vr, int vc);
-  // The element matrix E over coefficient list L at the rows of vr and columns of vc; the
-  // caller holds the lock.
+  // The element matrix E over coefficient list L at the rows of vr and columns of vc; each
+  // row is written under its stripe of row_locks, without `lock`.
   void add_submatrix(const char* selector, const LVector& L, const DMatrix& E, int vr, int vc);
   void mixed_load_submatrix(const char* selector, const LVector& Lr, const LVector& Lc,
                             const DMatrix& E, int vr, int vc);
@@ -168,7 +177,8 @@ public:
   // scaled: RHS := RHS - Tmx U; otherwise RHS := (RHS - Tmx (U / rs)) / ls.
   void update_residual(bool scaled);
   // Symmetry tests and, when it keeps the answer, elimination of the boundary block; returns 1.
-  int reduce(bool symmetrize);
+  // With a team the symmetry tests of large matrices run on it.
+  int reduce(bool symmetrize, ServiceThreadVector* team = nullptr);
   // Solves the eliminated boundary block for the current (still unscaled) right side and
   // moves it into the interior right side; false (rI and rB as they were) when that solve
   // fails. Runs before scale_rhs.
@@ -201,7 +211,8 @@ public:
 
   // ---- The record.
 
-  Mutex lock;  // held by every load and combine
+  Mutex lock;  // held by every locked load and combine
+  RowLocks row_locks;  // held per row by every write of a load into Tmx
   ThreadIndex owner_thread = -1;
   uint8_t bi_coupled = 0;          // a boundary row holds an entry in an interior column
   uint8_t show_modes_request = 0;  // DEBUG MXMODES: eigenvalues at each solve
@@ -279,6 +290,13 @@ private:
   // Loads: one entry (dropped when its row or column is not mapped), and the element block
   // E over row list Lr and column list Lc with sign s, rows of the kinds `rows` selects.
   void add_at(int r, int c, double v) { Tmx.add_element_checked(r, c, 0, v); }
+  // add_at under the stripe of row r.
+  void add_locked(int r, int c, double v) {
+    RowLocks::Hold hold(row_locks, r);
+    add_at(r, c, v);
+  }
+  // Sets bi_coupled; concurrent loads may set it at once.
+  void mark_bi_coupled() { std::atomic_ref<uint8_t>(bi_coupled).store(1, std::memory_order_relaxed); }
   void add_block(char rows, const LVector& Lr, const LVector& Lc, const DMatrix& E, int vr,
                  int vc, double s);
   int check_variable(int v) const;

@@ -88,12 +88,13 @@ void MasterMatrix::add_block(char rows, const LVector& Lr, const LVector& Lc, co
     if (r <= 0) continue;
     const bool interior = r <= nI;
     if (interior ? !rows_interior(rows) : !rows_boundary(rows)) continue;
+    RowLocks::Hold hold(row_locks, r);
     for (int j = 1; j <= Lc.length; ++j) {
       const double e = E(i, j);
       if (e == 0) continue;
       const int k = map_at(cmap, Lc[j]);
       add_at(r, k, s * e);
-      if (!interior && k <= nI) bi_coupled = 1;
+      if (!interior && k <= nI) mark_bi_coupled();
     }
   }
 }
@@ -119,17 +120,18 @@ void MasterMatrix::load_subvector(const char* selector, const LVector& L, const 
         if (x[i] == 0) continue;
         const int r = map_at(rmap, L[i]);
         if (r <= 0) continue;
-        if (r <= nI ? rows_interior(rows) : rows_boundary(rows)) add_at(r, k, s * x[i]);
+        if (r <= nI ? rows_interior(rows) : rows_boundary(rows)) add_locked(r, k, s * x[i]);
       }
     } else {
       const int k = constraint_row(b);
       for (int i = 1; i <= L.length; ++i)
-        if (x[i] != 0) add_at(map_at(rmap, L[i]), k, s * x[i]);
+        if (x[i] != 0) add_locked(map_at(rmap, L[i]), k, s * x[i]);
     }
   } else if (rows == 'G') {
     if (columns != 'M') return;
     const int r = global_row(a);
     const LVector& cmap = VCRowmap[check_variable(b)];
+    RowLocks::Hold hold(row_locks, r);
     for (int i = 1; i <= L.length; ++i)
       if (x[i] != 0) add_at(r, map_at(cmap, L[i]), s * x[i]);
   } else if (rows == 'K') {
@@ -140,8 +142,8 @@ void MasterMatrix::load_subvector(const char* selector, const LVector& L, const 
     for (int i = 1; i <= L.length; ++i) {
       if (x[i] == 0) continue;
       const int k = map_at(cmap, L[i]);
-      add_at(r, k, s * x[i]);
-      if (k >= 1 && k <= nI) add_at(k, transposed, s * x[i]);
+      add_locked(r, k, s * x[i]);
+      if (k >= 1 && k <= nI) add_locked(k, transposed, s * x[i]);
     }
   }
 }
@@ -163,13 +165,14 @@ void MasterMatrix::load_subvector(const char* selector, int c, const LVector& L,
   Locker hold(lock, trace_name, trace_record->index);
   const int r = row_of(vr, c);
   const LVector& cmap = VCRowmap[check_variable(vc)];
+  RowLocks::Hold row(row_locks, r);
   for (int i = 1; i <= L.length; ++i) {
     const double d = x[i];
     if (d == 0) continue;
     const int k = map_at(cmap, L[i]);
     if (boundary_columns_only && k <= nI) continue;
     add_at(r, k, s * d);
-    if (r > nI && k <= nI) bi_coupled = 1;
+    if (r > nI && k <= nI) mark_bi_coupled();
   }
 }
 
@@ -182,17 +185,17 @@ void MasterMatrix::load_element(const char* selector, int c, int a, int b, doubl
   Locker hold(lock, trace_name, trace_record->index);
   if (rows == 'G') {
     if (columns == 'G')
-      add_at(global_row(a), global_row(b), v);
+      add_locked(global_row(a), global_row(b), v);
     else if (is_mesh(columns))
-      add_at(global_row(a), row_of(b, c), v);
+      add_locked(global_row(a), row_of(b, c), v);
   } else if (is_mesh(rows)) {
     const int r = row_of(a, c);
     if (columns == 'G') {
-      add_at(r, global_row(b), v);
+      add_locked(r, global_row(b), v);
     } else if (is_mesh(columns)) {
       const int k = row_of(b, c);
-      add_at(r, k, v);
-      if (r > nI && k <= nI) bi_coupled = 1;
+      add_locked(r, k, v);
+      if (r > nI && k <= nI) mark_bi_coupled();
     }
   }
 }

@@ -2,7 +2,12 @@
 // answer (a boundary block with no couplings into interior columns is solved apart and moved
 // to the interior right side), the residual of a solved system, and the gathers and scatters
 // between row-ordered vectors and per-variable arrays.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
 #include "base/GlobalData.h"
+#include "base/ServiceThreadVector.h"
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -13,10 +18,34 @@ namespace {
 
 constexpr double symmetry_tolerance = 1e-6;
 
-// Rows and columns first..first+count-1 symmetric; an empty range is.
-bool symmetric(const SparseMatrix& A, int first, int count) {
+struct SymmetryTask {
+  const SparseMatrix* A;
+  int first, last;
+  std::atomic<bool> failed{false};
+};
+
+// Rows and columns first..first+count-1 symmetric; an empty range is. On a team of more than
+// one worker, large ranges are tested in row blocks at once (the rows are only read).
+bool symmetric(const SparseMatrix& A, int first, int count, ServiceThreadVector* team) {
   if (count <= 0) return true;
-  return sparse_analysis::check_symmetry(A, first, count, symmetry_tolerance);
+  const int n = A.nrows();
+  const int f = first <= 0 ? 1 : first;
+  const int last = std::min(n, f + count - 1);
+  if (!team || team->count() <= 1 || last < SparseMatrix::parallel_rows())
+    return sparse_analysis::check_symmetry(A, first, count, symmetry_tolerance);
+  SymmetryTask task;
+  task.A = &A;
+  task.first = f;
+  task.last = last;
+  team->parallel_service(
+      [](void* data, int from, int to, int, ThreadIndex) {
+        auto& t = *static_cast<SymmetryTask*>(data);
+        if (from <= to && !sparse_analysis::check_symmetry_rows(*t.A, t.first, t.last - t.first + 1,
+                                                                symmetry_tolerance, from, to, &t.failed))
+          t.failed.store(true, std::memory_order_relaxed);
+      },
+      &task, last, "MasterMatrix::symmetric");
+  return !task.failed.load();
 }
 
 int elapsed(uint32_t start) { return static_cast<int>(GlobalData::clock_ms() - start); }
@@ -97,18 +126,18 @@ void MasterMatrix::update_residual(bool scaled_form) {
   RHS.div(ls);
 }
 
-int MasterMatrix::reduce(bool symmetrize) {
+int MasterMatrix::reduce(bool symmetrize, ServiceThreadVector* team) {
   TRACE_ROUTINE("MasterMatrix::reduce");
   const uint32_t start = GlobalData::clock_ms();
   symmetrized = 0;
-  bool sym = symmetric(Tmx, 1, nI);
+  bool sym = symmetric(Tmx, 1, nI, team);
   const int rest = nB + nG;  // rows nI+1 .. nI+nB+nG
   if (!sym || bi_coupled) {
-    if (nG > 0 || keep_boundary) sym = sym && symmetric(Tmx, nI + 1, rest);
+    if (nG > 0 || keep_boundary) sym = sym && symmetric(Tmx, nI + 1, rest, team);
   } else if (keep_boundary) {
-    sym = sym && symmetric(Tmx, nI + 1, rest);
+    sym = sym && symmetric(Tmx, nI + 1, rest, team);
   } else if (nB == 0 || nG != 0 || nK != 0) {
-    if (nG > 0) sym = sym && symmetric(Tmx, nI + 1, rest);
+    if (nG > 0) sym = sym && symmetric(Tmx, nI + 1, rest, team);
   } else {
     boundary_eliminated = 1;
     Tmx.cut_block(IB, 1, nI + 1, nI, nB);
@@ -119,10 +148,10 @@ int MasterMatrix::reduce(bool symmetrize) {
     boundary_strategy = SolverStrategy(strategy ? strategy->Work : nullptr,
                                        strategy ? strategy->Bv : nullptr);
     boundary_solver.set_strategy(boundary_strategy);
-    boundary_solver.set_symmetric(symmetric(BB, 1, nB));
+    boundary_solver.set_symmetric(symmetric(BB, 1, nB, team));
     for (int r = nI + 1; r <= nM; ++r) Tmx.set_diagonal_row(r, 1.0);
     if (timing) debug_line("Timing: clear rowcol %d\n", elapsed(start));
-    const bool interior_symmetric = symmetric(Tmx, 1, nI);
+    const bool interior_symmetric = symmetric(Tmx, 1, nI, team);
     if (symmetrize && !interior_symmetric) {
       symmetrized = 1;
       Tmx.split_symmetric(Tnonsym);

@@ -134,11 +134,10 @@ int MasterMatrix::LiuEquilibration() {
   return nI;
 }
 
-void MasterMatrix::apply_scaling() {
+void MasterMatrix::apply_scaling(ServiceThreadVector* team) {
   TRACE_ROUTINE("MasterMatrix::apply_scaling");
   if (nT <= 0) return;
-  Tmx.rowscale(ls, 0, 0, 0, 0);
-  Tmx.columnscale(rs, 0, 0, 0, 0);
+  Tmx.scalethread(ls, rs, team);
 }
 
 void MasterMatrix::remove_scaling() {

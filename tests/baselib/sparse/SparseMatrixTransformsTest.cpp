@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,6 +166,40 @@ TEST(SparseTransforms, ColumnScalingDirectAndThroughTheCrossIndex) {
   G.scale_column_range(1, 2, 0, 0.5);
   G.divide_column_range(1, 0, 1, 5.0);
   EXPECT_EQ(matrix_text(G), "(1,2) (2,200)\n(1,15) (2,4)\n");
+}
+
+TEST(SparseTransforms, BothScalesOnATeamEqualTheTwoSerialPasses) {
+  // Stored zeros, negative and infinite factors: the fused pass on the team must give the
+  // values of rowscale then columnscale bit for bit (a zero keeps out of the row factor, takes
+  // the column factor, so -0.0 and NaN appear alike) and the same counts.
+  const double inf = std::numeric_limits<double>::infinity();
+  SparseMatrix A, B;
+  random_matrix(A, 60, 60, 0.3, 47);
+  for (int i = 1; i <= 60; i += 7) A.set_element(i, (i * 5) % 60 + 1, 0, 0.0);
+  B.copy_rows(A, 0, 0);
+  DVector l = random_vector(60, 48), r = random_vector(60, 49);
+  l[3] = -2;
+  l[10] = inf;
+  r[4] = -0.5;
+  r[11] = inf;
+  A.rowscale(l, 0, 0, 0, 0);
+  A.columnscale(r, 0, 0, 0, 0);
+  ParallelRows all(0);
+  ServiceThreadVector team(4, stdout, stdout);
+  B.scalethread(l, r, &team);
+  EXPECT_EQ(B.entries(), A.entries());
+  EXPECT_EQ(B.zeros(), A.zeros());
+  EXPECT_GT(B.zeros(), 0);
+  for (int i = 1; i <= 60; ++i) {
+    const LDVector &a = A.row(i), &b = B.row(i);
+    ASSERT_EQ(a.length, b.length);
+    for (int p = 1; p <= a.length; ++p) {
+      ASSERT_EQ(a.keys[p], b.keys[p]);
+      ASSERT_EQ(std::memcmp(&a.values[p], &b.values[p], sizeof(double)), 0) << i << " " << a.keys[p];
+    }
+  }
+  // A right factor shorter than the stored columns is refused as the serial form refuses it.
+  EXPECT_THROW(B.scalethread(l, random_vector(30, 50), &team), RTException);
 }
 
 TEST(SparseTransforms, NormsAndBandwidth) {

@@ -149,42 +149,52 @@ TEST(MasterMatrixLoads, SelectorTable) {
 }
 
 TEST(MasterMatrixLoads, LoadsFromEightThreadsEqualTheSerialSum) {
-  // A chain of 2000 coefficients, variable 1 interior on the first 1500, boundary on the rest;
-  // every thread loads the 2 x 2 element of each link it owns, in its own order.
+  // A chain of 2000 coefficients, variable 1 interior on the first 1500, boundary on the rest,
+  // and one constraint; every thread loads the 2 x 2 element of each link it owns, in its
+  // own order, through the locked load or through add_submatrix with only the row stripes
+  // (the group flush), beside locked constraint loads that also write interior rows (their
+  // transposed column). The integer values sum exactly, so any lost update shows.
   constexpr int n = 2000, threads = 8;
   auto build = [&](MasterMatrix& m) {
     std::vector<master_systems::Row> rows;
     for (int c = 1; c <= 1500; ++c) rows.push_back({'I', 1, c});
     for (int c = 1501; c <= n; ++c) rows.push_back({'B', 1, c});
-    master_systems::map_rows(m, 1, n, 0, 0, rows);
+    rows.push_back({'K', 2, 1});
+    master_systems::map_rows(m, 1, n, 0, 1, rows);
   };
-  auto link = [](MasterMatrix& m, int c) {
+  auto link = [](MasterMatrix& m, int c, bool stripes_only) {
     DMatrix E(2, 2);
     E(1, 1) = E(2, 2) = c % 7 + 1;
     E(1, 2) = E(2, 1) = -(c % 5) - 1;
     LVector L;
     L.push(c);
     L.push(c + 1);
-    m.load_submatrix("MM", L, E, 1, 1);
+    if (stripes_only)
+      m.add_submatrix("MM", L, E, 1, 1);
+    else
+      m.load_submatrix("MM", L, E, 1, 1);
     DVector x(2);
     x[1] = c % 3;
     x[2] = 1;
     m.load_rhs("M+", L, x, 1);
+    if (c % 3 == 0) m.load_subvector("KM", L, x, 1, 1);
   };
-  MasterMatrix serial, parallel;
-  build(serial);
-  build(parallel);
-  for (int c = 1; c < n; ++c) link(serial, c);
-  std::vector<std::unique_ptr<FnThread>> team;
-  for (int t = 0; t < threads; ++t)
-    team.push_back(std::make_unique<FnThread>([&, t] {
-      for (int c = n - 1 - t; c >= 1; c -= threads) link(parallel, c);
-    }));
-  for (auto& th : team) ASSERT_EQ(th->start(), 0);
-  for (auto& th : team) th->wait();
-  EXPECT_EQ(entries(parallel), entries(serial));
-  for (int r = 1; r <= n; ++r) EXPECT_EQ(parallel.RHS[r], serial.RHS[r]) << r;
-  EXPECT_EQ(parallel.bi_coupled, 1);
+  for (const bool stripes_only : {false, true}) {
+    MasterMatrix serial, parallel;
+    build(serial);
+    build(parallel);
+    for (int c = 1; c < n; ++c) link(serial, c, stripes_only);
+    std::vector<std::unique_ptr<FnThread>> team;
+    for (int t = 0; t < threads; ++t)
+      team.push_back(std::make_unique<FnThread>([&, t] {
+        for (int c = n - 1 - t; c >= 1; c -= threads) link(parallel, c, stripes_only);
+      }));
+    for (auto& th : team) ASSERT_EQ(th->start(), 0);
+    for (auto& th : team) th->wait();
+    EXPECT_EQ(entries(parallel), entries(serial)) << stripes_only;
+    for (int r = 1; r <= n; ++r) EXPECT_EQ(parallel.RHS[r], serial.RHS[r]) << r;
+    EXPECT_EQ(parallel.bi_coupled, 1);
+  }
 }
 
 TEST(MasterMatrixLoads, RightSideForms) {

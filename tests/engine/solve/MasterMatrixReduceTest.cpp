@@ -9,8 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "support/DialogRecord.h"
 #include "support/MasterSystems.h"
+#include "support/SparseTestSupport.h"
 
 namespace {
 
@@ -181,6 +183,52 @@ TEST(MasterMatrixReduce, SymmetrizesOnlyWhenTheRetestAfterEliminationFails) {
       EXPECT_DOUBLE_EQ(m.Tmx.get_element(2, 1), 1 + c.d / 2);
       EXPECT_NEAR(m.Tnonsym.get_element(2, 1), c.d / 2, 1e-15);
     }
+  }
+}
+
+TEST(MasterMatrixReduce, SymmetryTestsOnATeamAgreeWithTheSerialOnes) {
+  // A chain of n interior rows and 20 boundary rows (tridiagonal, coupled into the boundary
+  // columns only through the last interior row) with one entry changed per case; the team
+  // splits the rows in blocks, so faults sit at the first row, at block edges and at the end.
+  constexpr int n = 400, nb = 20;
+  struct Case {
+    const char* name;
+    int row, column;
+    double add;
+    bool symmetric;
+  };
+  const Case cases[] = {
+      {"symmetric", 0, 0, 0, true},
+      {"first row", 1, 2, 1e-3, false},
+      {"block edge", 101, 100, 1e-3, false},
+      {"last interior row", n, n - 1, -1e-3, false},
+      {"within the tolerance", 200, 201, 1e-9, true},
+      {"unmirrored and small", 50, 300, 1e-9, true},
+      {"unmirrored", 50, 300, 1e-2, false},
+      {"boundary block", n + 5, n + 6, 1e-3, true},  // only the eliminated block's own test sees it
+  };
+  sparse_test::ParallelRows all(0);
+  ServiceThreadVector team(4, stdout, stdout);
+  for (const Case& c : cases) {
+    MasterMatrix serial, parallel;
+    for (MasterMatrix* m : {&serial, &parallel}) {
+      master_systems::map_one_variable(*m, n, nb);
+      for (int i = 1; i <= n + nb; ++i) {
+        m->Tmx.add_element(i, i, 0, 4.0);
+        if (i > 1 && i != n + 1) {
+          m->Tmx.add_element(i, i - 1, 0, -1.0);
+          m->Tmx.add_element(i - 1, i, 0, -1.0);
+        }
+      }
+      m->Tmx.add_element(n, n + 1, 0, -1.0);
+      if (c.row > 0) m->Tmx.add_element(c.row, c.column, 0, c.add);
+    }
+    serial.reduce(false);
+    parallel.reduce(false, &team);
+    EXPECT_EQ(parallel.solver.symmetric(), c.symmetric) << c.name;
+    EXPECT_EQ(serial.solver.symmetric(), c.symmetric) << c.name;
+    EXPECT_EQ(parallel.boundary_eliminated, serial.boundary_eliminated) << c.name;
+    EXPECT_EQ(parallel.boundary_solver.symmetric(), serial.boundary_solver.symmetric()) << c.name;
   }
 }
 
