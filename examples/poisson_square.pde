@@ -1,5 +1,6 @@
 { Poisson problem on the unit square: -div(grad(u)) = 1 with u = 0 on the boundary.
-  The centre value of the exact solution is u(0.5, 0.5) = 0.0736713533. }
+  The centre value of the exact solution is u(0.5, 0.5) = 0.0736713533: the middle entry of
+  the 3 x 3 table poisson_square_output/poisson_square_01.tbl. }
 TITLE 'Poisson on the unit square'
 VARIABLES
   u
@@ -14,4 +15,5 @@ MONITORS
 PLOTS
   CONTOUR(u)
   ELEVATION(u) FROM (0,0.5) TO (1,0.5)
+  TABLE(u) POINTS=3
 END

@@ -40,7 +40,7 @@ std::string job_summary(const PDEThread& job, unsigned wall_ms) {
   std::string text;
   snprintf(line, sizeof line, "DONE  %s: %s\n", job.name.c_str(), outcome_text(job.outcome.load()));
   text += line;
-  snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, RMS error %.6g\n", time,
+  snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, RMS error estimate %.6g\n", time,
            job.summary_grid, job.summary_nodes, job.summary_cells, job.summary_error);
   text += line;
   std::string files;

@@ -12,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "draw/DrawList.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
+#include "mesh/CompMesh.h"
+#include "problem/PDEData.h"
+#include "problem/Transfer.h"
 #include "support/TempDir.h"
+#include "text/BFile.h"
 
 namespace {
 
@@ -58,6 +65,14 @@ protected:
     return out;
   }
   std::string user_dir() const { return dir + "/home/Varnoke8user/"; }
+  // <name>.pde: u = x^2 + y^2 solved on the unit square with quadratic cells (which hold it
+  // exactly), with the given PLOTS items.
+  void write_squares_script(const std::string& name, const std::string& plots) {
+    std::ofstream(dir + "/" + name + ".pde") << "TITLE '" << name << "'\nSELECT ORDER=2\nVARIABLES u\n"
+                                             << "EQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n REGION 1 START(0,0) "
+                                             << "VALUE(u)=x^2+y^2 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n"
+                                             << plots << "END\n";
+  }
 
   std::string dir;
   int code = -1;
@@ -218,6 +233,16 @@ TableFile read_table(const std::string& text) {
   return t;
 }
 
+// A table of n x n points holds x^2 + y^2 at every point (to round-off).
+void expect_sum_of_squares(const TableFile& t, size_t n) {
+  ASSERT_EQ(t.x.size(), n);
+  ASSERT_EQ(t.y.size(), n);
+  ASSERT_EQ(t.data.size(), n * n);
+  for (size_t j = 0; j < n; ++j)
+    for (size_t i = 0; i < n; ++i)
+      EXPECT_NEAR(t.data[j * n + i], t.x[i] * t.x[i] + t.y[j] * t.y[j], 1e-9) << i << "," << j;
+}
+
 // A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
 // the file back with TRANSFER, uses it as boundary values and tabulates it: its table holds
 // the first run's values (x^2 + y^2, which quadratic cells hold exactly).
@@ -237,15 +262,209 @@ TEST_F(VarnokeTest, ATransferFileOfOneRunGivesItsValuesToTheNext) {
   ASSERT_EQ(code, 0) << out;
   const TableFile first = read_table(read_file(dir + "/exact_output/exact_02.tbl"));
   const TableFile second = read_table(read_file(dir + "/back_output/back_01.tbl"));
-  ASSERT_EQ(first.x.size(), 6u);
-  ASSERT_EQ(first.data.size(), 36u);
+  expect_sum_of_squares(first, 6);
   ASSERT_EQ(second.data.size(), 36u);
-  for (size_t j = 0; j < 6; ++j)
-    for (size_t i = 0; i < 6; ++i) {
-      const double exact = first.x[i] * first.x[i] + first.y[j] * first.y[j];
-      EXPECT_NEAR(first.data[j * 6 + i], exact, 1e-9) << i << "," << j;
-      EXPECT_NEAR(second.data[j * 6 + i], first.data[j * 6 + i], 1e-9) << i << "," << j;
+  for (size_t k = 0; k < 36; ++k) EXPECT_NEAR(second.data[k], first.data[k], 1e-9) << k;
+}
+
+// The counts of a run's closing summary ("nodes N, cells M").
+struct SummaryCounts {
+  int nodes = -1, cells = -1;
+};
+SummaryCounts summary_counts(const std::string& out) {
+  SummaryCounts c;
+  const size_t at = out.find(", nodes ");
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, ", nodes %d, cells %d", &c.nodes, &c.cells);
+  return c;
+}
+
+// One plot record of a plot record file: its identity, title, attributes and the word count
+// of its data list.
+struct PlotRecordRead {
+  int id = 0, index = 0, mode = 0, frame = 0;
+  std::string title;
+  std::vector<int> attributes;
+  int data_words = 0;
+};
+struct PlotGroupRead {
+  int nodes = 0, cells = 0;
+  std::vector<PlotRecordRead> records;
+};
+struct PlotFileRead {
+  std::string program, header, error;
+  int record_count = -1, modes = -1, timed = -1, stages = -1;
+  std::vector<PlotGroupRead> groups;
+};
+
+int display_words(DrawList& list) {
+  list.swap();
+  list.rewind_display();
+  int n = 0;
+  uint32_t count = 0;
+  while (list.get_op(count) != 0) n += 1 + static_cast<int>(count);
+  return n;
+}
+
+// Reads the whole file: the job's header, then groups of records up to the end; any fault of
+// the layout is the error.
+PlotFileRead read_plot_file(const std::string& path) {
+  PlotFileRead f;
+  BFile in;
+  if (!in.open(1 << 16, path.c_str())) {
+    f.error = "cannot open";
+    return f;
+  }
+  try {
+    BString text;
+    in.read_string(text);
+    f.program = text.c_str();
+    in.read_string(text);
+    f.header = text.c_str();
+    f.record_count = in.read_ushort();
+    f.modes = in.read_ushort();
+    f.timed = in.read_ushort();
+    f.stages = in.read_ushort();
+    if (in.read_ushort() != 0) f.error = "header not closed by 0";
+    const int64_t size = in.file_size();
+    while (f.error.empty() && in.tell() < size) {
+      PlotGroupRead g;
+      g.nodes = in.read_int();
+      g.cells = in.read_int();
+      in.read_double();  // error estimate
+      in.read_double();  // time
+      in.read_int();     // cycle
+      in.read_int();     // elapsed ms
+      in.read_ushort();  // stage
+      in.read_ushort();  // grid
+      const int count = in.read_ushort();
+      if (in.read_ushort() != 0) f.error = "group header not closed by 0";
+      for (int r = 0; r < count && f.error.empty(); ++r) {
+        PlotRecordRead rec;
+        rec.id = in.read_ushort();
+        rec.index = in.read_ushort();
+        rec.mode = in.read_ushort();
+        rec.frame = in.read_ushort();
+        in.read_string(text);
+        rec.title = text.c_str();
+        const int attributes = in.read_ushort();
+        for (int a = 0; a < attributes; ++a) rec.attributes.push_back(in.read_ushort());
+        for (int k = 0; k < 4; ++k) {
+          DrawList list;
+          DrawList::read_list(&list, in, 4 * rec.id + k);
+          if (k == 0) rec.data_words = display_words(list);
+        }
+        g.records.push_back(rec);
+      }
+      if (f.error.empty() && in.read_ushort() != 0) f.error = "group not closed by 0";
+      f.groups.push_back(g);
     }
+  } catch (const RTException& e) {
+    f.error = e.message();
+  }
+  return f;
+}
+
+// The main road: a steady P2 run of u = x^2 + y^2 with a contour plot and a table leaves the
+// plot record file (the job's header and one group holding the contour's record), the SVG
+// page, the table (exact to round-off) and the initial-mesh dump, which the transfer reader
+// reads back as the mesh the run reported.
+TEST_F(VarnokeTest, APoissonRunLeavesItsPlotRecordPageTableAndMeshDump) {
+  write_squares_script("poisson", " CONTOUR(u) SVG\n TABLE(u) POINTS=6\n");
+  const std::string out = run("-S poisson.pde");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("DONE  poisson: ended normally\n"), std::string::npos) << out;
+  const SummaryCounts counts = summary_counts(out);
+  ASSERT_GT(counts.cells, 0) << out;
+  const std::string folder = dir + "/poisson_output/";
+
+  const PlotFileRead record = read_plot_file(folder + "poisson.pg8");
+  ASSERT_EQ(record.error, "");
+  EXPECT_EQ(record.program.rfind("Varnoke ", 0), 0u) << record.program;
+  EXPECT_EQ(record.record_count, 1);
+  EXPECT_EQ(record.modes, 0);
+  EXPECT_EQ(record.timed, 0);
+  EXPECT_EQ(record.stages, 0);
+  ASSERT_EQ(record.groups.size(), 1u);
+  EXPECT_EQ(record.groups[0].nodes, counts.nodes);
+  EXPECT_EQ(record.groups[0].cells, counts.cells);
+  ASSERT_EQ(record.groups[0].records.size(), 1u);
+  const PlotRecordRead& contour = record.groups[0].records[0];
+  EXPECT_EQ(contour.id, 1);
+  EXPECT_EQ(contour.frame, 1);
+  EXPECT_EQ(contour.title, "u");
+  EXPECT_EQ(contour.attributes, std::vector<int>{6});
+  EXPECT_GT(contour.data_words, 1000);  // level lines, frame and legend
+
+  const std::string svg = read_file(folder + "poisson_01.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_EQ(std::system(("xmllint --noout --nonet '" + folder + "poisson_01.svg' > /dev/null 2>&1").c_str()), 0);
+
+  expect_sum_of_squares(read_table(read_file(folder + "poisson_01.tbl")), 6);
+
+  Basis::init_tables();
+  Quadrature::build_table();
+  PDEData pde;
+  pde.quiet = true;
+  Transfer dump(&pde);
+  bool read = false;
+  try {
+    read = dump.read_file((folder + "poisson_initialmesh.xfr").c_str());
+  } catch (const Transfer::Invalid&) {
+  }
+  ASSERT_TRUE(read) << dump.error_text.c_str();
+  ASSERT_TRUE(dump.mesh);
+  EXPECT_EQ(dump.mesh->ncells, counts.cells);
+  EXPECT_EQ(dump.mesh->nnodes, counts.nodes);
+  EXPECT_EQ(dump.nvars, 0);
+}
+
+// The example scripts as users run them: the centre value of the Poisson problem within the
+// run's error limit (ERRLIM 0.002 of the solution's size) and the quadratic solution exact.
+TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
+  for (const char* name : {"poisson_square", "quadratic_exact"})
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  std::string out = run("-S poisson_square");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile square = read_table(read_file(dir + "/poisson_square_output/poisson_square_01.tbl"));
+  ASSERT_EQ(square.data.size(), 9u);
+  EXPECT_EQ(square.x[1], 0.5);
+  EXPECT_EQ(square.y[1], 0.5);
+  const double centre = 0.0736713533;
+  EXPECT_NEAR(square.data[4], centre, 0.002 * centre);
+  for (int k : {0, 1, 2, 3, 5, 6, 7, 8}) EXPECT_EQ(square.data[k], 0.0) << k;  // the boundary
+
+  out = run("-S quadratic_exact");
+  ASSERT_EQ(code, 0) << out;
+  expect_sum_of_squares(read_table(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
+}
+
+// FILE names an export's file: a plain name goes into the output folder, one with a folder
+// below the script's folder, and the name's own extension is kept.
+TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {
+  mkdir((dir + "/results").c_str(), 0755);
+  write_squares_script("named",
+                       " TABLE(u) POINTS=3 FILE 'centre.txt'\n TRANSFER(u) FILE 'results/u.xfr'\n TABLE(u) POINTS=3\n");
+  const std::string out = run("-S named");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile named = read_table(read_file(dir + "/named_output/centre.txt"));
+  ASSERT_EQ(named.data.size(), 9u);
+  EXPECT_NEAR(named.data[4], 0.5, 1e-9);
+  EXPECT_NE(read_file(dir + "/results/u.xfr").find("\n Varnoke v800 Transfer File\n"), std::string::npos);
+  // An export without FILE keeps its numbered name; the named ones take no number.
+  EXPECT_TRUE(exists(dir + "/named_output/named_03.tbl"));
+  EXPECT_FALSE(exists(dir + "/named_output/named_01.tbl"));
+  EXPECT_FALSE(exists(dir + "/named_output/named_02.xfr"));
+}
+
+// BOUNDARIES without a REGION leaves nothing to mesh: a script error at BOUNDARIES, not a
+// normal end with no cells.
+TEST_F(VarnokeTest, ADomainWithoutARegionIsAScriptError) {
+  const std::string out = run("-S plain");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find(dir + "/plain.pde: Line 5 Col 1: No REGION in BOUNDARIES: the domain holds nothing to mesh"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("DONE  plain: stopped by an error in the script\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -197,8 +197,12 @@ void SparseMatrix::clear() {
 }
 
 void SparseMatrix::fill(double x) {
+  if (fill_rows(x, 1, nrows_)) pattern_changed();
+}
+
+bool SparseMatrix::fill_rows(double x, int first, int last) {
   bool cut = false;
-  for (int i = 1; i <= nrows_; ++i) {
+  for (int i = first; i <= last; ++i) {
     LDVector& r = rows_[i];
     int n = r.length;
     while (n > 0 && r.keys[n] > ncols_) --n;
@@ -208,7 +212,7 @@ void SparseMatrix::fill(double x) {
     }
     for (int p = 1; p <= n; ++p) r.values[p] = x;
   }
-  if (cut) pattern_changed();
+  return cut;
 }
 
 // ---- Bookkeeping.

@@ -108,6 +108,8 @@ public:
   // Every stored value of rows 1..nrows becomes x; a row is cut before its first column
   // above ncols.
   void fill(double x);
+  // fill on the team (serial without one): the same rows, values and cuts.
+  void fillthread(double x, ServiceThreadVector* team);
   void set_digits(int n) { digits_ = n; }
 
   // ---- Shape and bookkeeping.
@@ -649,6 +651,8 @@ private:
   void free_cross() noexcept;
   // Bookkeeping of pattern changes: the cross index no longer matches; columns up to c may
   // now be stored.
+  // fill's work on rows first..last; true when a row was cut.
+  bool fill_rows(double x, int first, int last);
   void pattern_changed() {
     cross_valid_.store(false, std::memory_order_relaxed);
     ordered_active_.store(false, std::memory_order_relaxed);

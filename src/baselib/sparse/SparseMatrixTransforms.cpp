@@ -372,6 +372,29 @@ void SparseMatrix::columnscalethread(const DVector& v, ServiceThreadVector* team
 
 namespace {
 
+struct FillRecord {
+  SparseMatrix* A;
+  double x;
+  std::atomic<bool> cut{false};
+};
+
+}  // namespace
+
+void SparseMatrix::fillthread(double x, ServiceThreadVector* team) {
+  if (!use_team(team, nrows_)) {
+    fill(x);
+    return;
+  }
+  FillRecord record{this, x};
+  vector_ops::run_body(team, record, nrows_, "SparseMatrix::fillthread",
+                       [](FillRecord& r, int first, int last, int) {
+                         if (first <= last && r.A->fill_rows(r.x, first, last)) r.cut.store(true);
+                       });
+  if (record.cut.load()) pattern_changed();
+}
+
+namespace {
+
 struct BothScalesRecord {
   SparseMatrix* A;
   const DVector* left;

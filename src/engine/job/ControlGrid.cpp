@@ -78,12 +78,27 @@ SolutionSet& solution_set(std::unique_ptr<SolutionSet, StageRelease>& slot, PDED
   return *slot;
 }
 
+constexpr const char no_region_text[] = "No REGION in BOUNDARIES: the domain holds nothing to mesh";
+
+// A domain without a single REGION (only features, exclusions or nothing at all) would mesh
+// to no cells and "solve" nothing; unless a mesh is read from a transfer file that is a
+// script error at its BOUNDARIES.
+void require_region(PDEData* p, const Domain& domain) {
+  if (p->transfer_mesh) return;
+  if (domain.regions)
+    for (int r = 1; r <= domain.regions->count; ++r)
+      if ((*domain.regions)[r].kind == includereg) return;
+  if (p->parser_data && p->parser_data->has_boundaries) Parse_Error(p->parser_data->boundaries_where, no_region_text);
+  Exec_Error(no_region_text);
+}
+
 // Meshing by dimension; the mesher's result.
 int generate(PDEData* p, CompMesh& mesh) {
   Domain* domain = p->domain;
   switch (p->dimension) {
     case 1: {
       if (!domain) Exec_Error("No domain to mesh");
+      require_region(p, *domain);
       Modifier context(p, 0);
       domain->phoney_sheets(context);
       domain->build_1d_domain();
@@ -91,6 +106,7 @@ int generate(PDEData* p, CompMesh& mesh) {
     }
     case 2: {
       if (!domain) Exec_Error("No domain to mesh");
+      require_region(p, *domain);
       Modifier context(p, 0);
       domain->phoney_sheets(context);
       domain->build_2d_domain();

@@ -56,8 +56,10 @@ bool import_transfer(CompMesh& mesh) {
     temporary->copy_mesh(mesh, 0);
     if (MeshImport::importmesh(*temporary, p.auto_mesh, false)) {
       mesh.copy_mesh(*temporary, 0);
-      // The structure copy leaves the border lists, which the node spacing reads later.
+      // The structure copy leaves the border lists and the default spacing, which the node
+      // spacing of refinement reads later.
       mesh.borders.swap_header(temporary->borders);
+      mesh.default_spacing = temporary->default_spacing;
       p.mesh_imported = 1;
       return true;
     }

@@ -8,8 +8,11 @@
 #include "base/ThreadRecord.h"
 #include "vector/LVector.h"
 
+class CoreMesh;
+class Domain;
 class Evaluator;
 class PDEData;
+struct DPoint3;
 class ServiceThreadVector;
 class SolutionSet;
 
@@ -45,4 +48,16 @@ void history_point(PDEData& problem, SolutionSet* set, Evaluator& ev, char kind,
 // "name:  Cycle=..  Time=..  dt=.." (time-dependent) or "name:  Grid#n", then the basis order,
 // node and cell counts and the RMS error.
 void status_line(PDEData& problem, BString& text, BString& work);
+
+// Status pictures of the run-status panel (plot/DoPlotStatus.cpp). The console program has no
+// status panel: it draws nothing, remembers nothing and only reads its arguments, so meshers
+// and refinement may call them with a mesh that is still being built.
+// The mesh being built (mode 0: the mesh's dimension, 1: no picture, 3: the 3D picture).
+void status_mesh(PDEData& problem, const CoreMesh* mesh, int mode, const char* caption, int region, int layer,
+                 int colours, int fixed_colour, int faces);
+// The problem's domain, with an optional caption and an "X" at the marker (may be null).
+void show_status_view(PDEData& problem, const Domain* domain, const char* caption, int first, int second,
+                      const DPoint3* marker);
+// The last status picture again (after a refinement or a rotation); nothing when none was shown.
+void redraw_status_mesh(PDEData& problem);
 }  // namespace DoPlot

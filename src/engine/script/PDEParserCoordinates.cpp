@@ -141,5 +141,6 @@ void PDEParserData::boundstart(const ParseValue& item) {
   start_boundary_state();
   path_spacing = 0;
   section = boundaries_section;
+  if (!has_boundaries) boundaries_where = item.location;
   has_boundaries = 1;
 }

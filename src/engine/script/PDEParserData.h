@@ -238,6 +238,7 @@ public:
   uint32_t component_ops[4] = {0, 167, 168, 169};
   uint8_t require_end = 0;       // a script that ends without END is an error
   uint8_t has_boundaries = 0;
+  TextLoc boundaries_where;      // the first BOUNDARIES keyword (a domain without regions is reported there)
 
   // Section working state.
   enum : int {

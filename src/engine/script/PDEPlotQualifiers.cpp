@@ -501,7 +501,8 @@ void file_name(PDEParserData& d, int base, int) {
     range.set_end(d.values[base + 1].location);
     Parse_Error(range, no_export_text);
   }
-  p.file_name = d.values[base + 1].text;
+  // The name as written; the output file is named from it when the item is drawn or exported.
+  p.file_spec = d.values[base + 1].text;
 }
 
 void format_string(PDEParserData& d, int base, int) {
@@ -592,7 +593,7 @@ void export_restart(PDEParserData& d, int base, int) {
   d.plot_base = nullptr;
   d.list_plot(plot, d.values[base].location);
   const std::string name = std::string(p.problem_name ? p.problem_name : "") + restart_suffix;
-  plot->file_name.assign_text(name.c_str());
+  plot->file_spec.assign_text(name.c_str());
 }
 
 constexpr std::pair<int, Routine> table[] = {

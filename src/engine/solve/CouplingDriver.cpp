@@ -130,7 +130,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
       Fit::validate_fits(p, items, *E1, true);
     }
     Measure::get_range(p, S);
-    M.reset_values();
+    M.reset_values(p.service_team);
     M.keep_boundary = p.settings.FULLBMATRIX;
     M.labelled_dumps = p.settings.MATRIXLABELS;
     p.progress.start("Build Matrix", p.mesh->ncells);

@@ -251,10 +251,10 @@ void MasterMatrix::merge_blocks(int limit) {
   if (total != nT) Exec_Error(blocking_error);
 }
 
-void MasterMatrix::reset_values() {
+void MasterMatrix::reset_values(ServiceThreadVector* team) {
   // A stripe left held by a load that a fatal signal interrupted is free again.
   row_locks.reset();
-  Tmx.fill(0.0);
+  Tmx.fillthread(0.0, team);
   IB.fill(0.0);
   BB.fill(0.0);
   bi_coupled = boundary_eliminated = scaled = 0;

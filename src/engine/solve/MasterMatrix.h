@@ -97,8 +97,9 @@ public:
   void make_blocks();
   void merge_blocks(int limit);
   // Start of an assembly: every stored value of Tmx, IB and BB becomes 0 (pattern kept);
-  // clears bi_coupled, boundary_eliminated and scaled and the copied scale inputs.
-  void reset_values();
+  // clears bi_coupled, boundary_eliminated and scaled and the copied scale inputs. With a
+  // team Tmx is cleared on it.
+  void reset_values(ServiceThreadVector* team = nullptr);
   void clear_rhs() { RHS.fill(0.0); }
 
   // The row of (variable v, coefficient c), 0 when unmapped; the index error outside the maps.

@@ -214,6 +214,7 @@ int CGSolve::split_check(PDEData& p) {
   const double merge_limit = xerrlim * s.MERGERR;
   const int c = mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0, split_limit, merge_limit);
   if (c > 0) {
+    DoPlot::redraw_status_mesh(p);
     Fit::invalidate_fits(p, 1, false);
     mesh.clear_edge_lists();
     if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);

@@ -202,6 +202,28 @@ TEST(SparseTransforms, BothScalesOnATeamEqualTheTwoSerialPasses) {
   EXPECT_THROW(B.scalethread(l, random_vector(30, 50), &team), RTException);
 }
 
+TEST(SparseTransforms, FillOnATeamEqualsTheSerialFill) {
+  // Columns beyond ncols (the matrix narrowed after loading) are cut by both forms.
+  SparseMatrix A, B;
+  random_matrix(A, 60, 60, 0.3, 51);
+  B.copy_rows(A, 0, 0);
+  A.resize1(60, 45);
+  B.resize1(60, 45);
+  A.cross_index();
+  B.cross_index();
+  A.fill(2.5);
+  sparse_test::ParallelRows all(0);
+  ServiceThreadVector team(4, stdout, stdout);
+  B.fillthread(2.5, &team);
+  EXPECT_EQ(matrix_text(B), matrix_text(A));
+  EXPECT_FALSE(B.cross_valid());  // rows were cut: the pattern changed
+  EXPECT_EQ(B.get_element(1, 46), 0.0);
+  // Nothing to cut: the cross index stays.
+  B.cross_index();
+  B.fillthread(0.0, &team);
+  EXPECT_TRUE(B.cross_valid());
+}
+
 TEST(SparseTransforms, NormsAndBandwidth) {
   SparseMatrix A;
   load(A, {{1, -2, 0, 0}, {0, 3, -4, 0}, {0, 0, 5, 0}, {0, 0, 0, 0}});

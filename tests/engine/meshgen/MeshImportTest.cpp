@@ -147,6 +147,7 @@ TEST(MeshImport, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
       ASSERT_EQ(second.grid(), PDEGridded) << log.text();
       EXPECT_EQ(second.s.problem.mesh_imported, 1);
       expect_same_mesh(*first.mesh, *second.mesh);
+      EXPECT_GT(second.mesh->default_spacing, 0);
       EXPECT_EQ(first_difference(second.write(dir, "b.xfr"), written), "");
       if (c.order > 1 && c.script == disc_script) {
         EXPECT_TRUE(second.mesh->curved);

@@ -208,13 +208,13 @@ TEST(PDEPlotQualifiers, Exports) {
     EXPECT_EQ(p.transfer_version, c.version) << c.statement;
     EXPECT_EQ(s.base(1).npointx, c.grid) << c.statement;
     EXPECT_EQ(p.acumesh, std::string(c.statement) == "ACUMESH(u)" ? 1 : 0);
-    EXPECT_EQ(std::string(p.file_name.c_str()), "out.dat");
+    EXPECT_EQ(std::string(p.file_spec.c_str()), "out.dat");
   }
   Qualified r("EXPORT RESTART");
   ASSERT_EQ(r.message, "");
   EXPECT_EQ(r.plot(1).kind, kind_restart);
   EXPECT_EQ(r.plot(1).plotbase, nullptr);
-  EXPECT_EQ(std::string(r.plot(1).file_name.c_str()), "_restart.xfr");
+  EXPECT_EQ(std::string(r.plot(1).file_spec.c_str()), "_restart.xfr");
   Qualified t("TABLE(u) EXPORT ONLY(0.5, 0.2, 0.5 BY 0.25 TO 1)",
               "VARIABLES u EQUATIONS u: dt(u) = div(grad(u)) TIME 0 TO 1 CRITICAL = 0.75 "
               "BOUNDARIES PLOTS FOR T = 1 ");
