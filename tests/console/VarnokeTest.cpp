@@ -442,14 +442,18 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
 // below the script's folder, and the name's own extension is kept.
 TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {
   mkdir((dir + "/results").c_str(), 0755);
-  write_squares_script("named",
-                       " TABLE(u) POINTS=3 FILE 'centre.txt'\n TRANSFER(u) FILE 'results/u.xfr'\n TABLE(u) POINTS=3\n");
+  write_squares_script("named", " TABLE(u) POINTS=3 FILE 'centre.txt'\n TRANSFER(u) FILE 'results/u.xfr'\n"
+                                " TABLE(u) POINTS=3\n CONTOUR(u) SVG FILE 'picture.svg'\n CONTOUR(u) EPS FILE 'page'\n");
   const std::string out = run("-S named");
   ASSERT_EQ(code, 0) << out;
   const TableFile named = read_table(read_file(dir + "/named_output/centre.txt"));
   ASSERT_EQ(named.data.size(), 9u);
   EXPECT_NEAR(named.data[4], 0.5, 1e-9);
   EXPECT_NE(read_file(dir + "/results/u.xfr").find("\n Varnoke v800 Transfer File\n"), std::string::npos);
+  // A page takes its format's extension unless its FILE name already ends in it.
+  EXPECT_NE(read_file(dir + "/named_output/picture.svg").find("<svg"), std::string::npos);
+  EXPECT_FALSE(exists(dir + "/named_output/picture.svg.svg"));
+  EXPECT_TRUE(exists(dir + "/named_output/page.eps"));
   // An export without FILE keeps its numbered name; the named ones take no number.
   EXPECT_TRUE(exists(dir + "/named_output/named_03.tbl"));
   EXPECT_FALSE(exists(dir + "/named_output/named_01.tbl"));

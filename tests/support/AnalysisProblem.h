@@ -14,7 +14,7 @@
 struct AnalysisProblem : SymbolicFixture {
   explicit AnalysisProblem(std::initializer_list<const char*> names, int dimension = 2) {
     for (const char* n : names) problem.variables.add(BString(n), 1);
-    problem.variable_count = static_cast<int>(names.size());
+    problem.variable_count = problem.var_global_count = static_cast<int>(names.size());
     problem.basis_slot.assign(names.size() + 1, 1);
     problem.dimension = dimension;
     problem.region_count = 1;

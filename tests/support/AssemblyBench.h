@@ -60,8 +60,9 @@ struct AssemblyBench {
     mesh.build_coefficients();
     p.mesh = &mesh;
     select_rules(p, d, order);
-    p.variable_count = nf + ng;
+    p.variable_count = nf;
     p.global_count = ng;
+    p.var_global_count = nf + ng;
     for (int v = 1; v <= nf + ng; ++v) {
       char name[16];
       snprintf(name, sizeof name, "u%d", v);

@@ -32,7 +32,7 @@ struct IntegrationBench {
   // kind overrides the mesh's basis; rule_order 0 takes the basis order.
   IntegrationBench(int d, int order, const std::vector<DPoint3>& vertices, int kind = 0, int rule_order = 0)
       : one(d, order, vertices, false, kind) {
-    slot->variable_count = 1;
+    slot->variable_count = slot->var_global_count = 1;
     select_rules(*slot, d, rule_order ? rule_order : order);
     ev.bind(&slot);
     one.mesh.load_element(*ev.cell, 1);

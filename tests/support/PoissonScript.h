@@ -65,6 +65,11 @@ struct PoissonScript {
     }
     if (!error.empty()) return;
     Domain& d = *problem.domain;
+    // Periodic maps are evaluated while the domain is built.
+    if (d.map_count() > 0) {
+      problem.handle = &slot;
+      Control::bind_evaluator(&problem);
+    }
     if (d.build_2d_domain() != 1) {
       error = "domain";
       return;

@@ -122,6 +122,8 @@ public:
   double relerr_now() const { return relerr_now_; }
   double abserr_now() const { return abserr_now_; }
   int RT() const { return RT_; }
+  // The shadow-vector choice for the next solve (the strategy's is taken by set_strategy).
+  void set_RT(int rt) { RT_ = rt; }
   bool symmetric() const { return symmetric_; }
   // 0 not tested, 1 symmetric, 2 not symmetric.
   int symmetry_state() const { return symmetry_state_; }

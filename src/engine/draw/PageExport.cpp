@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <strings.h>
 
 #include "base/OutputFile.h"
 #include "base/RTException.h"
@@ -80,8 +81,13 @@ PageExporter::PageExporter(int width, int line_option, const Palette& palette)
 
 template <class Body>
 bool PageExporter::write_file(const char* path, const char* extension, const char* failed, Body body) {
+  // The writer adds its extension to a base name; a name that already ends in it (a FILE
+  // name given as "picture.svg") is taken as it is, not made "picture.svg.svg".
+  const char* given = path ? path : "";
+  const size_t length = strlen(given), tail = strlen(extension);
+  const bool has_extension = length > tail && strcasecmp(given + length - tail, extension) == 0;
   BString name;
-  name.concat(path ? path : "", extension);
+  name.concat(given, has_extension ? "" : extension);
   OutputFile out;
   if (!out.open(name.c_str())) {
     Dialog::askok(nullptr, nullptr, failed, 0, false);

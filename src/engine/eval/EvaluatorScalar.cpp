@@ -17,6 +17,8 @@
 #include "eval/EvaluatorStore.h"
 #include "eval/EvaluatorTexts.h"
 #include "problem/Evaluator.h"
+#include "problem/FitItemValues.h"
+#include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
@@ -222,8 +224,17 @@ double Evaluator::eval_leafop(const Tree* node) {
     case treestring: Exec_Error("treeSTRING?");
     case xferval: return eval_transfer(node, true);
     case tableval: case tablentry: not_implemented(node);
+    case volint: case bdryint: {
+      // Integrals the FIT list has computed (the assembly validates them before its loops).
+      // Tagged by a variable it is the integral's derivative by that variable.
+      const FitItem* item = p && p->fits ? p->fits->item(k) : nullptr;
+      if (!item || !item->valid || node->dc1 != 0) not_implemented(node);
+      if (node->du1 == 0) return item->value;
+      const DVector2& partial = item->values->partial_values;
+      return node->du1 <= partial.length && partial[node->du1].length >= 1 ? partial[node->du1][1] : 0;
+    }
     case fitfun: case SAVE: case jelem: case LUMP: case globalmin: case globalmax: case timemin: case timemax:
-    case volint: case surfint: case bdryint: case timeint: case gminspot: case gmaxspot: case tminspot:
+    case surfint: case timeint: case gminspot: case gmaxspot: case tminspot:
     case tmaxspot: case valop: case Edgedistop:
       // Items of the FIT list are computed by the global operators, which this build lacks.
       not_implemented(node);

@@ -82,7 +82,7 @@ void Fit::validate_fit(FitItem& item, PDEData& p, Evaluator& ev) {
 void Fit::volume_integral(FitItem& item, PDEData& p, Evaluator& ev) {
   TRACE_ROUTINE("Fit::volume_integral");
   item.value = 0;
-  const int nv = p.variable_count;
+  const int nv = p.var_global_count;
   if (item.values->partial_values.length != nv) item.values->partial_values.Resize(nv, 0);
   for (int j = 1; j <= nv; ++j) {
     item.values->partial_values[j].resize(1, 0);
@@ -100,9 +100,15 @@ void Fit::volume_integral(FitItem& item, PDEData& p, Evaluator& ev) {
     ev.volume_weights();
     item.value += ev.vol_integrate(region_tree(item, region), true);
     if (region >= 1 && region <= item.fitjterms.length) {
+      // A global variable's derivative is taken once for the whole problem (row 0) unless
+      // a region's own form asked for it.
       const treeVECTOR& d = item.fitjterms[region];
-      for (int j = 1; j <= d.length && j <= nv; ++j)
-        if (d[j] && d[j]->op != realzero) item.values->partial_values[j][1] += ev.vol_integrate(d[j], true);
+      const treeVECTOR& whole = item.fitjterms[0];
+      for (int j = 1; j <= nv; ++j) {
+        const Tree* t = j <= d.length ? d[j] : nullptr;
+        if (!t && j > p.variable_count && j <= whole.length) t = whole[j];
+        if (t && t->op != realzero) item.values->partial_values[j][1] += ev.vol_integrate(t, true);
+      }
     }
     if (region >= 1 && region <= item.fitdterms.length) {
       const treeVECTOR& f = item.fitdterms[region];

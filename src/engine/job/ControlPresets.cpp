@@ -128,6 +128,7 @@ void preset(PDEData* problem) {
   problem->dimension = 0;
   problem->variable_count = 0;
   problem->global_count = 0;
+  problem->var_global_count = 0;
   problem->region_count = 0;
   problem->working_subspace = 0;
   // A thread count outside 1..24 from the preferences would give no workers or more than

@@ -152,7 +152,9 @@ public:
   // ---- What the differentiator reads.
   uint8_t axisymmetric = 0;  // XCYLINDER or YCYLINDER geometry (plot integral prefixes)
   char cylinder_axis = 0;  // 'x' or 'y' in three-dimensional cylindrical systems, else 0
-  int variable_count = 0;  // dependent variables, numbered from 1
+  // Field variables, numbered from 1; the global variables follow them as numbers
+  // variable_count + 1 .. var_global_count (declared with the job's counts below).
+  int variable_count = 0;
   int region_count = 1;    // compartments, numbered from 1
   // Per variable number (index 0 unused): its basis slot, and its record's marking flag.
   std::vector<uint8_t> basis_slot;
@@ -558,6 +560,8 @@ public:
   int32_t working_gridlimit = 0;  // the grid limit of the current stage
   // Side-panel widgets: 1 progress, 2 convergence, 4 nodes and cells, 8 error, 16 time step.
   int32_t status_bits = 0;
+  // Fields and globals (every variable record; the analysis differentiates by all of them),
+  // that with the constraint values, and the constraint values alone.
   int32_t var_global_count = 0, class_count = 0, kval_count = 0;
   int32_t working_subspace = 0;   // eigenvectors an eigenvalue solve works with
   // Per class of unknowns (entry 0 unused): the error and residual norms; the constraint values.

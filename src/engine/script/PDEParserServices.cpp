@@ -79,6 +79,7 @@ int PDEParserData::newvar(IDRecord* record) {
   } else {
     ++p.variable_count;
   }
+  p.var_global_count = p.variable_count + p.global_count;
   p.current_variable = number;
   return number;
 }

@@ -16,13 +16,8 @@
 
 namespace coupling_lookups {
 
-// Field variables are numbered 1..nf; global g is variable nf + g. The variable records hold
-// both kinds (the parser counts only the fields in variable_count, a hand-built analysis
-// both), so nf is taken from the records when there are any.
-inline int field_count(const PDEData& p) {
-  const int records = p.variables.count();
-  return (records > 0 ? records : p.variable_count) - p.global_count;
-}
+// Field variables are numbered 1..nf; global g is variable nf + g.
+inline int field_count(const PDEData& p) { return p.variable_count; }
 inline int total_count(const PDEData& p) { return field_count(p) + p.global_count; }
 inline bool is_global(const PDEData& p, int v) { return v > field_count(p); }
 

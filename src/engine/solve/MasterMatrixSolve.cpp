@@ -66,6 +66,11 @@ int MasterMatrix::solve_iterative() {
   if (!strategy) uncle("MasterMatrix: no solver strategy");
   U.fill(0.0);
   solver.set_strategy(*strategy);
+  // A kept boundary block has no interior columns, so the transposed Krylov space of a right
+  // side that vanishes on the interior rows (the first Newton step of a problem driven by its
+  // boundary values) never leaves the boundary block: the bi-orthogonal methods break down
+  // with a shadow copied from the residual. A random shadow reaches every row.
+  if (!boundary_eliminated && nB > 0 && solver.RT() == 0) solver.set_RT(1);
   const bool merged = preconditioner == k::block_inv && merged_sizes.length > 0;
   if (merged)
     solver.set_blocks(merged_g_block, merged_k_block, offset_K, merged_sizes);

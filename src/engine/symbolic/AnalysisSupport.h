@@ -27,8 +27,8 @@ inline Tree* binary(int op, Tree* a, Tree* b) {
 
 // The variable names by number (entry 0 unused).
 inline std::vector<const BString*> variable_names(const PDEData& p) {
-  std::vector<const BString*> names(p.variable_count + 1, nullptr);
-  for (int v = 1; v <= p.variable_count && v <= p.variables.count(); ++v)
+  std::vector<const BString*> names(p.var_global_count + 1, nullptr);
+  for (int v = 1; v <= p.var_global_count && v <= p.variables.count(); ++v)
     names[v] = &p.variables[v].name;
   return names;
 }

@@ -222,7 +222,7 @@ Tree* differ_fit(Modifier& m, Tree* leaf, int k, int a) {
   treeVECTOR2& table = a < 0 ? item->fitjterms : item->fitdterms;
   table.resize(std::max({p->region_count, c, table.length}));
   treeVECTOR& row = table[c];
-  const int entries = a < 0 ? std::max(p->variable_count, -a) : 7;
+  const int entries = a < 0 ? std::max(p->var_global_count, -a) : 7;
   row.resize(std::max(entries, row.length));
   if (a == 0) Free_Tree(&s);
   else row.set(a < 0 ? -a : a, s);

@@ -11,6 +11,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "expr/ThreadWorkspace.h"
+#include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
@@ -58,9 +59,20 @@ void Equation::mark_domains(const Tree* tree, int depth) {
   switch (tree->op) {
     case treeop::volint:
     case treeop::surfint:
-    case treeop::bdryint:
-      // The fit items carry no region, face or edge sets yet: nothing to OR in.
+    case treeop::bdryint: {
+      // The integral's item says where it is taken: the assembly loads the equation's
+      // Jacobian by the fields only in these regions, faces and edges.
+      const FitItem* item = problem && problem->fits ? problem->fits->item(tree->index) : nullptr;
+      if (!item) return;
+      if (tree->op == treeop::volint) {
+        flag_vregions.merge(item->region_set);
+      } else {
+        flag_sregions.merge(item->region_set);
+        flag_faces.merge(item->face_set);
+        flag_edges.merge(item->boundary_set);
+      }
       return;
+    }
     case treeop::timeint:
       return;
     case treeop::param:

@@ -124,7 +124,7 @@ void Formulas::build_bcs(bool) {
   TRACE_ROUTINE("Formulas::build_bcs");
   const uint32_t start = GlobalData::clock_ms();
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   std::vector<const BString*> names = variable_names(p);
   Modifier C(problem);
   C.expand_functions = 1;
@@ -189,7 +189,7 @@ void Formulas::build_constraints(bool L) {
   TRACE_ROUTINE("Formulas::build_constraints");
   const uint32_t start = GlobalData::clock_ms();
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int R = p.region_count;
   std::vector<const BString*> names = variable_names(p);
   Modifier C(problem);

@@ -36,7 +36,7 @@ const char* kind_name(int kind) {
 void Formulas::summarize_bcs(FILE* file, bool) {
   if (!file) return;
   const PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   auto name = [&](int v) {
     return v >= 1 && v <= p.variables.count() ? p.variables[v].name.c_str() : "";
   };
@@ -89,7 +89,7 @@ void Formulas::report_undefined_movers() const {
   const PDEData& p = *problem;
   const Domain* d = p.domain;
   if (p.dimension != 2 || !d || !d->edges) return;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   auto name = [&](int v) {
     return v >= 1 && v <= p.variables.count() ? p.variables[v].name.c_str() : "";
   };

@@ -78,7 +78,7 @@ void Formulas::build_equations(bool) {
   TRACE_ROUTINE("Formulas::build_equations");
   const uint32_t start = GlobalData::clock_ms();
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int R = p.region_count;
   EquationList& list = p.equations;
   p.progress.start("Analyze Equations", list.count * R);
@@ -333,7 +333,7 @@ int Formulas::build_galerkins(Tree* tree, Tree*& volume_out, Tree*& surface_out,
 void Formulas::field_equation(Equation& E, Tree* lhs, int r) {
   TRACE_ROUTINE("Formulas::field_equation");
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int u = E.variable;
   Modifier C(problem, r);
   C.expand_functions = 1;
@@ -396,7 +396,7 @@ void Formulas::field_equation(Equation& E, Tree* lhs, int r) {
 void Formulas::build_timedep(Equation& E, Tree* time_part, int r) {
   TRACE_ROUTINE("Formulas::build_timedep");
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int R = p.region_count;
   const int u = E.variable;
   HeldTree P(time_part);

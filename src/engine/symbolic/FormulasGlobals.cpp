@@ -48,9 +48,9 @@ void Formulas::build_globals(bool L) {
   TRACE_ROUTINE("Formulas::build_globals");
   const uint32_t start = GlobalData::clock_ms();
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int G = p.global_count;
-  const int F = N - G;
+  const int F = p.variable_count;
   const int R = p.region_count;
   std::vector<const BString*> names = variable_names(p);
   Modifier C(problem);
@@ -147,7 +147,7 @@ void Formulas::global_timedep(Equation& E, Tree* time_part, int g, bool L) {
   TRACE_ROUTINE("Formulas::global_timedep");
   PDEData& p = *problem;
   const int G = p.global_count;
-  const int F = p.variable_count - G;
+  const int F = p.variable_count;
   const int v = F + g;
   Modifier C(problem);
   C.expand_functions = 1;
@@ -177,7 +177,7 @@ void Formulas::build_init(treeVECTOR& sources, treeVECTOR2& analysed, NVector& f
   TRACE_ROUTINE("Formulas::build_init");
   const uint32_t start = GlobalData::clock_ms();
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int R = p.region_count;
   Modifier C(problem);
   C.expand_functions = 1;

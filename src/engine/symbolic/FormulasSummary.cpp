@@ -68,10 +68,10 @@ void Formulas::summarize_equations(FILE* file, bool) {
   int W = 8;
   for (int v = 1; v <= p.variables.count(); ++v)
     W = std::max(W, static_cast<int>(p.variables[v].name.length()));
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int R = p.region_count;
   const int G = p.global_count;
-  const int F = N - G;
+  const int F = p.variable_count;
 
   // One row: the label column, the counts (base, now, memory) and the tree.
   auto row = [&](int indent, const char* label, int base, const Tree* tree) {

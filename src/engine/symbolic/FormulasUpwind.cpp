@@ -132,7 +132,7 @@ Tree* Formulas::find_time_derivatives(Tree* T) {
 void Formulas::lagrangianize(Equation& E, const Tree* P, int r) {
   TRACE_ROUTINE("Formulas::lagrangianize");
   PDEData& p = *problem;
-  const int N = p.variable_count;
+  const int N = p.var_global_count;
   const int u = E.variable;
   Modifier C(problem, r);
   C.expand_functions = 1;

@@ -37,7 +37,7 @@ struct FitBench {
     fill_square(mesh, 4);
     slot->mesh = &mesh;
     slot->fits = &fits;
-    slot->variable_count = 1;
+    slot->variable_count = slot->var_global_count = 1;
     select_rules(*slot, 2, 1);
     ev.bind(&slot);
   }

@@ -13,6 +13,7 @@
 #include "solve/BCTabulation.h"
 #include "solve/Loading.h"
 #include "solve/Residual.h"
+#include "support/JacobianOracle.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
 
@@ -22,47 +23,6 @@ std::string square(const char* variables, const char* equations, const char* bot
                    const char* left) {
   return std::string("VARIABLES ") + variables + "\nEQUATIONS " + equations + "\nBOUNDARIES\nREGION 1 START(0,0) " +
          bottom_right + " LINE TO (1,0) TO (1,1) " + top + " LINE TO (0,1) " + left + " LINE TO CLOSE\nEND";
-}
-
-// The negative residual (the right side) at the current solution.
-DVector residual_rhs(PoissonScript& s) {
-  Residual::build_residual(s.problem, *s.uset, false, false, 0);
-  DVector r;
-  r.copy(s.master.RHS);
-  return r;
-}
-
-// Largest deviation of a column from the difference quotient, relative to the largest entry of
-// either, over every column.
-double worst_column(PoissonScript& s) {
-  MasterMatrix& M = s.master;
-  const int n = M.nT;
-  M.remove_scaling();
-  std::vector<std::vector<double>> T(n + 1, std::vector<double>(n + 1, 0));
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) T[i][j] = M.Tmx.get_element(i, j);
-  double worst = 0;
-  for (int j = 1; j <= n; ++j) {
-    const RowOwner o = M.row_owner(j);
-    const int nf = s.problem.variables.count() - s.problem.global_count;
-    if (o.variable < 1 || o.variable > nf + s.problem.global_count) continue;
-    // The unknown of the column: a field coefficient or a global value.
-    double& u = o.variable <= nf ? s.uset->nodal[o.variable][o.number] : s.uset->global_values[o.variable - nf];
-    const double saved = u, h = 1e-6 * (1 + std::fabs(saved));
-    u = saved + h;
-    const DVector plus = residual_rhs(s);
-    u = saved - h;
-    const DVector minus = residual_rhs(s);
-    u = saved;
-    double big = 0, diff = 0;
-    for (int i = 1; i <= n; ++i) {
-      const double d = -(plus[i] - minus[i]) / (2 * h);
-      big = std::max({big, std::fabs(T[i][j]), std::fabs(d)});
-      diff = std::max(diff, std::fabs(T[i][j] - d));
-    }
-    if (big > 0) worst = std::max(worst, diff / big);
-  }
-  return worst;
 }
 
 }  // namespace
@@ -85,14 +45,9 @@ TEST(CouplingBoundaryTest, TheJacobianIsTheDerivativeOfTheResidual) {
     SCOPED_TRACE(c.name);
     PoissonScript s(c.script, 3, c.order);
     ASSERT_EQ(s.error, "");
-    s.problem.settings.FULLBMATRIX = 1;
-    Loading::map_active_coefficients(s.problem);
-    Loading::map_master(s.problem);
-    for (int v = 1; v <= s.problem.variable_count; ++v)
-      s.set_solution(v, [v](double x, double y) { return 0.3 + 0.5 * v * x * y + 0.2 * x * x; });
-    ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
+    ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
     EXPECT_EQ(s.master.boundary_eliminated, 0);
     EXPECT_GT(s.master.nB, 0);
-    EXPECT_LE(worst_column(s), 1e-6);
+    EXPECT_LE(jacobian_oracle::worst_column(s), 1e-6);
   }
 }

@@ -305,7 +305,7 @@ TEST(Differentiator, TablesByTheChainRule) {
 
 TEST(Differentiator, FitItemsKeepTheirDerivativeTerms) {
   SymbolicFixture f;
-  f.problem.variable_count = 2;
+  f.problem.variable_count = f.problem.var_global_count = 2;
   f.problem.basis_slot = {0, 0, 7};
   const int k = f.fits.add(mul(fn(square, x()), var("u", 2)));
   Tree* d = Differentiator::differentiate(f.m, leaf(valop, k), -2);

@@ -45,7 +45,7 @@ TEST(BoundarySummary, MeshMoverWithoutItsOwnCondition) {
   BoundaryProblem b;
   PDEData& p = b.a.problem;
   p.variables.add(BString("xm"), 1);
-  p.variable_count = 2;
+  p.variable_count = p.var_global_count = 2;
   p.basis_slot.assign(3, 1);
   p.variables[2].moved_coordinate = 1;
   p.MOVING = 1;

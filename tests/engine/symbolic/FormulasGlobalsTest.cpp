@@ -18,8 +18,9 @@ struct Globals : ::testing::Test {
   AnalysisProblem a{{"u"}};
   Globals() {
     a.problem.variables.add(BString("g"), 2);
-    a.problem.variable_count = 2;
+    a.problem.variable_count = 1;
     a.problem.global_count = 1;
+    a.problem.var_global_count = 2;
     a.problem.basis_slot.assign(3, 1);
   }
   Equation& global(Tree* definition) {
