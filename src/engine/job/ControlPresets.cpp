@@ -131,6 +131,11 @@ void preset(PDEData* problem) {
   problem->var_global_count = 0;
   problem->region_count = 0;
   problem->working_subspace = 0;
+  // No transfer is read yet, and no DEBUG switch of an earlier parse stays on.
+  problem->transfer_mesh = nullptr;
+  problem->transfer_values = nullptr;
+  s.debug_list.clear();
+  s.debug_levels.clear();
   // A thread count outside 1..24 from the preferences would give no workers or more than
   // a job may run with.
   if (job) job->threads = std::clamp<int32_t>(preferences.threads, 1, max_threads);

@@ -1,5 +1,6 @@
 // The control presets: every listed control gets its default whatever the record held before,
-// the order comes from the preferences, and the program-wide front compression is switched on.
+// the order comes from the preferences, the program-wide front compression is switched on,
+// and no transfer or DEBUG switch of an earlier parse remains.
 #include "job/Control.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
 #include "problem/SelectorSettings.h"
+#include "problem/Transfer.h"
 
 namespace {
 
@@ -62,6 +64,11 @@ const Expected expected[] = {
 TEST(ControlPresets, EveryControlGetsItsDefault) {
   PDEData pde;
   for (const Expected& e : expected) e.scribble(pde);
+  pde.settings.debug_list.push_back({BString("INIT"), 0, 3});
+  pde.settings.debug_levels["HISTORY"] = 2;
+  Transfer transfer;
+  pde.transfer_mesh = &transfer;
+  pde.transfer_values = &transfer;
   global_settings().FRONTCOMPRESS = 0;
   config().default_order = 2;
   Control::preset(&pde);
@@ -70,6 +77,10 @@ TEST(ControlPresets, EveryControlGetsItsDefault) {
   EXPECT_EQ(pde.working_order, 2);
   EXPECT_EQ(pde.feature_plot, 255);
   EXPECT_EQ(global_settings().FRONTCOMPRESS.load(), 1);
+  EXPECT_TRUE(pde.settings.debug_list.empty());
+  EXPECT_TRUE(pde.settings.debug_levels.empty());
+  EXPECT_EQ(pde.transfer_mesh, nullptr);
+  EXPECT_EQ(pde.transfer_values, nullptr);
   config().default_order = 3;
 }
 

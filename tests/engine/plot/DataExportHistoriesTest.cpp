@@ -13,6 +13,7 @@
 #include "plot/TableToken.h"
 #include "problem/Evaluator.h"
 #include "problem/Transfer.h"
+#include "support/SteadyJob.h"
 #include "support/TransferSquare.h"
 
 namespace {
@@ -189,6 +190,35 @@ TEST(DataExportHistories, SteadyStageHistoriesAreKept) {
             "'k'\n"
             " 2\n"
             "  2.5000000000  2.5000000000\n");
+}
+
+// Through the real stages: a steady run of two stages gathers one value per stage at each
+// point; the run's restart file carries them (no history times) and the reader gets back
+// u = stage * x at both points.
+class HistoryRestartRun : public SteadyJob {};
+
+TEST_F(HistoryRestartRun, StageValuesOfASteadyRunReachTheRestartFile) {
+  options.autotransfer = true;
+  ASSERT_TRUE(run("SELECT STAGES = 2 AUTOSTAGE\nVARIABLES u\nDEFINITIONS k = STAGED(1, 2)\n"
+                  "EQUATIONS u: div(grad(u)) = 0\n"
+                  "BOUNDARIES REGION 1 START(0,0) VALUE(u) = k*x LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                  "HISTORIES STAGE_HISTORY(u) AT (0.25, 0.5), (0.75, 0.5)\nEND\n"))
+      << log();
+  EXPECT_EQ(problem().stage, 2);
+  const std::string text = TempDir::read_file(dir.file("job_restart.xfr"));
+  EXPECT_NE(text.find("\n 1 HISTORIES 0\n 1 HISTORY 2 -1e+37 0 0 0 "), std::string::npos) << text;
+  Transfer t(&problem());
+  ASSERT_EQ(load(text, t), "");
+  ASSERT_EQ(t.histdat.size(), 1u);
+  ASSERT_EQ(t.histdat[0].size(), 1u);
+  ASSERT_EQ(t.histdat[0][0].size(), 2u);
+  const double xs[2] = {0.25, 0.75};
+  for (int j = 0; j < 2; ++j) {
+    ASSERT_EQ(t.histdat[0][0][static_cast<size_t>(j)].size(), 2u) << j;
+    for (int stage = 1; stage <= 2; ++stage)
+      EXPECT_NEAR(t.histdat[0][0][static_cast<size_t>(j)][static_cast<size_t>(stage - 1)], stage * xs[j], 1e-9);
+  }
+  EXPECT_TRUE(t.history_times.empty());
 }
 
 }  // namespace
