@@ -8,18 +8,20 @@
 # times, the engine's breakdown from its "Timing:" lines, its linear solves (iterations, time)
 # and the assembly per element at 1, 4 and 8 workers (bench program CouplingBench).
 #
-# usage: bench/peers/steady_vs_freefem.sh [BUILD_DIR] [SQUARES] [WORKERS]
+# usage: bench/peers/steady_vs_freefem.sh [BUILD_DIR] [SQUARES] [WORKERS] [SELECTORS]
 #   BUILD_DIR  release build with VARNOKE_BENCH=ON (default: build)
 #   SQUARES    squares per side of the peer's mesh (default 400); the engine's NGRID is chosen
 #              to give about the same number of unknowns
 #   WORKERS    the engine run's worker threads (default 8)
+#   SELECTORS  more SELECT words for the engine's script (for instance ILUPRECON)
 # Needs root for the peer's installation when freefem++ is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 squares=${2:-400}
 workers=${3:-8}
+selectors=${4:-}
 steady=$build/bench/SteadyBench
 coupling=$build/bench/CouplingBench
 for program in "$steady" "$coupling"; do
@@ -46,14 +48,14 @@ tolerance=1e-10
 cat > "$work/sine.pde" <<PDE
 TITLE 'Sine Poisson beside the peer'
 VARIABLES u
-SELECT REGRID = OFF ORDER = 2 NGRID = $ngrid ERRLIM = $errlim
+SELECT REGRID = OFF ORDER = 2 NGRID = $ngrid ERRLIM = $errlim $selectors
 EQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)
 BOUNDARIES
 REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE
 END
 PDE
 
-echo "== engine: NGRID $ngrid, ORDER 2, $workers workers, ERRLIM $errlim (linear tolerance $tolerance)"
+echo "== engine: NGRID $ngrid, ORDER 2, $workers workers, ERRLIM $errlim (linear tolerance $tolerance) $selectors"
 t0=$(now)
 VARNOKE_STEADY_SCRIPT=$work/sine.pde VARNOKE_STEADY_WORKERS=$workers \
   "$steady" --benchmark_filter=BM_ScriptRun --benchmark_format=json > "$work/engine.json" 2> "$work/engine.err" ||

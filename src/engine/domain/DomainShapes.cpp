@@ -59,6 +59,9 @@ void Domain::push_to_surface(DPoint3& P, const Tree* F, const Tree* G, Evaluator
                              double scale) const {
   TRACE_ROUTINE("Domain::push_to_surface");
   if (!G || (G->op != treeop::vector && G->op != treeop::cubicg)) Parse_Error(F, bad_gradient);
+  // The plain 2D domain's sheet is the coordinate z itself: a point with z = 0 is on it and the
+  // search below would leave it unchanged, after evaluating the gradient and the sheet there.
+  if (F && F->op == treeop::coordop && F->index == 3 && P.z == 0) return;
   const DPoint3 P0 = P;
   double d = 0.001 * scale;
   DPoint3 g;

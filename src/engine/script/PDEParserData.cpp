@@ -150,13 +150,23 @@ bool PDEParserData::initialize(const char* path, const char* text) {
 }
 
 void PDEParserData::adopt(IDRecord* record) {
-  for (auto& held : unnamed_records_)
-    if (held.get() == record) {
-      held.release();
-      held = std::move(unnamed_records_.back());
+  // The record adopted is nearly always the newest one held: searching from the newest keeps
+  // a long script's declarations linear while older records are never adopted.
+  for (auto held = unnamed_records_.rbegin(); held != unnamed_records_.rend(); ++held)
+    if (held->get() == record) {
+      held->release();
+      *held = std::move(unnamed_records_.back());
       unnamed_records_.pop_back();
       return;
     }
+}
+
+IDRecord* PDEParserData::recent_unnamed(IDRecord* record) const {
+  constexpr size_t recent = 4;
+  const size_t n = unnamed_records_.size();
+  for (size_t k = n; record && k > 0 && k + recent > n; --k)
+    if (unnamed_records_[k - 1].get() == record) return record;
+  return nullptr;
 }
 
 void PDEParserData::text_prelude(const char* text) {
@@ -172,7 +182,7 @@ int PDEParserData::readsymbol(int position, int reclassify) {
     // A record the item lost with a closed scope: its text still holds the name.
     if (item.record) item.text.assign(item.record->name);
     else if (item.text.length() == 0) return item.symbol;
-    return item.symbol = classify_name(item);
+    return item.symbol = classify_name(item, true);
   }
   for (;;) {
     int kind;
@@ -228,7 +238,7 @@ int PDEParserData::convert(ParseValue& item, int kind) {
   }
 }
 
-int PDEParserData::classify_name(ParseValue& item) {
+int PDEParserData::classify_name(ParseValue& item, bool reread) {
   const BString& name = item.text;
   uint32_t hash = name.hash();
   for (int k = 1; k <= keyword_hashes.length; ++k)
@@ -250,6 +260,11 @@ int PDEParserData::classify_name(ParseValue& item) {
       }
       return t_identifier;
     }
+  // A lookahead read again after a reduction still names the undeclared record it was given:
+  // it keeps that record rather than leaving it behind for every re-read.
+  if (IDRecord* held = reread ? recent_unnamed(item.record) : nullptr;
+      held && held->kind == Nullid && held->name.compare_text(name.c_str()) == 0)
+    return t_identifier;
   auto record = std::make_unique<IDRecord>(name, hash);
   record->tree = Tree::make(static_cast<int>(treeop::realzero), item.location);
   item.record = record.get();

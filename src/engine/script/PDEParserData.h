@@ -393,7 +393,8 @@ public:
 private:
   bool constant_value(Tree*& tree, double& value);
   int convert(ParseValue& item, int kind);
-  int classify_name(ParseValue& item);
+  // With reread set the item is a lookahead read again, which keeps its undeclared record.
+  int classify_name(ParseValue& item, bool reread = false);
   int character_terminal(ParseValue& item);
   void enter_include(const BString& name);
   void append_name_part(BString& name, bool dollar);
@@ -411,4 +412,6 @@ private:
   void release_boundary_state();
   // Records of names not yet declared, owned here until adopted.
   std::vector<std::unique_ptr<IDRecord>> unnamed_records_;
+  // The record when it is one of the few newest records held undeclared, else null.
+  IDRecord* recent_unnamed(IDRecord* record) const;
 };

@@ -105,10 +105,27 @@ public:
 private:
   Parameter& params() { return Classifier::params(m_); }
 
+  // The class of parameter p's definition in this context. A definition's class is
+  // remembered, so a chain of definitions each using the one before is classified once per
+  // link rather than once per use (which made a long script's parse quadratic).
   int definition_class(int p) {
-    Tree* def = params().compartment_definition(p, m_.compartment);
-    if (!def) return S;
-    return Classifier::classify_body(m_, def, p, false, [this](Tree* t) { return classify(t); });
+    Parameter& table = params();
+    Tree* def = table.compartment_definition(p, m_.compartment);
+    const ValueClassKey key{def, m_.compartment, m_.stage, context()};
+    int c = S;
+    if (table.recalled_value_class(p, key, c) || !def) return c;
+    c = Classifier::classify_body(m_, def, p, false, [this](Tree* t) { return classify(t); });
+    table.remember_value_class(p, key, c);
+    return c;
+  }
+
+  // Everything besides the definitions and the stage that the classes read.
+  int context() const {
+    const PDEData* problem = m_.problem;
+    int c = basis_ & 255;
+    if (problem && problem->complex_eigenvalues) c |= 256;
+    if (problem) c |= (problem->dimension & 15) << 9;
+    return c;
   }
 
   int leaf(Tree* node) {

@@ -97,8 +97,19 @@ public:
   // Global-variable equations: space form, time form and their Jacobians.
   void build_globals(bool listing);
   void global_timedep(Equation& equation, Tree* time_part, int global, bool listing);
-  // One labelled tree of the global-variable listing.
+  // ---- Labelled trees in the calling thread's log: the global-variable listing (dbeqn),
+  // and listings for looking into single conditions, constraints, initial values, plot
+  // expressions and fit operands, and the whole boundary-condition table (print_bcdb).
   void dbeqn(int variable, int region, int second, const Tree* tree, const char* label);
+  // column < 1: the Galerkin form, else the Jacobian by that variable.
+  void dbbc(int formula, int region, int column, const Tree* tree, const char* label);
+  void print_bcdb(FILE* file) const;
+  // variable < 1: the constraint's own form.
+  void dbconstrainteq(int constraint, int region, int variable, const Tree* tree,
+                      const char* label);
+  void db_init(int variable, int region, const Tree* tree, const char* label);
+  void dbpl(int plot, int region, const Tree* tree, const char* label);
+  void dbfit(int item, int region, const Tree* tree, const char* label);
   void summarize_equations(FILE* file, bool listing);
   // Boundary-condition forms per bordering region, and the constraints' Jacobians.
   void build_bcs(bool listing);
@@ -143,6 +154,8 @@ private:
   bool upwind_selected() const;  // SELECT UPWIND (on unless the script turns it off)
   static uint32_t elapsed_since(uint32_t mark);
   std::string region_label(int region) const;
+  // The name of variable v, empty outside 1 .. the variable count.
+  const char* variable_name(int v) const;
   // Orders the parameters; a definition that refers to itself is a parse error there.
   void order_parameters();
   void write_unused(FILE* file) const;

@@ -31,19 +31,6 @@ const char* const globals_heading =
 
 }  // namespace
 
-void Formulas::dbeqn(int variable, int region, int second, const Tree* tree, const char* label) {
-  FILE* F = log_file();
-  if (!F) return;
-  auto name = [&](int v) {
-    return v >= 1 && v <= problem->variables.count() ? problem->variables[v].name.c_str() : "";
-  };
-  const char* l = label ? label : "";
-  if (region >= 1) std::fprintf(F, "REGION %d ", region);
-  if (second >= 1) std::fprintf(F, "%s [%s][%s]\n", l, name(variable), name(second));
-  else std::fprintf(F, "%s [%s]\n", l, name(variable));
-  Tree::pretty_print(tree, F, nullptr, "\n");
-}
-
 void Formulas::build_globals(bool L) {
   TRACE_ROUTINE("Formulas::build_globals");
   const uint32_t start = GlobalData::clock_ms();

@@ -171,7 +171,7 @@ void Formulas::summarize_plots(FILE* file, bool) {
         else
           std::fprintf(file, "                   %10d %10d %10d %12d", compartment, base, cse, 64 * cse);
         first = false;
-        Tree::pretty_print(tree, file, "  : ", "\n");
+        print_summary_tree(file, tree);
       }
     }
     const int K = P.analysed_reports ? P.analysed_reports->length : 0;
@@ -182,7 +182,7 @@ void Formulas::summarize_plots(FILE* file, bool) {
         const int written = in && j <= in->length ? Tree::count_nodes((*in)[j]) : 0;
         const int analysed = Tree::count_nodes(out[j]);
         std::fprintf(file, "             Report  %8d %10d %10d %12d", 0, written, analysed, 64 * analysed);
-        Tree::pretty_print(out[j], file, "  : ", "\n");
+        print_summary_tree(file, out[j]);
       }
     }
   }

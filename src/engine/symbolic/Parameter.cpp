@@ -55,10 +55,9 @@ int Parameter::add_table(Table* table) {
 
 int Parameter::add(IDRecord* symbol) {
   TRACE_ROUTINE("Parameter::add");
-  if (count >= capacity) {
-    capacity += growth;
-    entries.reserve(capacity);
-  }
+  // The table's capacity grows in steps of 32; the entry vector itself grows geometrically,
+  // so a script of many thousand definitions is not copied again every 32 entries.
+  if (count >= capacity) capacity += growth;
   auto def = std::make_unique<ParamDef>();
   def->symbol = symbol;
   def->number = count + 1;
@@ -70,6 +69,7 @@ int Parameter::add(IDRecord* symbol) {
 bool Parameter::define(int parameter, int region, int layer, Tree* tree) {
   TRACE_ROUTINE("Parameter::define");
   ParamDef& p = checked(parameter);
+  definition_changed(p);
   if (region <= 0 && layer <= 0) {
     const bool replaced = p.global != nullptr;
     Free_Tree(&p.global);
@@ -86,6 +86,7 @@ bool Parameter::define(int parameter, int region, int layer, Tree* tree) {
 
 void Parameter::store_locked(int parameter, int compartment, Tree* tree) {
   ParamDef& p = checked(parameter);
+  definition_changed(p);
   if (compartment <= 0) {
     Free_Tree(&p.locked_global);
     p.locked_global = tree;
@@ -123,7 +124,31 @@ int Parameter::is_global_only(int parameter) const {
   return p && !p->regional ? 1 : 0;
 }
 
+bool Parameter::recalled_value_class(int p, const ValueClassKey& key, int& value_class) {
+  ParamDef* d = entry(p);
+  if (!d) return false;
+  d->class_looked_up = 1;
+  if (!key.tree || d->class_tree != key.tree || d->class_epoch != class_epoch_ ||
+      d->class_compartment != key.compartment || d->class_stage != key.stage ||
+      d->class_context != key.context)
+    return false;
+  value_class = d->class_value;
+  return true;
+}
+
+void Parameter::remember_value_class(int p, const ValueClassKey& key, int value_class) {
+  ParamDef* d = entry(p);
+  if (!d) return;
+  d->class_tree = key.tree;
+  d->class_compartment = key.compartment;
+  d->class_stage = key.stage;
+  d->class_context = key.context;
+  d->class_epoch = class_epoch_;
+  d->class_value = value_class;
+}
+
 void Parameter::release() {
+  forget_value_classes();
   entries.clear();
   for (Table* t : tables) Table::destruct(t);
   tables.clear();

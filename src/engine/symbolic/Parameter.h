@@ -52,8 +52,27 @@ public:
   treeVECTOR2 elements_by_region;  // [region][element]
   treeVECTOR2 matrix;              // [row][column]
   treeVECTOR3 matrix_by_region;    // [region][row][column]
+  // The value class the classifier last found for one of this entry's definition trees, in
+  // one classifying context, so a definition that many others use is classified once.
+  const Tree* class_tree = nullptr;
+  int32_t class_compartment = 0;
+  int32_t class_stage = 0;
+  int32_t class_context = 0;
+  uint32_t class_epoch = 0;
+  int32_t class_value = 0;
+  // Set once the classifier has looked this entry up: from then on a change to any of its
+  // definitions can change classes remembered for other entries.
+  uint8_t class_looked_up = 0;
 
   const char* name() const;
+};
+
+// What a remembered value class holds for: the definition tree and the context that chose it.
+struct ValueClassKey {
+  const Tree* tree = nullptr;
+  int compartment = 0;
+  int stage = 0;
+  int context = 0;  // the basis class and the problem switches the classes read
 };
 
 class Parameter {
@@ -87,6 +106,13 @@ public:
   void summarize_complexity(FILE* file) const;
   void release();
 
+  // The value class remembered for parameter p under the key, false when none holds. Every
+  // look-up marks the entry as used by the classifier, whether or not it has a definition.
+  bool recalled_value_class(int p, const ValueClassKey& key, int& value_class);
+  void remember_value_class(int p, const ValueClassKey& key, int value_class);
+  // Drops every remembered value class (a definition the classifier has read changed).
+  void forget_value_classes() { ++class_epoch_; }
+
   ParamDef* entry(int parameter) const;
   // The table record of a Table Value index, null when absent.
   Table* table(int index) const;
@@ -111,4 +137,9 @@ public:
 private:
   ParamDef& checked(int parameter) const;
   int scan_region_ = 0, scan_layer_ = 0;  // the definition get_modifier is reading
+  uint32_t class_epoch_ = 1;              // remembered classes of older epochs are stale
+  // A change to a definition of p: remembered classes may read it once p has been looked up.
+  void definition_changed(ParamDef& p) {
+    if (p.class_looked_up) forget_value_classes();
+  }
 };

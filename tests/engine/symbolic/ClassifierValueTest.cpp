@@ -72,3 +72,61 @@ TEST(ClassifierValueTest, Errors) {
     Free_Tree(&c.t);
   }
 }
+
+// Definition classes are remembered between classifications; every change to a definition
+// the classifier has read must still show in the classes of the definitions that use it.
+TEST(ClassifierValueTest, ChangedDefinitionsAreSeenAfterTheirClassIsRemembered) {
+  SymbolicFixture f;
+  const int a = f.define("a", num(1));
+  const int b = f.define("b", nullptr);
+  f.formulas.params.define(b, 0, 0, mul(f.ref(a), num(2)));
+  const int c = f.define("c", nullptr);
+  f.formulas.params.define(c, 0, 0, add(f.ref(b), num(1)));
+  Owned use(f.ref(c));
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Scalar);
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Scalar);
+
+  // A new global definition two links down the chain.
+  f.formulas.params.define(a, 0, 0, vec());
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Vector);
+
+  // A regional definition holds in its own compartment only.
+  f.formulas.params.define(a, 2, 0, cplx());
+  f.m.compartment = 2;
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Complex);
+  f.m.compartment = 1;
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Vector);
+
+  // A locked definition stored by the analysis.
+  f.formulas.params.store_locked(a, 0, num(3));
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Scalar);
+}
+
+TEST(ClassifierValueTest, ADefinitionGivenAfterItsUseWasClassifiedIsSeen) {
+  SymbolicFixture f;
+  const int a = f.define("a", nullptr);
+  const int b = f.define("b", nullptr);
+  f.formulas.params.define(b, 0, 0, add(f.ref(a), num(1)));
+  Owned use(f.ref(b));
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Scalar);
+  f.formulas.params.define(a, 0, 0, vec());
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Vector);
+
+  // Closing the loop is still a recursive definition, not a remembered class.
+  f.formulas.params.define(a, 0, 0, mul(f.ref(b), num(2)));
+  try {
+    Classifier::classify_value(f.m, use.t, Tree::Scalar);
+    ADD_FAILURE() << "no error for a definition that uses itself";
+  } catch (const RTException& e) {
+    EXPECT_EQ(std::string(e.message()), "Error: Recursive definition of b\n\n");
+  }
+}
+
+TEST(ClassifierValueTest, TheBasisClassOfAClassificationReachesDefinitionsUsingTheBasis) {
+  SymbolicFixture f;
+  const int e = f.define("e", mul(Tree::make(febasis, 4), num(2)));
+  Owned use(f.ref(e));
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Scalar);
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Vector), Tree::Vector);
+  EXPECT_EQ(Classifier::classify_value(f.m, use.t, Tree::Scalar), Tree::Scalar);
+}

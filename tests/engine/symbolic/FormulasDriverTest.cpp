@@ -7,7 +7,12 @@
 #include <string>
 
 #include "support/AnalysisProblem.h"
+#include "support/DomainRecords.h"
+#include "support/PoissonSummaries.h"
 #include "support/Raised.h"
+#include "domain/BCTable.h"
+#include "plot/Plot.h"
+#include "plot/PlotList.h"
 
 using namespace treeop;
 using namespace tb;
@@ -120,3 +125,125 @@ TEST(AnalysisDriver, TimingLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main-road Poisson problem built by records: the unit square (joints 1-4 at its
+// corners, edges 1-4 round it, one region), u = 0 on every edge, div(grad(u)) + 1 = 0,
+// CONTOUR(u) and TABLE(u) in the problem's own plot list.
+struct PoissonRun {
+  AnalysisProblem a{{"u"}};
+  DomainRecords d;
+  PoissonRun() {
+    d.regions.add_region(includereg, 0, 0);
+    for (int j = 0; j < 4; ++j) {
+      d.joints.add();
+      d.joints[j + 1].regions.push(1);
+    }
+    BCTable& bcs = a.formulas.bcs;
+    NVector set;
+    set.push(static_cast<uint16_t>(bcs.find_or_add_entry(num(0), bc_value, 1, 0)));
+    const int bcset = bcs.find_set(set);
+    for (int e = 1; e <= 4; ++e) {
+      d.edges.add();
+      d.edges[e].start = e;
+      d.edges[e].end = e % 4 + 1;
+      d.edges[e].regions.push(1);
+      d.edges[e].bcset = bcset;
+    }
+    a.problem.domain = &d.domain;
+    a.group({1});
+    a.equation(1, add(divergence(gradient(var("u"))), num(1)));
+    make_plot_lists(&a.problem);
+    for (int kind : {6, 15}) {
+      Plot* plot = Plot::make_plot(kind, &a.problem);
+      plot->exprs.push(var("u"));
+      Plot::push(*a.problem.plot_list, plot);
+    }
+  }
+};
+
+}  // namespace
+
+// Everything the analysis of the Poisson run writes, reviewed line by line: the parameter
+// summary (none), the equation table, the boundary-condition table with its set, the plot
+// table (one row per plot, compartment 0), no fits table (no items), the CSE count and the
+// empty unused list.
+const std::string poisson_log =
+    "\n"
+    "==========================\n"
+    " SUMMARIZE PARAMETERS\n"
+    "==========================\n"
+    " Param      name     Type       Domain               Definition\n"
+    "-------------------------------------------------------------------------------\n"
+    "\n"
+    "\n" +
+    poisson_equation_table +
+    "\n"
+    "========================================================\n"
+    "     SUMMARIZE BOUNDARY CONDITIONS\n"
+    "========================================================\n"
+    "\n"
+    "BOUNDARY CONDITION TAGS with associated BC INDEX\n"
+    "BC SET   1: BC(  u)= val(1)\n"
+    "            \n"
+    "\n"
+    "    BC  KIND   DEFINES REGION  DEPENDS     FUNCTION  COMPLEXITY    MEMORY    DEFINITION\n"
+    "-----------------------------------------------------------------------------------------------------\n"
+    "     1   VAL        u       1         Surf Galerkin          1         64 : u\n"
+    "                                  u   Surf Jacobian          1         64 : line2\n"
+    "\n"
+    "===============================\n"
+    "  SUMMARIZE PLOTS\n"
+    "===============================\n"
+    "                      REGION/       BASE        CSE\n"
+    "  PLOT    TYPE     COMPARTMENT  COMPLEXITY  COMPLEXITY    MEMORY    DEFINITION\n"
+    "------------------------------------------------------------------------------\n"
+    "     1     CONTOUR          0          1          1           64 : u\n"
+    "     2       TABLE          0          1          1           64 : u\n"
+    "\n"
+    "\n"
+    "=== 0 STORED COMMON SUBEXPRESSIONS === \n"
+    "\n"
+    "\n"
+    "==UNUSED== PARAMETER DEFINITIONS:\n"
+    "\n";
+
+TEST(AnalysisDriver, MainRoadPoissonSummariesWhole) {
+  PoissonRun run;
+  EXPECT_EQ(run.a.analyze(), poisson_log);
+  // The analysed trees the tables show are the records the later stages read.
+  const Plot& contour = *(*run.a.problem.plot_list)[1];
+  ASSERT_EQ(contour.region_exprs.length, 1);
+  EXPECT_EQ(infix(contour.region_exprs[1][1]), "u");
+  const BCEntry& zero = run.a.formulas.bcs.entry(1);
+  ASSERT_EQ(zero.regions.length, 1);
+  EXPECT_EQ(zero.regions[1], 1);
+  // A second run writes the same.
+  EXPECT_EQ(run.a.analyze(), poisson_log);
+}
+
+// TABLE(u) REPORT(INTEGRAL(u)): the report row in the plot table and the item's row in the
+// fits table, both compared whole.
+TEST(AnalysisDriver, MainRoadPoissonWithAnIntegralReport) {
+  PoissonRun run;
+  const int f = run.a.fits.add(var("u"));
+  run.a.fits.item(f)->op = volint;
+  Plot& table = *(*run.a.problem.plot_list)[2];
+  table.report_exprs.create(1);
+  table.report_exprs[1].push(leaf(volint, f));
+  const std::string log = run.a.analyze();
+  const std::string plots =
+      "     2       TABLE          0          1          1           64 : u\n"
+      "             Report         0          1          1           64 : Vintegral#1\n"
+      "\n================================\nSUMMARIZE FITS AND INTEGRALS\n"
+      "=================================\n"
+      "                             REGION/       BASE        CSE\n"
+      "    FIT         KIND       COMPARTMENT  COMPLEXITY  COMPLEXITY  MEMORY  DEFINITION\n" +
+      std::string(89, '-') + "\n"
+      "     1      Volume Integral       1           1          1         64     : u\n"
+      "\n\n=== 0 STORED COMMON SUBEXPRESSIONS === \n";
+  EXPECT_NE(log.find(plots), std::string::npos) << log;
+  ASSERT_EQ(table.fits.length, 1);
+  EXPECT_EQ(table.fits.data[1], f);
+}

@@ -82,7 +82,7 @@ TEST(FormulasPlots, ExpressionsAreAnalysedPerRegionAndListed) {
   EXPECT_EQ(a.problem.progress.label, "Analyze Plots");
   EXPECT_EQ(a.problem.progress.steps.load(), 2);
   EXPECT_EQ(summary(a), heading +
-                            "     1     CONTOUR          0          3          3          192  : u+ 6\n"
+                            "     1     CONTOUR          0          3          3          192 : u+ 6\n"
                             "     2     SUMMARY\n");
 }
 
@@ -102,8 +102,8 @@ TEST(FormulasPlots, ARegionalParameterGivesOneRowPerRegion) {
   EXPECT_EQ(infix(p.analysed[1][1]), "u");
   EXPECT_EQ(infix(p.analysed[1][2]), " 5*u");
   EXPECT_EQ(summary(a), heading +
-                            "     1     SURFACE          1          1          1           64  : u\n"
-                            "                            2          3          3          192  :  5*u\n");
+                            "     1     SURFACE          1          1          1           64 : u\n"
+                            "                            2          3          3          192 :  5*u\n");
 }
 
 TEST(FormulasPlots, ReportListsAreAnalysedInTheGlobalCompartment) {
@@ -118,8 +118,8 @@ TEST(FormulasPlots, ReportListsAreAnalysedInTheGlobalCompartment) {
   ASSERT_EQ(p.analysed_reports[1].length, 1);
   EXPECT_EQ(infix(p.analysed_reports[1][1]), " 3");
   EXPECT_EQ(summary(a), heading +
-                            "     1       TABLE          0          1          1           64  : u\n"
-                            "             Report         0          3          1           64  :  3\n");
+                            "     1       TABLE          0          1          1           64 : u\n"
+                            "             Report         0          3          1           64 :  3\n");
 }
 
 TEST(FormulasPlots, TheProblemsReportRecordIsAnalysedToo) {
@@ -142,4 +142,16 @@ TEST(FormulasPlots, TheProblemsReportRecordIsAnalysedToo) {
   EXPECT_EQ(infix(record.analysed_reports[2][2]), "u");
   // The record's parameters are not marked as a plot's are.
   EXPECT_EQ(a.formulas.params.used.length, 0);
+}
+
+// SELECT FULLTREES draws the plot table's trees sideways, as in the other tables.
+TEST(FormulasPlots, FullTreesDrawThePlotTableSideways) {
+  AnalysisProblem a({"u"});
+  a.problem.settings.FULLTREES = 1;
+  Plots plots;
+  a.problem.plot_items = &plots;
+  OnePlot& p = plots.add(6, {add(var("u"), num(1))});
+  a.formulas.build_plots(false);
+  EXPECT_EQ(summary(a), heading + "     1     CONTOUR          0          3          3          192\n" +
+                            drawing(p.analysed[1][1]));  // under an empty heading
 }

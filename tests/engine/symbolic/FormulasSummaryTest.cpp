@@ -5,27 +5,12 @@
 #include <string>
 
 #include "support/AnalysisProblem.h"
+#include "support/PoissonSummaries.h"
 
 using namespace treeop;
 using namespace tb;
 
 namespace {
-
-const std::string heading =
-    "\n==========================\nSUMMARIZE EQUATIONS\n==========================\n"
-    "In the following equation definitions\n"
-    "Derivatives are represented by appending a dot and the differentiated coordinate.\n"
-    "The operator <V> represents volume integration. \n"
-    "<Vb> is weighted by basis function.\n"
-    "<Vu> is weighted by the upwind modifer. \n"
-    "<Vbu> is weighted by both.\n"
-    "A dotted volume integral (eg, <Vb.x>) represents volume integration weighted by the "
-    "indicated\n"
-    "derivative of the basis function.\n"
-    "'tri3', 'tet20', etc., represents a basis function in the indicated basis.\n"
-    "The operator <S.c> represents surface integration weighted by the indicated\n"
-    "direction cosine.\n\n" +
-    std::string(98, '-') + "\n";
 
 std::string summary(AnalysisProblem& a) {
   return captured([&](FILE* f) { a.formulas.summarize_equations(f, false); });
@@ -38,23 +23,7 @@ TEST(Summaries, PoissonEquationTable) {
   a.group({1});
   a.equation(1, poisson());
   a.build_equations();
-  const std::string expected =
-      heading +
-      "\n"
-      "PRIMARY EQUATIONS\n"
-      "--------------------\n"
-      "        DEFINES REGION/  DEPENDS                       BASE        CSE\n"
-      "EQUATION    VAR  BLOCK    ON VAR        FUNCTION  COMPLEXITY COMPLEXITY    MEMORY           DEFINITION\n"
-      "--------------------------------------------------------------------------------------------------------------\n"
-      "     1        u                 Generic Equation                                  : (DIV(GRAD(u)))+ 1\n"
-      "                                    LHS Equation          7          7        448 : (DX(DX(u)))+(DY(DY(u)))\n"
-      "                                          Source          1          2        128 : <Vb>( -1)\n"
-      "                                  Space Galerkin          6          6        384 : -((<Vb.X>(u.X))+(<Vb.Y>(u.Y)))\n"
-      "                              u   Space Jacobian          6          6        384 : -((<Vb.X>(line2.X))+(<Vb.Y>(line2.Y)))\n"
-      "                                Surface Galerkin          5          5        320 : (<S.X>(u.X))+(<S.Y>(u.Y))\n"
-      "                              u Surface Jacobian          5          5        320 : (<S.X>(line2.X))+(<S.Y>(line2.Y))\n"
-      "\n";
-  EXPECT_EQ(summary(a), expected);
+  EXPECT_EQ(summary(a), poisson_equation_table);
 }
 
 TEST(Summaries, FullTreesAreDrawnSideways) {
@@ -88,7 +57,7 @@ TEST(Summaries, ParameterDependenciesOfEachEquation) {
   const int k = a.define("kappa", num(2));
   a.equation(1, divergence(mul(a.ref(k), gradient(var("u")))));
   a.build_equations();
-  EXPECT_EQ(summary(a), heading + "\nEQUATION 1 PARAMETER DEPENDENCIES:\n        kappa\n");
+  EXPECT_EQ(summary(a), equations_heading + "\nEQUATION 1 PARAMETER DEPENDENCIES:\n        kappa\n");
 }
 
 }  // namespace
