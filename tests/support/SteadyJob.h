@@ -30,7 +30,8 @@ protected:
   void TearDown() override {
     if (thread) close(thread);
   }
-  // Runs the script to the end of its stage; false when the record has no solution.
+  // Runs the script to the end of its stage; false when the record has no solution or the run
+  // did not end normally (a failed stage may leave an earlier mesh and solution behind).
   bool run(const std::string& text) {
     if (thread) close(thread);
     std::ofstream(script) << text;
@@ -38,7 +39,8 @@ protected:
     thread = make();
     thread->run_command(0);
     drain_until_idle(1);
-    return thread->problem && thread->problem->mesh && thread->problem->current_solution;
+    return thread->outcome.load() <= 0 && thread->problem && thread->problem->mesh &&
+           thread->problem->current_solution;
   }
   PDEData& problem() { return *thread->problem; }
   std::string log() const {
