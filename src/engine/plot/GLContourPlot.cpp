@@ -1,4 +1,4 @@
-// Construction of the GLContourPlot kind and its frame (drawn once the kind's drawing is built).
+// Construction of the GLContourPlot kind and its frame (its drawing is not built yet).
 #include "plot/GLContourPlot.h"
 
 #include "base/TraceGuard.h"
@@ -10,5 +10,6 @@ GLContourPlot::GLContourPlot(int kind, PDEData* problem) {
 
 GLContourPlot::~GLContourPlot() = default;
 
-// Draws nothing yet: the frame of this kind comes with its drawing routines.
-void GLContourPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}
+// The drawing of this kind is not built yet: its frame says so in words, as a finished
+// frame, so a run shows and exports the page instead of an empty one.
+void GLContourPlot::do_plot(uint8_t, Evaluator*, Evaluator*) { unimplemented_frame(); }

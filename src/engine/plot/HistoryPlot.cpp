@@ -1,4 +1,4 @@
-// Construction of the history plot kind and its frame (drawn once the kind's drawing is built).
+// Construction of the history plot kind and its frame (its drawing is not built yet).
 #include "plot/HistoryPlot.h"
 
 #include "base/TraceGuard.h"
@@ -17,7 +17,6 @@ HistoryPlot::HistoryPlot(int kind, PDEData* problem) {
 
 HistoryPlot::~HistoryPlot() = default;
 
-// Draws nothing yet: the history frame comes with its drawing routines. A finished frame
-// ends with FDrawing::swap_redraw(drawing) (as the contour frame does), or a console run records and
-// exports an empty page.
-void HistoryPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}
+// The drawing of this kind is not built yet: its frame says so in words, as a finished
+// frame, so a run shows and exports the page instead of an empty one.
+void HistoryPlot::do_plot(uint8_t, Evaluator*, Evaluator*) { unimplemented_frame(); }

@@ -150,6 +150,8 @@ public:
   static constexpr int warning_colour = 2;  // palette index of substitute-page texts
   void empty_plot();
   void unimplemented_plot();
+  // The whole frame of a kind whose drawing is not built: the substitute page, handed over.
+  void unimplemented_frame();
   // Also sets the DEBUG switch DRAWING to 2, so the drawing that follows is traced.
   void plot_crash();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "draw/Drawing.h"
+#include "draw/FDrawing.h"
 #include "eval/CellElement.h"
 #include "plot/Plot.h"
 #include "problem/Evaluator.h"
@@ -157,6 +158,13 @@ void Plot::empty_plot() {
 }
 
 void Plot::unimplemented_plot() { substitute_page(unimplemented_text); }
+
+void Plot::unimplemented_frame() {
+  if (print_only) return;
+  drawing.select_list(list_data);
+  unimplemented_plot();
+  FDrawing::swap_redraw(drawing);
+}
 
 void Plot::plot_crash() {
   // The drawing that follows in this job is traced.

@@ -1,4 +1,4 @@
-// Construction of the SummaryPlot kind and its frame (drawn once the kind's drawing is built).
+// Construction of the SummaryPlot kind and its frame (its drawing is not built yet).
 #include "plot/SummaryPlot.h"
 
 #include "base/TraceGuard.h"
@@ -10,7 +10,6 @@ SummaryPlot::SummaryPlot(int kind, PDEData* problem) {
 
 SummaryPlot::~SummaryPlot() = default;
 
-// Draws nothing yet: the frame of this kind comes with its drawing routines. A finished frame
-// ends with FDrawing::swap_redraw(drawing) (as the contour frame does), or a console run records and
-// exports an empty page.
-void SummaryPlot::do_plot(uint8_t, Evaluator*, Evaluator*) {}
+// The drawing of this kind is not built yet: its frame says so in words, as a finished
+// frame, so a run shows and exports the page instead of an empty one.
+void SummaryPlot::do_plot(uint8_t, Evaluator*, Evaluator*) { unimplemented_frame(); }
