@@ -325,4 +325,24 @@ TEST_F(SteadyStateTest, OneCellAboveTenTimesTheLimitStartsARegridAlone) {
   EXPECT_GT(one[0].max, 10 * 1e-3);
 }
 
+// The script's method and preconditioner selections reach the solver: its label in the linear
+// steps names them (without one, the automatic choice: Orthomin with ILU on this small
+// symmetric system). The solution is the same to the solver's tolerance.
+TEST_F(SteadyStateTest, TheScriptsSolverSelectionsReachTheSolver) {
+  const struct {
+    const char* select;
+    const char* label;
+  } cases[] = {{"", "Orthomin/ILU("},
+               {"NOPRECON", "Orthomin/No("},
+               {"DIPRECON", "Orthomin/DInv("},
+               {"BICGSTAB ILUPRECON", "BiCGstab/ILU("},
+               {"ICCG = OFF", "Orthomin/DInv("}};  // "BInv" without blocks falls back to "DInv"
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run(sine_script(std::string("REGRID = OFF NGRID = 8 ORDER = 2 ") + c.select))) << log();
+    EXPECT_EQ(count("Linear Step"), count(c.label)) << c.select << "\n" << log();
+    EXPECT_GE(count(c.label), 1) << c.select << "\n" << log();
+    EXPECT_LT(l2_error(1, sine), 1e-3) << c.select;
+  }
+}
+
 }  // namespace
