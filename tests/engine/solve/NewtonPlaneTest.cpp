@@ -139,9 +139,13 @@ TEST(NewtonPlaneTest, ConvergesQuadraticallyWithFullStepsOnTheDirectPath) {
 TEST(NewtonPlaneTest, LinearSolutionIsExactAtOrderOne) {
   // -div((1 + u^2) grad u) = -4 (x + y) for u = x + y, which the order-1 basis holds; the
   // element integrals of the weak form are exact for it.
+  // 6 x 6 at order 1: 49 coefficients, on the direct path.
   const PlaneRun r = newton(script("x+y", "-4*(x+y)", 1), 6, 1, 1, plane);
   ASSERT_EQ(r.failed, "");
   EXPECT_GE(newton_steps(r), 2);
+  for (const std::string& line : r.log) EXPECT_NE(line.find(" Direct(0)\n"), std::string::npos) << line;
+  for (size_t k = 0; k < r.xnorms.size(); ++k) printf("step %zu: XNORM %.3e\n", k + 2, r.xnorms[k]);
+  EXPECT_EQ(r.fractions.back(), 1);
   EXPECT_LT(r.max_error, 1e-9);
 }
 
