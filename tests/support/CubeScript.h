@@ -14,7 +14,6 @@
 #include "eval/Quadrature.h"
 #include "eval/SolutionSet.h"
 #include "expr/ThreadWorkspace.h"
-#include "job/Control.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "script/PDEParser.h"
@@ -22,6 +21,7 @@
 #include "solve/MasterMatrix.h"
 #include "sparse/SolverStrategy.h"
 #include "support/DomainRecords.h"
+#include "support/MeshedAnalysis.h"
 #include "support/MeshFixtures.h"
 #include "support/Raised.h"
 #include "support/ThreadLog.h"
@@ -108,26 +108,6 @@ struct CubeScript {
     }
     M.build_coefficients();
     M.bounding_box();
-    problem.mesh = &M;
-    uset = std::make_unique<SolutionSet>(problem.variable_count, problem.global_count, false);
-    for (int v = 1; v <= problem.variable_count; ++v) {
-      uset->nodal[v].resize(M.meshdof, M.meshdof);
-      uset->nodal[v].fill(0.0);
-    }
-    problem.current_solution = uset.get();
-    problem.working_order = order;
-    Control::order_selection(&problem);
-    Control::set_quadratures(&problem);
-    ThreadWorkspace::of_thread(-1).bind(&slot);
-    ThreadLog quiet(nullptr);
-    error = raised([&] { problem.formulas->analyze_eq(); });
-    if (!error.empty()) return;
-    problem.group_variables.length = problem.group_equations.length = 0;
-    for (int j = 1; j <= problem.equations.count; ++j) {
-      problem.group_variables.push(problem.equations[j]->variable);
-      problem.group_equations.push(j);
-    }
-    master.set_strategy(strategy);
-    problem.master = &master;
+    error = analyse_meshed(problem, slot, M, order, uset, master, strategy);
   }
 };

@@ -24,6 +24,7 @@
 #include "script/PDEParserData.h"
 #include "solve/MasterMatrix.h"
 #include "sparse/SolverStrategy.h"
+#include "support/MeshedAnalysis.h"
 #include "support/MeshFixtures.h"
 #include "support/Raised.h"
 #include "support/ThreadLog.h"
@@ -93,28 +94,7 @@ struct PoissonScript {
     }
     mark_boundary(M, d);
     M.build_coefficients();
-    problem.mesh = &M;
-    uset = std::make_unique<SolutionSet>(problem.variable_count, problem.global_count, false);
-    for (int v = 1; v <= problem.variable_count; ++v) {
-      uset->nodal[v].resize(M.meshdof, M.meshdof);
-      uset->nodal[v].fill(0.0);
-    }
-    problem.current_solution = uset.get();
-    problem.working_order = order;
-    Control::order_selection(&problem);
-    Control::set_quadratures(&problem);
-    ThreadWorkspace::of_thread(-1).bind(&slot);
-    ThreadLog quiet(nullptr);
-    error = raised([&] { problem.formulas->analyze_eq(); });
-    if (!error.empty()) return;
-    // One equation set of every variable with its own equation.
-    problem.group_variables.length = problem.group_equations.length = 0;
-    for (int j = 1; j <= problem.equations.count; ++j) {
-      problem.group_variables.push(problem.equations[j]->variable);
-      problem.group_equations.push(j);
-    }
-    master.set_strategy(strategy);
-    problem.master = &master;
+    error = analyse_meshed(problem, slot, M, order, uset, master, strategy);
   }
 
   // A team of n service threads bound to the problem (the caller keeps it while it is used).
