@@ -1,7 +1,9 @@
 // Test helper: the errors of one problem on a sequence of refined meshes (n cells along a
 // side) and the convergence slopes between the two finest, each row printed to the
-// test log as it is added.
+// test log as it is added, with the expected orders.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -30,8 +32,13 @@ struct ConvergenceRates {
     const Row &a = rows[rows.size() - 2], &b = rows.back();
     return std::log(a.*field / b.*field) / std::log(b.n / a.n);
   }
-  void print_slopes() const {
+  // Prints the slopes and expects L2 at order + 1 and H1 at order within the tolerance, and
+  // the estimate falling at least at the H1 rate.
+  void expect_orders(int order, double tolerance) const {
     printf("%s slopes: L2 %.2f H1 %.2f estimate %.2f\n", label.c_str(), slope(&Row::l2), slope(&Row::h1),
            slope(&Row::estimate));
+    EXPECT_NEAR(slope(&Row::l2), order + 1, tolerance) << label;
+    EXPECT_NEAR(slope(&Row::h1), order, tolerance) << label;
+    EXPECT_GT(slope(&Row::estimate), order - tolerance) << label;
   }
 };

@@ -1,6 +1,7 @@
 // Test helper: the L2 and H1-seminorm errors of variable 1 ("u") of a solved problem against
 // an exact solution given as trees, integrated cell by cell by the evaluator
-// (`Evaluator::vol_integrate` of (u - ue)^2 and |grad(u - ue)|^2) over the live cells.
+// (`Evaluator::vol_integrate` of (u - ue)^2 and |grad(u - ue)|^2) over the live cells, and
+// the steady spatial measure's estimate of the same solution.
 #pragma once
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
+#include "solve/Measure.h"
 #include "support/TreeBuild.h"
 
 struct FieldErrors {
@@ -50,4 +52,15 @@ inline FieldErrors field_errors(const std::unique_ptr<PDEData>& slot, const std:
   Evaluator::release_evaluator(E);
   w.bind(saved);
   return FieldErrors{std::sqrt(a), std::sqrt(b)};
+}
+
+// `Measure::measure_ss` of the problem's current solution, its evaluators reading the record
+// through the calling thread bound to the slot (the binding is restored afterwards).
+inline double spatial_estimate(const std::unique_ptr<PDEData>& slot) {
+  ThreadWorkspace& w = ThreadWorkspace::of_thread(-1);
+  const std::unique_ptr<PDEData>* saved = w.problem;
+  w.bind(&slot);
+  const double estimate = Measure::measure_ss(*slot, *slot->current_solution, false, nullptr);
+  w.bind(saved);
+  return estimate;
 }

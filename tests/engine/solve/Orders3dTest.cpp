@@ -10,7 +10,6 @@
 
 #include "problem/Evaluator.h"
 #include "solve/CGSolve.h"
-#include "solve/Measure.h"
 #include "support/ConvergenceRates.h"
 #include "support/CubeScript.h"
 #include "support/Raised.h"
@@ -53,13 +52,8 @@ TEST(Orders3dTest, PoissonErrorsFallAtTheOrdersOfTheBasis) {
       s->problem.xerrlim = 1e-4;  // solver tolerances below the finest errors
       Evaluator E;
       ASSERT_EQ(raised([&] { CGSolve::do_linear(s->problem, false, E, 1); }), "") << "n " << n;
-      const FieldErrors e = field_errors(s->slot, exact_tree);
-      rates.add(n, s->mesh->meshdof, e, Measure::measure_ss(s->problem, *s->uset, false, nullptr));
+      rates.add(n, s->mesh->meshdof, field_errors(s->slot, exact_tree), spatial_estimate(s->slot));
     }
-    rates.print_slopes();
-    using Row = ConvergenceRates::Row;
-    EXPECT_NEAR(rates.slope(&Row::l2), c.order + 1, 0.2);
-    EXPECT_NEAR(rates.slope(&Row::h1), c.order, 0.2);
-    EXPECT_GT(rates.slope(&Row::estimate), c.order - 0.2);  // the estimate falls at least at the H1 rate
+    rates.expect_orders(c.order, 0.2);
   }
 }

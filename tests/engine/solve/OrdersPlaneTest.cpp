@@ -8,10 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "expr/ThreadWorkspace.h"
 #include "problem/Evaluator.h"
 #include "solve/CGSolve.h"
-#include "solve/Measure.h"
 #include "support/ConvergenceRates.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
@@ -36,15 +34,6 @@ std::string poisson(const std::string& select) {
          "VALUE(u)=sin(x)*cos(2*y) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
 }
 
-using Row = ConvergenceRates::Row;
-
-void expect_orders(const ConvergenceRates& rates, int order, double tolerance) {
-  rates.print_slopes();
-  EXPECT_NEAR(rates.slope(&Row::l2), order + 1, tolerance);
-  EXPECT_NEAR(rates.slope(&Row::h1), order, tolerance);
-  EXPECT_GT(rates.slope(&Row::estimate), order - tolerance);  // at least the H1 rate
-}
-
 using OrdersPlaneTest = SteadyJob;
 
 }  // namespace
@@ -59,10 +48,9 @@ TEST_F(OrdersPlaneTest, StructuredSquaresThroughTheLinearIteration) {
       s.problem.xerrlim = 1e-4;  // solver tolerances below the finest errors
       Evaluator E;
       ASSERT_EQ(raised([&] { CGSolve::do_linear(s.problem, false, E, 1); }), "") << "n " << n;
-      rates.add(n, s.mesh->meshdof, field_errors(s.slot, exact_tree),
-                Measure::measure_ss(s.problem, *s.uset, false, nullptr));
+      rates.add(n, s.mesh->meshdof, field_errors(s.slot, exact_tree), spatial_estimate(s.slot));
     }
-    expect_orders(rates, order, 0.2);
+    rates.expect_orders(order, 0.2);
   }
 }
 
@@ -75,14 +63,9 @@ TEST_F(OrdersPlaneTest, MesherMadeMeshesThroughWholeRuns) {
       char select[96];
       snprintf(select, sizeof select, "SELECT REGRID = OFF NGRID = %d ORDER = %d XERRLIM = 1e-4\n", n, order);
       ASSERT_TRUE(run(poisson(select))) << log();
-      PDEData& p = problem();
-      const FieldErrors e = field_errors(thread->problem, exact_tree);
-      // The measure's evaluators read the record through this thread's slot.
-      ThreadWorkspace::of_thread(-1).bind(&thread->problem);
-      const double estimate = Measure::measure_ss(p, *p.current_solution, false, nullptr);
-      ThreadWorkspace::of_thread(-1).bind(nullptr);
-      rates.add(std::sqrt(static_cast<double>(live_cells())), p.mesh->meshdof, e, estimate);
+      rates.add(std::sqrt(static_cast<double>(live_cells())), problem().mesh->meshdof,
+                field_errors(thread->problem, exact_tree), spatial_estimate(thread->problem));
     }
-    expect_orders(rates, order, 0.2);
+    rates.expect_orders(order, 0.2);
   }
 }
