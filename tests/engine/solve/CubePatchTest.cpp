@@ -1,6 +1,7 @@
 // Residual and Jacobian of parsed 3D problems on Kuhn cubes made by the test: patch tests
 // (x + y + z at order 1, x^2 + y^2 + z^2 with source 6 at order 2) with a value face, exact
-// fluxes on the other faces and a value condition on a cube edge; and the assembled Jacobian
+// fluxes on the other faces and a value condition on a cube edge (four workers give the serial
+// rows); and the assembled Jacobian
 // against central differences of the residual with nonlinear face, natural-leg and value-leg
 // conditions.
 #include <gtest/gtest.h>
@@ -115,6 +116,15 @@ TEST(CubePatch, ExactSolutionsLeaveEveryRowZero) {
     ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "");
     EXPECT_GT(largest(T.RHS, 1, T.nI), 1e-6);
     EXPECT_GT(largest(T.RHS, T.nI + 1, T.nT), 1e-6);
+    // Four workers give the serial rows.
+    DVector serial;
+    serial.copy(T.RHS);
+    auto team = s.team(4);
+    s.problem.service_team = team.get();
+    ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "");
+    s.problem.service_team = nullptr;
+    const double scale = largest(serial, 1, serial.length);
+    for (int r = 1; r <= serial.length; ++r) EXPECT_NEAR(T.RHS[r], serial[r], 1e-14 * scale) << r;
   }
 }
 

@@ -50,7 +50,7 @@ using RegridClassesTest = SteadyJob;
 TEST_F(RegridClassesTest, TheClassificationOfTheRefinedMeshEqualsAFreshOne) {
   ASSERT_TRUE(run(strip("REGRID = OFF NGRID = 4 ORDER = 2"))) << log();
   const int first_count = problem().mesh->meshdof;
-  ASSERT_TRUE(run(strip("NGRID = 4 ORDER = 2 ERRLIM = 1e-4"))) << log();
+  ASSERT_TRUE(run(strip("NGRID = 4 ORDER = 2 ERRLIM = 1e-3"))) << log();
   ASSERT_GT(count("GRID "), 1) << "the run regridded\n" << log();
   PDEData& p = problem();
   CompMesh& M = *p.mesh;
