@@ -187,7 +187,6 @@ struct PoissonScript {
     Domain& d = *problem.domain;
     problem.dimension = 2;
     problem.geometric_order = 1;
-    problem.settings.NGRID = d.selectors.NGRID;
     mesh = std::make_unique<CompMesh>(&problem);
     mesh->domain = &d;
     problem.mesh = mesh.get();

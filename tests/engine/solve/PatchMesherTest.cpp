@@ -2,7 +2,8 @@
 // square hole, meshed with straight cells. At the interpolant of the exact solution (x + y at
 // order 1, x^2 + y^2 with source 4 at order 2) every interior row, every value row and every
 // row next to a natural condition that equals the exact flux vanishes to rounding; a solution
-// off by a bump does not.
+// off by a bump does not. The Jacobian of a nonlinear problem on such a mesh matches the
+// residual's central differences.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "mesh/CompMesh.h"
 #include "solve/Loading.h"
 #include "solve/Residual.h"
+#include "support/JacobianOracle.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
 
@@ -62,13 +64,13 @@ std::string path(const Exact& e, double x0, double y0, const std::vector<PolyEdg
 }
 
 std::string lshape(const Exact& e) {
-  return std::string("SELECT NGRID=6\nVARIABLES u\nEQUATIONS ") + e.equation + "\nBOUNDARIES\nREGION 1 " +
+  return std::string("SELECT NGRID=12\nVARIABLES u\nEQUATIONS ") + e.equation + "\nBOUNDARIES\nREGION 1 " +
          path(e, 0, 0, {{2, 0, false}, {2, 1, true}, {1, 1, true}, {1, 2, true}, {0, 2, false}, {0, 0, true}}) +
          "\nEND";
 }
 
 std::string holed_disc(const Exact& e) {
-  return std::string("SELECT NGRID=8\nVARIABLES u\nEQUATIONS ") + e.equation + "\nBOUNDARIES\nREGION 1 START(1,0) VALUE(u)=" +
+  return std::string("SELECT NGRID=12\nVARIABLES u\nEQUATIONS ") + e.equation + "\nBOUNDARIES\nREGION 1 START(1,0) VALUE(u)=" +
          e.value + " ARC(CENTER=0,0) ANGLE=360\nEXCLUDE " +
          path(e, -0.3, -0.3, {{-0.3, 0.3, true}, {0.3, 0.3, true}, {0.3, -0.3, true}, {-0.3, -0.3, true}}) + "\nEND";
 }
@@ -111,4 +113,21 @@ TEST(PatchMesher, GeneratedMeshesPassThePatchTests) {
       ASSERT_EQ(residual_at(s, [e](double x, double y) { return e->u(x, y) + 0.01 * std::sin(3 * x + 2 * y); }), "");
       EXPECT_GT(largest(T.RHS, 1, T.nI), 1e-5);
     }
+}
+
+TEST(PatchMesher, JacobianColumnsAreTheResidualsDifferencesOnAGeneratedMesh) {
+  // A nonlinear problem on the L-shape: nonlinear values on two edges, nonlinear naturals on
+  // the others.
+  const std::string script =
+      "SELECT NGRID=6\nVARIABLES u\nEQUATIONS div((1+u^2)*grad(u)) + u*x = 1\nBOUNDARIES\nREGION 1 START(0,0) "
+      "VALUE(u)=0.2+0.1*u^2 LINE TO (2,0) NATURAL(u)=u^2 LINE TO (2,1) NATURAL(u)=x*u LINE TO (1,1) TO (1,2) "
+      "VALUE(u)=y*u^3 LINE TO (0,2) NATURAL(u)=0.5*u^3 LINE TO CLOSE\nEND";
+  for (int order : {1, 2}) {
+    SCOPED_TRACE(order);
+    PoissonScript s(script, order, PoissonScript::generated());
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
+    EXPECT_GT(s.master.nB, 0);
+    EXPECT_LT(jacobian_oracle::worst_column(s), 1e-6);
+  }
 }
