@@ -12,6 +12,7 @@
 #include "solve/CGSolve.h"
 #include "support/ConvergenceRates.h"
 #include "support/CubeScript.h"
+#include "support/PoissonScript.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 
@@ -31,8 +32,17 @@ Tree* exact_derivative(int k) {
 }
 Tree* exact_tree(int k) { return k == 0 ? exact() : exact_derivative(k); }
 
+// The same value on the bottom, the top and the sides: one condition entry for all six faces.
 const char* const script =
-    "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = sin(x)*cos(y)*exp(z)\nEND\n";
+    "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = sin(x)*cos(y)*exp(z)\nBOUNDARIES\n"
+    "SURFACE 1 VALUE(u) = sin(x)*cos(y)*exp(z)\nSURFACE 2 VALUE(u) = sin(x)*cos(y)*exp(z)\n"
+    "REGION 1 START(0,0) VALUE(u) = sin(x)*cos(y)*exp(z) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+
+cube_script::Conditions value_faces() {
+  cube_script::Conditions c;
+  for (int f = 1; f <= 6; ++f) c.faces[f] = 1;
+  return c;
+}
 
 }  // namespace
 
@@ -47,8 +57,10 @@ TEST(Orders3dTest, PoissonErrorsFallAtTheOrdersOfTheBasis) {
     SCOPED_TRACE("order " + std::to_string(c.order));
     ConvergenceRates rates("3D order " + std::to_string(c.order));
     for (int n : c.sizes) {
-      auto s = std::make_unique<CubeScript>(script, exact(), n, c.order);
+      auto s = std::make_unique<PoissonScript>(script, c.order, cube_script::kuhn_cube(n, value_faces()),
+                                               cube_script::two_surfaces);
       ASSERT_EQ(s->error, "");
+      ASSERT_EQ(s->problem.formulas->bcs.count, 1);
       s->problem.xerrlim = 1e-4;  // solver tolerances below the finest errors
       Evaluator E;
       ASSERT_EQ(raised([&] { CGSolve::do_linear(s->problem, false, E, 1); }), "") << "n " << n;
