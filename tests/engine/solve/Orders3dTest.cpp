@@ -32,7 +32,8 @@ Tree* exact_derivative(int k) {
 }
 Tree* exact_tree(int k) { return k == 0 ? exact() : exact_derivative(k); }
 
-// The same value on the bottom, the top and the sides: one condition entry for all six faces.
+// The same value on the bottom, the top and the sides: one condition entry for the two
+// surfaces (entry 1) and one for the path's sides (entry 2).
 const char* const script =
     "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = sin(x)*cos(y)*exp(z)\nBOUNDARIES\n"
     "SURFACE 1 VALUE(u) = sin(x)*cos(y)*exp(z)\nSURFACE 2 VALUE(u) = sin(x)*cos(y)*exp(z)\n"
@@ -40,7 +41,8 @@ const char* const script =
 
 cube_script::Conditions value_faces() {
   cube_script::Conditions c;
-  for (int f = 1; f <= 6; ++f) c.faces[f] = 1;
+  for (int f = 1; f <= 6; ++f) c.faces[f] = 2;
+  c.faces[cube_script::face(2, 0)] = c.faces[cube_script::face(2, 1)] = 1;
   return c;
 }
 
@@ -60,7 +62,7 @@ TEST(Orders3dTest, PoissonErrorsFallAtTheOrdersOfTheBasis) {
       auto s = std::make_unique<PoissonScript>(script, c.order, cube_script::kuhn_cube(n, value_faces()),
                                                cube_script::two_surfaces);
       ASSERT_EQ(s->error, "");
-      ASSERT_EQ(s->problem.formulas->bcs.count, 1);
+      ASSERT_EQ(s->problem.formulas->bcs.count, 2);
       s->problem.xerrlim = 1e-4;  // solver tolerances below the finest errors
       Evaluator E;
       ASSERT_EQ(raised([&] { CGSolve::do_linear(s->problem, false, E, 1); }), "") << "n " << n;
