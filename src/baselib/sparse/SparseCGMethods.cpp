@@ -184,8 +184,9 @@ void SparseCG::print_precon(FILE* file) const {
 }
 
 ServiceThreadVector* SparseCG::team() const {
-  if (active_ && active_->serial_actions()) return nullptr;
-  return team_for(workers_, matrix_ ? matrix_->nrows() : 0);
+  const int rows = matrix_ ? matrix_->nrows() : 0;
+  if (active_ && active_->serial_actions() && rows <= ilu_row_limit) return nullptr;
+  return team_for(workers_, rows);
 }
 
 // ---- The phase shell.
