@@ -25,6 +25,8 @@ std::atomic<int> fallback{krylov_codes::lanczos};
 
 // Room of the pool a solver creates for itself.
 constexpr int own_pool_room = 20;
+// Largest matrix for which the automatic choice takes "ILU" on a symmetric matrix.
+constexpr int ilu_row_limit = 99999;
 // Reported row tally and iteration gap between progress reports.
 constexpr long report_rows = 100000;
 constexpr int report_iterations = 10;

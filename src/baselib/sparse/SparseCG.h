@@ -72,8 +72,6 @@ class SparseCG {
 public:
   // Fixed restart length of "FGMRes": Krylov vectors per cycle.
   static constexpr int fgmres_restart = 20;
-  // Largest system the automatic choice gives "ILU" (symmetric matrices only).
-  static constexpr int ilu_row_limit = 99999;
 
   SparseCG();
   ~SparseCG();
@@ -297,9 +295,8 @@ private:
 
   DVector& w(int k) { return *work_[static_cast<size_t>(k)]; }
   // The team for a pass over the matrix rows: the workers when it pays, else none. None also
-  // while the active preconditioner acts serially on a system of at most ilu_row_limit rows:
-  // the whole solve then runs on the caller (and gives the bits of a solve without a team).
-  // Larger systems keep the team for their products, which then outweigh the wake-ups.
+  // while the active preconditioner acts serially: the whole solve then runs on the caller
+  // (and gives the bits of a solve without a team).
   ServiceThreadVector* team() const;
   const SparseMatrix& A() const { return *matrix_; }
   // y = A x and y = A^T x (the transposed matrix) on the team.

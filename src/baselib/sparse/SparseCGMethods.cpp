@@ -184,9 +184,8 @@ void SparseCG::print_precon(FILE* file) const {
 }
 
 ServiceThreadVector* SparseCG::team() const {
-  const int rows = matrix_ ? matrix_->nrows() : 0;
-  if (active_ && active_->serial_actions() && rows <= ilu_row_limit) return nullptr;
-  return team_for(workers_, rows);
+  if (active_ && active_->serial_actions()) return nullptr;
+  return team_for(workers_, matrix_ ? matrix_->nrows() : 0);
 }
 
 // ---- The phase shell.
