@@ -48,8 +48,10 @@ struct PoissonScript {
   PoissonScript(const PoissonScript&) = delete;
   PoissonScript& operator=(const PoissonScript&) = delete;
 
-  // The square must be the script's domain, its edges straight lines.
-  PoissonScript(const std::string& script, int n, int order) {
+  // The square must be the script's domain, its edges straight lines. `prepare`, when given,
+  // works on the marked mesh before its coefficients are numbered (contact splitting).
+  PoissonScript(const std::string& script, int n, int order,
+                const std::function<void(CompMesh&)>& prepare = nullptr) {
     Basis::init_tables();
     Quadrature::build_table();
     problem.quiet = true;
@@ -92,6 +94,7 @@ struct PoissonScript {
       if (const int r = d.find_region(g)) M.cellreg[c] = r;
     }
     mark_boundary(M, d);
+    if (prepare) prepare(M);
     M.build_coefficients();
     problem.mesh = &M;
     uset = std::make_unique<SolutionSet>(problem.variable_count, problem.global_count, false);
