@@ -331,14 +331,13 @@ public:
   void print_bc_sets(FILE* file) const;
   // Every cell's material from its region through the domain's region-to-material table.
   void set_materials();
-  // Periodic image sides and contact-boundary splitting: not built yet, they raise.
+  // Periodic image sides: not built yet, it raises.
   void map_2d_periodics();
   static constexpr const char* meshgen_failed = "\n\nMESHGEN FAILED!!\n";
   static constexpr const char* after_relax_hooks = "AFTER RELAX_HOOKS";
   static constexpr const char* push_not_3d = "call to push_to_edge_3d is not 3D!";
   static constexpr const char* no_mesh_domain = "The mesh has no domain to mesh";
   static constexpr const char* periodics_not_built = "Periodic boundaries are not built in this version.";
-  static constexpr const char* contacts_not_built = "Contact boundaries are not built in this version.";
 
   static constexpr const char* no_region = "No Region Attached to Edge";
   static constexpr const char* bad_spacing = "Bad Mesh Spacing on Edge %d";

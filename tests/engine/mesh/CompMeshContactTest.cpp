@@ -57,6 +57,13 @@ void expect_sound_images(const CompMesh& m) {
   }
 }
 
+// The script's mesh as the grid driver makes it, passing the check of the given flags.
+void make_mesh(GriddedScript& g, int flags) {
+  ASSERT_EQ(g.parse, "");
+  ASSERT_EQ(g.grid(), PDEGridded);
+  EXPECT_EQ(g.mesh->check_mesh("CONTACT", flags, 0), "");
+}
+
 }  // namespace
 
 TEST(CompMeshContact, AssignGroupsJoinsRegionsLinkedByOrdinaryEdges) {
@@ -88,10 +95,8 @@ TEST(CompMeshContact, AssignGroupsJoinsRegionsLinkedByOrdinaryEdges) {
 
 TEST(CompMeshContact, AJumpEdgeGivesEachSideItsOwnNodesAndSides) {
   GriddedScript g(two_squares("CONTACT(u)=-JUMP(u)"), 2);
-  ASSERT_EQ(g.parse, "");
-  ASSERT_EQ(g.grid(), PDEGridded);
+  ASSERT_NO_FATAL_FAILURE(make_mesh(g, 0x13f));
   CompMesh& m = *g.mesh;
-  EXPECT_EQ(m.check_mesh("CONTACT", 0x13f, 0), "");
   // Every node of the shared edge (its two joints on the outer boundary included) has one
   // clone, and the clone holds region 2's cells only.
   const int interface = nodes_at_interface(m);
@@ -133,8 +138,7 @@ TEST(CompMeshContact, AJumpEdgeGivesEachSideItsOwnNodesAndSides) {
 
 TEST(CompMeshContact, AnOrdinaryInterfaceIsNotSplit) {
   GriddedScript g(two_squares("NATURAL(u)=0"), 1);
-  ASSERT_EQ(g.parse, "");
-  ASSERT_EQ(g.grid(), PDEGridded);
+  ASSERT_NO_FATAL_FAILURE(make_mesh(g, 0x13f));
   EXPECT_EQ(g.mesh->jumpsource.length, 0);
   for (int s = 1; s <= g.mesh->nsides; ++s)
     if (g.mesh->imaging) {
@@ -150,10 +154,8 @@ TEST(CompMeshContact, AJumpEndingInsideTheDomainLeavesItsInnerEndJoined) {
       "REGION 1 START(0,0) VALUE(u)=0 LINE TO (3,0) TO (3,3) TO (0,3) TO CLOSE\n"
       "REGION 2 START(1,1) LINE TO (2,1) TO (2,2) TO (1,2) CONTACT(u)=-JUMP(u) LINE TO CLOSE\nEND\n",
       1);
-  ASSERT_EQ(g.parse, "");
-  ASSERT_EQ(g.grid(), PDEGridded);
+  ASSERT_NO_FATAL_FAILURE(make_mesh(g, 0x13f));
   CompMesh& m = *g.mesh;
-  EXPECT_EQ(m.check_mesh("CONTACT", 0x13f, 0), "");
   // The Edge nodes of the jump edge x = 1 are split; its two end joints are not.
   int edge_nodes = 0;
   for (int n = 1; n <= m.nnodes; ++n)
@@ -185,10 +187,8 @@ TEST(CompMeshContact, AOneDimensionalJumpPointGetsTwoNodes) {
                   "REGION 1 START(0) POINT VALUE(u)=0 LINE TO (1) POINT CONTACT(u)=-JUMP(u)\n"
                   "REGION 2 START(1) LINE TO (2) POINT VALUE(u)=1\nEND\n",
                   1);
-  ASSERT_EQ(g.parse, "");
-  ASSERT_EQ(g.grid(), PDEGridded);
+  ASSERT_NO_FATAL_FAILURE(make_mesh(g, 0x19));
   CompMesh& m = *g.mesh;
-  EXPECT_EQ(m.check_mesh("CONTACT", 0x19, 0), "");
   ASSERT_EQ(m.jumpsource.length, 1);
   const int a = m.jumpsource[1], b = m.jumpclone[1];
   EXPECT_EQ(m.pos[a].x, 1.0);
