@@ -1,7 +1,8 @@
 // Tests of contact boundary splitting on meshes the grid drivers make from scripts: the
 // region grouping rule, one clone per split node with the second group's cells moved to it,
 // mutual image links and image sides, separate coefficients on the two sides, the joints
-// where a jump ends inside the domain, and the refusal of intersecting contact boundaries.
+// where a jump ends inside the domain, the refusal of intersecting contact boundaries, and in
+// 3D the face legs cloned once each on small record-made meshes.
 #include "mesh/CompMesh.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "domain/Joint.h"
 #include "job/JobState.h"
 #include "mesh/MeshTables.h"
+#include "support/DomainRecords.h"
 #include "support/GriddedScript.h"
 #include "support/Raised.h"
 
@@ -207,4 +209,89 @@ TEST(CompMeshContact, AOneDimensionalJumpPointGetsTwoNodes) {
     ASSERT_GE(list.length, 2) << e;
     for (int k = 2; k <= list.length; ++k) EXPECT_NE(m.common_cell(list[k - 1], list[k]), 0) << e << " " << k;
   }
+}
+
+namespace {
+
+// Two tetrahedra on either side of face 1, a jump face between regions 1 and 2: the shared
+// triangle's three Face nodes, the apex of region 1 and the apex of region 2.
+struct JumpFace : ::testing::Test, DomainRecords {
+  PDEData problem;
+  CompMesh m{&problem};
+  int a = 0, b = 0, c = 0, low = 0, high = 0;
+  void SetUp() override {
+    faces.add_face(surface_face);
+    faces[1].regions[0] = 1;
+    faces[1].regions[1] = 2;
+    faces[1].jump = 1;
+    m.domain = &domain;
+    m.set_basis(3, 1, 1);
+    a = face_node(0, 0, 0);
+    b = face_node(1, 0, 0);
+    c = face_node(0, 1, 0);
+    low = m.new_node({0.2, 0.2, -1}, 0);
+    high = m.new_node({0.2, 0.2, 1}, 0);
+    m.make_tet(a, b, c, low, 1);
+    m.make_tet(a, c, b, high, 2);
+    m.resolve_nabors3(0);
+    m.build_side_lists(false);
+    m.build_leg_lists(false);
+  }
+  int face_node(double x, double y, double z) {
+    const int n = m.new_node({x, y, z}, 1);
+    m.nodekind[n] = EntityKind::Face;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(JumpFace, TheFaceNodesSidesAndLegsAreDuplicatedForTheSecondRegion) {
+  ASSERT_EQ(m.nabor_index(1, 2), 4);
+  const int legs = m.nlegs, sides = m.nsides;
+  m.split_jumps();
+  ASSERT_EQ(m.jumpsource.length, 3);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(m.vertex_index(1, m.jumpsource[k]), k) << "region 1 keeps the face nodes";
+    EXPECT_NE(m.vertex_index(2, m.jumpclone[k]), 0) << "region 2 takes their clones";
+    EXPECT_EQ(m.vertex_index(2, m.jumpsource[k]), 0);
+  }
+  EXPECT_EQ(m.nabor(1, 4), -2);
+  EXPECT_EQ(m.nabor(2, m.nabor_index(2, -1)), -1);
+  EXPECT_EQ(m.nsides, sides + 1);
+  expect_sound_images(m);
+  // The three legs of the face are cloned once each; no leg is shared by the two cells.
+  EXPECT_EQ(m.nlegs, legs + 3);
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) EXPECT_NE(m.legix(1, i), m.legix(2, j));
+  for (int l = 1; l <= m.nlegs; ++l) {
+    ASSERT_EQ(m.legcells[l].length, 1) << "leg " << l;
+    const int cell = m.legcells[l][1];
+    EXPECT_NE(m.leg_index(cell, l), 0) << "leg " << l;
+  }
+}
+
+TEST_F(JumpFace, ALegOfTwoSplitFacesIsClonedOnce) {
+  // A second pair of tetrahedra on the triangle (b, d, c) of the same face: the leg b-c lies
+  // in both split faces.
+  const int d = face_node(1, 1, 0);
+  m.make_tet(b, d, c, low, 1);
+  m.make_tet(b, c, d, high, 2);
+  m.resolve_nabors3(0);
+  m.build_side_lists(false);
+  m.build_leg_lists(false);
+  const int legs = m.nlegs;
+  m.split_jumps();
+  ASSERT_EQ(m.jumpsource.length, 4);
+  // Five face legs (a-b, b-c, c-a, b-d, d-c), one clone each.
+  EXPECT_EQ(m.nlegs, legs + 5);
+  expect_sound_images(m);
+  for (int x : {1, 3})
+    for (int y : {2, 4})
+      for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j) EXPECT_NE(m.legix(x, i), m.legix(y, j)) << x << " " << y;
+  // The two region-2 cells share the clone of b-c.
+  int shared = 0;
+  for (int i = 1; i <= 6; ++i) shared += m.leg_index(4, m.legix(2, i)) != 0;
+  EXPECT_EQ(shared, 3);
 }
