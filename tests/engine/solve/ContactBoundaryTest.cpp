@@ -218,3 +218,32 @@ TEST(ContactAssembly, TheKeptBoundaryJacobianMatchesTheDifferencedResidualOnJump
       EXPECT_LT(worst, 1e-6);
     }
 }
+
+TEST_F(ContactSolve, RegriddingKeepsTheContact) {
+  // A source peaked at the interface makes the error measure regrid: the mesh stays sound and
+  // every live side on the interface keeps its image.
+  const std::string script =
+      "VARIABLES u\nSELECT ERRLIM = 1e-4 NGRID = 4\nEQUATIONS u: div(grad(u)) + 50*exp(-20*(x-1)^2) = 0\nBOUNDARIES\n"
+      "REGION 1 START(1,0) LINE TO (1,1) NATURAL(u)=0 LINE TO (0,1) VALUE(u)=0 LINE TO (0,0) NATURAL(u)=0 "
+      "LINE TO CLOSE\n"
+      "REGION 2 START(1,0) NATURAL(u)=0 LINE TO (2,0) VALUE(u)=1 LINE TO (2,1) NATURAL(u)=0 LINE TO (1,1) "
+      "CONTACT(u)=2*JUMP(u) LINE TO CLOSE\nEND\n";
+  ASSERT_TRUE(run(script)) << log();
+  EXPECT_GT(count("GRID "), 1) << log();
+  const CompMesh& m = *problem().mesh;
+  EXPECT_EQ(const_cast<CompMesh&>(m).check_mesh("REFINED", 0x13f, 0), "");
+  int images = 0;
+  for (int s = 1; s <= m.nsides; ++s)
+    if (m.side_live(s) && m.sideimage[s] > 0) {
+      ++images;
+      EXPECT_EQ(m.sideimage[m.sideimage[s]], s);
+    }
+  // Every live side on the interface has its image.
+  int interface = 0;
+  for (int s = 1; s <= m.nsides; ++s) {
+    int a = 0, b = 0;
+    if (!m.side_live(s) || !m.side_endpoints(a, b, s)) continue;
+    if (std::fabs(m.pos[a].x - 1) < 1e-12 && std::fabs(m.pos[b].x - 1) < 1e-12) ++interface;
+  }
+  EXPECT_EQ(images, interface);
+}
