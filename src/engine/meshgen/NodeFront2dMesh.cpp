@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/ThreadTable.h"
@@ -236,16 +237,19 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
     if (P >= 1 && P <= target->nnodes && target->nodecells[P].length == 0) unlinked = true;
   }
   if (unlinked) {
-    const CellBins bins(*target);
+    // A split changes the cells the bins hold: they are made again before the next search.
+    std::unique_ptr<CellBins> bins;
     for (int k = 1; k <= domain->free_joint_nodes.length; ++k) {
       const int P = domain->free_joint_nodes[k];
       if (P < 1 || P > target->nnodes || target->nodecells[P].length != 0) continue;
       target->nodeflags[P] &= static_cast<uint8_t>(~NodeFlag::LIVE);
+      if (!bins) bins = std::make_unique<CellBins>(*target);
       double value;
-      const int cell = bins.best(target->pos[P], value);
+      const int cell = bins->best(target->pos[P], value);
       if (cell && value > -1e-6) {
         CoreRefine::insert_node2(*target, cell, P);
         target->nodeflags[P] |= NodeFlag::LIVE;
+        bins.reset();
         continue;
       }
       if (FILE* log = thread_log()) fprintf(log, "UNLINKED FIXED POINT! Node=%d \n ", P);
