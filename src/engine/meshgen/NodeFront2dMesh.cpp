@@ -104,6 +104,23 @@ private:
 
 }  // namespace
 
+void NodeFront2d::on_side_swap(int P) {
+  // A point on a side of the cell it split leaves a cell of no area on that side: the side
+  // is swapped with the cell beyond it, which splits that one at P as well.
+  CompMesh& m = *target;
+  const LVector& around = m.nodecells[P];
+  for (int k = 1; k <= around.length; ++k) {
+    const int z = around[k];
+    const int place = m.nodix(z, 1) == P ? 1 : m.nodix(z, 2) == P ? 2 : 3;
+    const DPoint3 &a = m.pos[m.nodix(z, 1)], &b = m.pos[m.nodix(z, 2)], &c = m.pos[m.nodix(z, 3)];
+    if (DPoint::cross(b - a, c - a).z > 0) continue;
+    const int o = m.nabor(z, place);
+    const int back = o > 0 ? m.nabor_index(o, z) : 0;
+    if (back >= 1) m.swap_diagonal2(z, place, o, back);
+    return;
+  }
+}
+
 double NodeFront2d::region_area(int r) const {
   double total = 0;
   if (!domain || !domain->edges) return 0;
@@ -249,6 +266,7 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
       if (cell && value > -1e-6) {
         CoreRefine::insert_node2(*target, cell, P);
         target->nodeflags[P] |= NodeFlag::LIVE;
+        on_side_swap(P);
         bins.reset();
         continue;
       }

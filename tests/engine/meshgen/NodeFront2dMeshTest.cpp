@@ -175,6 +175,19 @@ const std::vector<DomainCase>& domain_cases() {
          s.fixed_point(0.001, 0.001);
        },
        1.0, 0},
+      // Two fixed points on the diagonal from a corner (among others): the one no front reached
+      // lies on a side of its cell, which is split with the cell beyond that side.
+      {"fixed points in line with a corner",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.fixed_point(5.6475857462444578e-05, 5.6475857462444578e-05);
+         s.fixed_point(0.7396243228010726, 0.07909166729811043);
+         s.fixed_point(1.8593623461084469e-05, 1.8593623461084469e-05);
+         s.fixed_point(0.30749826170004568, 0.99997902569360875);
+         s.fixed_point(0.29902083490675208, 0.42384812005885242);
+         s.fixed_point(0.2208324228226794, 0.065531523095962996);
+       },
+       1.0, 0},
       // Four fixed points a fifth of the spacing apart.
       {"cluster of fixed points",
        [](Meshing& s) {

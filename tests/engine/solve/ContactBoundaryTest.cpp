@@ -94,7 +94,13 @@ std::string halves(const std::string& variables, const std::string& equations, c
          contact + " LINE TO CLOSE\nEND";
 }
 
-void split(CompMesh& m) { m.split_jumps(); }
+// The structured n by n square of the script, split along its contact boundary.
+PoissonScript::MeshMaker split_square(int n) {
+  return [n](PoissonScript& s) {
+    s.square_mesh(n, s.problem.working_order);
+    if (s.error.empty()) s.mesh->split_jumps();
+  };
+}
 
 // The residual at the current solution, unreduced and unscaled.
 std::string residual(PoissonScript& s) {
@@ -115,7 +121,7 @@ TEST(ContactAssembly, AJumpSideCountsFullyFromEachOfItsCells) {
     for (int with_flux : {0, 1}) {
       std::string condition = c.condition;
       condition.replace(condition.find("FLUX"), 4, with_flux ? "1" : "0");
-      PoissonScript s(halves("u", "div(grad(u)) = 0", condition), 4, 1, split);
+      PoissonScript s(halves("u", "div(grad(u)) = 0", condition), 1, split_square(4));
       ASSERT_EQ(s.error, "") << c.condition;
       Loading::map_active_coefficients(s.problem);
       Loading::map_master(s.problem);
@@ -128,7 +134,7 @@ TEST(ContactAssembly, AJumpSideCountsFullyFromEachOfItsCells) {
 }
 
 TEST(ContactAssembly, ContinuityRowsComeFromTheLowerNumberedSideAndTieTheCopies) {
-  PoissonScript s(halves("u v", "u: div(grad(u)) = 0 v: div(grad(v)) = 0", "CONTACT(u)=2*JUMP(u)"), 4, 1, split);
+  PoissonScript s(halves("u v", "u: div(grad(u)) = 0 v: div(grad(v)) = 0", "CONTACT(u)=2*JUMP(u)"), 1, split_square(4));
   ASSERT_EQ(s.error, "");
   const CompMesh& m = *s.mesh;
   Loading::map_active_coefficients(s.problem);
@@ -182,7 +188,7 @@ TEST(ContactAssembly, TheKeptBoundaryJacobianMatchesTheDifferencedResidualOnJump
   for (const char* contact : contacts)
     for (int order : {1, 2}) {
       SCOPED_TRACE(testing::Message() << contact << " order " << order);
-      PoissonScript s(halves("u v", "u: div(grad(u)) = u*v v: div(grad(v)) = 0", contact), 4, order, split);
+      PoissonScript s(halves("u v", "u: div(grad(u)) = u*v v: div(grad(v)) = 0", contact), order, split_square(4));
       ASSERT_EQ(s.error, "");
       ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
       // A jump in u that varies along the interface: the clone copies move off the first
