@@ -122,6 +122,11 @@ int do_runjob(PDEData* p) {
     const BasisDescriptor* old_basis = p->mesh->basis;
     p->mesh->set_basis(p->dimension, p->working_order, p->geometric_order);
     if (p->stage > 1) p->mesh->convert_coefficients(old_basis, p->mesh->basis);
+    // The link lists carry each variable's node count, and the tabulated conditions and the
+    // active map the old layout: all are made again for the new basis.
+    ulinks(p);
+    p->bc_tabulated = 0;
+    p->active_mapped = 0;
   }
   if (p->error_kind == PDEData::error_unset)
     p->error_kind = p->working_order <= 2 ? PDEData::linear_error : PDEData::curvature_error;
@@ -133,13 +138,20 @@ int do_runjob(PDEData* p) {
     if (!p->console && !p->quiet) Dialog::askok(nullptr, pause_title, dbinit_ends_run);
     return PDESolved;
   }
+  apply_loads(p, base_loads);
+  apply_loads(p, select_loads);
   if (p->time_dependent) {
     if (!p->initial_groups.empty()) {
+      // The initial equations are solved with the INITIAL SELECT values, the run with the
+      // script's own again.
       p->solving_initial = 1;
+      apply_loads(p, initial_loads);
       CGSolve::ss_shell(*p, p->initial_groups, true);
       p->solving_initial = 0;
       if (dbinit >= 1) show_initial(p, "Initial EQUATION Monitors", "Initial EQUATION Plots");
     }
+    apply_loads(p, base_loads);
+    apply_loads(p, select_loads);
     return TimeSolve::evolve(p);
   }
   if (p->settings.MODES > 0) {

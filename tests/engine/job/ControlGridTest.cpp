@@ -55,6 +55,11 @@ TEST(ControlGrid, MeshControlDefaultsByDimension) {
     EXPECT_EQ(p.status_bits, 15);
     ASSERT_NE(p.current_solution, nullptr);
     EXPECT_EQ(p.current_solution, p.uset.get());
+    // The reference cell's centre in barycentric coordinates.
+    const double third = 1.0 / 3;
+    const double centres[3][5] = {{0.5, 0.5, 0, 0, 0}, {third, third, 1.0 - third - third, 0, 0},
+                                  {0.25, 0.25, 0.25, 0.25, 0}};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(p.cell_centre[k], centres[c.dimension - 1][k]) << c.dimension;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,49 @@ TEST_F(ControlRunJob, DbinitThreeEndsTheRunWithoutASolve) {
   }
   EXPECT_GT(inside, 0);
   EXPECT_GT(boundary, 0);
+}
+
+// u = x^2 + y^2 with its own boundary values; the order steps from 1 to 2 over two stages.
+std::string staged_quadratic(const std::string& select, const std::string& order) {
+  return "SELECT REGRID = OFF " + select + "\nVARIABLES u\nDEFINITIONS ORDER = " + order +
+         "\nEQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u) = x^2 + y^2\n"
+         "LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+}
+
+// The second stage re-bases the mesh to the quadratic basis and carries the linear solution of
+// stage 1 over unchanged: stopped before its solve (DBINIT 3 in stage 2 only), the field is the
+// one a single linear stage on the same mesh leaves, at nodes and between them.
+TEST_F(ControlRunJob, ARisingOrderCarriesTheLinearSolutionIntoTheQuadraticBasis) {
+  ASSERT_TRUE(run(staged_quadratic("", "1"))) << log();
+  const int nodes = problem().mesh->nnodes;
+  std::vector<double> linear;
+  for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
+    for (double y : {0.05, 0.4, 0.5, 0.83}) linear.push_back(value_at(1, x, y));
+  ASSERT_TRUE(run(staged_quadratic("STAGES = 2 AUTOSTAGE DEBUG(INIT[(2,3)])", "STAGED(1, 2)"))) << log();
+  EXPECT_EQ(problem().stage, 2);
+  EXPECT_EQ(problem().working_order, 2);
+  EXPECT_EQ(problem().mesh->nnodes, nodes) << "the same mesh";
+  EXPECT_EQ(count("END STAGE"), 2) << log();
+  EXPECT_EQ(count("GRID 1 Nodes="), 1) << "stage 2 never solved: " << log();
+  size_t k = 0;
+  for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
+    for (double y : {0.05, 0.4, 0.5, 0.83}) EXPECT_NEAR(value_at(1, x, y), linear[k++], 1e-12) << x << " " << y;
+  // The converted field is still linear inside each cell, so not yet the quadratic.
+  EXPECT_GT(l2_error(1, [](double x, double y) { return x * x + y * y; }), 1e-4);
+}
+
+// Solved in the quadratic basis, the second stage gives the quadratic exactly; the error
+// estimate keeps the kind of the first stage.
+TEST_F(ControlRunJob, ARisingOrderSolvesTheSecondStageInTheNewBasis) {
+  ASSERT_TRUE(run(staged_quadratic("STAGES = 2 AUTOSTAGE", "STAGED(1, 2)"))) << log();
+  EXPECT_EQ(problem().stage, 2);
+  EXPECT_EQ(problem().working_order, 2);
+  EXPECT_EQ(problem().vcofnum[1], 6);
+  EXPECT_EQ(problem().error_kind, PDEData::linear_error);
+  EXPECT_EQ(count("END STAGE"), 2) << log();
+  EXPECT_EQ(count("--DONE--"), 1) << log();
+  EXPECT_LT(l2_error(1, [](double x, double y) { return x * x + y * y; }), 1e-9) << log();
+  EXPECT_NEAR(value_at(1, 0.3, 0.6), 0.45, 1e-9);
 }
 
 }  // namespace
