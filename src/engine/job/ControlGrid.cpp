@@ -25,6 +25,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "script/PDEParserData.h"
+#include "solve/CGSolve.h"
 #include "script/ParseValue.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
@@ -221,6 +222,7 @@ int do_gridgen(PDEData* p) {
   }
   mesh.curveall = curveall;
   if (p->settings.adjustments_given) p->reconnect = 1;
+  mesh.reconnect = p->reconnect;
   sizes(p);
   read_saved_mesh(p);
   p->mesh_imported = 0;
@@ -309,6 +311,8 @@ bool sizes(PDEData* p) {
     if (p->CHANGELIM < 0) p->CHANGELIM = changelim_steady;
   } else {
     solution_set(p->uset, p, fields, globals, false, "uset");
+    // An iterated block keeps the values of its variables between passes.
+    if (!p->iteration_groups.empty()) CGSolve::analyze_iterations(*p);
     if (p->CHANGELIM < 0) p->CHANGELIM = changelim_steady;
   }
   p->current_solution = p->uset.get();

@@ -111,6 +111,7 @@ int do_runjob(PDEData* p) {
   if (p->handle && workspace.problem != p->handle) workspace.bind(p->handle);
   if ((p->STAGEGRID || p->stage_time) && p->stage > 1 && job && p->plot_list)
     Plot::restore_histories(*p->plot_list, job->saved_histories, p->stage_histories);
+  if (p->mesh) p->mesh->reconnect = p->reconnect;
   p->all_active = p->has_explicit ? 0 : !p->has_inactive;
   reconnection_switches(p);
   refresh_materials(p);
@@ -131,6 +132,7 @@ int do_runjob(PDEData* p) {
   if (p->error_kind == PDEData::error_unset)
     p->error_kind = p->working_order <= 2 ? PDEData::linear_error : PDEData::curvature_error;
   set_quadratures(p);
+  if (p->time_dependent && p->mesh) p->mesh->time_dependent = 1;
   InitialVal::initial_val(*p, p->start_time);
   const int dbinit = p->settings.getdbflag("INIT", p->stage);
   if (dbinit >= 1) show_initial(p, "Initial VALUE Monitors", "Initial VALUE Plots");

@@ -134,6 +134,24 @@ TEST(ControlGrid, SolutionListsOfEachProblemKind) {
   EXPECT_EQ(modes.firstu, (std::vector<int>{1, 2}));
 }
 
+// A steady problem with an iterated block lists the block's variables and keeps a set for
+// their values between passes.
+TEST(ControlGrid, AnIteratedBlockGetsItsSavedValues) {
+  ParsedProblem t("VARIABLES a b c\nEQUATIONS a: -div(grad(a)) = 1\n"
+                  "THEN START_ITERATION b: -div(grad(b)) = 1 + c THEN c: -div(grad(c)) = b END_ITERATION\n"
+                  "BOUNDARIES\nREGION 1 START(0,0) VALUE(a)=0 VALUE(b)=0 VALUE(c)=0 LINE TO (1,0) TO (1,1) "
+                  "TO (0,1) TO CLOSE\nEND\n");
+  ASSERT_EQ(t.message, "");
+  PDEData& p = t.p();
+  Control::sizes(&p);
+  EXPECT_EQ(p.iteration_variables, (std::vector<int>{2, 3}));
+  ASSERT_TRUE(p.usave);
+  EXPECT_EQ(p.usave->nodal.length, 3);
+  ParsedProblem plain(script("VARIABLES u\n"));
+  Control::sizes(&plain.p());
+  EXPECT_FALSE(plain.p().usave) << "no block, no saved values";
+}
+
 TEST(ControlGrid, CurvedCellsNeedAQuadraticBasis) {
   ParsedProblem t(script("VARIABLES u\nSELECT CURVEGRID ORDER = 1\n"));
   ASSERT_EQ(t.message, "");

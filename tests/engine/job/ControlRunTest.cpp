@@ -90,6 +90,24 @@ TEST_F(ControlRunJob, WithoutReconnectTheRegionVectorsAreSizedAndZero) {
   EXPECT_EQ(p.any_split + p.any_swap + p.any_insert + p.any_purge, 0);
   EXPECT_EQ(p.error_kind, PDEData::linear_error) << "order 2";
   EXPECT_EQ(p.working_order, 2);
+  EXPECT_EQ(p.mesh->reconnect, 0);
+  EXPECT_EQ(p.mesh->time_dependent, 0);
+}
+
+// RECONNECT sets the region vectors and operation flags of what it names, and the mesh's flag.
+TEST_F(ControlRunJob, ReconnectSwitchesReachTheRegionsAndTheMesh) {
+  ASSERT_TRUE(run("VARIABLES u\nSELECT RECONNECT(SWAP, PURGE)\nDEFINITIONS ORDER = 1\n"
+                  "EQUATIONS u: -div(grad(u)) = 1\n" + square)) << log();
+  const PDEData& p = problem();
+  EXPECT_EQ(p.mesh->reconnect, 1);
+  ASSERT_EQ(p.swaplegs.length, 1);
+  EXPECT_EQ(p.swaplegs[1], 1);
+  EXPECT_EQ(p.purgenodes[1], 1);
+  EXPECT_EQ(p.splitlegs[1], 0);
+  EXPECT_EQ(p.insertnodes[1], 0);
+  EXPECT_EQ(p.anyreconnect[1], 1);
+  EXPECT_EQ(p.any_swap + p.any_purge, 2);
+  EXPECT_EQ(p.any_split + p.any_insert, 0);
 }
 
 TEST_F(ControlRunJob, ACubicProblemUsesTheCurvatureError) {
