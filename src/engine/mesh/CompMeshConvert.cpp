@@ -39,16 +39,6 @@ void CompMesh::convert_coefficients(const BasisDescriptor* old_basis, const Basi
     xcof[k].name = "xcof";
     if (const DVector* v = vector_at(ucoflist, k)) xcof[k].copy(*v);
   }
-  // The new layout may number more coefficients than the vectors hold: each vector gets room
-  // for the most the new basis can give, cleared, so a coefficient the old basis did not have
-  // starts at 0 (in the hierarchical bases the field itself is unchanged).
-  const int room = nnodes * new_basis->Nodec + ncells * new_basis->Cellc + nsides * new_basis->Sidec +
-                   nlegs * new_basis->Legc;
-  for (int k = 1; k <= ucoflist.length; ++k)
-    if (DVector* v = vector_at(ucoflist, k)) {
-      v->resize(std::max(room, v->length), std::max(room, cofcapacity));
-      for (int i = 1; i <= v->length; ++i) (*v)[i] = 0;
-    }
   Progress progress;  // "Convert Basis", 4 steps; the console shows nothing
   progress.update(0);
   meshdof = 0;
@@ -90,9 +80,6 @@ void CompMesh::convert_coefficients(const BasisDescriptor* old_basis, const Basi
     renumber(legcoflist, xlegcof, "legcoflist", basis_leg, new_basis->Legc, nlegs, leglimit,
              [&](int e) { return leg_live(e); });
   progress.update(100);
-  cofcapacity = cofstep * ((std::max(meshdof, room) + cofstep - 1) / cofstep);
-  for (int k = 1; k <= ucoflist.length; ++k)
-    if (DVector* v = vector_at(ucoflist, k)) v->resize(meshdof, cofcapacity);
   xnodecof.Release(true);
   xcellcof.Release(true);
   xsidecof.Release(true);

@@ -163,26 +163,55 @@ std::string staged_quadratic(const std::string& select, const std::string& order
          "LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
 }
 
-// The second stage re-bases the mesh to the quadratic basis and carries the linear solution of
-// stage 1 over unchanged: stopped before its solve (DBINIT 3 in stage 2 only), the field is the
-// one a single linear stage on the same mesh leaves, at nodes and between them.
-TEST_F(ControlRunJob, ARisingOrderCarriesTheLinearSolutionIntoTheQuadraticBasis) {
-  ASSERT_TRUE(run(staged_quadratic("", "1"))) << log();
-  const int nodes = problem().mesh->nnodes;
-  std::vector<double> linear;
-  for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
-    for (double y : {0.05, 0.4, 0.5, 0.83}) linear.push_back(value_at(1, x, y));
-  ASSERT_TRUE(run(staged_quadratic("STAGES = 2 AUTOSTAGE DEBUG(INIT[(2,3)])", "STAGED(1, 2)"))) << log();
-  EXPECT_EQ(problem().stage, 2);
-  EXPECT_EQ(problem().working_order, 2);
-  EXPECT_EQ(problem().mesh->nnodes, nodes) << "the same mesh";
-  EXPECT_EQ(count("END STAGE"), 2) << log();
-  EXPECT_EQ(count("GRID 1 Nodes="), 1) << "stage 2 never solved: " << log();
-  size_t k = 0;
-  for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
-    for (double y : {0.05, 0.4, 0.5, 0.83}) EXPECT_NEAR(value_at(1, x, y), linear[k++], 1e-12) << x << " " << y;
-  // The converted field is still linear inside each cell, so not yet the quadratic.
-  EXPECT_GT(l2_error(1, [](double x, double y) { return x * x + y * y; }), 1e-4);
+// The second stage re-bases the mesh and carries the solution of stage 1 over unchanged:
+// stopped before its solve (DBINIT 3 in stage 2 only), the field is the one a single stage of
+// the first order leaves on the same mesh, at nodes and between them (linear to quadratic, and
+// quadratic to cubic on a mesh whose cubic numbering outgrows the vectors' first room).
+TEST_F(ControlRunJob, ARisingOrderCarriesTheSolutionIntoTheNewBasis) {
+  struct Case {
+    int from, to;
+    const char* ngrid;
+  } cases[] = {{1, 2, ""}, {2, 3, "NGRID = 45 "}};
+  for (const Case& c : cases) {
+    const std::string first = std::to_string(c.from), staged = "STAGED(" + first + ", " + std::to_string(c.to) + ")";
+    ASSERT_TRUE(run(staged_quadratic(c.ngrid, first))) << log();
+    const int nodes = problem().mesh->nnodes;
+    std::vector<double> single;
+    for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
+      for (double y : {0.05, 0.4, 0.5, 0.83}) single.push_back(value_at(1, x, y));
+    ASSERT_TRUE(run(staged_quadratic(std::string(c.ngrid) + "STAGES = 2 AUTOSTAGE DEBUG(INIT[(2,3)])", staged)))
+        << log();
+    EXPECT_EQ(problem().stage, 2);
+    EXPECT_EQ(problem().working_order, c.to);
+    EXPECT_EQ(problem().mesh->nnodes, nodes) << "the same mesh";
+    EXPECT_EQ(count("END STAGE"), 2) << log();
+    EXPECT_EQ(count("GRID 1 Nodes="), 1) << "stage 2 never solved: " << log();
+    EXPECT_EQ(problem().current_solution->nodal[1].length, problem().mesh->meshdof);
+    size_t k = 0;
+    for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
+      for (double y : {0.05, 0.4, 0.5, 0.83})
+        EXPECT_NEAR(value_at(1, x, y), single[k++], 1e-12) << c.from << " " << x << " " << y;
+  }
+}
+
+// A mesh whose quadratic numbering outgrows the room the linear vectors were made with: the
+// converted vectors hold the whole new numbering, and the nodal values stay.
+TEST_F(ControlRunJob, ARisingOrderOnALargeMeshGivesTheVectorsTheirNewLength) {
+  ASSERT_TRUE(run(staged_quadratic("NGRID = 70 STAGES = 2 AUTOSTAGE DEBUG(INIT[(2,3)])", "STAGED(1, 2)"))) << log();
+  const CompMesh& mesh = *problem().mesh;
+  const DVector& u = problem().current_solution->nodal[1];
+  ASSERT_GT(mesh.meshdof, mesh.cofstep) << "more coefficients than the first vectors' room";
+  EXPECT_EQ(u.length, mesh.meshdof);
+  EXPECT_NEAR(value_at(1, 0.5, 0.5), 0.5, 2e-3) << "the linear solution, carried over";
+  // Boundary nodes keep the boundary values of stage 1.
+  int checked = 0;
+  for (int n = 1; n <= mesh.nnodes; ++n) {
+    const DPoint3& q = mesh.pos[n];
+    if (q.x > 1e-9 || !mesh.node_live(n)) continue;
+    EXPECT_NEAR(value_at(1, q.x, q.y), q.y * q.y, 1e-9) << q.y;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
 }
 
 // Solved in the quadratic basis, the second stage gives the quadratic exactly; the error
