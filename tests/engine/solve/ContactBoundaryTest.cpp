@@ -23,7 +23,7 @@
 namespace {
 
 // Slabs [0,1] and [1,2] of unit conductivity, u = 0 at x = 0 and u = 1 at x = 2, the contact
-// flux h (u1 - u2) across x = 1. The flux q = -u' is the same in both slabs: u = a x on the
+// flux h (u1 - u2) across x = 1 (orders 1 to 3: cubic meshes keep side reference nodes). The flux q = -u' is the same in both slabs: u = a x on the
 // left and 1 - a (2 - x) on the right with a = h / (1 + 2 h); the jump u1 - u2 = q / h.
 double slope(double h) { return h / (1 + 2 * h); }
 double slabs(double h, double x) { return x < 1 ? slope(h) * x : 1 - slope(h) * (2 - x); }
@@ -58,7 +58,7 @@ using ContactSolve = SteadyJob;
 TEST_F(ContactSolve, TwoSlabsWithAContactConductanceGiveTheJumpFluxOverH) {
   for (const int dimension : {1, 2})
     for (const double h : {1.0, 0.25})
-      for (const int order : {1, 2}) {
+      for (const int order : {1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << dimension << "D h " << h << " order " << order);
         ASSERT_TRUE(run(dimension == 1 ? line_slabs(h, order) : plane_slabs(h, order))) << log();
         const CompMesh& m = *problem().mesh;
