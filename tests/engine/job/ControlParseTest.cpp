@@ -188,19 +188,21 @@ TEST_F(ControlParseTest, TheOptionLinesOfASolve) {
     const char* debug;
     const char* line;
   } cases[] = {
-      {"VARIABLES u v(ORDER=1)\nSELECT ORDER=2\nEQUATIONS u: div(grad(u)) = 0 v: div(grad(v)) = 0\n"
+      {"VARIABLES u v(ORDER=1)\nEQUATIONS u: div(grad(u)) = 0 v: div(grad(v)) = 0\n"
        "BOUNDARIES\nEND\n",
        "LOG Threads=4 Order=2 Speed=1 Stability=0\n", "|  4 Threads  Quadratic (2,1)  \n"},
-      {"TITLE 'empty'\nBOUNDARIES\nEND\n", "LOG Threads=4 Order=3 Speed=1 Stability=0\n",
-       "|  4 Threads  Cubic No Variables! \n"},
+      {"TITLE 'empty'\nBOUNDARIES\nEND\n", "LOG Threads=4 Order=2 Speed=1 Stability=0\n",
+       "|  4 Threads  Quadratic No Variables! \n"},
       {"VARIABLES u\nSELECT PREFER_STABILITY DIRECT\nEQUATIONS u: dt(u) = div(grad(u))\n"
        "BOUNDARIES\nTIME 0 TO 1\nEND\n",
-       "LOG Threads=4 Order=3 Speed=0 Stability=1\n", "|  4 Threads  Cubic (3) stability  Direct MKL\n"},
+       "LOG Threads=4 Order=2 Speed=0 Stability=1\n",
+       "|  4 Threads  Quadratic (2)  stability  Direct MKL\n"},
       {"VARIABLES u\nSELECT MKL=OFF DIRECT\nEQUATIONS u: dt(u) = div(grad(u))\nBOUNDARIES\n"
        "TIME 0 TO 1\nEND\n",
-       "LOG Threads=4 Order=3 Speed=1 Stability=0\n", "|  4 Threads  Cubic (3) speed  Direct \n"},
+       "LOG Threads=4 Order=2 Speed=1 Stability=0\n", "|  4 Threads  Quadratic (2)  speed  Direct \n"},
   };
   stages.gridgen = options_gridgen;
+  config().default_order = 2;  // the fixture restores the preferences
   for (const auto& c : cases) {
     write_script(c.script);
     auto thread = run(4);
