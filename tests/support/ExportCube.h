@@ -15,6 +15,7 @@
 #include "problem/PDEData.h"
 #include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"
+#include "support/ExportRecord.h"
 #include "support/MeshFixtures.h"
 #include "support/TempDir.h"
 #include "support/TreeBuild.h"
@@ -30,12 +31,9 @@ struct ExportCube {
     Basis::init_tables();
     Quadrature::build_table();
     pde.quiet = true;
-    pde.problem_name = "cube";
+    bind_export_record(pde, "cube", dir, mesh, records.domain);
     pde.title = BString("cube");
     pde.dimension = 3;
-    pde.output_folder.assign_text((dir.path() + "/").c_str());
-    pde.mesh = &mesh;
-    pde.domain = &records.domain;
     fill_kuhn_cube(mesh, 1);
     mesh.set_basis(3, 1, 1);
     mesh.resolve_nabors3(0);

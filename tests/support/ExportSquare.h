@@ -15,6 +15,7 @@
 #include "problem/Evaluator.h"
 #include "support/CompMeshFixtures.h"
 #include "support/DomainRecords.h"
+#include "support/ExportRecord.h"
 #include "support/TempDir.h"
 #include "support/TreeBuild.h"
 
@@ -50,12 +51,9 @@ struct ExportSquare {
   // n cells along each side (even, so the material interface x = 1/2 is a mesh line); one
   // material when `split` is false.
   explicit ExportSquare(int n = 4, bool split = true) : square(n, 2) {
-    pde.problem_name = "sq";
+    bind_export_record(pde, "sq", dir, mesh, records.domain);
     pde.title = BString("two materials");
     pde.dimension = 2;
-    pde.output_folder.assign_text((dir.path() + "/").c_str());
-    pde.mesh = &mesh;
-    pde.domain = &records.domain;
     Domain& d = records.domain;
     d.dimension = 2;
     const int materials = split ? 2 : 1;

@@ -13,11 +13,10 @@
 #include "meshgen/MeshGeneration.h"
 #include "plot/DataExport.h"
 #include "problem/PDEData.h"
-#include "expr/TreeOp.h"
 #include "support/CoordinateEvaluator.h"
+#include "support/ExportRecord.h"
 #include "support/ScriptRun.h"
 #include "support/TempDir.h"
-#include "support/TreeBuild.h"
 
 struct GriddedScript {
   ScriptRun s;
@@ -66,11 +65,7 @@ private:
     DataExport out(kind, &p);
     out.noheader = 1;
     out.file_spec = BString(name);
-    if (with_field) {
-      using namespace tb;
-      out.exprs.push(bin(treeop::addop, bin(treeop::mulop, coord(1), coord(1)), bin(treeop::mulop, coord(2), coord(2))));
-      out.expr_names.push(BString("u"));
-    }
+    if (with_field) push_square_field(out);
     CoordinateEvaluator eval;
     out.transfer_export(with_field ? &eval : nullptr);
     return TempDir::read_file(dir.file(name));

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "domain/Region.h"
-#include "expr/TreeOp.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
 #include "support/CompMeshFixtures.h"
 #include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"
+#include "support/ExportRecord.h"
 #include "support/TempDir.h"
-#include "support/TreeBuild.h"
 
 // The unit square in two cells of the given order; cell 2 may be a second material.
 struct TransferSquare {
@@ -22,10 +21,7 @@ struct TransferSquare {
   PDEData& pde = square.pde;
   CompMesh& mesh = square.mesh;
   TransferSquare(int order, int materials) : square(1, order) {
-    pde.problem_name = "sq";
-    pde.output_folder.assign_text((dir.path() + "/").c_str());
-    pde.mesh = &mesh;
-    pde.domain = &records.domain;
+    bind_export_record(pde, "sq", dir, mesh, records.domain);
     records.domain.dimension = 2;
     records.domain.nmaterials = materials;
     const DPoint3 corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -51,10 +47,8 @@ struct TransferSquare {
     out.noheader = 1;
     out.file_spec = BString(name);
     if (with_field) {
-      using namespace tb;
-      out.exprs.push(bin(treeop::addop, bin(treeop::mulop, coord(1), coord(1)), bin(treeop::mulop, coord(2), coord(2))));
-      out.expr_names.push(BString("u"));
-      out.exprs.push(num(3));
+      push_square_field(out);
+      out.exprs.push(tb::num(3));
       out.expr_names.push(BString("k"));
     }
     CoordinateEvaluator eval;
