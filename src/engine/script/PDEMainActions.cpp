@@ -67,7 +67,7 @@ void equations_header(PDEParserData& d, int base, int) {
   d.build_coords();
   d.section = Kind == 8 ? PDEParserData::initial_equations_section
                         : PDEParserData::equations_section;
-  new_group(d, Kind, d.values[base + 1].location);
+  new_group(d, Kind, d.values[base].location);  // the header's first word
   if (Kind != 8) d.special_call_seen = 0;
   if (Lagrangian >= 0) d.problem->lagrangian = Lagrangian;
 }

@@ -52,8 +52,8 @@ TEST(EquationGroup, ListsCollectAndTheTenthGroup) {
   EXPECT_EQ(groups.count, 9);
 }
 
-// Nine groups fit; the statement that opens a tenth is named in the error: its THEN or
-// FINALLY, or the EQUATIONS word of its header. The script's first line holds the nine groups.
+// Nine groups fit; the statement that opens a tenth (THEN, FINALLY or an equations header)
+// is named in the error. The script's first line holds the nine groups.
 TEST(EquationGroup, TenthGroupOfAScriptIsRefusedAtItsStatement) {
   std::string nine = "VARIABLES u\nEQUATIONS u: u = 0";
   for (int g = 2; g <= 9; ++g) nine += " THEN u: u = " + std::to_string(g);
@@ -64,7 +64,7 @@ TEST(EquationGroup, TenthGroupOfAScriptIsRefusedAtItsStatement) {
   } cases[] = {
       {"THEN u: u = 10", "Line 3 Col 1: Too many equation groups (at most 9)"},
       {"  FINALLY u: u = 10", "Line 3 Col 3: Too many equation groups (at most 9)"},
-      {"INITIAL EQUATIONS u: u = 10", "Line 3 Col 9: Too many equation groups (at most 9)"},
+      {"INITIAL EQUATIONS u: u = 10", "Line 3 Col 1: Too many equation groups (at most 9)"},
   };
   for (const auto& c : cases) {
     ScriptRun s;
