@@ -259,8 +259,9 @@ public:
   // Projects the Edge nodes numbered above `first` onto their edge and surface.
   void fix_boundaries(int first, Evaluator* evaluator);
   void print_edgenodes(FILE* file, int edge, const char* title);
-  // The image edges of periodic maps take their nodes from their source edges.
-  void copy_periodics() {}
+  // The image edges of periodic maps take their nodes from their source edges: mapped copies,
+  // node for node, in the image's own direction, each copy the source node's image pair.
+  void copy_periodics();
 
   LVector2 jnodelist;  // per joint: its mesh nodes, the first the joint's own
   LVector2 enodelist;  // per edge: its nodes in order from start joint to end joint
@@ -302,14 +303,17 @@ public:
   void print_bc_sets(FILE* file) const;
   // Every cell's material from its region through the domain's region-to-material table.
   void set_materials();
-  // Periodic image sides and contact-boundary splitting: not built yet, they raise.
+  // Links the boundary sides along every pair of periodic edges (image neighbours as negated
+  // cells, mutual side images); raises when an image edge's nodes are not its source's mapped.
   void map_2d_periodics();
+  // Contact-boundary splitting: not built yet, it raises.
   void split_jumps();
   static constexpr const char* meshgen_failed = "\n\nMESHGEN FAILED!!\n";
   static constexpr const char* after_relax_hooks = "AFTER RELAX_HOOKS";
   static constexpr const char* push_not_3d = "call to push_to_edge_3d is not 3D!";
   static constexpr const char* no_mesh_domain = "The mesh has no domain to mesh";
-  static constexpr const char* periodics_not_built = "Periodic boundaries are not built in this version.";
+  static constexpr const char* image_list_mismatch = "IMAGE LIST MISMATCH";
+  static constexpr const char* dead_image_source = "Edge %d Images Dead Edge %d";
   static constexpr const char* contacts_not_built = "Contact boundaries are not built in this version.";
 
   static constexpr const char* no_region = "No Region Attached to Edge";

@@ -271,6 +271,4 @@ void CompMesh::show_near_nodes(Drawing& d, int a, int b, const char* x_label, co
   if (domain) domain->show_domain(d, domain->xy_box(), 0, false);
 }
 
-void CompMesh::map_2d_periodics() { Exec_Error(periodics_not_built); }
-
 void CompMesh::split_jumps() { Exec_Error(contacts_not_built); }
