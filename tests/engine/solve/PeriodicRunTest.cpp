@@ -108,3 +108,52 @@ TEST_F(PeriodicRunTest, RegriddedMeshesStayTied) {
   EXPECT_GT(pairs, 5);
   EXPECT_LT(l2_error(1, periodic.exact), 1e-4);
 }
+
+// On a line the two end points are the pair: -u'' + u = f with u = cos(2 pi x + 1) (periodic)
+// or cos(pi x + 1) (antiperiodic) and no other condition.
+TEST_F(PeriodicRunTest, LineEndsRepeatAndConvergeAtTheOrder) {
+  const struct {
+    const char* clause;
+    double k, sign;
+  } forms[] = {{"PERIODIC(x+1)", 2, 1}, {"ANTIPERIODIC(x+1)", 1, -1}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.clause);
+    auto exact = [&f](double x, double) { return std::cos(f.k * pi * x + 1); };
+    for (int order : {1, 2}) {
+      double previous = 0, slope = 0;
+      for (int n : {8, 16}) {
+        char text[512];
+        snprintf(text, sizeof text,
+                 "COORDINATES CARTESIAN1\nVARIABLES u\nSELECT REGRID=OFF NGRID=%d ORDER=%d\n"
+                 "EQUATIONS u: -div(grad(u)) + u = (%g*pi^2+1)*cos(%g*pi*x+1)\nBOUNDARIES\n"
+                 "REGION 1 START(0) POINT %s LINE TO (1)\nEND\n",
+                 n, order, f.k * f.k, f.k, f.clause);
+        ASSERT_TRUE(run(text)) << log();
+        EXPECT_NEAR(value_at(1, 1, 0), f.sign * value_at(1, 0, 0), 1e-10);
+        EXPECT_NEAR(value_at(1, 0, 0), std::cos(1.0), 0.01);
+        const double e = l2_error(1, exact);
+        if (previous > 0) slope = std::log2(previous / e);
+        previous = e;
+      }
+      EXPECT_NEAR(slope, order + 1, 0.2) << "order " << order;
+    }
+  }
+}
+
+// The second run of a script takes the first run's saved mesh: the imported mesh is linked
+// across the map again and solves to the same tied field.
+TEST_F(PeriodicRunTest, AnImportedMeshIsLinkedAgain) {
+  const std::string text = square_script(periodic, 8, 2);
+  ASSERT_TRUE(run(text)) << log();
+  const double first = l2_error(1, periodic.exact);
+  ASSERT_TRUE(run(text)) << log();
+  EXPECT_EQ(count("Mesh Import Complete\n"), 1) << log();
+  CompMesh& M = *problem().mesh;
+  EXPECT_EQ(M.check_mesh("IMPORTED", 0x13f | 0x200, 0), "");
+  int linked = 0;
+  for (int s = 1; s <= M.nsides; ++s) linked += M.side_live(s) && M.sideimage[s] > 0 ? 1 : 0;
+  EXPECT_EQ(linked, 2 * 8);
+  int pairs = 0;
+  EXPECT_LT(worst_pair(1, pairs), 1e-10);
+  EXPECT_NEAR(l2_error(1, periodic.exact), first, 1e-9);
+}
