@@ -270,6 +270,9 @@ public:
   TextLoc sheetloc;
   // Per region: the surface function, its gradient (a vector) and the gradient's gradient.
   treeVECTOR sheetreg, gradsheet, curvsheet;
+  // A sheet of a layered domain: its regions whose mesh is taken over from the sheet below
+  // (aligned), and those of them that also keep the copied heights (merged with it).
+  LVector alignregions, mergeregions;
   FeatureSelectors selectors;
   PeriodicList maps;  // the periodic maps, numbered from 1
   JointList* joints = nullptr;  // not owned

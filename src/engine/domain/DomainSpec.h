@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+class CompMesh;
 class Domain;
+struct DPoint2;
+struct DPoint3;
+class PDEData;
 
 struct DomainSpec {
   template <class T>
@@ -45,10 +49,26 @@ struct DomainSpec {
   // problem's mesh-adjustment codes); null for any other code.
   Rows<uint8_t>* reconnect_table(int pass);
   uint8_t has_merges = 0;
+  // [surface]: the surface meshes of the layered mesh build (not owned; 0 unused).
+  std::vector<CompMesh*> sheetmeshes;
+  // [layer]: the layer domains between surfaces k and k + 1 (not owned; 0 unused).
+  std::vector<const Domain*> layerdomains;
+
+  // Surfaces k and k + 1 meet wrongly at p ("are crossed", ...): the report
+  // "Surfaces %d and %d %s at (%g,%g)\n" (with advice, "%s\n" more) in the thread's log and
+  // on layer domain k with an "X" at p, whose pause lets the user stop; the build goes on.
+  void cross_layers(int k, const DPoint2& p, const char* what, const char* advice = nullptr) const;
+  static constexpr const char* crossing_report = "Surfaces %d and %d %s at (%g,%g)\n";
+  static constexpr const char* are_crossed = "are crossed";
 
   // A sheet or layer domain D of the review sequence on the problem's domain drawing, framed,
   // coloured by region with edge labels and captioned "%s %d '%s' Domain" (title, n, name;
   // "%s %d Domain" without a name); the pane is enlarged, and with pause the run pauses with
   // the caption.
   static void show_dbdomain(const Domain& D, const char* title, int n, const char* name, bool pause);
+  // The status view of the job's current mesh's domain, captioned "Domain" with an "X" at p:
+  // seen from the script's default 3D view (the status viewpoint takes a copy) with the eye
+  // placed around the domain's box.
+  static void show_sheets(PDEData& job, const DPoint3& p);
+  static constexpr const char* sheets_caption = "Domain";
 };

@@ -74,6 +74,66 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   double extent = 0;
   for (const Item& t : items) extent = std::max({extent, std::fabs(t.x), std::fabs(t.y), std::fabs(t.z)});
   slack = 1e-12 * extent;
+  build_seeds();
+}
+
+void BorderTree::build_seeds() {
+  seeds.clear();
+  grid_n = 0;
+  const int n = static_cast<int>(items.size());
+  if (n < 4 * leaf_size) return;
+  const Node& root = nodes[0];
+  grid_n = std::clamp(static_cast<int>(std::sqrt(n / 16.0)), 1, 256);
+  grid_x0 = root.lo[0];
+  grid_y0 = root.lo[1];
+  grid_w = std::max((root.hi[0] - root.lo[0]) / grid_n, 1e-300);
+  grid_h = std::max((root.hi[1] - root.lo[1]) / grid_n, 1e-300);
+  seeds.resize(3 * static_cast<size_t>(grid_n) * grid_n);
+  const double z = 0.5 * (root.lo[2] + root.hi[2]);
+  for (int j = 0; j < grid_n; ++j)
+    for (int i = 0; i < grid_n; ++i) {
+      const DPoint3 c{grid_x0 + (i + 0.5) * grid_w, grid_y0 + (j + 0.5) * grid_h, z};
+      int32_t* s = &seeds[3 * (static_cast<size_t>(j) * grid_n + i)];
+      s[0] = best_item(c, 1, false, -1);
+      s[1] = best_item(c, 1, false, s[0]);
+      s[2] = best_item(c, seed_growth, true, -1);
+    }
+}
+
+const int32_t* BorderTree::seeds_of(const DPoint3& p) const {
+  if (grid_n == 0) return nullptr;
+  auto at = [this](double t) {
+    return t > 0 ? std::min(static_cast<int>(std::min(t, 1e9)), grid_n - 1) : 0;
+  };
+  const int i = at((p.x - grid_x0) / grid_w), j = at((p.y - grid_y0) / grid_h);
+  return &seeds[3 * (static_cast<size_t>(j) * grid_n + i)];
+}
+
+int BorderTree::best_item(const DPoint3& p, double grow, bool with_spacing, int skip) const {
+  int best_index = skip == 0 ? 1 : 0;
+  double best = 1e300;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes[stack[--top]];
+    if (grow * bound(n, p) + (with_spacing ? n.smin : 0) > best) continue;
+    if (n.left < 0) {
+      for (int i = n.first; i < n.first + n.count; ++i) {
+        if (i == skip) continue;
+        const Item& t = items[i];
+        const double v = grow * distance(p, t.x, t.y, t.z) + (with_spacing ? t.s : 0);
+        if (v < best) {
+          best = v;
+          best_index = i;
+        }
+      }
+      continue;
+    }
+    stack[top++] = n.right;
+    stack[top++] = n.left;
+  }
+  return best_index;
 }
 
 int BorderTree::build_node(int first, int count, int depth, int parent, const Cell& cell) {
@@ -200,6 +260,13 @@ double BorderTree::least(const DPoint3& p, double grow, double start) const {
   if (best <= smin_all) return best;
   // No growth: the distance plays no part (0 * d + s is s exactly).
   if (grow == 0) return std::min(best, smin_all + 0.0);
+  // The grid's entries first: true candidates near the answer, so the search prunes early.
+  if (const int32_t* s = seeds_of(p))
+    for (int k = 0; k < 3; ++k) {
+      const Item& t = items[s[k]];
+      const double candidate = grow * distance(p, t.x, t.y, t.z) + t.s;
+      if (candidate < best) best = candidate;
+    }
   // The point's leaf first, then the siblings on the way up while an entry outside the cell
   // searched so far (no nearer than its wall, no smaller than the least spacing) could win.
   int k = start_leaf(p);
@@ -212,13 +279,14 @@ double BorderTree::least(const DPoint3& p, double grow, double start) const {
   return best;
 }
 
-void BorderTree::nearest2_below(int from, const DPoint3& p, double slack, double& d1, double& d2) const {
+void BorderTree::nearest2_below(int from, const DPoint3& p, double slack, double limit, double& d1,
+                                double& d2) const {
   int stack[128];
   int top = 0;
   stack[top++] = from;
   while (top > 0) {
     const Node& n = nodes[stack[--top]];
-    if (beyond(bound(n, p), d2, slack)) continue;
+    if (beyond(bound(n, p), std::min(d2, limit), slack)) continue;
     if (n.left < 0) {
       for (int i = n.first; i < n.first + n.count; ++i) {
         const double d = distance(p, items[i].x, items[i].y, items[i].z);
@@ -246,11 +314,18 @@ void BorderTree::nearest2(const DPoint3& p, double& d1, double& d2) const {
   const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   d1 = d2 = 1e37;
   if (items.empty()) return;
+  // The grid's two entries bound the second distance from above; the search itself counts
+  // every entry once, so the pair found is the scan's.
+  double limit = 1e300;
+  if (const int32_t* s = seeds_of(p)) {
+    const Item &a = items[s[0]], &b = items[s[1]];
+    limit = std::max(distance(p, a.x, a.y, a.z), distance(p, b.x, b.y, b.z));
+  }
   int k = start_leaf(p);
-  nearest2_below(k, p, slack, d1, d2);
-  while (nodes[k].parent >= 0 && !beyond(wall_distance(k, p), d2, slack)) {
+  nearest2_below(k, p, slack, limit, d1, d2);
+  while (nodes[k].parent >= 0 && !beyond(wall_distance(k, p), std::min(d2, limit), slack)) {
     const Node& up = nodes[nodes[k].parent];
-    nearest2_below(up.left == k ? up.right : up.left, p, slack, d1, d2);
+    nearest2_below(up.left == k ? up.right : up.left, p, slack, limit, d1, d2);
     k = nodes[k].parent;
   }
 }

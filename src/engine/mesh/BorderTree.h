@@ -62,6 +62,16 @@ private:
     }
   };
   int build_node(int first, int count, int depth, int parent, const Cell& cell);
+  // A coarse grid over the entries' x-y box whose cells name entries good for a point in the
+  // cell: the two nearest to the cell's centre and the least at the usual growth rate. Their
+  // values are true candidates (computed as the scan computes them), so starting a search
+  // from them only prunes sooner; the answers stay those of the scan.
+  void build_seeds();
+  // The entries of the grid cell of p (clamped to the grid).
+  const int32_t* seeds_of(const DPoint3& p) const;
+  // The entry minimising grow * distance + (with_spacing ? spacing : 0), except `skip`.
+  int best_item(const DPoint3& p, double grow, bool with_spacing, int skip) const;
+  static constexpr double seed_growth = 0.25;
   // The larger of the box and the capsule lower bounds of the distance from p.
   static double bound(const Node& n, const DPoint3& p);
   // The leaf whose cell holds p: the hint when it still does, else found from the root.
@@ -70,11 +80,15 @@ private:
   double wall_distance(int node, const DPoint3& p) const;
   // Branch and bound below `from` (its whole subtree), improving best / d1, d2.
   void least_below(int from, const DPoint3& p, double grow, double slack, double& best) const;
-  void nearest2_below(int from, const DPoint3& p, double slack, double& d1, double& d2) const;
+  // limit: an upper bound of the second distance (entries beyond it cannot be among the two).
+  void nearest2_below(int from, const DPoint3& p, double slack, double limit, double& d1, double& d2) const;
   std::vector<Item> items;
   std::vector<Node> nodes;
   std::vector<Cell> cells;
   mutable Hint hint;
+  std::vector<int32_t> seeds;  // per grid cell: nearest, second nearest, least entry
+  int grid_n = 0;
+  double grid_x0 = 0, grid_y0 = 0, grid_w = 1, grid_h = 1;
   double smin_all = 0;
   double slack = 0;  // rounding allowance of the distances, from the coordinate size
 };

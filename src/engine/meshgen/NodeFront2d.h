@@ -22,6 +22,7 @@
 #include "vector/LVector2.h"
 
 class Evaluator;
+class Tree;
 
 class NodeFront2d : public NodeFront {
 public:
@@ -73,6 +74,16 @@ public:
   bool bifurcate(Evaluator* evaluator);
   // (cosine, signed sine) of the turn at node i from segment h (ending at i) to l.
   void legangle2(double& c, double& s, int i, int h, int l) const;
+  // Region r of sheet s of a layered domain takes over the mesh of its region (`Region::match`)
+  // in the surface mesh of sheet s - 1: boundary nodes matched through the edges both sheets
+  // share (`Edge::unified`), interior nodes copied and, unless the region is merged with the
+  // sheet below, moved by one Newton step onto the current surface; then the cells. Curved
+  // meshes test the copied cells for crossing surfaces. True; "Boundary Mismatch" when the
+  // sheets do not match.
+  bool align_sheet(int s, int r, Evaluator* evaluator);
+  // Reports layer k as crossed at p when the current surface expression exceeds the earlier
+  // one there.
+  void test_crossing(const Tree* earlier, const Tree* current, const DPoint2& p, int k, Evaluator* evaluator);
   // Sweeps of the moves until a sweep makes none; the number of moves made.
   int linkup(Evaluator* evaluator);
   // Grows the front of region r to closure; true when it closed and no stop is pending.
@@ -142,6 +153,7 @@ public:
   static constexpr const char* recursive_gridding =
       "Recursive Gridding at (%g,%g)\nThe gridder seems to be overlaying\nmultiple cells on the same area.";
   static constexpr const char* unlinked_node = "Unlinked Node at (%g,%g)!\nIs it Outside Domain?";
+  static constexpr const char* boundary_mismatch = "Boundary Mismatch";
   static constexpr const char* duplicates_node = "Sheet %d Node %d Duplicates Node %d";
   // Retries of a surface gradient that cannot be evaluated at a pinched node.
   static constexpr int gradient_retries = 50;

@@ -211,6 +211,14 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
     const int P = -c;
     const DPoint3& tp = target->pos[P];
     if (!(dist(tp, fpos(a)) < reach * 0.5 * (scale(a) + target->nodescale[P]))) return false;
+    // The point must lie ahead of both of a's segments, and the new sides must not cross the
+    // front: the search's lens reaches behind the front, over cells already made (a point
+    // beside a corner the front has cut lies there).
+    const DPoint3 &A = fpos(a), &PP = fpos(prev), &X = fpos(next);
+    const DPoint3& nv = vnorm[a];
+    if (!(DPoint::dot(DPoint::cross(tp - A, PP - A), nv) > 0.0866 * scale(a) * scale(prev))) return false;
+    if (!(DPoint::dot(DPoint::cross(X - A, tp - A), nv) > 0.0866 * scale(a) * scale(next))) return false;
+    if (!validate(X, tp, in, out, 0, 0) || !validate(tp, PP, in, out, 0, 0)) return false;
     const int ta = parent_of(a);
     add_triangle(ta, parent_of(next), P);
     add_triangle(ta, P, parent_of(prev));

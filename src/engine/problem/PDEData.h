@@ -44,6 +44,7 @@ class ServiceThreadVector;  // the job's worker team
 class PlotItems;      // the plot records as the analysis sees them
 struct SolverStrategy; // the iterative solver's choices and limits
 class Domain;         // the problem domain (regions, boundaries, layers)
+struct DomainSpec;    // the layered 3D domain's tables (surfaces, layers, surface meshes)
 class PDESymTable;    // the script's symbol table
 class Evaluator;      // the main expression evaluator
 class CompMesh;       // the computational mesh
@@ -352,6 +353,10 @@ public:
   std::unique_ptr<Plot, PlotListRelease> modal_summary;
   // The SELECT section's VIEWPOINT or VIEWANGLE (null when none was given).
   std::unique_ptr<Viewpoint, PlotListRelease> default_viewpoint;
+  // Where the run-status picture of a 3D domain is seen from (made by its first use).
+  std::unique_ptr<Viewpoint, PlotListRelease> status_viewpoint;
+  // The drawing of the run-status picture, handed to its pane; the console gives none.
+  Drawing* status_drawing = nullptr;  // not owned
   // Trees the plot bases name without owning them (ZOOM windows, cut-plane normals).
   treeVECTOR plot_trees;
   // Plotting defaults each plot copies when it is made (SELECT).
@@ -364,6 +369,7 @@ public:
   int32_t font_family = 0;  // 0 sans serif, 1 serif
   int32_t font_style = 0;   // bit 2 bold, bit 1 italic
   Domain* domain = nullptr;  // the problem domain, not owned here
+  DomainSpec* layered_domain = nullptr;  // the layered 3D domain (surfaces by number), not owned
   // The plot passes (plot/DoPlot.h). plot_lock is held by the job thread while it draws a
   // pass or gathers history points, and by the desktop front end while a pane menu is open.
   Mutex plot_lock;

@@ -1,7 +1,13 @@
 // Tests of the 1D and 2D builds: a square's edges get their regions by orientation, joints
 // their lists, the problem its activity table; edge tagging kills or keeps inner and outer
 // edges, keeps the probes of a thin sliver inside it and stops on disagreeing searches;
-// history points are checked against the domain; face references are found or are an error.
+// history points are checked against the domain; face references are found or are an error;
+// whole scripts (L-shape, hole, crossing lines, periodic pair) build their domains.
+// The test evaluator comes before the vector helpers: its operator names must not meet theirs.
+#include "problem/PDEData.h"
+#include "support/TestEvaluator.h"
+#include "support/PointEvaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -348,6 +354,114 @@ TEST(DomainBuild, MarkerPausesOnlyWhenSomeoneCanAnswer) {
       EXPECT_EQ(paused_texts()[0], "look here");
     }
     EXPECT_EQ(d.problem.AUTOTRANSFER, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The domain record of a script after the build, as a compact text: per live edge its end
+// joints' positions and the regions on its left and right, the periodic edge list, and the
+// live joints' edge counts.
+std::string built_record(const Domain& d) {
+  std::string s;
+  char line[200];
+  for (int e = 1; e <= d.edges->count; ++e) {
+    const Edge& edge = (*d.edges)[e];
+    if (!edge.alive()) continue;
+    const DPoint3 &a = (*d.joints)[edge.start].position, &b = (*d.joints)[edge.end].position;
+    snprintf(line, sizeof line, "e(%g,%g)-(%g,%g) L%d R%d%s\n", a.x, a.y, b.x, b.y, edge.left_region, edge.right_region,
+             edge.pimage ? " P" : "");
+    s += line;
+  }
+  int joints = 0;
+  for (int j = 1; j <= d.joints->count; ++j) {
+    const Joint& joint = (*d.joints)[j];
+    if (joint.edges.length == 0) continue;
+    ++joints;
+    // Joints where more than two edges meet (crossings).
+    if (joint.edges.length > 2) {
+      snprintf(line, sizeof line, "j(%g,%g) %d edges\n", joint.position.x, joint.position.y, joint.edges.length);
+      s += line;
+    }
+  }
+  snprintf(line, sizeof line, "joints %d maps %d periodic edges", joints, d.map_count());
+  s += line;
+  for (int k = 1; k <= d.pedges.length; ++k) s += " " + std::to_string(d.pedges[k]);
+  return s + "\n";
+}
+
+// Whole scripts through the parser and the 2D build: the built domain's live edges with their
+// regions, the crossing joints, the periodic edge list.
+TEST(DomainBuild, ParsedScriptsBuildTheirDomains) {
+  struct Case {
+    const char* name;
+    const char* boundaries;
+    const char* record;
+  };
+  const Case cases[] = {
+      {"L-shape",
+       "REGION 1 START(0,0) LINE TO (2,0) TO (2,1) TO (1,1) TO (1,2) TO (0,2) TO CLOSE\n",
+       "e(0,0)-(2,0) L1 R0\n"
+       "e(2,0)-(2,1) L1 R0\n"
+       "e(2,1)-(1,1) L1 R0\n"
+       "e(1,1)-(1,2) L1 R0\n"
+       "e(1,2)-(0,2) L1 R0\n"
+       "e(0,2)-(0,0) L1 R0\n"
+       "joints 6 maps 0 periodic edges\n"},
+      {"square with a hole",
+       "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+       "EXCLUDE START(0.3,0.3) LINE TO (0.7,0.3) TO (0.7,0.7) TO (0.3,0.7) TO CLOSE\n",
+       "e(0,0)-(1,0) L1 R0\n"
+       "e(1,0)-(1,1) L1 R0\n"
+       "e(1,1)-(0,1) L1 R0\n"
+       "e(0,1)-(0,0) L1 R0\n"
+       "e(0.3,0.3)-(0.7,0.3) L0 R1\n"
+       "e(0.7,0.3)-(0.7,0.7) L0 R1\n"
+       "e(0.7,0.7)-(0.3,0.7) L0 R1\n"
+       "e(0.3,0.7)-(0.3,0.3) L0 R1\n"
+       "joints 8 maps 0 periodic edges\n"},
+      {"crossing lines",
+       "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+       "FEATURE START(0,0.5) LINE TO (1,0.5)\n"
+       "FEATURE START(0.5,0) LINE TO (0.5,1)\n",
+       "e(0.5,0)-(1,0) L1 R0\n"
+       "e(1,0.5)-(1,1) L1 R0\n"
+       "e(0.5,1)-(0,1) L1 R0\n"
+       "e(0,0.5)-(0,0) L1 R0\n"
+       "e(0.5,0.5)-(1,0.5) L1 R1\n"
+       "e(0.5,0.5)-(0.5,1) L1 R1\n"
+       "e(0,1)-(0,0.5) L1 R0\n"
+       "e(1,0)-(1,0.5) L1 R0\n"
+       "e(0,0)-(0.5,0) L1 R0\n"
+       "e(1,1)-(0.5,1) L1 R0\n"
+       "e(0.5,0)-(0.5,0.5) L1 R1\n"
+       "e(0,0.5)-(0.5,0.5) L1 R1\n"
+       "j(0,0.5) 3 edges\n"
+       "j(1,0.5) 3 edges\n"
+       "j(0.5,0) 3 edges\n"
+       "j(0.5,1) 3 edges\n"
+       "j(0.5,0.5) 4 edges\n"
+       "joints 9 maps 0 periodic edges\n"},
+      {"periodic pair",
+       "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) PERIODIC(X+1) LINE TO CLOSE\n",
+       "e(0,0)-(1,0) L1 R0\n"
+       "e(1,0)-(1,1) L1 R0 P\n"
+       "e(1,1)-(0,1) L1 R0\n"
+       "e(0,1)-(0,0) L1 R0\n"
+       "joints 4 maps 1 periodic edges 4 2\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptRun s;
+    PointEvaluator ev;  // the periodic transforms are evaluated
+    s.problem.evaluator = &ev;
+    ASSERT_EQ(s.run(std::string("VARIABLES u\nBOUNDARIES\n") + c.boundaries + "END"), "") << c.name;
+    Domain& d = *s.problem.domain;
+    EXPECT_EQ(d.build_2d_domain(), 1) << c.name;
+    EXPECT_EQ(built_record(d), c.record) << c.name;
+    EXPECT_EQ(d.nmaterials, 1) << c.name;
+    s.problem.evaluator = nullptr;
   }
 }
 

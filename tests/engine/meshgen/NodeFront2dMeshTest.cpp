@@ -167,6 +167,24 @@ const std::vector<DomainCase>& domain_cases() {
          s.fixed_point(0.51, 0.5);
        },
        1.0, 0},
+      // A fixed point a hundredth of the spacing from a corner: the corner's cut covers it,
+      // and the front beside the cut must not reach back over that cell to link it.
+      {"fixed point by a corner",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.fixed_point(0.001, 0.001);
+       },
+       1.0, 0},
+      // Four fixed points a fifth of the spacing apart.
+      {"cluster of fixed points",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.fixed_point(0.5, 0.5);
+         s.fixed_point(0.52, 0.5);
+         s.fixed_point(0.5, 0.52);
+         s.fixed_point(0.52, 0.52);
+       },
+       1.0, 0},
   };
   return cases;
 }
