@@ -30,7 +30,6 @@ struct GriddedScript {
     p.quiet = true;
     p.working_order = order;
     p.geometric_order = 0;
-    p.settings.NGRID = p.domain ? p.domain->selectors.NGRID : 0;
     mesh = std::make_unique<CompMesh>(&p);
     mesh->domain = p.domain;
     p.mesh = mesh.get();

@@ -1,6 +1,7 @@
 // Test helper: a meshed and analysed problem made from a script: the script is parsed, its
 // 2D domain built, the unit square meshed structured (2 n^2 triangles, boundary ids from the
-// domain's line edges and joints), numbered for the order, given a solution set "uset" and
+// domain's line edges and joints) or the domain meshed by the grid driver (any 2D shape), or a
+// mesh made by a caller's maker; numbered for the order, given a solution set "uset" and
 // analysed. Residual, matrix and Newton tests start from it.
 #pragma once
 
@@ -19,7 +20,9 @@
 #include "eval/SolutionSet.h"
 #include "expr/ThreadWorkspace.h"
 #include "job/Control.h"
+#include "job/JobState.h"
 #include "mesh/CompMesh.h"
+#include "meshgen/MeshGeneration.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 #include "solve/MasterMatrix.h"
@@ -48,8 +51,22 @@ struct PoissonScript {
   PoissonScript(const PoissonScript&) = delete;
   PoissonScript& operator=(const PoissonScript&) = delete;
 
+  // Makes the mesh of the parsed problem: sets the dimension and `mesh` (domain, basis, boundary
+  // ids, neighbours and side lists); sets `error` when it fails. Numbering and analysis follow.
+  using MeshMaker = std::function<void(PoissonScript&)>;
+
   // The square must be the script's domain, its edges straight lines.
-  PoissonScript(const std::string& script, int n, int order) {
+  PoissonScript(const std::string& script, int n, int order)
+      : PoissonScript(script, order, [n, order](PoissonScript& s) { s.square_mesh(n, order); }) {}
+
+  // The script's domain meshed by the grid driver with straight cells.
+  static MeshMaker generated() {
+    return [](PoissonScript& s) { s.generated_mesh(); };
+  }
+
+  // before_parse, when given, prepares the parser (a section the parser does not read yet).
+  PoissonScript(const std::string& script, int order, const MeshMaker& make_mesh,
+                const std::function<void(PDEParserData&)>& before_parse = {}) {
     Basis::init_tables();
     Quadrature::build_table();
     problem.quiet = true;
@@ -61,37 +78,19 @@ struct PoissonScript {
         return;
       }
       data.require_end = 1;
+      if (before_parse) before_parse(data);
       error = raised([&] { parser.parse(); });
     }
     if (!error.empty()) return;
-    Domain& d = *problem.domain;
     // Periodic maps are evaluated while the domain is built.
-    if (d.map_count() > 0) {
+    if (problem.domain && problem.domain->map_count() > 0) {
       problem.handle = &slot;
       Control::bind_evaluator(&problem);
     }
-    if (d.build_2d_domain() != 1) {
-      error = "domain";
-      return;
-    }
-    problem.dimension = 2;
-    mesh = std::make_unique<CompMesh>(&problem);
+    problem.working_order = order;
+    make_mesh(*this);
+    if (!error.empty()) return;
     CompMesh& M = *mesh;
-    M.domain = &d;
-    fill_square(M, n);
-    M.set_basis(2, order, 1);
-    M.resolve_nabors2();
-    M.build_side_lists(order == 3);
-    // Each cell takes the region its centroid lies in (the later region on shared ground).
-    for (int c = 1; c <= M.ncells; ++c) {
-      DPoint3 g;
-      for (int k = 1; k <= 3; ++k) {
-        g.x += M.pos[M.nodix(c, k)].x / 3;
-        g.y += M.pos[M.nodix(c, k)].y / 3;
-      }
-      if (const int r = d.find_region(g)) M.cellreg[c] = r;
-    }
-    mark_boundary(M, d);
     M.build_coefficients();
     problem.mesh = &M;
     uset = std::make_unique<SolutionSet>(problem.variable_count, problem.global_count, false);
@@ -129,22 +128,79 @@ struct PoissonScript {
   }
 
   // The interpolant of f for variable v: node coefficients take f at the node; a quadratic
-  // side coefficient (the hierarchical bubble 4 la lb) takes f at the midpoint less the mean of
-  // the ends, which is exact for polynomials of degree 2.
-  void set_solution(int v, const std::function<double(double, double)>& f) {
+  // side (2D) or leg (3D) coefficient (the hierarchical bubble 4 la lb) takes f at the midpoint
+  // less the mean of the ends, which is exact for polynomials of degree 2; higher ones take 0.
+  void set_solution(int v, const std::function<double(double, double, double)>& f) {
     CompMesh& M = *mesh;
+    const int midpoint_kind = M.dim == 3 ? 3 : 2;
+    auto at = [&](int n) { return f(M.pos[n].x, M.pos[n].y, M.pos[n].z); };
     for (int c = 1; c <= M.meshdof; ++c) {
       const int kind = M.ucofflags[c] & 7, e = M.ucofindex[c];
       double value = 0;
-      if (kind == 1) value = f(M.pos[e].x, M.pos[e].y);
-      if (kind == 2) {
+      if (kind == 1) value = at(e);
+      if (kind == midpoint_kind) {
         int a = 0, b = 0;
-        M.side_endpoints(a, b, e);
-        value = f((M.pos[a].x + M.pos[b].x) / 2, (M.pos[a].y + M.pos[b].y) / 2) -
-                (f(M.pos[a].x, M.pos[a].y) + f(M.pos[b].x, M.pos[b].y)) / 2;
+        if (M.dim == 3)
+          M.leg_endpoints(a, b, e);
+        else
+          M.side_endpoints(a, b, e);
+        const DPoint3 mid = 0.5 * (M.pos[a] + M.pos[b]);
+        value = f(mid.x, mid.y, mid.z) - (at(a) + at(b)) / 2;
       }
       uset->nodal[v][c] = value;
     }
+  }
+  void set_solution(int v, const std::function<double(double, double)>& f) {
+    set_solution(v, [&f](double x, double y, double) { return f(x, y); });
+  }
+
+  // The unit square of the domain, 2 n^2 structured triangles.
+  void square_mesh(int n, int order) {
+    Domain& d = *problem.domain;
+    if (d.build_2d_domain() != 1) {
+      error = "domain";
+      return;
+    }
+    problem.dimension = 2;
+    mesh = std::make_unique<CompMesh>(&problem);
+    CompMesh& M = *mesh;
+    M.domain = &d;
+    fill_square(M, n);
+    M.set_basis(2, order, 1);
+    M.resolve_nabors2();
+    M.build_side_lists(order == 3);
+    // Each cell takes the region its centroid lies in (the later region on shared ground).
+    for (int c = 1; c <= M.ncells; ++c) {
+      DPoint3 g;
+      for (int k = 1; k <= 3; ++k) {
+        g.x += M.pos[M.nodix(c, k)].x / 3;
+        g.y += M.pos[M.nodix(c, k)].y / 3;
+      }
+      if (const int r = d.find_region(g)) M.cellreg[c] = r;
+    }
+    mark_boundary(M, d);
+  }
+
+  // The domain meshed as the grid stage meshes it (its NGRID), cells kept straight so that
+  // polynomials of the basis order are represented exactly.
+  void generated_mesh() {
+    Domain& d = *problem.domain;
+    problem.dimension = 2;
+    problem.geometric_order = 1;
+    mesh = std::make_unique<CompMesh>(&problem);
+    mesh->domain = &d;
+    problem.mesh = mesh.get();
+    d.build_2d_domain();
+    mesh->set_basis(2, problem.working_order, 1);
+    int state = 0;
+    {
+      ThreadLog quiet(nullptr);
+      error = raised([&] { state = MeshGeneration::grid2d(*mesh); });
+    }
+    if (error.empty() && state != PDEGridded) error = "mesh";
+    if (!error.empty()) return;
+    mesh->build_jnodelist();
+    mesh->build_enodelist();
   }
 
 private:

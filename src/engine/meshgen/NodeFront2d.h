@@ -99,6 +99,9 @@ public:
   bool meshgen(const char* name, int surface, Evaluator* evaluator);
   // The signed boundary area of the include regions, as the target's area to mesh.
   void mesh_area();
+  // After fixed point P split its cell: a cell of no area (P on a side) swaps that side with
+  // the cell beyond it, so both are split at P.
+  void on_side_swap(int P);
   // The area enclosed by region r's boundary (left edges counted +, right edges -).
   double region_area(int r) const;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "base/ThreadTable.h"
@@ -102,6 +103,23 @@ private:
 };
 
 }  // namespace
+
+void NodeFront2d::on_side_swap(int P) {
+  // A point on a side of the cell it split leaves a cell of no area on that side: the side
+  // is swapped with the cell beyond it, which splits that one at P as well.
+  CompMesh& m = *target;
+  const LVector& around = m.nodecells[P];
+  for (int k = 1; k <= around.length; ++k) {
+    const int z = around[k];
+    const int place = m.nodix(z, 1) == P ? 1 : m.nodix(z, 2) == P ? 2 : 3;
+    const DPoint3 &a = m.pos[m.nodix(z, 1)], &b = m.pos[m.nodix(z, 2)], &c = m.pos[m.nodix(z, 3)];
+    if (DPoint::cross(b - a, c - a).z > 0) continue;
+    const int o = m.nabor(z, place);
+    const int back = o > 0 ? m.nabor_index(o, z) : 0;
+    if (back >= 1) m.swap_diagonal2(z, place, o, back);
+    return;
+  }
+}
 
 double NodeFront2d::region_area(int r) const {
   double total = 0;
@@ -236,16 +254,20 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
     if (P >= 1 && P <= target->nnodes && target->nodecells[P].length == 0) unlinked = true;
   }
   if (unlinked) {
-    const CellBins bins(*target);
+    // A split changes the cells the bins hold: they are made again before the next search.
+    std::unique_ptr<CellBins> bins;
     for (int k = 1; k <= domain->free_joint_nodes.length; ++k) {
       const int P = domain->free_joint_nodes[k];
       if (P < 1 || P > target->nnodes || target->nodecells[P].length != 0) continue;
       target->nodeflags[P] &= static_cast<uint8_t>(~NodeFlag::LIVE);
+      if (!bins) bins = std::make_unique<CellBins>(*target);
       double value;
-      const int cell = bins.best(target->pos[P], value);
+      const int cell = bins->best(target->pos[P], value);
       if (cell && value > -1e-6) {
         CoreRefine::insert_node2(*target, cell, P);
         target->nodeflags[P] |= NodeFlag::LIVE;
+        on_side_swap(P);
+        bins.reset();
         continue;
       }
       if (FILE* log = thread_log()) fprintf(log, "UNLINKED FIXED POINT! Node=%d \n ", P);

@@ -1,7 +1,7 @@
 // Tests of meshing plane domains with the 2D front: a table of domains (square, L-shape, disc,
 // square with a hole, two regions on one interface, hourglass, interior fixed points) checked
 // for positive cells, exact area, Euler's count, the consistency check and bit-identical
-// reruns; the pinched-node split; bad boundaries; seeded generated domains.
+// reruns; the pinched-node split; bad boundaries; seeded generated domains; seeded fixed points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -173,6 +173,19 @@ const std::vector<DomainCase>& domain_cases() {
        [](Meshing& s) {
          s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
          s.fixed_point(0.001, 0.001);
+       },
+       1.0, 0},
+      // Two fixed points on the diagonal from a corner (among others): the one no front reached
+      // lies on a side of its cell, which is split with the cell beyond that side.
+      {"fixed points in line with a corner",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         s.fixed_point(5.6475857462444578e-05, 5.6475857462444578e-05);
+         s.fixed_point(0.7396243228010726, 0.07909166729811043);
+         s.fixed_point(1.8593623461084469e-05, 1.8593623461084469e-05);
+         s.fixed_point(0.30749826170004568, 0.99997902569360875);
+         s.fixed_point(0.29902083490675208, 0.42384812005885242);
+         s.fixed_point(0.2208324228226794, 0.065531523095962996);
        },
        1.0, 0},
       // Four fixed points a fifth of the spacing apart.
@@ -503,6 +516,49 @@ TEST(Mesh2d, RandomPolygonsMeshOrStopWithAMessage) {
   }
   printf("random polygons: %d meshed, %d stopped\n", meshed, stopped);
   EXPECT_GT(stopped, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded fixed points in the unit square: one to six points anywhere, some near the sides
+// and corners or close to one another, each set meshed soundly with every point a node.
+TEST(Mesh2d, RandomFixedPointsMeshSoundly) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int trial = 0; trial < 200; ++trial) {
+    Meshing s;
+    s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    const int n = 1 + static_cast<int>(u(rng) * 6);
+    double x = 0, y = 0;
+    for (int k = 0; k < n; ++k) {
+      const double pick = u(rng);
+      if (pick < 0.3) {
+        // Near a side or a corner: 10^-4 .. 10^-1.5 of the spacing in.
+        auto in = [&] { return 0.1 * std::pow(10.0, -4 + 2.5 * u(rng)); };
+        x = u(rng) < 0.5 ? in() : u(rng);
+        y = u(rng) < 0.5 ? in() : 1 - in();
+      } else if (pick < 0.6 && k > 0) {
+        // Close to the last one.
+        x = std::clamp(x + 0.04 * (u(rng) - 0.5), 0.001, 0.999);
+        y = std::clamp(y + 0.04 * (u(rng) - 0.5), 0.001, 0.999);
+      } else {
+        x = 0.01 + 0.98 * u(rng);
+        y = 0.01 + 0.98 * u(rng);
+      }
+      s.fixed_point(x, y);
+    }
+    const std::string label = "random fixed points, trial " + std::to_string(trial);
+    ASSERT_EQ(raised([&] { EXPECT_TRUE(s.run()) << label; }), "") << label;
+    expect_sound(s, 1.0, 0, label.c_str());
+    for (int j = 1; j <= s.d.joints.count; ++j) {
+      const int P = s.mesh->jnodelist[j][1];
+      EXPECT_GT(s.mesh->nodecells[P].length, 0) << label << " joint " << j;
+      EXPECT_EQ(s.mesh->pos[P].x, s.d.joints[j].position.x) << label << " joint " << j;
+      EXPECT_EQ(s.mesh->pos[P].y, s.d.joints[j].position.y) << label << " joint " << j;
+    }
+  }
 }
 
 }  // namespace

@@ -43,9 +43,10 @@ struct TwoSheets {
   DomainSpec spec;
   PointEvaluator ev;
   std::unique_ptr<NodeFront2d> m;
+  bool meshed = false;  // the lower sheet meshed
   TwoSheets() {
     lower.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    lower.run();
+    meshed = lower.run();
     plane_surface(lower.d.domain, 0, 0);
     upper.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     upper.layout();
@@ -68,6 +69,7 @@ int live_cells(const CompMesh& mesh) {
 TEST(AlignSheet, TheRegionMeshIsCopiedNodeForNodeOntoTheCurrentSurface) {
   for (const bool merged : {false, true}) {
     TwoSheets s;
+    ASSERT_TRUE(s.meshed);
     Meshing &lower = s.lower, &upper = s.upper;
     plane_surface(upper.d.domain, 0.5, 0.1);
     if (merged) upper.d.domain.mergeregions.push(1);
@@ -109,6 +111,7 @@ TEST(AlignSheet, TheRegionMeshIsCopiedNodeForNodeOntoTheCurrentSurface) {
 
 TEST(AlignSheet, BoundaryNodeListsOfDifferentLengthAreAMismatch) {
   TwoSheets s;
+  ASSERT_TRUE(s.meshed);
   // One more node on the upper sheet's first edge.
   CompMesh& T = *s.upper.mesh;
   LVector& list = T.enodelist[1];
@@ -127,6 +130,7 @@ TEST(AlignSheet, ASurfaceBelowTheEarlierOneIsReportedCrossedInCurvedMeshes) {
   };
   for (const Case c : {Case{-0.5, 1, true}, Case{0.5, 1, false}, Case{-0.5, 0, false}}) {
     TwoSheets s;
+    ASSERT_TRUE(s.meshed);
     plane_surface(s.upper.d.domain, c.h0, 0);
     s.upper.mesh->curveall = c.curved;
     s.upper.pde.quiet = 0;

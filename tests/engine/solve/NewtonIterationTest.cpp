@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/RTException.h"
 #include "problem/Evaluator.h"
@@ -133,19 +134,31 @@ TEST(NewtonIterationTest, NotANumberIsAFailedStepNeverApplied) {
 }
 
 TEST(NewtonIterationTest, SignalInTheAssemblyEndsTheDriverWithItsName) {
-  IterationSystem s(8);
-  s.manufacture(exact);
-  // (A fault deep inside the assembly leaves the memory of the frames it jumps over.)
-  s.fault_in_matrix = true;
-  Evaluator E;
-  LogCapture capture;
-  try {
-    CGSolve::do_nonlinear(s.p, E, 1);
-    FAIL() << "no error";
-  } catch (const RTException& e) {
-    EXPECT_EQ(e.category(), stop_exec);
+  // Both iterations: the recovery names the driver the signal ended.
+  struct Case {
+    const char* name;
+    bool nonlinear;
+  };
+  for (const Case& c : {Case{"CGSolve::do_nonlinear", true}, Case{"CGSolve::do_linear", false}}) {
+    SCOPED_TRACE(c.name);
+    IterationSystem s(8);
+    s.nonlinear = c.nonlinear;
+    s.manufacture(exact);
+    // (A fault deep inside the assembly leaves the memory of the frames it jumps over.)
+    s.fault_in_matrix = true;
+    Evaluator E;
+    LogCapture capture;
+    try {
+      if (c.nonlinear)
+        CGSolve::do_nonlinear(s.p, E, 1);
+      else
+        CGSolve::do_linear(s.p, true, E, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const RTException& e) {
+      EXPECT_EQ(e.category(), stop_exec);
+    }
+    EXPECT_NE(capture.text().find(std::string("Error in ") + c.name + ": "), std::string::npos) << capture.text();
   }
-  EXPECT_NE(capture.text().find("Error in CGSolve::do_nonlinear: "), std::string::npos) << capture.text();
 }
 
 TEST(NewtonIterationTest, LogLinesAndConsoleMarks) {
