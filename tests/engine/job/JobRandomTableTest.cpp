@@ -15,20 +15,20 @@ namespace {
 const std::string square =
     "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
 
-std::string script(const std::string& select) {
+std::string laplace(const std::string& select) {
   return "VARIABLES u\n" + select + "DEFINITIONS ORDER = 1\nEQUATIONS u: div(grad(u)) = 0\n" + square;
 }
 
 class JobRandomTable : public SteadyJob {};
 
 TEST_F(JobRandomTable, TheRecordDrawsFromTheJobsTable) {
-  ASSERT_TRUE(run(script(""))) << log();
+  ASSERT_TRUE(run(laplace(""))) << log();
   EXPECT_EQ(problem().random, &thread->random);
 }
 
 TEST_F(JobRandomTable, ASeededRunRepeatsItsDrawsAndTheSeedMatters) {
   auto next_draws = [&](const std::string& select) {
-    EXPECT_TRUE(run(script(select))) << log();
+    EXPECT_TRUE(run(laplace(select))) << log();
     double d[3];
     for (double& x : d) x = thread->random.ranf();
     return std::to_string(d[0]) + " " + std::to_string(d[1]) + " " + std::to_string(d[2]);
