@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <type_traits>
 
 #include "math/NumericHelpers.h"
 #include "vector/VectorArithmetic.h"
@@ -614,8 +616,18 @@ typename ARITHMETIC_VECTOR::Result ARITHMETIC_VECTOR::maxabs(int n) const
   // every member of an explicitly instantiated class from compiling the body for complex.
   if constexpr (Arith::real) {
     n = vector_arithmetic::leading(n, length);
+    // A NaN entry makes the result NaN: std::max alone would pass over it, and a maximum
+    // norm taken for a convergence test would then report a broken vector as small.
     Result m = 0;
-    for (int i = 1; i <= n; ++i) m = std::max(m, static_cast<Result>(std::fabs(data[i])));
+    bool nan = false;
+    for (int i = 1; i <= n; ++i) {
+      const Result a = static_cast<Result>(std::fabs(data[i]));
+      nan = nan || a != a;
+      m = std::max(m, a);
+    }
+    if constexpr (std::is_floating_point_v<Result>) {
+      if (nan) return std::numeric_limits<Result>::quiet_NaN();
+    }
     return m;
   } else {
     return {};

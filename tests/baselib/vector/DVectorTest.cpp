@@ -95,6 +95,12 @@ TEST(DVector, NaNIsNonzeroAndNeverFound) {
   v.push(0.0);
   v.compact();
   EXPECT_EQ(v.length, 2);
+  // The maximum norms show a NaN entry wherever it stands.
+  for (const Values& entries : {Values{nan, 2, 1}, Values{2, nan, 1}, Values{1, 2, nan}}) {
+    DVector w = make(entries);
+    EXPECT_TRUE(std::isnan(w.maxabs(0)));
+    EXPECT_TRUE(std::isnan(w.norm(9, 0)));
+  }
 }
 
 TEST(DVector, NormsOfOtherOrders) {

@@ -28,14 +28,14 @@ TEST(CrossLayers, TheReportNamesBothSurfacesAndTheAdvice) {
   layer.domain.problem = &pde;
   layer.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
   layer.fit(0);
-  DomainSpec spec;
-  spec.layerdomains = {nullptr, nullptr, &layer.domain};
+  DomainSpec layers;
+  layers.layerdomains = {nullptr, nullptr, &layer.domain};
   paused_texts().clear();
-  spec.cross_layers(2, {0.25, 0.5}, DomainSpec::are_crossed,
+  layers.cross_layers(2, {0.25, 0.5}, DomainSpec::are_crossed,
                     "You should split this region into merged and unmerged subregions");
-  spec.cross_layers(2, {0.75, 0.5}, "merge mid-segment");
+  layers.cross_layers(2, {0.75, 0.5}, "merge mid-segment");
   // A layer with no domain to show has nothing to pause on.
-  spec.cross_layers(1, {0.5, 0.5}, DomainSpec::are_crossed);
+  layers.cross_layers(1, {0.5, 0.5}, DomainSpec::are_crossed);
   EXPECT_EQ(paused_texts(),
             (std::vector<std::string>{
                 "Surfaces 2 and 3 are crossed at (0.25,0.5)\nYou should split this region into merged and unmerged "

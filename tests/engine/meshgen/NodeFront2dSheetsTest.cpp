@@ -40,7 +40,7 @@ void plane_surface(Domain& d, double h0, double slope) {
 // matched, and the surface meshes in the layered domain's list.
 struct TwoSheets {
   Meshing lower, upper;
-  DomainSpec spec;
+  DomainSpec layers;
   PointEvaluator ev;
   std::unique_ptr<NodeFront2d> m;
   bool meshed = false;  // the lower sheet meshed
@@ -52,10 +52,10 @@ struct TwoSheets {
     upper.layout();
     for (int e = 1; e <= upper.d.edges.count; ++e) upper.d.edges[e].unified = e;
     upper.d.regions[1].match = 1;
-    spec.sheetmeshes = {nullptr, lower.mesh.get(), upper.mesh.get()};
-    spec.layerdomains = {nullptr, &lower.d.domain};
+    layers.sheetmeshes = {nullptr, lower.mesh.get(), upper.mesh.get()};
+    layers.layerdomains = {nullptr, &lower.d.domain};
     lower.d.domain.problem = &upper.pde;
-    upper.pde.layered_domain = &spec;
+    upper.pde.layered_domain = &layers;
     m = std::make_unique<NodeFront2d>(upper.pde, upper.mesh.get(), &upper.d.domain, 0.1, 0.1);
   }
 };
