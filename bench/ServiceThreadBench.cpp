@@ -1,7 +1,9 @@
 // Dispatch cost of the service-thread teams: an empty parallel service on 1, 2, 4 and 8
-// workers, against a direct kernel call and a plain serial loop on the caller.
+// workers, against a direct kernel call and a plain serial loop on the caller; and the cost
+// of a service that follows serial work on the caller (the team has gone to sleep meanwhile).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 
@@ -70,5 +72,28 @@ void BM_ParallelAdd(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * n * 3 * static_cast<int64_t>(sizeof(double)));
 }
 BENCHMARK(BM_ParallelAdd)->ArgsProduct({{1 << 12, 1 << 20}, {1, 4}})->UseRealTime();
+
+// One empty parallel service right after `gap` microseconds of serial work on the caller, as
+// a Krylov iteration dispatches its products and vector passes between serial triangular
+// solves. Only the service is timed. With a gap longer than the workers' spin the team sleeps
+// and every service pays the wake-ups and the wait for the last worker to be scheduled.
+void BM_ParallelServiceAfterGap(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  ServiceThreadVector team(static_cast<int>(state.range(0)), stdout, stdout);
+  const auto gap = std::chrono::microseconds(state.range(1));
+  for (auto _ : state) {
+    const clock::time_point until = clock::now() + gap;
+    while (clock::now() < until) {
+    }
+    const clock::time_point start = clock::now();
+    team.parallel_service(empty_kernel, nullptr, 1000, "Bench::gap");
+    state.SetIterationTime(std::chrono::duration<double>(clock::now() - start).count());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParallelServiceAfterGap)
+    ->ArgsProduct({{1, 4, 8}, {0, 20, 200, 2000}})
+    ->ArgNames({"workers", "gap_us"})
+    ->UseManualTime();
 
 }  // namespace

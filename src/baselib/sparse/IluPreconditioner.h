@@ -20,6 +20,7 @@ public:
   // only spread infinities.
   bool build(const PreconditionerSetup& setup) override;
   bool stopped() const override { return stopped_; }
+  bool serial_actions() const override { return !lower_.usable(team()) || !upper_.usable(team()); }
   void apply(DVector& out, const DVector& in, DVector* temp) const override;
   void apply_transposed(DVector& out, const DVector& in, DVector* temp) const override;
   bool split_form() const override { return symmetric(); }

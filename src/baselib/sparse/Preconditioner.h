@@ -72,6 +72,12 @@ public:
   virtual bool diagonal_form() const { return false; }
   virtual const DVector* scaling() const { return nullptr; }
 
+  // Whether every action runs serially on the caller whatever the team (triangular solves
+  // without usable level schedules). The solver then keeps its own passes on the caller as
+  // well: waking the team for the short passes between two serial solves costs more than they
+  // save, and on a busy machine each wake-up waits for the last worker to be scheduled.
+  virtual bool serial_actions() const { return false; }
+
   // Whether the last failed build was cut short by a stop request (the solver then stops
   // instead of falling back to another kind).
   virtual bool stopped() const { return false; }

@@ -281,7 +281,7 @@ void SparseCG::write_log(const char* format, ...) const {
 }
 
 double SparseCG::vector_norm(const DVector& v) const {
-  return krylov_kernels::norm_mean(v, norm_power_, norm_rows_, workers_);
+  return krylov_kernels::norm_mean(v, norm_power_, norm_rows_, team());
 }
 
 void SparseCG::reset_windows() {

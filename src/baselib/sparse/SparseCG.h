@@ -294,7 +294,9 @@ private:
   void fgmres_step();
 
   DVector& w(int k) { return *work_[static_cast<size_t>(k)]; }
-  // The team for a pass over the matrix rows: the workers when it pays, else none.
+  // The team for a pass over the matrix rows: the workers when it pays, else none. None also
+  // while the active preconditioner acts serially: the whole solve then runs on the caller
+  // (and gives the bits of a solve without a team).
   ServiceThreadVector* team() const;
   const SparseMatrix& A() const { return *matrix_; }
   // y = A x and y = A^T x (the transposed matrix) on the team.

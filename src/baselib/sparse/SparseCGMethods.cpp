@@ -126,7 +126,7 @@ void SparseCG::choose_shadow(DVector& out, const DVector& r) {
     // Mostly-zero residuals (a right side on a few rows) give a poor shadow: use a random one.
     const int64_t floor98 = static_cast<int64_t>(n) * 98 / 100;
     if (zeros == n || zeros < floor98) {
-      out.copy(r, team_for(workers_, n));
+      out.copy(r, team());
       return;
     }
     rt = 1;
@@ -184,6 +184,7 @@ void SparseCG::print_precon(FILE* file) const {
 }
 
 ServiceThreadVector* SparseCG::team() const {
+  if (active_ && active_->serial_actions()) return nullptr;
   return team_for(workers_, matrix_ ? matrix_->nrows() : 0);
 }
 

@@ -96,6 +96,35 @@ public:
   void clear_modlist();
   void print_modlist();
 
+  // ---- Contact boundaries (bodies in CompMeshContact.cpp). A contact boundary gives each
+  // side its own nodes, sides and legs; the cells facing each other across it become image
+  // neighbours (negated numbers) and their sides each other's `sideimage`.
+  // Clones every boundary node whose cells fall into two region groups, moves the second
+  // group to the clone, turns the links between the groups into image links, then splits
+  // the recorded sides (fix_jumps).
+  void split_jumps();
+  // The number of region groups around a node (0 or 1: nothing to split); fills the cells of
+  // each region, the sorted regions and the group of each region.
+  int group_cells(int node, LVector2& cells, LVector& regions, LVector& groupix);
+  int group_cells1d(int node, LVector2& cells, LVector& regions, LVector& groupix);
+  int group_cells2d(int node, LVector2& cells, LVector& regions, LVector& groupix);
+  int group_cells3d(int node, LVector2& cells, LVector& regions, LVector& groupix);
+  // The node's cells by the position of their region in `regions` (other regions dropped).
+  void group(int node, LVector2& cells, const LVector& regions);
+  // Regions joined by one of the pairs (first[k], second[k]) share a group; the group count.
+  int assign_groups(const LVector& regions, LVector& groupix, const LVector& first, const LVector& second,
+                    int pairs);
+  // Splits every side recorded by split_jumps into two image sides.
+  void fix_jumps();
+  void fix_jumps1d();
+  void fix_jumps2d();
+  void fix_jumps3d();
+  // A copy of `leg` between p and q for the cells sharing p and q (their list in `cells`); the
+  // old leg ran from p0 to q0.
+  int clone_leg(int p, int q, int p0, int q0, int leg, LVector& cells);
+  LVector jumpsource, jumpclone;  // entry k: a split node and its clone
+  static constexpr const char* intersecting_contacts = "Intersecting Contact boundaries are not supported.";
+
   // ---- Node merging that keeps a boundary node.
   int merge_side_nodes(int keep, int drop, int cell1, int cell2, LVector& list);
   int merge_leg_nodes(int keep, int drop, LVector& list, LVector& list2);
@@ -302,15 +331,13 @@ public:
   void print_bc_sets(FILE* file) const;
   // Every cell's material from its region through the domain's region-to-material table.
   void set_materials();
-  // Periodic image sides and contact-boundary splitting: not built yet, they raise.
+  // Periodic image sides: not built yet, it raises.
   void map_2d_periodics();
-  void split_jumps();
   static constexpr const char* meshgen_failed = "\n\nMESHGEN FAILED!!\n";
   static constexpr const char* after_relax_hooks = "AFTER RELAX_HOOKS";
   static constexpr const char* push_not_3d = "call to push_to_edge_3d is not 3D!";
   static constexpr const char* no_mesh_domain = "The mesh has no domain to mesh";
   static constexpr const char* periodics_not_built = "Periodic boundaries are not built in this version.";
-  static constexpr const char* contacts_not_built = "Contact boundaries are not built in this version.";
 
   static constexpr const char* no_region = "No Region Attached to Edge";
   static constexpr const char* bad_spacing = "Bad Mesh Spacing on Edge %d";

@@ -272,5 +272,3 @@ void CompMesh::show_near_nodes(Drawing& d, int a, int b, const char* x_label, co
 }
 
 void CompMesh::map_2d_periodics() { Exec_Error(periodics_not_built); }
-
-void CompMesh::split_jumps() { Exec_Error(contacts_not_built); }

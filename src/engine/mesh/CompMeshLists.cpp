@@ -350,6 +350,14 @@ void CompMesh::oned_cells() {
   }
   resolve_nabors1();
   build_side_lists(false);
+  if (problem && problem->has_contact) {
+    split_jumps();
+    // A split joint has a second node: the joint and edge lists take it in.
+    if (jumpclone.length > 0) {
+      build_jnodelist();
+      build_enodelist();
+    }
+  }
 }
 
 void CompMesh::fix_boundaries(int first, Evaluator*) {

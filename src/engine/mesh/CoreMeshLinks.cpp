@@ -316,7 +316,12 @@ int CoreMesh::side_at_points(int cell, const DPoint3& p, const DPoint3& q, doubl
 // ---- Nodes, legs and lengths of local entities.
 
 void CoreMesh::side_nodes(LVector& list, int cell, int k) const {
-  if (dim == 2) {
+  if (dim == 1) {
+    // A segment's side k is its vertex opposite vertex k.
+    list.name = "snodes";
+    list.resize(1, 1);
+    list[1] = nodix(cell, 3 - k);
+  } else if (dim == 2) {
     list.name = "snodes";
     list.resize(2, 2);
     list[1] = nodix(cell, side2[k - 1][0]);

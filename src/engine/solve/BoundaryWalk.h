@@ -93,9 +93,27 @@ struct Condition {
   int index = 0;  // the entry's region index for the cell's region
 };
 
+// Links each side quadrature point of one cell to the point of the facing cell at the same
+// place, so that a jump reads the other side where it is evaluated. The side rule runs some
+// local sides one way and others the other way, so the partner is found by position, not by
+// reversing the index.
+inline void pair_side_points(BasisPointArray& a1, BasisPointArray& a2, int n) {
+  for (int i = 1; i <= n; ++i) {
+    int best = n + 1 - i;
+    double nearest = -1;
+    for (int j = 1; j <= n; ++j) {
+      const DPoint3 &p = a1[i].point, &q = a2[j].point;
+      const double d = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+      if (nearest < 0 || d < nearest) nearest = d, best = j;
+    }
+    a1[i].neighbour = &a2[best];
+    a2[best].neighbour = &a1[i];
+  }
+}
+
 // The natural and contact sides (nbcsides): each cell of each side, first then second, with
-// its side quadrature; across a contact side the mate cell goes into E2 and point i of this
-// side and point n + 1 - i of the mate's side become each other's neighbours. For every
+// its side quadrature; across a contact side the mate cell goes into E2 and each point of this
+// side and the mate's point at the same place become each other's neighbours. For every
 // reference that takes part and is natural, or contact on a side that has a mate across it,
 // on_condition(cell, condition) forms the term; a contact condition elsewhere has no other
 // side to read and adds nothing.
@@ -127,13 +145,8 @@ void natural_sides(PDEData& p, Evaluator& E1, Evaluator& E2, bool interrupt, int
         sc.mate_side = M.sidix(mate, k2);
         load_cell(M, E2, mate);
         E2.surface_weights();
-        const int n = E1.sq_count;
-        BasisPointArray& a1 = E1.quadloc[static_cast<size_t>(sc.local) + 1];
-        BasisPointArray& a2 = E2.quadloc[static_cast<size_t>(k2) + 1];
-        for (int i = 1; i <= n; ++i) {
-          a1[i].neighbour = &a2[n + 1 - i];
-          a2[n + 1 - i].neighbour = &a1[i];
-        }
+        pair_side_points(E1.quadloc[static_cast<size_t>(sc.local) + 1], E2.quadloc[static_cast<size_t>(k2) + 1],
+                         E1.sq_count);
       }
       const LVector& refs = t.nbcsidemap[pos];
       for (int r = 1; r <= refs.length; ++r) {

@@ -136,6 +136,8 @@ public:
   // The element matrix E over coefficient list L at the rows of vr and columns of vc; each
   // row is written under its stripe of row_locks, without `lock`.
   void add_submatrix(const char* selector, const LVector& L, const DMatrix& E, int vr, int vc);
+  // Columns whose coefficient in Lc is 0 (a cell's coefficients off the contact side it
+  // faces) are dropped.
   void mixed_load_submatrix(const char* selector, const LVector& Lr, const LVector& Lc,
                             const DMatrix& E, int vr, int vc);
   // Couplings between the mesh unknowns of list L and one global or constraint.
@@ -299,7 +301,7 @@ private:
   // Sets bi_coupled; concurrent loads may set it at once.
   void mark_bi_coupled() { std::atomic_ref<uint8_t>(bi_coupled).store(1, std::memory_order_relaxed); }
   void add_block(char rows, const LVector& Lr, const LVector& Lc, const DMatrix& E, int vr,
-                 int vc, double s);
+                 int vc, double s, bool drop_unpaired = false);
   int check_variable(int v) const;
   // Text of the solver path choice and the iterative path itself.
   int solve_iterative();

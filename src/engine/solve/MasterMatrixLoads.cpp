@@ -76,11 +76,11 @@ void MasterMatrix::mixed_load_submatrix(const char* selector, const LVector& Lr,
   if (E.I < Lr.length || E.J < Lc.length)
     length_error(E.J, Lc.length, "MasterMatrix::mixed_load_submatrix");
   Locker hold(lock, trace_name, trace_record->index);
-  add_block(selector[0], Lr, Lc, E, vr, vc, sign_at(selector, 2));
+  add_block(selector[0], Lr, Lc, E, vr, vc, sign_at(selector, 2), true);
 }
 
 void MasterMatrix::add_block(char rows, const LVector& Lr, const LVector& Lc, const DMatrix& E,
-                             int vr, int vc, double s) {
+                             int vr, int vc, double s, bool drop_unpaired) {
   const LVector& rmap = VCRowmap[check_variable(vr)];
   const LVector& cmap = VCRowmap[check_variable(vc)];
   for (int i = 1; i <= Lr.length; ++i) {
@@ -91,7 +91,7 @@ void MasterMatrix::add_block(char rows, const LVector& Lr, const LVector& Lc, co
     RowLocks::Hold hold(row_locks, r);
     for (int j = 1; j <= Lc.length; ++j) {
       const double e = E(i, j);
-      if (e == 0) continue;
+      if (e == 0 || (drop_unpaired && Lc[j] == 0)) continue;
       const int k = map_at(cmap, Lc[j]);
       add_at(r, k, s * e);
       if (!interior && k <= nI) mark_bi_coupled();

@@ -73,6 +73,22 @@ void validate_all_fits(PDEData& p, Evaluator& E) {
   Fit::validate_fits(p, items, E, false);
 }
 
+// The script's solver selections (SELECT ORTHOMIN ... FGMRES, NOPRECON ... BLOCKPRECON,
+// CG_COPY ... CG_ONE) as the selector lists hold them, the last of each kind winning. Without
+// them the job's strategy keeps its automatic choice.
+constexpr const char method_setting[] = "ITERATIVE_METHOD";
+constexpr const char precon_setting[] = "PRECONDITION";
+constexpr const char start_setting[] = "CG_START";
+
+void apply_solver_selections(const PDEData& p, SolverStrategy& strategy) {
+  for (const SelectorSettings::LoadEntry& e : p.settings.base_loads) {
+    const int value = static_cast<int>(e.value);
+    if (e.setting.compare_text(method_setting) == 0) strategy.Method = value;
+    else if (e.setting.compare_text(precon_setting) == 0) strategy.Precon = value;
+    else if (e.setting.compare_text(start_setting) == 0) strategy.RT = value;
+  }
+}
+
 // The evaluator of the run, released on every way out.
 struct EvaluatorScope {
   Evaluator* e;
@@ -231,6 +247,10 @@ int CGSolve::ss_shell(PDEData& p, const std::vector<int>& order, bool plots) {
     EvaluatorScope scope{Evaluator::get_mesh_evaluator(*p.mesh, p.current_solution, -1, p.current_time)};
     Evaluator& E = *scope.e;
     MasterMatrix& master = job_master(p);
+    if (master.strategy) {
+      apply_solver_selections(p, *master.strategy);
+      master.set_strategy(*master.strategy);
+    }
     BStringVector names;
     for (int v = 1; v <= p.variables.count(); ++v) names.push(p.variables[v].name);
     if (master.strategy) master.strategy->set_vnames(names);

@@ -925,6 +925,37 @@ TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
   SparseMatrix::set_parallel_rows(saved);
 }
 
+// An ILU solve whose triangular solves run serially (no usable level schedule) keeps the whole
+// solve on the caller: the team's run gives the serial run's iterations and bits.
+TEST(SparseCG, ASerialPreconditionerKeepsTheSolveOnTheCaller) {
+  const int saved = SparseMatrix::set_parallel_rows(1);
+  ServiceThreadVector team(4, stdout, stdout);
+  ServiceThreadVector* cell = &team;
+  for (System system : {System::laplace, System::convection}) {
+    SCOPED_TRACE(system_name(system));
+    SparseMatrix A;
+    build(A, system);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 5);
+    A.mv(b, exact);
+    const int method = system == System::laplace ? codes::orthomin : codes::bicgstab;
+    SolverRun serial(A, method, codes::ilu, 5000, 1e-9);
+    ASSERT_EQ(serial.solve(b), 0);
+    SolverRun threaded(A, method, codes::ilu, 5000, 1e-9);
+    threaded.strategy.Bv = &cell;
+    threaded.solver.set_strategy(threaded.strategy);
+    ASSERT_EQ(threaded.solve(b), 0);
+    ASSERT_EQ(threaded.solver.precon(), codes::ilu);
+    EXPECT_EQ(threaded.solver.iterations(), serial.solver.iterations());
+    ASSERT_EQ(threaded.x.length, serial.x.length);
+    int differing = 0;
+    for (int i = 1; i <= serial.x.length; ++i) differing += threaded.x[i] != serial.x[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(threaded.solver.Xnorm(), serial.solver.Xnorm());
+  }
+  SparseMatrix::set_parallel_rows(saved);
+}
+
 TEST(SparseCG, NormRowsRestrictTheNorms) {
   SparseMatrix A;
   laplacian_2d(A, 10);

@@ -2,7 +2,8 @@
 // basis order's rate (both sign forms), an exact quadratic, a nonlinear problem in a few
 // Newton steps, one pass when the first error is small, regridding below the error limit, the
 // regrid limit with and without an answer, the regrid question's text, the iterated block and
-// the FINALLY set, and adaptive against uniform meshes at a corner singularity.
+// the FINALLY set, adaptive against uniform meshes at a corner singularity, the split
+// threshold when few cells exceed the limit, and a large cell error alone starting a regrid.
 #include "solve/CGSolve.h"
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 #include <string>
+
+#include "mesh/CompMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,115 @@ TEST_F(SteadyStateTest, AdaptiveRefinementReachesTheCornerErrorWithFewerNodesTha
   EXPECT_LT(adaptive_nodes, uniform_nodes);
   if (uniform_error <= adaptive_error) {
     EXPECT_GT(uniform_nodes, 2 * adaptive_nodes);
+  }
+}
+
+// The passes of a run as its "GRID" lines give them.
+struct GridLine {
+  int cells = 0;
+  double rms = 0, max = 0;
+};
+
+std::vector<GridLine> grid_lines(const std::string& text) {
+  std::vector<GridLine> lines;
+  for (size_t at = text.find("GRID "); at != std::string::npos; at = text.find("GRID ", at + 1)) {
+    GridLine g;
+    int pass = 0, nodes = 0, dof = 0;
+    if (sscanf(text.c_str() + at, "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%lf MAX ERR=%lf", &pass, &nodes,
+               &g.cells, &dof, &g.rms, &g.max) == 6)
+      lines.push_back(g);
+  }
+  return lines;
+}
+
+// -Laplace u = a narrow source: the error sits in the few cells around the spot.
+std::string spot_script(const std::string& select) {
+  return "VARIABLES u\nSELECT NGRID = 20 ORDER = 2 " + select +
+         "\nEQUATIONS u: -div(grad(u)) = exp(-((x-0.3)^2 + (y-0.4)^2)/0.0005)\n" + unit_square("0");
+}
+
+// Live cells whose measure exceeds the limit, on the record's current mesh.
+int cells_over(const PDEData& p, double limit) {
+  const CompMesh& mesh = *p.mesh;
+  int n = 0;
+  for (int c = 1; c <= mesh.ncells && c <= mesh.measure.length; ++c)
+    n += mesh.cell_live(c) && mesh.measure[c] > limit ? 1 : 0;
+  return n;
+}
+
+// Fewer than one cell in twenty over XERRLIM: the refinement splits down to XERRLIM times
+// OVERSPLIT, more cells at once, and one pass fewer reaches the limit. OVERSPLIT = 1 splits
+// at XERRLIM itself, the threshold of a run with many cells over the limit.
+TEST_F(SteadyStateTest, FewCellsOverTheLimitSplitDownToTheOversplitThreshold) {
+  ASSERT_TRUE(run(spot_script("ERRLIM = 1.5e-3 REGRID = OFF"))) << log();
+  const int live = live_cells();
+  const int over = cells_over(problem(), 1.5e-3);
+  EXPECT_EQ(live, 930);
+  EXPECT_GT(over, 0);
+  EXPECT_LT(over, live / 20) << "the first pass must have fewer than 5% of its cells over the limit";
+  EXPECT_GT(cells_over(problem(), 0.2 * 1.5e-3), 2 * over) << "the lower threshold takes many more cells";
+
+  ASSERT_TRUE(run(spot_script("ERRLIM = 1.5e-3"))) << log();
+  const std::vector<GridLine> oversplit = grid_lines(log());
+  ASSERT_TRUE(run(spot_script("ERRLIM = 1.5e-3 OVERSPLIT = 1"))) << log();
+  const std::vector<GridLine> plain = grid_lines(log());
+
+  // Same first pass; with the preset OVERSPLIT 0.2 the refinement adds 420 cells and the run
+  // is done in two passes, with the threshold at XERRLIM it adds 42 and needs a third.
+  ASSERT_EQ(oversplit.size(), 2u) << log();
+  ASSERT_EQ(plain.size(), 3u) << log();
+  EXPECT_EQ(oversplit[0].cells, 930);
+  EXPECT_EQ(plain[0].cells, 930);
+  EXPECT_EQ(oversplit[0].rms, plain[0].rms);
+  EXPECT_EQ(oversplit[1].cells, 1350);
+  EXPECT_EQ(plain[1].cells, 972);
+  EXPECT_EQ(plain[2].cells, 998);
+  EXPECT_LE(oversplit[1].rms, 1.5e-3);
+  EXPECT_GT(plain[1].rms, 1.5e-3) << "splitting only at the limit leaves the error above it";
+  EXPECT_LE(plain[2].rms, 1.5e-3);
+}
+
+// The combined (RMS) error is below ERRLIM after the first pass, but one cell's error is above
+// 10 ERRLIM: that alone starts the refinement check, and a second pass follows. ENORM = 0
+// makes the combined error a plain mean over the cells, so a single spot cannot lift it.
+TEST_F(SteadyStateTest, OneCellAboveTenTimesTheLimitStartsARegridAlone) {
+  ASSERT_TRUE(run(spot_script("ERRLIM = 1e-3 ENORM = 0"))) << log();
+  const std::vector<GridLine> passes = grid_lines(log());
+  ASSERT_EQ(passes.size(), 2u) << log();
+  EXPECT_EQ(passes[0].cells, 930);
+  EXPECT_LT(passes[0].rms, 1e-3) << "the combined error alone would not regrid";
+  EXPECT_GT(passes[0].max, 10 * 1e-3);
+  EXPECT_EQ(passes[1].cells, 1574);
+  EXPECT_LT(passes[1].max, 10 * 1e-3) << "the second pass ends the run";
+  EXPECT_EQ(count("GRID LIMIT"), 0) << log();
+
+  // With the limit raised so that 10 ERRLIM lies above the largest cell error, the same first
+  // pass is the only one.
+  ASSERT_TRUE(run(spot_script("ERRLIM = 1.3e-3 ENORM = 0"))) << log();
+  const std::vector<GridLine> one = grid_lines(log());
+  ASSERT_EQ(one.size(), 1u) << log();
+  EXPECT_LT(one[0].rms, 1.3e-3);
+  EXPECT_LT(one[0].max, 10 * 1.3e-3);
+  EXPECT_GT(one[0].max, 10 * 1e-3);
+}
+
+// The script's method and preconditioner selections reach the solver: its label in the linear
+// steps names them (without one, the automatic choice: Orthomin with ILU on this small
+// symmetric system). The solution is the same to the solver's tolerance.
+TEST_F(SteadyStateTest, TheScriptsSolverSelectionsReachTheSolver) {
+  const struct {
+    const char* select;
+    const char* label;
+  } cases[] = {{"", "Orthomin/ILU("},
+               {"NOPRECON", "Orthomin/No("},
+               {"DIPRECON", "Orthomin/DInv("},
+               {"BICGSTAB ILUPRECON", "BiCGstab/ILU("},
+               {"ICCG = OFF", "Orthomin/DInv("}};  // "BInv" without blocks falls back to "DInv"
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run(sine_script(std::string("REGRID = OFF NGRID = 8 ORDER = 2 ") + c.select))) << log();
+    EXPECT_EQ(count("Linear Step"), count(c.label)) << c.select << "\n" << log();
+    EXPECT_GE(count(c.label), 1) << c.select << "\n" << log();
+    EXPECT_LT(l2_error(1, sine), 1e-3) << c.select;
   }
 }
 
