@@ -27,13 +27,14 @@ sanitize: deps
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # ThreadSanitizer over the tests of the threaded code: the thread table, threads, locks,
-# worker teams, trace stacks and every test that runs kernels on a team. Reports from inside
+# worker teams, trace stacks and every test that runs kernels on a team; VarnokeTest runs the
+# console program end to end (its runs are built with the same checks). Reports from inside
 # the wx library itself are suppressed (scripts/tsan.supp says why, entry by entry).
 TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
-             DoPlotMeshesTest
+             DoPlotMeshesTest ControlStageEndTest VarnokeTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

@@ -1,11 +1,15 @@
 // Closing summaries of console jobs.
 #include "JobSummary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
+#include <vector>
 
 #include "ConsoleIO.h"
 #include "base/GlobalData.h"
+#include "base/OutputFile.h"
 #include "base/RTException.h"
 #include "job/PDEThread.h"
 
@@ -13,6 +17,8 @@ namespace {
 
 int ended = 0;
 int failed = 0;
+// The written-files mark of each started job (the main thread's alone).
+std::map<const PDEThread*, size_t> start_marks;
 
 bool exists(const BString& path) {
   struct stat info;
@@ -43,15 +49,25 @@ std::string job_summary(const PDEThread& job, unsigned wall_ms) {
   snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, RMS error estimate %.6g\n", time,
            job.summary_grid, job.summary_nodes, job.summary_cells, job.summary_error);
   text += line;
+  // The job's own files first, then every other file it wrote (exports, dumps, restart files).
+  std::vector<std::string> paths;
+  for (const BString* path : {&job.log_path, &job.plot_path, &job.debug_path})
+    if (exists(*path)) paths.push_back(path->c_str());
+  auto mark = start_marks.find(&job);
+  if (mark != start_marks.end())
+    for (const std::string& path : OutputFile::written_since(mark->second))
+      if (std::find(paths.begin(), paths.end(), path) == paths.end() && exists(BString(path.c_str())))
+        paths.push_back(path);
   std::string files;
-  for (const BString* path : {&job.log_path, &job.plot_path, &job.debug_path}) {
-    if (!exists(*path)) continue;
+  for (const std::string& path : paths) {
     files += files.empty() ? "  files: " : "\n         ";
-    files += path->c_str();
+    files += path;
   }
   if (!files.empty()) text += files + "\n";
   return text;
 }
+
+void note_job_start(const PDEThread* job) { start_marks[job] = OutputFile::written_mark(); }
 
 void note_job_end(PDEThread* job) {
   ++ended;
@@ -59,6 +75,7 @@ void note_job_end(PDEThread* job) {
   if (job->batch_child) return;
   const unsigned wall = job->start_clock ? GlobalData::clock_ms() - job->start_clock : 0;
   console_print("%s", job_summary(*job, wall).c_str());
+  start_marks.erase(job);
 }
 
 int jobs_ended() { return ended; }

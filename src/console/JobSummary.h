@@ -15,6 +15,8 @@ enum ExitStatus : int {
 
 // Outcome text of a job's outcome code ("ended normally", ...).
 const char* outcome_text(int outcome);
+// Marks the start of a job: its summary lists the files written after this.
+void note_job_start(const PDEThread* job);
 // The summary lines of an ended job.
 std::string job_summary(const PDEThread& job, unsigned wall_ms);
 // Prints the summary of a job whose thread has ended and notes its outcome (task 37).

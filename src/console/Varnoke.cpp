@@ -207,6 +207,7 @@ bool Varnoke::OnInit() {
     return false;
   }
   page->job = std::move(thread);
+  note_job_start(page->job.get());
   page->job->state.store(PDENamed);
   page->job->idle_sem.post("OnInit");
   return true;

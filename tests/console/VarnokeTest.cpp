@@ -2,6 +2,7 @@
 // its own home folder, its terminal output, its files and its exit status.
 #include "Varnoke.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
@@ -458,6 +459,24 @@ TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {
   EXPECT_TRUE(exists(dir + "/named_output/named_03.tbl"));
   EXPECT_FALSE(exists(dir + "/named_output/named_01.tbl"));
   EXPECT_FALSE(exists(dir + "/named_output/named_02.xfr"));
+  // The closing summary names every file the run wrote, each once, the job's own first.
+  const size_t at = out.find("  files: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::vector<std::string> listed;
+  std::stringstream block(out.substr(at + 9));
+  for (std::string line; std::getline(block, line);) {
+    if (!listed.empty() && line.rfind("         ", 0) != 0) break;
+    listed.push_back(listed.empty() ? line : line.substr(9));
+  }
+  const std::string folder = dir + "/named_output/";
+  ASSERT_GE(listed.size(), 2u) << out;
+  EXPECT_EQ(listed[0], folder + "named_log.txt");
+  EXPECT_EQ(listed[1], folder + "named.pg8");
+  for (const std::string& file :
+       {folder + "centre.txt", dir + "/results/u.xfr", folder + "named_03.tbl", folder + "picture.svg",
+        folder + "page.eps", folder + "named_initialmesh.xfr"})
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), file), 1) << file << "\n" << out;
+  for (const std::string& file : listed) EXPECT_TRUE(exists(file)) << file;
 }
 
 // BOUNDARIES without a REGION leaves nothing to mesh: a script error at BOUNDARIES, not a

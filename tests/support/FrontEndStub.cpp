@@ -1,6 +1,7 @@
 // Front-end services for the engine's tests: errors are raised with the texts the programs
 // raise, dialogs are silent (questions take their default), nothing is printed; the texts of
 // pause boxes are recorded for the tests to read.
+#include <mutex>
 #include <string>
 
 #include "base/ProgramLog.h"
@@ -72,9 +73,16 @@ void under_construction() { trap("UNDER CONSTRUCTION"); }
 
 void Get_Double(void*, double&, const char*, const char*) {}
 
-// The side panel: a table of (label, value) rows, shared by the tests.
+// The side panel: a table of (label, value) rows, shared by the tests. The job's workers
+// report their elapsed times from several threads at once (the desktop panel queues them), so
+// the table is written under a lock.
+namespace {
+std::mutex side_panel_lock;
+}  // namespace
+
 namespace SidePanel {
 int report(void*, int row, const char* label, const char* value, bool) {
+  std::lock_guard<std::mutex> hold(side_panel_lock);
   std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
   if (row <= 0 || row > static_cast<int>(rows.size())) {
     rows.emplace_back(label ? label : "", value ? value : "");
@@ -84,6 +92,7 @@ int report(void*, int row, const char* label, const char* value, bool) {
   return row;
 }
 int report(void*, int row, int64_t value, bool) {
+  std::lock_guard<std::mutex> hold(side_panel_lock);
   std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
   const std::string text = std::to_string(value);
   if (row <= 0 || row > static_cast<int>(rows.size())) {

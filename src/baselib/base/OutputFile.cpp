@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/Platform.h"
 
@@ -27,7 +29,43 @@ int write_all(int fd, const char* bytes, size_t n, size_t& done) {
   }
   return 0;
 }
+// The written paths: each with the number of its latest write, in the order first written.
+struct WrittenFiles {
+  std::mutex lock;
+  size_t writes = 0;
+  std::vector<std::pair<std::string, size_t>> paths;
+  std::unordered_map<std::string, size_t> position;
+};
+WrittenFiles& written_files() {
+  static WrittenFiles files;
+  return files;
+}
 }  // namespace
+
+void OutputFile::note_written(const char* path) {
+  if (!path || !*path) return;
+  WrittenFiles& w = written_files();
+  std::lock_guard<std::mutex> hold(w.lock);
+  const size_t write = ++w.writes;
+  auto [at, added] = w.position.emplace(path, w.paths.size());
+  if (added) w.paths.emplace_back(path, write);
+  else w.paths[at->second].second = write;
+}
+
+size_t OutputFile::written_mark() {
+  WrittenFiles& w = written_files();
+  std::lock_guard<std::mutex> hold(w.lock);
+  return w.writes;
+}
+
+std::vector<std::string> OutputFile::written_since(size_t mark) {
+  WrittenFiles& w = written_files();
+  std::lock_guard<std::mutex> hold(w.lock);
+  std::vector<std::string> list;
+  for (const auto& [path, write] : w.paths)
+    if (write > mark) list.push_back(path);
+  return list;
+}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -154,5 +192,6 @@ bool OutputFile::commit() {
     fd_ = -1;
   }
   close_stream();
+  if (ok) note_written(path_.c_str());
   return ok;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/BString.h"
 
@@ -49,6 +50,13 @@ public:
   // The temporary file of a replace output while it is open (for tests and diagnostics).
   const char* temporary_path() const { return temporary_.c_str(); }
   const char* error_text() const { return error_.c_str(); }
+
+  // The files this process has written, for the run summaries: every committed output and
+  // every path a writer of its own (netCDF) notes. A mark taken before a run lists, with
+  // written_since, each path written after it once, in the order first written.
+  static void note_written(const char* path);
+  static size_t written_mark();
+  static std::vector<std::string> written_since(size_t mark);
 
   // The suffix of temporary names: target + suffix + six unique characters.
   static constexpr const char* temporary_suffix = ".part-";

@@ -2,6 +2,8 @@
 // in-place rewrite, and the big-endian value writers.
 #include "io/CDF.h"
 
+#include "base/OutputFile.h"
+
 #include <cstring>
 
 #include "base/RTException.h"
@@ -94,6 +96,7 @@ bool CDF::open(const char* path, int buffer_size) {
     variables_ = VariableList{};
     return false;
   }
+  OutputFile::note_written(path);
   out_.set_swap(true);
   open_ = true;
   mode_ = define;

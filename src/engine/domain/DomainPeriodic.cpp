@@ -25,6 +25,8 @@ constexpr const char* not_affine =
     "Periodic Boundary Transformation is not Affine\nTransformations must be linear";
 constexpr const char* outside = "Fixed Point is Outside Domain!";
 constexpr const char* exterior_jump = "JUMP condition on exterior boundary";
+// The maps are evaluated at points, so they cannot be read without the job's evaluator.
+constexpr const char* no_evaluator = "Periodic maps need the problem's evaluator";
 
 DPoint3 apply(const DTransform& t, const DPoint3& p) {
   return {t.m[0][0] * p.x + t.m[0][1] * p.y + t.m[0][2] * p.z + t.m[0][3],
@@ -62,6 +64,7 @@ bool carries_jump(const BCTable& table, int set, int nvars) {
 
 void Domain::get_periodic_transforms(int d, Evaluator* ev) {
   TRACE_ROUTINE("Domain::get_periodic_transforms");
+  if (map_count() > 0 && !ev) Exec_Error(no_evaluator);
   Modifier m(problem);
   for (Periodic& map : maps) {
     map.pmap = m.copy_params(map.pmap);

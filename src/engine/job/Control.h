@@ -5,6 +5,7 @@
 
 #include "base/BString.h"
 
+class LoadVector;
 class PDEData;
 
 namespace Control {
@@ -48,6 +49,14 @@ void bind_evaluator(PDEData* problem);
 void eig_write(PDEData* problem, int n);
 // Saves the new mesh as "<name>_initialmesh.xfr" for later runs of the problem.
 void mesh_dump(PDEData* problem);
+// The selector load lists the parser keeps: every staged entry, the INITIAL SELECT entries and
+// the SELECT entries.
+enum LoadList : int { base_loads = 1, initial_loads = 2, select_loads = 3 };
+// Appends the deferred stores of the list's entries on the record to stores; returns the count
+// of entries no setting of the record reads.
+int record_loads(PDEData* problem, LoadList list, LoadVector& stores);
+// Writes the list's values into their settings, in the order given.
+void apply_loads(PDEData* problem, LoadList list);
 // The number of stages: the STAGES selector or the count the staged definitions give.
 int stage_total(const PDEData* problem);
 // The path of the job's output file with the suffix: outdir (with the subfolder) + name + suffix.

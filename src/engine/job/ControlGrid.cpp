@@ -25,6 +25,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "script/PDEParserData.h"
+#include "solve/CGSolve.h"
 #include "script/ParseValue.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
@@ -41,6 +42,15 @@ constexpr double default_overshoot = 1e-4, default_eigen_overshoot = 1e-6;
 constexpr double default_degradecg = 100;
 constexpr double changelim_time = 0.5, changelim_steady = 2.0;
 constexpr int base_status_bits = 15, time_status_bit = 16;
+
+// The reference cell's centre by dimension, barycentric: a line, a triangle (the third
+// coordinate 1 - 1/3 - 1/3 as the other two leave it), a tetrahedron for every other dimension.
+struct CellCentres {
+  double line[5] = {0.5, 0.5, 0, 0, 0};
+  double triangle[5] = {1.0 / 3, 1.0 / 3, 1.0 - 1.0 / 3 - 1.0 / 3, 0, 0};
+  double tetrahedron[5] = {0.25, 0.25, 0.25, 0.25, 0};
+};
+const CellCentres cell_centres;
 
 // The labels of a time-dependent variable's six entries: current, three earlier levels, and
 // the time derivatives of the current and previous levels.
@@ -193,6 +203,8 @@ int do_gridgen(PDEData* p) {
   mesh.debug_compmesh = static_cast<uint8_t>(p->settings.getdbflag("COMPMESH", stage));
   mesh.debug_coefficients = static_cast<uint8_t>(p->settings.getdbflag("COEFFICIENTS", stage));
   mesh.set_basis(p->dimension, 1, 1);
+  apply_loads(p, base_loads);
+  apply_loads(p, select_loads);
   check_select_override(p);
   p->working_order = order_selection(p);
   // Curved cells need a basis of order 2 or more.
@@ -210,6 +222,7 @@ int do_gridgen(PDEData* p) {
   }
   mesh.curveall = curveall;
   if (p->settings.adjustments_given) p->reconnect = 1;
+  mesh.reconnect = p->reconnect;
   sizes(p);
   read_saved_mesh(p);
   p->mesh_imported = 0;
@@ -265,6 +278,8 @@ bool sizes(PDEData* p) {
   p->var_global_count = p->variable_count + p->global_count;
   p->class_count = p->var_global_count;
   p->kval_count = p->constraint_count;
+  const double* centre = d == 1 ? cell_centres.line : d == 2 ? cell_centres.triangle : cell_centres.tetrahedron;
+  std::copy(centre, centre + 5, p->cell_centre);
   // Grown, contents kept.
   p->bige.resize(std::max<size_t>(p->bige.size(), p->class_count + 1), 0.0);
   p->rnorm.resize(std::max<size_t>(p->rnorm.size(), p->class_count + 1), 0.0);
@@ -296,6 +311,8 @@ bool sizes(PDEData* p) {
     if (p->CHANGELIM < 0) p->CHANGELIM = changelim_steady;
   } else {
     solution_set(p->uset, p, fields, globals, false, "uset");
+    // An iterated block keeps the values of its variables between passes.
+    if (!p->iteration_groups.empty()) CGSolve::analyze_iterations(*p);
     if (p->CHANGELIM < 0) p->CHANGELIM = changelim_steady;
   }
   p->current_solution = p->uset.get();

@@ -34,7 +34,7 @@ int Control::order_selection(PDEData* p) {
     p->vcofnum[i] = cofnum[d][o];
     p->vbasisid[i] = basisid[d][o];
     largest = std::max(largest, o);
-    r.basis_order = std::min(o, p->working_order);
+    r.basis_order = std::min(r.quadratic_cap > 0 ? std::min(o, 2) : o, p->working_order);
     if (p->working_order > r.basis_order) p->order_reduced = 1;
   }
   return largest;

@@ -3,6 +3,7 @@
 // header (first stage). The console program has no panel but numbers the plots the same way.
 #include <cstdio>
 
+#include "base/Platform.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "job/Control.h"
@@ -75,8 +76,12 @@ void eig_caption(PDEData* p, int mode, int pane, const BString& title) {
   PDEPanel::setcaption(p, pane, caption.c_str());
 }
 
-void initialize_plots(PDEData* p) {
-  TraceGuard trace(find_thread_record(-1), "Control::initialize_plots");
+}  // namespace Control
+
+namespace {
+
+void lay_out_plots(PDEData* p) {
+  using namespace Control;
   const bool first_stage = p->stage <= 1;
   const bool eigen = p->settings.MODES > 0;
   const bool desktop = !p->console;
@@ -132,6 +137,16 @@ void initialize_plots(PDEData* p) {
   }
   // The console draws no monitors unless they are recorded.
   if (p->console && !hardmonitor) p->monitors.resize(0, 0);
+}
+
+}  // namespace
+
+namespace Control {
+
+void initialize_plots(PDEData* p) {
+  TraceGuard trace(find_thread_record(-1), "Control::initialize_plots");
+  // A fatal signal during the set-up ends the run as a run-time error, not the program.
+  platform::guarded("Control::initialize_plots", [p] { lay_out_plots(p); });
 }
 
 }  // namespace Control

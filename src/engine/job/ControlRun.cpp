@@ -111,6 +111,7 @@ int do_runjob(PDEData* p) {
   if (p->handle && workspace.problem != p->handle) workspace.bind(p->handle);
   if ((p->STAGEGRID || p->stage_time) && p->stage > 1 && job && p->plot_list)
     Plot::restore_histories(*p->plot_list, job->saved_histories, p->stage_histories);
+  if (p->mesh) p->mesh->reconnect = p->reconnect;
   p->all_active = p->has_explicit ? 0 : !p->has_inactive;
   reconnection_switches(p);
   refresh_materials(p);
@@ -122,10 +123,16 @@ int do_runjob(PDEData* p) {
     const BasisDescriptor* old_basis = p->mesh->basis;
     p->mesh->set_basis(p->dimension, p->working_order, p->geometric_order);
     if (p->stage > 1) p->mesh->convert_coefficients(old_basis, p->mesh->basis);
+    // The link lists carry each variable's node count, and the tabulated conditions and the
+    // active map the old layout: all are made again for the new basis.
+    ulinks(p);
+    p->bc_tabulated = 0;
+    p->active_mapped = 0;
   }
   if (p->error_kind == PDEData::error_unset)
     p->error_kind = p->working_order <= 2 ? PDEData::linear_error : PDEData::curvature_error;
   set_quadratures(p);
+  if (p->time_dependent && p->mesh) p->mesh->time_dependent = 1;
   InitialVal::initial_val(*p, p->start_time);
   const int dbinit = p->settings.getdbflag("INIT", p->stage);
   if (dbinit >= 1) show_initial(p, "Initial VALUE Monitors", "Initial VALUE Plots");
@@ -133,13 +140,20 @@ int do_runjob(PDEData* p) {
     if (!p->console && !p->quiet) Dialog::askok(nullptr, pause_title, dbinit_ends_run);
     return PDESolved;
   }
+  apply_loads(p, base_loads);
+  apply_loads(p, select_loads);
   if (p->time_dependent) {
     if (!p->initial_groups.empty()) {
+      // The initial equations are solved with the INITIAL SELECT values, the run with the
+      // script's own again.
       p->solving_initial = 1;
+      apply_loads(p, initial_loads);
       CGSolve::ss_shell(*p, p->initial_groups, true);
       p->solving_initial = 0;
       if (dbinit >= 1) show_initial(p, "Initial EQUATION Monitors", "Initial EQUATION Plots");
     }
+    apply_loads(p, base_loads);
+    apply_loads(p, select_loads);
     return TimeSolve::evolve(p);
   }
   if (p->settings.MODES > 0) {

@@ -107,8 +107,13 @@ int do_finalplots(PDEData* p) {
   }
   const bool optimize = p->thread && p->thread->optimize;
   if (optimize || p->time_dependent) return PDEEndStage;
-  DoPlot::show_plots(*p, p->plots);
-  timing_line(p, "Show_Plots", t0);
+  if (p->settings.MODES > 0) {
+    DoPlot::show_eig_plots(*p);
+    timing_line(p, "Show_Eig_Plots", t0);
+  } else {
+    DoPlot::show_plots(*p, p->plots);
+    timing_line(p, "Show_Plots", t0);
+  }
   DoPlot::do_exports(*p, p->exports);
   timing_line(p, "Do_Exports", t0);
   return PDEEndStage;

@@ -247,6 +247,9 @@ public:
   LVector modcells, modsides, modnode1, modnode2;
   std::unique_ptr<CellElementArray> elements;  // the mesh's element array
   uint8_t solving = 0;  // set by the run stage when the solution starts
+  // Set by the stages: the script asked for reconnection (RECONNECT), the problem is
+  // time-dependent.
+  uint8_t reconnect = 0, time_dependent = 0;
   int import_count = 0, import_reported = 0, import_step = 0, import_total = 0;
   uint8_t debug_compmesh = 0, debug_refine = 0, debug_coefficients = 0;
 

@@ -3,6 +3,7 @@
 // evaluator pool as it was; a group is recorded only after every frame of it was drawn.
 #include "plot/DoPlot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "eval/SolutionSet.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
 #include "plot/Plot.h"
@@ -103,6 +105,23 @@ void show_group(PDEData& problem, bool monitors) {
   }
 }
 
+// A plot of the PLOTS list: every export kind (restart files included) belongs under
+// EXPORTS, and only the drawn kinds are handled.
+void check_drawable(const Plot& plot) {
+  const int kind = plot.kind;
+  if (kind >= kind_cdf && kind <= kind_restart) Parse_Error(plot.position, export_in_plotlist);
+  if (!((kind >= kind_elevation && kind <= kind_summary_listed && kind != 9) ||
+        (kind >= kind_glmesh && kind <= kind_glsurface)))
+    Exec_Error(type_not_handled);
+}
+
+// Items that depend on the variables or the eigenvalue belong to the previous mode.
+void invalidate_mode_items(PDEData& problem) {
+  if (problem.fits)
+    for (int k = 1; k <= problem.fits->count(); ++k)
+      if (FitItem* item = problem.fits->item(k); item && item->level >= 3) item->valid = 0;
+}
+
 }  // namespace
 
 int show_monitors(PDEData& problem, const LVector& list, unsigned interval) {
@@ -142,12 +161,7 @@ void show_plots(PDEData& problem, const LVector& list) {
   for (int i = 1; i <= list.length; ++i) {
     Plot* plot = plot_of(problem, list[i]);
     if (!plot) continue;
-    const int kind = plot->kind;
-    // Every export kind (restart files included) belongs under EXPORTS, not PLOTS.
-    if (kind >= kind_cdf && kind <= kind_restart) Parse_Error(plot->position, export_in_plotlist);
-    if (!((kind >= kind_elevation && kind <= kind_summary_listed && kind != 9) ||
-          (kind >= kind_glmesh && kind <= kind_glsurface)))
-      Exec_Error(type_not_handled);
+    check_drawable(*plot);
     plot->do_plot(1, evals.first, evals.second);
     problem.progress.increment();
     ++drawn;
@@ -162,6 +176,38 @@ void show_plots(PDEData& problem, const LVector& list) {
   }
 }
 
+void show_eig_plots(PDEData& problem) {
+  TraceGuard trace(find_thread_record(-1), "DoPlot::show_eig_plots");
+  PassEvaluators evals(problem);
+  PlotLock lock(problem, "show_eig_plots");
+  show_group(problem, false);
+  const LVector& list = problem.plots;
+  get_mesh_list(problem, list, "Plots", evals.first);
+  const int modes = problem.eigu ? std::min(problem.settings.MODES, problem.eigu->count) : 0;
+  // The drawn plots in the order they are recorded: mode 1 to the last, then those of no mode.
+  LVector drawn;
+  auto draw_mode = [&](int m) {
+    for (int i = 1; i <= list.length; ++i) {
+      Plot* plot = plot_of(problem, list[i]);
+      if (!plot || plot->mode != m) continue;
+      check_drawable(*plot);
+      plot->do_plot(1, evals.first, evals.second);
+      problem.progress.increment();
+      drawn.push(list[i]);
+    }
+  };
+  for (int m = 1; m <= modes; ++m) {
+    problem.current_mode = m;
+    invalidate_mode_items(problem);
+    if (problem.plotbase_list) PlotBase::invalidate_ongrids(*problem.plotbase_list);
+    draw_mode(m);
+  }
+  draw_mode(0);
+  problem.current_mode = 1;
+  if (drawn.length > 0) record_group(problem, drawn, drawn.length);
+  if (problem.settings.PAUSEPLOTS) Dialog::askok(nullptr, problem.problem_name, pause_text);
+}
+
 void do_exports(PDEData& problem, const LVector& list) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::do_exports");
   PassEvaluators evals(problem);
@@ -173,10 +219,7 @@ void do_exports(PDEData& problem, const LVector& list) {
   const int modes = static_cast<int>(problem.eigen_real.size()) - 1;
   for (int m = 1; m <= modes; ++m) {
     problem.current_mode = m;
-    // Items that depend on the variables or the eigenvalue belong to the previous mode.
-    if (problem.fits)
-      for (int k = 1; k <= problem.fits->count(); ++k)
-        if (FitItem* item = problem.fits->item(k); item && item->level >= 3) item->valid = 0;
+    invalidate_mode_items(problem);
     for (int i = 1; i <= list.length; ++i) {
       Plot* plot = plot_of(problem, list[i]);
       if (!plot || plot->mode != m) continue;

@@ -29,6 +29,10 @@ extern uint32_t (*clock)();
 int show_monitors(PDEData& problem, const LVector& list, unsigned interval);
 // Draws the plots of list, then records every frame in the plot record file as one group.
 void show_plots(PDEData& problem, const LVector& list);
+// The plot pass of an eigenvalue problem: the PLOTS of each mode, mode by mode, on that mode's
+// eigenvector, then the plots of no mode; one group in the plot record file, mode 1 first.
+// The eigenvalue page (eig_list) is not drawn.
+void show_eig_plots(PDEData& problem);
 // Runs the exports of list (mode by mode in an eigenvalue problem); records nothing.
 void do_exports(PDEData& problem, const LVector& list);
 // Collects the plot bases the listed plots need a plot mesh on (`mesh_bases`, `mesh_dims`,

@@ -570,6 +570,8 @@ public:
   // that with the constraint values, and the constraint values alone.
   int32_t var_global_count = 0, class_count = 0, kval_count = 0;
   int32_t working_subspace = 0;   // eigenvectors an eigenvalue solve works with
+  // Barycentric coordinates of the reference cell's centre in the problem's dimension.
+  double cell_centre[5] = {0, 0, 0, 0, 0};
   // Per class of unknowns (entry 0 unused): the error and residual norms; the constraint values.
   std::vector<double> bige, rnorm, kval;
   double CHANGELIM = -1;          // negative: 0.5 in time-dependent problems, else 2.0

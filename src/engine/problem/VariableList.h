@@ -30,6 +30,7 @@ struct VariableRecord {
   int moved_coordinate = 0;      // 1, 2 or 3: the mesh position it is (moving mesh)
   int order_qualifier = 0;       // requested order (ORDER or an order keyword); < 1: the problem's
   int basis_order = 0;           // effective order, set by the run's order selection
+  int quadratic_cap = 0;         // positive: the front end limits the variable to order 2
   int imaginary_part = 0;        // of a real part: the imaginary part's number
   int complex_base = 0;          // of both parts: the real part's number
   int component = 0;             // position in a vector variable (1-3)

@@ -10,6 +10,8 @@
 
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -210,6 +212,35 @@ TEST(OutputFileTest, FailedAppendIsCutBack) {
   out.write_text("x");
   EXPECT_FALSE(out.commit());
   EXPECT_STREQ(out.error_text(), "No space left on device");
+}
+
+// The written-files record lists what was written after a mark, each path once in the order
+// first written; a discarded output and a failed commit are not listed.
+TEST(OutputFileTest, TheWrittenFilesSinceAMarkEachOnce) {
+  TempDir dir;
+  const size_t mark = OutputFile::written_mark();
+  const std::string first = dir.file("a.txt"), second = dir.file("b.txt"), dropped = dir.file("c.txt");
+  for (const std::string& path : {first, second, first}) {
+    OutputFile out;
+    ASSERT_TRUE(out.open(path.c_str(), path == second ? OutputFile::append : OutputFile::replace));
+    out.write_text("x\n");
+    ASSERT_TRUE(out.commit());
+  }
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(dropped.c_str()));
+    out.write_text("never\n");
+    out.discard();
+  }
+  OutputFile::note_written(dir.file("d.cdf").c_str());
+  const std::vector<std::string> expected = {first, second, dir.file("d.cdf")};
+  EXPECT_EQ(OutputFile::written_since(mark), expected);
+  const size_t later = OutputFile::written_mark();
+  EXPECT_TRUE(OutputFile::written_since(later).empty());
+  OutputFile again;
+  ASSERT_TRUE(again.open(second.c_str()));
+  ASSERT_TRUE(again.commit());
+  EXPECT_EQ(OutputFile::written_since(later), std::vector<std::string>{second}) << "written again after the mark";
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ TEST_F(Maps, ReflectionsAreInvertibleProjectionsAndCurvedMapsAreNot) {
             "Error: Periodic Boundary Transformation is not Affine\nTransformations must be linear\n");
 }
 
+TEST_F(Maps, MapsWithoutAnEvaluatorAreRefusedNotDereferenced) {
+  map(add(coord(1), num(1)), coord(2));
+  EXPECT_EQ(raised([&] { d.domain.get_periodic_transforms(2, nullptr); }),
+            "Error: Periodic maps need the problem's evaluator\n");
+}
+
 TEST_F(Maps, ATwoComponentMapInThreeDimensionsKeepsZ) {
   Periodic& m = map(add(coord(1), num(1)), coord(2));
   d.domain.get_periodic_transforms(3, &ev);

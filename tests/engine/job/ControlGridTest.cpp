@@ -55,6 +55,11 @@ TEST(ControlGrid, MeshControlDefaultsByDimension) {
     EXPECT_EQ(p.status_bits, 15);
     ASSERT_NE(p.current_solution, nullptr);
     EXPECT_EQ(p.current_solution, p.uset.get());
+    // The reference cell's centre in barycentric coordinates.
+    const double third = 1.0 / 3;
+    const double centres[3][5] = {{0.5, 0.5, 0, 0, 0}, {third, third, 1.0 - third - third, 0, 0},
+                                  {0.25, 0.25, 0.25, 0.25, 0}};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(p.cell_centre[k], centres[c.dimension - 1][k]) << c.dimension;
   }
 }
 
@@ -127,6 +132,24 @@ TEST(ControlGrid, SolutionListsOfEachProblemKind) {
   Links modes = links_of("VARIABLES u v\nSELECT MODES = 1\n" + two, false);
   EXPECT_EQ(modes.labels, (std::vector<std::string>{"U#1", "V#1", "U#2", "V#2"}));
   EXPECT_EQ(modes.firstu, (std::vector<int>{1, 2}));
+}
+
+// A steady problem with an iterated block lists the block's variables and keeps a set for
+// their values between passes.
+TEST(ControlGrid, AnIteratedBlockGetsItsSavedValues) {
+  ParsedProblem t("VARIABLES a b c\nEQUATIONS a: -div(grad(a)) = 1\n"
+                  "THEN START_ITERATION b: -div(grad(b)) = 1 + c THEN c: -div(grad(c)) = b END_ITERATION\n"
+                  "BOUNDARIES\nREGION 1 START(0,0) VALUE(a)=0 VALUE(b)=0 VALUE(c)=0 LINE TO (1,0) TO (1,1) "
+                  "TO (0,1) TO CLOSE\nEND\n");
+  ASSERT_EQ(t.message, "");
+  PDEData& p = t.p();
+  Control::sizes(&p);
+  EXPECT_EQ(p.iteration_variables, (std::vector<int>{2, 3}));
+  ASSERT_TRUE(p.usave);
+  EXPECT_EQ(p.usave->nodal.length, 3);
+  ParsedProblem plain(script("VARIABLES u\n"));
+  Control::sizes(&plain.p());
+  EXPECT_FALSE(plain.p().usave) << "no block, no saved values";
 }
 
 TEST(ControlGrid, CurvedCellsNeedAQuadraticBasis) {

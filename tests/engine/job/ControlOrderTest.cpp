@@ -33,6 +33,18 @@ TEST(ControlOrderTest, EffectiveOrdersCountsAndBases) {
   EXPECT_EQ(Control::order_selection(p.get()), 3);
   EXPECT_EQ(p->vbasisid[2], 10);
   EXPECT_EQ(p->variables[2].basis_order, 2);
+  // The quadratic-cap mark holds a variable at order 2 under a cubic working order.
+  p->working_order = 3;
+  p->variables[1].quadratic_cap = 1;
+  EXPECT_EQ(Control::order_selection(p.get()), 3);
+  EXPECT_EQ(p->vorder[1], 3) << "the counts follow the order before the caps";
+  EXPECT_EQ(p->variables[1].basis_order, 2);
+  EXPECT_EQ(p->variables[2].basis_order, 3);
+  EXPECT_EQ(p->order_reduced, 1);
+  p->variables[1].quadratic_cap = 0;
+  EXPECT_EQ(Control::order_selection(p.get()), 3);
+  EXPECT_EQ(p->variables[1].basis_order, 3);
+  EXPECT_EQ(p->order_reduced, 0);
 }
 
 TEST(ControlOrderTest, RulesByDimensionAndOrder) {

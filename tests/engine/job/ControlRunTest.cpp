@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,24 @@ TEST_F(ControlRunJob, WithoutReconnectTheRegionVectorsAreSizedAndZero) {
   EXPECT_EQ(p.any_split + p.any_swap + p.any_insert + p.any_purge, 0);
   EXPECT_EQ(p.error_kind, PDEData::linear_error) << "order 2";
   EXPECT_EQ(p.working_order, 2);
+  EXPECT_EQ(p.mesh->reconnect, 0);
+  EXPECT_EQ(p.mesh->time_dependent, 0);
+}
+
+// RECONNECT sets the region vectors and operation flags of what it names, and the mesh's flag.
+TEST_F(ControlRunJob, ReconnectSwitchesReachTheRegionsAndTheMesh) {
+  ASSERT_TRUE(run("VARIABLES u\nSELECT RECONNECT(SWAP, PURGE)\nDEFINITIONS ORDER = 1\n"
+                  "EQUATIONS u: -div(grad(u)) = 1\n" + square)) << log();
+  const PDEData& p = problem();
+  EXPECT_EQ(p.mesh->reconnect, 1);
+  ASSERT_EQ(p.swaplegs.length, 1);
+  EXPECT_EQ(p.swaplegs[1], 1);
+  EXPECT_EQ(p.purgenodes[1], 1);
+  EXPECT_EQ(p.splitlegs[1], 0);
+  EXPECT_EQ(p.insertnodes[1], 0);
+  EXPECT_EQ(p.anyreconnect[1], 1);
+  EXPECT_EQ(p.any_swap + p.any_purge, 2);
+  EXPECT_EQ(p.any_split + p.any_insert, 0);
 }
 
 TEST_F(ControlRunJob, ACubicProblemUsesTheCurvatureError) {
@@ -135,6 +154,78 @@ TEST_F(ControlRunJob, DbinitThreeEndsTheRunWithoutASolve) {
   }
   EXPECT_GT(inside, 0);
   EXPECT_GT(boundary, 0);
+}
+
+// u = x^2 + y^2 with its own boundary values; the order steps from 1 to 2 over two stages.
+std::string staged_quadratic(const std::string& select, const std::string& order) {
+  return "SELECT REGRID = OFF " + select + "\nVARIABLES u\nDEFINITIONS ORDER = " + order +
+         "\nEQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u) = x^2 + y^2\n"
+         "LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+}
+
+// The second stage re-bases the mesh and carries the solution of stage 1 over unchanged:
+// stopped before its solve (DBINIT 3 in stage 2 only), the field is the one a single stage of
+// the first order leaves on the same mesh, at nodes and between them (linear to quadratic, and
+// quadratic to cubic on a mesh whose cubic numbering outgrows the vectors' first room).
+TEST_F(ControlRunJob, ARisingOrderCarriesTheSolutionIntoTheNewBasis) {
+  struct Case {
+    int from, to;
+    const char* ngrid;
+  } cases[] = {{1, 2, ""}, {2, 3, "NGRID = 45 "}};
+  for (const Case& c : cases) {
+    const std::string first = std::to_string(c.from), staged = "STAGED(" + first + ", " + std::to_string(c.to) + ")";
+    ASSERT_TRUE(run(staged_quadratic(c.ngrid, first))) << log();
+    const int nodes = problem().mesh->nnodes;
+    std::vector<double> single;
+    for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
+      for (double y : {0.05, 0.4, 0.5, 0.83}) single.push_back(value_at(1, x, y));
+    ASSERT_TRUE(run(staged_quadratic(std::string(c.ngrid) + "STAGES = 2 AUTOSTAGE DEBUG(INIT[(2,3)])", staged)))
+        << log();
+    EXPECT_EQ(problem().stage, 2);
+    EXPECT_EQ(problem().working_order, c.to);
+    EXPECT_EQ(problem().mesh->nnodes, nodes) << "the same mesh";
+    EXPECT_EQ(count("END STAGE"), 2) << log();
+    EXPECT_EQ(count("GRID 1 Nodes="), 1) << "stage 2 never solved: " << log();
+    EXPECT_EQ(problem().current_solution->nodal[1].length, problem().mesh->meshdof);
+    size_t k = 0;
+    for (double x : {0.1, 0.3, 0.5, 0.77, 0.95})
+      for (double y : {0.05, 0.4, 0.5, 0.83})
+        EXPECT_NEAR(value_at(1, x, y), single[k++], 1e-12) << c.from << " " << x << " " << y;
+  }
+}
+
+// A mesh whose quadratic numbering outgrows the room the linear vectors were made with: the
+// converted vectors hold the whole new numbering, and the nodal values stay.
+TEST_F(ControlRunJob, ARisingOrderOnALargeMeshGivesTheVectorsTheirNewLength) {
+  ASSERT_TRUE(run(staged_quadratic("NGRID = 70 STAGES = 2 AUTOSTAGE DEBUG(INIT[(2,3)])", "STAGED(1, 2)"))) << log();
+  const CompMesh& mesh = *problem().mesh;
+  const DVector& u = problem().current_solution->nodal[1];
+  ASSERT_GT(mesh.meshdof, mesh.cofstep) << "more coefficients than the first vectors' room";
+  EXPECT_EQ(u.length, mesh.meshdof);
+  EXPECT_NEAR(value_at(1, 0.5, 0.5), 0.5, 2e-3) << "the linear solution, carried over";
+  // Boundary nodes keep the boundary values of stage 1.
+  int checked = 0;
+  for (int n = 1; n <= mesh.nnodes; ++n) {
+    const DPoint3& q = mesh.pos[n];
+    if (q.x > 1e-9 || !mesh.node_live(n)) continue;
+    EXPECT_NEAR(value_at(1, q.x, q.y), q.y * q.y, 1e-9) << q.y;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+// Solved in the quadratic basis, the second stage gives the quadratic exactly; the error
+// estimate keeps the kind of the first stage.
+TEST_F(ControlRunJob, ARisingOrderSolvesTheSecondStageInTheNewBasis) {
+  ASSERT_TRUE(run(staged_quadratic("STAGES = 2 AUTOSTAGE", "STAGED(1, 2)"))) << log();
+  EXPECT_EQ(problem().stage, 2);
+  EXPECT_EQ(problem().working_order, 2);
+  EXPECT_EQ(problem().vcofnum[1], 6);
+  EXPECT_EQ(problem().error_kind, PDEData::linear_error);
+  EXPECT_EQ(count("END STAGE"), 2) << log();
+  EXPECT_EQ(count("--DONE--"), 1) << log();
+  EXPECT_LT(l2_error(1, [](double x, double y) { return x * x + y * y; }), 1e-9) << log();
+  EXPECT_NEAR(value_at(1, 0.3, 0.6), 0.45, 1e-9);
 }
 
 }  // namespace

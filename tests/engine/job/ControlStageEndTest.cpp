@@ -284,4 +284,31 @@ TEST_F(ControlStageEndTest, APoissonJobRunsThroughTheRealStagesToTheEnd) {
   close(thread);
 }
 
+// The final plots of an eigenvalue problem draw each mode's copy of a plot once, mode by mode,
+// and record them in the plot file; the stage then ends as any other.
+TEST_F(ControlStageEndTest, TheEigenmodePlotsAreDrawnModeByMode) {
+  Basis::init_tables();
+  if (!QuadratureTable) Quadrature::build_table();
+  stages.gridgen = Control::do_gridgen;
+  auto thread = run(std::string("VARIABLES u\nSELECT MODES = 2\nEQUATIONS u: div(grad(u)) + lambda*u = 0\n"
+                                "BOUNDARIES\nREGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) "
+                                "TO CLOSE\nPLOTS CONTOUR(u)\nEND\n"));
+  const std::string text = log();
+  EXPECT_EQ(text.find("***** Error"), std::string::npos) << text;
+  EXPECT_NE(text.find("--DONE-- "), std::string::npos) << text;
+  EXPECT_EQ(thread->outcome.load(), 0) << text;
+  const PDEData& p = *thread->problem;
+  ASSERT_EQ(p.plots.length, 2) << "one copy per mode";
+  for (int i = 1; i <= 2; ++i) {
+    const Plot& plot = *(*p.plot_list)[p.plots[i]];
+    EXPECT_EQ(plot.mode, i);
+    EXPECT_EQ(plot.sequence, 1) << "drawn once, mode " << i;
+    EXPECT_GT(plot.record_id, 0);
+  }
+  const std::string plots = read_file(dir.file("job.pg8"));
+  EXPECT_EQ(read_header(plots).words[0], 3) << "the eigenvalue page and both copies";
+  EXPECT_GT(plots.size(), 100u);
+  close(thread);
+}
+
 }  // namespace

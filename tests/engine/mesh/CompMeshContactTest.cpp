@@ -2,7 +2,8 @@
 // region grouping rule, one clone per split node with the second group's cells moved to it,
 // mutual image links and image sides, separate coefficients on the two sides, the joints
 // where a jump ends inside the domain, the refusal of intersecting contact boundaries, and in
-// 3D the face legs cloned once each on small record-made meshes.
+// 3D the face legs cloned once each on small record-made meshes; quadratic and cubic (side
+// reference nodes kept) 2D meshes.
 #include "mesh/CompMesh.h"
 
 #include <algorithm>
@@ -95,10 +96,17 @@ TEST(CompMeshContact, AssignGroupsJoinsRegionsLinkedByOrdinaryEdges) {
   }
 }
 
-TEST(CompMeshContact, AJumpEdgeGivesEachSideItsOwnNodesAndSides) {
-  GriddedScript g(two_squares("CONTACT(u)=-JUMP(u)"), 2);
+class JumpEdge : public ::testing::TestWithParam<int> {};
+
+// Quadratic and cubic (side reference nodes kept) meshes.
+INSTANTIATE_TEST_SUITE_P(Orders, JumpEdge, ::testing::Values(2, 3));
+
+TEST_P(JumpEdge, GivesEachSideItsOwnNodesAndSides) {
+  const int order = GetParam();
+  GriddedScript g("SELECT ORDER = " + std::to_string(order) + "\n" + two_squares("CONTACT(u)=-JUMP(u)"), order);
   ASSERT_NO_FATAL_FAILURE(make_mesh(g, 0x13f));
   CompMesh& m = *g.mesh;
+  EXPECT_EQ(m.validsiderefs, order == 3 ? 1 : 0);
   // Every node of the shared edge (its two joints on the outer boundary included) has one
   // clone, and the clone holds region 2's cells only.
   const int interface = nodes_at_interface(m);

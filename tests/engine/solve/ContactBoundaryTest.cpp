@@ -2,7 +2,8 @@
 // contact conductance gives the piecewise linear answer with the jump flux/h at the
 // interface; a jump side loads its flux fully from both of its cells; the continuity rows of
 // variables without a jump come from the lower-numbered side only and tie the two copies;
-// the kept-boundary Jacobian agrees with the central difference of the residual on jump sides.
+// the kept-boundary Jacobian agrees with the central difference of the residual on jump sides
+// of a structured and of a generated mesh.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +23,7 @@
 namespace {
 
 // Slabs [0,1] and [1,2] of unit conductivity, u = 0 at x = 0 and u = 1 at x = 2, the contact
-// flux h (u1 - u2) across x = 1. The flux q = -u' is the same in both slabs: u = a x on the
+// flux h (u1 - u2) across x = 1 (orders 1 to 3: cubic meshes keep side reference nodes). The flux q = -u' is the same in both slabs: u = a x on the
 // left and 1 - a (2 - x) on the right with a = h / (1 + 2 h); the jump u1 - u2 = q / h.
 double slope(double h) { return h / (1 + 2 * h); }
 double slabs(double h, double x) { return x < 1 ? slope(h) * x : 1 - slope(h) * (2 - x); }
@@ -57,7 +58,7 @@ using ContactSolve = SteadyJob;
 TEST_F(ContactSolve, TwoSlabsWithAContactConductanceGiveTheJumpFluxOverH) {
   for (const int dimension : {1, 2})
     for (const double h : {1.0, 0.25})
-      for (const int order : {1, 2}) {
+      for (const int order : {1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << dimension << "D h " << h << " order " << order);
         ASSERT_TRUE(run(dimension == 1 ? line_slabs(h, order) : plane_slabs(h, order))) << log();
         const CompMesh& m = *problem().mesh;
@@ -111,26 +112,29 @@ std::string residual(PoissonScript& s) {
 
 TEST(ContactAssembly, AJumpSideCountsFullyFromEachOfItsCells) {
   // A constant contact flux of 1 on the interface of length 1 adds 1 from each of the two
-  // coincident sides, where an internal natural side adds 1/2 from each cell.
+  // coincident sides, where an internal natural side adds 1/2 from each cell; on the
+  // structured square and on the mesher's mesh.
   const struct {
     const char* condition;
     double total;
   } cases[] = {{"CONTACT(u)=FLUX", 2.0}, {"NATURAL(u)=FLUX", 1.0}};
-  for (const auto& c : cases) {
-    double sums[2] = {0, 0};
-    for (int with_flux : {0, 1}) {
-      std::string condition = c.condition;
-      condition.replace(condition.find("FLUX"), 4, with_flux ? "1" : "0");
-      PoissonScript s(halves("u", "div(grad(u)) = 0", condition), 1, split_square(4));
-      ASSERT_EQ(s.error, "") << c.condition;
-      Loading::map_active_coefficients(s.problem);
-      Loading::map_master(s.problem);
-      s.set_solution(1, [](double, double) { return 0.0; });
-      ASSERT_EQ(residual(s), "");
-      for (int r = 1; r <= s.master.nT; ++r) sums[with_flux] += s.master.RHS[r];
+  for (const bool generated : {false, true})
+    for (const auto& c : cases) {
+      double sums[2] = {0, 0};
+      for (int with_flux : {0, 1}) {
+        std::string condition = c.condition;
+        condition.replace(condition.find("FLUX"), 4, with_flux ? "1" : "0");
+        PoissonScript s(halves("u", "div(grad(u)) = 0", condition), 1,
+                        generated ? PoissonScript::generated() : split_square(4));
+        ASSERT_EQ(s.error, "") << c.condition;
+        Loading::map_active_coefficients(s.problem);
+        Loading::map_master(s.problem);
+        s.set_solution(1, [](double, double) { return 0.0; });
+        ASSERT_EQ(residual(s), "");
+        for (int r = 1; r <= s.master.nT; ++r) sums[with_flux] += s.master.RHS[r];
+      }
+      EXPECT_NEAR(std::fabs(sums[1] - sums[0]), c.total, 1e-12) << c.condition << (generated ? " generated" : "");
     }
-    EXPECT_NEAR(std::fabs(sums[1] - sums[0]), c.total, 1e-12) << c.condition;
-  }
 }
 
 TEST(ContactAssembly, ContinuityRowsComeFromTheLowerNumberedSideAndTieTheCopies) {
@@ -184,45 +188,49 @@ TEST(ContactAssembly, TheKeptBoundaryJacobianMatchesTheDifferencedResidualOnJump
   // into the row of its key with the mate's column merged into the key's (the two unknowns
   // are one), so those two entries hold the sum of the differenced pair and zero; every other
   // entry, the continuity rows of the mates included, is the central difference.
+  // On the structured square split by hand and on the mesher's own mesh (split by its driver).
   const char* contacts[] = {"CONTACT(u)=2*JUMP(u)", "CONTACT(u)=2*JUMP(u)+0.3*JUMP(u)^3"};
-  for (const char* contact : contacts)
-    for (int order : {1, 2}) {
-      SCOPED_TRACE(testing::Message() << contact << " order " << order);
-      PoissonScript s(halves("u v", "u: div(grad(u)) = u*v v: div(grad(v)) = 0", contact), order, split_square(4));
-      ASSERT_EQ(s.error, "");
-      ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
-      // A jump in u that varies along the interface: the clone copies move off the first
-      // copies by 0.2 + 0.3 y; v keeps one value on both.
-      const CompMesh& m = *s.mesh;
-      for (int k = 1; k <= m.jumpclone.length; ++k)
-        s.uset->nodal[1][m.nodecoflist[1][m.jumpclone[k]]] += 0.2 + 0.3 * m.pos[m.jumpclone[k]].y;
-      ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
-      const jacobian_oracle::Comparison c(s);
-      const BCTabulation& t = *s.problem.bc_tables;
-      const MasterMatrix& M = s.master;
-      std::vector<std::vector<bool>> folded(c.size() + 1, std::vector<bool>(c.size() + 1, false));
-      ASSERT_GT(t.nonjumpcofs.count, 0);
-      for (int k = 1; k <= t.nonjumpcofs.count; ++k) {
-        const int r1 = M.row_of(2, t.nonjumpcofs.keys[k]), r2 = M.row_of(2, t.nonjumpimages[k]);
-        ASSERT_GT(r1, 0);
-        ASSERT_GT(r2, 0);
-        const double big = std::max(std::fabs(c.D[r1][r1]), std::fabs(c.D[r1][r2]));
-        EXPECT_NEAR(c.T[r1][r1], c.D[r1][r1] + c.D[r1][r2], 1e-6 * big) << "key " << k;
-        EXPECT_EQ(c.T[r1][r2], 0.0) << "key " << k;
-        folded[r1][r1] = folded[r1][r2] = true;
-      }
-      double worst = 0;
-      for (int j = 1; j <= c.size(); ++j) {
-        double big = 0, diff = 0;
-        for (int i = 1; i <= c.size(); ++i) {
-          if (folded[i][j]) continue;
-          big = std::max({big, std::fabs(c.T[i][j]), std::fabs(c.D[i][j])});
-          diff = std::max(diff, std::fabs(c.T[i][j] - c.D[i][j]));
+  for (const bool generated : {false, true})
+    for (const char* contact : contacts)
+      for (int order : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << contact << " order " << order << (generated ? " generated" : " square"));
+        const char* equations = "u: div(grad(u)) = u*v v: div(grad(v)) = 0\nSELECT NGRID = 2";
+        PoissonScript s(halves("u v", equations, contact), order, generated ? PoissonScript::generated() : split_square(4));
+        ASSERT_EQ(s.error, "");
+        ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
+        // A jump in u that varies along the interface: the clone copies move off the first
+        // copies by 0.2 + 0.3 y; v keeps one value on both.
+        const CompMesh& m = *s.mesh;
+        ASSERT_GT(m.jumpclone.length, 0);
+        for (int k = 1; k <= m.jumpclone.length; ++k)
+          s.uset->nodal[1][m.nodecoflist[1][m.jumpclone[k]]] += 0.2 + 0.3 * m.pos[m.jumpclone[k]].y;
+        ASSERT_EQ(raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); }), "");
+        const jacobian_oracle::Comparison c(s);
+        const BCTabulation& t = *s.problem.bc_tables;
+        const MasterMatrix& M = s.master;
+        std::vector<std::vector<bool>> folded(c.size() + 1, std::vector<bool>(c.size() + 1, false));
+        ASSERT_GT(t.nonjumpcofs.count, 0);
+        for (int k = 1; k <= t.nonjumpcofs.count; ++k) {
+          const int r1 = M.row_of(2, t.nonjumpcofs.keys[k]), r2 = M.row_of(2, t.nonjumpimages[k]);
+          ASSERT_GT(r1, 0);
+          ASSERT_GT(r2, 0);
+          const double big = std::max(std::fabs(c.D[r1][r1]), std::fabs(c.D[r1][r2]));
+          EXPECT_NEAR(c.T[r1][r1], c.D[r1][r1] + c.D[r1][r2], 1e-6 * big) << "key " << k;
+          EXPECT_EQ(c.T[r1][r2], 0.0) << "key " << k;
+          folded[r1][r1] = folded[r1][r2] = true;
         }
-        if (big > 0) worst = std::max(worst, diff / big);
+        double worst = 0;
+        for (int j = 1; j <= c.size(); ++j) {
+          double big = 0, diff = 0;
+          for (int i = 1; i <= c.size(); ++i) {
+            if (folded[i][j]) continue;
+            big = std::max({big, std::fabs(c.T[i][j]), std::fabs(c.D[i][j])});
+            diff = std::max(diff, std::fabs(c.T[i][j] - c.D[i][j]));
+          }
+          if (big > 0) worst = std::max(worst, diff / big);
+        }
+        EXPECT_LT(worst, 1e-6);
       }
-      EXPECT_LT(worst, 1e-6);
-    }
 }
 
 TEST_F(ContactSolve, RegriddingKeepsTheContact) {
