@@ -25,6 +25,10 @@ int parse_file(PDEData* problem);   // PDEParsed, or PDEClose when the script ca
 void build_header(PDEData* problem);
 void aliases(PDEData* problem);
 int find_magic(PDEData* problem, const char* name);  // parameter number, 0 when absent
+// The solver's option lines: "LOG Threads=..." in the debug file and the job-log line of the
+// worker count, the order, each variable's order (or "No Variables!"), the time-stepping
+// preference and the direct solver.
+void log_options(PDEData* problem);
 // Pane and record numbers of the monitors and plots, captions, and (first stage) the plot
 // record file's header.
 void initialize_plots(PDEData* problem);
@@ -67,6 +71,7 @@ inline constexpr const char* open_error_title = "ERROR";
 inline constexpr const char* open_error = "Can't Open File: ";
 inline constexpr const char* find_magic_crash = "find_magic crash";
 inline constexpr int max_threads = 24;  // worker threads a job runs with at most
+inline constexpr const char* no_variables = "No Variables!";
 // Texts of the grid, run and stage-end actions.
 inline constexpr const char* initial_mesh_suffix = "_initialmesh.xfr";
 inline constexpr const char* no_autoread = "NO AUTOREAD\n";

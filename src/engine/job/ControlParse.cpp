@@ -11,12 +11,15 @@
 #include "job/PDEThread.h"
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
+#include "problem/PDEData.h"
+#include "problem/SelectorSettings.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
 #include "text/symtab.h"
 
 namespace {
 constexpr const char* script_extension = ".pde";
+constexpr const char* order_names[] = {"Null", "Linear", "Quadratic", "Cubic"};
 }  // namespace
 
 namespace Control {
@@ -55,6 +58,49 @@ int find_magic(PDEData* problem, const char* name) {
     Dialog::askok(nullptr, "", find_magic_crash);
     return 0;
   }
+}
+
+void log_options(PDEData* problem) {
+  TraceGuard trace(find_thread_record(-1), "Control::log_options");
+  PDEThread* job = problem->thread;
+  const SelectorSettings& s = problem->settings;
+  // The staged choices the solver strategy takes; their defaults are the preset ones.
+  const int speed = s.loaded("PREFER_SPEED", 1) != 0;
+  const int stability = s.loaded("PREFER_STABILITY", 0) != 0;
+  const bool direct = s.loaded("DIRECT", 0) != 0;
+  const bool mkl = s.loaded("MKL", 1) != 0;
+  const int workers = job ? job->threads : 1;
+  const int order = problem->working_order;
+  if (FILE* debug = job ? job->debug_file() : nullptr)
+    fprintf(debug, "LOG Threads=%d Order=%d Speed=%d Stability=%d\n", workers, order, speed,
+            stability);
+  const char* order_name = order >= 0 && order <= 3 ? order_names[order] : order_names[0];
+  char piece[64];
+  snprintf(piece, sizeof piece, " %d Threads  %s ", workers, order_name);
+  BString line(piece);
+  const int variables = problem->variables.count();
+  if (variables > 0) {
+    line.push('(');
+    for (int v = 1; v <= variables; ++v) {
+      const int own = v <= problem->vorder.length ? problem->vorder[v] : order;
+      snprintf(piece, sizeof piece, v > 1 ? ",%d" : "%d", own);
+      line.append_text(piece);
+    }
+    line.append_text(") ");
+  } else {
+    line.append_text(no_variables);
+  }
+  const char* preference = "";
+  if (problem->time_dependent && speed) preference = "speed ";
+  else if (problem->time_dependent && stability) preference = "stability ";
+  line.push(' ');
+  line.append_text(preference);
+  if (direct) {
+    line.append_text(" Direct ");
+    if (mkl) line.append_text("MKL");
+  }
+  // log_line ends the line and stamps it with the elapsed times.
+  if (job) job->log_line(line.c_str());
 }
 
 int parse_file(PDEData* problem) {

@@ -12,6 +12,7 @@
 #include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
 #include "problem/SelectorSettings.h"
+#include "sparse/SolverStrategy.h"
 
 namespace {
 
@@ -140,6 +141,18 @@ void preset(PDEData* problem) {
   // a job may run with.
   if (job) job->threads = std::clamp<int32_t>(preferences.threads, 1, max_threads);
   problem->scopes.release(true);
+  // A strategy the steady driver kept starts again from its defaults (the master matrix
+  // that points at it keeps the same record).
+  if (problem->own_strategy)
+    *problem->own_strategy = SolverStrategy(nullptr, &problem->service_team, problem->random);
+  // The process-wide diagnostics only DEBUG switches set: an earlier script's choice does not
+  // carry into this one.
+  GlobalSettings& g = global_settings();
+  g.TIMING = 0;
+  g.PARSER = 0;
+  g.PARSERDATA = 0;
+  g.thread_report = 0;
+  g.thread_report_detail = 0;
 }
 
 }  // namespace Control

@@ -304,6 +304,7 @@ void PDEThread::pde_defined() {
   problem->problem_name = name.c_str();
   problem->script_folder = folder;
   problem->stage = stage;
+  problem->batch = batch_child;
   problem->quiet = options.quiet || batch_child;
   problem->timing = options.timing;
   problem->param_texts = options.param_texts;

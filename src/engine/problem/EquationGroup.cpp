@@ -11,8 +11,6 @@
 #include "problem/EquationList.h"
 
 namespace {
-const char* const too_many_groups = "Too many equation groups (at most 9)";
-
 // Writes the (variable, equation) pairs sorted by variable into the two lists.
 void store_sorted(std::vector<std::pair<int, int>>& pairs, NVector& variables,
                   NVector& equation_numbers) {
@@ -63,14 +61,32 @@ void EquationGroupList::init(PDEData* p) {
   count = 0;
 }
 
-int EquationGroupList::add(int kind) {
+int EquationGroupList::add(int kind, const TextLoc* where) {
   // The list has room for nine groups; a script opening more is refused, not overrun.
-  if (count >= max_groups) Parse_Error(too_many_groups);
+  if (count >= max_groups) {
+    if (where) Parse_Error(*where, too_many_groups);
+    Parse_Error(too_many_groups);
+  }
   EquationGroup& g = groups[count];
   ++count;
   g.kind = kind;
   g.problem = problem;
   return count;
+}
+
+void EquationGroupList::release_group(int number) {
+  if (number < 1 || number > max_groups) return;
+  EquationGroup& g = groups[number - 1];
+  g.Tdep.release();
+  g.DoEqs.release();
+  g.DoVars.release();
+  g.name.release();
+  g.kind = 0;
+}
+
+void EquationGroupList::release() {
+  for (int k = max_groups; k >= 1; --k) release_group(k);
+  count = 0;
 }
 
 bool EquationGroupList::first_kind4(const NVector& set, const EquationList& equations,

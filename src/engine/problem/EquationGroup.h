@@ -11,6 +11,7 @@
 
 class PDEData;
 class EquationList;
+class TextLoc;
 
 class EquationGroup {
 public:
@@ -33,11 +34,17 @@ public:
 class EquationGroupList {
 public:
   static constexpr int max_groups = 9;
+  static constexpr const char* too_many_groups = "Too many equation groups (at most 9)";
 
   explicit EquationGroupList(PDEData* problem = nullptr) { init(problem); }
   void init(PDEData* problem);
-  // Opens the next group of kind and returns its number; a tenth group is a parse error.
-  int add(int kind);
+  // Opens the next group of kind and returns its number; a tenth group is a parse error at
+  // `where` (the statement that opens it), or without a position when none is given.
+  int add(int kind, const TextLoc* where = nullptr);
+  // Releases entry `number` (its time-dependence flags, equations, variables and name).
+  void release_group(int number);
+  // Releases every entry, last to first, and leaves the list empty.
+  void release();
   // var_eq_lists of the first group of the set whose kind is 4; false when there is none.
   bool first_kind4(const NVector& set, const EquationList& equations, NVector& variables,
                    NVector& equation_numbers, bool& nonlinear) const;

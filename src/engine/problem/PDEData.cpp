@@ -20,6 +20,7 @@
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/Table.h"
+#include "solve/MasterMatrix.h"
 #include "text/BFile.h"
 
 namespace {
@@ -39,9 +40,12 @@ PDEData::PDEData() {
   coordinate_labels[6].assign_text("T");
 }
 
-// The parser goes before its state; the rest is released by the members' own destructors.
+// Release order: the imported geometry; what the stage actions made on the domain (the
+// evaluator, the solution sets, the mesh); the transfer records; the parser, then its state,
+// which owns the domain, the formulas and the fit items; the equation groups last to first.
+// The remaining members follow in the reverse of their declaration. Nothing here throws.
 PDEData::~PDEData() {
-  // The mesh and solutions refer to the domain the parser's state owns: they go first.
+  obj_data.reset();
   own_evaluator.reset();
   eigu.reset();
   usetl.reset();
@@ -49,10 +53,17 @@ PDEData::~PDEData() {
   usetn.reset();
   uset.reset();
   own_mesh.reset();
+  mesh = nullptr;
+  evaluator = nullptr;
+  current_solution = nullptr;
   transfer_mesh = auto_mesh = transfer_values = nullptr;
   transfers.release();
   parser.reset();
   parser_data.reset();
+  domain = nullptr;
+  formulas = nullptr;
+  fits = nullptr;
+  groups.release();
 }
 
 void PDEData::pause_quit(const char* message, int code) {
@@ -151,6 +162,21 @@ void PDEData::console_progress() {
   fputc('.', stdout);
   if (grid_dots % 50 == 0) printf("\n(%d)", grid_dots);
   fflush(stdout);
+}
+
+void PDEData::log_cg_counts() {
+  if (cg_counts.length == 0) return;
+  FILE* log = find_thread_record(-1)->log_file;
+  if (!log) return;
+  const MasterMatrix* matrix = master ? master : own_master.get();
+  fprintf(log, " %s=", matrix ? matrix->solver.name() : "");
+  for (int i = 1; i <= cg_counts.length; ++i) {
+    const NVector& counts = cg_counts[i];
+    if (counts.length == 0) continue;
+    fprintf(log, "(%d", counts[1]);
+    for (int k = 2; k <= counts.length; ++k) fprintf(log, ",%d", counts[k]);
+    fputc(')', log);
+  }
 }
 
 uint16_t PDEData::group_equation(int variable) const {

@@ -507,6 +507,11 @@ public:
   // the console also prints "." per grid step and "\n(%d)" with the count every 50th.
   void log_gridstep();
   int32_t grid_dots = 0;  // progress marks the console has shown (grid steps, solver steps)
+  // The iteration counts of the linear solves, one vector per solve phase, and the appending
+  // of them to the current job-log line: " <solver's matrix>=(n1,n2,..)(..)"; nothing when
+  // no phase was recorded. The line is not ended.
+  NVector2 cg_counts;
+  void log_cg_counts();
   // Equation number of a variable in the active equation group, 0 when it is not solved there.
   uint16_t group_equation(int variable) const;
   NVector group_variables, group_equations;  // the active group's lists, position by position

@@ -180,6 +180,13 @@ public:
     double value = 0;
   };
   std::vector<LoadEntry> base_loads, initial_loads, select_loads;
+  // The last value the base list gives a setting (any case), else `fallback`.
+  double loaded(const char* setting, double fallback) const {
+    double value = fallback;
+    for (const LoadEntry& e : base_loads)
+      if (e.setting.compare_text(setting) == 0) value = e.value;
+    return value;
+  }
 
   // DEBUG: (name, stage, level) entries; stage 0 holds for every stage.
   struct DebugEntry {

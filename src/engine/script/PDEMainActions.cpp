@@ -50,10 +50,11 @@ void title(PDEParserData& d, int base, int) {
 // ---- EQUATIONS.
 
 // A new equation group of a kind, made current; listed among the equation groups (or the
-// initial-equation groups) and, inside an iteration block, among the iteration groups.
-void new_group(PDEParserData& d, int kind) {
+// initial-equation groups) and, inside an iteration block, among the iteration groups. A
+// tenth group is refused at `where`, the statement that opens it.
+void new_group(PDEParserData& d, int kind, const TextLoc& where) {
   PDEData& p = *d.problem;
-  d.equation_group = p.groups.add(kind);
+  d.equation_group = p.groups.add(kind, &where);
   d.group_kind = kind;
   if (kind == 8) p.initial_groups.push_back(d.equation_group);
   else p.equation_groups.push_back(d.equation_group);
@@ -62,11 +63,11 @@ void new_group(PDEParserData& d, int kind) {
 }
 
 template <int Kind, int Lagrangian>
-void equations_header(PDEParserData& d, int, int) {
+void equations_header(PDEParserData& d, int base, int) {
   d.build_coords();
   d.section = Kind == 8 ? PDEParserData::initial_equations_section
                         : PDEParserData::equations_section;
-  new_group(d, Kind);
+  new_group(d, Kind, d.values[base].location);  // the header's first word
   if (Kind != 8) d.special_call_seen = 0;
   if (Lagrangian >= 0) d.problem->lagrangian = Lagrangian;
 }
@@ -79,7 +80,7 @@ void next_group(PDEParserData& d, int base, int) {
   if (d.equation_group == 0 || p.groups[d.equation_group].DoEqs.length == 0)
     Parse_Error(word.location, empty_list_text);
   if (Kind == 2 && p.eigenvalue_problem) Parse_Error(word.location, then_eigenvalue_text);
-  new_group(d, Kind);
+  new_group(d, Kind, word.location);
   d.section = Kind == 2 ? PDEParserData::then_section : PDEParserData::finally_section;
   d.special_call_seen = 0;
 }

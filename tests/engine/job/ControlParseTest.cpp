@@ -25,6 +25,13 @@ int counting_gridgen(PDEData*) {
   return PDEGridded;
 }
 
+// A grid stage that writes the solver's option lines as the run stage does before a solve.
+int options_gridgen(PDEData* p) {
+  p->working_order = Control::order_selection(p);
+  Control::log_options(p);
+  return PDEGridded;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -170,6 +177,41 @@ TEST_F(ControlParseTest, AGrammarErrorReturnsToIdleWithItsPosition) {
   EXPECT_TRUE(marked) << "the editor marks the line and column";
   EXPECT_EQ(thread->state.load(), PDEIdle);
   close(thread);
+}
+
+// The option lines of a solve: the worker count, the order's name, each variable's order (or
+// "No Variables!"), the time-stepping preference of a time-dependent problem and the direct
+// solver.
+TEST_F(ControlParseTest, TheOptionLinesOfASolve) {
+  const struct {
+    const char* script;
+    const char* debug;
+    const char* line;
+  } cases[] = {
+      {"VARIABLES u v(ORDER=1)\nEQUATIONS u: div(grad(u)) = 0 v: div(grad(v)) = 0\n"
+       "BOUNDARIES\nEND\n",
+       "LOG Threads=4 Order=2 Speed=1 Stability=0\n", "|  4 Threads  Quadratic (2,1)  \n"},
+      {"TITLE 'empty'\nBOUNDARIES\nEND\n", "LOG Threads=4 Order=2 Speed=1 Stability=0\n",
+       "|  4 Threads  Quadratic No Variables! \n"},
+      {"VARIABLES u\nSELECT PREFER_STABILITY DIRECT\nEQUATIONS u: dt(u) = div(grad(u))\n"
+       "BOUNDARIES\nTIME 0 TO 1\nEND\n",
+       "LOG Threads=4 Order=2 Speed=0 Stability=1\n",
+       "|  4 Threads  Quadratic (2)  stability  Direct MKL\n"},
+      {"VARIABLES u\nSELECT MKL=OFF DIRECT\nEQUATIONS u: dt(u) = div(grad(u))\nBOUNDARIES\n"
+       "TIME 0 TO 1\nEND\n",
+       "LOG Threads=4 Order=2 Speed=1 Stability=0\n", "|  4 Threads  Quadratic (2)  speed  Direct \n"},
+  };
+  stages.gridgen = options_gridgen;
+  config().default_order = 2;  // the fixture restores the preferences
+  for (const auto& c : cases) {
+    write_script(c.script);
+    auto thread = run(4);
+    close(thread);
+    const std::string debug = read_file(dir.file("job_debug.txt"));
+    EXPECT_NE(debug.find(c.debug), std::string::npos) << c.script << debug;
+    const std::string log = read_file(dir.file("job_log.txt"));
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.script << log;
+  }
 }
 
 }  // namespace

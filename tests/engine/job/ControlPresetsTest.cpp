@@ -1,10 +1,12 @@
 // The control presets: every listed control gets its default whatever the record held before,
 // the order comes from the preferences, the program-wide front compression is switched on,
-// and no transfer or DEBUG switch of an earlier parse remains.
+// and no transfer, DEBUG switch, process-wide diagnostic or solver strategy choice of an
+// earlier parse remains.
 #include "job/Control.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "problem/PDEData.h"
 #include "problem/SelectorSettings.h"
 #include "problem/Transfer.h"
+#include "sparse/SolverStrategy.h"
 
 namespace {
 
@@ -70,6 +73,15 @@ TEST(ControlPresets, EveryControlGetsItsDefault) {
   pde.transfer_mesh = &transfer;
   pde.transfer_values = &transfer;
   global_settings().FRONTCOMPRESS = 0;
+  GlobalSettings& g = global_settings();
+  std::atomic<uint8_t>* diagnostics[] = {&g.TIMING, &g.PARSER, &g.PARSERDATA, &g.thread_report,
+                                         &g.thread_report_detail};
+  for (std::atomic<uint8_t>* flag : diagnostics) *flag = 1;
+  pde.own_strategy.reset(new SolverStrategy());
+  SolverStrategy* kept = pde.own_strategy.get();
+  kept->Method = 2;
+  kept->direct = 1;
+  kept->Relerr = 1e-3;
   config().default_order = 2;
   Control::preset(&pde);
   for (const Expected& e : expected) EXPECT_DOUBLE_EQ(e.read(pde), e.value) << e.name;
@@ -81,6 +93,12 @@ TEST(ControlPresets, EveryControlGetsItsDefault) {
   EXPECT_TRUE(pde.settings.debug_levels.empty());
   EXPECT_EQ(pde.transfer_mesh, nullptr);
   EXPECT_EQ(pde.transfer_values, nullptr);
+  for (std::atomic<uint8_t>* flag : diagnostics) EXPECT_EQ(flag->load(), 0);
+  ASSERT_EQ(pde.own_strategy.get(), kept) << "the same record, so a matrix pointing at it stays valid";
+  EXPECT_EQ(kept->Method, 7);
+  EXPECT_EQ(kept->direct, 0);
+  EXPECT_DOUBLE_EQ(kept->Relerr, 1e-6);
+  EXPECT_EQ(kept->Bv, &pde.service_team);
   config().default_order = 3;
 }
 

@@ -68,8 +68,10 @@ void count_bound(void* slot, int, int, int, ThreadIndex index) {
 // Grid stages that found the job thread's own workspace bound to the job's problem slot.
 std::atomic<int> job_thread_bound{0};
 
-int watching_gridgen(PDEData*) {
+std::atomic<int> records_in_step{0};  // records whose stage and batch flag are the thread's
+int watching_gridgen(PDEData* problem) {
   PDEThread* job = watched.load();
+  if (problem->stage == job->stage && problem->batch == job->batch_child) ++records_in_step;
   const ThreadWorkspace* own = ThreadWorkspace::current();
   if (own && own->problem == &job->problem) ++job_thread_bound;
   teams_seen.push_back(job->service_team.get());
@@ -161,6 +163,7 @@ TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
   definitions = 0;
   bound_workers = 0;
   job_thread_bound = 0;
+  records_in_step = 0;
   auto thread = make();
   watched = thread.get();
   thread->threads = 8;
@@ -173,6 +176,7 @@ TEST_F(PDEThreadTest, TheTeamIsMadeOncePerJobAndReboundOnRedefinition) {
   EXPECT_EQ(team_sizes, (std::vector<int>{8, 8}));
   EXPECT_EQ(bound_workers.load(), 16) << "every worker's workspace is bound at each start-up";
   EXPECT_EQ(job_thread_bound.load(), 2) << "the job thread's own workspace is bound at each definition";
+  EXPECT_EQ(records_in_step.load(), 2) << "each new record takes the thread's stage and batch flag";
   EXPECT_EQ(thread->service_team, nullptr);
   close(thread);
 }

@@ -1,11 +1,13 @@
 // Tests of the problem record: its values after construction, the poll point (each interrupt
 // word's answer and acknowledgement, pauses), the largest-error record, debug flags, named
-// fonts, the plot-group header and table-range errors.
+// fonts, the plot-group header, table-range errors, the iteration-count line and the release
+// of a record whose parse failed.
 #include "problem/PDEData.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,9 @@
 #include "text/BFile.h"
 #include "text/TextFile.h"
 #include "support/LogCapture.h"
+#include "support/ScriptRun.h"
+#include "solve/MasterMatrix.h"
+#include "sparse/SparseMatrix.h"
 
 namespace {
 
@@ -359,6 +364,51 @@ TEST(PDEData, FormatValueUsesTheJobsDigits) {
   BString out;
   EXPECT_EQ(raised([&] { pde.format_value(out, &complex_value, eval); }),
             "Error: Complex values are not evaluated in this version.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The counts of each recorded solve phase follow the name of the master matrix's solver
+// matrix; empty phases are skipped, and nothing at all is written without a phase.
+TEST(PDEData, IterationCountsAppendToTheLogLine) {
+  PDEData pde;
+  LogCapture log(true);
+  pde.log_cg_counts();
+  EXPECT_EQ(log.text(), "");
+  NVector first, empty, last;
+  for (int n : {12, 7, 30}) first.push(n);
+  last.push(3);
+  pde.cg_counts.push(first);
+  pde.cg_counts.push(empty);
+  pde.cg_counts.push(last);
+  pde.log_cg_counts();
+  EXPECT_EQ(log.text(), " =(12,7,30)(3)");
+  MasterMatrix master;
+  SparseMatrix matrix(2, 2);
+  master.solver.set_matrix(matrix, "Tmx");
+  pde.master = &master;
+  pde.log_cg_counts();
+  EXPECT_EQ(log.text(), " =(12,7,30)(3) Tmx=(12,7,30)(3)");
+  pde.master = nullptr;
+}
+
+// A record whose script was refused half way (groups, variables and parameters made, no
+// mesh) and one whose script was accepted are both released whole; the sanitizer build
+// checks that nothing leaks or is freed twice.
+TEST(PDEData, RecordsOfFailedAndAcceptedParsesAreReleased) {
+  const char* scripts[] = {
+      "VARIABLES u v\nDEFINITIONS k = 2\nEQUATIONS u: div(grad(u)) = k THEN v: v = u = 0\n",
+      "VARIABLES u v\nDEFINITIONS k = 2\nEQUATIONS u: div(grad(u)) = k THEN v: v = u\n"
+      "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO CLOSE\nEND\n",
+  };
+  for (const char* text : scripts) {
+    auto run = std::make_unique<ScriptRun>();
+    run->run(text);
+    EXPECT_EQ(run->problem.groups.count, 2) << text;
+    run.reset();
+  }
 }
 
 }  // namespace
