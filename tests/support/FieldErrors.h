@@ -15,6 +15,7 @@
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "solve/Measure.h"
+#include "support/FieldL2.h"
 #include "support/TreeBuild.h"
 
 struct FieldErrors {
@@ -36,9 +37,7 @@ inline FieldErrors field_errors(const std::unique_ptr<PDEData>& slot, const std:
     h1 = h1 ? add(h1, term) : term;
   }
   Owned h1_form(h1);
-  ThreadWorkspace& w = ThreadWorkspace::of_thread(-1);
-  const std::unique_ptr<PDEData>* saved = w.problem;
-  w.bind(&slot);
+  BoundThread bound(slot);
   Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
   double a = 0, b = 0;
   for (int c = 1; c <= mesh.ncells; ++c) {
@@ -50,17 +49,12 @@ inline FieldErrors field_errors(const std::unique_ptr<PDEData>& slot, const std:
     b += E->vol_integrate(h1_form.t, true);
   }
   Evaluator::release_evaluator(E);
-  w.bind(saved);
   return FieldErrors{std::sqrt(a), std::sqrt(b)};
 }
 
 // `Measure::measure_ss` of the problem's current solution, its evaluators reading the record
 // through the calling thread bound to the slot (the binding is restored afterwards).
 inline double spatial_estimate(const std::unique_ptr<PDEData>& slot) {
-  ThreadWorkspace& w = ThreadWorkspace::of_thread(-1);
-  const std::unique_ptr<PDEData>* saved = w.problem;
-  w.bind(&slot);
-  const double estimate = Measure::measure_ss(*slot, *slot->current_solution, false, nullptr);
-  w.bind(saved);
-  return estimate;
+  BoundThread bound(slot);
+  return Measure::measure_ss(*slot, *slot->current_solution, false, nullptr);
 }

@@ -16,12 +16,23 @@
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 
+// Binds the calling thread to a problem's slot, so its evaluators read that record, and
+// restores the earlier binding on exit.
+struct BoundThread {
+  ThreadWorkspace& w = ThreadWorkspace::of_thread(-1);
+  const std::unique_ptr<PDEData>* saved = w.problem;
+  explicit BoundThread(const std::unique_ptr<PDEData>& slot) { w.bind(&slot); }
+  ~BoundThread() { w.bind(saved); }
+  BoundThread(const BoundThread&) = delete;
+  BoundThread& operator=(const BoundThread&) = delete;
+};
+
 inline double field_l2_error(const std::unique_ptr<PDEData>& slot, int v,
                              const std::function<double(double, double)>& f) {
   PDEData& p = *slot;
   CompMesh& mesh = *p.mesh;
   // This thread's evaluators read the record (its rules) through the slot.
-  ThreadWorkspace::of_thread(-1).bind(&slot);
+  BoundThread bound(slot);
   Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
   double sum = 0;
   for (int c = 1; c <= mesh.ncells; ++c) {
@@ -36,7 +47,6 @@ inline double field_l2_error(const std::unique_ptr<PDEData>& slot, int v,
     }
   }
   Evaluator::release_evaluator(E);
-  ThreadWorkspace::of_thread(-1).bind(nullptr);
   return std::sqrt(sum);
 }
 
@@ -48,7 +58,7 @@ inline double field_value_at(const std::unique_ptr<PDEData>& slot, int v, double
   BasisPoint located;
   const int c = mesh.search_point_cell(DPoint3{x, y, 0}, 1, located, 1e-9);
   if (c <= 0) return std::nan("");
-  ThreadWorkspace::of_thread(-1).bind(&slot);
+  BoundThread bound(slot);
   Evaluator* E = Evaluator::get_mesh_evaluator(mesh, p.current_solution, -1, 0);
   mesh.load_element(*E->cell, c);
   E->cell->gather_set(p.current_solution->nodal, p.vcofnum);
@@ -57,6 +67,5 @@ inline double field_value_at(const std::unique_ptr<PDEData>& slot, int v, double
   q.set_reference(located.lambda);
   const double value = q.value(E->cell->cslices[v]);
   Evaluator::release_evaluator(E);
-  ThreadWorkspace::of_thread(-1).bind(nullptr);
   return value;
 }

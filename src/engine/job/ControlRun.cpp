@@ -148,19 +148,23 @@ int do_runjob(PDEData* p) {
       // script's own again.
       p->solving_initial = 1;
       apply_loads(p, initial_loads);
+      log_options(p);
       CGSolve::ss_shell(*p, p->initial_groups, true);
       p->solving_initial = 0;
       if (dbinit >= 1) show_initial(p, "Initial EQUATION Monitors", "Initial EQUATION Plots");
     }
     apply_loads(p, base_loads);
     apply_loads(p, select_loads);
+    log_options(p);
     return TimeSolve::evolve(p);
   }
   if (p->settings.MODES > 0) {
     console_start(p);
+    log_options(p);
     return p->settings.FORCE_RGG ? Eigensol::real_eigen(p) : Eigensol::complex_eigen(p);
   }
   console_start(p);
+  log_options(p);
   return CGSolve::ss_shell(*p, p->equation_groups, false);
 }
 

@@ -288,6 +288,7 @@ void PDEThread::pde_defined() {
   }
   problem = std::make_unique<PDEData>();
   problem->thread = this;
+  problem->random = &random;
   problem->interrupt_source = &interrupt;
   problem->job_log = [this](const char* text) { log_elapsed_time(text); };
   problem->job_memory_kib = [this] { return memory_kib(false); };

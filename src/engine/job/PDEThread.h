@@ -16,6 +16,7 @@
 #include "base/Mutex.h"
 #include "base/Semaphore.h"
 #include "base/ServiceThreadVector.h"
+#include "math/RANTABLE.h"
 #include "text/BFile.h"
 #include "job/Control.h"
 #include "job/JobFrontEnd.h"
@@ -102,6 +103,10 @@ public:
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;
+  // The job's random table (seeded from the clock when the job is made; SELECT RANDOM_SEED
+  // seeds it again): RANDOM() of the script, mesh smoothing and random solver start vectors
+  // draw from it. Declared before the record, which points at it.
+  RANTABLE random;
   std::unique_ptr<PDEData> problem;
   FILE* log_file = nullptr;
   std::unique_ptr<ServiceThreadVector> service_team;

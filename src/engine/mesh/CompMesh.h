@@ -70,6 +70,15 @@ public:
   // given, else coincident (a contact boundary). Raises image_mismatch when one finds none.
   void find_images(LVector& from, LVector& to, int side, int mate, const Periodic* map);
   static constexpr const char* image_mismatch = "Failed Periodic/Jump Image Match";
+  // Whether the face of 3D side s maps under map (1-based) onto that of image side i within the
+  // map's fuzz, the image face turned as needed. With link set the two become image neighbours
+  // and side images, and the face legs not yet in `visited` (may be null) take paired reference
+  // nodes; without, whether those links are already in place.
+  bool match_3d_images(int s, int i, int map, bool link, BitVector* visited);
+  // Whether a 3D side and its image side are linked through their faces' map.
+  bool match_3d_side(int s, int i);
+  // The diagnostic of a failed 3D match (direction 0: a to b) in the thread log.
+  void bad_match3(int a, int b, int map, int direction);
 
   // ---- Basis conversion and split interpolation.
   // Renumbers every coefficient for the mesh's new basis, carrying the values of the slots
@@ -291,8 +300,9 @@ public:
   // Projects the Edge nodes numbered above `first` onto their edge and surface.
   void fix_boundaries(int first, Evaluator* evaluator);
   void print_edgenodes(FILE* file, int edge, const char* title);
-  // The image edges of periodic maps take their nodes from their source edges.
-  void copy_periodics() {}
+  // The image edges of periodic maps take their nodes from their source edges: mapped copies,
+  // node for node, in the image's own direction, each copy the source node's image pair.
+  void copy_periodics();
 
   LVector2 jnodelist;  // per joint: its mesh nodes, the first the joint's own
   LVector2 enodelist;  // per edge: its nodes in order from start joint to end joint
@@ -334,13 +344,18 @@ public:
   void print_bc_sets(FILE* file) const;
   // Every cell's material from its region through the domain's region-to-material table.
   void set_materials();
-  // Periodic image sides: not built yet, it raises.
+  // Links the boundary sides along every pair of periodic edges (image neighbours as negated
+  // cells, mutual side images); raises when an image edge's nodes are not its source's mapped.
   void map_2d_periodics();
+  // Rebuilds the edge and face lists and links the sides of every pair of periodic faces.
+  void map_3d_periodics();
   static constexpr const char* meshgen_failed = "\n\nMESHGEN FAILED!!\n";
   static constexpr const char* after_relax_hooks = "AFTER RELAX_HOOKS";
   static constexpr const char* push_not_3d = "call to push_to_edge_3d is not 3D!";
   static constexpr const char* no_mesh_domain = "The mesh has no domain to mesh";
-  static constexpr const char* periodics_not_built = "Periodic boundaries are not built in this version.";
+  static constexpr const char* image_list_mismatch = "IMAGE LIST MISMATCH";
+  static constexpr const char* dead_image_source = "Edge %d Images Dead Edge %d";
+  static constexpr const char* face_mesh_mismatch = "Periodic Face meshes don't match. Try a larger NGRID.";
 
   static constexpr const char* no_region = "No Region Attached to Edge";
   static constexpr const char* bad_spacing = "Bad Mesh Spacing on Edge %d";

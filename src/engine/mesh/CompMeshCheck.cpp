@@ -131,10 +131,6 @@ void CompMesh::trapdeadcell(const char* label, int entity, int cell) {
   Exec_Error(text.c_str());
 }
 
-// The image matching of periodic and jump boundaries is not built yet: no disagreement is
-// reported.
-std::string CompMesh::check_periodics() { return {}; }
-
 // ---- The check.
 
 std::string CompMesh::check_mesh(const char* label, int flags, int level) {

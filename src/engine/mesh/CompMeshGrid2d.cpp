@@ -270,5 +270,3 @@ void CompMesh::show_near_nodes(Drawing& d, int a, int b, const char* x_label, co
   show_mesh(d, DRect2{cx - half, cy - half, cx + half, cy + half}, x_label, y_label, cellreg, false);
   if (domain) domain->show_domain(d, domain->xy_box(), 0, false);
 }
-
-void CompMesh::map_2d_periodics() { Exec_Error(periodics_not_built); }

@@ -60,9 +60,15 @@ void CompMesh::find_images(LVector& from, LVector& to, int side, int mate, const
     }
   };
   for (int i = 1; i <= nodes1.length; ++i) pair_layers(nodecoflist, nodes1[i], partner[i], false);
-  // Side slots run along the side from its first node; a mate seen the other way round
-  // takes them in reverse.
-  const bool reversed = nodes1.length >= 1 && nodes2.length >= 1 && partner[1] != nodes2[1];
+  // Side slots run along the side from its reference node when the mesh keeps them (else
+  // from the first node of its first cell): the mate's run the other way round when its
+  // reference is not the partner of this side's.
+  bool reversed = nodes1.length >= 1 && nodes2.length >= 1 && partner[1] != nodes2[1];
+  if (validsiderefs && dim == 2 && side <= srefnode.length && mate <= srefnode.length) {
+    const int ref = srefnode[side];
+    for (int i = 1; i <= nodes1.length; ++i)
+      if (nodes1[i] == ref) reversed = partner[i] != srefnode[mate];
+  }
   pair_layers(sidecoflist, side, mate, reversed && dim == 2);
   if (dim == 3 && validlegs) {
     LVector legs1, legs2;

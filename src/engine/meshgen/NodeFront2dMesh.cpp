@@ -105,6 +105,7 @@ private:
 }  // namespace
 
 void NodeFront2d::on_side_swap(int P) {
+  TRACE_ROUTINE("NodeFront2d::on_side_swap");
   // A point on a side of the cell it split leaves a cell of no area on that side: the side
   // is swapped with the cell beyond it, which splits that one at P as well.
   CompMesh& m = *target;

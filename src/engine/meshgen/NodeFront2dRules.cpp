@@ -15,6 +15,18 @@
 
 namespace {
 
+// Both new triangles of a link from A to T must have twice their area above this share of the
+// product of their side scales (a tenth of an equilateral triangle's), so none is thin or inverted.
+constexpr double min_turn = 0.0866;
+
+// Whether T lies ahead of both front segments at A (from P before it to X after it), with
+// the scales of A, P and X as sa, sp and sx.
+bool ahead_of_both(const DPoint3& A, const DPoint3& P, const DPoint3& X, const DPoint3& T, const DPoint3& nv,
+                   double sa, double sp, double sx) {
+  return DPoint::dot(DPoint::cross(T - A, P - A), nv) > min_turn * sa * sp &&
+         DPoint::dot(DPoint::cross(X - A, T - A), nv) > min_turn * sa * sx;
+}
+
 DPoint3 unit(const DPoint3& a) {
   const double r = DPoint::length(a);
   return r > 0 ? a / r : a;
@@ -215,9 +227,7 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
     // front: the search's lens reaches behind the front, over cells already made (a point
     // beside a corner the front has cut lies there).
     const DPoint3 &A = fpos(a), &PP = fpos(prev), &X = fpos(next);
-    const DPoint3& nv = vnorm[a];
-    if (!(DPoint::dot(DPoint::cross(tp - A, PP - A), nv) > 0.0866 * scale(a) * scale(prev))) return false;
-    if (!(DPoint::dot(DPoint::cross(X - A, tp - A), nv) > 0.0866 * scale(a) * scale(next))) return false;
+    if (!ahead_of_both(A, PP, X, tp, vnorm[a], scale(a), scale(prev), scale(next))) return false;
     if (!validate(X, tp, in, out, 0, 0) || !validate(tp, PP, in, out, 0, 0)) return false;
     const int ta = parent_of(a);
     add_triangle(ta, parent_of(next), P);
@@ -240,9 +250,7 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
   const double k2 = integrate_scale(LP, unit(A - LP), end, evaluator, scale(L));
   const double k = std::min(k1, k2);
   if (!(reach * k > std::fabs(dp - dn) && 2 * reach * k > dL)) return false;
-  const DPoint3& nv = vnorm[a];
-  if (!(DPoint::dot(DPoint::cross(LP - A, P - A), nv) > 0.0866 * scale(a) * scale(prev))) return false;
-  if (!(DPoint::dot(DPoint::cross(X - A, LP - A), nv) > 0.0866 * scale(a) * scale(next))) return false;
+  if (!ahead_of_both(A, P, X, LP, vnorm[a], scale(a), scale(prev), scale(next))) return false;
   const int inL = incoming(L), outL = outgoing(L);
   if (!inL || !outL) return false;
   if (!validate(X, LP, in, out, inL, outL) || !validate(LP, P, in, out, inL, outL)) return false;

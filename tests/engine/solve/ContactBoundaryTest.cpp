@@ -234,10 +234,10 @@ TEST(ContactAssembly, TheKeptBoundaryJacobianMatchesTheDifferencedResidualOnJump
 }
 
 TEST_F(ContactSolve, RegriddingKeepsTheContact) {
-  // A source peaked at the interface makes the error measure regrid: the mesh stays sound and
-  // every live side on the interface keeps its image.
+  // A source peaked at the interface makes the error measure regrid, splitting interface
+  // cells too: the mesh stays sound and every live side on the interface keeps its image.
   const std::string script =
-      "VARIABLES u\nSELECT ERRLIM = 1e-4 NGRID = 4\nEQUATIONS u: div(grad(u)) + 50*exp(-20*(x-1)^2) = 0\nBOUNDARIES\n"
+      "VARIABLES u\nSELECT ERRLIM = 1e-6 NGRID = 4\nEQUATIONS u: div(grad(u)) + 50*exp(-20*(x-1)^2) = 0\nBOUNDARIES\n"
       "REGION 1 START(1,0) LINE TO (1,1) NATURAL(u)=0 LINE TO (0,1) VALUE(u)=0 LINE TO (0,0) NATURAL(u)=0 "
       "LINE TO CLOSE\n"
       "REGION 2 START(1,0) NATURAL(u)=0 LINE TO (2,0) VALUE(u)=1 LINE TO (2,1) NATURAL(u)=0 LINE TO (1,1) "
@@ -260,4 +260,5 @@ TEST_F(ContactSolve, RegriddingKeepsTheContact) {
     if (std::fabs(m.pos[a].x - 1) < 1e-12 && std::fabs(m.pos[b].x - 1) < 1e-12) ++interface;
   }
   EXPECT_EQ(images, interface);
+  EXPECT_GT(interface, 16) << "the interface was refined (8 sides at NGRID 4)";
 }

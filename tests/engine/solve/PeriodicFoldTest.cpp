@@ -167,3 +167,22 @@ TEST(PeriodicFoldTest, TheSolutionRepeatsAcrossTheMappedSides) {
     EXPECT_LE(error, 5e-3);
   }
 }
+
+// The same oracle on meshes the grid driver makes: the mesher links the mapped sides itself (no
+// pairing by hand), and the folded Jacobian is still the derivative on the tied unknowns, cubic
+// side coefficients (paired through their reference nodes) included.
+TEST(PeriodicFoldTest, TheFoldIsTheDerivativeOnMesherMadePeriodicMeshes) {
+  for (const char* clause : {"PERIODIC", "ANTIPERIODIC"}) {
+    for (int order : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(clause) + " order " + std::to_string(order));
+      const std::string select = "SELECT NGRID=3 ORDER=" + std::to_string(order) + "\n";
+      PoissonScript s(select + periodic_square("div((1+u^2)*grad(u)) = u", clause), order, PoissonScript::generated());
+      ASSERT_EQ(s.error, "");
+      int linked = 0;
+      for (int a = 1; a <= s.mesh->nsides; ++a) linked += s.mesh->sideimage[a] > 0 ? 1 : 0;
+      EXPECT_GE(linked, 6);  // at least three sides on each of the two mapped edges
+      ASSERT_EQ(jacobian_oracle::assemble_kept_boundary(s), "");
+      EXPECT_LE(tied_worst(s), 1e-6);
+    }
+  }
+}
