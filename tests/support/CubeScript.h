@@ -6,7 +6,7 @@
 #pragma once
 
 #include <array>
-#include <cmath>
+#include <bit>
 #include <map>
 #include <utility>
 
@@ -114,7 +114,7 @@ inline PoissonScript::MeshMaker kuhn_cube(int n, Conditions bc) {
         M.nbdid[v] = edge_number[pair];
       } else if (bits != 0 && (bits & (bits - 1)) == 0) {
         M.nodekind[v] = EntityKind::Face;
-        M.nbdid[v] = static_cast<int>(std::log2(bits));
+        M.nbdid[v] = std::countr_zero(static_cast<unsigned>(bits));
       } else if (bits != 0) {
         M.nodekind[v] = EntityKind::Joint;  // a corner: no joint of the domain, no point conditions
       }
@@ -127,7 +127,7 @@ inline PoissonScript::MeshMaker kuhn_cube(int n, Conditions bc) {
       const int common = faces_of(M.pos[a]) & faces_of(M.pos[b]) & faces_of(M.pos[q]);
       if (common == 0) continue;
       M.sidekind[side] = EntityKind::Face;
-      M.sbdid[side] = static_cast<int>(std::log2(common));
+      M.sbdid[side] = std::countr_zero(static_cast<unsigned>(common));
     }
     for (int leg = 1; leg <= M.nlegs; ++leg) {
       int a = 0, b = 0;
@@ -139,7 +139,7 @@ inline PoissonScript::MeshMaker kuhn_cube(int n, Conditions bc) {
         M.lbdid[leg] = edge_number[pair];
       } else if (common != 0) {
         M.legkind[leg] = EntityKind::Face;
-        M.lbdid[leg] = static_cast<int>(std::log2(common));
+        M.lbdid[leg] = std::countr_zero(static_cast<unsigned>(common));
       }
     }
   };

@@ -9,6 +9,7 @@
 #include "domain/Domain.h"
 #include "eval/Basis.h"
 #include "eval/Quadrature.h"
+#include "job/JobState.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/MeshGeneration.h"
 #include "plot/DataExport.h"
@@ -34,7 +35,9 @@ struct GriddedScript {
     mesh->domain = p.domain;
     p.mesh = mesh.get();
   }
+  // The grid stage's state; PDEStart when the parse left no domain.
   int grid() {
+    if (!s.problem.domain) return PDEStart;
     Domain& d = *s.problem.domain;
     // The basis the grid stage sets before meshing.
     mesh->set_basis(s.problem.dimension, s.problem.working_order, s.problem.geometric_order);

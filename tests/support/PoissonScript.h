@@ -82,13 +82,18 @@ struct PoissonScript {
       error = raised([&] { parser.parse(); });
     }
     if (!error.empty()) return;
+    if (!problem.domain) {
+      error = "domain";
+      return;
+    }
     // Periodic maps are evaluated while the domain is built.
-    if (problem.domain && problem.domain->map_count() > 0) {
+    if (problem.domain->map_count() > 0) {
       problem.handle = &slot;
       Control::bind_evaluator(&problem);
     }
     problem.working_order = order;
     make_mesh(*this);
+    if (error.empty() && !mesh) error = "mesh";
     if (!error.empty()) return;
     CompMesh& M = *mesh;
     M.build_coefficients();
@@ -157,10 +162,10 @@ struct PoissonScript {
   // The unit square of the domain, 2 n^2 structured triangles.
   void square_mesh(int n, int order) {
     Domain& d = *problem.domain;
-    if (d.build_2d_domain() != 1) {
-      error = "domain";
-      return;
-    }
+    int built = 0;
+    error = raised([&] { built = d.build_2d_domain(); });
+    if (error.empty() && built != 1) error = "domain";
+    if (!error.empty()) return;
     problem.dimension = 2;
     mesh = std::make_unique<CompMesh>(&problem);
     CompMesh& M = *mesh;
@@ -190,12 +195,14 @@ struct PoissonScript {
     mesh = std::make_unique<CompMesh>(&problem);
     mesh->domain = &d;
     problem.mesh = mesh.get();
-    d.build_2d_domain();
     mesh->set_basis(2, problem.working_order, 1);
     int state = 0;
     {
       ThreadLog quiet(nullptr);
-      error = raised([&] { state = MeshGeneration::grid2d(*mesh); });
+      error = raised([&] {
+        d.build_2d_domain();
+        state = MeshGeneration::grid2d(*mesh);
+      });
     }
     if (error.empty() && state != PDEGridded) error = "mesh";
     if (!error.empty()) return;

@@ -1,9 +1,8 @@
 // Residual and Jacobian of parsed 3D problems on Kuhn cubes made by the test: patch tests
 // (x + y + z at order 1, x^2 + y^2 + z^2 with source 6 at order 2) with a value face, exact
 // fluxes on the other faces and a value condition on a cube edge (four workers give the serial
-// rows); and the assembled Jacobian
-// against central differences of the residual with nonlinear face, natural-leg and value-leg
-// conditions.
+// rows); and the assembled Jacobian against central differences of the residual with
+// nonlinear face, natural-leg and value-leg conditions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "solve/Residual.h"
 #include "support/CubeScript.h"
 #include "support/JacobianOracle.h"
+#include "support/LargestMagnitude.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
 
@@ -55,12 +55,6 @@ void expect_entries(const PoissonScript& s) {
   ASSERT_EQ(t.count, 6);
   EXPECT_EQ(t.entry(1).kind, bc_value);
   for (int b = 2; b <= 6; ++b) EXPECT_EQ(t.entry(b).kind, bc_natural) << b;
-}
-
-double largest(const DVector& v, int from, int to) {
-  double m = 0;
-  for (int i = from; i <= to; ++i) m = std::max(m, std::fabs(v[i]));
-  return m;
 }
 
 // The nonlinear problem of the oracle on a cube of the order, with a value condition on one
@@ -109,13 +103,13 @@ TEST(CubePatch, ExactSolutionsLeaveEveryRowZero) {
     const MasterMatrix& T = s.master;
     ASSERT_GT(T.nI, 0);
     ASSERT_GT(T.nB, 0);
-    EXPECT_LT(largest(T.RHS, 1, T.nI), 1e-12) << "interior rows, exact fluxes included";
-    EXPECT_LT(largest(T.RHS, T.nI + 1, T.nT), 1e-12) << "value rows of the bottom and the edge";
+    EXPECT_LT(largest_magnitude(T.RHS, 1, T.nI), 1e-12) << "interior rows, exact fluxes included";
+    EXPECT_LT(largest_magnitude(T.RHS, T.nI + 1, T.nT), 1e-12) << "value rows of the bottom and the edge";
     // Off the exact solution the rows show it.
     s.set_solution(1, [&](double x, double y, double z) { return c.u(x, y, z) + 0.01 * x * y * z * z; });
     ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "");
-    EXPECT_GT(largest(T.RHS, 1, T.nI), 1e-6);
-    EXPECT_GT(largest(T.RHS, T.nI + 1, T.nT), 1e-6);
+    EXPECT_GT(largest_magnitude(T.RHS, 1, T.nI), 1e-6);
+    EXPECT_GT(largest_magnitude(T.RHS, T.nI + 1, T.nT), 1e-6);
     // Four workers give the serial rows.
     DVector serial;
     serial.copy(T.RHS);
@@ -123,7 +117,7 @@ TEST(CubePatch, ExactSolutionsLeaveEveryRowZero) {
     s.problem.service_team = team.get();
     ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "");
     s.problem.service_team = nullptr;
-    const double scale = largest(serial, 1, serial.length);
+    const double scale = largest_magnitude(serial);
     for (int r = 1; r <= serial.length; ++r) EXPECT_NEAR(T.RHS[r], serial[r], 1e-14 * scale) << r;
   }
 }

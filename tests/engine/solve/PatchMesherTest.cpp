@@ -6,7 +6,6 @@
 // residual's central differences.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "solve/Loading.h"
 #include "solve/Residual.h"
 #include "support/JacobianOracle.h"
+#include "support/LargestMagnitude.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
 
@@ -75,12 +75,6 @@ std::string holed_disc(const Exact& e) {
          path(e, -0.3, -0.3, {{-0.3, 0.3, true}, {0.3, 0.3, true}, {0.3, -0.3, true}, {-0.3, -0.3, true}}) + "\nEND";
 }
 
-double largest(const DVector& v, int from, int to) {
-  double m = 0;
-  for (int i = from; i <= to; ++i) m = std::max(m, std::fabs(v[i]));
-  return m;
-}
-
 // The unreduced, unscaled residual at the interpolant of f.
 std::string residual_at(PoissonScript& s, const std::function<double(double, double)>& f) {
   Loading::map_active_coefficients(s.problem);
@@ -107,11 +101,11 @@ TEST(PatchMesher, GeneratedMeshesPassThePatchTests) {
       const MasterMatrix& T = s.master;
       ASSERT_GT(T.nI, 0);
       ASSERT_GT(T.nB, 0);
-      EXPECT_LT(largest(T.RHS, 1, T.nI), 1e-12) << "interior rows, naturals included";
-      EXPECT_LT(largest(T.RHS, T.nI + 1, T.nT), 1e-12) << "value rows";
+      EXPECT_LT(largest_magnitude(T.RHS, 1, T.nI), 1e-12) << "interior rows, naturals included";
+      EXPECT_LT(largest_magnitude(T.RHS, T.nI + 1, T.nT), 1e-12) << "value rows";
       // A bump off the exact solution shows in the rows.
       ASSERT_EQ(residual_at(s, [e](double x, double y) { return e->u(x, y) + 0.01 * std::sin(3 * x + 2 * y); }), "");
-      EXPECT_GT(largest(T.RHS, 1, T.nI), 1e-5);
+      EXPECT_GT(largest_magnitude(T.RHS, 1, T.nI), 1e-5);
     }
 }
 

@@ -4,7 +4,6 @@
 // afresh on the refined mesh.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "solve/Loading.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
+#include "support/LargestMagnitude.h"
 #include "support/Raised.h"
 #include "support/SteadyJob.h"
 
@@ -35,12 +35,6 @@ std::vector<std::vector<bool>> bits(const BitVector2& set, int rows, int n) {
   for (int v = 1; v <= rows; ++v)
     for (int c = 1; c <= n; ++c) out[v][c] = set[v].test(c);
   return out;
-}
-
-double largest(const DVector& v) {
-  double m = 0;
-  for (int i = 1; i <= v.length; ++i) m = std::max(m, std::fabs(v[i]));
-  return m;
 }
 
 using RegridClassesTest = SteadyJob;
@@ -95,14 +89,14 @@ TEST_F(RegridClassesTest, TheClassificationOfTheRefinedMeshEqualsAFreshOne) {
               Residual::build_residual(p, *p.current_solution, false, false, 0);
             }),
             "");
-  const double solved = largest(p.master->RHS);
+  const double solved = largest_magnitude(p.master->RHS);
   SolutionSet zero(p.variable_count, p.global_count, false);
   for (int v = 1; v <= p.variable_count; ++v) {
     zero.nodal[v].resize(ndof, ndof);
     zero.nodal[v].fill(0.0);
   }
   ASSERT_EQ(raised([&] { Residual::build_residual(p, zero, false, false, 0); }), "");
-  const double unsolved = largest(p.master->RHS);
+  const double unsolved = largest_magnitude(p.master->RHS);
   p.service_team = team;
   ThreadWorkspace::of_thread(-1).bind(nullptr);
   EXPECT_GT(unsolved, 1e-3);
