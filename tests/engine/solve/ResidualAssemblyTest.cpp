@@ -14,6 +14,7 @@
 #include "solve/BCTabulation.h"
 #include "solve/Loading.h"
 #include "solve/Residual.h"
+#include "support/LargestMagnitude.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
 
@@ -31,11 +32,6 @@ std::string assemble(PoissonScript& s, const std::function<double(double, double
   return raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
 }
 
-double largest(const DVector& v) {
-  double m = 0;
-  for (int i = 1; i <= v.length; ++i) m = std::max(m, std::fabs(v[i]));
-  return m;
-}
 }  // namespace
 
 TEST(ResidualAssembly, PatchTestsVanishAtTheExactSolution) {
@@ -61,7 +57,7 @@ TEST(ResidualAssembly, PatchTestsVanishAtTheExactSolution) {
       ASSERT_EQ(assemble(s, c.u), "") << c.name;
       EXPECT_GT(s.master.nI, 0);
       EXPECT_GT(s.master.nB, 0);
-      EXPECT_LT(largest(s.master.RHS), 1e-12) << c.name << " n=" << n;
+      EXPECT_LT(largest_magnitude(s.master.RHS), 1e-12) << c.name << " n=" << n;
     }
 }
 
@@ -117,7 +113,7 @@ TEST(ResidualAssembly, ThreadedLoopEqualsSerial) {
     s.problem.service_team = team.get();
     ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "") << workers;
     s.problem.service_team = nullptr;
-    const double scale = largest(serial_rhs);
+    const double scale = largest_magnitude(serial_rhs);
     for (int r = 1; r <= serial_rhs.length; ++r)
       EXPECT_NEAR(s.master.RHS[r], serial_rhs[r], 1e-14 * std::max(scale, 1.0)) << workers << " row " << r;
   }
