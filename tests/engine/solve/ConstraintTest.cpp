@@ -37,6 +37,18 @@ TEST(ConstraintTest, TheConstraintRowIsTheDerivativeOfItsResidual) {
     const jacobian_oracle::Comparison c(s);
     EXPECT_LE(c.worst_row(n, [n](const RowOwner& o) { return o.variable > n; }), 1e-6);
     EXPECT_LE(c.worst_column([n](const RowOwner& o) { return o.variable >= 1 && o.variable <= n; }), 1e-6);
+    // The constraint's column in the interior rows is its row transposed (the coupling the
+    // assembly adds twice), not a derivative of the field residual.
+    const int interior = s.master.nI;
+    for (int k = 1; k <= c.size(); ++k) {
+      if (c.owner[k].variable <= n) continue;
+      int coupled = 0;
+      for (int i = 1; i <= interior; ++i) {
+        EXPECT_NEAR(c.T[i][k], c.T[k][i], 1e-12 * std::fabs(c.T[k][i])) << "row " << i;
+        coupled += c.T[k][i] != 0;
+      }
+      EXPECT_GT(coupled, 0);
+    }
   }
 }
 

@@ -216,8 +216,8 @@ TEST(ResidualTabulate, EquationSigns) {
 TEST(ResidualTabulate, PeriodicPairsTieTheSolutionAndFoldTheRows) {
   // The right edge is the image of the left one (x + 1): its sides are listed, its coefficients
   // paired with the left ones, the solution tied by the map's factor, and the residual rows of
-  // the left coefficients folded into the right ones.
-  for (double f : {1.0, -1.0}) {
+  // the left coefficients folded into the right ones. A factor 0 leaves the variable untied.
+  for (double f : {1.0, -1.0, 0.0}) {
     PoissonScript s("VARIABLES u\nEQUATIONS div(grad(u)) = 1\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) "
                     "NATURAL(u)=0 LINE TO (1,1) VALUE(u)=0 LINE TO (0,1) NATURAL(u)=0 LINE TO CLOSE\nEND",
                     3, 2);
@@ -269,9 +269,15 @@ TEST(ResidualTabulate, PeriodicPairsTieTheSolutionAndFoldTheRows) {
         EXPECT_EQ(M.pos[M.ucofindex[b]].x, 0);
         EXPECT_EQ(M.pos[M.ucofindex[a]].y, M.pos[M.ucofindex[b]].y);
       }
+      if (f == 0) {
+        EXPECT_EQ(u[a], before[a]) << i;
+        EXPECT_EQ(u[b], before[b]) << i;
+        continue;
+      }
       EXPECT_DOUBLE_EQ(u[a], (before[b] * f + before[a]) / 2) << i;
       EXPECT_DOUBLE_EQ(u[b], u[a] * f) << i;
     }
+    if (f == 0) continue;
     Loading::map_active_coefficients(s.problem);
     Loading::map_master(s.problem);
     ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "");
