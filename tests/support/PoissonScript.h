@@ -25,7 +25,9 @@
 #include "meshgen/MeshGeneration.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
+#include "solve/Loading.h"
 #include "solve/MasterMatrix.h"
+#include "solve/Residual.h"
 #include "sparse/SolverStrategy.h"
 #include "support/MeshFixtures.h"
 #include "support/Raised.h"
@@ -157,6 +159,14 @@ struct PoissonScript {
   }
   void set_solution(int v, const std::function<double(double, double)>& f) {
     set_solution(v, [&f](double x, double y, double) { return f(x, y); });
+  }
+  // Maps the unknowns and assembles the unreduced, unscaled residual (into the master's RHS)
+  // at the interpolant of f as variable 1; the error text, "" on success.
+  std::string residual_at(const std::function<double(double, double)>& f) {
+    Loading::map_active_coefficients(problem);
+    Loading::map_master(problem);
+    set_solution(1, f);
+    return raised([&] { Residual::build_residual(problem, *uset, false, false, 0); });
   }
 
   // The unit square of the domain, 2 n^2 structured triangles.

@@ -75,14 +75,6 @@ std::string holed_disc(const Exact& e) {
          path(e, -0.3, -0.3, {{-0.3, 0.3, true}, {0.3, 0.3, true}, {0.3, -0.3, true}, {-0.3, -0.3, true}}) + "\nEND";
 }
 
-// The unreduced, unscaled residual at the interpolant of f.
-std::string residual_at(PoissonScript& s, const std::function<double(double, double)>& f) {
-  Loading::map_active_coefficients(s.problem);
-  Loading::map_master(s.problem);
-  s.set_solution(1, f);
-  return raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
-}
-
 }  // namespace
 
 TEST(PatchMesher, GeneratedMeshesPassThePatchTests) {
@@ -97,14 +89,14 @@ TEST(PatchMesher, GeneratedMeshesPassThePatchTests) {
       ASSERT_EQ(s.error, "");
       const CompMesh& M = *s.mesh;
       EXPECT_GT(M.ncells, 40) << "a mesh of the driver, not a handful of cells";
-      ASSERT_EQ(residual_at(s, e->u), "");
+      ASSERT_EQ(s.residual_at(e->u), "");
       const MasterMatrix& T = s.master;
       ASSERT_GT(T.nI, 0);
       ASSERT_GT(T.nB, 0);
       EXPECT_LT(largest_magnitude(T.RHS, 1, T.nI), 1e-12) << "interior rows, naturals included";
       EXPECT_LT(largest_magnitude(T.RHS, T.nI + 1, T.nT), 1e-12) << "value rows";
       // A bump off the exact solution shows in the rows.
-      ASSERT_EQ(residual_at(s, [e](double x, double y) { return e->u(x, y) + 0.01 * std::sin(3 * x + 2 * y); }), "");
+      ASSERT_EQ(s.residual_at([e](double x, double y) { return e->u(x, y) + 0.01 * std::sin(3 * x + 2 * y); }), "");
       EXPECT_GT(largest_magnitude(T.RHS, 1, T.nI), 1e-5);
     }
 }

@@ -24,14 +24,6 @@ std::string square(const char* equation, const char* bottom_right, const char* t
          " LINE TO (1,0) TO (1,1) " + top + " LINE TO (0,1) " + left + " LINE TO CLOSE\nEND";
 }
 
-// The residual at the interpolant of f, unreduced and unscaled.
-std::string assemble(PoissonScript& s, const std::function<double(double, double)>& f) {
-  Loading::map_active_coefficients(s.problem);
-  Loading::map_master(s.problem);
-  s.set_solution(1, f);
-  return raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
-}
-
 }  // namespace
 
 TEST(ResidualAssembly, PatchTestsVanishAtTheExactSolution) {
@@ -54,7 +46,7 @@ TEST(ResidualAssembly, PatchTestsVanishAtTheExactSolution) {
     for (int n : {3, 5}) {
       PoissonScript s(c.script, n, c.order);
       ASSERT_EQ(s.error, "") << c.name;
-      ASSERT_EQ(assemble(s, c.u), "") << c.name;
+      ASSERT_EQ(s.residual_at(c.u), "") << c.name;
       EXPECT_GT(s.master.nI, 0);
       EXPECT_GT(s.master.nB, 0);
       EXPECT_LT(largest_magnitude(s.master.RHS), 1e-12) << c.name << " n=" << n;
@@ -67,7 +59,7 @@ TEST(ResidualAssembly, WrongValuesAndFluxesShowInTheirRows) {
   // the top rows off the value corner carry it, less the corner's share h/2.
   PoissonScript s(square("div(grad(u)) = 0", "VALUE(u)=x+y", "NATURAL(u)=0", "NATURAL(u)=-1"), 4, 1);
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(assemble(s, [](double x, double y) { return x + y + 0.5; }), "");
+  ASSERT_EQ(s.residual_at([](double x, double y) { return x + y + 0.5; }), "");
   const CompMesh& M = *s.mesh;
   double top = 0;
   for (int n = 1; n <= M.nnodes; ++n) {
@@ -89,7 +81,7 @@ TEST(ResidualAssembly, SourceOnlyWithoutTheFullResidual) {
   PoissonScript s(square("div(grad(u)) = 4", "VALUE(u)=0", "", ""), 3, 1);
   ASSERT_EQ(s.error, "");
   s.problem.full_residual = 0;
-  ASSERT_EQ(assemble(s, [](double x, double y) { return x * y; }), "");
+  ASSERT_EQ(s.residual_at([](double x, double y) { return x * y; }), "");
   // Source 4 against the linear hat functions: each interior row gets 4 times its patch's area
   // over 3, with the sign of the source form; the value rows get nothing.
   const double h2 = 1.0 / 9;
@@ -101,7 +93,7 @@ TEST(ResidualAssembly, ThreadedLoopEqualsSerial) {
   PoissonScript s(square("div(grad(u)) = x*y", "VALUE(u)=0", "NATURAL(u)=x", ""), 12, 2);
   ASSERT_EQ(s.error, "");
   auto f = [](double x, double y) { return std::sin(3 * x) * std::exp(y); };
-  ASSERT_EQ(assemble(s, f), "");
+  ASSERT_EQ(s.residual_at(f), "");
   const DVector serial_rhs = [&] {
     DVector v;
     v.copy(s.master.RHS);
@@ -154,7 +146,7 @@ TEST(ResidualAssembly, InternalNaturalSideCountsHalfFromEachActiveCell) {
       PoissonScript s(text, 4, 1);
       ASSERT_EQ(s.error, "");
       s.problem.varactive[1][1] = static_cast<uint8_t>(left_state);
-      ASSERT_EQ(assemble(s, [](double, double) { return 0.0; }), "");
+      ASSERT_EQ(s.residual_at([](double, double) { return 0.0; }), "");
       for (int r = 1; r <= s.master.nT; ++r) sums[with_flux] += s.master.RHS[r];
     }
     EXPECT_NEAR(std::fabs(sums[1] - sums[0]), 1.0, 1e-12) << "left state " << left_state;
@@ -170,7 +162,7 @@ TEST(ResidualAssembly, PointValueAndPointLoadRows) {
   ASSERT_EQ(s.error, "");
   Residual::tables(s.problem).bige.resize(1, 1);
   Residual::tables(s.problem).bige[1] = 10;
-  ASSERT_EQ(assemble(s, [](double, double) { return 0.5; }), "");
+  ASSERT_EQ(s.residual_at([](double, double) { return 0.5; }), "");
   const BCTabulation& t = *s.problem.bc_tables;
   const CompMesh& M = *s.mesh;
   ASSERT_EQ(t.pointbcnodes.length, 2);
