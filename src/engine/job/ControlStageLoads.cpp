@@ -60,7 +60,7 @@ bool record_entry(LoadVector& stores, PDEData& p, const SelectorSettings::LoadEn
     return true;
   }
   // The error measure is the setting the measures read and the run stage's estimate kind.
-  if (named(e, "ERROR_MEASURE")) {
+  if (named(e, SelectorSettings::error_measure_setting)) {
     const auto kind = static_cast<int32_t>(e.value);
     stores.push(p, s.ERROR_MEASURE, kind);
     stores.push(p, p.error_kind, kind);

@@ -180,6 +180,12 @@ public:
     double value = 0;
   };
   std::vector<LoadEntry> base_loads, initial_loads, select_loads;
+  // Settings the method selectors store under a name of their own (SELECT ILUPRECON stores
+  // PRECONDITION 4) and the run stage reads back; one spelling for writer and readers.
+  static constexpr const char* precondition_setting = "PRECONDITION";
+  static constexpr const char* method_setting = "ITERATIVE_METHOD";
+  static constexpr const char* start_setting = "CG_START";
+  static constexpr const char* error_measure_setting = "ERROR_MEASURE";
   // The last value the base list gives a setting (any case), else `fallback`.
   double loaded(const char* setting, double fallback) const {
     double value = fallback;

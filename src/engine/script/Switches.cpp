@@ -242,16 +242,16 @@ struct MethodRow {
   int value;
 };
 constexpr MethodRow method_rows[] = {
-    {"NOPRECON", "PRECONDITION", 0},   {"DIPRECON", "PRECONDITION", 1},
-    {"ATAPRECON", "PRECONDITION", 2},  {"BIPRECON", "PRECONDITION", 3},
-    {"ILUPRECON", "PRECONDITION", 4},  {"BLUPRECON", "PRECONDITION", 5},
-    {"BLOCKPRECON", "PRECONDITION", 6}, {"LINEAR_ERROR", "ERROR_MEASURE", 1},
-    {"CURVATURE_ERROR", "ERROR_MEASURE", 2}, {"CG_COPY", "CG_START", 0},
-    {"CG_RANDOM", "CG_START", 1},      {"CG_ONE", "CG_START", 2},
-    {"ORTHOMIN", "ITERATIVE_METHOD", 0}, {"LANCZOS", "ITERATIVE_METHOD", 1},
-    {"LANCZOS2", "ITERATIVE_METHOD", 2}, {"VANDENBERG", "ITERATIVE_METHOD", 3},
-    {"BICGSTAB", "ITERATIVE_METHOD", 4}, {"QMRCGSTAB", "ITERATIVE_METHOD", 5},
-    {"FGMRES", "ITERATIVE_METHOD", 6},
+    {"NOPRECON", SelectorSettings::precondition_setting, 0},   {"DIPRECON", SelectorSettings::precondition_setting, 1},
+    {"ATAPRECON", SelectorSettings::precondition_setting, 2},  {"BIPRECON", SelectorSettings::precondition_setting, 3},
+    {"ILUPRECON", SelectorSettings::precondition_setting, 4},  {"BLUPRECON", SelectorSettings::precondition_setting, 5},
+    {"BLOCKPRECON", SelectorSettings::precondition_setting, 6}, {"LINEAR_ERROR", SelectorSettings::error_measure_setting, 1},
+    {"CURVATURE_ERROR", SelectorSettings::error_measure_setting, 2}, {"CG_COPY", SelectorSettings::start_setting, 0},
+    {"CG_RANDOM", SelectorSettings::start_setting, 1},      {"CG_ONE", SelectorSettings::start_setting, 2},
+    {"ORTHOMIN", SelectorSettings::method_setting, 0}, {"LANCZOS", SelectorSettings::method_setting, 1},
+    {"LANCZOS2", SelectorSettings::method_setting, 2}, {"VANDENBERG", SelectorSettings::method_setting, 3},
+    {"BICGSTAB", SelectorSettings::method_setting, 4}, {"QMRCGSTAB", SelectorSettings::method_setting, 5},
+    {"FGMRES", SelectorSettings::method_setting, 6},
 };
 
 bool is(const BString& name, const char* text) { return name.compare_text(text) == 0; }
@@ -413,9 +413,9 @@ void PDEParserData::method_select(const ParseValue& item, int value, bool explic
   // Staged choices: recorded in the load lists.
   for (const char* f : staged_flags)
     if (is(name, f)) return load(*this, f, Settings::flag_type, value);
-  if (is(name, "PRECONDITION") && explicit_value && value == 0)
-    return load(*this, "PRECONDITION", Settings::integer_type, 0);
-  if (is(name, "ICCG")) return load(*this, "PRECONDITION", Settings::integer_type, value ? 4 : 3);
+  if (is(name, SelectorSettings::precondition_setting) && explicit_value && value == 0)
+    return load(*this, SelectorSettings::precondition_setting, Settings::integer_type, 0);
+  if (is(name, "ICCG")) return load(*this, SelectorSettings::precondition_setting, Settings::integer_type, value ? 4 : 3);
   for (const MethodRow& row : method_rows)
     if (is(name, row.name)) return load(*this, row.setting, Settings::integer_type, row.value);
   if (is(name, "PREFER_SPEED") || is(name, "PREFER_STABILITY")) {

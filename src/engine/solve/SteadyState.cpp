@@ -76,16 +76,12 @@ void validate_all_fits(PDEData& p, Evaluator& E) {
 // The script's solver selections (SELECT ORTHOMIN ... FGMRES, NOPRECON ... BLOCKPRECON,
 // CG_COPY ... CG_ONE) as the selector lists hold them, the last of each kind winning. Without
 // them the job's strategy keeps its automatic choice.
-constexpr const char method_setting[] = "ITERATIVE_METHOD";
-constexpr const char precon_setting[] = "PRECONDITION";
-constexpr const char start_setting[] = "CG_START";
-
 void apply_solver_selections(const PDEData& p, SolverStrategy& strategy) {
   for (const SelectorSettings::LoadEntry& e : p.settings.base_loads) {
     const int value = static_cast<int>(e.value);
-    if (e.setting.compare_text(method_setting) == 0) strategy.Method = value;
-    else if (e.setting.compare_text(precon_setting) == 0) strategy.Precon = value;
-    else if (e.setting.compare_text(start_setting) == 0) strategy.RT = value;
+    if (e.setting.compare_text(SelectorSettings::method_setting) == 0) strategy.Method = value;
+    else if (e.setting.compare_text(SelectorSettings::precondition_setting) == 0) strategy.Precon = value;
+    else if (e.setting.compare_text(SelectorSettings::start_setting) == 0) strategy.RT = value;
   }
 }
 
