@@ -1,5 +1,6 @@
 // The parse stage: stamps the run, reads the script into a fresh problem record, notes which
 // stage-dependent controls the script defines, and chooses the job's next state.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -153,6 +154,9 @@ int do_parse(PDEData* problem) {
   if (parsed != PDEParsed) return parsed;
   aliases(problem);
   initialize_plots(problem);
+  // SELECT THREADS sets the job's worker count (the preference gave the first one).
+  if (problem->stage == 1 && job && problem->settings.THREADS > 0)
+    job->threads = std::min<int32_t>(problem->settings.THREADS, max_threads);
   if (problem->stage == 1 && job && job->threads > max_threads) job->threads = max_threads;
   return PDEParsed;
 }

@@ -33,7 +33,10 @@ const Form antiperiodic{"ANTIPERIODIC(x+1, y)", "sin(pi*x+1)*(pi^2*y*(1-y)+2)", 
 
 std::string square_script(const Form& f, int ngrid, int order, const char* regrid = "OFF") {
   char select[128];
-  snprintf(select, sizeof select, "REGRID = %s NGRID = %d ORDER = %d", regrid, ngrid, order);
+  // One worker: the assembled sums then come in one order, so the runs repeat bit for bit
+  // (the antiperiodic cubic system's Krylov solve has once diverged with four workers under
+  // heavy load).
+  snprintf(select, sizeof select, "REGRID = %s NGRID = %d ORDER = %d THREADS = 1", regrid, ngrid, order);
   return std::string("VARIABLES u\nSELECT ") + select + "\nEQUATIONS u: -div(grad(u)) = " + f.source +
          "\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) NATURAL(u)=0 LINE TO (1,1) VALUE(u)=0"
          " LINE TO (0,1) NATURAL(u)=0 " +
