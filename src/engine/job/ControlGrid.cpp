@@ -56,14 +56,6 @@ const CellCentres cell_centres;
 // the time derivatives of the current and previous levels.
 constexpr const char* time_entry_suffix[6] = {".P", ".N", ".M", ".L", ".T", ".TN"};
 
-// The last value the script's staged selector lists give a setting, else `fallback`.
-double loaded_value(const PDEData& p, const char* setting, double fallback) {
-  double value = fallback;
-  for (const SelectorSettings::LoadEntry& e : p.settings.base_loads)
-    if (e.setting.compare_text(setting) == 0) value = e.value;
-  return value;
-}
-
 // Field variables (the variable list holds the globals too).
 int field_count(const PDEData& p) {
   int n = 0;
@@ -286,7 +278,7 @@ bool sizes(PDEData* p) {
   p->kval.resize(std::max<size_t>(p->kval.size(), p->kval_count + 1), 0.0);
   p->status_bits = base_status_bits;
   const int fields = p->variable_count, globals = p->global_count;
-  p->CHANGELIM = loaded_value(*p, "CHANGELIM", p->CHANGELIM);
+  p->CHANGELIM = p->settings.loaded("CHANGELIM", p->CHANGELIM);
   if (p->time_dependent) {
     solution_set(p->usetl, p, fields, globals, true, "usetl");
     solution_set(p->usetm, p, fields, globals, true, "usetm");

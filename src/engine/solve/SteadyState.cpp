@@ -77,12 +77,10 @@ void validate_all_fits(PDEData& p, Evaluator& E) {
 // CG_COPY ... CG_ONE) as the selector lists hold them, the last of each kind winning. Without
 // them the job's strategy keeps its automatic choice.
 void apply_solver_selections(const PDEData& p, SolverStrategy& strategy) {
-  for (const SelectorSettings::LoadEntry& e : p.settings.base_loads) {
-    const int value = static_cast<int>(e.value);
-    if (e.setting.compare_text(SelectorSettings::method_setting) == 0) strategy.Method = value;
-    else if (e.setting.compare_text(SelectorSettings::precondition_setting) == 0) strategy.Precon = value;
-    else if (e.setting.compare_text(SelectorSettings::start_setting) == 0) strategy.RT = value;
-  }
+  const SelectorSettings& s = p.settings;
+  strategy.Method = static_cast<int>(s.loaded(SelectorSettings::method_setting, strategy.Method));
+  strategy.Precon = static_cast<int>(s.loaded(SelectorSettings::precondition_setting, strategy.Precon));
+  strategy.RT = static_cast<int>(s.loaded(SelectorSettings::start_setting, strategy.RT));
 }
 
 // The evaluator of the run, released on every way out.
