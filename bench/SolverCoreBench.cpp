@@ -48,9 +48,9 @@ using clock_type = std::chrono::steady_clock;
 
 constexpr int grid = 401;
 constexpr int triad_length = 8'000'000;
-// The iterate-change tolerance of the driver that brings this system's relative residual to
-// about 1e-8 without a preconditioner.
-constexpr double relerr = 1e-11;
+// The relative residual every solve is taken to: the driver ends "Ok" only once the true
+// residual of its result is within it, and Eigen's runs stop at the same relative residual.
+constexpr double relerr = 1e-8;
 
 double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
@@ -236,7 +236,7 @@ void BM_EigenCG(benchmark::State& state, int threads) {
   Eigen::ConjugateGradient<Eigen::SparseMatrix<double, Eigen::RowMajor>,
                            Eigen::Lower | Eigen::Upper, Eigen::DiagonalPreconditioner<double>>
       cg;
-  cg.setTolerance(1e-8);
+  cg.setTolerance(relerr);
   cg.setMaxIterations(100000);
   Eigen::VectorXd x;
   double solve_total = 0, rate = 0;
