@@ -3,7 +3,12 @@
 // so that an update of x and a reduction over the rows fuse into the product's one pass.
 #pragma once
 
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+
 #include "base/ServiceThreadVector.h"
+#include "sparse/ProductRows.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
@@ -35,32 +40,55 @@ inline int partial_count(const ServiceThreadVector* team, int n) {
 
 // The rows of A times the vector that the hook presents, chunk by chunk (run's chunks):
 //   hook.range(first, last, worker)  once per chunk before its rows, returning the chunk's
-//                                    accessor R (it may first update the chunk's own rows);
+//                                    accessor R;
 //   R.x(j)                           column j's value as the chunk's rows read it;
 //   R.row(i, s)                      row i's sum of a_ij x_j in extended precision, rows in
 //                                    ascending order;
 //   R.done()                         after the chunk's last row.
-// Every stored column must lie within x's storage as the hook presents it.
+// A hook whose chunks first prepare their own rows of x (an update the product absorbs)
+// also offers
+//   R.window(low, high)              before row i, with low..high spanning the row's columns
+//                                    and i: prepares the chunk's own rows up to high (so that
+//                                    R.x and R.row may read them) and returns an array that
+//                                    holds x(j) at every column of low..high, or null when
+//                                    R.x must be asked column by column.
+// The chunk then prepares its rows a window at a time just ahead of the rows that read them,
+// while they are still in cache, instead of in a pass of its own before them. The sums are the
+// same either way. Every stored column must lie within x's storage as the hook presents it.
+template <class Range>
+concept WindowedRange = requires(Range& r, int j) {
+  { r.window(j, j) } -> std::convertible_to<const double*>;
+};
+
 template <class Hook>
 void hooked_product(const SparseMatrix& A, const Hook& hook, ServiceThreadVector* team,
                     const char* label) {
   const int n = A.nrows();
-  auto body = [&](int first, int last, int worker) {
-    auto range = hook.range(first, last, worker);
-    const LDVector* rows = &A.row(0);
-    for (int i = first; i <= last; ++i) {
-      sparse_rows::prefetch_row(rows, i, last);
-      const LDVector& row = rows[i];
-      const int len = row.length;
-      const int32_t* k = row.keys;
-      const double* v = row.values;
-      long double s = 0;
-      for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
-      range.row(i, s);
-    }
-    range.done();
-  };
-  run(team, n, label, body);
+  product_rows::visit(A, [&](const auto& rows) {
+    auto body = [&](int first, int last, int worker) {
+      auto range = hook.range(first, last, worker);
+      for (int i = first; i <= last; ++i) {
+        rows.prefetch(i, last);
+        const int len = rows.length(i);
+        const int32_t* k = rows.keys(i);
+        const double* v = rows.values(i);
+        long double s = 0;
+        if constexpr (WindowedRange<decltype(range)>) {
+          const int low = len > 0 ? std::min(k[1], i) : i;
+          const int high = len > 0 ? std::max(k[len], i) : i;
+          if (const double* x = range.window(low, high)) {
+            for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * x[k[e]];
+            range.row(i, s);
+            continue;
+          }
+        }
+        for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
+        range.row(i, s);
+      }
+      range.done();
+    };
+    run(team, n, label, body);
+  });
 }
 
 }  // namespace sparse_products

@@ -41,6 +41,7 @@ void OrderedRows::lay_out(const LDVector* rows, int n) {
   if (!headers_ || n != n_) {
     clear_headers();
     headers_ = std::make_unique<LDVector[]>(static_cast<size_t>(n) + 1);
+    starts_ = std::make_unique<int64_t[]>(static_cast<size_t>(n) + 2);
     n_ = n;
   }
   if (total != pairs_ || !keys_) {
@@ -54,8 +55,10 @@ void OrderedRows::lay_out(const LDVector* rows, int n) {
   headers_[0].length = 0;
   keys_[0] = 0;
   values_[0] = 0.0;
+  starts_[0] = 0;
   for (int i = 1; i <= n; ++i) {
     at += headers_[i - 1].length + 1;
+    starts_[i] = at;
     const LDVector& r = rows[i];
     LDVector& h = headers_[i];
     h.keys = keys_.get() + at;
@@ -68,6 +71,7 @@ void OrderedRows::lay_out(const LDVector* rows, int n) {
       std::memcpy(h.values + 1, r.values + 1, sizeof(double) * static_cast<size_t>(r.length));
     }
   }
+  starts_[n + 1] = at + headers_[n].length + 1;
   ++layouts_;
 }
 

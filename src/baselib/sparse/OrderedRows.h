@@ -31,6 +31,12 @@ public:
   // Table of rows 0..n (row 0 empty); each row's entry 0 is an empty spare pair. The headers
   // own nothing: they are read only.
   const LDVector* table() const { return headers_.get(); }
+  // The same rows as offsets into the two arrays, for products that stream them without the
+  // headers: row i's spare pair sits at starts()[i], its pairs at starts()[i] + 1 ..
+  // starts()[i + 1] - 1 (entries 0..n+1).
+  const int64_t* starts() const { return starts_.get(); }
+  const int32_t* keys() const { return keys_.get(); }
+  const double* values() const { return values_.get(); }
   int rows() const { return n_; }
   // How many times the columns were laid out (pattern builds), for tests and benchmarks.
   int layouts() const { return layouts_; }
@@ -45,6 +51,7 @@ private:
   int64_t pairs_ = 0;
   int layouts_ = 0;
   std::unique_ptr<LDVector[]> headers_;
+  std::unique_ptr<int64_t[]> starts_;
   std::unique_ptr<int32_t[]> keys_;
   std::unique_ptr<double[]> values_;
 };

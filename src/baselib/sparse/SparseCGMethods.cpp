@@ -1,6 +1,7 @@
 // The Krylov methods of SparseCG, phase by phase (Orthomin, Lanczos, Lanczos2, Vandenberg,
 // BiCGstab, QMRCGstab and restarted flexible GMRES), the preconditioned operators they are
 // built from, the work vectors and the shadow vector.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -338,9 +339,11 @@ void SparseCG::orthomin_finish() {
 namespace {
 
 // The hook of Orthomin's fused product q = d o A (d o p) with p . q. When the update
-// p = r + beta p is pending, each chunk first writes the new p of its own rows into the other
-// p slot and forms the new p of columns outside them on the fly from r and the old p (the
-// same rounding as a stored update), so that no chunk reads a p another chunk is writing.
+// p = r + beta p is pending, each chunk writes the new p of its own rows into the other p slot
+// and forms the new p of columns outside them on the fly from r and the old p (the same
+// rounding as a stored update), so that no chunk reads a p another chunk is writing. A chunk
+// prepares its own rows (the new p, and d o p with a scaling) a window at a time just ahead
+// of the rows that read them, so they are read back from cache.
 struct DirectionProduct {
   const double* r;
   const double* p_old;
@@ -358,11 +361,15 @@ struct DirectionProduct {
 };
 
 struct DirectionProduct::Range {
+  // Rows a window prepares at least: a few pages of each vector, well inside the cache.
+  static constexpr int window_rows = 512;
+
   DirectionProduct h;
   int first, last, worker;
+  int ready;  // own rows first..ready are prepared
   long double pq = 0;
 
-  // Column j of d o p: the chunk's own columns were scaled once by range; a column of
+  // Column j of d o p: the chunk's own columns were scaled once by window; a column of
   // another chunk is formed here, with the same operations.
   double x(int j) const {
     const bool own = j >= first && j <= last;
@@ -375,6 +382,11 @@ struct DirectionProduct::Range {
     if (h.d) pj = h.d[j] * pj;
     return pj;
   }
+  const double* window(int low, int high) {
+    if (high > ready) prepare(std::min(last, std::max(high, ready + window_rows)));
+    if (!h.pending && !h.d) return h.p;  // every column reads p as it is
+    return low >= first && high <= last ? (h.d ? h.dp : h.p) : nullptr;
+  }
   void row(int i, long double s) {
     double qi = static_cast<double>(s);
     if (h.d) qi = h.d[i] * qi;
@@ -382,14 +394,23 @@ struct DirectionProduct::Range {
     pq += static_cast<long double>(h.p[i]) * qi;
   }
   void done() { h.pq_part[worker] = pq; }
+
+private:
+  // Own rows ready+1..to: the new p when pending, d o p with a scaling.
+  void prepare(int to) {
+    double* p = h.p;
+    if (h.pending)
+      for (int i = ready + 1; i <= to; ++i)
+        p[i] = static_cast<double>(h.r[i] + h.beta * h.p_old[i]);
+    if (h.d)
+      for (int i = ready + 1; i <= to; ++i) h.dp[i] = h.d[i] * p[i];
+    ready = to;
+  }
 };
 
 DirectionProduct::Range DirectionProduct::range(int first, int last, int worker) const {
-  if (pending)
-    for (int i = first; i <= last; ++i) p[i] = static_cast<double>(r[i] + beta * p_old[i]);
-  if (d)
-    for (int i = first; i <= last; ++i) dp[i] = d[i] * p[i];
-  return Range{*this, first, last, worker};
+  const bool prepares = pending || d;
+  return Range{*this, first, last, worker, prepares ? first - 1 : last};
 }
 
 }  // namespace

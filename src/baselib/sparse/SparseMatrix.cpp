@@ -13,12 +13,14 @@
 #include "dense/NMatrix.h"
 #include "vector/NVector.h"
 #include "base/ProgramLog.h"
+#include "base/ServiceThreadVector.h"
 #include "sparse/OrderedRows.h"
 #include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
 std::atomic<int> SparseMatrix::parallel_rows_{SparseMatrix::default_parallel_rows};
+std::atomic<bool> SparseMatrix::copies_for_teams_{true};
 
 namespace {
 
@@ -243,10 +245,11 @@ int SparseMatrix::ordered_layouts() const { return ordered_ ? ordered_->layouts(
 
 SparseMatrix::OrderedScope::OrderedScope(SparseMatrix& A, ServiceThreadVector* team)
     : matrix_(A) {
-  // An enclosing scope already serves the matrix; rows in order need no copy.
-  if (A.ordered_in_use() || !A.rows_ || A.nrows_ < parallel_rows() ||
-      !OrderedRows::scattered(A.rows_, A.nrows_))
-    return;
+  // An enclosing scope already serves the matrix; rows in order need no copy unless a team
+  // streams them.
+  if (A.ordered_in_use() || !A.rows_ || A.nrows_ < parallel_rows()) return;
+  const bool team_solve = copies_for_teams() && team && team->count() > 1;
+  if (!team_solve && !OrderedRows::scattered(A.rows_, A.nrows_)) return;
   if (!A.ordered_) A.ordered_ = std::make_unique<OrderedRows>();
   A.ordered_->refresh(A.rows_, A.nrows_, team);
   A.ordered_active_.store(true, std::memory_order_relaxed);
@@ -695,6 +698,10 @@ void SparseMatrix::vector_length_error(int given, int expected) {
   if (FILE* log = find_thread_record(-1)->log_file)
     fprintf(log, "%s %d :: %d\n", text, given, expected);
   trap(text);
+}
+
+bool SparseMatrix::set_copies_for_teams(bool on) {
+  return copies_for_teams_.exchange(on, std::memory_order_relaxed);
 }
 
 int SparseMatrix::set_parallel_rows(int rows) {

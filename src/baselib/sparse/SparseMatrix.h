@@ -139,13 +139,17 @@ public:
   LDVector& edit_row(int i);
 
   // ---- In-order rows for a solve. Rows grown pair by pair lie scattered over the heap, and
-  // a product over them waits on memory row after row. While an OrderedScope is open on a
-  // scattered matrix of at least parallel_rows rows, the products (mv, mv_rows, mvthread) and
-  // row() read an in-order copy instead: its columns are laid out once per pattern and kept
-  // for the next scope, its values are copied whenever a scope opens, and it is freed with
-  // the matrix (release). The copy holds the same rows bitwise, so every result is the same.
-  // The matrix must not change while the scope is open: a pattern change ends the copy's use
-  // at once; a value change would not be seen.
+  // a product over them waits on memory row after row; rows laid out in order still carry a
+  // header and two allocations each, which a product streams beside the pairs (about 60% more
+  // bytes than the pairs for rows of a dozen pairs). While an OrderedScope is open on a matrix
+  // of at least parallel_rows rows that is scattered, or that is solved on a team of two or
+  // more workers while copies_for_teams is on, the products (mv, mv_rows, mvthread, the
+  // solver's fused products) and row() read an in-order copy instead: two contiguous arrays
+  // of 12 bytes a pair, with offsets per row. Its columns are laid out once per pattern and
+  // kept for the next scope, its values are copied whenever a scope opens, and it is freed
+  // with the matrix (release). The copy holds the same rows bitwise, so every result is the
+  // same. The matrix must not change while the scope is open: a pattern change ends the
+  // copy's use at once; a value change would not be seen.
   class OrderedScope {
   public:
     OrderedScope(SparseMatrix& A, ServiceThreadVector* team);
@@ -159,6 +163,13 @@ public:
   };
   // Whether the products read the in-order copy now.
   bool ordered_in_use() const { return ordered_active_.load(std::memory_order_relaxed); }
+  // The in-order copy while the products read it, else null.
+  const OrderedRows* ordered_copy() const { return ordered_in_use() ? ordered_.get() : nullptr; }
+  // Whether scopes copy rows already in order for solves on a team (on by default: the team's
+  // products then stream 12 bytes a pair, for as much memory again as the pairs take).
+  // Returns the previous setting.
+  static bool set_copies_for_teams(bool on);
+  static bool copies_for_teams() { return copies_for_teams_.load(std::memory_order_relaxed); }
   // How many times the copy's columns were laid out (0: never made).
   int ordered_layouts() const;
 
@@ -712,4 +723,5 @@ private:
   std::atomic<bool> ordered_active_{false};
 
   static std::atomic<int> parallel_rows_;
+  static std::atomic<bool> copies_for_teams_;
 };

@@ -5,12 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dense/DMatrix.h"
 #include "vector/DVectorPool.h"
 #include "base/ProgramLog.h"
 #include "base/ServiceThreadVector.h"
+#include "sparse/ProductRows.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
@@ -41,11 +43,12 @@ void SparseMatrix::mv(DVector& y, const DVector& x) const {
   if (nrows_ == 0) return;
   if (x.length != ncols_) vector_length_error(x.length, ncols_);
   check_columns_within(x.length, x.length);
-  const LDVector* rows = product_rows();
-  for (int i = 1; i <= nrows_; ++i) {
-    sparse_rows::prefetch_row(rows, i, nrows_);
-    y.data[i] = static_cast<double>(dot_dense(rows[i], x.data));
-  }
+  product_rows::visit(*this, [&](const auto& rows) {
+    for (int i = 1; i <= nrows_; ++i) {
+      rows.prefetch(i, nrows_);
+      y.data[i] = static_cast<double>(product_rows::dot_dense(rows, i, x.data));
+    }
+  });
 }
 
 void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) const {
@@ -61,11 +64,11 @@ void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) co
 
 namespace {
 
+template <class Rows>
 struct MvRecord {
-  const LDVector* rows;
+  Rows rows;
   double* y;
   const double* x;
-  int n;
 };
 
 }  // namespace
@@ -83,14 +86,17 @@ void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* t
     check_columns_within(x.length, x.length);
     // Each worker writes only the rows of its chunk, with the kernel of mv: the result is
     // bitwise the serial one.
-    MvRecord record{product_rows(), y.data, x.data, nrows_};
-    vector_ops::run_body(team, record, nrows_, trace_name,
-                         [](MvRecord& r, int first, int last, int) {
-                           for (int i = first; i <= last; ++i) {
-                             sparse_rows::prefetch_row(r.rows, i, last);
-                             r.y[i] = static_cast<double>(dot_dense(r.rows[i], r.x));
-                           }
-                         });
+    product_rows::visit(*this, [&](const auto& rows) {
+      using Record = MvRecord<std::decay_t<decltype(rows)>>;
+      Record record{rows, y.data, x.data};
+      vector_ops::run_body(team, record, nrows_, trace_name,
+                           [](Record& r, int first, int last, int) {
+                             for (int i = first; i <= last; ++i) {
+                               r.rows.prefetch(i, last);
+                               r.y[i] = static_cast<double>(product_rows::dot_dense(r.rows, i, r.x));
+                             }
+                           });
+    });
   } catch (...) {
     if (FILE* log = trace_record->log_file) {
       x.print(log, "S", 10, 10);

@@ -1,8 +1,11 @@
 // The product with a per-range hook: with a hook that presents x as it is and stores each row's
 // sum, it is bitwise the matrix-vector product, serially and on teams; every chunk is opened
-// once, covers its own rows in order, and the chunks cover the rows exactly once.
+// once, covers its own rows in order, and the chunks cover the rows exactly once. A hook that
+// prepares its chunk's rows of x by windows gets the same bits, each row prepared once and
+// before any row reads it.
 #include "sparse/HookedProduct.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,6 +70,62 @@ TEST_F(HookedProduct, PlainHookIsTheMatrixVectorProduct) {
       for (int i : seen[static_cast<size_t>(w)]) EXPECT_EQ(i, next++) << w;
     EXPECT_EQ(next, n + 1);
   }
+}
+
+// x = 2 x0 + 1, formed by the chunks: their own rows by windows into x, other rows on the
+// fly. Records which own rows were prepared, and fails a read of an own row not yet prepared.
+struct WindowHook {
+  const double* x0;
+  double* x;
+  double* y;
+  std::vector<int>* prepared;  // times each row was prepared
+  bool plain_windows;          // windows return x when they cover the row
+
+  struct Range {
+    const WindowHook& h;
+    int first, last, ready;
+    static double formed(double v) { return 2.0 * v + 1.0; }
+    double x(int j) const {
+      if (j < first || j > last) return formed(h.x0[j]);
+      EXPECT_LE(j, ready) << "own row read before it was prepared";
+      return h.x[j];
+    }
+    const double* window(int low, int high) {
+      for (; ready < std::min(high, last); ++ready) {
+        h.x[ready + 1] = formed(h.x0[ready + 1]);
+        ++(*h.prepared)[static_cast<size_t>(ready + 1)];
+      }
+      return h.plain_windows && low >= first && high <= last ? h.x : nullptr;
+    }
+    void row(int i, long double s) {
+      EXPECT_LE(i, ready);
+      h.y[i] = static_cast<double>(s);
+    }
+    void done() {}
+  };
+  Range range(int first, int last, int) const { return Range{*this, first, last, first - 1}; }
+};
+
+TEST_F(HookedProduct, WindowedHookPreparesEachRowOnceBeforeItIsRead) {
+  SparseMatrix A;
+  const int n = 611;
+  random_matrix(A, n, n, 0.03, 7);
+  A.edit_row(40).length = 0;  // an empty row still gets its own row prepared
+  const DVector x0 = random_vector(n, 4);
+  DVector formed(n), expected;
+  for (int i = 1; i <= n; ++i) formed[i] = 2.0 * x0[i] + 1.0;
+  A.mv(expected, formed);
+  const ParallelRows small(1);
+  for (bool plain : {true, false})
+    for (ServiceThreadVector* team : {static_cast<ServiceThreadVector*>(nullptr),
+                                      WorkerTeams::of(3), WorkerTeams::of(8)}) {
+      DVector x(n), y(n);
+      std::vector<int> prepared(static_cast<size_t>(n) + 1, 0);
+      const WindowHook hook{x0.data, x.data, y.data, &prepared, plain};
+      sparse_products::hooked_product(A, hook, team, "HookedProductTest");
+      EXPECT_TRUE(same_elements(y, expected)) << plain;
+      for (int i = 1; i <= n; ++i) EXPECT_EQ(prepared[static_cast<size_t>(i)], 1) << i;
+    }
 }
 
 }  // namespace

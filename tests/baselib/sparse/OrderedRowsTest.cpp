@@ -1,6 +1,8 @@
 // Tests of the in-order row copy and of the matrix's ordered scope: the scatter test on laid
 // out tables, products bitwise equal over the copy, one layout per pattern, fresh values at
-// every scope, a pattern change ending the copy's use, and the copy freed with the matrix.
+// every scope, a pattern change ending the copy's use, and the copy freed with the matrix;
+// rows already in order copied for solves on a team (unless switched off), with the same
+// iterates as without the copy.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/OrderedRows.h"
+#include "sparse/ProductRows.h"
 #include "sparse/SparseCG.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
@@ -212,6 +215,109 @@ TEST_F(OrderedScopeTest, SolvesOfAScatteredMatrixMatchTheInOrderMatrixBitwise) {
     EXPECT_TRUE(same_elements(x[0], x[1])) << precon;
   }
   EXPECT_EQ(grown.ordered_layouts(), 1);
+}
+
+// Restores the team-copy setting on the way out.
+class CopiesForTeams {
+public:
+  explicit CopiesForTeams(bool on) : saved_(SparseMatrix::set_copies_for_teams(on)) {}
+  ~CopiesForTeams() { SparseMatrix::set_copies_for_teams(saved_); }
+  CopiesForTeams(const CopiesForTeams&) = delete;
+  CopiesForTeams& operator=(const CopiesForTeams&) = delete;
+
+private:
+  bool saved_;
+};
+
+// The grown matrix laid out again in row order, as assembly lays it.
+void in_order(SparseMatrix& ordered, int m) {
+  SparseMatrix grown, copy;
+  grown_backwards(grown, m);
+  copy.copy_rows(grown, 0, 0);
+  assembled_layout::lay_out(ordered, copy);
+}
+
+TEST_F(OrderedScopeTest, RowsInOrderAreCopiedOnlyForTeamsWhileSwitchedOn) {
+  SparseMatrix A;
+  in_order(A, 40);
+  ASSERT_FALSE(OrderedRows::scattered(&A.row(0), A.nrows()));
+  ServiceThreadVector team(3, stdout, stdout), single(1, stdout, stdout);
+  struct Case {
+    const char* name;
+    bool on;
+    ServiceThreadVector* team;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"team, on", true, &team, true},
+      {"team, off", false, &team, false},
+      {"one worker, on", true, &single, false},
+      {"no team, on", true, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const CopiesForTeams setting(c.on);
+    SparseMatrix::OrderedScope scope(A, c.team);
+    EXPECT_EQ(A.ordered_in_use(), c.copied) << c.name;
+    EXPECT_EQ(A.ordered_copy() != nullptr, c.copied) << c.name;
+  }
+  EXPECT_FALSE(A.ordered_in_use());
+  EXPECT_EQ(A.ordered_copy(), nullptr);
+}
+
+// The copy's offsets give every row's pairs, as its headers and the matrix's rows hold them.
+TEST_F(OrderedScopeTest, OffsetsOfTheCopyGiveEveryRow) {
+  SparseMatrix A;
+  grown_backwards(A, 40);
+  A.add_element(17, 1, 0, 0.0);  // a stored zero stays a pair
+  const LDVector* table = &A.row(0);
+  SparseMatrix::OrderedScope scope(A, nullptr);
+  const OrderedRows* copy = A.ordered_copy();
+  ASSERT_NE(copy, nullptr);
+  const product_rows::CompactRows rows{copy->starts(), copy->keys(), copy->values()};
+  int64_t pairs = 0;
+  for (int i = 1; i <= A.nrows(); ++i) {
+    ASSERT_EQ(rows.length(i), table[i].length) << i;
+    pairs += table[i].length;
+    for (int p = 1; p <= table[i].length; ++p) {
+      ASSERT_EQ(rows.keys(i)[p], table[i].keys[p]) << i;
+      ASSERT_EQ(rows.values(i)[p], table[i].values[p]) << i;
+    }
+  }
+  EXPECT_EQ(copy->starts()[A.nrows() + 1] - copy->starts()[1], pairs + A.nrows());
+}
+
+// Team solves of a matrix in order read the copy; the iterates are those without it, bit for
+// bit, for the fused forms ("No", "DInv") and the general Orthomin shell ("ILU").
+TEST_F(OrderedScopeTest, TeamSolvesOverTheCopyMatchTheSolvesWithoutIt) {
+  SparseMatrix A;
+  in_order(A, 40);
+  DVector exact, b;
+  krylov_systems::pseudo_random(exact, A.nrows(), 6);
+  A.mv(b, exact);
+  ServiceThreadVector team(4, stdout, stdout);
+  ServiceThreadVector* cell = &team;
+  for (int precon : {codes::no_precon, codes::dinv, codes::ilu}) {
+    DVector x[2];
+    int iterations[2];
+    bool copied[2];
+    for (int k = 0; k < 2; ++k) {
+      const CopiesForTeams setting(k == 0);
+      SolverStrategy strategy;
+      strategy.Method = codes::orthomin;
+      strategy.Precon = precon;
+      strategy.set_limits(1000, 1e-8, 0);
+      strategy.Bv = &cell;
+      SparseCG solver;
+      solver.set_strategy(strategy);
+      solver.set_matrix(A, "A");
+      ASSERT_EQ(solver.cg(x[k], b), 0) << precon;
+      iterations[k] = solver.iterations();
+      copied[k] = A.ordered_layouts() > 0;
+    }
+    EXPECT_TRUE(copied[0]) << precon;
+    EXPECT_EQ(iterations[0], iterations[1]) << precon;
+    EXPECT_TRUE(same_elements(x[0], x[1])) << precon;
+  }
 }
 
 }  // namespace
