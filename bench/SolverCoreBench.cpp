@@ -2,11 +2,15 @@
 // square grid (641,601 rows, about 7.2 million stored pairs), solved to a relative residual of
 // about 1e-8, each figure read against a STREAM-style triad run on the same team right before
 // it. Both row layouts are measured once: rows in order as assembly lays them, and rows grown
-// pair by pair (scattered over the heap), which the solver reads through its in-order copy.
+// pair by pair (scattered over the heap). A solve on a team reads either through the in-order
+// copy; the products show each layout with and without it.
 //
 //  BM_Triad/<workers>                 a = b + s c over 8 million doubles
 //  BM_Product/<layout>/<workers>      y = A x; "of_triad" is its bytes per second over the
-//                                     triad's ("grown" without the copy, "grown_copy" with it)
+//                                     triad's, "best_of_triad" the fastest product over the
+//                                     fastest triad (steadier on a busy machine); "grown"
+//                                     without the copy, "grown_copy" with it, "ordered_copy"
+//                                     the rows in order through the copy a team solve reads
 //  BM_Solve/<layout>/<precon>/<workers>  Orthomin with "No", "DInv" or "ILU": one build and
 //                                     one solve per iteration; "iteration_ms", and the
 //                                     bandwidth bound of one iteration (the matrix's values
@@ -111,32 +115,38 @@ int64_t product_bytes(const SparseMatrix& A) {
          2 * static_cast<int64_t>(A.nrows()) * static_cast<int64_t>(sizeof(double));
 }
 
-enum Layout : int { grown = 0, ordered = 1, grown_copy = 2 };
+enum Layout : int { grown = 0, ordered = 1, grown_copy = 2, ordered_copy = 3 };
 const char* layout_name(int l) {
-  return l == grown ? "grown" : l == ordered ? "ordered" : "grown_copy";
+  static const char* const names[] = {"grown", "ordered", "grown_copy", "ordered_copy"};
+  return names[l];
 }
+bool in_order(int l) { return l == ordered || l == ordered_copy; }
 
 void BM_Product(benchmark::State& state, int layout, int workers) {
   Systems& s = systems();
-  SparseMatrix& A = s.layout(layout == ordered);
+  SparseMatrix& A = s.layout(in_order(layout));
   auto team = make_team(workers);
   std::unique_ptr<SparseMatrix::OrderedScope> scope;
-  if (layout == grown_copy) scope = std::make_unique<SparseMatrix::OrderedScope>(A, team.get());
+  if (layout == grown_copy || layout == ordered_copy)
+    scope = std::make_unique<SparseMatrix::OrderedScope>(A, team.get());
   DVector y;
-  double total = 0, rate = 0;
+  double total = 0, rate = 0, best = 1e30, best_rate = 0;
   for (auto _ : state) {
     rate = triad_rate(team.get());
+    best_rate = std::max(best_rate, rate);
     const auto t0 = clock_type::now();
     A.mvthread(y, s.exact, team.get());
     benchmark::ClobberMemory();
     const double t = seconds_since(t0);
     total += t;
+    best = std::min(best, t);
     state.SetIterationTime(t);
   }
   const double n = static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * product_bytes(A));
   report_triad(state, rate);
   state.counters["of_triad"] = product_bytes(A) / (total / n) / rate;
+  state.counters["best_of_triad"] = product_bytes(A) / best / best_rate;
   state.counters["copy_in_use"] = A.ordered_in_use();
   state.counters["scattered"] = OrderedRows::scattered(&A.row(0), A.nrows());
 }
@@ -157,7 +167,7 @@ double& no_iteration_ms() {
 
 void BM_Solve(benchmark::State& state, int layout, int precon, int workers) {
   Systems& s = systems();
-  SparseMatrix& A = s.layout(layout == ordered);
+  SparseMatrix& A = s.layout(in_order(layout));
   auto team = make_team(workers);
   ServiceThreadVector* cell = team.get();
   DVectorPool pool;
@@ -270,7 +280,7 @@ bool register_all() {
     finish(benchmark::RegisterBenchmark(("BM_Triad/" + std::to_string(workers)).c_str(),
                                         BM_Triad)
                ->Arg(workers));
-  for (int layout : {grown, grown_copy, ordered})
+  for (int layout : {grown, grown_copy, ordered, ordered_copy})
     for (int workers : {1, 8})
       finish(benchmark::RegisterBenchmark(
           (std::string("BM_Product/") + layout_name(layout) + "/" + std::to_string(workers))
