@@ -213,19 +213,32 @@ bool BorderTree::may_improve_outside(double wall, const Search& s) const {
   return reach >= 0 && wall <= reach + s.slack;
 }
 
-int BorderTree::start_leaf(const DPoint3& p) const {
-  const double c[3] = {p.x, p.y, p.z};
-  auto holds = [&](int k) {
-    const Cell& cell = cells[k];
-    return c[0] >= cell.lo[0] && c[0] <= cell.hi[0] && c[1] >= cell.lo[1] && c[1] <= cell.hi[1] &&
-           c[2] >= cell.lo[2] && c[2] <= cell.hi[2];
-  };
+bool BorderTree::holds(int k, const DPoint3& p) const {
+  const Cell& cell = cells[k];
+  return p.x >= cell.lo[0] && p.x <= cell.hi[0] && p.y >= cell.lo[1] && p.y <= cell.hi[1] && p.z >= cell.lo[2] &&
+         p.z <= cell.hi[2];
+}
+
+int BorderTree::hinted_leaf(const DPoint3& p) const {
   const int last = hint.leaf.load(std::memory_order_relaxed);
-  if (last >= 0 && last < static_cast<int>(nodes.size()) && nodes[last].right < 0 && holds(last)) return last;
-  int k = 0;
-  while (nodes[k].right >= 0) k = c[cells[k].axis] <= cells[k].split ? k + 1 : nodes[k].right;
+  if (last >= 0 && last < static_cast<int>(nodes.size()) && nodes[last].right < 0 && holds(last, p)) return last;
+  return -1;
+}
+
+int BorderTree::enclosing_node(const Search& s) const {
+  const double c[3] = {s.p.x, s.p.y, s.p.z};
+  int k = 0, enclosing = 0;
+  // Nested cells: the walls only come nearer on the way down.
+  bool widening = true;
+  while (nodes[k].right >= 0) {
+    k = c[cells[k].axis] <= cells[k].split ? k + 1 : nodes[k].right;
+    if (widening && !may_improve_outside(wall_distance(k, s.p), s))
+      enclosing = k;
+    else
+      widening = false;
+  }
   hint.leaf.store(k, std::memory_order_relaxed);
-  return k;
+  return enclosing;
 }
 
 double BorderTree::wall_distance(int node, const DPoint3& p) const {
@@ -321,9 +334,16 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
 }
 
 void BorderTree::search(Search& s) const {
-  // The point's leaf first, then the siblings on the way up while an entry outside the cell
-  // searched so far (no nearer than its wall, no smaller than the least spacing) could win.
-  int k = start_leaf(s.p);
+  int k = hinted_leaf(s.p);
+  if (k < 0) {
+    // A new place: the smallest cell on the way down to the point's leaf beyond whose walls
+    // nothing can beat the seeds' values holds every entry that matters.
+    search_below(enclosing_node(s), s);
+    return;
+  }
+  // Near the last query: its leaf first, then the siblings on the way up while an entry outside
+  // the cell searched so far (no nearer than its wall, no smaller than the least spacing) could
+  // win.
   search_below(k, s);
   while (cells[k].parent >= 0 && may_improve_outside(wall_distance(k, s.p), s)) {
     const int up = cells[k].parent;

@@ -92,8 +92,13 @@ private:
   // Whether an entry of the node could still improve the search: its capsule lies within
   // reach of p (compared squared, so no square root is taken).
   static bool may_improve(const Node& n, const Search& s, double dist2);
-  // The leaf whose cell holds p: the hint when it still does, else found from the root.
-  int start_leaf(const DPoint3& p) const;
+  // Whether the node's cell holds p.
+  bool holds(int node, const DPoint3& p) const;
+  // The last query's leaf when its cell holds p, else -1.
+  int hinted_leaf(const DPoint3& p) const;
+  // Walks down to the leaf whose cell holds p (made the hint) and returns the smallest node on
+  // the way whose cell's walls are too far for an entry beyond them to improve the search.
+  int enclosing_node(const Search& s) const;
   // The distance from p (inside the cell) to the cell's nearest wall.
   double wall_distance(int node, const DPoint3& p) const;
   // Whether an entry outside a cell whose walls are `wall` away could still improve the search.
