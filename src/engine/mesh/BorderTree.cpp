@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,6 +14,20 @@ constexpr double unbounded = 1e300;
 // Relative allowance for the rounding of the values compared against a bound; far above the
 // few units in the last place they can be off, far below any gap that helps pruning.
 constexpr double tolerance = 1e-9;
+
+// Absolute allowance in the tree's frame (where the entries lie within [-1, 1]) for the
+// rounding of the coordinates moved into it.
+constexpr double frame_tolerance = 1e-13;
+
+// The nearest single-precision values above and below x.
+inline float up(double x) {
+  const float f = static_cast<float>(x);
+  return f >= x ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
+inline float down(double x) {
+  const float f = static_cast<float>(x);
+  return f <= x ? f : std::nextafter(f, -std::numeric_limits<float>::infinity());
+}
 
 // The same distance expression as the full scan of the spacing query.
 inline double distance(const DPoint3& p, double x, double y, double z) {
@@ -48,11 +63,19 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
     }
   }
   slack = 1e-12 * extent;
+  double half = 0;
+  for (int a = 0; a < 3; ++a) {
+    origin[a] = 0.5 * box_lo[a] + 0.5 * box_hi[a];
+    half = std::max(half, 0.5 * box_hi[a] - 0.5 * box_lo[a]);
+  }
+  // A power of two, so that scaling loses nothing.
+  scale = half > 0 && std::isfinite(half) ? std::ldexp(1.0, -std::ilogb(half) - 1) : 1;
   nodes.reserve(2 * items.size() / leaf_size + 2);
   cells.reserve(nodes.capacity());
   const Cell everywhere{{-unbounded, -unbounded, -unbounded}, {unbounded, unbounded, unbounded}, 0, -1, 0};
   build_node(0, static_cast<int>(items.size()), 0, -1, everywhere);
-  smin_all = nodes[0].smin;
+  smin_all = unbounded;
+  for (const Item& t : items) smin_all = std::min(smin_all, t.s);
   build_seeds();
 }
 
@@ -88,7 +111,8 @@ const int32_t* BorderTree::seeds_of(const DPoint3& p) const {
 }
 
 int BorderTree::best_item(const DPoint3& p, double grow, bool with_spacing, int skip) const {
-  const double c[3] = {p.x, p.y, p.z};
+  double c[3];
+  to_frame(p, c);
   int best_index = skip == 0 ? 1 : 0;
   double best = 1e300;
   int stack[128];
@@ -98,7 +122,7 @@ int BorderTree::best_item(const DPoint3& p, double grow, bool with_spacing, int 
     const int k = stack[--top];
     const Node& n = nodes[k];
     // Only chooses good seeds: a rough bound serves.
-    const double near = std::sqrt(segment_distance2(n, c)) - n.radius;
+    const double near = (std::sqrt(segment_distance2(n, c)) - n.radius) / scale;
     if (grow * near + (with_spacing ? n.smin : 0) > best) continue;
     if (n.right < 0) {
       for (int i = n.first; i < n.first + n.count; ++i) {
@@ -128,15 +152,16 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
     lo[a] = unbounded;
     hi[a] = -unbounded;
   }
-  node.smin = unbounded;
+  double smin = unbounded;
   for (int i = first; i < first + count; ++i) {
     const double c[3] = {items[i].x, items[i].y, items[i].z};
     for (int a = 0; a < 3; ++a) {
       lo[a] = std::min(lo[a], c[a]);
       hi[a] = std::max(hi[a], c[a]);
     }
-    node.smin = std::min(node.smin, items[i].s);
+    smin = std::min(smin, items[i].s);
   }
+  node.smin = down(smin);
   node.first = first;
   node.count = count;
   node.right = -1;
@@ -150,22 +175,26 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
     if (key(items[i]) < key(items[ia])) ia = i;
     if (key(items[i]) > key(items[ib])) ib = i;
   }
-  const double pa[3] = {items[ia].x, items[ia].y, items[ia].z}, pb[3] = {items[ib].x, items[ib].y, items[ib].z};
+  double pa[3], pb[3];
+  to_frame({items[ia].x, items[ia].y, items[ia].z}, pa);
+  to_frame({items[ib].x, items[ib].y, items[ib].z}, pb);
   double len2 = 0;
   for (int k = 0; k < 3; ++k) {
     node.a[k] = pa[k];
-    node.u[k] = pb[k] - pa[k];
-    len2 += node.u[k] * node.u[k];
+    node.u[k] = static_cast<float>(pb[k] - pa[k]);
+    len2 += static_cast<double>(node.u[k]) * node.u[k];
   }
-  node.inv = len2 > 0 ? 1 / len2 : 0;
+  node.inv = len2 > 0 ? static_cast<float>(1 / len2) : 0;
   if (!std::isfinite(node.inv)) node.inv = 0;
   double radius2 = 0;
   for (int i = first; i < first + count; ++i) {
-    const double c[3] = {items[i].x, items[i].y, items[i].z};
+    double c[3];
+    to_frame({items[i].x, items[i].y, items[i].z}, c);
     radius2 = std::max(radius2, segment_distance2(node, c));
   }
-  // Rounded up past the error of computing any entry's distance from the segment.
-  node.radius = std::sqrt(radius2) * (1 + tolerance) + slack;
+  // Rounded up past the error of computing a distance from the segment (see
+  // segment_distance2) and that of the frame's coordinates.
+  node.radius = up(std::sqrt(radius2) * (1 + tolerance) + 2e-7 * std::sqrt(len2) + frame_tolerance);
   cells.back().parent = parent;
   if (count > leaf_size && depth < 60) {
     const int half = count / 2;
@@ -185,11 +214,21 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
   return index;
 }
 
+// In double precision. The projection t is off by the single-precision rounding of `inv` at
+// most, which moves the foot along the segment and lengthens the distance by less than 1.2e-7
+// of the segment's length (each radius allows for 2e-7 of it).
 double BorderTree::segment_distance2(const Node& n, const double* c) {
+  const double u[3] = {n.u[0], n.u[1], n.u[2]};
   const double w[3] = {c[0] - n.a[0], c[1] - n.a[1], c[2] - n.a[2]};
-  const double t = std::clamp((w[0] * n.u[0] + w[1] * n.u[1] + w[2] * n.u[2]) * n.inv, 0.0, 1.0);
-  const double e[3] = {w[0] - t * n.u[0], w[1] - t * n.u[1], w[2] - t * n.u[2]};
+  const double t = std::clamp((w[0] * u[0] + w[1] * u[1] + w[2] * u[2]) * n.inv, 0.0, 1.0);
+  const double e[3] = {w[0] - t * u[0], w[1] - t * u[1], w[2] - t * u[2]};
   return e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+}
+
+void BorderTree::to_frame(const DPoint3& p, double* c) const {
+  c[0] = (p.x - origin[0]) * scale;
+  c[1] = (p.y - origin[1]) * scale;
+  c[2] = (p.z - origin[2]) * scale;
 }
 
 // An entry of the node lies at least sqrt(dist2) - radius from p. It can lower the least
@@ -197,12 +236,13 @@ double BorderTree::segment_distance2(const Node& n, const double* c) {
 // of the two nearest only if that is below the second distance; both tests are made on the
 // reach (how far from p such an entry may lie), widened by the rounding allowances so that a
 // node is passed over only when none of its entries could win as the scan computes them.
-bool BorderTree::may_improve(const Node& n, const Search& s, double dist2) {
-  const double room = s.best - n.smin + tolerance * (std::fabs(s.best) + std::fabs(n.smin));
+bool BorderTree::may_improve(const Node& n, const Search& s, double dist2) const {
+  const double smin = n.smin;
+  const double room = s.best - smin + tolerance * (std::fabs(s.best) + std::fabs(smin));
   double reach = room > 0 ? room * s.inv_grow : -1;
   if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
   if (reach < 0) return false;
-  const double r = reach + n.radius + s.slack;
+  const double r = (reach + s.slack) * scale + n.radius + s.frame_slack;
   return dist2 <= r * r;
 }
 
@@ -254,45 +294,52 @@ void BorderTree::scan_leaf(const Node& n, Search& s) const {
   for (int i = 0; i < n.count; ++i) {
     const double d = distance(s.p, t[i].x, t[i].y, t[i].z);
     const double candidate = s.grow * d + t[i].s;
-    if (candidate < s.best) s.best = candidate;
-    if (s.two) {
+    if (candidate < s.best) {
+      s.best = candidate;
+      ++s.changes;
+    }
+    if (s.two && d < s.d2) {
       if (d < s.d1) {
         s.d2 = s.d1;
         s.d1 = d;
-      } else if (d < s.d2) {
+      } else {
         s.d2 = d;
       }
+      ++s.changes;
     }
   }
 }
 
 void BorderTree::search_below(int from, Search& s) const {
-  const double c[3] = {s.p.x, s.p.y, s.p.z};
+  const double* c = s.c;
+  // A node waiting on the stack, tested when pushed; tested again when popped only if the
+  // search has improved since.
   struct Entry {
     int32_t node;
+    int32_t changes;
     double dist2;
   };
   Entry stack[128];
   int top = 0;
-  stack[top++] = {from, segment_distance2(nodes[from], c)};
+  stack[top++] = {from, -1, segment_distance2(nodes[from], c)};
   while (top > 0) {
     const Entry e = stack[--top];
     const Node& n = nodes[e.node];
-    if (!may_improve(n, s, e.dist2)) continue;
+    if (e.changes != s.changes && !may_improve(n, s, e.dist2)) continue;
     if (n.right < 0) {
       scan_leaf(n, s);
       continue;
     }
-    const Entry left{e.node + 1, segment_distance2(nodes[e.node + 1], c)};
-    const Entry right{n.right, segment_distance2(nodes[n.right], c)};
+    const Entry left{e.node + 1, s.changes, segment_distance2(nodes[e.node + 1], c)};
+    const Entry right{n.right, s.changes, segment_distance2(nodes[n.right], c)};
     const bool go_left = may_improve(nodes[left.node], s, left.dist2);
     const bool go_right = may_improve(nodes[right.node], s, right.dist2);
     if (go_left && go_right) {
       // The more promising child is searched first (pushed last).
       auto promise = [&](const Entry& x) {
         const Node& m = nodes[x.node];
-        const double near = std::sqrt(x.dist2) - m.radius;
-        return s.grow > 0 ? s.grow * near + m.smin : near;
+        const double near = std::sqrt(x.dist2) - m.radius;  // in the tree's frame
+        return s.grow > 0 ? s.grow * near + scale * m.smin : near;
       };
       const bool left_first = promise(left) <= promise(right);
       stack[top++] = left_first ? right : left;
@@ -311,10 +358,13 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
   s.grow = grow;
   s.inv_grow = grow > 0 ? 1 / grow : 0;
   s.slack = slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  to_frame(p, s.c);
+  s.frame_slack = frame_tolerance + 1e-12 * std::max({std::fabs(s.c[0]), std::fabs(s.c[1]), std::fabs(s.c[2])});
   s.best = start;
   s.two = two;
   s.d1 = s.d2 = 1e37;
   s.limit = unbounded;
+  s.changes = 0;
   // The grid's entries first: true candidates near the answer, so the search prunes early;
   // their two distances bound the second distance from above (the search itself counts every
   // entry once, so the pair found is the scan's).

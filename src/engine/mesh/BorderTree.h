@@ -37,12 +37,16 @@ private:
   // What every search reads of a node: a capsule around its entries (the segment a + t u,
   // 0 <= t <= 1, between two of them, and the largest distance of any entry from it; border
   // entries lie along curves, where a capsule is far tighter than a box) and the least
-  // spacing below it. Nodes are stored depth first, so a left child follows its parent.
-  struct Node {
-    double a[3], u[3];
-    double inv;     // 1 / |u|^2, 0 when a and b coincide
-    double radius;  // rounded up, so that it bounds the entries' distance as computed
-    double smin;
+  // spacing below it, in one cache line. In the tree's own frame (coordinates moved to the
+  // centre of the entries and scaled by a power of two into [-1, 1]); the parts in single
+  // precision are rounded the safe way (the radius up, the spacing down), so the capsule still
+  // holds every entry. Nodes are stored depth first: a left child follows its parent.
+  struct alignas(64) Node {
+    double a[3];
+    float u[3];
+    float inv;     // 1 / |u|^2, 0 when a and b coincide
+    float radius;  // covers each entry's distance from the segment as computed
+    float smin;
     int32_t right;  // right child (the left one is the next node), -1 for a leaf
     int32_t first, count;  // items [first, first + count) below the node
   };
@@ -59,11 +63,14 @@ private:
   // the bounds beyond which a node can improve neither.
   struct Search {
     DPoint3 p;
+    double c[3];  // p in the tree's frame
     double grow, inv_grow;
     double slack;         // rounding allowance of the distances
+    double frame_slack;   // the same for the capsules, in the tree's frame
     double best;          // least grow * distance + spacing so far
     bool two;             // whether the two nearest distances are wanted
     double d1, d2, limit;  // two nearest distances so far; limit: known to bound the second
+    int32_t changes;       // how often best, d1 or d2 has improved
   };
   // The last query's start leaf, shared by the callers of one tree; any value is a valid
   // hint (it only chooses where the search starts), so it is read and written relaxed.
@@ -87,11 +94,13 @@ private:
   // The entry minimising grow * distance + (with_spacing ? spacing : 0), except `skip`.
   int best_item(const DPoint3& p, double grow, bool with_spacing, int skip) const;
   static constexpr double seed_growth = 0.25;
-  // The squared distance from c to the node's segment.
+  // The squared distance from c (in the tree's frame) to the node's segment.
   static double segment_distance2(const Node& n, const double* c);
+  // p in the tree's frame.
+  void to_frame(const DPoint3& p, double* c) const;
   // Whether an entry of the node could still improve the search: its capsule lies within
   // reach of p (compared squared, so no square root is taken).
-  static bool may_improve(const Node& n, const Search& s, double dist2);
+  bool may_improve(const Node& n, const Search& s, double dist2) const;
   // Whether the node's cell holds p.
   bool holds(int node, const DPoint3& p) const;
   // The last query's leaf when its cell holds p, else -1.
@@ -118,6 +127,7 @@ private:
   int grid_n = 0;
   double grid_x0 = 0, grid_y0 = 0, grid_w = 1, grid_h = 1;
   double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};  // the entries' bounding box
+  double origin[3] = {0, 0, 0}, scale = 1;  // the tree's frame: (x - origin) * scale
   double smin_all = 0;
   double slack = 0;  // rounding allowance of the distances, from the coordinate size
 };
