@@ -278,7 +278,7 @@ bool sizes(PDEData* p) {
   p->kval.resize(std::max<size_t>(p->kval.size(), p->kval_count + 1), 0.0);
   p->status_bits = base_status_bits;
   const int fields = p->variable_count, globals = p->global_count;
-  p->CHANGELIM = p->settings.loaded("CHANGELIM", p->CHANGELIM);
+  p->CHANGELIM = p->settings.loaded(SelectorSettings::changelim_setting, p->CHANGELIM);
   if (p->time_dependent) {
     solution_set(p->usetl, p, fields, globals, true, "usetl");
     solution_set(p->usetm, p, fields, globals, true, "usetm");

@@ -186,6 +186,20 @@ public:
   static constexpr const char* method_setting = "ITERATIVE_METHOD";
   static constexpr const char* start_setting = "CG_START";
   static constexpr const char* error_measure_setting = "ERROR_MEASURE";
+  // The staged selectors that write a setting of their own name, recorded by the parser and
+  // applied or read back by the grid and run stages; one spelling for both.
+  static constexpr const char* newton_setting = "NEWTON";
+  static constexpr const char* linupdate_setting = "LINUPDATE";
+  static constexpr const char* changeclamp_setting = "CHANGECLAMP";
+  static constexpr const char* changelim_setting = "CHANGELIM";
+  static constexpr const char* nrminstep_setting = "NRMINSTEP";
+  static constexpr const char* nrslope_setting = "NRSLOPE";
+  static constexpr const char* nonlinear_setting = "NONLINEAR";
+  static constexpr const char* stagger_setting = "STAGGER";
+  static constexpr const char* direct_setting = "DIRECT";
+  static constexpr const char* mkl_setting = "MKL";
+  static constexpr const char* prefer_speed_setting = "PREFER_SPEED";
+  static constexpr const char* prefer_stability_setting = "PREFER_STABILITY";
   // The last value the base list gives a setting (any case), else `fallback`.
   double loaded(const char* setting, double fallback) const {
     double value = fallback;
