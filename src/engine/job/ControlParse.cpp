@@ -128,8 +128,9 @@ int parse_file(PDEData* problem) {
   data.error_count = 0;
   data.require_end = 1;
   problem->parser->parse();
-  // SELECT RANDOM_SEED makes the job's random numbers repeat from run to run.
-  if (problem->random && problem->settings.RANDOM_SEED != 0)
+  // SELECT RANDOM_SEED, with any value, 0 included, makes the job's random numbers repeat
+  // from run to run.
+  if (problem->random && problem->settings.random_seed_given)
     problem->random->seed(static_cast<uint32_t>(problem->settings.RANDOM_SEED));
   return PDEParsed;
 }

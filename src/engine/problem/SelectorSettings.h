@@ -160,6 +160,7 @@ public:
   // Settings that selectors write besides their own.
   uint8_t fixed_step = 0;        // FIXDT: the time step is fixed
   uint8_t cell_scale_given = 0;  // CELLSCALE was given
+  uint8_t random_seed_given = 0; // RANDOM_SEED was given (any value, 0 included)
   uint8_t smoothing = 0;         // SMOOTHDIST was given
   uint8_t equilibrate = 0;       // EQUILIBRATE, or a negative SCALING
   uint8_t minmax = 1;            // NOMINMAX clears it

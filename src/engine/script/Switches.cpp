@@ -340,6 +340,10 @@ bool integer_rule(PDEParserData& d, const ParseValue& item, const BString& name,
     if (p.staged_definitions > 0 && p.fewest_stage_values < n)
       Parse_Error(item.location, stage_conflict_text);
     s.STAGES = p.stage_count = n;
+  } else if (is(name, "RANDOM_SEED")) {
+    // Every value seeds, 0 too: the flag, not the value, says that a seed was asked for.
+    s.RANDOM_SEED = n;
+    s.random_seed_given = 1;
   } else if (is(name, "MINTHREAD")) g.MINTHREAD = n;
   else if (is(name, "RDEBUG")) g.RDEBUG = n;
   else if (is(name, "SPLITNEST")) g.SPLITNEST = n;
