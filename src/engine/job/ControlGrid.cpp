@@ -268,8 +268,9 @@ bool sizes(PDEData* p) {
   p->variable_count = field_count(*p);
   p->global_count = p->variables.count() - p->variable_count;
   p->var_global_count = p->variable_count + p->global_count;
-  p->class_count = p->var_global_count;
   p->kval_count = p->constraint_count;
+  // One class per field variable, per global and per constraint value.
+  p->class_count = p->var_global_count + p->kval_count;
   const double* centre = d == 1 ? cell_centres.line : d == 2 ? cell_centres.triangle : cell_centres.tetrahedron;
   std::copy(centre, centre + 5, p->cell_centre);
   // Grown, contents kept.
