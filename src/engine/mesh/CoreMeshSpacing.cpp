@@ -156,11 +156,12 @@ double CoreMesh::bspace_feature(const DPoint3& p, const LDVector& border, const 
   const double grow = problem ? problem->GROW2D : 0.25;
   double h = default_spacing;
   if (tree && !tree->empty() && grow >= 0 && std::isfinite(grow)) {
-    h = tree->least(p, grow, h);
     if (mean) {
       double d1, d2;
-      tree->nearest2(p, d1, d2);
+      h = tree->least_and_nearest2(p, grow, h, d1, d2);
       *mean = (d1 + d2) / 2;
+    } else {
+      h = tree->least(p, grow, h);
     }
   } else {
     h = scan_border(p, border, grow, h, mean);
