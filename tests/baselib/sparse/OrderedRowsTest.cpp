@@ -240,7 +240,9 @@ void in_order(SparseMatrix& ordered, int m) {
 TEST_F(OrderedScopeTest, RowsInOrderAreCopiedOnlyForTeamsWhileSwitchedOn) {
   SparseMatrix A;
   in_order(A, 40);
-  ASSERT_FALSE(OrderedRows::scattered(&A.row(0), A.nrows()));
+  // Some allocators (the sanitizers') hand the rows blocks out of order; rows that look
+  // scattered are copied in every case.
+  const bool scattered = OrderedRows::scattered(&A.row(0), A.nrows());
   ServiceThreadVector team(3, stdout, stdout), single(1, stdout, stdout);
   struct Case {
     const char* name;
@@ -257,8 +259,8 @@ TEST_F(OrderedScopeTest, RowsInOrderAreCopiedOnlyForTeamsWhileSwitchedOn) {
   for (const Case& c : cases) {
     const CopiesForTeams setting(c.on);
     SparseMatrix::OrderedScope scope(A, c.team);
-    EXPECT_EQ(A.ordered_in_use(), c.copied) << c.name;
-    EXPECT_EQ(A.ordered_copy() != nullptr, c.copied) << c.name;
+    EXPECT_EQ(A.ordered_in_use(), c.copied || scattered) << c.name;
+    EXPECT_EQ(A.ordered_copy() != nullptr, c.copied || scattered) << c.name;
   }
   EXPECT_FALSE(A.ordered_in_use());
   EXPECT_EQ(A.ordered_copy(), nullptr);
