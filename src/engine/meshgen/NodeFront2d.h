@@ -132,6 +132,9 @@ public:
   double lens_factor = 1.0;
   double spacing_cap = 100.0;
   double largest_border_spacing = static_cast<double>(1e37f);
+  // Cells a region's growth may make before it is taken to be overlaying cells: this many
+  // times the cells its area holds at the smallest spacing met, plus room for the boundary.
+  double cells_per_area_factor = 20.0;
   BVector linkable;
   LVector2 nearcells;
   DVector vcosine, vscale;
