@@ -48,6 +48,9 @@ public:
   // True when no live front segment but s1..s4 has its point closest to a-b inside the lens
   // of a-b.
   bool validate(const DPoint3& a, const DPoint3& b, int s1, int s2, int s3, int s4);
+  // True when no live front node lies inside the triangle p, q, r (its sides and corners
+  // excepted): a new cell must not cover a piece of the front that no new side crosses.
+  bool empty_triangle(const DPoint3& p, const DPoint3& q, const DPoint3& r);
   // Reports every cell side without neighbour that ends at an interior node.
   void check_nabors();
 
