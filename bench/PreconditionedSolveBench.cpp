@@ -1,8 +1,9 @@
 // The preconditioned symmetric Krylov solve with 8 workers to a relative residual of 1e-8 on
 // two model problems, each at about a million unknowns and at a smaller size: the 5-point
 // Laplacian of a square grid and the quadratic-triangle Poisson matrix of the unit square.
-// Per problem the solver runs with its automatic choice, with Orthomin and ILU, Orthomin and
-// DInv, and Orthomin without a preconditioner ("No"), the reference of the others.
+// Per problem the solver runs with its automatic choice, with Orthomin and ILU (as the solver
+// sets it up, and with its solves on the team at every size: "ILUTeam"), Orthomin and DInv,
+// and Orthomin without a preconditioner ("No"), the reference of the others.
 //
 // One benchmark iteration is one preconditioner build ("setup_ms", the automatic choice
 // included) and one solve ("solve_ms"); the reported time is their sum. The label names the
@@ -23,6 +24,7 @@
 #include "vector/DVector.h"
 #include "vector/DVectorPool.h"
 #include "base/ServiceThreadVector.h"
+#include "sparse/IluPreconditioner.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
 #include "sparse/SparseMatrix.h"
@@ -66,6 +68,7 @@ struct Config {
   const char* name;
   int method;
   int precon;
+  int ilu_team_rows = IluPreconditioner::default_team_rows;  // for this run
 };
 
 // "No" first: the others read its solve time.
@@ -73,6 +76,9 @@ constexpr Config configs[] = {
     {"No", codes::orthomin, codes::no_precon},
     {"Auto", codes::undefined, codes::undefined},
     {"ILU", codes::orthomin, codes::ilu},
+    // ILU with its solves on the team whatever the size (the default keeps a system below
+    // IluPreconditioner::default_team_rows serial).
+    {"ILUTeam", codes::orthomin, codes::ilu, 0},
     {"DInv", codes::orthomin, codes::dinv},
 };
 
@@ -111,6 +117,7 @@ double seconds_since(clock_type::time_point t0) {
 
 void BM_PreconditionedSolve(benchmark::State& state, Problem problem, int m, Config config) {
   System& s = system_of(problem, m);
+  const int saved_team_rows = IluPreconditioner::set_team_rows(config.ilu_team_rows);
   // The team is made per run: a team must not outlive the toolkit that main sets up.
   ServiceThreadVector team(workers, stdout, stdout);
   ServiceThreadVector* cell = &team;
@@ -153,6 +160,7 @@ void BM_PreconditionedSolve(benchmark::State& state, Problem problem, int m, Con
     iterations += solver.iterations();
     state.SetIterationTime(setup + solve);
   }
+  IluPreconditioner::set_team_rows(saved_team_rows);
   const double runs = static_cast<double>(state.iterations());
   Reference& reference = reference_of(problem, m);
   if (config.precon == codes::no_precon)

@@ -3,7 +3,8 @@
 // same matrix. Items are the stored pairs of the matrix, so a factorisation or solve whose
 // cost is linear in them keeps its items per second as the grid grows; "of_mv" is the time
 // in serial products. The team forms of the solves (level schedules, 8 workers) run beside
-// the serial ones; ilu_factor_of runs at about 10^5 (316^2) and 10^6 rows among the sizes.
+// the serial ones, as do the transposed LU solve and the Cholesky factorisation with its rows
+// on the team; ilu_factor_of runs at about 10^5 (316^2) and 10^6 rows among the sizes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -119,26 +120,38 @@ void BM_IluSolve(benchmark::State& state) {
 }
 
 // The triangular solves of a factor on a team (args: grid, workers) by its level schedules,
-// used whatever the width of the levels; "levels" is the forward schedule's level count.
+// used whether or not the schedule's own estimate would take the team ("chosen" tells);
+// "levels", "waits" and "estimate" (team time over serial time) are the forward schedule's.
 template <class Solve>
-void team_solve(benchmark::State& state, System& s, const SparseMatrix& F, Solve solve) {
+void team_solve(benchmark::State& state, System& s, const SparseMatrix& F,
+                LevelSchedule::Form lower_form, LevelSchedule::Form upper_form, Solve solve) {
   const int workers = static_cast<int>(state.range(1));
   ServiceThreadVector team(workers, stdout, stdout);
-  LevelSchedule lower, upper;
-  lower.build(F, LevelSchedule::forward, workers, 1);
-  upper.build(F, LevelSchedule::backward, workers, 1);
+  LevelSchedule lower, upper, chosen;
+  const int width = LevelSchedule::default_min_rows_per_worker;
+  lower.build(F, LevelSchedule::forward, workers, width, LevelSchedule::always);
+  upper.build(F, LevelSchedule::backward, workers, width, LevelSchedule::always);
+  if (state.range(2)) {
+    lower.pack(F, lower_form);
+    upper.pack(F, upper_form);
+  }
+  chosen.build(F, LevelSchedule::forward, workers);
   DVector y;
   timed(state, s, [&] {
     solve(y, lower, upper, &team);
     benchmark::DoNotOptimize(y.data);
   });
   state.counters["levels"] = lower.levels();
+  state.counters["waits"] = static_cast<double>(lower.waits());
+  state.counters["estimate"] = chosen.estimate();
+  state.counters["chosen"] = chosen.usable(&team);
 }
 
 void BM_LuSolveTeam(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_cholesky();
-  team_solve(state, s, s.cholesky, [&](DVector& y, auto& lower, auto& upper, auto* team) {
+  team_solve(state, s, s.cholesky, LevelSchedule::cholesky_forward,
+             LevelSchedule::cholesky_backward, [&](DVector& y, auto& lower, auto& upper, auto* team) {
     s.cholesky.lu_solve(y, s.b, lower, upper, team);
   });
 }
@@ -146,9 +159,44 @@ void BM_LuSolveTeam(benchmark::State& state) {
 void BM_IluSolveTeam(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_lu();
-  team_solve(state, s, s.lu, [&](DVector& y, auto& lower, auto& upper, auto* team) {
+  team_solve(state, s, s.lu, LevelSchedule::lu_forward, LevelSchedule::lu_backward, [&](DVector& y, auto& lower, auto& upper, auto* team) {
     s.lu.ilu_solve(y, s.d, s.b, lower, upper, team);
   });
+}
+
+// The transposed LU solve on a team by the transposed schedules (args: grid, workers).
+void BM_IluSolveTransposedTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  s.need_lu();
+  const int workers = static_cast<int>(state.range(1));
+  ServiceThreadVector team(workers, stdout, stdout);
+  LevelSchedule upper, lower;
+  const int width = LevelSchedule::default_min_rows_per_worker;
+  upper.build_transposed(s.lu, LevelSchedule::forward, workers, width, LevelSchedule::always);
+  lower.build_transposed(s.lu, LevelSchedule::backward, workers, width, LevelSchedule::always);
+  if (state.range(2)) {
+    upper.pack(s.lu, LevelSchedule::transposed);
+    lower.pack(s.lu, LevelSchedule::transposed);
+  }
+  DVector y;
+  timed(state, s, [&] {
+    s.lu.ilu_solve_transposed(y, s.d, s.b, upper, lower, &team);
+    benchmark::DoNotOptimize(y.data);
+  });
+  state.counters["waits"] = static_cast<double>(upper.waits());
+}
+
+// The incomplete Cholesky factorisation with its rows on a team (args: grid, workers).
+void BM_IcholeskyOfTeam(benchmark::State& state) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  const int workers = static_cast<int>(state.range(1));
+  ServiceThreadVector team(workers, stdout, stdout);
+  SparseMatrix F;
+  LevelSchedule lower;
+  bool ok = true;
+  timed(state, s, [&] { ok = F.icholesky_of(s.A, 0, lower, &team) && ok; });
+  state.counters["ok"] = ok;
+  state.counters["team"] = lower.usable(&team);
 }
 
 // The 7-point Laplacian of a k^3 grid (k^2 rows a level: wide levels), incomplete Cholesky
@@ -185,8 +233,9 @@ void BM_LuSolve3D(benchmark::State& state) {
   std::unique_ptr<ServiceThreadVector> team;
   if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
   LevelSchedule lower, upper;
-  lower.build(g->F, LevelSchedule::forward, workers, 1);
-  upper.build(g->F, LevelSchedule::backward, workers, 1);
+  const int width = LevelSchedule::default_min_rows_per_worker;
+  lower.build(g->F, LevelSchedule::forward, workers, width, LevelSchedule::always);
+  upper.build(g->F, LevelSchedule::backward, workers, width, LevelSchedule::always);
   DVector y;
   for (auto _ : state) {
     const auto t0 = clock_type::now();
@@ -216,10 +265,17 @@ BENCHMARK(BM_IcholeskyOf) SIZES;
 BENCHMARK(BM_IluFactorOf) SIZES->Iterations(1);
 BENCHMARK(BM_LuSolve) SIZES;
 BENCHMARK(BM_IluSolve) SIZES;
-#define TEAM_SIZES                                                                     \
-  ->ArgsProduct({{316, 1000}, {2, 4, 8}})->UseManualTime()->Unit(benchmark::kMillisecond)
+// Solves: args grid, workers, packed (1: the schedules' own copies of the rows, 0: the
+// factor's rows read in place).
+#define TEAM_SIZES                                                                       \
+  ->ArgsProduct({{316, 1000}, {2, 4, 8}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_LuSolveTeam) TEAM_SIZES;
 BENCHMARK(BM_IluSolveTeam) TEAM_SIZES;
+BENCHMARK(BM_IluSolveTransposedTeam) TEAM_SIZES;
+BENCHMARK(BM_IcholeskyOfTeam)
+    ->ArgsProduct({{316, 1000}, {2, 4, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuSolve3D)
     ->ArgsProduct({{100}, {1, 2, 4, 8}})
     ->UseManualTime()

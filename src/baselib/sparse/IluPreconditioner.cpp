@@ -1,10 +1,40 @@
 // "ILU": factorisation by the matrix's incomplete factorisations and the triangular solves.
 #include "sparse/IluPreconditioner.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "base/TraceGuard.h"
 #include "vector/VectorOps.h"
+
+namespace {
+std::atomic<int> team_rows_now{IluPreconditioner::default_team_rows};
+}  // namespace
+
+int IluPreconditioner::team_rows() { return team_rows_now.load(std::memory_order_relaxed); }
+
+int IluPreconditioner::set_team_rows(int rows) {
+  return team_rows_now.exchange(rows, std::memory_order_relaxed);
+}
+
+template <class Run>
+void IluPreconditioner::FormChoice::run(const Run& solve) {
+  // Trials alternate serial and team; later the faster, and every retry_gap-th run the other.
+  int form;
+  if (runs_ < trial_runs) {
+    form = runs_ % 2;
+  } else {
+    form = best_[1] <= best_[0] ? 1 : 0;
+    if (runs_ % retry_gap == 0) form = 1 - form;
+  }
+  ++runs_;
+  const auto t0 = std::chrono::steady_clock::now();
+  solve(form == 1);
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // A retry replaces the other form's time, so that a form that got slower is left.
+  best_[form] = runs_ <= trial_runs ? std::min(best_[form], t) : t;
+}
 
 bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   TRACE_ROUTINE("IluPreconditioner::build");
@@ -14,47 +44,80 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   F_.reporter = setup.matrix;
   lower_.clear();
   upper_.clear();
+  upper_columns_.clear();
+  lower_columns_.clear();
+  for (FormChoice* c : {&lower_choice_, &upper_choice_, &lu_choice_, &transposed_choice_}) c->reset();
+  // A small system keeps every solve serial: no schedule is made for it.
+  const int workers = A.nrows() >= team_rows() ? vector_ops::team_size(team()) : 0;
   if (setup.symmetric) {
-    const bool ok = F_.icholesky_of(A, setup.negative_pivot_row);
+    // The rows are factored on the team by the factor's lower schedule, which the forward
+    // solves then use.
+    const bool ok = F_.icholesky_of(A, setup.negative_pivot_row, lower_, workers > 1 ? team() : nullptr);
     stopped_ = !ok && F_.factor_stopped();
-    if (ok) schedule();
-    return ok;
+    if (!ok) {
+      lower_.clear();
+      return false;
+    }
+    lower_.pack(F_, LevelSchedule::cholesky_forward);
+    upper_.build(F_, LevelSchedule::backward, workers);
+    upper_.pack(F_, LevelSchedule::cholesky_backward);
+    return true;
   }
   F_.ilu_factor_of(A, d_);
   for (int i = 1; i <= d_.length; ++i)
     if (d_[i] == 0 || !std::isfinite(d_[i])) return false;
-  schedule();
+  lower_.build(F_, LevelSchedule::forward, workers);
+  upper_.build(F_, LevelSchedule::backward, workers);
+  lower_.pack(F_, LevelSchedule::lu_forward);
+  upper_.pack(F_, LevelSchedule::lu_backward);
+  upper_columns_.build_transposed(F_, LevelSchedule::forward, workers);
+  lower_columns_.build_transposed(F_, LevelSchedule::backward, workers);
+  upper_columns_.pack(F_, LevelSchedule::transposed);
+  lower_columns_.pack(F_, LevelSchedule::transposed);
   return true;
 }
 
-void IluPreconditioner::schedule() {
-  const int workers = vector_ops::team_size(team());
-  lower_.build(F_, LevelSchedule::forward, workers);
-  upper_.build(F_, LevelSchedule::backward, workers);
-}
-
+// Each solve takes its team or its serial form as its FormChoice says (the team form falls
+// back to the serial one by itself when its schedule does not serve).
 void IluPreconditioner::apply(DVector& out, const DVector& in, DVector*) const {
-  if (symmetric())
-    F_.lu_solve(out, in, lower_, upper_, team());
-  else
-    F_.ilu_solve(out, d_, in, lower_, upper_, team());
+  ServiceThreadVector* const all = team();
+  if (symmetric()) {
+    // lu_solve's checks and sizing, then its two passes each by its own choice.
+    if (in.length != F_.nrows()) {
+      F_.lu_solve(out, in);
+      return;
+    }
+    if (&out != &in) out.resize(in.length, in.limit());
+    apply_left(out, in);
+    apply_right(out, out);
+    return;
+  }
+  lu_choice_.run([&](bool on_team) {
+    F_.ilu_solve(out, d_, in, lower_, upper_, on_team ? all : nullptr);
+  });
 }
 
-void IluPreconditioner::apply_transposed(DVector& out, const DVector& in, DVector*) const {
-  if (symmetric())
-    F_.lu_solve(out, in, lower_, upper_, team());
-  else
-    F_.ilu_solve_transposed(out, d_, in);
+void IluPreconditioner::apply_transposed(DVector& out, const DVector& in, DVector* temp) const {
+  if (symmetric()) {
+    apply(out, in, temp);
+    return;
+  }
+  ServiceThreadVector* const all = team();
+  transposed_choice_.run([&](bool on_team) {
+    F_.ilu_solve_transposed(out, d_, in, upper_columns_, lower_columns_, on_team ? all : nullptr);
+  });
 }
 
 void IluPreconditioner::apply_left(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
-  F_.forward_solve(out, in, lower_, team());
+  ServiceThreadVector* const all = team();
+  lower_choice_.run([&](bool on_team) { F_.forward_solve(out, in, lower_, on_team ? all : nullptr); });
 }
 
 void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
-  F_.backward_solve(out, in, upper_, team());
+  ServiceThreadVector* const all = team();
+  upper_choice_.run([&](bool on_team) { F_.backward_solve(out, in, upper_, on_team ? all : nullptr); });
 }
 
 void IluPreconditioner::print(FILE* file) const {

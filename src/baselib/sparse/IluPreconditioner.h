@@ -9,10 +9,19 @@
 
 // Symmetric form: F holds L with reciprocal pivots and the mirrored upper part, M = L L^T,
 // split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower
-// multipliers and U, d the pivots of U; it has no split halves. The solves run on the team by
-// level schedules of the factor, made once per build (bitwise the serial solves).
+// multipliers and U, d the pivots of U; it has no split halves. The solves (and the rows of
+// the symmetric factorisation) run on the team by level schedules of the factor, made once
+// per build (bitwise the serial forms).
 class IluPreconditioner : public Preconditioner {
 public:
+  // Fewest rows for which the solves (and the symmetric factorisation) are scheduled on the
+  // team; a smaller system keeps them serial, and with them every pass of its solver (see
+  // serial_actions): there the team's wake-ups cost more than the rows they share.
+  static constexpr int default_team_rows = 200000;
+  static int team_rows();
+  // Changes the threshold (tests); returns the old one.
+  static int set_team_rows(int rows);
+
   IluPreconditioner() : Preconditioner(4) {}
   // The symmetric factorisation fails on an empty row, a zero or invalid pivot, a negative
   // pivot at or before the negative-pivot row, or a stop request (then stopped() is true).
@@ -54,12 +63,30 @@ private:
     bool stop_requested() override { return reporter && reporter->stop_requested(); }
   };
 
-  // The level schedules of the factor's solves for the team.
-  void schedule();
+  // Which form a triangular solve takes while its schedule serves: both give bitwise the same
+  // result, so the choice is only by time. The first applications alternate the two forms,
+  // then the faster one (the least time seen) is taken, and the other one is tried again
+  // now and then, so that a machine whose load changes is followed.
+  class FormChoice {
+  public:
+    void reset() { *this = FormChoice(); }
+    // Runs the team form (team(true)) or the serial form (team(false)), timed.
+    template <class Run>
+    void run(const Run& solve);
+
+  private:
+    static constexpr int trial_runs = 6;
+    static constexpr int retry_gap = 64;
+    double best_[2] = {1e300, 1e300};  // seconds: serial, team
+    int runs_ = 0;
+  };
 
   // The solves keep their search positions in the factor's work members.
   mutable Factor F_;
   DVector d_;
   LevelSchedule lower_, upper_;
+  // The non-symmetric factor's transposed solves: U^T forward, L^T backward.
+  LevelSchedule upper_columns_, lower_columns_;
+  mutable FormChoice lower_choice_, upper_choice_, lu_choice_, transposed_choice_;
   bool stopped_ = false;
 };

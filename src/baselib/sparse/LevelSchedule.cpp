@@ -1,91 +1,349 @@
-// Level schedule of a triangular solve: the levels, the workers' row lists and the waits.
+// Level schedule of a triangular solve: the levels, the workers' ranges and row lists, the
+// waits between workers and the choice between the team and the serial solve.
 #include "sparse/LevelSchedule.h"
 
 #include <algorithm>
 #include <thread>
 
+#include "sparse/SparseRows.h"
+#include "vector/VectorOps.h"
+
 namespace {
 
+// Spins before a waiting worker starts to yield the processor.
 constexpr int spin_limit = 4096;
+// The cost model of the choice, in units of one stored pair read: a row costs its pairs plus
+// row_cost; a row read from another worker is seen wait_cost later (a cache line from another
+// core, the spin around it, and the rows between two progress reports). The team form is
+// taken when its estimate is at most team_share of the serial cost.
+constexpr int64_t row_cost = 3;
+constexpr int64_t wait_cost = 120;
+constexpr double team_share = 0.6;
+// Blocks a worker takes in turn.
+constexpr int blocks_per_worker = 1;
 
 }  // namespace
 
-#include "vector/VectorOps.h"
-
 void LevelSchedule::clear() {
-  n_ = workers_ = levels_ = 0;
+  n_ = workers_ = team_workers_ = levels_ = 0;
+  estimate_ = 0;
   order_.clear();
-  done_.reset();
+  row_start_.clear();
+  wait_start_.clear();
+  waits_.clear();
+  column_start_.clear();
+  columns_.clear();
+  form_ = unpacked;
+  packed_ = Packed();
+  progress_.reset();
   epoch_ = 0;
 }
 
 void LevelSchedule::build(const SparseMatrix& F, Direction direction, int workers,
-                          int min_rows_per_worker) {
+                          int min_rows_per_worker, Use use) {
   clear();
   const int n = F.nrows();
   direction_ = direction;
   if (workers < 2 || n < SparseMatrix::parallel_rows()) return;
+  std::vector<int64_t> start(static_cast<size_t>(n) + 2, 0);
+  std::vector<int32_t> reads;
+  reads.reserve(static_cast<size_t>(F.stored_pairs() / 2 + n));
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = F.row(i);
+    for (int p = 1; p <= r.length; ++p) {
+      const int c = r.keys[p];
+      if (c < 1 || c > n) return;
+      if (direction == forward ? c < i : c > i) reads.push_back(c);
+    }
+    start[static_cast<size_t>(i) + 1] = static_cast<int64_t>(reads.size());
+  }
+  build_from(start, reads, direction, workers, min_rows_per_worker, use);
+}
+
+void LevelSchedule::build_transposed(const SparseMatrix& F, Direction direction, int workers,
+                                     int min_rows_per_worker, Use use) {
+  clear();
+  const int n = F.nrows();
+  direction_ = direction;
+  if (workers < 2 || n < SparseMatrix::parallel_rows()) return;
+  // Column lists of the triangle: forward, the pairs (i, j) with j > i; backward, j < i.
+  std::vector<int64_t> start(static_cast<size_t>(n) + 2, 0);
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = F.row(i);
+    for (int p = 1; p <= r.length; ++p) {
+      const int j = r.keys[p];
+      if (j < 1 || j > n) return;
+      if (direction == forward ? j > i : j < i) ++start[static_cast<size_t>(j) + 1];
+    }
+  }
+  for (int j = 1; j <= n + 1; ++j) start[static_cast<size_t>(j)] += start[j - 1];
+  std::vector<Entry> entries(static_cast<size_t>(start[static_cast<size_t>(n) + 1]));
+  std::vector<int64_t> fill(start.begin(), start.end());
+  for (int k = 1; k <= n; ++k) {
+    const int i = direction == forward ? k : n + 1 - k;
+    const LDVector& r = F.row(i);
+    for (int p = 1; p <= r.length; ++p) {
+      const int j = r.keys[p];
+      if (direction == forward ? j > i : j < i)
+        entries[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = Entry{i, p};
+    }
+  }
+  std::vector<int32_t> reads(entries.size());
+  for (size_t e = 0; e < entries.size(); ++e) reads[e] = entries[e].row;
+  build_from(start, reads, direction, workers, min_rows_per_worker, use);
+  if (workers_ == 0) return;
+  column_start_ = std::move(start);
+  columns_ = std::move(entries);
+}
+
+void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vector<int32_t>& reads,
+                               Direction direction, int workers, int min_rows_per_worker,
+                               Use use) {
+  const int n = static_cast<int>(start.size()) - 2;
+  const int min_rows = std::max(min_rows_per_worker, 1);
+  auto reads_of = [&](int i) {
+    return std::make_pair(reads.data() + start[static_cast<size_t>(i)],
+                          reads.data() + start[static_cast<size_t>(i) + 1]);
+  };
+  auto cost_of = [&](int i) {
+    return start[static_cast<size_t>(i) + 1] - start[static_cast<size_t>(i)] + row_cost;
+  };
+
   // level[i]: 1 + the highest level among the rows row i reads (1 for none).
   std::vector<int32_t> level(static_cast<size_t>(n) + 1, 0);
   int top = 0;
-  auto settle = [&](int i) {
-    const LDVector& r = F.row(i);
+  for (int k = 1; k <= n; ++k) {
+    const int i = direction == forward ? k : n + 1 - k;
     int32_t l = 0;
-    for (int p = 1; p <= r.length; ++p) {
-      const int c = r.keys[p];
-      if (c < 1 || c > n) return false;
-      if (direction == forward ? c < i : c > i) l = std::max(l, level[static_cast<size_t>(c)]);
-    }
+    for (auto [p, e] = reads_of(i); p < e; ++p) l = std::max(l, level[static_cast<size_t>(*p)]);
     level[static_cast<size_t>(i)] = l + 1;
     top = std::max(top, l + 1);
-    return true;
-  };
-  if (direction == forward) {
-    for (int i = 1; i <= n; ++i)
-      if (!settle(i)) return;
-  } else {
-    for (int i = n; i >= 1; --i)
-      if (!settle(i)) return;
   }
-  if (static_cast<int64_t>(top) * workers * std::max(min_rows_per_worker, 1) > n) return;
-  // The rows level by level, each level in solve order (ascending forward, descending
-  // backward): a run never waits on a later run.
+  // The blocks: solve order cut into B runs of about equal cost (forward the first block
+  // takes the first rows, backward the last ones), dealt out to the W workers in turn. A
+  // block reads only the blocks before it, whose last rows it needs early: with one block
+  // per worker each worker would start only when the one before it was well into its block;
+  // with several per worker that lag is a fraction of a block.
+  const int W = static_cast<int>(std::clamp<int64_t>(n / min_rows, 1, workers));
+  const int B = static_cast<int>(std::clamp<int64_t>(n / min_rows, W, int64_t{W} * blocks_per_worker));
+  std::vector<int32_t> block(static_cast<size_t>(n) + 1, 0), owner(static_cast<size_t>(n) + 1, 0);
+  int64_t serial_cost = 0;
+  for (int i = 1; i <= n; ++i) serial_cost += cost_of(i);
+  {
+    int64_t done = 0;
+    for (int k = 1; k <= n; ++k) {
+      const int i = direction == forward ? k : n + 1 - k;
+      const int64_t c = cost_of(i);
+      const int b = static_cast<int>(
+          std::min<int64_t>(B - 1, (done + c / 2) * B / std::max<int64_t>(serial_cost, 1)));
+      block[static_cast<size_t>(i)] = b;
+      owner[static_cast<size_t>(i)] = b % W;
+      done += c;
+    }
+  }
+  // Each block's rows level by level, each level in solve order; a worker's list is its
+  // blocks in turn.
   std::vector<int64_t> level_start(static_cast<size_t>(top) + 2, 0);
   for (int i = 1; i <= n; ++i) ++level_start[static_cast<size_t>(level[static_cast<size_t>(i)]) + 1];
   for (int l = 1; l <= top + 1; ++l) level_start[static_cast<size_t>(l)] += level_start[l - 1];
-  order_.resize(static_cast<size_t>(n));
-  std::vector<int64_t> fill(level_start.begin(), level_start.end());
-  for (int k = 1; k <= n; ++k) {
-    const int i = direction == forward ? k : n + 1 - k;
-    order_[static_cast<size_t>(fill[static_cast<size_t>(level[static_cast<size_t>(i)])]++)] = i;
+  std::vector<int32_t> by_level(static_cast<size_t>(n));
+  {
+    std::vector<int64_t> fill(level_start.begin(), level_start.end());
+    for (int k = 1; k <= n; ++k) {
+      const int i = direction == forward ? k : n + 1 - k;
+      by_level[static_cast<size_t>(fill[static_cast<size_t>(level[static_cast<size_t>(i)])]++)] = i;
+    }
   }
-  done_ = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) done_[i].store(0, std::memory_order_relaxed);
+  std::vector<int64_t> block_start(static_cast<size_t>(B) + 1, 0);
+  for (int i = 1; i <= n; ++i) ++block_start[static_cast<size_t>(block[static_cast<size_t>(i)]) + 1];
+  for (int b = 1; b <= B; ++b) block_start[static_cast<size_t>(b)] += block_start[b - 1];
+  std::vector<int32_t> by_block(static_cast<size_t>(n));  // blocks in order, each by level
+  {
+    std::vector<int64_t> fill(block_start.begin(), block_start.end());
+    for (int i : by_level) by_block[static_cast<size_t>(fill[static_cast<size_t>(block[static_cast<size_t>(i)])]++)] = i;
+  }
+  std::vector<int64_t> row_start(static_cast<size_t>(W) + 1, 0);
+  for (int b = 0; b < B; ++b)
+    row_start[static_cast<size_t>(b % W) + 1] += block_start[static_cast<size_t>(b) + 1] - block_start[static_cast<size_t>(b)];
+  for (int w = 1; w <= W; ++w) row_start[static_cast<size_t>(w)] += row_start[w - 1];
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  std::vector<int32_t> place(static_cast<size_t>(n) + 1, 0);  // a row's place in its list
+  {
+    std::vector<int64_t> fill(row_start.begin(), row_start.end());
+    for (int i : by_block) {
+      const int w = owner[static_cast<size_t>(i)];
+      place[static_cast<size_t>(i)] = static_cast<int32_t>(fill[static_cast<size_t>(w)] - row_start[static_cast<size_t>(w)]);
+      order[static_cast<size_t>(fill[static_cast<size_t>(w)]++)] = i;
+    }
+  }
+
+  // The waits: before a row that reads another worker's rows, the count of that worker's rows
+  // it needs finished, unless an earlier wait of the same worker already covers it. The
+  // estimate follows the rows block by block (each worker's own order, and after every row
+  // it reads): a row starts when its worker is free and the rows it reads are done (another
+  // worker's a wait later), and takes its cost.
+  std::vector<int64_t> wait_start(static_cast<size_t>(W) + 1, 0);
+  std::vector<Wait> waits;
+  std::vector<uint32_t> waited(static_cast<size_t>(W)), need(static_cast<size_t>(W));
+  for (int w = 0; w < W; ++w) {
+    std::fill(waited.begin(), waited.end(), 0);
+    for (int64_t k = row_start[static_cast<size_t>(w)]; k < row_start[static_cast<size_t>(w) + 1]; ++k) {
+      const int i = order[static_cast<size_t>(k)];
+      std::fill(need.begin(), need.end(), 0);
+      for (auto [p, e] = reads_of(i); p < e; ++p) {
+        const int v = owner[static_cast<size_t>(*p)];
+        if (v != w)
+          need[static_cast<size_t>(v)] = std::max<uint32_t>(
+              need[static_cast<size_t>(v)], static_cast<uint32_t>(place[static_cast<size_t>(*p)] + 1));
+      }
+      for (int v = 0; v < W; ++v)
+        if (need[static_cast<size_t>(v)] > waited[static_cast<size_t>(v)]) {
+          waits.push_back(Wait{k - row_start[static_cast<size_t>(w)], v, need[static_cast<size_t>(v)]});
+          waited[static_cast<size_t>(v)] = need[static_cast<size_t>(v)];
+        }
+    }
+    wait_start[static_cast<size_t>(w) + 1] = static_cast<int64_t>(waits.size());
+  }
+  std::vector<int64_t> finish(static_cast<size_t>(n) + 1, 0), clock(static_cast<size_t>(W), 0);
+  for (int i : by_block) {
+    const int w = owner[static_cast<size_t>(i)];
+    int64_t t = clock[static_cast<size_t>(w)];
+    for (auto [p, e] = reads_of(i); p < e; ++p)
+      t = std::max(t, finish[static_cast<size_t>(*p)] +
+                          (owner[static_cast<size_t>(*p)] != w ? wait_cost : 0));
+    finish[static_cast<size_t>(i)] = clock[static_cast<size_t>(w)] = t + cost_of(i);
+  }
+  const int64_t team_cost = *std::max_element(clock.begin(), clock.end());
+  estimate_ = static_cast<double>(team_cost) / static_cast<double>(std::max<int64_t>(serial_cost, 1));
+  if (W < 2 || estimate_ > (use == when_faster ? team_share : 1.0)) return;
+
+  order_ = std::move(order);
+  row_start_ = std::move(row_start);
+  wait_start_ = std::move(wait_start);
+  waits_ = std::move(waits);
+  progress_ = std::make_unique<Progress[]>(static_cast<size_t>(W));
   n_ = n;
-  workers_ = workers;
+  workers_ = W;
+  team_workers_ = workers;
   levels_ = top;
 }
 
 bool LevelSchedule::usable(const ServiceThreadVector* team) const {
-  return workers_ >= 2 && vector_ops::team_size(team) == workers_;
+  return workers_ >= 2 && vector_ops::team_size(team) == team_workers_;
 }
 
-uint32_t LevelSchedule::next_epoch() const {
+uint64_t LevelSchedule::next_mark() const {
   if (++epoch_ == 0) {
-    for (int i = 0; i <= n_; ++i) done_[i].store(0, std::memory_order_relaxed);
+    for (int w = 0; w < workers_; ++w) progress_[w].value.store(0, std::memory_order_relaxed);
     epoch_ = 1;
   }
-  return epoch_;
+  return static_cast<uint64_t>(epoch_) << 32;
 }
 
-void LevelSchedule::wait_for(int c, uint32_t epoch) const {
-  // Spins first, about a hundred microseconds: the row is usually being solved right now by
-  // another worker, and giving up the processor costs a whole time slice on a busy machine.
+void LevelSchedule::wait_for(const Wait& wait, uint64_t mark) const {
+  // Spins first, about a hundred microseconds: the rows are usually being solved right now by
+  // the other worker, and giving up the processor costs a whole time slice on a busy machine.
   // A worker still waiting after that lets the others run.
-  for (int spins = 0; done_[c].load(std::memory_order_acquire) != epoch; ++spins) {
+  for (int spins = 0; !ready(wait, mark); ++spins) {
     if (spins < spin_limit)
       __builtin_ia32_pause();
     else
       std::this_thread::yield();
   }
+}
+
+void LevelSchedule::pack(const SparseMatrix& F, Form form) {
+  form_ = unpacked;
+  if (workers_ == 0 || form == unpacked || F.nrows() != n_) return;
+  Packed& p = packed_;
+  const size_t n = static_cast<size_t>(n_);
+  p.start.assign(n + 1, 0);
+  p.head.assign(n, 0.0);
+  p.state.assign(n, solved);
+  p.position.assign(form == lu_forward ? n : 0, 0);
+  p.any_no_pivot = false;
+  // The pairs of place k: [first, last] of row i's positions (none when last < first).
+  auto range = [&](int i, size_t k, int& first, int& last) {
+    const LDVector& r = F.row(i);
+    first = 1;
+    last = 0;
+    switch (form) {
+      case cholesky_forward: {
+        int q;
+        for (q = 1; q <= r.length && r.keys[q] < i; ++q) {}
+        if (r.length == 0) {
+          p.state[k] = untouched;
+        } else if (q > r.length) {
+          p.state[k] = no_pivot;
+          p.any_no_pivot = true;
+        } else {
+          p.head[k] = r.values[q];
+        }
+        last = q - 1;
+        break;
+      }
+      case cholesky_backward:
+        if (r.length == 0) {
+          p.state[k] = untouched;
+        } else {
+          const int q = sparse_rows::backward_pivot(r, i);
+          p.head[k] = r.values[q];
+          first = q + 1;
+          last = r.length;
+        }
+        break;
+      case lu_forward: {
+        int q;
+        for (q = 1; q <= r.length && r.keys[q] < i; ++q) {}
+        p.position[k] = q;
+        last = q - 1;
+        break;
+      }
+      case lu_backward: {
+        first = sparse_rows::upper_start(r, sparse_rows::first_at_least(r, i), i);
+        last = r.length;
+        break;
+      }
+      default:
+        break;
+    }
+  };
+  if (form == transposed) {
+    if (column_start_.empty()) return;
+    int64_t total = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const int j = order_[k];
+      total += column_start_[static_cast<size_t>(j) + 1] - column_start_[static_cast<size_t>(j)];
+      p.start[k + 1] = total;
+    }
+    p.columns.resize(static_cast<size_t>(total));
+    p.values.resize(static_cast<size_t>(total));
+    int64_t at = 0;
+    for (size_t k = 0; k < n; ++k)
+      for (const Entry* e = column_begin(order_[k]); e != column_end(order_[k]); ++e, ++at) {
+        p.columns[static_cast<size_t>(at)] = e->row;
+        p.values[static_cast<size_t>(at)] = F.row(e->row).values[e->position];
+      }
+  } else {
+    int64_t total = 0;
+    for (size_t k = 0; k < n; ++k) {
+      int first, last;
+      range(order_[k], k, first, last);
+      total += std::max(0, last - first + 1);
+      p.start[k + 1] = total;
+    }
+    p.columns.resize(static_cast<size_t>(total));
+    p.values.resize(static_cast<size_t>(total));
+    for (size_t k = 0; k < n; ++k) {
+      int first, last;
+      range(order_[k], k, first, last);
+      const LDVector& r = F.row(order_[k]);
+      int64_t at = p.start[k];
+      for (int q = first; q <= last; ++q, ++at) {
+        p.columns[static_cast<size_t>(at)] = r.keys[q];
+        p.values[static_cast<size_t>(at)] = r.values[q];
+      }
+    }
+  }
+  form_ = form;
 }

@@ -1,9 +1,13 @@
-// Level schedule of a triangular solve on the worker team: a row's level is one more than the
-// highest level among the rows it reads, so the rows of one level can be solved at once. The
-// rows, level by level, are handed out in short runs to whichever worker asks next; before a
-// row a worker waits only for the rows that row reads. A worker the system does not run for a
-// while (a busy machine) so holds up one run, not every level. Each row is solved by the
-// serial solve's own kernel, so the result is bitwise the serial one.
+// Level schedule of a triangular solve (or of a factorisation row by row) on the worker team:
+// a row's level is one more than the highest level among the rows it reads. The rows are cut
+// into contiguous blocks (balanced by their pairs) dealt out to the workers in turn, and each
+// block is solved level by level, so a triangle's block only ever reads the blocks before it
+// (forward) or after it (backward): the workers form a ring pipeline, each one following the
+// one it reads from at a distance, and never meet at a barrier. Before a row that reads another worker's rows, a
+// worker waits until that worker's progress counter (rows finished, one cache line each) has
+// passed them; a worker that the system does not run for a while holds up only the workers
+// after it, and only until they catch up. Each row is solved by the serial solve's own
+// kernel, so the result is bitwise the serial one.
 #pragma once
 
 #include <algorithm>
@@ -20,82 +24,197 @@ public:
   // Which rows a row reads: forward, the columns below it it stores; backward, those above.
   enum Direction : int { forward = 0, backward = 1 };
 
-  // Fewest rows per level and worker for which the team form is used. The rows of a level
-  // lie far apart in memory (an anti-diagonal of a grid), so a worker's rows miss the cache
-  // where the serial solve streams them, and every wait is a transfer between cores: measured
-  // on 2D and 3D grid factors of 10^5 to 10^6 rows, with 2 to 8 workers, the team form was
-  // always slower than the serial one (levels of 150 to 3400 rows). The default keeps such
-  // factors serial.
-  static constexpr int default_min_rows_per_worker = 4096;
-  // Rows a worker takes at a time.
-  static constexpr int run_rows = 16;
+  // Fewest rows per block: a smaller matrix is cut into fewer blocks and given to fewer
+  // workers.
+  static constexpr int default_min_rows_per_worker = 1024;
+  // When the schedule serves: when its estimate says the team is faster, or always (tests and
+  // benchmarks of the team form).
+  enum Use : int { when_faster = 0, always = 1 };
 
   // Schedules rows 1..nrows of F in the direction for a team of the given size. The schedule
   // serves (usable) when the team has two or more workers, F has at least the matrix's
-  // parallel row threshold and its levels hold on average at least min_rows_per_worker rows
-  // per worker.
+  // parallel row threshold, and (when_faster) the estimated team time (each row's pairs, each
+  // wait for another worker a fixed cost, along the pipeline) is well below the serial time,
+  // or (always) it uses two or more workers.
   void build(const SparseMatrix& F, Direction direction, int workers,
-             int min_rows_per_worker = default_min_rows_per_worker);
-  // Forgets the schedule (after F changes its pattern).
+             int min_rows_per_worker = default_min_rows_per_worker, Use use = when_faster);
+  // The schedule of the transposed solve of F's triangle: forward, row j reads the rows i < j
+  // that store column j (a solve with the transposed upper part); backward, the rows i > j
+  // that store it (the transposed lower part). column(j) then lists those rows with their
+  // positions, in the order the serial transposed solve adds their terms (ascending forward,
+  // descending backward).
+  void build_transposed(const SparseMatrix& F, Direction direction, int workers,
+                        int min_rows_per_worker = default_min_rows_per_worker,
+                        Use use = when_faster);
+  // Forgets the schedule and its packed rows (after F changes its pattern).
   void clear();
 
   bool usable(const ServiceThreadVector* team) const;
   int levels() const { return levels_; }
+  // Places in the workers' row lists where a worker may have to wait for another.
+  int64_t waits() const { return static_cast<int64_t>(waits_.size()); }
+  // The estimated team time over the serial time.
+  double estimate() const { return estimate_; }
   int rows() const { return n_; }
 
-  // Runs solve(i) for every row of F, each after the rows it reads, on the team. The
-  // schedule's F, direction and team size must be those it was built for (usable).
+  // The (row, position) pairs of column j of a transposed schedule.
+  struct Entry {
+    int32_t row;
+    int32_t position;
+  };
+  const Entry* column_begin(int j) const { return columns_.data() + column_start_[static_cast<size_t>(j)]; }
+  const Entry* column_end(int j) const {
+    return columns_.data() + column_start_[static_cast<size_t>(j) + 1];
+  }
+
+  // What a solve reads of each row, copied in the schedule's own order into contiguous arrays
+  // (pack), so that every worker streams its rows where F's rows lie level by level apart:
+  // the pairs the row's sum runs over, in their order, and the one value the row's formula
+  // takes beside them.
+  enum Form : int {
+    unpacked = 0,
+    cholesky_forward,   // pairs below the diagonal; head: the pair at the first column >= i
+    cholesky_backward,  // pairs after the backward pivot; head: the pivot pair
+    lu_forward,         // pairs below the diagonal; place: the position of the first pair >= i
+    lu_backward,        // pairs above the diagonal
+    transposed,         // the column's entries (build_transposed), in their order
+  };
+  // A packed row's state: solved, left as it is (an empty row), or without the pair at or
+  // after the diagonal that the forward formula needs.
+  enum RowState : int8_t { solved = 0, untouched = 1, no_pivot = 2 };
+  struct Packed {
+    std::vector<int64_t> start;  // place k's pairs: [start[k], start[k+1])
+    std::vector<int32_t> columns;
+    std::vector<double> values;
+    std::vector<double> head;
+    std::vector<int32_t> position;  // lu_forward: the row's diagonal search position
+    std::vector<RowState> state;
+    bool any_no_pivot = false;
+  };
+  // Copies the rows of F as the form reads them (again after F's values change); the form
+  // must suit the schedule's direction (transposed: a transposed schedule of F).
+  void pack(const SparseMatrix& F, Form form);
+  Form form() const { return form_; }
+  const Packed& packed() const { return packed_; }
+
+  // Runs solve(i, k) for every row i (k its place in the packed arrays), each after the rows
+  // it reads, on the team. The team's size must be the one the schedule was built for
+  // (usable). solve must not throw: the others would wait for its rows for ever.
+  template <class Solve>
+  void run(ServiceThreadVector* team, const Solve& solve) const;
+  // The same, prefetching the rows of F a little ahead of each worker: its rows lie apart in
+  // memory (a level is an anti-diagonal of a grid), where the serial solve streams them.
   template <class Solve>
   void run(ServiceThreadVector* team, const SparseMatrix& F, const Solve& solve) const;
 
 private:
-  // Waits until row c of this solve is done.
-  void wait_for(int c, uint32_t epoch) const;
-  // A fresh mark for the next solve (the marks are reset when it wraps).
-  uint32_t next_epoch() const;
+  struct Wait {
+    int64_t at;      // before the row at this place of the worker's list
+    int32_t worker;  // 0-based
+    uint32_t rows;   // rows that worker must have finished
+  };
+  struct alignas(64) Progress {
+    std::atomic<uint64_t> value{0};  // solve mark in the high half, rows finished below
+  };
+
+  // The schedule from the lists of rows each row reads (reads_start has n+2 entries).
+  void build_from(const std::vector<int64_t>& reads_start, const std::vector<int32_t>& reads,
+                  Direction direction, int workers, int min_rows_per_worker, Use use);
+  // Worker w's part of one solve.
+  template <class Solve>
+  void serve(int w, uint64_t mark, const LDVector* prefetched, const Solve& solve) const;
+  template <class Solve>
+  void run_prefetching(ServiceThreadVector* team, const LDVector* rows, const Solve& solve) const;
+  // Rows ahead whose arrays a worker prefetches.
+  static constexpr int64_t prefetch_rows = 12;
+  // Rows between two progress reports of a worker.
+  static constexpr int64_t publish_rows = 8;
+  // Whether the worker has finished the rows of the wait in the solve marked.
+  bool ready(const Wait& wait, uint64_t mark) const {
+    return progress_[wait.worker].value.load(std::memory_order_acquire) >= (mark | wait.rows);
+  }
+  // Waits until it has.
+  void wait_for(const Wait& wait, uint64_t mark) const;
+  // A fresh mark for the next solve (the counters are reset when it wraps).
+  uint64_t next_mark() const;
 
   Direction direction_ = forward;
   int n_ = 0;
-  int workers_ = 0;
+  int workers_ = 0;       // workers given rows
+  int team_workers_ = 0;  // the team's size
   int levels_ = 0;
-  std::vector<int32_t> order_;  // the rows level by level, each level in solve order
-  mutable std::unique_ptr<std::atomic<uint32_t>[]> done_;  // row i done in the solve marked
+  double estimate_ = 0;
+  std::vector<int32_t> order_;       // the rows worker by worker, each worker's level by level
+  std::vector<int64_t> row_start_;   // worker w's rows in order_: [row_start_[w], row_start_[w+1])
+  std::vector<int64_t> wait_start_;  // worker w's waits in waits_, the same way
+  std::vector<Wait> waits_;
+  std::vector<int64_t> column_start_;  // transposed schedules: n+2 entries into columns_
+  std::vector<Entry> columns_;
+  Form form_ = unpacked;
+  Packed packed_;
+  mutable std::unique_ptr<Progress[]> progress_;
   mutable uint32_t epoch_ = 0;
-  mutable std::atomic<int64_t> next_{0};  // the next run's first place in order_
 };
 
 template <class Solve>
-void LevelSchedule::run(ServiceThreadVector* team, const SparseMatrix& F, const Solve& solve) const {
-  struct Record {
-    const LevelSchedule* schedule;
-    const SparseMatrix* F;
-    const Solve* solve;
-    uint32_t epoch;
-  };
-  Record record{this, &F, &solve, next_epoch()};
-  next_.store(0, std::memory_order_relaxed);
-  ServiceKernel kernel = [](void* data, int, int, int, ThreadIndex) {
-    const Record& r = *static_cast<Record*>(data);
-    const LevelSchedule& s = *r.schedule;
-    const LDVector* rows = &r.F->row(0);
-    const bool below = s.direction_ == forward;
-    const int64_t n = static_cast<int64_t>(s.order_.size());
-    for (;;) {
-      const int64_t first = s.next_.fetch_add(run_rows, std::memory_order_relaxed);
-      if (first >= n) break;
-      const int64_t last = std::min<int64_t>(first + run_rows, n);
-      for (int64_t k = first; k < last; ++k) {
-        const int i = s.order_[static_cast<size_t>(k)];
-        const LDVector& row = rows[i];
-        for (int p = 1; p <= row.length; ++p) {
-          const int c = row.keys[p];
-          if (below ? c < i : c > i) s.wait_for(c, r.epoch);
-        }
-        (*r.solve)(i);
-        s.done_[i].store(r.epoch, std::memory_order_release);
+void LevelSchedule::serve(int w, uint64_t mark, const LDVector* prefetched,
+                          const Solve& solve) const {
+  const int64_t base = row_start_[static_cast<size_t>(w)];
+  const int32_t* rows = order_.data() + base;
+  const int64_t count = row_start_[static_cast<size_t>(w) + 1] - row_start_[static_cast<size_t>(w)];
+  const Wait* wait = waits_.data() + wait_start_[static_cast<size_t>(w)];
+  const Wait* waits_end = waits_.data() + wait_start_[static_cast<size_t>(w) + 1];
+  std::atomic<uint64_t>& mine = progress_[w].value;
+  for (int64_t k = 0; k < count; ++k) {
+    for (; wait != waits_end && wait->at == k; ++wait) {
+      // The rows done so far are published before any wait, so no two workers can wait for
+      // each other's unpublished rows.
+      if (!ready(*wait, mark)) {
+        mine.store(mark | static_cast<uint64_t>(k), std::memory_order_release);
+        wait_for(*wait, mark);
       }
     }
+    if (prefetched) {
+      // The row header a long way ahead, its arrays (through a header fetched earlier) a
+      // shorter way.
+      if (k + 2 * prefetch_rows < count) __builtin_prefetch(&prefetched[rows[k + 2 * prefetch_rows]]);
+      if (k + prefetch_rows < count) {
+        const LDVector& r = prefetched[rows[k + prefetch_rows]];
+        __builtin_prefetch(r.keys);
+        __builtin_prefetch(r.values);
+        __builtin_prefetch(r.values + 8);
+      }
+    }
+    solve(rows[k], base + k);
+    if ((k + 1) % publish_rows == 0)
+      mine.store(mark | static_cast<uint64_t>(k + 1), std::memory_order_release);
+  }
+  mine.store(mark | static_cast<uint64_t>(count), std::memory_order_release);
+}
+
+template <class Solve>
+void LevelSchedule::run(ServiceThreadVector* team, const Solve& solve) const {
+  run_prefetching(team, nullptr, solve);
+}
+
+template <class Solve>
+void LevelSchedule::run(ServiceThreadVector* team, const SparseMatrix& F, const Solve& solve) const {
+  run_prefetching(team, &F.row(0), solve);
+}
+
+template <class Solve>
+void LevelSchedule::run_prefetching(ServiceThreadVector* team, const LDVector* rows,
+                                    const Solve& solve) const {
+  struct Record {
+    const LevelSchedule* schedule;
+    const LDVector* rows;
+    const Solve* solve;
+    uint64_t mark;
   };
-  // Every worker runs the same loop whatever range it is handed.
-  team->parallel_service(kernel, &record, workers_, "LevelSchedule::run");
+  Record record{this, rows, &solve, next_mark()};
+  ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
+    const Record& r = *static_cast<Record*>(data);
+    if (worker <= r.schedule->workers_) r.schedule->serve(worker - 1, r.mark, r.rows, *r.solve);
+  };
+  team->parallel_service(kernel, &record, team_workers_, "LevelSchedule::run");
 }

@@ -376,6 +376,18 @@ public:
                 const LevelSchedule& upper, ServiceThreadVector* team) const;
   void ilu_solve(DVector& y, const DVector& d, const DVector& b, const LevelSchedule& lower,
                  const LevelSchedule& upper, ServiceThreadVector* team);
+  // The transposed LU solve on the team, by the transposed schedules of this factor
+  // (LevelSchedule::build_transposed: upper forward, lower backward); bitwise the serial one.
+  void ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b,
+                            const LevelSchedule& upper_columns, const LevelSchedule& lower_columns,
+                            ServiceThreadVector* team);
+  // icholesky_of with the rows factored on the team where the lower schedule of A's pattern
+  // (built into lower, for the team's size) serves it: rows of one level at once, each by the
+  // serial row rule, so the factor is bitwise the serial one; a failure is found again by
+  // the serial factorisation, so its state is the serial one too. lower is left as the
+  // forward schedule of the factor (rebuilt when the transpose pass inserted mirrors).
+  bool icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
+                    ServiceThreadVector* team);
   // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
   // when a row lacks it.
   void find_diagonals();
@@ -398,6 +410,16 @@ private:
   // The factorisations on the values of source (A, or this matrix itself), which has this
   // matrix's pattern.
   bool icholesky_from(const SparseMatrix& source, int negative_pivot_row);
+  // Row i of the Cholesky rows pass (pivot holds the rows' pivot positions, 0 for none),
+  // refusing negative pivots at rows up to last_refused: false when the row is empty or its
+  // pivot is refused.
+  bool cholesky_row(int i, const SparseMatrix& source, int last_refused, int32_t* pivot);
+  // The transpose pass of the Cholesky factor, with its progress; false on a stop request.
+  bool cholesky_transpose(const int32_t* pivot);
+  // The same on the team (one stop poll at its end); false when a mirror is missing (before
+  // any stop poll; nothing to undo, the serial pass writes every upper value again). stopped
+  // tells a stop request apart.
+  bool cholesky_transpose_team(const int32_t* pivot, ServiceThreadVector* team, bool& stopped);
   void ilu_from(const SparseMatrix& source, DVector& d);
   // diag_pos valid for every row (found again when it is not); "No Diagonal Element".
   void ensure_diagonals();

@@ -1,14 +1,18 @@
 // Incomplete factorisations of the sparse matrix (Cholesky with a diagonal boost, LU in the
 // matrix's own pattern) and the triangular and Gauss-Seidel solves that apply them.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "dense/DMatrix.h"
 #include "dense/DTensor3.h"
 #include "base/ProgramLog.h"
+#include "sparse/LevelSchedule.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
+#include "base/ServiceThreadVector.h"
+#include "vector/VectorOps.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
@@ -134,6 +138,34 @@ bool SparseMatrix::icholesky(int negative_pivot_row) {
   return icholesky_from(*this, negative_pivot_row);
 }
 
+bool SparseMatrix::cholesky_row(int i, const SparseMatrix& source, int last_refused,
+                                int32_t* pivot) {
+  LDVector& ri = rows_[i];
+  const LDVector& ai = source.rows_[i];
+  if (ri.length == 0) return false;
+  for (int p = 1; p <= ri.length && ri.keys[p] <= i; ++p) {
+    const int c = ri.keys[p];
+    int stop = 0;
+    const long double h = merge_dot(ri, rows_[c], c, stop);
+    if (c == i) {
+      const double m = static_cast<double>(cholesky_boost * ai.values[p] - h);
+      pivot[i] = p;
+      if (m > 0) {
+        ri.values[p] = 1.0 / std::sqrt(m);
+      } else if (m < 0 && i > last_refused) {
+        ri.values[p] = 1.0 / std::sqrt(-m);
+      } else {
+        return false;  // zero, not a number, or a refused negative pivot
+      }
+    } else {
+      const int q = pivot[c];
+      const double reciprocal = q > 0 ? rows_[c].values[q] : 0.0;
+      ri.values[p] = static_cast<double>((ai.values[p] - h) * reciprocal);
+    }
+  }
+  return true;
+}
+
 bool SparseMatrix::icholesky_from(const SparseMatrix& source, int negative_pivot_row) {
   const int n = nrows_;
   const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
@@ -145,45 +177,26 @@ bool SparseMatrix::icholesky_from(const SparseMatrix& source, int negative_pivot
   // is read at the pair's position before the pair is written (source may be this matrix).
   int handle = progress_start("Factoring", n);
   bool ok = true;
-  for (int i = 1; i <= n && ok; ++i) {
-    LDVector& ri = rows_[i];
-    const LDVector& ai = source.rows_[i];
-    if (ri.length == 0) {
+  for (int i = 1; i <= n; ++i) {
+    if (!cholesky_row(i, source, r, pivot.data())) {
       ok = false;
       break;
-    }
-    for (int p = 1; p <= ri.length && ri.keys[p] <= i; ++p) {
-      const int c = ri.keys[p];
-      int stop = 0;
-      const long double h = merge_dot(ri, rows_[c], c, stop);
-      if (c == i) {
-        const double m = static_cast<double>(cholesky_boost * ai.values[p] - h);
-        pivot[i] = p;
-        if (m > 0) {
-          ri.values[p] = 1.0 / std::sqrt(m);
-        } else if (m < 0 && i > r) {
-          ri.values[p] = 1.0 / std::sqrt(-m);
-        } else {
-          ok = false;  // zero, not a number, or a refused negative pivot
-          break;
-        }
-      } else {
-        const int q = pivot[c];
-        const double reciprocal = q > 0 ? rows_[c].values[q] : 0.0;
-        ri.values[p] = static_cast<double>((ai.values[p] - h) * reciprocal);
-      }
     }
     if (i % tick_rows == 0) tick();
     if ((i + 1) % progress_rows == 0) progress_update(handle, i + 1);
   }
   progress_end(handle);
   if (!ok) return false;
+  return cholesky_transpose(pivot.data());
+}
 
-  // Transpose pass: the upper pair (i, c) receives L_ci from row c. Row c is searched from a
-  // cursor that only moves forward, since the columns searched in it rise with i. A mirror
-  // that row c lacks is inserted there as 0.0 (L has no entry outside the pattern) and the
-  // upper pair becomes 0.0 too, so both triangles of the factor stay the same L.
-  handle = progress_start("Transpose", n);
+// Transpose pass: the upper pair (i, c) receives L_ci from row c. Row c is searched from a
+// cursor that only moves forward, since the columns searched in it rise with i. A mirror
+// that row c lacks is inserted there as 0.0 (L has no entry outside the pattern) and the
+// upper pair becomes 0.0 too, so both triangles of the factor stay the same L.
+bool SparseMatrix::cholesky_transpose(const int32_t* pivot) {
+  const int n = nrows_;
+  const int handle = progress_start("Transpose", n);
   std::vector<int32_t> cursor_of(static_cast<size_t>(n) + 1, 1);
   for (int i = 1; i <= n; ++i) {
     LDVector& ri = rows_[i];
@@ -210,6 +223,105 @@ bool SparseMatrix::icholesky_from(const SparseMatrix& source, int negative_pivot
     }
     if ((i + 1) % progress_rows == 0) progress_update(handle, i + 1);
   }
+  progress_end(handle);
+  return true;
+}
+
+// ---- Incomplete Cholesky on the team.
+
+bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
+                                LevelSchedule& lower, ServiceThreadVector* team) {
+  TRACE_ROUTINE("SparseMatrix::icholesky_of");
+  const int workers = vector_ops::team_size(team);
+  lower.clear();
+  if (&A == this || workers < 2 || A.nrows() < parallel_rows()) {
+    const bool ok = icholesky_of(A, negative_pivot_row);
+    if (ok) lower.build(*this, LevelSchedule::forward, workers);
+    return ok;
+  }
+  factor_stopped_ = false;
+  A.check_square_pattern();
+  pattern_like(A);
+  // Row i reads the rows of its lower pairs: the forward schedule of A's pattern.
+  lower.build(*this, LevelSchedule::forward, workers);
+  if (!lower.usable(team)) {
+    const bool ok = icholesky_from(A, negative_pivot_row);
+    if (ok) lower.build(*this, LevelSchedule::forward, workers);
+    return ok;
+  }
+  const int n = nrows_;
+  const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
+  std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
+  int32_t* pivots = pivot.data();
+  int handle = progress_start("Factoring", n);
+  std::atomic<bool> failed{false};
+  lower.run(team, *this, [&](int i, int64_t) {
+    if (!cholesky_row(i, A, r, pivots)) failed.store(true, std::memory_order_relaxed);
+  });
+  tick();
+  if (failed.load(std::memory_order_relaxed)) {
+    // The serial factorisation stops at the first failing row; it is run again so that the
+    // factor and its progress end as the serial form leaves them.
+    progress_end(handle);
+    pattern_like(A);
+    lower.clear();
+    return icholesky_from(A, negative_pivot_row);
+  }
+  progress_update(handle, n);
+  progress_end(handle);
+  bool stopped = false;
+  if (!cholesky_transpose_team(pivots, team, stopped)) {
+    if (stopped) return false;
+    if (!cholesky_transpose(pivots)) return false;
+    // Mirrors were inserted into the lower triangle: the schedule is the factor's own again.
+    lower.build(*this, LevelSchedule::forward, workers);
+  }
+  return true;
+}
+
+bool SparseMatrix::cholesky_transpose_team(const int32_t* pivot, ServiceThreadVector* team,
+                                           bool& stopped) {
+  const int n = nrows_;
+  stopped = false;
+  struct Record {
+    SparseMatrix* F;
+    const int32_t* pivot;
+    std::atomic<bool> missing{false};
+  } record{this, pivot};
+  // Rows are independent here: row i writes only its upper pairs and reads only the lower
+  // pairs of the rows after it. Each mirror is found by a search of its own.
+  ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
+    Record& rec = *static_cast<Record*>(data);
+    LDVector* rows = rec.F->rows_;
+    for (int i = first; i <= last; ++i) {
+      LDVector& ri = rows[i];
+      const int start = rec.pivot[i] > 0 ? rec.pivot[i] + 1 : first_at_least(ri, i + 1);
+      for (int p = start; p <= ri.length; ++p) {
+        const LDVector& rc = rows[ri.keys[p]];
+        const int q = first_at_least(rc, i);
+        if (q <= rc.length && rc.keys[q] == i) {
+          ri.values[p] = rc.values[q];
+        } else {
+          rec.missing.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    }
+  };
+  const int handle = progress_start("Transpose", n);
+  ServiceThreadVector::run(team, kernel, &record, n, "SparseMatrix::icholesky_of");
+  if (record.missing.load(std::memory_order_relaxed)) {
+    progress_end(handle);
+    return false;
+  }
+  tick();
+  if (stop_requested()) {
+    factor_stopped_ = true;
+    stopped = true;
+    progress_end(handle);
+    return false;
+  }
+  progress_update(handle, n);
   progress_end(handle);
   return true;
 }

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ServiceThreadVector.h"
 #include "sparse/BandPreconditioner.h"
 #include "sparse/BlockInversePreconditioner.h"
 #include "sparse/BlockLUPreconditioner.h"
 #include "dense/DMatrix.h"
 #include "vector/DVectorPool.h"
 #include "sparse/IluPreconditioner.h"
+#include "support/ArithmeticForms.h"
 #include "support/KrylovSystems.h"
 #include "support/LogCapture.h"
 #include "dense/MathWork.h"
@@ -296,3 +298,77 @@ TEST(FactoredPreconditioner, BlockLUSolvesBlockByBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lowers the preconditioner's team threshold for one test.
+class IluTeamRows {
+public:
+  explicit IluTeamRows(int rows) : old_(IluPreconditioner::set_team_rows(rows)) {}
+  ~IluTeamRows() { IluPreconditioner::set_team_rows(old_); }
+  IluTeamRows(const IluTeamRows&) = delete;
+  IluTeamRows& operator=(const IluTeamRows&) = delete;
+
+private:
+  int old_;
+};
+
+}  // namespace
+
+// With a team the factor is the same and every action gives bitwise what the serial
+// preconditioner gives, over enough applications to pass the timed trials of both forms.
+TEST(FactoredPreconditioner, IluOnTheTeamActsBitwiseAsTheSerialOne) {
+  sparse_test::ParallelRows rows(100);
+  IluTeamRows team_rows(100);
+  ServiceThreadVector team(4, stdout, stdout);
+  SparseMatrix S, N;
+  krylov_systems::laplacian_2d(S, 150);
+  krylov_systems::laplacian_2d(N, 150);
+  for (int i = 1; i <= N.nrows(); ++i) {
+    N.add_element(i, i, 0, 0.5);
+    // (x-1, y-1) of grid point (x, y), and (x+2, y) for every third point: not symmetric.
+    if (i > 151 && (i - 1) % 150 != 0) N.add_element(i, i - 151, 0, -0.25);
+    if (i % 3 == 0 && (i - 1) % 150 < 148) N.add_element(i, i + 2, 0, -0.125);
+  }
+  for (const bool symmetric : {true, false}) {
+    SparseMatrix& A = symmetric ? S : N;
+    BuildSetup serial_setup(A, symmetric), team_setup(A, symmetric);
+    team_setup.s.team = &team;
+    IluPreconditioner serial, on_team;
+    ASSERT_TRUE(serial.build(serial_setup.s));
+    ASSERT_TRUE(on_team.build(team_setup.s));
+    EXPECT_FALSE(on_team.serial_actions()) << symmetric;
+    // The same factor, pair for pair.
+    const SparseMatrix& F = serial.factor();
+    const SparseMatrix& G = on_team.factor();
+    ASSERT_EQ(F.nrows(), G.nrows());
+    for (int i = 1; i <= F.nrows(); ++i) {
+      const LDVector& a = F.row(i);
+      const LDVector& b = G.row(i);
+      ASSERT_EQ(a.length, b.length) << symmetric << " row " << i;
+      for (int p = 1; p <= a.length; ++p) {
+        ASSERT_EQ(a.keys[p], b.keys[p]) << symmetric << " row " << i;
+        ASSERT_EQ(a.values[p], b.values[p]) << symmetric << " row " << i;
+      }
+    }
+    EXPECT_TRUE(same_elements(serial.pivots(), on_team.pivots())) << symmetric;
+    const DVector v = test_vector(A.nrows());
+    for (int k = 0; k < 10; ++k) {
+      DVector a, b;
+      serial.apply(a, v, nullptr);
+      on_team.apply(b, v, nullptr);
+      EXPECT_TRUE(same_elements(a, b)) << symmetric << " apply " << k;
+      serial.apply_transposed(a, v, nullptr);
+      on_team.apply_transposed(b, v, nullptr);
+      EXPECT_TRUE(same_elements(a, b)) << symmetric << " transposed " << k;
+      if (symmetric) {
+        serial.apply_left(a, v);
+        on_team.apply_left(b, v);
+        EXPECT_TRUE(same_elements(a, b)) << "left " << k;
+        serial.apply_right(a, v);
+        on_team.apply_right(b, v);
+        EXPECT_TRUE(same_elements(a, b)) << "right " << k;
+      }
+    }
+  }
+}

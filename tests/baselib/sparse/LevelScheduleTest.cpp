@@ -1,6 +1,8 @@
 // Tests of the level schedules and the team forms of the triangular solves: the level count
-// of the 5-point Laplacian, the team solves bitwise equal to the serial ones for both
-// factorisations, the serial fall-back of a chain, and the bad-row error after a team pass.
+// of the 5-point Laplacian, the team solves (rows read in place and packed, plain and
+// transposed) bitwise equal to the serial ones for both factorisations, the Cholesky
+// factorisation with its rows on the team bitwise the serial one (also when it fails), the
+// serial fall-back of a chain, and the bad-row error after a team pass.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,7 +36,7 @@ TEST_F(LevelScheduleTest, LaplacianLevelsAreTheGridsAntiDiagonals) {
   laplacian_2d(A, m);
   for (auto direction : {LevelSchedule::forward, LevelSchedule::backward}) {
     LevelSchedule s;
-    s.build(A, direction, 4, 8);
+    s.build(A, direction, 4, 8, LevelSchedule::always);
     EXPECT_EQ(s.levels(), 2 * m - 1);
     EXPECT_EQ(s.rows(), m * m);
     EXPECT_TRUE(s.usable(&team_));
@@ -47,17 +49,17 @@ TEST_F(LevelScheduleTest, ChainsAndSmallMatricesStaySerial) {
   SparseMatrix A;
   convection_diffusion_1d(A, 1000, 0.5);
   LevelSchedule s;
-  s.build(A, LevelSchedule::forward, 4, 8);
+  s.build(A, LevelSchedule::forward, 4, 8, LevelSchedule::always);
   EXPECT_FALSE(s.usable(&team_));
   SparseMatrix B;
   laplacian_2d(B, 9);  // 81 rows, below the threshold
-  s.build(B, LevelSchedule::forward, 4, 8);
+  s.build(B, LevelSchedule::forward, 4, 8, LevelSchedule::always);
   EXPECT_FALSE(s.usable(&team_));
-  laplacian_2d(B, 80);  // 159 levels of 40 rows: too narrow for the default width
+  laplacian_2d(B, 30);  // 900 rows: less than one block of the default size
   s.build(B, LevelSchedule::forward, 4);
   EXPECT_FALSE(s.usable(&team_));
   laplacian_2d(B, 80);
-  s.build(B, LevelSchedule::forward, 1, 8);  // one worker
+  s.build(B, LevelSchedule::forward, 1, 8, LevelSchedule::always);  // one worker
   EXPECT_FALSE(s.usable(&team_));
 }
 
@@ -74,8 +76,8 @@ TEST_F(LevelScheduleTest, TeamSolvesAreBitwiseTheSerialSolves) {
   L.ilu_factor_of(A, d);
   for (SparseMatrix* F : {&C, &L}) {
     LevelSchedule lower, upper;
-    lower.build(*F, LevelSchedule::forward, 4, 8);
-    upper.build(*F, LevelSchedule::backward, 4, 8);
+    lower.build(*F, LevelSchedule::forward, 4, 8, LevelSchedule::always);
+    upper.build(*F, LevelSchedule::backward, 4, 8, LevelSchedule::always);
     ASSERT_TRUE(lower.usable(&team_) && upper.usable(&team_));
     DVector serial, team;
     if (F == &C) {
@@ -114,7 +116,7 @@ TEST_F(LevelScheduleTest, ARowWithoutItsPivotIsRaisedAfterTheTeamPass) {
   SparseMatrix C;
   ASSERT_TRUE(C.icholesky_of(A, 0));
   LevelSchedule lower;
-  lower.build(C, LevelSchedule::forward, 4, 8);
+  lower.build(C, LevelSchedule::forward, 4, 8, LevelSchedule::always);
   ASSERT_TRUE(lower.usable(&team_));
   // Row 6400 keeps only its lower pairs: no pivot at or after the diagonal.
   LDVector& r = C.edit_row(6400);
@@ -123,6 +125,129 @@ TEST_F(LevelScheduleTest, ARowWithoutItsPivotIsRaisedAfterTheTeamPass) {
   pseudo_random(b, A.nrows(), 2);
   EXPECT_EQ(sparse_test::raised([&] { C.forward_solve(y, b, lower, &team_); }),
             "BAD MATRIX DATA ROW");
+}
+
+// A non-symmetric pattern on the grid (an extra upwind pair per row) with non-symmetric
+// values, so that rows, columns and both triangles all differ.
+void skewed_grid(SparseMatrix& A, int m) {
+  laplacian_2d(A, m);
+  const int n = A.nrows();
+  for (int i = 1; i <= n; ++i) {
+    if (i > m + 1) A.add_element(i, i - m - 1, 0, -0.25);
+    if (i % 3 == 0 && i + 2 <= n) A.add_element(i, i + 2, 0, -0.125);
+    A.add_element(i, i, 0, 0.5);
+  }
+}
+
+// Every packed form, on 2, 3 and 4 workers, gives bitwise the serial result, the in-place
+// solves too, and the LU solve leaves the serial diagonal positions.
+TEST_F(LevelScheduleTest, PackedTeamSolvesAreBitwiseTheSerialSolves) {
+  SparseMatrix A;
+  skewed_grid(A, 70);
+  SparseMatrix S;
+  laplacian_2d(S, 70);
+  DVector b;
+  pseudo_random(b, A.nrows(), 4);
+  SparseMatrix C, L;
+  ASSERT_TRUE(C.icholesky_of(S, 0));
+  DVector d;
+  L.ilu_factor_of(A, d);
+  for (int workers : {2, 3, 4}) {
+    ServiceThreadVector team(workers, stdout, stdout);
+    const int width = 8;
+    LevelSchedule cl, cu, ll, lu, tu, tl;
+    cl.build(C, LevelSchedule::forward, workers, width, LevelSchedule::always);
+    cu.build(C, LevelSchedule::backward, workers, width, LevelSchedule::always);
+    ll.build(L, LevelSchedule::forward, workers, width, LevelSchedule::always);
+    lu.build(L, LevelSchedule::backward, workers, width, LevelSchedule::always);
+    tu.build_transposed(L, LevelSchedule::forward, workers, width, LevelSchedule::always);
+    tl.build_transposed(L, LevelSchedule::backward, workers, width, LevelSchedule::always);
+    cl.pack(C, LevelSchedule::cholesky_forward);
+    cu.pack(C, LevelSchedule::cholesky_backward);
+    ll.pack(L, LevelSchedule::lu_forward);
+    lu.pack(L, LevelSchedule::lu_backward);
+    tu.pack(L, LevelSchedule::transposed);
+    tl.pack(L, LevelSchedule::transposed);
+    for (const LevelSchedule* s : {&cl, &cu, &ll, &lu, &tu, &tl}) {
+      ASSERT_TRUE(s->usable(&team)) << workers;
+      ASSERT_NE(s->form(), LevelSchedule::unpacked) << workers;
+    }
+    DVector serial, on_team;
+    C.forward_solve(serial, b);
+    C.forward_solve(on_team, b, cl, &team);
+    EXPECT_TRUE(same_elements(serial, on_team)) << workers;
+    C.backward_solve(serial, b);
+    C.backward_solve(on_team, b, cu, &team);
+    EXPECT_TRUE(same_elements(serial, on_team)) << workers;
+    C.lu_solve(serial, b);
+    on_team.copy(b);
+    C.lu_solve(on_team, on_team, cl, cu, &team);
+    EXPECT_TRUE(same_elements(serial, on_team)) << workers;
+    L.ilu_solve(serial, d, b);
+    const std::vector<int32_t> diagonals(L.diag_pos.data + 1, L.diag_pos.data + 1 + L.diag_pos.length);
+    L.diag_pos.fill(0);
+    L.ilu_solve(on_team, d, b, ll, lu, &team);
+    EXPECT_TRUE(same_elements(serial, on_team)) << workers;
+    for (int i = 1; i <= L.nrows(); ++i)
+      ASSERT_EQ(L.diag_pos[i], diagonals[static_cast<size_t>(i - 1)]) << workers << " " << i;
+    L.ilu_solve_transposed(serial, d, b);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      on_team.fill(0.0);
+      L.ilu_solve_transposed(on_team, d, b, tu, tl, &team);
+      EXPECT_TRUE(same_elements(serial, on_team)) << workers << " " << repeat;
+    }
+    // The transposed schedules read in place give the same.
+    LevelSchedule pu, pl;
+    pu.build_transposed(L, LevelSchedule::forward, workers, width, LevelSchedule::always);
+    pl.build_transposed(L, LevelSchedule::backward, workers, width, LevelSchedule::always);
+    L.ilu_solve_transposed(on_team, d, b, pu, pl, &team);
+    EXPECT_TRUE(same_elements(serial, on_team)) << workers;
+  }
+}
+
+// The Cholesky factor with its rows on the team equals the serial factor pair for pair; with
+// mirrors missing (a non-symmetric pattern) the transpose pass inserts them as the serial one
+// does; a refused pivot fails as the serial factorisation fails, leaving the same factor.
+TEST_F(LevelScheduleTest, TeamCholeskyIsBitwiseTheSerialFactor) {
+  struct Case {
+    const char* name;
+    int negative_pivot_row;
+    bool ok;
+    bool schedule;  // whether the factor's own forward schedule serves the team at the end
+  };
+  SparseMatrix symmetric, skewed, indefinite;
+  // Large enough for the default block size to give the team several blocks.
+  laplacian_2d(symmetric, 150);
+  skewed_grid(skewed, 150);
+  laplacian_2d(indefinite, 150);
+  indefinite.add_element(2000, 2000, 0, -10.0);
+  const std::vector<std::pair<Case, const SparseMatrix*>> cases = {
+      {{"symmetric", 0, true, true}, &symmetric},
+      // The inserted mirrors chain every third row to the one two after it: too few rows per
+      // level for the team.
+      {{"missing mirrors", 0, true, false}, &skewed},
+      {{"refused negative pivot", 0, false, false}, &indefinite},
+      {{"accepted negative pivot", 1000, true, true}, &indefinite},
+  };
+  for (const auto& [c, A] : cases) {
+    SparseMatrix serial, on_team;
+    const bool ok = serial.icholesky_of(*A, c.negative_pivot_row);
+    LevelSchedule lower;
+    EXPECT_EQ(on_team.icholesky_of(*A, c.negative_pivot_row, lower, &team_), ok) << c.name;
+    EXPECT_EQ(ok, c.ok) << c.name;
+    // A failure is found again serially and leaves no schedule.
+    EXPECT_EQ(lower.usable(&team_), c.schedule) << c.name;
+    ASSERT_EQ(on_team.nrows(), serial.nrows()) << c.name;
+    for (int i = 1; i <= serial.nrows(); ++i) {
+      const LDVector& a = serial.row(i);
+      const LDVector& t = on_team.row(i);
+      ASSERT_EQ(a.length, t.length) << c.name << " row " << i;
+      for (int p = 1; p <= a.length; ++p) {
+        ASSERT_EQ(a.keys[p], t.keys[p]) << c.name << " row " << i;
+        ASSERT_EQ(memcmp(&a.values[p], &t.values[p], sizeof(double)), 0) << c.name << " row " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
