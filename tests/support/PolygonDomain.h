@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/TextLoc.h"
+#include "domain/Edge.h"
 #include "domain/Tolerances.h"
 #include "support/DomainRecords.h"
 
@@ -44,6 +46,12 @@ struct PolygonDomain : DomainRecords {
     return polygon(std::vector<std::pair<double, double>>(points), kind);
   }
   int polygon(const std::vector<std::pair<double, double>>& points, int kind = includereg) {
+    return polygon(points, {}, kind);
+  }
+  // The same with curved sides: side i (from point i to point i + 1) is an arc of signed
+  // radius radii[i] (positive: centre to the left of the side) where that is nonzero.
+  int polygon(const std::vector<std::pair<double, double>>& points, const std::vector<double>& radii,
+              int kind = includereg) {
     const int r = regions.add_region(kind, 0, 0);
     const int loop = loops.new_loop();
     regions[r].loops.push(loop);
@@ -52,7 +60,9 @@ struct PolygonDomain : DomainRecords {
     for (int i = 0; i < n; ++i) {
       const int a = joint(p[i].first, p[i].second);
       const int b = joint(p[(i + 1) % n].first, p[(i + 1) % n].second);
-      const int e = edges.make_line_edge(a, b, domain.tolerances, BString());
+      const double radius = i < static_cast<int>(radii.size()) ? radii[i] : 0;
+      const int e = radius != 0 ? edges.make_arc_edge(a, b, 0, 2, {}, radius, 0, domain.tolerances, TextLoc(), BString())
+                                : edges.make_line_edge(a, b, domain.tolerances, BString());
       loops.add_edge(loop, e);
       Edge& edge = edges[e < 0 ? -e : e];
       if (edge.regions.find(r) == 0) edge.regions.push(r);
@@ -61,5 +71,16 @@ struct PolygonDomain : DomainRecords {
     domain.bound_regions();
     edges.joinings();
     return r;
+  }
+  // Turns edge e into a cubic spline between its joints whose second derivative is m at
+  // both ends (a bow of about length^2 |m| / 8 at its middle), of the given arc length.
+  void bow_to_spline(int e, double mx, double my, double length) {
+    Edge& edge = edges[e];
+    const DPoint3 &p = joints[edge.start].position, &q = joints[edge.end].position;
+    edge.type = cubic_edge;
+    edge.flags |= edge_curve;
+    edge.length = length;
+    edge.spline.set(p.x, p.y, q.x, q.y, mx, my, mx, my, length);
+    edge.bound_box();
   }
 };

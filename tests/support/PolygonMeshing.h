@@ -1,5 +1,5 @@
 // Test helper: plane polygon domains meshed by the 2D front: the domain, its computational
-// mesh with nodes laid out along every edge at a given local spacing, the mesher over it,
+// mesh with nodes laid out along every edge (line or curve) at a given local spacing, the mesher over it,
 // and the shapes the mesh tests and benchmarks use (polygon area, circles, holes).
 #pragma once
 
@@ -57,15 +57,18 @@ struct Meshing {
       LVector& list = mesh->enodelist[e];
       list.push(a);
       const DPoint3 p = mesh->pos[a], q = mesh->pos[b];
-      const double L = DPoint::length(q - p);
+      // Lines between the joints' nodes; curves along their own arc length.
+      const bool straight = edge.type == line_edge;
+      const double L = straight ? DPoint::length(q - p) : edge.length;
+      auto at = [&](double t) { return straight ? p + (t / L) * (q - p) : edge.point_at_length(t); };
       for (double t = 0;;) {
-        const DPoint3 x = p + (t / L) * (q - p);
+        const DPoint3 x = at(t);
         const double h = spacing(x.x, x.y);
         smax = std::max(smax, h);
         // The last step is shared out over the remaining length when it would be short.
         if (t + 1.5 * h >= L) break;
         t += h;
-        const DPoint3 y = p + (t / L) * (q - p);
+        const DPoint3 y = at(t);
         const int n = mesh->new_node(y, e);
         mesh->nodekind[n] = EntityKind::Edge;
         mesh->nodescale[n] = spacing(y.x, y.y);

@@ -48,6 +48,9 @@ public:
   // True when no live front segment but s1..s4 has its point closest to a-b inside the lens
   // of a-b.
   bool validate(const DPoint3& a, const DPoint3& b, int s1, int s2, int s3, int s4);
+  // True when no live front node lies inside the triangle p, q, r (its sides and corners
+  // excepted): a new cell must not cover a piece of the front that no new side crosses.
+  bool empty_triangle(const DPoint3& p, const DPoint3& q, const DPoint3& r);
   // Reports every cell side without neighbour that ends at an interior node.
   void check_nabors();
 
@@ -132,6 +135,9 @@ public:
   double lens_factor = 1.0;
   double spacing_cap = 100.0;
   double largest_border_spacing = static_cast<double>(1e37f);
+  // Cells a region's growth may make before it is taken to be overlaying cells: this many
+  // times the cells its area holds at the smallest spacing met, plus room for the boundary.
+  double cells_per_area_factor = 20.0;
   BVector linkable;
   LVector2 nearcells;
   DVector vcosine, vscale;

@@ -32,10 +32,6 @@ void log_trace(const char* text) {
   fflush(r->log_file);
 }
 
-// Moves of a region beyond which growth is taken to be overlaying cells: many times the
-// cells its area holds at the smallest spacing met, plus room for the boundary.
-constexpr double cells_per_area_factor = 20.0;
-
 }  // namespace
 
 int NodeFront2d::shared_node(const DPoint3& p, double tol) {
@@ -180,11 +176,11 @@ bool NodeFront2d::bifurcate(Evaluator* evaluator) {
       int h = 0;
       for (int j = 1; j <= near.length && !h; ++j)
         if (f.nodix(near[j], 2) == i) h = near[j];
-      if (!h) break;
-      const int hstart = parent_of(f.nodix(h, 1));
+      // Segments left over but none coming in (more out than in): no pair can be made.
+      const int hstart = h ? parent_of(f.nodix(h, 1)) : 0;
       int l = 0;
       double best = -4;
-      for (int j = 1; j <= near.length; ++j) {
+      for (int j = 1; h && j <= near.length; ++j) {
         const int cand = near[j];
         if (f.nodix(cand, 1) != i || parent_of(f.nodix(cand, 1)) != P) continue;
         if (parent_of(f.nodix(cand, 2)) == hstart) continue;

@@ -46,6 +46,24 @@ double min_coordinate(const DPoint2& x, const DPoint2& p, const DPoint2& q, cons
 
 }  // namespace
 
+bool NodeFront2d::empty_triangle(const DPoint3& p, const DPoint3& q, const DPoint3& r) {
+  const DPoint2 mp = mapped_point(p), mq = mapped_point(q), mr = mapped_point(r);
+  auto inside = [&](int node) {
+    return front->node_live(node) && min_coordinate(mapped_point(fpos(node)), mp, mq, mr) > 1e-9;
+  };
+  if (!use_scans && index.ready()) {
+    index.nodes_in({std::min({mp.x, mq.x, mr.x}), std::min({mp.y, mq.y, mr.y}), std::max({mp.x, mq.x, mr.x}),
+                    std::max({mp.y, mq.y, mr.y})},
+                   work_);
+    for (const int node : work_)
+      if (inside(node)) return false;
+    return true;
+  }
+  for (int node = 1; node <= front->nnodes; ++node)
+    if (inside(node)) return false;
+  return true;
+}
+
 int NodeFront2d::incoming(int node) const {
   const LVector& cells = front->nodecells[node];
   for (int i = 1; i <= cells.length; ++i) {
@@ -121,20 +139,37 @@ bool NodeFront2d::easy_links(int a, Evaluator* evaluator) {
   if (!N || !O) return false;
   const int prev2 = f.nodix(N, 1), next2 = f.nodix(O, 2);
   const DPoint3 &A = fpos(a), &P = fpos(prev), &X = fpos(next);
+  // A triangle of front nodes that turns the front's way with some area (three nodes in a
+  // line make none).
+  auto positive = [&](int u, int v, int w) {
+    const DPoint3 &U = fpos(u), &V = fpos(v), &W = fpos(w);
+    return DPoint::dot(DPoint::cross(V - U, W - U), n) > 1e-10 * DPoint::distance(V, U) * DPoint::distance(W, U);
+  };
+  // The quadrilateral a, next, far, prev cut by one diagonal into two triangles that both
+  // turn the front's way: a - far when it is the shorter diagonal (or the other cannot be
+  // used), else prev - next. False when neither can.
+  auto split_four = [&](int far) {
+    const bool through_a = positive(a, next, far) && positive(a, far, prev);
+    const bool across = positive(a, next, prev) && positive(prev, next, far);
+    if (!through_a && !across) return false;
+    if (through_a && (!across || DPoint::distance(A, fpos(far)) < DPoint::distance(P, X))) {
+      make_triangle(a, next, far);
+      make_triangle(a, far, prev);
+    } else {
+      make_triangle(a, next, prev);
+      make_triangle(prev, next, far);
+    }
+    return true;
+  };
   if (next == prev2 || prev == next2) {
+    if (!positive(a, next, prev)) return false;
     make_triangle(a, next, prev);
     f.remove(out);
     f.null_check(prev, next);
     return true;
   }
   if (prev2 == next2) {
-    if (DPoint::distance(A, fpos(prev2)) < DPoint::distance(P, X)) {
-      make_triangle(a, next, prev2);
-      make_triangle(a, prev2, prev);
-    } else {
-      make_triangle(a, next, prev);
-      make_triangle(prev, next, prev2);
-    }
+    if (!split_four(prev2)) return false;
     f.remove(in);
     f.remove(out);
     f.null_check(prev, next);
@@ -152,13 +187,7 @@ bool NodeFront2d::easy_links(int a, Evaluator* evaluator) {
     if (!(DPoint::distance(K, F2) < 1.1 * 0.5 * (vscale[keep] + vscale[far2]))) return false;
     if (!three_d && !(DPoint::distance(A, fpos(other2)) > DPoint::distance(A, F2))) return false;
     if (!validate(K, F2, in, out, N, O)) return false;
-    if (DPoint::distance(A, F2) < DPoint::distance(P, X)) {
-      make_triangle(a, next, far2);
-      make_triangle(a, far2, prev);
-    } else {
-      make_triangle(a, next, prev);
-      make_triangle(prev, next, far2);
-    }
+    if (!split_four(far2)) return false;
     if (next_side) {
       f.nodix(O, 1) = prev;
       f.patch_nodecell(prev, in, O);
@@ -228,6 +257,7 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
     const DPoint3 &A = fpos(a), &PP = fpos(prev), &X = fpos(next);
     if (!ahead_of_both(A, PP, X, tp, vnorm[a], scale(a), scale(prev), scale(next))) return false;
     if (!validate(X, tp, in, out, 0, 0) || !validate(tp, PP, in, out, 0, 0)) return false;
+    if (!empty_triangle(A, X, tp) || !empty_triangle(A, tp, PP)) return false;
     const int ta = parent_of(a);
     add_triangle(ta, parent_of(next), P);
     add_triangle(ta, P, parent_of(prev));
@@ -253,6 +283,8 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
   const int inL = incoming(L), outL = outgoing(L);
   if (!inL || !outL) return false;
   if (!validate(X, LP, in, out, inL, outL) || !validate(LP, P, in, out, inL, outL)) return false;
+  // The segments next to L are not tested above: a node beside L may lie within the cells.
+  if (!empty_triangle(A, X, LP) || !empty_triangle(A, LP, P)) return false;
   make_triangle(a, next, L);
   make_triangle(a, L, prev);
   const int beforeL = f.nodix(inL, 1), afterL = f.nodix(outL, 2);

@@ -3,6 +3,7 @@
 // cycles, the coordinates of every cell kind, region tests, volumes and the node-ring helpers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -175,6 +176,40 @@ TEST(CoreMeshLocate, CoordinatesOfEveryKindAndTheirErrors) {
     FAIL();
   } catch (const RTException& x) {
     EXPECT_NE(std::string(x.message()).find("Bad Cell Geometry (no_basis)"), std::string::npos) << x.message();
+  }
+}
+
+// A cell without a known kind has no coordinates: no basis, a cell beyond the list, or a
+// basis of a kind the locator does not know.
+TEST(CoreMeshLocate, CoordinatesOfACellOfNoKnownTypeAreAnError) {
+  BasisDescriptor unknown = basis_descriptor(4);
+  unknown.id = 11;
+  std::snprintf(unknown.name, sizeof unknown.name, "%s", "prism6");
+  struct Case {
+    const char* name;
+    int cell;
+    const BasisDescriptor* basis;  // nullptr: the mesh has none
+    const char* text;
+  } cases[] = {
+      {"no basis", 1, nullptr, "Error: Bad Cell Type (no_basis)\n"},
+      {"cell 0", 0, &basis_descriptor(4), "Error: Bad Cell Type (no_basis)\n"},
+      {"beyond the cells", 3, &basis_descriptor(4), "Error: Bad Cell Type (no_basis)\n"},
+      {"unknown kind", 1, &unknown, "Error: Bad Cell Type (prism6)\n"},
+  };
+  for (const Case& c : cases) {
+    TestMesh mesh(nullptr);
+    fill_square(mesh, 1);
+    mesh.lbasis = c.basis;
+    mesh.gbasis = c.basis;
+    BasisPoint bp;
+    bp.point = {0.5, 0.25, 0};
+    std::string message;
+    try {
+      mesh.cell_coords(c.cell, bp);
+    } catch (const RTException& x) {
+      message = x.message();
+    }
+    EXPECT_EQ(message, c.text) << c.name;
   }
 }
 

@@ -168,4 +168,21 @@ TEST_F(Spacing, BoxedQueriesAgreeWithTheScan) {
   EXPECT_DOUBLE_EQ(m.boxed_bspace_feature(p, border, empty, controls, nullptr), boxed);
 }
 
+// The boxed query reads the point's own box only: a grid laid to gather the boxes around it
+// as well is refused, wherever the point lies.
+TEST_F(Spacing, ABoxGridReachingNeighbourBoxesIsRefused) {
+  m.set_dim_order(3, 1, 1);
+  m.default_spacing = 0.5;
+  LDVector border;
+  for (int i = 0; i < 8; ++i) border.push(m.new_node({0.1 * i, 0.1 * i, 0.1 * i}, 0), 0.05);
+  NVector controls;
+  BoxGrid grid;
+  grid.setup({0, 0, 0, 0.7, 0.7, 0.7}, 1, 0.1);
+  ASSERT_GT(grid.nx, 2);
+  for (const DPoint3& p : {DPoint3{0.35, 0.35, 0.35}, DPoint3{0, 0, 0}, DPoint3{0.7, 0.7, 0.7}, DPoint3{5, -5, 5}})
+    EXPECT_EQ(raised([&] { m.boxed_bspace_feature(p, border, grid, controls, nullptr); }),
+              error_text(CoreMesh::too_many_border_boxes))
+        << p.x << "," << p.y << "," << p.z;
+}
+
 }  // namespace

@@ -22,101 +22,12 @@
 #include "support/DialogRecord.h"
 #include "support/FrontFixture.h"
 #include "support/PolygonMeshing.h"
+#include "support/PolygonSound.h"
 #include "support/Raised.h"
 
 namespace {
 
 using namespace polygon_meshing;
-
-struct Quality {
-  double area = 0, min_angle = 180, max_angle = 0, min_cell = 1e300, max_cell = 0;
-  int V = 0, E = 0, T = 0;
-  std::string problem;
-};
-
-Quality measure(const CompMesh& mesh) {
-  Quality q;
-  std::set<std::pair<int, int>> edges;
-  for (int n = 1; n <= mesh.nnodes; ++n) q.V += mesh.node_live(n) ? 1 : 0;
-  for (int c = 1; c <= mesh.ncells; ++c) {
-    if (!mesh.cell_live(c)) continue;
-    ++q.T;
-    int v[3];
-    DPoint3 p[3];
-    for (int k = 0; k < 3; ++k) v[k] = mesh.nodix(c, k + 1), p[k] = mesh.pos[v[k]];
-    const double a = 0.5 * DPoint::cross(p[1] - p[0], p[2] - p[0]).z;
-    if (!(a > 0) && q.problem.empty()) q.problem = "cell " + std::to_string(c) + " not positive";
-    q.area += a;
-    q.min_cell = std::min(q.min_cell, a);
-    q.max_cell = std::max(q.max_cell, a);
-    for (int k = 0; k < 3; ++k) {
-      edges.insert({std::min(v[k], v[(k + 1) % 3]), std::max(v[k], v[(k + 1) % 3])});
-      const DPoint3 e1 = p[(k + 1) % 3] - p[k], e2 = p[(k + 2) % 3] - p[k];
-      const double ang = std::acos(std::clamp(DPoint::dot(e1, e2) / (DPoint::length(e1) * DPoint::length(e2)), -1.0, 1.0)) * 180 / M_PI;
-      q.min_angle = std::min(q.min_angle, ang);
-      q.max_angle = std::max(q.max_angle, ang);
-    }
-  }
-  q.E = static_cast<int>(edges.size());
-  return q;
-}
-
-// The invariants every meshed domain must keep.
-void expect_sound(const Meshing& s, double area, int holes, const char* label) {
-  const CompMesh& mesh = *s.mesh;
-  const Quality q = measure(mesh);
-  EXPECT_EQ(q.problem, "") << label;
-  EXPECT_NEAR(q.area, area, 1e-12 * std::max(1.0, area)) << label;
-  EXPECT_EQ(q.V - q.E + q.T, 1 - holes) << label;
-  // Reciprocal neighbours.
-  for (int c = 1; c <= mesh.ncells; ++c) {
-    if (!mesh.cell_live(c)) continue;
-    for (int k = 1; k <= 3; ++k) {
-      const int o = mesh.nabor(c, k);
-      if (o > 0) {
-        EXPECT_NE(mesh.nabor_index(o, c), 0) << label << " cell " << c;
-      }
-    }
-  }
-  // No unlinked node.
-  for (int n = 1; n <= mesh.nnodes; ++n)
-    if (mesh.node_live(n)) {
-      EXPECT_GT(mesh.nodecells[n].length, 0) << label << " node " << n;
-    }
-  // Every laid-out boundary segment is a side of one cell per include region beside it (so
-  // nothing overlaps the boundary), and every other side lies in two cells.
-  std::map<std::pair<int, int>, int> sides;
-  for (int c = 1; c <= mesh.ncells; ++c)
-    if (mesh.cell_live(c))
-      for (int k = 1; k <= 3; ++k) {
-        const int a = mesh.nodix(c, k), b = mesh.nodix(c, k % 3 + 1);
-        ++sides[{std::min(a, b), std::max(a, b)}];
-      }
-  auto include = [&](int r) { return r >= 1 && r <= s.d.regions.count && s.d.regions[r].kind == includereg; };
-  int boundary = 0;
-  for (int e = 1; e <= s.d.edges.count; ++e) {
-    const Edge& edge = s.d.edges[e];
-    const int want = (include(edge.left_region) ? 1 : 0) + (include(edge.right_region) ? 1 : 0);
-    const LVector& list = mesh.enodelist[e];
-    int a = 0;
-    for (int k = 1; k <= list.length; ++k) {
-      const int b = list[k];
-      if (!mesh.node_live(b)) continue;
-      if (a) {
-        const auto it = sides.find({std::min(a, b), std::max(a, b)});
-        EXPECT_EQ(it == sides.end() ? 0 : it->second, want) << label << " edge " << e;
-        if (want == 1 && it != sides.end()) ++boundary;
-      }
-      a = b;
-    }
-  }
-  int single = 0;
-  for (const auto& [side, count] : sides) {
-    EXPECT_LE(count, 2) << label;
-    single += count == 1;
-  }
-  EXPECT_EQ(single, boundary) << label << ": sides in one cell are boundary segments";
-}
 
 struct DomainCase {
   const char* name;
@@ -302,11 +213,38 @@ TEST(Mesh2d, TheHourglassNodeGetsOneTwin) {
   EXPECT_EQ(front_fixture::front_problem(m), "");
 }
 
+// The texts of every crossing of two laid-out boundary segments that share no node: where
+// a stop for crossing boundaries may be reported.
+std::set<std::string> crossing_texts(const Meshing& s) {
+  std::vector<std::pair<int, int>> pieces;
+  for (int e = 1; e <= s.d.edges.count; ++e) {
+    const LVector& list = s.mesh->enodelist[e];
+    for (int k = 2; k <= list.length; ++k) pieces.push_back({list[k - 1], list[k]});
+  }
+  std::set<std::string> out;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    for (size_t j = i + 1; j < pieces.size(); ++j) {
+      const auto [a, b] = pieces[i];
+      const auto [c, d] = pieces[j];
+      if (a == c || a == d || b == c || b == d) continue;
+      const DPoint3 &p = s.mesh->pos[a], &q = s.mesh->pos[b], &u = s.mesh->pos[c], &v = s.mesh->pos[d];
+      const double den = (q.x - p.x) * (v.y - u.y) - (q.y - p.y) * (v.x - u.x);
+      if (den == 0) continue;
+      const double t = ((u.x - p.x) * (v.y - u.y) - (u.y - p.y) * (v.x - u.x)) / den;
+      const double w = ((u.x - p.x) * (q.y - p.y) - (u.y - p.y) * (q.x - p.x)) / den;
+      if (t <= 0 || t >= 1 || w <= 0 || w >= 1) continue;
+      char text[120];
+      snprintf(text, sizeof text, "Region 1 Boundaries cross at (%g,%g,0)", p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
+      out.insert(text);
+    }
+  return out;
+}
+
 TEST(Mesh2d, BadBoundariesStopWithTheirMessage) {
   struct Case {
     const char* name;
     std::function<void(Meshing&)> build;
-    std::string text;
+    std::string text;  // empty: one of the crossings of the laid-out segments
   } cases[] = {
       {"crossing",
        [](Meshing& s) { s.d.polygon({{0, 0}, {1, 1}, {1, 0}, {0, 1}}); },
@@ -318,13 +256,36 @@ TEST(Mesh2d, BadBoundariesStopWithTheirMessage) {
          s.d.edges[e].left_region = 1;
        },
        "Region 1 Boundary is broken at (0,0,0)"},
+      // The bottom an arc bowing up through the top line (y 1.043 at its middle).
+      {"arc through a line", [](Meshing& s) { s.d.polygon({{0, 0}, {3, 0}, {3, 1}, {0, 1}}, {-1.6, 0, 0, 0}); }, ""},
+      // The bottom a spline bowing out by 0.3, laid out at 0.5: a hole's corner between the
+      // curve and one chord of its layout. The curve misses the hole; the chord cuts it.
+      {"spline chord through a hole",
+       [](Meshing& s) {
+         s.d.polygon({{0, 0}, {3, 0}, {3, 2}, {0, 2}});
+         const double length = 3.08;
+         s.d.bow_to_spline(1, 0, 8 * 0.3 / (length * length), length);
+         const Edge& bottom = s.d.edges[1];
+         const DPoint3 a = bottom.point_at_length(1.0), b = bottom.point_at_length(1.5), m = bottom.point_at_length(1.25);
+         const double x = 0.5 * (a.x + b.x), y = 0.5 * (0.5 * (a.y + b.y) + m.y);
+         hole(s, {{x, y}, {x + 0.3, y + 0.5}, {x - 0.3, y + 0.5}}, 1);
+         s.spacing = [](double, double) { return 0.5; };
+       },
+       ""},
   };
   for (const Case& c : cases) {
     Meshing s;
     s.pde.quiet = true;
     SCOPED_TRACE(c.name);
     c.build(s);
-    EXPECT_EQ(raised([&] { s.run(); }), c.text) << c.name;
+    const std::string text = raised([&] { s.run(); });
+    if (!c.text.empty()) {
+      EXPECT_EQ(text, c.text) << c.name;
+      continue;
+    }
+    const std::set<std::string> where = crossing_texts(s);
+    ASSERT_FALSE(where.empty()) << c.name << ": the layout crosses itself";
+    EXPECT_EQ(where.count(text), 1u) << c.name << ": " << text << " (first of " << where.size() << ": " << *where.begin() << ")";
   }
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
 #include "support/FrontFixture.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -348,6 +351,84 @@ TEST_F(Rules, GrowthBeyondTheFrontsAreaStops) {
   EXPECT_FALSE(m->growfront2("wrong", 1, nullptr));
   ASSERT_FALSE(paused_texts().empty());
   EXPECT_NE(paused_texts()[0].find("Recursive Gridding at ("), std::string::npos) << paused_texts()[0];
+}
+
+TEST_F(Rules, ALowerCellBoundStopsASoundSquare) {
+  // The 20 x 20 square at spacing 1 takes about 800 cells; the bound is the factor times the
+  // cells its area holds (about 924 per unit factor) plus room for its 80 boundary nodes.
+  struct Case {
+    double factor;
+    bool closes;
+  } cases[] = {{20, true}, {1, true}, {0.1, false}, {0, false}};
+  for (const Case& c : cases) {
+    reset();
+    pde.quiet = true;
+    loop(square_points(20), 1);
+    m->cells_per_area_factor = c.factor;
+    bool closed = true;
+    const std::string text = raised([&] { closed = m->growfront2("square", 1, nullptr); });
+    if (c.closes) {
+      EXPECT_EQ(text, "") << c.factor;
+      EXPECT_TRUE(closed) << c.factor;
+      EXPECT_EQ(m->front->livenodes, 0) << c.factor;
+      continue;
+    }
+    // The stop names a place inside the square.
+    const std::string head = "Recursive Gridding at (";
+    const std::string tail = ")\nThe gridder seems to be overlaying\nmultiple cells on the same area.";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+    ASSERT_GT(text.size(), head.size() + tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    double x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + head.size(), "%lg,%lg", &x, &y), 2) << text;
+    EXPECT_GE(x, 0) << text;
+    EXPECT_LE(x, 20) << text;
+    EXPECT_GE(y, 0) << text;
+    EXPECT_LE(y, 20) << text;
+    EXPECT_LT(mesh->ncells, 800) << "stopped before the square was covered";
+  }
+}
+
+// A front node whose segments cannot be paired into one in and one out (more in than out,
+// more out than in, or a piece laid there and back twice) stops the split with its place.
+TEST_F(Rules, PinchedNodesWithoutPairsStop) {
+  const Points at = {{1, 1}, {0, 0}, {2, 0}, {2, 2}, {0, 2}};  // P, then four neighbours
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> pieces;  // indices into `at`, the first at P
+  } cases[] = {
+      {"three in, one out", {{0, 4}, {1, 0}, {2, 0}, {3, 0}}},
+      {"one in, three out", {{0, 2}, {1, 0}, {0, 3}, {0, 4}}},
+      {"there and back twice", {{0, 1}, {1, 0}, {0, 1}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    reset();
+    pde.quiet = true;
+    std::vector<int> t;
+    for (const auto& [x, y] : at) t.push_back(mesh->new_node({x, y, 0}, 0));
+    for (const auto& [p, q] : c.pieces) m->activate(t[p], t[q], 1, 1e-9);
+    ASSERT_EQ(m->nearcells[1].length, 4) << c.name;
+    EXPECT_EQ(raised([&] { m->bifurcate(nullptr); }), "Region 1 (void)\nBifurcation Failure at (1,1,0)") << c.name;
+  }
+}
+
+// A front that no move can advance (a loop turned clockwise: the region would lie outside it)
+// ends its growth unclosed, naming its live nodes and the first one's place.
+TEST_F(Rules, AFrontNoMoveAdvancesIsNotClosed) {
+  struct Case {
+    Points loop;
+    std::string text;
+  } cases[] = {
+      {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, "Frontal Mesh Not Closed\n4 Unlinked Joints at (0,0)"},
+      {{{2, 1}, {1, 3}, {4, 4}, {5, 2}, {4, 0}}, "Frontal Mesh Not Closed\n5 Unlinked Joints at (2,1)"},
+  };
+  for (const Case& c : cases) {
+    reset();
+    pde.quiet = true;
+    loop(c.loop, 1);
+    EXPECT_EQ(raised([&] { m->growfront2("clockwise", 1, nullptr); }), c.text);
+    EXPECT_EQ(mesh->ncells, 0);
+  }
 }
 
 // A star-shaped random front of many nodes; the binned searches must give the scans' answers.
