@@ -1,15 +1,21 @@
 // Tests of the stage end through whole job runs (meshing, analysis and the solve replaced by
 // scripted stages): the END STAGE and --DONE-- lines of unstaged and staged runs, a finish
-// request in stage 1 of 3, the stop path, the END line of the close, the eigenvalue files
-// and the plot record file's header with the pane and record numbers of the plot set-up.
+// request in stage 1 of 3, the stop path, the END line of the close, the eigenvalue files,
+// the eigenvalue file that cannot be made, and the plot record file's header with the pane
+// and record numbers of the plot set-up.
 #include "job/Control.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +27,7 @@
 #include "mesh/CompMesh.h"
 #include "plot/Plot.h"
 #include "plot/PlotList.h"
+#include "support/DialogRecord.h"
 #include "support/JobRun.h"
 
 namespace {
@@ -176,6 +183,64 @@ TEST_F(ControlStageEndTest, AStagedEigenvalueProblemWritesAFilePerStage) {
   }
   EXPECT_EQ(read_file(dir.file("job_eigen.txt")), "") << "no unnumbered file";
   close(thread);
+}
+
+// The names in the job's folder, sorted.
+std::vector<std::string> folder_names(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder in the place of the eigenvalue file: the file cannot be made, the run stops there
+// with the message (no stage end line, no further stage), and no part-written file is left.
+TEST_F(ControlStageEndTest, AnEigenvalueFileThatCannotBeMadeStopsTheRun) {
+  const struct {
+    const char* script;
+    const char* blocked;  // the eigenvalue file the run writes first
+    int solves;           // solves before the stop
+    const char* stage_lines;  // the END STAGE lines before the stop
+  } cases[] = {
+      {"VARIABLES u\nSELECT MODES = 2\nEQUATIONS u: div(grad(u)) = 0\nBOUNDARIES\nEND\n", "job_eigen.txt", 1, ""},
+      {"VARIABLES u\nSELECT STAGES = 3 AUTOSTAGE MODES = 2\nEQUATIONS u: div(grad(u)) = 0\nBOUNDARIES\nEND\n",
+       "job_eigen_1.txt", 1, "END STAGE 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    solves = 0;
+    dialog_texts().clear();
+    const std::string blocked = dir.file(c.blocked);
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    auto thread = run(c.script);
+    const std::string text = log();
+    EXPECT_EQ(solves.load(), c.solves);
+    EXPECT_EQ(thread->outcome.load(), 1) << "a run-time error: " << text;
+    // The job log's line of the message (its own newline shown as the log's two blanks).
+    EXPECT_EQ(count_of(text, "| ***** Error: Can't open Eigenvalue File  \n"), 1) << text;
+    EXPECT_EQ(count_of(text, "END STAGE"), count_of(c.stage_lines, "END STAGE")) << text;
+    if (*c.stage_lines) {
+      EXPECT_NE(text.find(c.stage_lines), std::string::npos) << text;
+    }
+    EXPECT_EQ(count_of(text, "--DONE--"), 0) << text;
+    EXPECT_EQ(count_of(text, "--STOP--"), 0) << text;
+    ASSERT_EQ(dialog_texts().size(), 1u);
+    EXPECT_EQ(dialog_texts()[0].rfind("halt job: ***** Error: Can't open Eigenvalue File\n", 0), 0u)
+        << dialog_texts()[0];
+    // Only the folder carries an eigenvalue name: no temporary file is left beside it.
+    std::vector<std::string> eigen;
+    for (const std::string& name : folder_names(dir.path()))
+      if (name.find("eigen") != std::string::npos) eigen.push_back(name);
+    EXPECT_EQ(eigen, (std::vector<std::string>{c.blocked}));
+    close(thread);
+    rmdir(blocked.c_str());
+  }
 }
 
 // The plot record file: a 16-bit length and bytes per string, 16-bit words after them.
