@@ -73,11 +73,13 @@ void BM_ParallelAdd(benchmark::State& state) {
 }
 BENCHMARK(BM_ParallelAdd)->ArgsProduct({{1 << 12, 1 << 20}, {1, 4}})->UseRealTime();
 
-// One empty parallel service right after `gap` microseconds of serial work on the caller, as
-// a Krylov iteration dispatches its products and vector passes between serial triangular
-// solves. Only the service is timed. With a gap longer than the workers' spin the team sleeps
-// and every service pays the wake-ups and the wait for the last worker to be scheduled.
-void BM_ParallelServiceAfterGap(benchmark::State& state) {
+// One empty service right after `gap` microseconds of serial work on the caller, as a Krylov
+// iteration dispatches its products and vector passes between serial triangular solves. Only
+// the service is timed. With a gap longer than the workers' spin the team sleeps, and every
+// parallel service pays the wake-ups and the wait for the last worker to be scheduled; the
+// shared service's caller takes chunks itself, so a call whose chunks are done before the
+// workers wake returns without waiting for them.
+void service_after_gap(benchmark::State& state, bool shared) {
   using clock = std::chrono::steady_clock;
   ServiceThreadVector team(static_cast<int>(state.range(0)), stdout, stdout);
   const auto gap = std::chrono::microseconds(state.range(1));
@@ -86,32 +88,22 @@ void BM_ParallelServiceAfterGap(benchmark::State& state) {
     while (clock::now() < until) {
     }
     const clock::time_point start = clock::now();
-    team.parallel_service(empty_kernel, nullptr, 1000, "Bench::gap");
+    if (shared)
+      team.shared_service(empty_kernel, nullptr, 1000, "Bench::gap");
+    else
+      team.parallel_service(empty_kernel, nullptr, 1000, "Bench::gap");
     state.SetIterationTime(std::chrono::duration<double>(clock::now() - start).count());
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ParallelServiceAfterGap(benchmark::State& state) { service_after_gap(state, false); }
 BENCHMARK(BM_ParallelServiceAfterGap)
     ->ArgsProduct({{1, 4, 8}, {0, 20, 200, 2000}})
     ->ArgNames({"workers", "gap_us"})
     ->UseManualTime();
 
-// The same after-gap call through the shared service: the caller takes chunks itself, so a
-// call whose chunks are done before the workers wake returns without waiting for them.
-void BM_SharedServiceAfterGap(benchmark::State& state) {
-  using clock = std::chrono::steady_clock;
-  ServiceThreadVector team(static_cast<int>(state.range(0)), stdout, stdout);
-  const auto gap = std::chrono::microseconds(state.range(1));
-  for (auto _ : state) {
-    const clock::time_point until = clock::now() + gap;
-    while (clock::now() < until) {
-    }
-    const clock::time_point start = clock::now();
-    team.shared_service(empty_kernel, nullptr, 1000, "Bench::gap");
-    state.SetIterationTime(std::chrono::duration<double>(clock::now() - start).count());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
+void BM_SharedServiceAfterGap(benchmark::State& state) { service_after_gap(state, true); }
 BENCHMARK(BM_SharedServiceAfterGap)
     ->ArgsProduct({{1, 4, 8}, {0, 20, 200, 2000}})
     ->ArgNames({"workers", "gap_us"})

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,20 +18,11 @@
 #include "base/ServiceThreadVector.h"
 #include "base/TestStop.h"
 #include "base/ThreadTable.h"
+#include "support/PrintfString.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, f);
-  vsnprintf(text, sizeof text, f, args);
-  va_end(args);
-  return text;
-}
 
 // A scratch folder per test, removed at its end.
 class ScratchDir {
@@ -165,7 +155,7 @@ TEST(ServiceThreadVector, ParallelServiceSplitsOneChunkPerWorker) {
       {5, 2, {{1, 3}, {4, 5}}},
   };
   for (const ChunkCase& k : cases) {
-    SCOPED_TRACE(format("n = %d, W = %d", k.n, k.workers));
+    SCOPED_TRACE(printf_string("n = %d, W = %d", k.n, k.workers));
     ServiceThreadVector team(k.workers, stdout, stdout);
     ASSERT_EQ(team.count(), k.workers);
     Calls c(k.workers, k.n);
@@ -318,7 +308,7 @@ void fail_kernel(void* data, int, int, int worker, ThreadIndex) {
   d.failed.fetch_add(1);
   static volatile int zero = 0;
   switch (d.how) {
-    case Failure::rt_exception: throw RTException(format("worker %d failed", worker).c_str(), stop_exec);
+    case Failure::rt_exception: throw RTException(printf_string("worker %d failed", worker).c_str(), stop_exec);
     case Failure::empty_category: throw RTException();
     case Failure::integer: throw 7;
     case Failure::text: throw "bad thing";
@@ -349,11 +339,11 @@ TEST(ServiceThreadVector, WorkerErrorReachesCallerAfterAllFinished) {
   EXPECT_STREQ(team.exception().message(), "worker 2 failed");
   EXPECT_FALSE(team.worker(2)->failed());
   EXPECT_EQ(team.worker(2)->record()->trace->depth(), depth);
-  EXPECT_EQ(log.count(format("ServiceThread %p(Test::fail) Caught RTException: worker 2 failed",
+  EXPECT_EQ(log.count(printf_string("ServiceThread %p(Test::fail) Caught RTException: worker 2 failed",
                              static_cast<void*>(team.worker(2)))),
             1);
   EXPECT_EQ(log.count_prefix("ServiceThreadVector Catches RTException (1,"), 1);
-  EXPECT_EQ(log.count(format("ServiceThreadVector %p Throws category 1(worker 2 failed)",
+  EXPECT_EQ(log.count(printf_string("ServiceThreadVector %p Throws category 1(worker 2 failed)",
                              static_cast<void*>(&team))),
             1);
 
@@ -387,9 +377,9 @@ TEST(ServiceThreadVector, ForeignAndEmptyExceptionsBecomeRTExceptions) {
     std::string message;
   };
   const Case cases[] = {
-      {Failure::empty_category, format("ServiceThread %p(Test::foreign) Caught RTException: \n", w3)},
-      {Failure::integer, format("ServiceThread %p(Test::foreign) Caught INT exception: 7\n", w3)},
-      {Failure::text, format("ServiceThread %p(Test::foreign) Caught CHAR* exception: bad thing\n", w3)},
+      {Failure::empty_category, printf_string("ServiceThread %p(Test::foreign) Caught RTException: \n", w3)},
+      {Failure::integer, printf_string("ServiceThread %p(Test::foreign) Caught INT exception: 7\n", w3)},
+      {Failure::text, printf_string("ServiceThread %p(Test::foreign) Caught CHAR* exception: bad thing\n", w3)},
       {Failure::anonymous, "ServiceThread (Test::foreign3) Caught Anonymous Exception"},
   };
   for (const Case& k : cases) {
@@ -409,7 +399,7 @@ TEST(ServiceThreadVector, ForeignAndEmptyExceptionsBecomeRTExceptions) {
       EXPECT_NE(strstr(e.traceback(), "ServiceThread::run"), nullptr) << e.traceback();
     }
     // The log line ends where the message's own newline does.
-    std::string thrown = format("ServiceThreadVector %p Throws category 1(%s)",
+    std::string thrown = printf_string("ServiceThreadVector %p Throws category 1(%s)",
                                 static_cast<void*>(&team), k.message.c_str());
     EXPECT_EQ(log.count(thrown.substr(0, thrown.find('\n'))), 1);
   }
@@ -441,7 +431,7 @@ TEST(ServiceThreadVector, FatalSignalInKernelComesBackAsRTException) {
       EXPECT_EQ(d.finished.load(), 3);
       EXPECT_EQ(e.category(), stop_exec);
       EXPECT_EQ(std::string(e.message()),
-                format(" %s SIGNAL %d Thread %d\n", k.text, k.signal, w3->index()));
+                printf_string(" %s SIGNAL %d Thread %d\n", k.text, k.signal, w3->index()));
     }
     // The worker's trace stack is cut back and the team works normally afterwards.
     EXPECT_EQ(w3->record()->trace->depth(), depth);
@@ -509,7 +499,7 @@ TEST(ServiceThreadVector, NamedTeamWritesPerWorkerLogFiles) {
     if (k.suffix.empty()) continue;
     const char* written[] = {"worker 1 items 1-4\n", "worker 2 items 5-8\n", "worker 3 items 9-9\n"};
     for (int w = 1; w <= 3; ++w)
-      EXPECT_EQ(read_file(format("%s_thread%d%s", k.name.c_str(), w, k.suffix.c_str())),
+      EXPECT_EQ(read_file(printf_string("%s_thread%d%s", k.name.c_str(), w, k.suffix.c_str())),
                 written[w - 1]);
   }
   ServiceThreadVector unnamed(1, shared_log, stdout);
@@ -523,7 +513,7 @@ TEST(ServiceThreadVector, TeamSizeIsBoundedByTheReductionSlots) {
   ServiceThreadVector big(30, stdout, stdout);
   EXPECT_EQ(big.count(), ServiceThreadVector::max_reduction_workers);
   EXPECT_EQ(big.count(), 24);
-  EXPECT_EQ(log.count(format("ServiceThreadVector %p Team of 30 capped at 24 workers",
+  EXPECT_EQ(log.count(printf_string("ServiceThreadVector %p Team of 30 capped at 24 workers",
                              static_cast<void*>(&big))),
             1);
   Calls c(24, 30);

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdarg>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,18 +13,9 @@
 #include "base/ServiceThreadVector.h"
 #include "base/TestStop.h"
 #include "base/ThreadTable.h"
+#include "support/PrintfString.h"
 
 namespace {
-
-std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* f, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, f);
-  vsnprintf(text, sizeof text, f, args);
-  va_end(args);
-  return text;
-}
 
 // What each chunk saw: its range, how often it ran, the thread it ran on, and a hit count
 // per item.
@@ -72,7 +62,7 @@ TEST(SharedService, RunsTheParallelServicesChunksEachOnce) {
       {10, 4, 1000, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(format("n = %d, W = %d, min_items = %d", k.n, k.workers, k.min_items));
+    SCOPED_TRACE(printf_string("n = %d, W = %d, min_items = %d", k.n, k.workers, k.min_items));
     ServiceThreadVector team(k.workers, stdout, stdout);
     std::set<ThreadIndex> threads = {current_thread_index(-1)};
     for (int w = 1; w <= k.workers; ++w) threads.insert(team.worker(w)->index());
@@ -163,7 +153,7 @@ void fail_kernel(void* data, int, int, int worker, ThreadIndex) {
   }
   switch (d.how) {
     case Failure::rt_exception:
-      throw RTException(format("chunk %d failed", worker).c_str(), stop_exec);
+      throw RTException(printf_string("chunk %d failed", worker).c_str(), stop_exec);
     case Failure::integer: throw 7;
     case Failure::raise_segv: raise(SIGSEGV); return;
   }

@@ -97,18 +97,35 @@ struct Links {
   std::vector<std::string> labels;
   std::vector<int> firstu, varno;
 };
+// A parsed script (when it parses) taken through the grid stage's order, size and solution
+// list steps, with a linear mesh of its own while it lives.
+struct GridLists {
+  GridLists(const std::string& text, bool time_dependent) : t(text) {
+    if (!t.message.empty()) return;
+    PDEData& p = t.p();
+    p.time_dependent = time_dependent;
+    mesh = std::make_unique<CompMesh>(&p);
+    p.mesh = mesh.get();
+    p.working_order = 1;
+    Control::order_selection(&p);
+    Control::sizes(&p);
+    Control::ulinks(&p);
+  }
+  ~GridLists() {
+    if (mesh) t.p().mesh = nullptr;
+  }
+  GridLists(const GridLists&) = delete;
+  GridLists& operator=(const GridLists&) = delete;
+  ParsedProblem t;
+  std::unique_ptr<CompMesh> mesh;
+};
+
 Links links_of(const std::string& text, bool time_dependent) {
-  ParsedProblem t(text);
-  EXPECT_EQ(t.message, "");
-  PDEData& p = t.p();
-  p.time_dependent = time_dependent;
-  CompMesh mesh(&p);
-  p.mesh = &mesh;
-  p.working_order = 1;
-  Control::order_selection(&p);
-  Control::sizes(&p);
-  Control::ulinks(&p);
+  GridLists g(text, time_dependent);
+  EXPECT_EQ(g.t.message, "");
   Links l;
+  if (!g.mesh) return l;
+  CompMesh& mesh = *g.mesh;
   for (int i = 1; i <= mesh.ucofid.length(); ++i) {
     l.labels.push_back(mesh.ucofid[i].c_str());
     l.varno.push_back(mesh.varno[i]);
@@ -116,7 +133,6 @@ Links links_of(const std::string& text, bool time_dependent) {
     EXPECT_EQ(mesh.ucofnum[i], 3) << "linear triangles";
   }
   for (int i = 1; i <= mesh.firstu.length; ++i) l.firstu.push_back(mesh.firstu[i]);
-  p.mesh = nullptr;
   return l;
 }
 
@@ -154,15 +170,10 @@ TEST(ControlGrid, GlobalsAndConstraintsAreCountedApartFromTheFields) {
     if (c.fields == 2) equations += "v: div(grad(v)) = 0\n";
     if (c.globals >= 1) equations += "g: g = 1\n";
     if (c.globals >= 2) equations += "h: h = 2\n";
-    ParsedProblem t(std::string(c.head) + equations + square);
-    ASSERT_EQ(t.message, "");
-    PDEData& p = t.p();
-    CompMesh mesh(&p);
-    p.mesh = &mesh;
-    p.working_order = 1;
-    Control::order_selection(&p);
-    Control::sizes(&p);
-    Control::ulinks(&p);
+    GridLists g(std::string(c.head) + equations + square, false);
+    ASSERT_EQ(g.t.message, "");
+    PDEData& p = g.t.p();
+    CompMesh& mesh = *g.mesh;
     EXPECT_EQ(p.variable_count, c.fields);
     EXPECT_EQ(p.global_count, c.globals);
     EXPECT_EQ(p.var_global_count, c.fields + c.globals);
@@ -177,7 +188,6 @@ TEST(ControlGrid, GlobalsAndConstraintsAreCountedApartFromTheFields) {
     for (int i = 1; i <= mesh.ucofid.length(); ++i) labels.push_back(mesh.ucofid[i].c_str());
     EXPECT_EQ(labels, c.labels);
     EXPECT_EQ(mesh.firstu.length, c.fields);
-    p.mesh = nullptr;
   }
 }
 
