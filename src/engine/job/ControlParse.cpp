@@ -128,6 +128,8 @@ int parse_file(PDEData* problem) {
   data.error_count = 0;
   data.require_end = 1;
   problem->parser->parse();
+  // The script's objective makes the job an optimisation run.
+  if (job) job->optimize = problem->optimise;
   // SELECT RANDOM_SEED makes the job's random numbers repeat from run to run.
   if (problem->random && problem->settings.RANDOM_SEED != 0)
     problem->random->seed(static_cast<uint32_t>(problem->settings.RANDOM_SEED));
