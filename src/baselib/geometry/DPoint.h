@@ -56,6 +56,10 @@ inline double dot(const DPoint2& a, const DPoint2& b) { return a.x * b.x + a.y *
 // Plane cross product a.x*b.y - a.y*b.x.
 inline double cross(const DPoint2& a, const DPoint2& b) { return a.x * b.y - a.y * b.x; }
 inline double length(const DPoint2& a) { return std::sqrt(dot(a, a)); }
+// |a - b|: the differences, squares and sums in x, y, z order, so that it rounds as the
+// written-out sqrt((a.x-b.x)^2 + (a.y-b.y)^2 + (a.z-b.z)^2) does.
+inline double distance(const DPoint3& a, const DPoint3& b) { return length(a - b); }
+inline double distance(const DPoint2& a, const DPoint2& b) { return length(a - b); }
 
 // Signed area of the plane triangle a, b, c: positive when the corners run counter-clockwise.
 double area2(const DPoint2& a, const DPoint2& b, const DPoint2& c);

@@ -13,6 +13,7 @@
 #include "domain/Edge.h"
 #include "domain/Joint.h"
 #include "domain/Region.h"
+#include "geometry/DPoint.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -28,10 +29,6 @@ constexpr const char* near_miss =
 constexpr const char* control_too_small = "Mesh Control Size is too small!";
 constexpr const char* ngrid_too_small = "NGRID must be at least 1";
 constexpr int max_table = 2000;
-
-double dist3(const DPoint3& a, const DPoint3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 bool curved_by_radius(int type) {
   return type == erc_edge || type == cubic_edge || type == implicit_edge;
@@ -82,7 +79,7 @@ double Domain::space_feature(const DPoint3& p, double grade) const {
   }
   for (int i = 1; i <= featurejoints.length; ++i) {
     const Joint& j = (*joints)[featurejoints[i]];
-    size = std::min(size, dist3(p, j.position) * grade + j.feature_size);
+    size = std::min(size, DPoint::distance(p, j.position) * grade + j.feature_size);
   }
   return size;
 }
@@ -197,7 +194,7 @@ int Domain::build_features(int ngrid, Evaluator* ev, int sheet) {
     near.clear();
     for (int k = 1; k <= J.count; ++k) {
       if (k == j || !J[k].alive) continue;
-      const double d = dist3(joint.position, J[k].position);
+      const double d = DPoint::distance(joint.position, J[k].position);
       if (G > d * aspect) near.push_back({d, J[k].position});
     }
     joint.feature_size = nearest_inside(joint, G);
@@ -356,7 +353,7 @@ void Domain::resolve_features(Evaluator* ev, int) {
         if (curved_by_radius(e.type)) size = std::min(size, e.radius_at(p) * K);
         for (int r = 1; r <= e.regions.length; ++r) size = std::min(size, user_feature(p, e.regions[r], n, ev));
         for (int j = 1; j <= J.count; ++j)
-          if (J[j].flags & joint_fixpoint) size = std::min(size, dist3(J[j].position, p));
+          if (J[j].flags & joint_fixpoint) size = std::min(size, DPoint::distance(J[j].position, p));
         S[i] = size;
       }
       // Sharp corners of the table's polyline halve the size there.

@@ -14,6 +14,7 @@
 #include "domain/Face.h"
 #include "domain/Joint.h"
 #include "domain/Loop.h"
+#include "geometry/DPoint.h"
 #include "problem/FrontEnd.h"
 
 namespace {
@@ -31,10 +32,6 @@ DPoint3 mapped(const DTransform& t, const DPoint3& p) {
   DPoint3 r;
   t.apply(r, p);
   return r;
-}
-
-double distance3(const DPoint3& a, const DPoint3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
 // Orders the records that have a master: seeds with the masters that are never images, then
@@ -130,12 +127,12 @@ void Domain::periodic_edges() {
             show_marker(c.point_at_length(c.length / 2), "X", interior_image_text);
             Parse_Error(c.where, interior_image_text);
           }
-          if (dimension == 3 && distance3(mapped(pm->warp_to, e.midpoint), c.midpoint) > tolerances.fuzz)
+          if (dimension == 3 && DPoint::distance(mapped(pm->warp_to, e.midpoint), c.midpoint) > tolerances.fuzz)
             continue;
           if (c.type != e.type) continue;
           if (e.type == arc_edge || e.type == erc_edge) {
             const DPoint3 centre = mapped(pm->warp_to, e.arc.centre);
-            if (distance3(centre, c.arc.centre) > tolerances.fuzz) {
+            if (DPoint::distance(centre, c.arc.centre) > tolerances.fuzz) {
               if (FILE* log = find_thread_record(-1)->log_file)
                 fprintf(log,
                         "ARC CENTER (%g,%g,%g) MAPS TO (%g,%g,%g) IMAGE CENTER IS (%g,%g,%g)\n",

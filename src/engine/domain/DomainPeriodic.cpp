@@ -12,6 +12,7 @@
 #include "domain/Joint.h"
 #include "domain/Region.h"
 #include "expr/Tree.h"
+#include "geometry/DPoint.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "symbolic/Classifier.h"
@@ -100,8 +101,7 @@ int Domain::periodic_joint(int joint, int m, DPoint3& image) const {
   image = apply(map->warp_to, (*joints)[joint].position);
   for (int j = 1; j <= joints->count; ++j) {
     const DPoint3& p = (*joints)[j].position;
-    if (std::sqrt((p.x - image.x) * (p.x - image.x) + (p.y - image.y) * (p.y - image.y) +
-                  (p.z - image.z) * (p.z - image.z)) < tolerances.fuzz)
+    if (DPoint::distance(p, image) < tolerances.fuzz)
       return j;
   }
   return 0;

@@ -14,9 +14,10 @@
 #include "domain/Joint.h"
 #include "domain/Region.h"
 #include "expr/Tree.h"
+#include "geometry/DPoint.h"
+#include "geometry/DPoint3Vector.h"
 #include "math/RANTABLE.h"
 #include "problem/Evaluator.h"
-#include "geometry/DPoint3Vector.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Classifier.h"
@@ -120,9 +121,7 @@ void Domain::push_to_surface(DPoint3& P, const Tree* F, const Tree* G, Evaluator
     } else {
       b = mid;
     }
-    if (std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z)) <=
-        1e-7 * scale)
-      break;
+    if (DPoint::distance(b, a) <= 1e-7 * scale) break;
   }
   P = mid;
 }

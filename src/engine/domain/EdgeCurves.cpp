@@ -8,6 +8,7 @@
 #include "domain/Edge.h"
 #include "domain/Joint.h"
 #include "domain/Tolerances.h"
+#include "geometry/DPoint.h"
 #include "problem/FrontEnd.h"
 #include "symbolic/Metric.h"
 
@@ -106,8 +107,7 @@ int EdgeList::finish_arc_edge(const Arc& arc, int start, int end, Tolerances& to
   if (std::min(arc.radii.x, arc.radii.y) <= 0) Parse_Error(where, zero_radius);
   const DPoint3& p = (*joint_list)[start].position;
   const DPoint3& q = (*joint_list)[end].position;
-  const double chord =
-      std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+  const double chord = DPoint::distance(q, p);
   const int found = find_between(*this, start, end, [&](const Edge& e) {
     if (e.type != arc_edge && e.type != erc_edge) return false;
     const double near = 0.01 * std::min(std::sqrt(e.arc.radii.x * e.arc.radii.y), chord);
@@ -154,8 +154,7 @@ int EdgeList::make_vline_edge(int start, int end, Tolerances& tol, const BString
     e.vline_start = js.position;
     e.vline_end = je.position;
     const DPoint3 &p = js.position, &q = je.position;
-    e.length = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
-                         (q.z - p.z) * (q.z - p.z));
+    e.length = DPoint::distance(q, p);
     e.midpoint = {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2};
   } else {
     // A circle about the revolved geometry's axis through the joint's given radius, from its

@@ -7,6 +7,7 @@
 #include "base/TraceGuard.h"
 #include "domain/Edge.h"
 #include "domain/Joint.h"
+#include "geometry/DPoint.h"
 #include "problem/FrontEnd.h"
 
 namespace {
@@ -81,8 +82,7 @@ DPoint3 Edge::point_at_length(double s) const {
       // Along the direction of travel, between the joint positions (z too, for 3D use); the
       // length is the joints' distance, so the point never leaves the segment.
       const DPoint3& q = (*joints)[end].position;
-      const double L = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
-                                 (q.z - p.z) * (q.z - p.z));
+      const double L = DPoint::distance(q, p);
       const double w = L > 0 ? std::clamp(s, 0.0, L) / L : 0;
       return {p.x + w * (q.x - p.x), p.y + w * (q.y - p.y), p.z + w * (q.z - p.z)};
     }

@@ -8,6 +8,7 @@
 #include "domain/Joint.h"
 #include "domain/Tolerances.h"
 #include "expr/Tree.h"
+#include "geometry/DPoint.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -85,8 +86,7 @@ double EdgeList::make_icurve(ImplicitData& record, int start, int end, Tree* F,
   const Joint& js = (*joint_list)[start];
   const Joint& je = (*joint_list)[end];
   const DPoint3 &p = js.position, &q = je.position;
-  const double D = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
-                             (q.z - p.z) * (q.z - p.z));
+  const double D = DPoint::distance(q, p);
   t.setscale(D, D);
   if (record.level_flag) {
     ev->place_point(DPoint3{p.x, p.y, 0});

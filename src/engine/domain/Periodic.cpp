@@ -6,6 +6,7 @@
 
 #include "base/ThreadTable.h"
 #include "expr/Tree.h"
+#include "geometry/DPoint.h"
 #include "problem/VariableList.h"
 
 Periodic::Periodic() : owner(static_cast<int16_t>(current_thread_index(-1))) {
@@ -38,7 +39,7 @@ void Periodic::print_map(FILE* file, const VariableList* variables) const {
 bool Periodic::image_match(const DPoint3& p, const DPoint3& q, bool forward) const {
   DPoint3 r;
   (forward ? warp_to : warp_from).apply(r, p);
-  const double d = std::sqrt((r.x - q.x) * (r.x - q.x) + (r.y - q.y) * (r.y - q.y) + (r.z - q.z) * (r.z - q.z));
+  const double d = DPoint::distance(r, q);
   return d <= fuzz;
 }
 

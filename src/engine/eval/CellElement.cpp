@@ -6,15 +6,11 @@
 
 #include "base/TraceGuard.h"
 #include "eval/Quadrature.h"
+#include "geometry/DPoint.h"
 #include "mesh/CoreMesh.h"
 #include "problem/FrontEnd.h"
 
 namespace {
-
-double distance(const DPoint3& a, const DPoint3& b) {
-  const double x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
-  return std::sqrt(x * x + y * y + z * z);
-}
 
 template <class V>
 void size_to(V& v, int n) {
@@ -108,7 +104,7 @@ const DPoint3& CellElement::center() {
 double CellElement::straight_measure() {
   const DPoint3 &a = pos[1], &b = pos[2];
   switch (ndim) {
-    case 1: straight_area = distance(a, b); break;
+    case 1: straight_area = DPoint::distance(a, b); break;
     case 2: {
       const DPoint3 &c = pos[3];
       const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
@@ -136,7 +132,7 @@ double CellElement::cell_area(int space_dim) {
   double m = 0;
   switch (kind) {
     case 1:
-    case 2: m = distance(pos[1], pos[2]); break;
+    case 2: m = DPoint::distance(pos[1], pos[2]); break;
     case 4:
       if ((ndim > space_dim ? ndim : space_dim) == 2) {
         const DPoint3 &a = pos[1], &b = pos[2], &c = pos[3];

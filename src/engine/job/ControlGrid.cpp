@@ -268,8 +268,9 @@ bool sizes(PDEData* p) {
   p->variable_count = field_count(*p);
   p->global_count = p->variables.count() - p->variable_count;
   p->var_global_count = p->variable_count + p->global_count;
-  p->class_count = p->var_global_count;
   p->kval_count = p->constraint_count;
+  // One class per field variable, per global and per constraint value.
+  p->class_count = p->var_global_count + p->kval_count;
   const double* centre = d == 1 ? cell_centres.line : d == 2 ? cell_centres.triangle : cell_centres.tetrahedron;
   std::copy(centre, centre + 5, p->cell_centre);
   // Grown, contents kept.
@@ -278,7 +279,7 @@ bool sizes(PDEData* p) {
   p->kval.resize(std::max<size_t>(p->kval.size(), p->kval_count + 1), 0.0);
   p->status_bits = base_status_bits;
   const int fields = p->variable_count, globals = p->global_count;
-  p->CHANGELIM = p->settings.loaded("CHANGELIM", p->CHANGELIM);
+  p->CHANGELIM = p->settings.loaded(SelectorSettings::changelim_setting, p->CHANGELIM);
   if (p->time_dependent) {
     solution_set(p->usetl, p, fields, globals, true, "usetl");
     solution_set(p->usetm, p, fields, globals, true, "usetm");

@@ -66,10 +66,10 @@ void log_options(PDEData* problem) {
   PDEThread* job = problem->thread;
   const SelectorSettings& s = problem->settings;
   // The staged choices the solver strategy takes; their defaults are the preset ones.
-  const int speed = s.loaded("PREFER_SPEED", 1) != 0;
-  const int stability = s.loaded("PREFER_STABILITY", 0) != 0;
-  const bool direct = s.loaded("DIRECT", 0) != 0;
-  const bool mkl = s.loaded("MKL", 1) != 0;
+  const int speed = s.loaded(SelectorSettings::prefer_speed_setting, 1) != 0;
+  const int stability = s.loaded(SelectorSettings::prefer_stability_setting, 0) != 0;
+  const bool direct = s.loaded(SelectorSettings::direct_setting, 0) != 0;
+  const bool mkl = s.loaded(SelectorSettings::mkl_setting, 1) != 0;
   const int workers = job ? job->threads : 1;
   const int order = problem->working_order;
   if (FILE* debug = job ? job->debug_file() : nullptr)
@@ -130,8 +130,9 @@ int parse_file(PDEData* problem) {
   problem->parser->parse();
   // The script's objective makes the job an optimisation run.
   if (job) job->optimize = problem->optimise;
-  // SELECT RANDOM_SEED makes the job's random numbers repeat from run to run.
-  if (problem->random && problem->settings.RANDOM_SEED != 0)
+  // SELECT RANDOM_SEED, with any value, 0 included, makes the job's random numbers repeat
+  // from run to run.
+  if (problem->random && problem->settings.random_seed_given)
     problem->random->seed(static_cast<uint32_t>(problem->settings.RANDOM_SEED));
   return PDEParsed;
 }

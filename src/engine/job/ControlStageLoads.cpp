@@ -32,7 +32,8 @@ bool record_entry(LoadVector& stores, PDEData& p, const SelectorSettings::LoadEn
     const char* name;
     int32_t* field;
   };
-  const IntSetting ints[] = {{"NEWTON", &s.NEWTON}, {"LINUPDATE", &s.LINUPDATE}};
+  const IntSetting ints[] = {{SelectorSettings::newton_setting, &s.NEWTON},
+                             {SelectorSettings::linupdate_setting, &s.LINUPDATE}};
   for (const IntSetting& row : ints)
     if (named(e, row.name)) {
       stores.push(p, *row.field, static_cast<int32_t>(e.value));
@@ -42,20 +43,20 @@ bool record_entry(LoadVector& stores, PDEData& p, const SelectorSettings::LoadEn
     const char* name;
     double* field;
   };
-  const RealSetting reals[] = {{"CHANGECLAMP", &s.CHANGECLAMP},
-                               {"CHANGELIM", &s.CHANGELIM},
-                               {"NRMINSTEP", &s.NRMINSTEP},
-                               {"NRSLOPE", &s.NRSLOPE}};
+  const RealSetting reals[] = {{SelectorSettings::changeclamp_setting, &s.CHANGECLAMP},
+                               {SelectorSettings::changelim_setting, &s.CHANGELIM},
+                               {SelectorSettings::nrminstep_setting, &s.NRMINSTEP},
+                               {SelectorSettings::nrslope_setting, &s.NRSLOPE}};
   for (const RealSetting& row : reals)
     if (named(e, row.name)) {
       stores.push(p, *row.field, e.value);
       return true;
     }
-  if (named(e, "NONLINEAR")) {
+  if (named(e, SelectorSettings::nonlinear_setting)) {
     stores.push(p, p.NONLINEAR, static_cast<uint8_t>(e.value != 0));
     return true;
   }
-  if (named(e, "STAGGER")) {
+  if (named(e, SelectorSettings::stagger_setting)) {
     stores.push(p, s.STAGGER, static_cast<uint8_t>(e.value != 0));
     return true;
   }

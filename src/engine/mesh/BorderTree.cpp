@@ -1,55 +1,38 @@
-// Construction of the border tree by median splits along the longer side, and its two
-// branch-and-bound searches, each started at the query point's leaf and widened upwards.
+// Construction of the border tree by median splits along the longer side, and its one
+// branch-and-bound search (the least spacing value, the two nearest distances, or both),
+// started at the query point's leaf and widened upwards.
 #include "mesh/BorderTree.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int leaf_size = 8;
 constexpr double unbounded = 1e300;
+// Relative allowance for the rounding of the values compared against a bound; far above the
+// few units in the last place they can be off, far below any gap that helps pruning.
+constexpr double tolerance = 1e-9;
+
+// Absolute allowance in the tree's frame (where the entries lie within [-1, 1]) for the
+// rounding of the coordinates moved into it.
+constexpr double frame_tolerance = 1e-13;
+
+// The nearest single-precision values above and below x.
+inline float up(double x) {
+  const float f = static_cast<float>(x);
+  return f >= x ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
+inline float down(double x) {
+  const float f = static_cast<float>(x);
+  return f <= x ? f : std::nextafter(f, -std::numeric_limits<float>::infinity());
+}
 
 // The same distance expression as the full scan of the spacing query.
 inline double distance(const DPoint3& p, double x, double y, double z) {
   const double dx = p.x - x, dy = p.y - y, dz = p.z - z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-// A lower bound of the distance from p to any point of the box.
-inline double box_distance(const DPoint3& p, const double* lo, const double* hi) {
-  const double c[3] = {p.x, p.y, p.z};
-  double sum = 0;
-  for (int a = 0; a < 3; ++a) {
-    const double d = c[a] < lo[a] ? lo[a] - c[a] : c[a] > hi[a] ? c[a] - hi[a] : 0;
-    sum += d * d;
-  }
-  return std::sqrt(sum);
-}
-
-// The distance from c to the segment a-b.
-inline double segment_distance(const double* c, const double* a, const double* b) {
-  double ab[3], ac[3], len2 = 0, dot = 0;
-  for (int k = 0; k < 3; ++k) {
-    ab[k] = b[k] - a[k];
-    ac[k] = c[k] - a[k];
-    len2 += ab[k] * ab[k];
-    dot += ab[k] * ac[k];
-  }
-  const double t = len2 > 0 ? std::clamp(dot / len2, 0.0, 1.0) : 0.0;
-  double sum = 0;
-  for (int k = 0; k < 3; ++k) {
-    const double d = ac[k] - t * ab[k];
-    sum += d * d;
-  }
-  return std::sqrt(sum);
-}
-
-// A node whose bound exceeds the best value by more than rounding can account for holds no
-// better candidate (the bound is mathematically never above a candidate below it); slack is
-// the absolute rounding allowance of the distances.
-inline bool beyond(double bound, double best, double slack) {
-  return bound - 1e-12 * std::fabs(bound) - slack > best;
 }
 
 }  // namespace
@@ -66,14 +49,33 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
     items.push_back({q.x, q.y, q.z, border.values[i]});
   }
   if (items.empty()) return;
+  double extent = 0;
+  for (int a = 0; a < 3; ++a) {
+    box_lo[a] = unbounded;
+    box_hi[a] = -unbounded;
+  }
+  for (const Item& t : items) {
+    const double c[3] = {t.x, t.y, t.z};
+    for (int a = 0; a < 3; ++a) {
+      box_lo[a] = std::min(box_lo[a], c[a]);
+      box_hi[a] = std::max(box_hi[a], c[a]);
+      extent = std::max(extent, std::fabs(c[a]));
+    }
+  }
+  slack = 1e-12 * extent;
+  double half = 0;
+  for (int a = 0; a < 3; ++a) {
+    origin[a] = 0.5 * box_lo[a] + 0.5 * box_hi[a];
+    half = std::max(half, 0.5 * box_hi[a] - 0.5 * box_lo[a]);
+  }
+  // A power of two, so that scaling loses nothing.
+  scale = half > 0 && std::isfinite(half) ? std::ldexp(1.0, -std::ilogb(half) - 1) : 1;
   nodes.reserve(2 * items.size() / leaf_size + 2);
   cells.reserve(nodes.capacity());
-  const Cell everywhere{{-unbounded, -unbounded, -unbounded}, {unbounded, unbounded, unbounded}};
+  const Cell everywhere{{-unbounded, -unbounded, -unbounded}, {unbounded, unbounded, unbounded}, 0, -1, 0};
   build_node(0, static_cast<int>(items.size()), 0, -1, everywhere);
-  smin_all = nodes[0].smin;
-  double extent = 0;
-  for (const Item& t : items) extent = std::max({extent, std::fabs(t.x), std::fabs(t.y), std::fabs(t.z)});
-  slack = 1e-12 * extent;
+  smin_all = unbounded;
+  for (const Item& t : items) smin_all = std::min(smin_all, t.s);
   build_seeds();
 }
 
@@ -82,14 +84,13 @@ void BorderTree::build_seeds() {
   grid_n = 0;
   const int n = static_cast<int>(items.size());
   if (n < 4 * leaf_size) return;
-  const Node& root = nodes[0];
   grid_n = std::clamp(static_cast<int>(std::sqrt(n / 16.0)), 1, 256);
-  grid_x0 = root.lo[0];
-  grid_y0 = root.lo[1];
-  grid_w = std::max((root.hi[0] - root.lo[0]) / grid_n, 1e-300);
-  grid_h = std::max((root.hi[1] - root.lo[1]) / grid_n, 1e-300);
+  grid_x0 = box_lo[0];
+  grid_y0 = box_lo[1];
+  grid_w = std::max((box_hi[0] - box_lo[0]) / grid_n, 1e-300);
+  grid_h = std::max((box_hi[1] - box_lo[1]) / grid_n, 1e-300);
   seeds.resize(3 * static_cast<size_t>(grid_n) * grid_n);
-  const double z = 0.5 * (root.lo[2] + root.hi[2]);
+  const double z = 0.5 * (box_lo[2] + box_hi[2]);
   for (int j = 0; j < grid_n; ++j)
     for (int i = 0; i < grid_n; ++i) {
       const DPoint3 c{grid_x0 + (i + 0.5) * grid_w, grid_y0 + (j + 0.5) * grid_h, z};
@@ -110,15 +111,20 @@ const int32_t* BorderTree::seeds_of(const DPoint3& p) const {
 }
 
 int BorderTree::best_item(const DPoint3& p, double grow, bool with_spacing, int skip) const {
+  double c[3];
+  to_frame(p, c);
   int best_index = skip == 0 ? 1 : 0;
   double best = 1e300;
   int stack[128];
   int top = 0;
   stack[top++] = 0;
   while (top > 0) {
-    const Node& n = nodes[stack[--top]];
-    if (grow * bound(n, p) + (with_spacing ? n.smin : 0) > best) continue;
-    if (n.left < 0) {
+    const int k = stack[--top];
+    const Node& n = nodes[k];
+    // Only chooses good seeds: a rough bound serves.
+    const double near = (std::sqrt(segment_distance2(n, c)) - n.radius) / scale;
+    if (grow * near + (with_spacing ? n.smin : 0) > best) continue;
+    if (n.right < 0) {
       for (int i = n.first; i < n.first + n.count; ++i) {
         if (i == skip) continue;
         const Item& t = items[i];
@@ -131,7 +137,7 @@ int BorderTree::best_item(const DPoint3& p, double grow, bool with_spacing, int 
       continue;
     }
     stack[top++] = n.right;
-    stack[top++] = n.left;
+    stack[top++] = k + 1;
   }
   return best_index;
 }
@@ -141,27 +147,27 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
   nodes.push_back({});
   cells.push_back(cell);
   Node node{};
+  double lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
-    node.lo[a] = unbounded;
-    node.hi[a] = -unbounded;
+    lo[a] = unbounded;
+    hi[a] = -unbounded;
   }
-  node.smin = unbounded;
+  double smin = unbounded;
   for (int i = first; i < first + count; ++i) {
     const double c[3] = {items[i].x, items[i].y, items[i].z};
     for (int a = 0; a < 3; ++a) {
-      node.lo[a] = std::min(node.lo[a], c[a]);
-      node.hi[a] = std::max(node.hi[a], c[a]);
+      lo[a] = std::min(lo[a], c[a]);
+      hi[a] = std::max(hi[a], c[a]);
     }
-    node.smin = std::min(node.smin, items[i].s);
+    smin = std::min(smin, items[i].s);
   }
+  node.smin = down(smin);
   node.first = first;
   node.count = count;
-  node.left = node.right = -1;
-  node.parent = parent;
+  node.right = -1;
   int axis = 0;
   for (int a = 1; a < 3; ++a)
-    if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis]) axis = a;
-  node.axis = axis;
+    if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
   auto key = [axis](const Item& t) { return axis == 0 ? t.x : axis == 1 ? t.y : t.z; };
   // The capsule: the extreme entries along the longest axis and the farthest entry from them.
   int ia = first, ib = first;
@@ -169,50 +175,110 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
     if (key(items[i]) < key(items[ia])) ia = i;
     if (key(items[i]) > key(items[ib])) ib = i;
   }
-  const double pa[3] = {items[ia].x, items[ia].y, items[ia].z}, pb[3] = {items[ib].x, items[ib].y, items[ib].z};
+  double pa[3], pb[3];
+  to_frame({items[ia].x, items[ia].y, items[ia].z}, pa);
+  to_frame({items[ib].x, items[ib].y, items[ib].z}, pb);
+  double len2 = 0;
   for (int k = 0; k < 3; ++k) {
     node.a[k] = pa[k];
-    node.b[k] = pb[k];
+    node.u[k] = static_cast<float>(pb[k] - pa[k]);
+    len2 += static_cast<double>(node.u[k]) * node.u[k];
   }
-  node.radius = 0;
+  node.inv = len2 > 0 ? static_cast<float>(1 / len2) : 0;
+  if (!std::isfinite(node.inv)) node.inv = 0;
+  double radius2 = 0;
   for (int i = first; i < first + count; ++i) {
-    const double c[3] = {items[i].x, items[i].y, items[i].z};
-    node.radius = std::max(node.radius, segment_distance(c, pa, pb));
+    double c[3];
+    to_frame({items[i].x, items[i].y, items[i].z}, c);
+    radius2 = std::max(radius2, segment_distance2(node, c));
   }
+  // Rounded up past the error of computing a distance from the segment (see
+  // segment_distance2) and that of the frame's coordinates.
+  node.radius = up(std::sqrt(radius2) * (1 + tolerance) + 2e-7 * std::sqrt(len2) + frame_tolerance);
+  cells.back().parent = parent;
   if (count > leaf_size && depth < 60) {
     const int half = count / 2;
     std::nth_element(items.begin() + first, items.begin() + first + half, items.begin() + first + count,
                      [&](const Item& a, const Item& b) { return key(a) < key(b); });
     // Entries before the median are <= its key, the median and those after it >=.
-    node.split = key(items[first + half]);
+    const double split = key(items[first + half]);
+    cells[index].split = split;
+    cells[index].axis = axis;
     Cell below = cell, above = cell;
-    below.hi[axis] = std::min(below.hi[axis], node.split);
-    above.lo[axis] = std::max(above.lo[axis], node.split);
-    node.left = build_node(first, half, depth + 1, index, below);
+    below.hi[axis] = std::min(below.hi[axis], split);
+    above.lo[axis] = std::max(above.lo[axis], split);
+    build_node(first, half, depth + 1, index, below);
     node.right = build_node(first + half, count - half, depth + 1, index, above);
   }
   nodes[index] = node;
   return index;
 }
 
-double BorderTree::bound(const Node& n, const DPoint3& p) {
-  const double c[3] = {p.x, p.y, p.z};
-  return std::max(box_distance(p, n.lo, n.hi), segment_distance(c, n.a, n.b) - n.radius);
+// In double precision. The projection t is off by the single-precision rounding of `inv` at
+// most, which moves the foot along the segment and lengthens the distance by less than 1.2e-7
+// of the segment's length (each radius allows for 2e-7 of it).
+double BorderTree::segment_distance2(const Node& n, const double* c) {
+  const double u[3] = {n.u[0], n.u[1], n.u[2]};
+  const double w[3] = {c[0] - n.a[0], c[1] - n.a[1], c[2] - n.a[2]};
+  const double t = std::clamp((w[0] * u[0] + w[1] * u[1] + w[2] * u[2]) * n.inv, 0.0, 1.0);
+  const double e[3] = {w[0] - t * u[0], w[1] - t * u[1], w[2] - t * u[2]};
+  return e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
 }
 
-int BorderTree::start_leaf(const DPoint3& p) const {
-  const double c[3] = {p.x, p.y, p.z};
-  auto holds = [&](int k) {
-    const Cell& cell = cells[k];
-    return c[0] >= cell.lo[0] && c[0] <= cell.hi[0] && c[1] >= cell.lo[1] && c[1] <= cell.hi[1] &&
-           c[2] >= cell.lo[2] && c[2] <= cell.hi[2];
-  };
+void BorderTree::to_frame(const DPoint3& p, double* c) const {
+  c[0] = (p.x - origin[0]) * scale;
+  c[1] = (p.y - origin[1]) * scale;
+  c[2] = (p.z - origin[2]) * scale;
+}
+
+// An entry of the node lies at least sqrt(dist2) - radius from p. It can lower the least
+// value only if grow times that plus the node's least spacing is below the best, and be one
+// of the two nearest only if that is below the second distance; both tests are made on the
+// reach (how far from p such an entry may lie), widened by the rounding allowances so that a
+// node is passed over only when none of its entries could win as the scan computes them.
+bool BorderTree::may_improve(const Node& n, const Search& s, double dist2) const {
+  const double smin = n.smin;
+  const double room = s.best - smin + tolerance * (std::fabs(s.best) + std::fabs(smin));
+  double reach = room > 0 ? room * s.inv_grow : -1;
+  if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
+  if (reach < 0) return false;
+  const double r = (reach + s.slack) * scale + n.radius + s.frame_slack;
+  return dist2 <= r * r;
+}
+
+bool BorderTree::may_improve_outside(double wall, const Search& s) const {
+  const double room = s.best - smin_all + tolerance * (std::fabs(s.best) + std::fabs(smin_all));
+  double reach = room > 0 ? room * s.inv_grow : -1;
+  if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
+  return reach >= 0 && wall <= reach + s.slack;
+}
+
+bool BorderTree::holds(int k, const DPoint3& p) const {
+  const Cell& cell = cells[k];
+  return p.x >= cell.lo[0] && p.x <= cell.hi[0] && p.y >= cell.lo[1] && p.y <= cell.hi[1] && p.z >= cell.lo[2] &&
+         p.z <= cell.hi[2];
+}
+
+int BorderTree::hinted_leaf(const DPoint3& p) const {
   const int last = hint.leaf.load(std::memory_order_relaxed);
-  if (last >= 0 && last < static_cast<int>(nodes.size()) && nodes[last].left < 0 && holds(last)) return last;
-  int k = 0;
-  while (nodes[k].left >= 0) k = c[nodes[k].axis] <= nodes[k].split ? nodes[k].left : nodes[k].right;
+  if (last >= 0 && last < static_cast<int>(nodes.size()) && nodes[last].right < 0 && holds(last, p)) return last;
+  return -1;
+}
+
+int BorderTree::enclosing_node(const Search& s) const {
+  const double c[3] = {s.p.x, s.p.y, s.p.z};
+  int k = 0, enclosing = 0;
+  // Nested cells: the walls only come nearer on the way down.
+  bool widening = true;
+  while (nodes[k].right >= 0) {
+    k = c[cells[k].axis] <= cells[k].split ? k + 1 : nodes[k].right;
+    if (widening && !may_improve_outside(wall_distance(k, s.p), s))
+      enclosing = k;
+    else
+      widening = false;
+  }
   hint.leaf.store(k, std::memory_order_relaxed);
-  return k;
+  return enclosing;
 }
 
 double BorderTree::wall_distance(int node, const DPoint3& p) const {
@@ -223,109 +289,149 @@ double BorderTree::wall_distance(int node, const DPoint3& p) const {
   return std::max(wall, 0.0);
 }
 
-void BorderTree::least_below(int from, const DPoint3& p, double grow, double slack, double& best) const {
-  int stack[128];
-  int top = 0;
-  stack[top++] = from;
-  while (top > 0) {
-    const Node& n = nodes[stack[--top]];
-    if (beyond(grow * bound(n, p) + n.smin, best, grow * slack)) continue;
-    if (n.left < 0) {
-      for (int i = n.first; i < n.first + n.count; ++i) {
-        const Item& t = items[i];
-        const double candidate = grow * distance(p, t.x, t.y, t.z) + t.s;
-        if (candidate < best) best = candidate;
+void BorderTree::scan_leaf(const Node& n, Search& s) const {
+  const Item* t = &items[n.first];
+  for (int i = 0; i < n.count; ++i) {
+    const double d = distance(s.p, t[i].x, t[i].y, t[i].z);
+    const double candidate = s.grow * d + t[i].s;
+    if (candidate < s.best) {
+      s.best = candidate;
+      ++s.changes;
+    }
+    if (s.two && d < s.d2) {
+      if (d < s.d1) {
+        s.d2 = s.d1;
+        s.d1 = d;
+      } else {
+        s.d2 = d;
       }
+      ++s.changes;
+    }
+  }
+}
+
+void BorderTree::search_below(int from, Search& s) const {
+  const double* c = s.c;
+  // A node waiting on the stack, tested when pushed; tested again when popped only if the
+  // search has improved since.
+  struct Entry {
+    int32_t node;
+    int32_t changes;
+    double dist2;
+  };
+  Entry stack[128];
+  int top = 0;
+  stack[top++] = {from, -1, segment_distance2(nodes[from], c)};
+  while (top > 0) {
+    const Entry e = stack[--top];
+    const Node& n = nodes[e.node];
+    if (e.changes != s.changes && !may_improve(n, s, e.dist2)) continue;
+    if (n.right < 0) {
+      scan_leaf(n, s);
       continue;
     }
-    // The nearer child is searched first (pushed last).
-    const Node &a = nodes[n.left], &b = nodes[n.right];
-    const double ba = grow * bound(a, p) + a.smin;
-    const double bb = grow * bound(b, p) + b.smin;
-    if (ba <= bb) {
-      stack[top++] = n.right;
-      stack[top++] = n.left;
-    } else {
-      stack[top++] = n.left;
-      stack[top++] = n.right;
+    const Entry left{e.node + 1, s.changes, segment_distance2(nodes[e.node + 1], c)};
+    const Entry right{n.right, s.changes, segment_distance2(nodes[n.right], c)};
+    const bool go_left = may_improve(nodes[left.node], s, left.dist2);
+    const bool go_right = may_improve(nodes[right.node], s, right.dist2);
+    if (go_left && go_right) {
+      // The more promising child is searched first (pushed last).
+      auto promise = [&](const Entry& x) {
+        const Node& m = nodes[x.node];
+        const double near = std::sqrt(x.dist2) - m.radius;  // in the tree's frame
+        return s.grow > 0 ? s.grow * near + scale * m.smin : near;
+      };
+      const bool left_first = promise(left) <= promise(right);
+      stack[top++] = left_first ? right : left;
+      stack[top++] = left_first ? left : right;
+    } else if (go_left) {
+      stack[top++] = left;
+    } else if (go_right) {
+      stack[top++] = right;
     }
+  }
+}
+
+BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, double start, bool two) const {
+  Search s;
+  s.p = p;
+  s.grow = grow;
+  s.inv_grow = grow > 0 ? 1 / grow : 0;
+  s.slack = slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  to_frame(p, s.c);
+  s.frame_slack = frame_tolerance + 1e-12 * std::max({std::fabs(s.c[0]), std::fabs(s.c[1]), std::fabs(s.c[2])});
+  s.best = start;
+  s.two = two;
+  s.d1 = s.d2 = 1e37;
+  s.limit = unbounded;
+  s.changes = 0;
+  // The grid's entries first: true candidates near the answer, so the search prunes early;
+  // their two distances bound the second distance from above (the search itself counts every
+  // entry once, so the pair found is the scan's).
+  if (const int32_t* seed = seeds_of(p)) {
+    if (grow > 0)
+      for (int k = 0; k < 3; ++k) {
+        const Item& t = items[seed[k]];
+        const double candidate = grow * distance(p, t.x, t.y, t.z) + t.s;
+        if (candidate < s.best) s.best = candidate;
+      }
+    if (two) {
+      const Item &a = items[seed[0]], &b = items[seed[1]];
+      s.limit = std::max(distance(p, a.x, a.y, a.z), distance(p, b.x, b.y, b.z));
+    }
+  }
+  return s;
+}
+
+void BorderTree::search(Search& s) const {
+  int k = hinted_leaf(s.p);
+  if (k < 0) {
+    // A new place: the smallest cell on the way down to the point's leaf beyond whose walls
+    // nothing can beat the seeds' values holds every entry that matters.
+    search_below(enclosing_node(s), s);
+    return;
+  }
+  // Near the last query: its leaf first, then the siblings on the way up while an entry outside
+  // the cell searched so far (no nearer than its wall, no smaller than the least spacing) could
+  // win.
+  search_below(k, s);
+  while (cells[k].parent >= 0 && may_improve_outside(wall_distance(k, s.p), s)) {
+    const int up = cells[k].parent;
+    search_below(k == up + 1 ? nodes[up].right : up + 1, s);
+    k = up;
   }
 }
 
 double BorderTree::least(const DPoint3& p, double grow, double start) const {
-  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-  double best = start;
-  if (items.empty()) return best;
+  if (items.empty()) return start;
   // No entry can go below its own spacing (grow and distances are never negative).
-  if (best <= smin_all) return best;
+  if (start <= smin_all) return start;
   // No growth: the distance plays no part (0 * d + s is s exactly).
-  if (grow == 0) return std::min(best, smin_all + 0.0);
-  // The grid's entries first: true candidates near the answer, so the search prunes early.
-  if (const int32_t* s = seeds_of(p))
-    for (int k = 0; k < 3; ++k) {
-      const Item& t = items[s[k]];
-      const double candidate = grow * distance(p, t.x, t.y, t.z) + t.s;
-      if (candidate < best) best = candidate;
-    }
-  // The point's leaf first, then the siblings on the way up while an entry outside the cell
-  // searched so far (no nearer than its wall, no smaller than the least spacing) could win.
-  int k = start_leaf(p);
-  least_below(k, p, grow, slack, best);
-  while (nodes[k].parent >= 0 && !beyond(grow * wall_distance(k, p) + smin_all, best, grow * slack)) {
-    const Node& up = nodes[nodes[k].parent];
-    least_below(up.left == k ? up.right : up.left, p, grow, slack, best);
-    k = nodes[k].parent;
-  }
-  return best;
-}
-
-void BorderTree::nearest2_below(int from, const DPoint3& p, double slack, double limit, double& d1,
-                                double& d2) const {
-  int stack[128];
-  int top = 0;
-  stack[top++] = from;
-  while (top > 0) {
-    const Node& n = nodes[stack[--top]];
-    if (beyond(bound(n, p), std::min(d2, limit), slack)) continue;
-    if (n.left < 0) {
-      for (int i = n.first; i < n.first + n.count; ++i) {
-        const double d = distance(p, items[i].x, items[i].y, items[i].z);
-        if (d < d1) {
-          d2 = d1;
-          d1 = d;
-        } else if (d < d2) {
-          d2 = d;
-        }
-      }
-      continue;
-    }
-    const Node &a = nodes[n.left], &b = nodes[n.right];
-    if (bound(a, p) <= bound(b, p)) {
-      stack[top++] = n.right;
-      stack[top++] = n.left;
-    } else {
-      stack[top++] = n.left;
-      stack[top++] = n.right;
-    }
-  }
+  if (grow == 0) return std::min(start, smin_all + 0.0);
+  Search s = start_search(p, grow, start, false);
+  search(s);
+  return s.best;
 }
 
 void BorderTree::nearest2(const DPoint3& p, double& d1, double& d2) const {
-  const double slack = this->slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   d1 = d2 = 1e37;
   if (items.empty()) return;
-  // The grid's two entries bound the second distance from above; the search itself counts
-  // every entry once, so the pair found is the scan's.
-  double limit = 1e300;
-  if (const int32_t* s = seeds_of(p)) {
-    const Item &a = items[s[0]], &b = items[s[1]];
-    limit = std::max(distance(p, a.x, a.y, a.z), distance(p, b.x, b.y, b.z));
-  }
-  int k = start_leaf(p);
-  nearest2_below(k, p, slack, limit, d1, d2);
-  while (nodes[k].parent >= 0 && !beyond(wall_distance(k, p), std::min(d2, limit), slack)) {
-    const Node& up = nodes[nodes[k].parent];
-    nearest2_below(up.left == k ? up.right : up.left, p, slack, limit, d1, d2);
-    k = nodes[k].parent;
-  }
+  // No least value is sought: a best below every spacing makes no node worth it for that.
+  Search s = start_search(p, 0, -unbounded, true);
+  search(s);
+  d1 = s.d1;
+  d2 = s.d2;
+}
+
+double BorderTree::least_and_nearest2(const DPoint3& p, double grow, double start, double& d1, double& d2) const {
+  d1 = d2 = 1e37;
+  if (items.empty()) return start;
+  // Without a least value to improve, only the two distances are sought.
+  const bool settled = start <= smin_all || grow == 0;
+  const double least_value = start <= smin_all ? start : std::min(start, smin_all + 0.0);
+  Search s = start_search(p, settled ? 0 : grow, settled ? -unbounded : start, true);
+  search(s);
+  d1 = s.d1;
+  d2 = s.d2;
+  return settled ? least_value : s.best;
 }

@@ -27,28 +27,50 @@ public:
   double least(const DPoint3& p, double grow, double start) const;
   // The two smallest distances from p to the entries (1e37 where there are fewer).
   void nearest2(const DPoint3& p, double& d1, double& d2) const;
+  // Both answers in one search (each equal to that of its own call).
+  double least_and_nearest2(const DPoint3& p, double grow, double start, double& d1, double& d2) const;
 
 private:
   struct Item {
     double x, y, z, s;
   };
-  // A node bounds its entries by a box and by a capsule (a segment between two of them and
-  // the largest distance of any entry from it); border entries lie along curves, where the
-  // capsule is far tighter than the box.
-  struct Node {
-    double lo[3], hi[3];
-    double a[3], b[3], radius;
-    double smin;
-    int32_t first, count;  // items [first, first + count) of a leaf
-    int32_t left, right;   // children (-1 for a leaf)
-    int32_t parent;        // -1 for the root
-    int32_t axis;          // the split axis of an inner node
-    double split;          // left cell: coordinate <= split; right cell: >= split
+  // What every search reads of a node: a capsule around its entries (the segment a + t u,
+  // 0 <= t <= 1, between two of them, and the largest distance of any entry from it; border
+  // entries lie along curves, where a capsule is far tighter than a box) and the least
+  // spacing below it, in one cache line. In the tree's own frame (coordinates moved to the
+  // centre of the entries and scaled by a power of two into [-1, 1]); the parts in single
+  // precision are rounded the safe way (the radius up, the spacing down), so the capsule still
+  // holds every entry. Nodes are stored depth first: a left child follows its parent.
+  struct alignas(64) Node {
+    double a[3];
+    float u[3];
+    float inv;     // 1 / |u|^2, 0 when a and b coincide
+    float radius;  // covers each entry's distance from the segment as computed
+    float smin;
+    int32_t right;  // right child (the left one is the next node), -1 for a leaf
+    int32_t first, count;  // items [first, first + count) below the node
   };
   // The region of space a node stands for (the root's is unbounded): every entry outside the
-  // node lies outside the open box, so none is nearer than the distance to its walls.
+  // node lies outside the open box, so none is nearer than the distance to its walls. With the
+  // split of an inner node (left cell: coordinate <= split; right cell: >= split).
   struct Cell {
     double lo[3], hi[3];
+    double split;
+    int32_t parent;  // -1 for the root
+    int32_t axis;
+  };
+  // The state of one search: the least value and the two nearest distances found so far, and
+  // the bounds beyond which a node can improve neither.
+  struct Search {
+    DPoint3 p;
+    double c[3];  // p in the tree's frame
+    double grow, inv_grow;
+    double slack;         // rounding allowance of the distances
+    double frame_slack;   // the same for the capsules, in the tree's frame
+    double best;          // least grow * distance + spacing so far
+    bool two;             // whether the two nearest distances are wanted
+    double d1, d2, limit;  // two nearest distances so far; limit: known to bound the second
+    int32_t changes;       // how often best, d1 or d2 has improved
   };
   // The last query's start leaf, shared by the callers of one tree; any value is a valid
   // hint (it only chooses where the search starts), so it is read and written relaxed.
@@ -72,16 +94,31 @@ private:
   // The entry minimising grow * distance + (with_spacing ? spacing : 0), except `skip`.
   int best_item(const DPoint3& p, double grow, bool with_spacing, int skip) const;
   static constexpr double seed_growth = 0.25;
-  // The larger of the box and the capsule lower bounds of the distance from p.
-  static double bound(const Node& n, const DPoint3& p);
-  // The leaf whose cell holds p: the hint when it still does, else found from the root.
-  int start_leaf(const DPoint3& p) const;
+  // The squared distance from c (in the tree's frame) to the node's segment.
+  static double segment_distance2(const Node& n, const double* c);
+  // p in the tree's frame.
+  void to_frame(const DPoint3& p, double* c) const;
+  // Whether an entry of the node could still improve the search: its capsule lies within
+  // reach of p (compared squared, so no square root is taken).
+  bool may_improve(const Node& n, const Search& s, double dist2) const;
+  // Whether the node's cell holds p.
+  bool holds(int node, const DPoint3& p) const;
+  // The last query's leaf when its cell holds p, else -1.
+  int hinted_leaf(const DPoint3& p) const;
+  // Walks down to the leaf whose cell holds p (made the hint) and returns the smallest node on
+  // the way whose cell's walls are too far for an entry beyond them to improve the search.
+  int enclosing_node(const Search& s) const;
   // The distance from p (inside the cell) to the cell's nearest wall.
   double wall_distance(int node, const DPoint3& p) const;
-  // Branch and bound below `from` (its whole subtree), improving best / d1, d2.
-  void least_below(int from, const DPoint3& p, double grow, double slack, double& best) const;
-  // limit: an upper bound of the second distance (entries beyond it cannot be among the two).
-  void nearest2_below(int from, const DPoint3& p, double slack, double limit, double& d1, double& d2) const;
+  // Whether an entry outside a cell whose walls are `wall` away could still improve the search.
+  bool may_improve_outside(double wall, const Search& s) const;
+  // Compares the entries of a leaf, as the scan does.
+  void scan_leaf(const Node& n, Search& s) const;
+  // Branch and bound below `from` (its whole subtree).
+  void search_below(int from, Search& s) const;
+  // The whole search: seeds, the point's leaf, then the siblings on the way up.
+  void search(Search& s) const;
+  Search start_search(const DPoint3& p, double grow, double start, bool two) const;
   std::vector<Item> items;
   std::vector<Node> nodes;
   std::vector<Cell> cells;
@@ -89,6 +126,8 @@ private:
   std::vector<int32_t> seeds;  // per grid cell: nearest, second nearest, least entry
   int grid_n = 0;
   double grid_x0 = 0, grid_y0 = 0, grid_w = 1, grid_h = 1;
+  double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};  // the entries' bounding box
+  double origin[3] = {0, 0, 0}, scale = 1;  // the tree's frame: (x - origin) * scale
   double smin_all = 0;
   double slack = 0;  // rounding allowance of the distances, from the coordinate size
 };

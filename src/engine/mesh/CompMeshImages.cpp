@@ -6,6 +6,7 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "domain/Periodic.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 
@@ -16,9 +17,6 @@ int slot_entry(const LVector2& list, int slot, int entity) {
   return entity >= 1 && entity <= v.length ? v[entity] : 0;
 }
 
-double gap(const DPoint3& a, const DPoint3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 }  // namespace
 
 int CompMesh::local_side(int cell, int side) const {
@@ -41,7 +39,7 @@ void CompMesh::find_images(LVector& from, LVector& to, int side, int mate, const
   // Partner of each node of the side among the mate's nodes.
   auto matches = [&](int a, int b) {
     if (map) return map->image_match(pos[a], pos[b], true) || map->image_match(pos[a], pos[b], false);
-    return gap(pos[a], pos[b]) <= fuzz;
+    return DPoint::distance(pos[a], pos[b]) <= fuzz;
   };
   LVector partner;
   for (int i = 1; i <= nodes1.length; ++i) {

@@ -14,6 +14,7 @@
 #include "domain/Joint.h"
 #include "domain/Loop.h"
 #include "eval/BasisPoint.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "problem/FrontEnd.h"
@@ -312,7 +313,7 @@ void CompMesh::order_bnodes(int e, LVector& nodes) {
     if (n < 1 || n > nnodes) continue;
     const DPoint3& p = pos[n];
     if (edge.type == vline_edge) {
-      key[i] = std::sqrt((p.x - P1.x) * (p.x - P1.x) + (p.y - P1.y) * (p.y - P1.y) + (p.z - P1.z) * (p.z - P1.z));
+      key[i] = DPoint::distance(p, P1);
     } else if (edge.type == arc3_edge) {
       if (nodekind[n] != EntityKind::Joint) {
         double rp[2];

@@ -12,15 +12,12 @@
 #include "domain/Face.h"
 #include "domain/Joint.h"
 #include "domain/Periodic.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "problem/FrontEnd.h"
 
 namespace {
-
-double distance(const DPoint3& a, const DPoint3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 // Whether the pairs hold (key, value) exactly.
 bool holds_pair(const PairList& pairs, int key, int value) {
@@ -192,8 +189,8 @@ bool CompMesh::match_3d_images(int s, int i, int map_number, bool link, BitVecto
   // B3, A2 on B2 and A3 on B1, after turning the image face as needed.
   bool matched = false;
   for (int turn = 0; turn < 3 && !matched; ++turn) {
-    matched = distance(W[0], pos[B[2]]) < map->fuzz && distance(W[1], pos[B[1]]) < map->fuzz &&
-              distance(W[2], pos[B[0]]) < map->fuzz;
+    matched = DPoint::distance(W[0], pos[B[2]]) < map->fuzz && DPoint::distance(W[1], pos[B[1]]) < map->fuzz &&
+              DPoint::distance(W[2], pos[B[0]]) < map->fuzz;
     if (!matched) {
       std::swap(B[1], B[2]), std::swap(B[0], B[1]);
       std::swap(LB[1], LB[2]), std::swap(LB[0], LB[1]);

@@ -15,6 +15,7 @@
 #include "mesh/CoreMesh.h"
 
 #include "eval/CellElement.h"
+#include "geometry/DPoint.h"
 
 using namespace mesh_tables;
 
@@ -385,7 +386,7 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
         for (size_t t = s + 1; t < order.size() && pos[order[t]].x - pos[order[s]].x < tolerance; ++t) {
           const int i = std::min(order[s], order[t]), j = std::max(order[s], order[t]);
           const DPoint3 &a = pos[i], &b = pos[j];
-          const double d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+          const double d = DPoint::distance(a, b);
           if (d < tolerance && !is_image_pair(i, j) && (best_i == 0 || i < best_i || (i == best_i && j < best_j))) {
             best_i = i;
             best_j = j;

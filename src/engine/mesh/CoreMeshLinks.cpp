@@ -8,6 +8,7 @@
 #include "mesh/CoreMesh.h"
 
 #include "eval/CellElement.h"
+#include "geometry/DPoint.h"
 #include "problem/FrontEnd.h"
 
 using namespace mesh_tables;
@@ -18,10 +19,6 @@ constexpr const char bad_legcell[] = "BAD LEGCELL";
 constexpr const char bad_neighbor_patch[] = "BAD NEIGHBOR PATCH";
 constexpr const char bad_nodecell_patch[] = "Bad Nodecell Patch";
 
-double distance(const DPoint3& a, const DPoint3& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 }  // namespace
 
 // ---- Node cell lists.
@@ -304,9 +301,9 @@ int CoreMesh::side_at_points(int cell, const DPoint3& p, const DPoint3& q, doubl
   int at_p = 0, at_q = 0;
   for (int v = 1; v <= 3; ++v) {
     const DPoint3& x = pos[nodix(cell, v)];
-    if (!at_p && distance(x, p) < tolerance)
+    if (!at_p && DPoint::distance(x, p) < tolerance)
       at_p = v;
-    else if (!at_q && distance(x, q) < tolerance)
+    else if (!at_q && DPoint::distance(x, q) < tolerance)
       at_q = v;
   }
   if (!at_p || !at_q) return 0;
@@ -399,13 +396,13 @@ int CoreMesh::leg_endpoints(int& a, int& b, int leg) const {
 double CoreMesh::side_length(int cell, int k) const {
   int a, b;
   side_nodes2(a, b, cell, k);
-  return distance(pos[a], pos[b]);
+  return DPoint::distance(pos[a], pos[b]);
 }
 
 double CoreMesh::leg_length(int cell, int l) const {
   int a, b;
   leg_nodes(a, b, cell, l);
-  return distance(pos[a], pos[b]);
+  return DPoint::distance(pos[a], pos[b]);
 }
 
 double CoreMesh::signed_volume(const DPoint3& a, const DPoint3& b, const DPoint3& c, const DPoint3& d) {

@@ -13,6 +13,7 @@
 #include "domain/Face.h"
 #include "domain/Joint.h"
 #include "domain/Region.h"
+#include "geometry/DPoint.h"
 #include "geometry/DRect3.h"
 #include "mesh/BorderTree.h"
 #include "mesh/CoreMesh.h"
@@ -21,11 +22,6 @@
 #include "vector/BitVector.h"
 
 namespace {
-
-double dist3(const DPoint3& a, const DPoint3& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 void add_controls(LVector& set, const NVector& list) {
   for (int i = 1; i <= list.length; ++i)
@@ -160,11 +156,12 @@ double CoreMesh::bspace_feature(const DPoint3& p, const LDVector& border, const 
   const double grow = problem ? problem->GROW2D : 0.25;
   double h = default_spacing;
   if (tree && !tree->empty() && grow >= 0 && std::isfinite(grow)) {
-    h = tree->least(p, grow, h);
     if (mean) {
       double d1, d2;
-      tree->nearest2(p, d1, d2);
+      h = tree->least_and_nearest2(p, grow, h, d1, d2);
       *mean = (d1 + d2) / 2;
+    } else {
+      h = tree->least(p, grow, h);
     }
   } else {
     h = scan_border(p, border, grow, h, mean);
@@ -212,7 +209,7 @@ double CoreMesh::boxed_bspace_feature(const DPoint3& p, const LDVector& border, 
     if (j < 1 || j > border.length) continue;
     const int n = border.keys[j];
     if (n <= 0 || n > nnodes) continue;
-    h = std::min(h, grow3 * dist3(pos[n], p) + border.values[j]);
+    h = std::min(h, grow3 * DPoint::distance(pos[n], p) + border.values[j]);
   }
   return lower_by_controls(h, p, controls);
 }
@@ -255,7 +252,7 @@ double CoreMesh::build_border_boxes(int r) {
         double centre = default_spacing;
         for (int e = 1; e <= border.length; ++e) {
           const int n = border.keys[e];
-          if (n > 0 && n <= nnodes) centre = std::min(centre, border.values[e] + grow3 * dist3(c, pos[n]));
+          if (n > 0 && n <= nnodes) centre = std::min(centre, border.values[e] + grow3 * DPoint::distance(c, pos[n]));
         }
         const DRect3 cell{c.x - delta / 2, c.y - delta / 2, c.z - delta / 2, c.x + delta / 2, c.y + delta / 2, c.z + delta / 2};
         const double V = delta * grow3 + centre;
@@ -265,7 +262,7 @@ double CoreMesh::build_border_boxes(int r) {
         for (int e = 1; e <= border.length; ++e) {
           const int n = border.keys[e];
           if (n <= 0 || n > nnodes) continue;
-          const double d = grow3 * dist3(c, pos[n]) + border.values[e];
+          const double d = grow3 * DPoint::distance(c, pos[n]) + border.values[e];
           if (cell.contains(pos[n]) || V > d) bits.set(e);
           if (d < least) {
             least = d;

@@ -11,6 +11,7 @@
 #include "domain/Edge.h"
 #include "domain/Joint.h"
 #include "domain/Region.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/MeshImport.h"
 #include "problem/FrontEnd.h"
@@ -18,8 +19,6 @@
 #include "problem/Transfer.h"
 
 namespace {
-
-double distance(const DPoint3& a, const DPoint3& b) { return DPoint::length(a - b); }
 
 // The distance under which a node sits on a joint or an edge passes through it.
 double merge_tolerance(const Domain& d) {
@@ -64,7 +63,7 @@ bool MeshImport::import_nodes(CompMesh& mesh, const Transfer& record, bool trap,
       const int j = from.nbdid[i];
       if (j < 1 || j > nj) return import_failed(mesh, record, different_joints, trap);
       const Joint& J = (*d.joints)[j];
-      const double gap = distance(J.position, at);
+      const double gap = DPoint::distance(J.position, at);
       if (!p.MOVING && gap > fuzz) {
         if (FILE* log = MeshImport::log_file())
           fprintf(log, "Joint %d (%g,%g,%g) Node %d (%g,%g,%g)  distance=%g > fuzz(%g)\n", j, J.position.x,

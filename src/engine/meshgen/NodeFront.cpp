@@ -10,8 +10,9 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "draw/Drawing.h"
-#include "geometry/DRect2.h"
 #include "geometry/DGeom.h"
+#include "geometry/DPoint.h"
+#include "geometry/DRect2.h"
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 
@@ -107,8 +108,7 @@ void NodeFront::print_node_distances() const {
       const int j = around[k];
       if (j <= i) continue;
       const DPoint3 &p = target->pos[i], &q = target->pos[j];
-      fprintf(log, "DIST(%d,%d)=%g\n", i, j,
-              std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
+      fprintf(log, "DIST(%d,%d)=%g\n", i, j, DPoint::distance(p, q));
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "domain/Domain.h"
 #include "expr/Tree.h"
 #include "geometry/DGeom.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "problem/Evaluator.h"
@@ -25,8 +26,6 @@ DPoint3 unit(const DPoint3& a) {
   const double r = DPoint::length(a);
   return r > 0 ? a / r : a;
 }
-
-double dist(const DPoint3& a, const DPoint3& b) { return DPoint::length(a - b); }
 
 bool usable_spacing(double s) { return s > 0 && std::isfinite(s); }
 
@@ -202,16 +201,16 @@ double NodeFront2d::integrate_scale(const DPoint3& p0, const DPoint3& dir, DPoin
         q = p + h * dir;
         found = fspace_feature2(s, q, evaluator);
       }
-      if (found) return dist(q, p0);
+      if (found) return DPoint::distance(q, p0);
       if (!usable_spacing(s)) spacing_error(s, p);
     }
     push_to_surface(q, evaluator, s);
-    sum += dist(q, p) / (0.5 * (sprev + s));
-    if (sum >= 1) return dist(q, p0);
+    sum += DPoint::distance(q, p) / (0.5 * (sprev + s));
+    if (sum >= 1) return DPoint::distance(q, p0);
     p = q;
     sprev = s;
   }
-  return dist(q, p0);
+  return DPoint::distance(q, p0);
 }
 
 void NodeFront2d::refresh(int node) {
@@ -254,7 +253,7 @@ void NodeFront2d::vertex_data(int a, Evaluator* evaluator) {
 }
 
 bool NodeFront2d::validate(const DPoint3& a, const DPoint3& b, int s1, int s2, int s3, int s4) {
-  const double L = dist(a, b);
+  const double L = DPoint::distance(a, b);
   const double r = 0.5 * lens_factor;
   const double w = std::sqrt(0.25001 - r * r);
   const double t = 0.5 - w;
@@ -264,7 +263,7 @@ bool NodeFront2d::validate(const DPoint3& a, const DPoint3& b, int s1, int s2, i
     if (s == s1 || s == s2 || s == s3 || s == s4) return false;
     DPoint3 c, other;
     const double d = DGeom::segment_segment_distance(c, fpos(front->nodix(s, 1)), fpos(front->nodix(s, 2)), other, a, b);
-    return d < L && dist(c, f1) + dist(c, f2) < rim;
+    return d < L && DPoint::distance(c, f1) + DPoint::distance(c, f2) < rim;
   };
   if (!use_scans && index.ready()) {
     const DPoint2 ma = mapped_point(a), mb = mapped_point(b);

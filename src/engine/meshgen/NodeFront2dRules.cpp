@@ -8,6 +8,7 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "eval/BasisPoint.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront2d.h"
@@ -31,8 +32,6 @@ DPoint3 unit(const DPoint3& a) {
   const double r = DPoint::length(a);
   return r > 0 ? a / r : a;
 }
-
-double dist(const DPoint3& a, const DPoint3& b) { return DPoint::length(a - b); }
 
 double cosine(const DPoint3& a, const DPoint3& b) {
   const double la = DPoint::length(a), lb = DPoint::length(b);
@@ -129,7 +128,7 @@ bool NodeFront2d::easy_links(int a, Evaluator* evaluator) {
     return true;
   }
   if (prev2 == next2) {
-    if (dist(A, fpos(prev2)) < dist(P, X)) {
+    if (DPoint::distance(A, fpos(prev2)) < DPoint::distance(P, X)) {
       make_triangle(a, next, prev2);
       make_triangle(a, prev2, prev);
     } else {
@@ -150,10 +149,10 @@ bool NodeFront2d::easy_links(int a, Evaluator* evaluator) {
     const int far2 = next_side ? next2 : prev2, other2 = next_side ? prev2 : next2;
     const DPoint3 &K = fpos(keep), &F = fpos(far), &F2 = fpos(far2);
     if (!(cosine(F2 - F, K - A) > 0.9)) return false;
-    if (!(dist(K, F2) < 1.1 * 0.5 * (vscale[keep] + vscale[far2]))) return false;
-    if (!three_d && !(dist(A, fpos(other2)) > dist(A, F2))) return false;
+    if (!(DPoint::distance(K, F2) < 1.1 * 0.5 * (vscale[keep] + vscale[far2]))) return false;
+    if (!three_d && !(DPoint::distance(A, fpos(other2)) > DPoint::distance(A, F2))) return false;
     if (!validate(K, F2, in, out, N, O)) return false;
-    if (dist(A, F2) < dist(P, X)) {
+    if (DPoint::distance(A, F2) < DPoint::distance(P, X)) {
       make_triangle(a, next, far2);
       make_triangle(a, far2, prev);
     } else {
@@ -193,7 +192,7 @@ bool NodeFront2d::link_vertex(int a, Evaluator* evaluator) {
     small = s == in;
   }
   const DPoint3 &P = fpos(prev), &X = fpos(next);
-  const double gap = dist(P, X);
+  const double gap = DPoint::distance(P, X);
   bool cut = small;
   if (!cut) {
     DPoint3 end;
@@ -222,7 +221,7 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
   if (c < 0) {
     const int P = -c;
     const DPoint3& tp = target->pos[P];
-    if (!(dist(tp, fpos(a)) < reach * 0.5 * (scale(a) + target->nodescale[P]))) return false;
+    if (!(DPoint::distance(tp, fpos(a)) < reach * 0.5 * (scale(a) + target->nodescale[P]))) return false;
     // The point must lie ahead of both of a's segments, and the new sides must not cross the
     // front: the search's lens reaches behind the front, over cells already made (a point
     // beside a corner the front has cut lies there).
@@ -244,7 +243,7 @@ bool NodeFront2d::close_link(int a, Evaluator* evaluator, double reach) {
   if (c == 0) return false;
   const int L = c;
   const DPoint3 &A = fpos(a), &P = fpos(prev), &X = fpos(next), &LP = fpos(L);
-  const double dp = dist(LP, P), dn = dist(LP, X), dL = dist(LP, A);
+  const double dp = DPoint::distance(LP, P), dn = DPoint::distance(LP, X), dL = DPoint::distance(LP, A);
   DPoint3 end;
   const double k1 = integrate_scale(A, unit(LP - A), end, evaluator, scale(a));
   const double k2 = integrate_scale(LP, unit(A - LP), end, evaluator, scale(L));
@@ -285,7 +284,7 @@ bool NodeFront2d::advance2d(int a, Evaluator* evaluator, double climit) {
   double K = vscale[a];
   const DPoint3 dir = protodir[a];
   double s0 = K;
-  if (vcosine[a] > -0.5 || 2.4 * K > dist(P, X)) {
+  if (vcosine[a] > -0.5 || 2.4 * K > DPoint::distance(P, X)) {
     DPoint3 C;
     K = integrate_scale(A, dir, C, evaluator, K);
     s0 = K;
@@ -306,7 +305,7 @@ bool NodeFront2d::advance2d(int a, Evaluator* evaluator, double climit) {
   }
   if (!(vcosine[a] > climit)) return false;
   const DPoint3 dp = unit(P - A), dn = unit(X - A);
-  const double Lp = dist(A, P), Ln = dist(X, A);
+  const double Lp = DPoint::distance(A, P), Ln = DPoint::distance(X, A);
   DPoint3 end;
   const DPoint3 w1 = unit(2 * dir + dp);
   const double Q = std::min(integrate_scale(A, w1, end, evaluator, s0), Lp + 0.5 * Ln);
@@ -349,7 +348,7 @@ bool NodeFront2d::advance2d(int a, Evaluator* evaluator, double climit) {
 }
 
 int NodeFront2d::close_node(const DPoint3& p, const DPoint3& q, const DPoint3& r, int e1, int e2, int e3) {
-  const double L = dist(q, r);
+  const double L = DPoint::distance(q, r);
   const double w = std::sqrt(0.25001 - 0.25), t = 0.5 - w;
   const DPoint3 f1 = (1 - t) * q + t * r, f2 = t * q + (1 - t) * r;
   const double rim = 0.999 * L;
@@ -357,9 +356,9 @@ int NodeFront2d::close_node(const DPoint3& p, const DPoint3& q, const DPoint3& r
   const int pe1 = e1 >= 1 ? parent_of(e1) : 0, pe2 = e2 >= 1 ? parent_of(e2) : 0, pe3 = e3 >= 1 ? parent_of(e3) : 0;
   const DPoint2 mp = mapped_point(p), mq = mapped_point(q), mr = mapped_point(r);
   auto accepts = [&](const DPoint3& x) {
-    const double d = dist(x, p);
+    const double d = DPoint::distance(x, p);
     if (!(d < R)) return false;
-    if (dist(x, f1) + dist(x, f2) < rim || min_coordinate(mapped_point(x), mp, mq, mr) > 0) {
+    if (DPoint::distance(x, f1) + DPoint::distance(x, f2) < rim || min_coordinate(mapped_point(x), mp, mq, mr) > 0) {
       R = d;
       return true;
     }

@@ -10,6 +10,7 @@
 #include "domain/Domain.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
+#include "geometry/DPoint.h"
 #include "mesh/BasisDescriptor.h"
 #include "mesh/CoreMesh.h"
 #include "plot/PlotBase.h"
@@ -22,18 +23,13 @@
 
 namespace {
 
-double distance(const DPoint3& a, const DPoint3& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 DPoint3 midpoint(const DPoint3& a, const DPoint3& b) {
   return DPoint3{0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z)};
 }
 
 // The point of segment [a, b] nearest to p, and its distance from a.
 DPoint3 segment_nearest_point(const DPoint3& a, const DPoint3& b, const DPoint3& p, double& along) {
-  const double L = distance(a, b);
+  const double L = DPoint::distance(a, b);
   const DPoint3 d{b.x - a.x, b.y - a.y, b.z - a.z};
   double s = L > 0 ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / L : 0;
   s = std::max(0.0, std::min(L, s));
@@ -76,7 +72,7 @@ bool plotbase::bracket_1d(DPoint3& work, double& parameter, int& cell, CoreMesh&
                           Evaluator* eval) {
   TRACE_ROUTINE("plotbase::bracket_1d");
   int last = region < 1 ? hint_v : hint_u;
-  const double d0 = distance(U, V);
+  const double d0 = DPoint::distance(U, V);
   DPoint3 M = U;
   double m = a;
   int found = 0;
@@ -93,12 +89,12 @@ bool plotbase::bracket_1d(DPoint3& work, double& parameter, int& cell, CoreMesh&
       V = M;
       b = m;
     }
-    if (distance(U, V) <= 1e-6 * d0) break;
+    if (DPoint::distance(U, V) <= 1e-6 * d0) break;
   }
   work = M;
   parameter = m;
   cell = found;
-  return distance(U, V) < 1e-6 * d0;
+  return DPoint::distance(U, V) < 1e-6 * d0;
 }
 
 bool plotbase::bracket_1d(DPoint3& work, double& parameter, int& cell, CoreMesh& source, const PlotMesh& plot,
@@ -143,7 +139,7 @@ bool PlotBase::build_1d_plotmesh(CoreMesh& mesh, Evaluator* eval) {
   if (mesh.problem) pdelink = mesh.problem;
   refmesh = &mesh;
   auto span_mesh_x = [&] {
-    eleng = distance(epoint1, epoint2);
+    eleng = DPoint::distance(epoint1, epoint2);
     fitbox = DRect2{epoint1.x, 0, epoint2.x, 0};
     zoombox = DRect3{epoint1.x, 0, 0, epoint2.x, 0, 0};
     axistag = 1;
@@ -252,7 +248,7 @@ void PlotBase::overlay_1d(PlotMesh& P, PlotMesh& S, Evaluator* eval) {
     B = work;
   }
 
-  const double L = distance(A, B);
+  const double L = DPoint::distance(A, B);
   if (L == 0) return;
   P.dokmap = true;
   const double step = L / N;

@@ -2,12 +2,10 @@
 // so that a flattened surface or a cut plane integrates over its true lengths and areas.
 #include <cmath>
 
+#include "geometry/DPoint.h"
 #include "plot/PlotMesh.h"
 
 namespace {
-double length3(const DPoint3& a, const DPoint3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 // Area of the triangle a, b, c in space: half the length of (b - a) x (c - a).
 double area3(const DPoint3& a, const DPoint3& b, const DPoint3& c) {
@@ -34,7 +32,7 @@ double PlotMesh::integrate_product(const DVector& f, const DVector& w) const {
         if (weighted) h *= s[0] * w[a] + s[1] * w[b];
         sum += h;
       }
-      total += 0.5 * sum * length3(refpos[a], refpos[b]);
+      total += 0.5 * sum * DPoint::distance(refpos[a], refpos[b]);
     }
   } else if (dim == 2) {
     // The three-point rule at (2/3, 1/6, 1/6) and its rotations, weights area/3.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/DPoint.h"
 #include "plot/Plot.h"
 
 int Plot::ranger(ValueRange& R, int n) const {
@@ -46,13 +47,6 @@ double Plot::simpsint(const DVector& x, const DVector& y) {
   return sum;
 }
 
-namespace {
-double distance(const DPoint3& a, const DPoint3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
-                   (a.z - b.z) * (a.z - b.z));
-}
-}  // namespace
-
 double Plot::simpsint_1(const DPoint3Vector& points, const DVector& values,
                         const BVector& valid) {
   int N = points.length;
@@ -63,9 +57,9 @@ double Plot::simpsint_1(const DPoint3Vector& points, const DVector& values,
       ++i;
       continue;
     }
-    double l1 = distance(points[i], points[i + 1]);
+    double l1 = DPoint::distance(points[i], points[i + 1]);
     if (i + 2 <= N && valid[i + 2]) {
-      double l2 = distance(points[i + 1], points[i + 2]);
+      double l2 = DPoint::distance(points[i + 1], points[i + 2]);
       double H = l1 + l2;
       if (l1 > 0 && l2 > 0) {
         double f = (values[i + 1] - values[i]) / l1;

@@ -160,6 +160,7 @@ public:
   // Settings that selectors write besides their own.
   uint8_t fixed_step = 0;        // FIXDT: the time step is fixed
   uint8_t cell_scale_given = 0;  // CELLSCALE was given
+  uint8_t random_seed_given = 0; // RANDOM_SEED was given (any value, 0 included)
   uint8_t smoothing = 0;         // SMOOTHDIST was given
   uint8_t equilibrate = 0;       // EQUILIBRATE, or a negative SCALING
   uint8_t minmax = 1;            // NOMINMAX clears it
@@ -186,6 +187,20 @@ public:
   static constexpr const char* method_setting = "ITERATIVE_METHOD";
   static constexpr const char* start_setting = "CG_START";
   static constexpr const char* error_measure_setting = "ERROR_MEASURE";
+  // The staged selectors that write a setting of their own name, recorded by the parser and
+  // applied or read back by the grid and run stages; one spelling for both.
+  static constexpr const char* newton_setting = "NEWTON";
+  static constexpr const char* linupdate_setting = "LINUPDATE";
+  static constexpr const char* changeclamp_setting = "CHANGECLAMP";
+  static constexpr const char* changelim_setting = "CHANGELIM";
+  static constexpr const char* nrminstep_setting = "NRMINSTEP";
+  static constexpr const char* nrslope_setting = "NRSLOPE";
+  static constexpr const char* nonlinear_setting = "NONLINEAR";
+  static constexpr const char* stagger_setting = "STAGGER";
+  static constexpr const char* direct_setting = "DIRECT";
+  static constexpr const char* mkl_setting = "MKL";
+  static constexpr const char* prefer_speed_setting = "PREFER_SPEED";
+  static constexpr const char* prefer_stability_setting = "PREFER_STABILITY";
   // The last value the base list gives a setting (any case), else `fallback`.
   double loaded(const char* setting, double fallback) const {
     double value = fallback;

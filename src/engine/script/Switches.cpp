@@ -218,7 +218,7 @@ constexpr FlagRow flag_rows[] = {
     {"SPECTRAL_COLORS", nullptr},
     {"SS_TIMECHECK", &SelectorSettings::SS_TIMECHECK},
     {"STAGEGRID", nullptr},
-    {"STAGGER", &SelectorSettings::STAGGER},
+    {SelectorSettings::stagger_setting, &SelectorSettings::STAGGER},
     {"STARTUPREGRID", &SelectorSettings::STARTUPREGRID},
     {"SURFTAGS", &SelectorSettings::SURFTAGS},
     {"THERMAL_COLORS", nullptr},
@@ -230,12 +230,15 @@ constexpr FlagRow flag_rows[] = {
 };
 
 // Staged numeric selectors (accepted in INITIAL SELECT too).
-constexpr const char* staged_integers[] = {"DIRECTLIMIT", "DIRECT_LIMIT", "DIRECT_BLIMIT", "NEWTON",
-                                           "LINUPDATE"};
-constexpr const char* staged_reals[] = {"CHANGECLAMP", "CHANGELIM", "NRMINSTEP", "NRSLOPE"};
+constexpr const char* staged_integers[] = {"DIRECTLIMIT", "DIRECT_LIMIT", "DIRECT_BLIMIT",
+                                           SelectorSettings::newton_setting,
+                                           SelectorSettings::linupdate_setting};
+constexpr const char* staged_reals[] = {SelectorSettings::changeclamp_setting, SelectorSettings::changelim_setting,
+                                        SelectorSettings::nrminstep_setting, SelectorSettings::nrslope_setting};
 // Staged flags and method choices: the setting each writes and its value.
-constexpr const char* staged_flags[] = {"NONLINEAR", "NONSYMMETRIC", "NRUPFIT", "REMATRIX",
-                                        "RENORMALIZE", "UPWIND", "SYMMETRIZE", "DIRECT", "MKL"};
+constexpr const char* staged_flags[] = {SelectorSettings::nonlinear_setting, "NONSYMMETRIC", "NRUPFIT", "REMATRIX",
+                                        "RENORMALIZE", "UPWIND", "SYMMETRIZE", SelectorSettings::direct_setting,
+                                        SelectorSettings::mkl_setting};
 struct MethodRow {
   const char* name;
   const char* setting;
@@ -337,6 +340,10 @@ bool integer_rule(PDEParserData& d, const ParseValue& item, const BString& name,
     if (p.staged_definitions > 0 && p.fewest_stage_values < n)
       Parse_Error(item.location, stage_conflict_text);
     s.STAGES = p.stage_count = n;
+  } else if (is(name, "RANDOM_SEED")) {
+    // Every value seeds, 0 too: the flag, not the value, says that a seed was asked for.
+    s.RANDOM_SEED = n;
+    s.random_seed_given = 1;
   } else if (is(name, "MINTHREAD")) g.MINTHREAD = n;
   else if (is(name, "RDEBUG")) g.RDEBUG = n;
   else if (is(name, "SPLITNEST")) g.SPLITNEST = n;
@@ -418,11 +425,11 @@ void PDEParserData::method_select(const ParseValue& item, int value, bool explic
   if (is(name, "ICCG")) return load(*this, SelectorSettings::precondition_setting, Settings::integer_type, value ? 4 : 3);
   for (const MethodRow& row : method_rows)
     if (is(name, row.name)) return load(*this, row.setting, Settings::integer_type, row.value);
-  if (is(name, "PREFER_SPEED") || is(name, "PREFER_STABILITY")) {
-    bool speed = is(name, "PREFER_SPEED");
-    load(*this, "PREFER_SPEED", Settings::flag_type, speed);
-    load(*this, "PREFER_STABILITY", Settings::flag_type, !speed);
-    for (const char* f : {"REMATRIX", "STAGGER", "NRUPFIT"}) load(*this, f, Settings::flag_type, !speed);
+  if (is(name, Settings::prefer_speed_setting) || is(name, Settings::prefer_stability_setting)) {
+    bool speed = is(name, Settings::prefer_speed_setting);
+    load(*this, Settings::prefer_speed_setting, Settings::flag_type, speed);
+    load(*this, Settings::prefer_stability_setting, Settings::flag_type, !speed);
+    for (const char* f : {"REMATRIX", Settings::stagger_setting, "NRUPFIT"}) load(*this, f, Settings::flag_type, !speed);
     return load(*this, "STRATEGY", Settings::integer_type, speed ? 1 : 3);
   }
   // Immediate settings.

@@ -39,10 +39,21 @@ int basis_slot(const PDEData* p, int v) {
   return v >= 0 && v < static_cast<int>(p->basis_slot.size()) ? p->basis_slot[v] : 0;
 }
 
+// Whether an integral item reaches compartment c: an item that lists no region reaches every
+// one (as the analysis of its operands reads the list), and so does the global context 0.
+bool reaches(const FitItem& item, int c) {
+  if (c < 1) return true;
+  for (int i = 1; i <= item.region_set.length; ++i)
+    if (item.region_set.test(i)) return item.region_set.test(c);
+  return true;
+}
+
 // Integral items: 0 outside their regions, else the fit rule or, while integral Jacobians are
 // built, the integral of the derivative of the item's own tree.
 Tree* differ_integral(Modifier& m, Tree* leaf, int a, int integral_op) {
   const FitList* fits = m.problem->fits;
+  const FitItem* own = fits ? fits->item(leaf->index) : nullptr;
+  if (own && !reaches(*own, m.compartment)) return constant(leaf, 0);
   if (m.problem->integral_jacobian) {
     Tree* item = FitList::item_tree(fits, leaf->index, m.compartment, 0);
     Tree* n = Tree::make(integral_op, leaf->index);

@@ -1,5 +1,5 @@
 // Point operations: signed and unsigned areas, normals, barycentric weights, direction
-// cosines and the single-point prints.
+// cosines, distances and the single-point prints.
 #include "geometry/DPoint.h"
 
 #include <cmath>
@@ -90,6 +90,38 @@ TEST(DPoint, DirectionCosineAndNegatedDot) {
   EXPECT_EQ(DPoint::direction_cosine({1, 0, 0}, {1, 1, 1}, {4, 5, 1}), 0.6);
   EXPECT_EQ(DPoint::direction_cosine({0, 2, 0}, {0, 0, 0}, {3, 4, 0}), 1.6);  // dir not normalised
   EXPECT_EQ(DPoint::negated_dot({1, 2, 3}, {4, -5, 6}), -12.0);
+}
+
+TEST(DPoint, DistancesOfKnownPoints) {
+  struct Case {
+    DPoint3 a, b;
+    double distance;
+  } cases[] = {
+      {{0, 0, 0}, {3, 4, 12}, 13},
+      {{1, 2, 3}, {1, 2, 3}, 0},
+      {{-1, -2, -2}, {0, 0, 0}, 3},
+      {{0.5, 0, 0}, {0.5, 0, 2.5}, 2.5},
+      {{2, 6, -1}, {-1, 2, 11}, 13},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DPoint::distance(c.a, c.b), c.distance);
+    EXPECT_EQ(DPoint::distance(c.b, c.a), c.distance);
+  }
+  EXPECT_EQ(DPoint::distance(DPoint2{1, 1}, DPoint2{4, 5}), 5.0);
+  EXPECT_EQ(DPoint::distance(DPoint2{-3, 0}, DPoint2{0, 4}), 5.0);
+}
+
+// The callers that used to write the sum out compare against fuzz values: the shared form
+// must round exactly as the written-out one, in either order of the points.
+TEST(DPoint, DistanceRoundsAsTheWrittenOutSum) {
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<double> u(-10, 10);
+  for (int k = 0; k < 200; ++k) {
+    const DPoint3 a{u(gen), u(gen), u(gen)}, b{u(gen), u(gen), u(gen)};
+    const double written = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    EXPECT_EQ(DPoint::distance(a, b), written);
+    EXPECT_EQ(DPoint::distance(b, a), written);
+  }
 }
 
 TEST(DPoint, PrintLayouts) {

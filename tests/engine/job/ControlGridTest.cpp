@@ -1,7 +1,8 @@
 // Tests of the grid stage's steps on parsed scripts: the mesh-control defaults by dimension,
 // the eigenvector count, the solution lists of steady, time-dependent and eigenvalue
-// problems, the curved-cell rule, the dimension check, a failing mesher, and the signature
-// that keeps a saved initial mesh from being used for an edited script.
+// problems, the counts with globals and constraints, the curved-cell rule, the dimension
+// check, a failing mesher, and the signature that keeps a saved initial mesh from being used
+// for an edited script.
 #include "job/Control.h"
 
 #include <fstream>
@@ -132,6 +133,52 @@ TEST(ControlGrid, SolutionListsOfEachProblemKind) {
   Links modes = links_of("VARIABLES u v\nSELECT MODES = 1\n" + two, false);
   EXPECT_EQ(modes.labels, (std::vector<std::string>{"U#1", "V#1", "U#2", "V#2"}));
   EXPECT_EQ(modes.firstu, (std::vector<int>{1, 2}));
+}
+
+// Global unknowns follow the field variables: the mesh lists name the fields only, the
+// solution set keeps one global value per global, and the class count adds the constraints.
+TEST(ControlGrid, GlobalsAndConstraintsAreCountedApartFromTheFields) {
+  struct Case {
+    const char* head;
+    int fields, globals, constraints;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {"VARIABLES u\n", 1, 0, 0, {"U"}},
+      {"VARIABLES u v\nGLOBAL VARIABLES g\n", 2, 1, 0, {"U", "V"}},
+      {"VARIABLES u\nGLOBAL VARIABLES g h\n", 1, 2, 0, {"U"}},
+      {"VARIABLES u\nGLOBAL VARIABLES g\nCONSTRAINTS INTEGRAL(u) = 1\n", 1, 1, 1, {"U"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    std::string equations = "EQUATIONS u: div(grad(u)) = 0\n";
+    if (c.fields == 2) equations += "v: div(grad(v)) = 0\n";
+    if (c.globals >= 1) equations += "g: g = 1\n";
+    if (c.globals >= 2) equations += "h: h = 2\n";
+    ParsedProblem t(std::string(c.head) + equations + square);
+    ASSERT_EQ(t.message, "");
+    PDEData& p = t.p();
+    CompMesh mesh(&p);
+    p.mesh = &mesh;
+    p.working_order = 1;
+    Control::order_selection(&p);
+    Control::sizes(&p);
+    Control::ulinks(&p);
+    EXPECT_EQ(p.variable_count, c.fields);
+    EXPECT_EQ(p.global_count, c.globals);
+    EXPECT_EQ(p.var_global_count, c.fields + c.globals);
+    EXPECT_EQ(p.kval_count, c.constraints);
+    EXPECT_EQ(p.class_count, c.fields + c.globals + c.constraints);
+    EXPECT_EQ(p.bige.size(), static_cast<size_t>(p.class_count + 1));
+    EXPECT_EQ(p.rnorm.size(), static_cast<size_t>(p.class_count + 1));
+    ASSERT_NE(p.uset, nullptr);
+    EXPECT_EQ(p.uset->nodal.length, c.fields);
+    EXPECT_EQ(p.uset->global_values.length, c.globals);
+    std::vector<std::string> labels;
+    for (int i = 1; i <= mesh.ucofid.length(); ++i) labels.push_back(mesh.ucofid[i].c_str());
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(mesh.firstu.length, c.fields);
+    p.mesh = nullptr;
+  }
 }
 
 // A steady problem with an iterated block lists the block's variables and keeps a set for

@@ -1,7 +1,7 @@
 // Tests of the parse stage through a job run: the run header and START line, the script echo,
-// the stage-dependent controls the script defines, the next state it chooses (batch, -P,
-// parsed), the worker ceiling, coordinate aliases, the presets and the errors of an
-// unopenable or broken script.
+// the stage-dependent controls the script defines, the seed of the job's random table, the
+// next state it chooses (batch, -P, parsed), the worker ceiling, coordinate aliases, the
+// presets and the errors of an unopenable or broken script.
 #include "job/Control.h"
 
 #include <fstream>
@@ -15,6 +15,7 @@
 #include "job/Config.h"
 #include "job/JobState.h"
 #include "job/PDEThread.h"
+#include "math/RANTABLE.h"
 #include "support/JobRun.h"
 
 namespace {
@@ -109,6 +110,26 @@ TEST_F(ControlParseTest, ParseOnlyStopsAfterTheParse) {
   auto thread = run();
   EXPECT_EQ(grids.load(), 0) << "-P: parsed and done";
   close(thread);
+}
+
+// SELECT RANDOM_SEED seeds the job's table right after the parse, with any value, 0 included:
+// the table is then that of a fresh one seeded with the value (a table left to the clock
+// differs from it).
+TEST_F(ControlParseTest, RandomSeedSeedsTheJobsTableWithAnyValue) {
+  for (const int seed : {0, 7, 123456}) {
+    SCOPED_TRACE(seed);
+    write_script("TITLE 'seeded'\nSELECT RANDOM_SEED = " + std::to_string(seed) +
+                 "\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nBOUNDARIES\nEND\n");
+    options.parse_only = true;
+    auto thread = run();
+    RANTABLE expected;
+    expected.seed(static_cast<uint32_t>(seed));
+    EXPECT_EQ(thread->random.ix1, expected.ix1);
+    EXPECT_EQ(thread->random.ix2, expected.ix2);
+    EXPECT_EQ(thread->random.ix3, expected.ix3);
+    for (int k = 0; k < RANTABLE::table_size; ++k) EXPECT_EQ(thread->random.table[k], expected.table[k]) << k;
+    close(thread);
+  }
 }
 
 TEST_F(ControlParseTest, ABatchScriptGoesToTheBatchStateEvenWithParseOnly) {

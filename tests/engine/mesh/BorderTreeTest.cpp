@@ -88,6 +88,60 @@ TEST(BorderTree, MarchingQueriesEqualTheScan) {
   }
 }
 
+// Border shapes moved far from the origin and scaled far from 1 (the tree keeps its own
+// frame), with entries off the plane: each query with and without the mean, for random
+// points inside, outside and far inside, equals the scan; the one-search answer equals the
+// two separate ones.
+TEST(BorderTree, ShiftedAndScaledBordersEqualTheScan) {
+  struct Case {
+    const char* name;
+    double shift, size;
+    int entries;
+  };
+  const Case cases[] = {
+      {"unit", 0, 1, 2000},
+      {"far from the origin", 1e6, 1, 2000},
+      {"tiny", 0, 1e-7, 1500},
+      {"large and shifted", -3e9, 1e4, 1500},
+      {"few", 0.5, 2, 40},
+  };
+  for (const Case& c : cases) {
+    BorderMesh b(0.4 * c.size);
+    TestMesh& m = b.m;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < c.entries; ++i) {
+      // An ellipse with a notch, a few entries off the plane, spacings varying along it.
+      const double a = 2 * M_PI * i / c.entries;
+      const double r = i % 50 < 3 ? 0.3 : 1;
+      const DPoint3 p{c.shift + c.size * r * 1.5 * std::cos(a), c.shift + c.size * r * std::sin(a),
+                      i % 13 == 0 ? c.size * 0.05 * u(rng) : 0};
+      b.border.push(m.new_node(p, 0), c.size * (0.002 + 0.01 * u(rng)));
+    }
+    b.tree.build(b.border, m.pos);
+    for (double grow : {0.0, 0.25, 1.7}) {
+      b.pde.GROW2D = grow;
+      for (int q = 0; q < 1500; ++q) {
+        const double scale = q % 3 == 0 ? 0.3 : q % 3 == 1 ? 1.2 : 3;
+        const DPoint3 p{c.shift + c.size * scale * (2 * u(rng) - 1), c.shift + c.size * scale * (2 * u(rng) - 1), 0};
+        double mean_scan = 0, mean_tree = 0;
+        const double scan = m.bspace_feature(p, b.border, b.none, nullptr, &mean_scan);
+        ASSERT_EQ(m.bspace_feature(p, b.border, b.none, nullptr, &mean_tree, &b.tree), scan)
+            << c.name << " grow " << grow << " query " << q;
+        ASSERT_EQ(mean_tree, mean_scan) << c.name << " grow " << grow << " query " << q;
+        ASSERT_EQ(m.bspace_feature(p, b.border, b.none, nullptr, nullptr, &b.tree), scan)
+            << c.name << " grow " << grow << " query " << q;
+        double d1 = 0, d2 = 0, e1 = 0, e2 = 0;
+        const double start = m.default_spacing;
+        ASSERT_EQ(b.tree.least_and_nearest2(p, grow, start, d1, d2), b.tree.least(p, grow, start)) << c.name;
+        b.tree.nearest2(p, e1, e2);
+        ASSERT_EQ(d1, e1) << c.name;
+        ASSERT_EQ(d2, e2) << c.name;
+      }
+    }
+  }
+}
+
 TEST(BorderTree, EmptyAndSingleEntries) {
   BorderMesh b(1);
   TestMesh& m = b.m;

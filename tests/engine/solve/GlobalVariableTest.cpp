@@ -21,6 +21,13 @@ std::string square(const char* globals, const char* equations, const char* bound
          "\nBOUNDARIES\nREGION 1 START(0,0) " + boundary + " LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
 }
 
+// The unit square with an inner square as a second region.
+std::string two_regions(const char* equations) {
+  return std::string("VARIABLES u\nGLOBAL VARIABLES g\nEQUATIONS ") + equations +
+         "\nBOUNDARIES\nREGION 1 'outer' START(0,0) VALUE(u)=x LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+         "REGION 2 'inner' START(0.25,0.25) LINE TO (0.75,0.25) TO (0.75,0.75) TO (0.25,0.75) TO CLOSE\nEND";
+}
+
 }  // namespace
 
 TEST(GlobalVariableTest, TheJacobianRowsOfAGlobalAreTheDerivativesOfItsResidual) {
@@ -33,6 +40,8 @@ TEST(GlobalVariableTest, TheJacobianRowsOfAGlobalAreTheDerivativesOfItsResidual)
       {"global in the value condition", square("g", "u: div(grad(u)) = 0 g: 2*g = INTEGRAL(u)", "VALUE(u)=x+y+g"), 2},
       {"nonlinear pair of globals", square("g h", "u: div(grad(u)) = g*h g: g^2 = INTEGRAL(u^2) h: h = INTEGRAL(u*g) + g",
                                            "VALUE(u)=x*y+h"), 2},
+      // Each integral varies only with the coefficients of its own region.
+      {"integrals over different regions", two_regions("u: div(grad(u)) = g g: g = INTEGRAL(u, 'inner') + 3*INTEGRAL(u^2, 'outer')"), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

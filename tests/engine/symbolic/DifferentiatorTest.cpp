@@ -1,6 +1,7 @@
 // Differentiator: exact texts of simplified derivatives of standard forms, every rule of
 // unary and binary operators against central differences, the leaves (tags, Jacobian
-// leaves, globals, tables, cylinder coordinates, Edge Distance, fits) and the errors.
+// leaves, globals, tables, cylinder coordinates, Edge Distance, fits, integrals outside their
+// regions) and the errors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,6 +325,56 @@ TEST(Differentiator, FitItemsKeepTheirDerivativeTerms) {
   // A derivative that is zero replaces the leaf.
   const int flat = f.fits.add(fn(square, x()));
   EXPECT_EQ(derivative_text(f, leaf(valop, flat), 2), " 0");
+}
+
+// An integral over some regions does not vary with the unknowns of a compartment outside
+// them: its derivative there is 0, in the fit rule and while integral Jacobians are built.
+TEST(Differentiator, IntegralsAreConstantOutsideTheirRegions) {
+  struct Case {
+    const char* name;
+    int op, compartment;
+    bool integral_jacobian, zero;
+  } cases[] = {
+      {"volume, own region", volint, 2, false, false},
+      {"volume, other region", volint, 1, false, true},
+      {"volume, third region", volint, 3, false, true},
+      {"volume, global context", volint, 0, false, false},
+      {"volume, other region, integral Jacobian", volint, 1, true, true},
+      {"volume, own region, integral Jacobian", volint, 2, true, false},
+      {"surface, other region", surfint, 1, false, true},
+      {"boundary, other region, integral Jacobian", bdryint, 3, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolicFixture f;
+    f.problem.variable_count = f.problem.var_global_count = 1;
+    f.problem.region_count = 3;
+    f.problem.basis_slot = {0, 5};
+    const int k = f.fits.add(mul(var("u"), var("u")));
+    FitItem* item = f.fits.item(k);
+    item->region_set.resize(3, 3);
+    item->region_set.clear();
+    item->region_set.set(2);
+    f.m.compartment = c.compartment;
+    f.problem.integral_jacobian = c.integral_jacobian;
+    Tree* d = Differentiator::differentiate(f.m, leaf(c.op, k), -1);
+    if (c.zero) {
+      EXPECT_EQ(infix(d), " 0");
+    } else {
+      EXPECT_NE(infix(d), " 0");
+      EXPECT_EQ(d->op, c.integral_jacobian ? (c.op == volint ? integral : bintegral) : c.op);
+    }
+    Free_Tree(&d);
+  }
+  // An item that lists no region reaches every compartment.
+  SymbolicFixture f;
+  f.problem.variable_count = f.problem.var_global_count = 1;
+  f.problem.basis_slot = {0, 5};
+  const int k = f.fits.add(var("u"));
+  f.m.compartment = 4;
+  Tree* d = Differentiator::differentiate(f.m, leaf(volint, k), -1);
+  EXPECT_EQ(d->op, volint);
+  Free_Tree(&d);
 }
 
 TEST(Differentiator, Gradient3AndCurvature) {
