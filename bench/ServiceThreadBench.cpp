@@ -96,4 +96,46 @@ BENCHMARK(BM_ParallelServiceAfterGap)
     ->ArgNames({"workers", "gap_us"})
     ->UseManualTime();
 
+// The same after-gap call through the shared service: the caller takes chunks itself, so a
+// call whose chunks are done before the workers wake returns without waiting for them.
+void BM_SharedServiceAfterGap(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  ServiceThreadVector team(static_cast<int>(state.range(0)), stdout, stdout);
+  const auto gap = std::chrono::microseconds(state.range(1));
+  for (auto _ : state) {
+    const clock::time_point until = clock::now() + gap;
+    while (clock::now() < until) {
+    }
+    const clock::time_point start = clock::now();
+    team.shared_service(empty_kernel, nullptr, 1000, "Bench::gap");
+    state.SetIterationTime(std::chrono::duration<double>(clock::now() - start).count());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SharedServiceAfterGap)
+    ->ArgsProduct({{1, 4, 8}, {0, 20, 200, 2000}})
+    ->ArgNames({"workers", "gap_us"})
+    ->UseManualTime();
+
+// x += y over 2^16 and 2^20 items, parallel against shared service, 8 workers: the triad of
+// a Krylov iteration's vector pass.
+void BM_ParallelVsSharedAdd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool shared = state.range(1) != 0;
+  AddData d{std::vector<double>(static_cast<size_t>(n) + 1, 1.0),
+            std::vector<double>(static_cast<size_t>(n) + 1, 0.5)};
+  ServiceThreadVector team(8, stdout, stdout);
+  for (auto _ : state) {
+    if (shared)
+      team.shared_service(add_kernel, &d, n, "Bench::add", 2048);
+    else
+      team.parallel_service(add_kernel, &d, n, "Bench::add");
+  }
+  state.SetBytesProcessed(state.iterations() * n * 3 * static_cast<int64_t>(sizeof(double)));
+}
+BENCHMARK(BM_ParallelVsSharedAdd)
+    ->ArgsProduct({{1 << 16, 1 << 20}, {0, 1}})
+    ->ArgNames({"n", "shared"})
+    ->UseRealTime();
+
 }  // namespace

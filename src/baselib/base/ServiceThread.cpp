@@ -24,6 +24,7 @@ void ServiceThread::service(ServiceKernel kernel, void* data, int first, int las
   first_ = first;
   last_ = last;
   worker_ = worker;
+  if (!kernel) stop_.store(true, std::memory_order_relaxed);
   kernel_.store(kernel, std::memory_order_release);
   start_.post("ServiceThread::service");
 }
@@ -41,42 +42,52 @@ void ServiceThread::run() {
   for (;;) {
     start_.wait(run_name);
     ServiceKernel kernel = kernel_.load(std::memory_order_acquire);
-    if (!kernel) break;
-    serve(kernel);
-    kernel_.store(nullptr, std::memory_order_release);
-    done_->post(run_name);
+    if (kernel) {
+      serve(kernel);
+      kernel_.store(nullptr, std::memory_order_release);
+      done_->post(run_name);
+      continue;
+    }
+    if (stop_.load(std::memory_order_relaxed)) break;
+    if (helper_) helper_(helper_owner_, *this);
   }
   done_->post(run_name);
 }
 
 void ServiceThread::serve(ServiceKernel kernel) {
-  const char* label = service_name_ ? service_name_ : "";
+  exception_ = run_kernel(kernel, data_, first_, last_, worker_, index(), record(), this,
+                          service_name_, item_);
+}
+
+RTException ServiceThread::run_kernel(ServiceKernel kernel, void* data, int first, int last,
+                                      int worker, ThreadIndex index, ThreadRecord* record,
+                                      const void* who, const char* service_name, int item) {
+  const char* label = service_name ? service_name : "";
   char text[ThreadRecord::scratch_size];
+  void* runner = const_cast<void*>(who);
   try {
-    TraceGuard scope(record(), service_trace_name);
+    TraceGuard scope(record, service_trace_name);
     platform::guarded(service_trace_name,
-                      [&] { kernel(data_, first_, last_, worker_, index()); });
-    return;
+                      [&] { kernel(data, first, last, worker, index); });
+    return RTException();
   } catch (const RTException& e) {
-    log_thread_line(index(), "ServiceThread %p(%s) Caught RTException: %s\n",
-                    static_cast<void*>(this), label, e.message() ? e.message() : "");
-    if (e.category() > 0) {
-      exception_ = e;
-      return;
-    }
+    log_thread_line(index, "ServiceThread %p(%s) Caught RTException: %s\n", runner, label,
+                    e.message() ? e.message() : "");
+    if (e.category() > 0) return e;
     // A thrown empty category would read as success in the team: keep it as a failure.
-    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught RTException: %s\n",
-             static_cast<void*>(this), label, e.message() ? e.message() : "");
+    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught RTException: %s\n", runner, label,
+             e.message() ? e.message() : "");
   } catch (int value) {
-    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught INT exception: %d\n",
-             static_cast<void*>(this), label, value);
+    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught INT exception: %d\n", runner, label,
+             value);
   } catch (const char* message) {
-    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught CHAR* exception: %s\n",
-             static_cast<void*>(this), label, message ? message : "");
+    snprintf(text, sizeof text, "ServiceThread %p(%s) Caught CHAR* exception: %s\n", runner,
+             label, message ? message : "");
   } catch (...) {
-    snprintf(text, sizeof text, "ServiceThread (%s%d) Caught Anonymous Exception", label, item_);
+    snprintf(text, sizeof text, "ServiceThread (%s%d) Caught Anonymous Exception", label, item);
   }
-  const char* traceback = record()->trace->traceback_string();
-  exception_ = RTException(text, traceback, stop_exec);
-  log_thread_line(index(), "%s\n%s\n", exception_.message(), exception_.traceback());
+  const char* traceback = record->trace->traceback_string();
+  RTException failure(text, traceback, stop_exec);
+  log_thread_line(index, "%s\n%s\n", failure.message(), failure.traceback());
+  return failure;
 }

@@ -40,6 +40,7 @@ ServiceThreadVector::ServiceThreadVector(int n, FILE* log_file, FILE* debug_file
     has_name_ = true;
   }
   threads_.resize(static_cast<size_t>(n) + 1);
+  chunk_errors_.resize(static_cast<size_t>(n) + 1);
   own_files_.reserve(static_cast<size_t>(n));
   try {
     for (int w = 1; w <= n; ++w) {
@@ -57,6 +58,7 @@ ServiceThreadVector::ServiceThreadVector(int n, FILE* log_file, FILE* debug_file
         }
       }
       auto worker = std::make_unique<ServiceThread>(&done_, log, debug_file);
+      worker->set_helper(&ServiceThreadVector::help, this);
       if (int rc = worker->start()) {
         snprintf(text, sizeof text, "ServiceThreadVector: worker %d did not start (error %d)", w, rc);
         throw RTException(text, stop_exec);
@@ -187,6 +189,124 @@ void ServiceThreadVector::run(ServiceThreadVector* team, ServiceKernel kernel, v
                               const char* label) {
   if (team && team->count() > 1) {
     team->parallel_service(kernel, data, n, label);
+    return;
+  }
+  if (kernel) kernel(data, 1, n < 0 ? 0 : n, 1, current_thread_index(-1));
+}
+
+namespace {
+// The fields of a shared service's claim word, from the low end: chunk count, next chunk,
+// workers woken, generation.
+constexpr int field_bits = 8;
+constexpr uint64_t field_mask = (uint64_t{1} << field_bits) - 1;
+inline int claim_limit(uint64_t word) { return static_cast<int>(word & field_mask); }
+inline int claim_next(uint64_t word) { return static_cast<int>((word >> field_bits) & field_mask); }
+inline int claim_woken(uint64_t word) {
+  return static_cast<int>((word >> (2 * field_bits)) & field_mask);
+}
+constexpr uint64_t next_step = uint64_t{1} << field_bits;
+}  // namespace
+
+void ServiceThreadVector::chunk_range(int n, int chunks, int w, int& first, int& last) {
+  // As parallel_service: chunk w of W takes the n/W + 1 items after chunk w-1's.
+  const int64_t size = n / chunks + 1;
+  const int64_t from = 1 + static_cast<int64_t>(w - 1) * size;
+  first = range_first(from, n);
+  last = static_cast<int>(std::min<int64_t>(from + size - 1, n));
+}
+
+bool ServiceThreadVector::take_chunks(ThreadIndex index, ThreadRecord* record, const void* who) {
+  bool finished_last = false;
+  uint64_t word = claim_.load(std::memory_order_acquire);
+  for (;;) {
+    const int next = claim_next(word);
+    const int limit = claim_limit(word);
+    if (next < 1 || next > limit) return finished_last;
+    if (!claim_.compare_exchange_weak(word, word + next_step, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+      continue;
+    // Chunk next is ours: the call cannot end before it is finished, so job_ holds still.
+    int first = 0, last = 0;
+    chunk_range(job_.n, limit, next, first, last);
+    chunk_errors_[static_cast<size_t>(next)] = ServiceThread::run_kernel(
+        job_.kernel, job_.data, first, last, next, index, record, who, job_.label, next);
+    finished_last = finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == limit;
+    word = claim_.load(std::memory_order_acquire);
+  }
+}
+
+void ServiceThreadVector::help(void* owner, ServiceThread& self) {
+  ServiceThreadVector& team = *static_cast<ServiceThreadVector*>(owner);
+  const uint64_t word = team.claim_.load(std::memory_order_acquire);
+  const int next = claim_next(word);
+  if (next < 1 || next > claim_limit(word)) return;  // nothing left: an old or late wake
+  // The wake tree: the caller wakes workers 1 and 2, worker w wakes 2w + 1 and 2w + 2, so
+  // no one thread spends long in the wake-ups. A worker that sleeps meanwhile delays only
+  // its successors' start, not the chunks, which the others take.
+  const int woken = claim_woken(word);
+  int w = 0;
+  for (int k = 1; k <= team.count_; ++k)
+    if (team.threads_[static_cast<size_t>(k)].get() == &self) w = k;
+  for (int child = 2 * w + 1; child <= 2 * w + 2 && child <= woken; ++child)
+    team.threads_[static_cast<size_t>(child)]->wake();
+  if (team.take_chunks(self.index(), self.record(), &self))
+    team.shared_done_.post("ServiceThreadVector::help");
+}
+
+void ServiceThreadVector::shared_service(ServiceKernel kernel, void* data, int n,
+                                         const char* label, int min_items) {
+  TRACE_ROUTINE_AT(owner_.load(std::memory_order_relaxed), "ServiceThreadVector::shared_service");
+  const ThreadIndex caller = current_thread_index(-1);
+  if (n < 0) n = 0;
+  if (!kernel) return;  // stopping the workers is parallel_service's
+  if (stopped_) trap("ServiceThreadVector: service called after the workers were stopped");
+  const int chunks = count_;
+  if (chunks == 0) {
+    kernel(data, 1, n, 1, caller);
+    return;
+  }
+  if (in_shared_.load(std::memory_order_relaxed)) {
+    // From inside one of this team's kernels: the team is busy, so the chunks run here.
+    for (int w = 1; w <= chunks; ++w) {
+      int first = 0, last = 0;
+      chunk_range(n, chunks, w, first, last);
+      kernel(data, first, last, w, caller);
+    }
+    return;
+  }
+  exception_ = RTException();
+  owner_.store(caller, std::memory_order_relaxed);
+  in_shared_.store(true, std::memory_order_relaxed);
+  job_ = SharedJob{kernel, data, n, label};
+  for (int w = 1; w <= chunks; ++w) chunk_errors_[static_cast<size_t>(w)] = RTException();
+  finished_.store(0, std::memory_order_relaxed);
+  // Threads worth waking: one per min_items items, the caller being one of them.
+  const int64_t per = std::max(min_items, 1);
+  const int64_t wanted = (static_cast<int64_t>(n) + per - 1) / per;
+  const int woken = static_cast<int>(std::clamp<int64_t>(wanted - 1, 0, chunks - 1));
+  ++generation_;
+  claim_.store((generation_ << (3 * field_bits)) | (static_cast<uint64_t>(woken) << (2 * field_bits)) |
+                   next_step | static_cast<uint64_t>(chunks),
+               std::memory_order_release);
+  for (int w = 1; w <= std::min(woken, 2); ++w) threads_[static_cast<size_t>(w)]->wake();
+  ThreadRecord* record = get_thread_record(caller);
+  const bool finished_last = take_chunks(caller, record, this);
+  if (!finished_last) shared_done_.wait(wait_name);
+  in_shared_.store(false, std::memory_order_relaxed);
+  for (int w = 1; w <= chunks; ++w) {
+    RTException& e = chunk_errors_[static_cast<size_t>(w)];
+    if (e.category() <= 0) continue;
+    e.report(program_log_file(), "ServiceThreadVector");
+    exception_ = e;
+    e = RTException();
+  }
+  raise_if_failed();
+}
+
+void ServiceThreadVector::run_shared(ServiceThreadVector* team, ServiceKernel kernel, void* data,
+                                     int n, const char* label, int min_items) {
+  if (team && team->count() > 1) {
+    team->shared_service(kernel, data, n, label, min_items);
     return;
   }
   if (kernel) kernel(data, 1, n < 0 ? 0 : n, 1, current_thread_index(-1));

@@ -47,6 +47,25 @@ public:
   static void run(ServiceThreadVector* team, ServiceKernel kernel, void* data, int n,
                   const char* label);
 
+  // Runs kernel over 1..n in the chunks of parallel_service (chunk w, passed as worker w, the
+  // same items), but any thread may run any chunk: the caller takes chunks too, and so does
+  // every worker woken for the call, each chunk going to whichever asks first. So a worker
+  // the system has not scheduled yet (a busy machine, or one still waking up) holds up no
+  // one, and a call whose chunks are all done before the workers wake returns at once. At
+  // most ceil(n / min_items) threads take part (the caller included): the others are not
+  // woken. The results are those of parallel_service whoever runs a chunk, provided the
+  // kernel keeps per-thread state by the index it is given and per-chunk results by worker.
+  // Errors: each chunk's error is kept; the highest failing chunk's is raised after every
+  // chunk has finished. A team without workers runs kernel (data, 1, n, 1, caller), and a
+  // call made while a shared service of this team is running (from inside a kernel) runs
+  // the chunks one after another on the calling thread.
+  void shared_service(ServiceKernel kernel, void* data, int n, const char* label,
+                      int min_items = 1);
+  // shared_service on team when it has more than one worker, else kernel (data, 1, n, 1,
+  // caller) serially on the calling thread, as run does.
+  static void run_shared(ServiceThreadVector* team, ServiceKernel kernel, void* data, int n,
+                         const char* label, int min_items = 1);
+
   // Sums of the workers' bytes-in-use tallies (each reset to 0 when reset is true) and of
   // their lookup counts. Call between services, when the workers are idle; the constructor
   // returns only after every worker has finished its start-up, so the counts hold still
@@ -77,6 +96,34 @@ private:
   void raise_if_failed();
   void post(int w, ServiceKernel kernel, void* data, int first, int last, int item,
             const char* label);
+
+  // A woken worker's part: wakes its two successors in the wake tree, then takes chunks.
+  static void help(void* team, ServiceThread& self);
+  // Takes chunks of the current shared service until none is left; true when the chunk this
+  // thread finished was the call's last one.
+  bool take_chunks(ThreadIndex index, ThreadRecord* record, const void* who);
+  // The items of chunk w of n for chunks chunks.
+  static void chunk_range(int n, int chunks, int w, int& first, int& last);
+
+  // The shared service being run; written by the caller before the claim word is published,
+  // read by a helper only after it has claimed a chunk of that call.
+  struct SharedJob {
+    ServiceKernel kernel = nullptr;
+    void* data = nullptr;
+    int n = 0;
+    const char* label = nullptr;
+  };
+  SharedJob job_;
+  // The claim word: the call's generation, how many workers it wakes, the next chunk to hand
+  // out and the number of chunks. Chunks are claimed by compare-exchange on the whole word,
+  // so a worker woken for an earlier call can take nothing of a later one except as a
+  // regular helper of it.
+  std::atomic<uint64_t> claim_{0};
+  std::atomic<int> finished_{0};  // chunks of the current call finished
+  uint64_t generation_ = 0;
+  std::vector<RTException> chunk_errors_;  // chunk w's error, category 0 when none
+  Semaphore shared_done_;  // posted by the helper that finishes a call's last chunk
+  std::atomic<bool> in_shared_{false};
 
   Semaphore done_;  // declared first: destroyed after every worker that posts to it
   int count_ = 0;

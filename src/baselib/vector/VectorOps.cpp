@@ -13,7 +13,10 @@ int vector_ops::team_size(const ServiceThreadVector* workers) {
 void vector_ops::run(ServiceThreadVector* workers, Kernel kernel, void* data, int n,
                      const char* label) {
   if (team_size(workers) >= partial_slots) uncle("Worker team larger than the partial-sum slots");
-  workers->parallel_service(kernel, data, n, label);
+  // The chunks go to whichever of the caller and the woken workers asks first, so the sums
+  // per chunk (and the results) are those of the team's fixed split, and a worker the system
+  // is slow to run holds up no pass.
+  workers->shared_service(kernel, data, n, label, rows_per_thread);
 }
 
 template class ArithmeticVector<DVector, ScalarVector<DVectorTraits>>;

@@ -17,12 +17,16 @@ static_assert(ServiceThreadVector::max_reduction_workers < partial_slots);
 
 using Kernel = ServiceKernel;
 
+// Fewest rows per thread taking part in a team pass: a few microseconds of streaming, about
+// what waking a sleeping worker costs.
+constexpr int rows_per_thread = 2048;
+
 // Number of workers of a team; 0 for none.
 int team_size(const ServiceThreadVector* workers);
 // True when the operation runs on the team: a team of two or more workers.
 inline bool threaded(const ServiceThreadVector* workers) { return team_size(workers) > 1; }
-// Runs kernel over 1..n on the team's parallel service under label; a worker's error is
-// raised again here after every worker has finished.
+// Runs kernel over 1..n in the team's chunks (its shared service) under label; a chunk's
+// error is raised again here after every chunk has finished.
 void run(ServiceThreadVector* workers, Kernel kernel, void* data, int n, const char* label);
 // Slots 1..workers added in worker order, in the precision of the slots (extended for the
 // double family, double for the float and complex families).

@@ -92,12 +92,16 @@ void PDEThread::log_elapsed_time(const char* text) {
   if (!log_file) return;
   Locker hold(log_lock, "log_elapsed_time", current_thread_index(-1));
   char wall[80], cpu[80];
-  GlobalData::format_elapsed(wall, sizeof wall, GlobalData::clock_ms() - start_clock);
+  const uint32_t wall_ms = GlobalData::clock_ms() - start_clock;
   const uint32_t cpu_ms = static_cast<uint32_t>(platform::cpu_ms() - start_cpu);
-  if (options.timing)
+  // A timed run (-TM) gives both clocks to the millisecond, so its stages can be measured.
+  if (options.timing) {
+    GlobalData::format_elapsed_ms(wall, sizeof wall, wall_ms);
     GlobalData::format_elapsed_ms(cpu, sizeof cpu, cpu_ms);
-  else
+  } else {
+    GlobalData::format_elapsed(wall, sizeof wall, wall_ms);
     GlobalData::format_elapsed(cpu, sizeof cpu, cpu_ms);
+  }
   fprintf(log_file, " +%s| %s| ", wall, cpu);
   if (text) fputs(text, log_file);
   fflush(log_file);

@@ -17,6 +17,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "solve/CellLoopTeam.h"
 #include "solve/Coupling.h"
 #include "solve/CouplingLookups.h"
 #include "solve/MasterMatrix.h"
@@ -53,7 +54,8 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
   task.lock = &lock;
   task.time = t;
   try {
-    ServiceThreadVector::run(p.service_team, Coupling::matrixthread, &task, p.mesh->ncells, "matrixthread");
+    ServiceThreadVector::run_shared(p.service_team, Coupling::matrixthread, &task, p.mesh->ncells, "matrixthread",
+                                    cells_per_thread);
     p.tick();
   } catch (const RTException& error) {
     const Tree* failed = p.failed_tree;

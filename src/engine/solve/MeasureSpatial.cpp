@@ -17,6 +17,7 @@
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "solve/CellLoopTeam.h"
 #include "solve/Measure.h"
 #include "solve/MeasureSupport.h"
 
@@ -53,7 +54,8 @@ double measure::build_measure(PDEData& p, SolutionSet& set, DVector& measures, D
   task.value = value;
   task.vmethod = &vmethod;
   (void)nf;
-  ServiceThreadVector::run(p.service_team, &Measure::measurethread, &task, cells, kernel_name);
+  ServiceThreadVector::run_shared(p.service_team, &Measure::measurethread, &task, cells, kernel_name,
+                                 cells_per_thread);
   double sum = 0;
   for (double x : task.partial) sum += x;
   return cells > 0 ? sum / cells : 0;

@@ -14,6 +14,7 @@
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "solve/CellLoopTeam.h"
 #include "solve/BCTabulation.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
@@ -140,7 +141,8 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
     k.set = &S;
     k.time = t;
     try {
-      ServiceThreadVector::run(p.service_team, residualthread, &k, M.ncells, "residualthread");
+      ServiceThreadVector::run_shared(p.service_team, residualthread, &k, M.ncells, "residualthread",
+                                      cells_per_thread);
       p.tick();
     } catch (const RTException& error) {
       // The failure is reported here: the stop word a failing worker set is taken back.
