@@ -124,7 +124,7 @@ TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
                                        "TIME 0 TO 1\nEND\n";
   const std::string out = run("-S timed");
   EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("***** Error: The time-dependent solver (evolve) is not built in this version. \n"),
+  EXPECT_NE(out.find("***** Error: The time-dependent solver (evolve) is not built in this version.\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("DONE  timed: stopped by an error\n"), std::string::npos) << out;
