@@ -3,6 +3,7 @@
 #include "Varnoke.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
@@ -127,6 +128,54 @@ TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("DONE  timed: stopped by an error\n"), std::string::npos) << out;
+}
+
+TEST_F(VarnokeTest, AnOptimisationStopsAtItsObjectiveInsteadOfSolvingWithoutIt) {
+  // Without an optimiser the run must not end "normally" after one plain solve.
+  for (const char* word : {"MINIMIZE", "MAXIMIZE"}) {
+    SCOPED_TRACE(word);
+    std::ofstream(dir + "/best.pde") << "TITLE 'best'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
+                                        "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                                     << word << " integral(u) VS p(0, 2)\nEND\n";
+    const std::string out = run("-S best");
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_NE(out.find("\n" + dir + "/best.pde: Line 7 Col 1: The optimiser (do_optimize) is not built in this version. \n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("DONE  best: stopped by an error in the script\n"), std::string::npos) << out;
+    const std::string log = read_file(dir + "/best_output/best_log.txt");
+    EXPECT_EQ(log.find("--DONE--"), std::string::npos) << log;
+  }
+}
+
+TEST_F(VarnokeTest, BitmapExportsSayOnceThatTheyAreNotWritten) {
+  write_squares_script("pictures", " CONTOUR(u) PNG\n CONTOUR(u) JPG\n CONTOUR(x) PNG\n CONTOUR(y) SVG\n");
+  const std::string out = run("-S pictures.pde");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("DONE  pictures: ended normally\n"), std::string::npos) << out;
+  const std::string folder = dir + "/pictures_output/";
+  const std::string log = read_file(folder + "pictures_log.txt");
+  const struct {
+    const char* line;
+    size_t count;
+  } lines[] = {{"PNG export is not built in this version: no .png file is written.\n", 1},
+               {"JPG export is not built in this version: no .jpg file is written.\n", 1}};
+  for (const auto& l : lines) {
+    size_t count = 0;
+    for (size_t at = log.find(l.line); at != std::string::npos; at = log.find(l.line, at + 1)) ++count;
+    EXPECT_EQ(count, l.count) << l.line << log;
+  }
+  // The SVG page is written; no bitmap file exists under any name.
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "pictures_04.svg"), names.end());
+  for (const std::string& name : names) {
+    const bool bitmap = name.find(".png") != std::string::npos || name.find(".jpg") != std::string::npos;
+    EXPECT_FALSE(bitmap) << name;
+  }
 }
 
 TEST_F(VarnokeTest, AScriptErrorNamesTheFileLineAndColumn) {

@@ -1,7 +1,19 @@
-// Stage actions not built yet: the optimisation start does nothing until the optimiser is
-// built (an optimisation run is not started before then).
+// Stage actions not built yet. The optimiser is not built, so an optimisation run stops
+// where it would start the search, with an error at the script's MINIMIZE or MAXIMIZE
+// statement: running the plain solve as if no objective were given would report an answer
+// the script did not ask for.
 #include "job/Control.h"
 
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+
+namespace {
+constexpr const char optimiser_not_built[] = "The optimiser (do_optimize) is not built in this version.";
+}  // namespace
+
 namespace Control {
-void do_optimize(PDEData*) {}
+void do_optimize(PDEData* problem) {
+  if (problem && problem->objective_location.file) Parse_Error(problem->objective_location, optimiser_not_built);
+  Exec_Error(optimiser_not_built);
+}
 }  // namespace Control

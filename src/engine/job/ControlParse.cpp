@@ -128,6 +128,8 @@ int parse_file(PDEData* problem) {
   data.error_count = 0;
   data.require_end = 1;
   problem->parser->parse();
+  // The script's objective makes the job an optimisation run.
+  if (job) job->optimize = problem->optimise;
   // SELECT RANDOM_SEED, with any value, 0 included, makes the job's random numbers repeat
   // from run to run.
   if (problem->random && problem->settings.random_seed_given)

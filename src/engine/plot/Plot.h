@@ -126,8 +126,11 @@ public:
   // Prepares a frame: the mode, the frame counter (with new_frame), the plot's items, the
   // zoom box, `on_surface`, `fit_window`, the RANGE bounds and the pen width.
   void plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
-  // Writes the frame's EPS, SVG, PNG and JPG exports whose size is set.
+  // Writes the frame's EPS and SVG exports whose size is set. PNG and JPG pictures are not
+  // written: the first frame that asks for one logs `bitmap_not_built` for that format, once
+  // per problem record.
   void check_bmp();
+  static constexpr const char* bitmap_not_built = "%s export is not built in this version: no %s file is written.\n";
   // Appends the position of every AT point to `at_coords`.
   void get_atpoints(Evaluator* eval);
   // The mesh node that stands for AT point j: a named point the analysis tied to a mesh node

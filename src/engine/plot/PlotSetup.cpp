@@ -1,5 +1,6 @@
 // The first step of every frame: the mode, the frame counter, the items the plot uses, the
 // plot window rules and the RANGE bounds; and the last: the page's bitmap and page exports.
+#include <cstdio>
 #include <vector>
 
 #include "base/ThreadRecord.h"
@@ -52,14 +53,28 @@ void Plot::plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
 void Plot::check_bmp() {
   TraceGuard trace(find_thread_record(-1), "Plot::check_bmp");
   print_file_name("", 0, 2, sequence);
-  // EPS, SVG, PNG, JPG in this order; the EMF size and pen are kept but never exported.
+  // EPS, SVG in this order; the EMF size and pen are kept but never exported.
   const struct {
     int code;
     int16_t size, pen;
-  } formats[] = {{2, eps_size, eps_pen}, {3, svg_size, svg_pen}, {4, png_size, png_pen},
-                 {5, jpg_size, jpg_pen}};
+  } formats[] = {{2, eps_size, eps_pen}, {3, svg_size, svg_pen}};
   for (const auto& f : formats)
     if (f.size != 0) drawing.export_page(file_name.c_str(), f.code, f.size, f.pen);
+  // No picture writer exists for the bitmap formats: say so once instead of ending as if
+  // the file were written.
+  const struct {
+    int16_t size;
+    uint8_t bit;
+    const char* name;
+    const char* extension;
+  } bitmaps[] = {{png_size, 1, "PNG", ".png"}, {jpg_size, 2, "JPG", ".jpg"}};
+  for (const auto& b : bitmaps) {
+    if (b.size == 0 || !problem) continue;
+    if (problem->bitmap_notices.fetch_or(b.bit) & b.bit) continue;
+    char line[128];
+    snprintf(line, sizeof line, bitmap_not_built, b.name, b.extension);
+    problem->log_elapsed_time(line);
+  }
 }
 
 int Plot::at_node(int j) const {

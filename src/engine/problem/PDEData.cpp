@@ -22,10 +22,12 @@
 #include "problem/Table.h"
 #include "solve/MasterMatrix.h"
 #include "text/BFile.h"
+#include "vector/DVectorPool.h"
 
 namespace {
 constexpr int label_count = 10;
 constexpr int min_thread_default = 100;
+constexpr int work_pool_room = 100;  // work vectors each pool holds before it grows
 }  // namespace
 
 PDEData::PDEData() {
@@ -33,6 +35,9 @@ PDEData::PDEData() {
   TraceGuard trace(record, "PDEData::constructor");
   thread_index = static_cast<int16_t>(record->index);
   DColMatrix::set_min_thread_length(min_thread_default);
+  pool.reserve(work_pool_room);
+  dvector_pool = std::make_unique<DVectorPool>();
+  dvector_pool->reserve(work_pool_room);
   coordinate_labels.create(label_count, label_count);
   coordinate_labels[1].assign_text("X");
   coordinate_labels[2].assign_text("Y");

@@ -53,6 +53,7 @@ class RANTABLE;       // the job's random-number table
 class FitList;        // the FIT, integral and global items
 class Transfer;       // data read from transfer files
 class SolutionSet;    // one stored state of the solution
+class DVectorPool;    // a pool of work double vectors (baselib vector/)
 class Table;          // a data table read from a file
 struct OBJData;       // geometry taken from an OBJ file (domain/)
 class Tree;           // an expression tree
@@ -193,7 +194,10 @@ public:
   // the boundary-condition coefficients are tabulated, the active coefficients are mapped.
   uint8_t bc_tabulated = 0;
   uint8_t active_mapped = 0;
-  LVectorPool pool;  // scratch integer lists for any thread of the job
+  // The work-vector pools for any thread of the job, each under its own mutex: scratch
+  // integer lists and scratch double vectors. Both start empty with room for 100.
+  LVectorPool pool;
+  std::unique_ptr<DVectorPool> dvector_pool;  // made with the record
   int cycle = 0;     // the regrid cycle counter shown in grid reports
   // Per region (1-based): some reconnection operation is enabled there, so refinement never
   // merges its cells.
@@ -240,8 +244,13 @@ public:
   TextLoc coordinates_location;
   uint8_t stage_time = 0;      // a staged problem that is also time-dependent
   uint8_t STAGEGRID = 0;       // the mesh is rebuilt at every stage
-  // Optimisation (MINIMIZE, MAXIMIZE): the flag and the parameters it varies.
+  // Optimisation (MINIMIZE, MAXIMIZE): the flag, the objective (slot 1, already negated for
+  // MAXIMIZE so that the search always minimises) and where its statement starts, the
+  // maximise flag and the parameters it varies.
   uint8_t optimise = 0;
+  treeVECTOR objective;
+  TextLoc objective_location;
+  uint8_t maximise = 0;
   std::vector<int> optimised_parameters;
   // Error limits; XERRLIM and TERRLIM below 0 take ERRLIM.
   double ERRLIM = 0.002, XERRLIM = -1, TERRLIM = -1;
@@ -293,6 +302,9 @@ public:
     return region >= 0 && region < static_cast<int>(row.size()) ? row[region] : 1;
   }
   uint8_t discontinuity_reported = 0;  // the discontinuity prompt was shown this run
+  // Bitmap formats (1 PNG, 2 JPG) whose not-written line is in the job log already; plots
+  // of several threads may ask at once.
+  std::atomic<uint8_t> bitmap_notices{0};
   uint8_t batch = 0;                   // the job runs as an item of a batch
   uint8_t DIVTRAP = 0;                 // debug switch: division by (near) zero is an error
   int current_mode = 0;                // eigenmode being evaluated

@@ -30,6 +30,7 @@
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
+#include "script/PDEOptimizeActions.h"
 #include "script/PDEPathActions.h"
 #include "script/PDEVariableActions.h"
 #include "script/PDEParser.h"
@@ -82,6 +83,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : written_actions) table[code] = routine;
   for (const auto& [code, routine] : PDEExpressionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEMainActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEOptimizeActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEDefinitionActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEVariableActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDECallActions::routines()) table[code] = routine;

@@ -43,7 +43,8 @@ void clear_sized(Vector& v, int n, Value zero) {
 }
 
 // The cell loop on the service threads; an evaluation error of a worker becomes an error at
-// the failing expression's script line.
+// the failing expression's script line (an error that names its line already is passed on
+// as it is, so the position is not written twice).
 void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
   Mutex lock;
   MatrixTask task;
@@ -57,7 +58,8 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
                                     cells_per_thread);
     p.tick();
   } catch (const RTException& error) {
-    if (const Tree* failed = p.failed_tree) Parse_Error(failed, error.message());
+    const Tree* failed = p.failed_tree;
+    if (failed && error.category() != RTCategory::stop_parse) Parse_Error(failed, error.message());
     throw;
   }
 }

@@ -412,3 +412,46 @@ TEST(CompMeshPeriodicTest, CubeChecksFindHalfLinkedFaces) {
             std::string::npos);
   EXPECT_NE(log.text().find("LLegs ("), std::string::npos);
 }
+
+TEST(CompMeshPeriodicTest, ASideWithoutAMatchingImageIsRefused) {
+  struct Case {
+    const char* name;
+    // Spoils the pair (side s on the image edge, its mate t); null keeps it whole.
+    void (*spoil)(CompMesh&, int s, int t);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"whole pair", nullptr, ""},
+      // The mate's cell no longer holds it: the mate has no side of its own to pair with.
+      {"mate outside its cell", [](CompMesh& M, int, int t) { M.sidecells(t, 1) = M.sidecells(t, 1) == 1 ? 2 : 1; },
+       "category 100: Failed Periodic/Jump Image Match"},
+      // One end of the mate moved off the image of every node of the side.
+      {"mate node moved",
+       [](CompMesh& M, int, int t) {
+         int a = 0, b = 0;
+         M.side_endpoints(a, b, t);
+         M.pos[a].y += 0.01;
+       },
+       "category 100: Failed Periodic/Jump Image Match"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PeriodicGrid p(square({"", "", "", "PERIODIC(x+1, y)"}));
+    ASSERT_EQ(p.error, "");
+    CompMesh& M = p.mesh();
+    const int right = p.edge_between({1, 0, 0}, {1, 1, 0});
+    int s = 0;
+    for (int k = 1; k <= M.nsides && s == 0; ++k)
+      if (M.side_live(k) && M.sidekind[k] == EntityKind::Edge && M.sbdid[k] == right && M.sideimage[k] >= 1) s = k;
+    ASSERT_NE(s, 0);
+    const int t = M.sideimage[s];
+    if (c.spoil) c.spoil(M, s, t);
+    LVector from, to;
+    EXPECT_EQ(raised([&] { M.find_images(from, to, s, t, &p.map()); }), c.message);
+    if (!c.spoil) {
+      // Linear cells: the two node pairs of the side.
+      EXPECT_EQ(from.length, 2);
+      EXPECT_EQ(to.length, 2);
+    }
+  }
+}

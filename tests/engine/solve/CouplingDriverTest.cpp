@@ -16,6 +16,7 @@
 #include "support/JacobianForms.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
+#include "support/TreeLog.h"
 #include "text/TextFile.h"
 
 using namespace tb;
@@ -97,6 +98,35 @@ TEST(CouplingDriverTest, AWorkerEvaluationErrorIsRaisedAtTheScriptLine) {
   EXPECT_EQ(b.p.failed_tree, bad);
   // The pools are balanced: the next assembly borrows and returns again.
   EXPECT_EQ(ThreadWorkspace::of_thread(current_thread_index(-1)).pool->top, 0);
+}
+
+TEST(CouplingDriverTest, AFailingEvaluationLogsItsTreeUnderThePartialMatrixHeading) {
+  // One thread: the calling thread's debug file receives the report.
+  AssemblyBench b(2, 4, 1);
+  TextFile file;
+  Tree* bad = weighted(mul(leaf(treeop::undef), basis(1)), 0, 1);
+  bad->where.file = &file;
+  bad->where.start_line = 7;
+  bad->where.start_column = 3;
+  b.jacobian(1, 1, bad);
+  DebugCapture debug;
+  std::string message;
+  try {
+    Coupling::build_matrix(b.p, b.S, 0);
+  } catch (const RTException& e) {
+    message = e.message() ? e.message() : "";
+  }
+  const std::string located =
+      "Line 7 Col 3: Expression Evaluator has encountered\nan ILLEGAL OPERATOR (undef)";
+  // Raised with its position once, as the worker's evaluator gave it.
+  EXPECT_EQ(message, located);
+  ASSERT_NE(b.p.failed_tree, nullptr);
+  std::string expected = tree_log(b.p.failed_tree, ("PARTIAL_MATRIX: " + located + "\nEVALUATING").c_str());
+  if (b.p.failed_context) expected += tree_log(b.p.failed_context, "IN CONTEXT");
+  const std::string text = debug.text();
+  const size_t at = text.find("PARTIAL_MATRIX: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at), expected);
 }
 
 TEST(CouplingDriverTest, AnInjectedSignalInAWorkerEndsTheAssemblyCleanly) {

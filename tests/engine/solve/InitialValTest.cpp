@@ -198,9 +198,10 @@ int live_cells(const CompMesh& mesh) {
 }
 
 // Cells after the start of a time-dependent problem whose initial value peaks at the centre,
-// with the given regrid pass limit.
-int cells_after_start(int limit) {
+// with the given regrid pass limit and CELL_LIMIT.
+int cells_after_start(int limit, int cell_limit = 100000) {
   InitialBench b(4, 1);
+  b.p.settings.CELL_LIMIT = cell_limit;
   b.p.time_dependent = 1;
   b.p.working_order = 1;
   Control::set_quadratures(&b.p);
@@ -230,6 +231,21 @@ TEST(InitialValTest, ATimeDependentStartRefinesUntilThePassLimit) {
   const int many = cells_after_start(50);
   EXPECT_GE(many, 10 * none);
   EXPECT_LT(many, 40 * none);
+}
+
+TEST(InitialValTest, CellLimitStopsTheInitialRegrid) {
+  // Without a cell limit the start refines to 90, 245, then 599 cells (the ten-times rule);
+  // CELL_LIMIT stops the refinement at the split that reaches it (a split adds two cells)
+  // and no later pass refines again, whatever the pass limit.
+  const int unlimited = cells_after_start(50);
+  for (int cell_limit : {33, 60, 130, 200}) {
+    const int cells = cells_after_start(50, cell_limit);
+    EXPECT_GE(cells, cell_limit) << cell_limit;
+    EXPECT_LE(cells, cell_limit + 2) << cell_limit;
+    EXPECT_LT(cells, unlimited) << cell_limit;
+  }
+  // A limit at or below the starting mesh refines nothing.
+  EXPECT_EQ(cells_after_start(50, 32), 32);
 }
 
 TEST(InitialValTest, ScriptValueConditionOverridesTheInitialValues) {

@@ -12,11 +12,14 @@
 #include "eval/EvaluatorPool.h"
 #include "mesh/CompMesh.h"
 #include "solve/BCTabulation.h"
+#include "solve/Coupling.h"
 #include "solve/Loading.h"
 #include "solve/Residual.h"
 #include "support/LargestMagnitude.h"
+#include "support/OwnLogCapture.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
+#include "support/TreeLog.h"
 
 namespace {
 std::string square(const char* equation, const char* bottom_right, const char* top, const char* left) {
@@ -175,5 +178,56 @@ TEST(ResidualAssembly, PointValueAndPointLoadRows) {
     const int row = s.master.row_of(1, c);
     EXPECT_EQ(row > s.master.nI, origin) << "the point value's node is a boundary row";
     EXPECT_DOUBLE_EQ(s.master.RHS[row], origin ? -(0.5 - 2) : -3);
+  }
+}
+
+TEST(ResidualAssembly, AFailingExpressionLogsItsTreeUnderThePartialResidualHeading) {
+  PoissonScript s("VARIABLES u\nEQUATIONS\n div(grad(u)) = 1/u\nBOUNDARIES\nREGION 1 START(0,0) "
+                  "VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND",
+                  4, 1);
+  ASSERT_EQ(s.error, "");
+  s.problem.DIVTRAP = 1;  // u = 0: the division fails at every point
+  Loading::map_active_coefficients(s.problem);
+  Loading::map_master(s.problem);
+  OwnLogCapture log;
+  const std::string e = raised_keeping_own_log([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
+  ASSERT_NE(s.problem.failed_tree, nullptr);
+  EXPECT_EQ(e, "category 100: Line 3 Col 17: Divide by Zero");
+  // The evaluator's own report comes first; the assembly's follows it and ends the log.
+  std::string expected = tree_log(s.problem.failed_tree, "PARTIAL_RESIDUAL: Line 3 Col 17: Divide by Zero\nEVALUATING");
+  ASSERT_NE(s.problem.failed_context, nullptr);
+  expected += tree_log(s.problem.failed_context, "IN CONTEXT");
+  const std::string text = log.text();
+  const size_t at = text.find("PARTIAL_RESIDUAL: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at), expected);
+  EXPECT_EQ(text.find("PARTIAL_RESIDUAL: ", at + 1), std::string::npos) << "one report for the whole loop";
+}
+
+TEST(ResidualAssembly, APointConditionOnANodeThatIsNoJointIsRefusedByResidualAndMatrix) {
+  const struct {
+    const char* name;
+    bool matrix;
+  } cases[] = {{"residual", false}, {"matrix", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoissonScript s("VARIABLES u\nEQUATIONS div(grad(u)) = 0\nBOUNDARIES\nREGION 1 START(0,0) POINT VALUE(u)=2 "
+                    "LINE TO (1,0) TO (1,1) POINT LOAD(u)=3 LINE TO (0,1) TO CLOSE\nEND",
+                    2, 1);
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.residual_at([](double, double) { return 0.5; }), "");
+    // The tables stay as tabulated; their first point node becomes the square's centre node.
+    BCTabulation& t = Residual::tables(s.problem);
+    ASSERT_EQ(t.pointbcnodes.length, 2);
+    const CompMesh& M = *s.mesh;
+    int centre = 0;
+    for (int n = 1; n <= M.nnodes; ++n)
+      if (M.pos[n].x == 0.5 && M.pos[n].y == 0.5) centre = n;
+    ASSERT_NE(centre, 0);
+    ASSERT_NE(M.nodekind[centre], EntityKind::Joint);
+    t.pointbcnodes[1] = centre;
+    const std::string e = c.matrix ? raised([&] { Coupling::build_matrix(s.problem, *s.uset, 0); })
+                                   : raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); });
+    EXPECT_EQ(e, "category 100: Point BC Node is not a Joint");
   }
 }

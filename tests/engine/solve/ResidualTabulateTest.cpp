@@ -18,8 +18,10 @@
 #include "solve/BCTabulation.h"
 #include "solve/Loading.h"
 #include "solve/Residual.h"
+#include "support/OwnLogCapture.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
+#include "support/TreeLog.h"
 #include "symbolic/Formulas.h"
 
 namespace {
@@ -211,6 +213,30 @@ TEST(ResidualTabulate, EquationSigns) {
     Evaluator::release_evaluator(&E);
     EXPECT_EQ(s.problem.equations[1]->sign, c.sign) << c.equation;
   }
+}
+
+TEST(ResidualTabulate, AFailingSignExpressionLogsItsTreeAndNamesItsLine) {
+  // u = 0 everywhere: the diffusion coefficient 1/u fails where the sign is measured.
+  PoissonScript s(square("div(grad(u)/u) = 0"), 2, 1);
+  ASSERT_EQ(s.error, "");
+  s.problem.DIVTRAP = 1;
+  Residual::tabulate_bcs(s.problem, false);
+  Evaluator& E = *Evaluator::get_mesh_evaluator(*s.mesh, s.uset.get(), -1, 0);
+  OwnLogCapture log;
+  const std::string e = raised_keeping_own_log([&] { Residual::equation_signs(s.problem, E); });
+  Evaluator::release_evaluator(&E);
+  // The evaluation error is raised again at the failing expression's position.
+  EXPECT_EQ(e, "category 100: Line 2 Col 22: Error: Divide by Zero\n");
+  ASSERT_NE(s.problem.failed_tree, nullptr);
+  ASSERT_NE(s.problem.failed_context, nullptr);
+  // The evaluator's own report comes first; the sign measure's follows it and ends the log.
+  const std::string expected = tree_log(s.problem.failed_tree, "EQUATION_SIGNS: Error: Divide by Zero\n\nEVALUATING") +
+                               tree_log(s.problem.failed_context, "IN CONTEXT");
+  const std::string text = log.text();
+  const size_t at = text.find("EQUATION_SIGNS: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at), expected);
+  EXPECT_EQ(s.problem.equations[1]->sign, 0) << "no sign is kept from a failed measure";
 }
 
 TEST(ResidualTabulate, PeriodicPairsTieTheSolutionAndFoldTheRows) {
