@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int leaf_size = 8;
+constexpr int leaf_size = 16;
 constexpr double unbounded = 1e300;
 // Relative allowance for the rounding of the values compared against a bound; far above the
 // few units in the last place they can be off, far below any gap that helps pruning.
@@ -76,6 +76,7 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   build_node(0, static_cast<int>(items.size()), 0, -1, everywhere);
   smin_all = unbounded;
   for (const Item& t : items) smin_all = std::min(smin_all, t.s);
+  smin_low = smin_all - tolerance * std::fabs(smin_all);
   build_seeds();
 }
 
@@ -161,7 +162,8 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
     }
     smin = std::min(smin, items[i].s);
   }
-  node.smin = down(smin);
+  // Lowered by the relative allowance too, so that the tests need not add it.
+  node.smin = down(smin - tolerance * std::fabs(smin));
   node.first = first;
   node.count = count;
   node.right = -1;
@@ -217,7 +219,7 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
 // In double precision. The projection t is off by the single-precision rounding of `inv` at
 // most, which moves the foot along the segment and lengthens the distance by less than 1.2e-7
 // of the segment's length (each radius allows for 2e-7 of it).
-double BorderTree::segment_distance2(const Node& n, const double* c) {
+inline double BorderTree::segment_distance2(const Node& n, const double* c) {
   const double u[3] = {n.u[0], n.u[1], n.u[2]};
   const double w[3] = {c[0] - n.a[0], c[1] - n.a[1], c[2] - n.a[2]};
   const double t = std::clamp((w[0] * u[0] + w[1] * u[1] + w[2] * u[2]) * n.inv, 0.0, 1.0);
@@ -236,20 +238,14 @@ void BorderTree::to_frame(const DPoint3& p, double* c) const {
 // of the two nearest only if that is below the second distance; both tests are made on the
 // reach (how far from p such an entry may lie), widened by the rounding allowances so that a
 // node is passed over only when none of its entries could win as the scan computes them.
-bool BorderTree::may_improve(const Node& n, const Search& s, double dist2) const {
-  const double smin = n.smin;
-  const double room = s.best - smin + tolerance * (std::fabs(s.best) + std::fabs(smin));
-  double reach = room > 0 ? room * s.inv_grow : -1;
-  if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
-  if (reach < 0) return false;
-  const double r = (reach + s.slack) * scale + n.radius + s.frame_slack;
-  return dist2 <= r * r;
+inline bool BorderTree::may_improve(const Node& n, const Search& s, double dist2) const {
+  const double reach = std::max((s.best_high - n.smin) * s.inv_grow, s.reach_two);
+  const double r = reach * scale + n.radius + s.pad;
+  return (reach >= 0) & (dist2 <= r * r);
 }
 
 bool BorderTree::may_improve_outside(double wall, const Search& s) const {
-  const double room = s.best - smin_all + tolerance * (std::fabs(s.best) + std::fabs(smin_all));
-  double reach = room > 0 ? room * s.inv_grow : -1;
-  if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
+  const double reach = std::max((s.best_high - smin_low) * s.inv_grow, s.reach_two);
   return reach >= 0 && wall <= reach + s.slack;
 }
 
@@ -289,7 +285,13 @@ double BorderTree::wall_distance(int node, const DPoint3& p) const {
   return std::max(wall, 0.0);
 }
 
+void BorderTree::refresh(Search& s) {
+  s.best_high = s.least ? s.best + tolerance * std::fabs(s.best) : -unbounded;
+  s.reach_two = s.two ? std::min(s.d2, s.limit) * (1 + tolerance) : -1;
+}
+
 void BorderTree::scan_leaf(const Node& n, Search& s) const {
+  const int32_t changes = s.changes;
   const Item* t = &items[n.first];
   for (int i = 0; i < n.count; ++i) {
     const double d = distance(s.p, t[i].x, t[i].y, t[i].z);
@@ -308,6 +310,7 @@ void BorderTree::scan_leaf(const Node& n, Search& s) const {
       ++s.changes;
     }
   }
+  if (s.changes != changes) refresh(s);
 }
 
 void BorderTree::search_below(int from, Search& s) const {
@@ -334,21 +337,17 @@ void BorderTree::search_below(int from, Search& s) const {
     const Entry right{n.right, s.changes, segment_distance2(nodes[n.right], c)};
     const bool go_left = may_improve(nodes[left.node], s, left.dist2);
     const bool go_right = may_improve(nodes[right.node], s, right.dist2);
-    if (go_left && go_right) {
-      // The more promising child is searched first (pushed last).
-      auto promise = [&](const Entry& x) {
-        const Node& m = nodes[x.node];
-        const double near = std::sqrt(x.dist2) - m.radius;  // in the tree's frame
-        return s.grow > 0 ? s.grow * near + scale * m.smin : near;
-      };
-      const bool left_first = promise(left) <= promise(right);
-      stack[top++] = left_first ? right : left;
-      stack[top++] = left_first ? left : right;
-    } else if (go_left) {
-      stack[top++] = left;
-    } else if (go_right) {
-      stack[top++] = right;
-    }
+    // The more promising child is searched first (pushed last); pushed without branches.
+    auto promise = [&](const Entry& x) {
+      const Node& m = nodes[x.node];
+      const double near = std::sqrt(x.dist2) - m.radius;  // in the tree's frame
+      return s.least ? s.grow * near + scale * m.smin : near;
+    };
+    const bool left_first = promise(left) <= promise(right);
+    stack[top] = left_first ? right : left;
+    top += left_first ? go_right : go_left;
+    stack[top] = left_first ? left : right;
+    top += left_first ? go_left : go_right;
   }
 }
 
@@ -356,7 +355,10 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
   Search s;
   s.p = p;
   s.grow = grow;
-  s.inv_grow = grow > 0 ? 1 / grow : 0;
+  s.least = grow > 0;
+  // A growth so small that its inverse overflows passes over only nodes whose least spacing
+  // is already beyond the best (an infinite or undefined product fails no test wrongly).
+  s.inv_grow = s.least ? 1 / grow : 0;
   s.slack = slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   to_frame(p, s.c);
   s.frame_slack = frame_tolerance + 1e-12 * std::max({std::fabs(s.c[0]), std::fabs(s.c[1]), std::fabs(s.c[2])});
@@ -365,6 +367,7 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
   s.d1 = s.d2 = 1e37;
   s.limit = unbounded;
   s.changes = 0;
+  s.pad = s.slack * scale + s.frame_slack;
   // The grid's entries first: true candidates near the answer, so the search prunes early;
   // their two distances bound the second distance from above (the search itself counts every
   // entry once, so the pair found is the scan's).
@@ -380,6 +383,7 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
       s.limit = std::max(distance(p, a.x, a.y, a.z), distance(p, b.x, b.y, b.z));
     }
   }
+  refresh(s);
   return s;
 }
 

@@ -46,7 +46,7 @@ private:
     float u[3];
     float inv;     // 1 / |u|^2, 0 when a and b coincide
     float radius;  // covers each entry's distance from the segment as computed
-    float smin;
+    float smin;     // rounded down, and lowered by the relative rounding allowance
     int32_t right;  // right child (the left one is the next node), -1 for a leaf
     int32_t first, count;  // items [first, first + count) below the node
   };
@@ -71,6 +71,11 @@ private:
     bool two;             // whether the two nearest distances are wanted
     double d1, d2, limit;  // two nearest distances so far; limit: known to bound the second
     int32_t changes;       // how often best, d1 or d2 has improved
+    bool least;            // whether the least value is sought (grow > 0)
+    // From the values above (see refresh): the best widened by the rounding allowance, how
+    // far an entry may lie and still be among the two nearest, and the allowance of a capsule
+    // test in the tree's frame.
+    double best_high, reach_two, pad;
   };
   // The last query's start leaf, shared by the callers of one tree; any value is a valid
   // hint (it only chooses where the search starts), so it is read and written relaxed.
@@ -112,6 +117,8 @@ private:
   double wall_distance(int node, const DPoint3& p) const;
   // Whether an entry outside a cell whose walls are `wall` away could still improve the search.
   bool may_improve_outside(double wall, const Search& s) const;
+  // Recomputes the search's derived bounds after an improvement.
+  static void refresh(Search& s);
   // Compares the entries of a leaf, as the scan does.
   void scan_leaf(const Node& n, Search& s) const;
   // Branch and bound below `from` (its whole subtree).
@@ -129,5 +136,6 @@ private:
   double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};  // the entries' bounding box
   double origin[3] = {0, 0, 0}, scale = 1;  // the tree's frame: (x - origin) * scale
   double smin_all = 0;
+  double smin_low = 0;  // lowered by the relative rounding allowance
   double slack = 0;  // rounding allowance of the distances, from the coordinate size
 };
