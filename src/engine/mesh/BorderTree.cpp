@@ -369,6 +369,8 @@ void BorderTree::scan_leaf(int first, int count, Search& s) const {
 void BorderTree::push_node(int k, Entry* stack, int& top, const Search& s) const {
   const Node& n = nodes[k];
   if (n.right >= 0 && quad_of[k] < 0) {
+    // Tested whole first: a sibling on the way up is mostly passed over at once.
+    if (!may_improve(n.smin, n.radius, s, segment_distance2(n, s.c))) return;
     push_node(k + 1, stack, top, s);
     push_node(n.right, stack, top, s);
     return;
