@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sparse/LevelSchedule.h"
+#include "sparse/PackedTriangles.h"
 #include "sparse/Preconditioner.h"
 #include "sparse/SparseMatrix.h"
 
@@ -11,7 +12,8 @@
 // split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower
 // multipliers and U, d the pivots of U; it has no split halves. The solves (and the rows of
 // the symmetric factorisation) run on the team by level schedules of the factor, made once
-// per build (bitwise the serial forms).
+// per build (bitwise the serial forms); the serial solves read the factor's triangles packed
+// into contiguous arrays (bitwise the solves over its rows).
 class IluPreconditioner : public Preconditioner {
 public:
   // Fewest rows for which the solves (and the symmetric factorisation) are scheduled on the
@@ -70,9 +72,10 @@ private:
   class FormChoice {
   public:
     void reset() { *this = FormChoice(); }
-    // Runs the team form (team(true)) or the serial form (team(false)), timed.
+    // Runs the team form (solve(true)) or the serial form (solve(false)), timed; only the
+    // serial form, untimed, when the team form's schedule does not serve.
     template <class Run>
-    void run(const Run& solve);
+    void run(bool team_serves, const Run& solve);
 
   private:
     static constexpr int trial_runs = 6;
@@ -85,6 +88,8 @@ private:
   mutable Factor F_;
   DVector d_;
   LevelSchedule lower_, upper_;
+  // The triangles packed for the serial solves (the serial form of every FormChoice).
+  PackedTriangles serial_;
   // The non-symmetric factor's transposed solves: U^T forward, L^T backward.
   LevelSchedule upper_columns_, lower_columns_;
   mutable FormChoice lower_choice_, upper_choice_, lu_choice_, transposed_choice_;
