@@ -49,6 +49,7 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   lower_.clear();
   upper_.clear();
   serial_.clear();
+  patches_.clear();
   upper_columns_.clear();
   lower_columns_.clear();
   for (FormChoice* c : {&lower_choice_, &upper_choice_, &lu_choice_, &transposed_choice_}) c->reset();
@@ -63,10 +64,17 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
       lower_.clear();
       return false;
     }
+    serial_.pack(F_, PackedTriangles::cholesky);
+    // A factor of few levels for its rows (rows numbered in no spatial order) is solved by
+    // patches; a deep one (rows numbered along a grid) by its level schedules.
+    patches_.build(F_, workers);
+    if (patches_.usable(team(), F_.nrows())) {
+      lower_.clear();
+      return true;
+    }
     lower_.pack(F_, LevelSchedule::cholesky_forward);
     upper_.build(F_, LevelSchedule::backward, workers);
     upper_.pack(F_, LevelSchedule::cholesky_backward);
-    serial_.pack(F_, PackedTriangles::cholesky);
     return true;
   }
   F_.ilu_factor_of(A, d_);
@@ -121,8 +129,11 @@ void IluPreconditioner::apply_transposed(DVector& out, const DVector& in, DVecto
 void IluPreconditioner::apply_left(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
   ServiceThreadVector* const all = team();
-  lower_choice_.run(lower_.usable(all), [&](bool on_team) {
-    if (on_team)
+  const bool by_patches = patches_.usable(all, F_.nrows());
+  lower_choice_.run(by_patches || lower_.usable(all), [&](bool on_team) {
+    if (on_team && by_patches)
+      F_.forward_solve(out, in, patches_, all);
+    else if (on_team)
       F_.forward_solve(out, in, lower_, all);
     else
       F_.forward_solve(out, in, serial_);
@@ -132,8 +143,11 @@ void IluPreconditioner::apply_left(DVector& out, const DVector& in) const {
 void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
   ServiceThreadVector* const all = team();
-  upper_choice_.run(upper_.usable(all), [&](bool on_team) {
-    if (on_team)
+  const bool by_patches = patches_.usable(all, F_.nrows());
+  upper_choice_.run(by_patches || upper_.usable(all), [&](bool on_team) {
+    if (on_team && by_patches)
+      F_.backward_solve(out, in, patches_, all);
+    else if (on_team)
       F_.backward_solve(out, in, upper_, all);
     else
       F_.backward_solve(out, in, serial_);

@@ -1,9 +1,11 @@
-// Serial triangular solves of the incomplete factors over their packed triangles: every row's
-// sum has the terms of the solve over the rows, in the same order, in extended precision, and
-// the same closing formula, so the results are bitwise the same; so are the checks, the
-// errors (a bad row raises at once, rows after it untouched) and the ticks.
+// Triangular solves of the incomplete factors over their packed triangles, serially and by
+// patches on the team: every row's sum has the terms of the solve over the rows, in the same
+// order, in extended precision, and the same closing formula, so the results are bitwise the
+// same; so are the checks, the errors (serially a bad row raises at once, rows after it
+// untouched; patches are only built for factors without one) and the ticks.
 #include "sparse/PackedTriangles.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/TeamTriangles.h"
 
 namespace {
 
@@ -84,4 +86,25 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b,
     x[i] = static_cast<double>((x[i] - packed_sum(upper, i, x)) / pivots[i]);
     if (done % progress_rows == 0) tick();
   }
+}
+
+void SparseMatrix::forward_solve(DVector& y, const DVector& b, const TeamTriangles& patches,
+                                 ServiceThreadVector* team) const {
+  if (!patches.usable(team, nrows_) || b.length != nrows_) {
+    forward_solve(y, b);
+    return;
+  }
+  if (y.length != b.length) y.resize(b.length, -1);
+  patches.forward(y.data, b.data, team);
+}
+
+void SparseMatrix::backward_solve(DVector& y, const DVector& r, const TeamTriangles& patches,
+                                  ServiceThreadVector* team) const {
+  if (!patches.usable(team, nrows_) || r.length != nrows_) {
+    backward_solve(y, r);
+    return;
+  }
+  if (y.length != r.length) y.resize(r.length, -1);
+  check_columns_within(y.length, y.length);
+  patches.backward(y.data, r.data, team);
 }
