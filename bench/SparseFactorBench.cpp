@@ -144,6 +144,7 @@ void team_solve(benchmark::State& state, System& s, const SparseMatrix& F,
     benchmark::DoNotOptimize(y.data);
   });
   state.counters["levels"] = lower.levels();
+  state.counters["blocks"] = lower.blocks();
   state.counters["waits"] = static_cast<double>(lower.waits());
   state.counters["estimate"] = chosen.estimate();
   state.counters["chosen"] = chosen.usable(&team);

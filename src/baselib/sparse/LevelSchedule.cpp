@@ -23,7 +23,7 @@ constexpr double team_share = 0.6;
 }  // namespace
 
 void LevelSchedule::clear() {
-  n_ = workers_ = team_workers_ = levels_ = 0;
+  n_ = workers_ = team_workers_ = levels_ = blocks_ = 0;
   estimate_ = 0;
   order_.clear();
   row_start_.clear();
@@ -240,6 +240,7 @@ void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vec
   seen_ = std::make_unique<uint32_t[]>(seen_stride() * static_cast<size_t>(W));
   team_workers_ = workers;
   levels_ = top;
+  blocks_ = B;
 }
 
 bool LevelSchedule::usable(const ServiceThreadVector* team) const {

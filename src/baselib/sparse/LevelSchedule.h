@@ -58,6 +58,8 @@ public:
 
   bool usable(const ServiceThreadVector* team) const;
   int levels() const { return levels_; }
+  // Blocks of rows dealt to the workers (a multiple of the workers given rows).
+  int blocks() const { return blocks_; }
   // Places in the workers' row lists where a worker may have to wait for another.
   int64_t waits() const { return static_cast<int64_t>(waits_.size()); }
   // The estimated team time over the serial time.
@@ -154,6 +156,7 @@ private:
   int workers_ = 0;       // workers given rows
   int team_workers_ = 0;  // the team's size
   int levels_ = 0;
+  int blocks_ = 0;
   double estimate_ = 0;
   std::vector<int32_t> order_;       // the rows worker by worker, each worker's level by level
   std::vector<int64_t> row_start_;   // worker w's rows in order_: [row_start_[w], row_start_[w+1])
