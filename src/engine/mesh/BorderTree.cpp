@@ -7,9 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr int leaf_size = 8;
+constexpr int leaf_size = 16;
 constexpr double unbounded = 1e300;
 // Relative allowance for the rounding of the values compared against a bound; far above the
 // few units in the last place they can be off, far below any gap that helps pruning.
@@ -76,7 +80,52 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   build_node(0, static_cast<int>(items.size()), 0, -1, everywhere);
   smin_all = unbounded;
   for (const Item& t : items) smin_all = std::min(smin_all, t.s);
+  smin_low = smin_all - tolerance * std::fabs(smin_all);
+  quads.clear();
+  quad_of.assign(nodes.size(), -1);
+  quads.reserve(nodes.size() / 2 + 1);
+  if (nodes[0].right >= 0) build_quad(0);
   build_seeds();
+}
+
+int BorderTree::build_quad(int k) {
+  const int index = static_cast<int>(quads.size());
+  quad_of[k] = index;
+  quads.push_back({});
+  int slots[4], used = 0;
+  for (const int c : {k + 1, nodes[k].right}) {
+    if (nodes[c].right < 0) {
+      slots[used++] = c;
+    } else {
+      slots[used++] = c + 1;
+      slots[used++] = nodes[c].right;
+    }
+  }
+  Quad q{};
+  for (int j = 0; j < 4; ++j) {
+    if (j >= used) {
+      // Never within reach, and nothing to compare if it were.
+      q.ax[j] = q.ay[j] = q.az[j] = unbounded;
+      q.smin[j] = std::numeric_limits<float>::infinity();
+      q.child[j] = -1;
+      continue;
+    }
+    const Node& n = nodes[slots[j]];
+    q.ax[j] = n.a[0];
+    q.ay[j] = n.a[1];
+    q.az[j] = n.a[2];
+    q.ux[j] = n.u[0];
+    q.uy[j] = n.u[1];
+    q.uz[j] = n.u[2];
+    q.inv[j] = n.inv;
+    q.radius[j] = n.radius;
+    q.smin[j] = n.smin;
+    q.first[j] = n.first;
+    q.count[j] = n.count;
+    q.child[j] = n.right >= 0 ? build_quad(slots[j]) : -1;
+  }
+  quads[index] = q;
+  return index;
 }
 
 void BorderTree::build_seeds() {
@@ -161,7 +210,8 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
     }
     smin = std::min(smin, items[i].s);
   }
-  node.smin = down(smin);
+  // Lowered by the relative allowance too, so that the tests need not add it.
+  node.smin = down(smin - tolerance * std::fabs(smin));
   node.first = first;
   node.count = count;
   node.right = -1;
@@ -217,7 +267,7 @@ int BorderTree::build_node(int first, int count, int depth, int parent, const Ce
 // In double precision. The projection t is off by the single-precision rounding of `inv` at
 // most, which moves the foot along the segment and lengthens the distance by less than 1.2e-7
 // of the segment's length (each radius allows for 2e-7 of it).
-double BorderTree::segment_distance2(const Node& n, const double* c) {
+inline double BorderTree::segment_distance2(const Node& n, const double* c) {
   const double u[3] = {n.u[0], n.u[1], n.u[2]};
   const double w[3] = {c[0] - n.a[0], c[1] - n.a[1], c[2] - n.a[2]};
   const double t = std::clamp((w[0] * u[0] + w[1] * u[1] + w[2] * u[2]) * n.inv, 0.0, 1.0);
@@ -236,20 +286,14 @@ void BorderTree::to_frame(const DPoint3& p, double* c) const {
 // of the two nearest only if that is below the second distance; both tests are made on the
 // reach (how far from p such an entry may lie), widened by the rounding allowances so that a
 // node is passed over only when none of its entries could win as the scan computes them.
-bool BorderTree::may_improve(const Node& n, const Search& s, double dist2) const {
-  const double smin = n.smin;
-  const double room = s.best - smin + tolerance * (std::fabs(s.best) + std::fabs(smin));
-  double reach = room > 0 ? room * s.inv_grow : -1;
-  if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
-  if (reach < 0) return false;
-  const double r = (reach + s.slack) * scale + n.radius + s.frame_slack;
-  return dist2 <= r * r;
+inline bool BorderTree::may_improve(double smin, double radius, const Search& s, double dist2) const {
+  const double reach = std::max((s.best_high - smin) * s.inv_grow, s.reach_two);
+  const double r = reach * scale + radius + s.pad;
+  return (reach >= 0) & (dist2 <= r * r);
 }
 
 bool BorderTree::may_improve_outside(double wall, const Search& s) const {
-  const double room = s.best - smin_all + tolerance * (std::fabs(s.best) + std::fabs(smin_all));
-  double reach = room > 0 ? room * s.inv_grow : -1;
-  if (s.two) reach = std::max(reach, std::min(s.d2, s.limit) * (1 + tolerance));
+  const double reach = std::max((s.best_high - smin_low) * s.inv_grow, s.reach_two);
   return reach >= 0 && wall <= reach + s.slack;
 }
 
@@ -289,9 +333,15 @@ double BorderTree::wall_distance(int node, const DPoint3& p) const {
   return std::max(wall, 0.0);
 }
 
-void BorderTree::scan_leaf(const Node& n, Search& s) const {
-  const Item* t = &items[n.first];
-  for (int i = 0; i < n.count; ++i) {
+void BorderTree::refresh(Search& s) {
+  s.best_high = s.least ? s.best + tolerance * std::fabs(s.best) : -unbounded;
+  s.reach_two = s.two ? std::min(s.d2, s.limit) * (1 + tolerance) : -1;
+}
+
+void BorderTree::scan_leaf(int first, int count, Search& s) const {
+  const int32_t changes = s.changes;
+  const Item* t = &items[first];
+  for (int i = 0; i < count; ++i) {
     const double d = distance(s.p, t[i].x, t[i].y, t[i].z);
     const double candidate = s.grow * d + t[i].s;
     if (candidate < s.best) {
@@ -308,46 +358,115 @@ void BorderTree::scan_leaf(const Node& n, Search& s) const {
       ++s.changes;
     }
   }
+  if (s.changes != changes) refresh(s);
+}
+
+void BorderTree::push_node(int k, Entry* stack, int& top, const Search& s) const {
+  const Node& n = nodes[k];
+  if (n.right >= 0 && quad_of[k] < 0) {
+    push_node(k + 1, stack, top, s);
+    push_node(n.right, stack, top, s);
+    return;
+  }
+  stack[top++] = {n.right >= 0 ? quad_of[k] : -1, -1, segment_distance2(n, s.c), n.smin, n.radius, n.first, n.count};
+}
+
+// Asks for the cache lines of [p, p + bytes) ahead of their use.
+static inline void prefetch(const void* p, size_t bytes) {
+#if defined(__GNUC__)
+  const char* c = static_cast<const char*>(p);
+  for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+// The capsule distances of the four slots (as segment_distance2 computes them), their
+// promise (the least value, or distance, an entry of the slot could have) and which of
+// them may improve the search (as may_improve decides), one bit per slot. With SSE2 two
+// slots at a time, in the same operations in the same order, so the results are the same.
+int BorderTree::test_quad(const Quad& q, const Search& s, double* dist2, double* promise) const {
+  const double* c = s.c;
+#if defined(__SSE2__)
+  auto widen = [](const float* f) { return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)))); };
+  const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1);
+  const __m128d cx = _mm_set1_pd(c[0]), cy = _mm_set1_pd(c[1]), cz = _mm_set1_pd(c[2]);
+  const __m128d best_high = _mm_set1_pd(s.best_high), inv_grow = _mm_set1_pd(s.inv_grow);
+  const __m128d reach_two = _mm_set1_pd(s.reach_two), frame = _mm_set1_pd(scale), pad = _mm_set1_pd(s.pad);
+  const __m128d grow = _mm_set1_pd(s.grow);
+  int go = 0;
+  for (int h = 0; h < 4; h += 2) {
+    const __m128d ux = widen(q.ux + h), uy = widen(q.uy + h), uz = widen(q.uz + h);
+    const __m128d wx = _mm_sub_pd(cx, _mm_load_pd(q.ax + h)), wy = _mm_sub_pd(cy, _mm_load_pd(q.ay + h)),
+                  wz = _mm_sub_pd(cz, _mm_load_pd(q.az + h));
+    const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(wx, ux), _mm_mul_pd(wy, uy)), _mm_mul_pd(wz, uz));
+    // clamp(dot * inv, 0, 1), a NaN kept as std::clamp keeps it.
+    const __m128d t = _mm_min_pd(one, _mm_max_pd(zero, _mm_mul_pd(dot, widen(q.inv + h))));
+    const __m128d ex = _mm_sub_pd(wx, _mm_mul_pd(t, ux)), ey = _mm_sub_pd(wy, _mm_mul_pd(t, uy)),
+                  ez = _mm_sub_pd(wz, _mm_mul_pd(t, uz));
+    const __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey)), _mm_mul_pd(ez, ez));
+    _mm_storeu_pd(dist2 + h, d2);
+    const __m128d smin = widen(q.smin + h), radius = widen(q.radius + h);
+    // std::max(x, reach_two) is reach_two > x ? reach_two : x, a NaN x kept.
+    const __m128d reach = _mm_max_pd(reach_two, _mm_mul_pd(_mm_sub_pd(best_high, smin), inv_grow));
+    const __m128d r = _mm_add_pd(_mm_add_pd(_mm_mul_pd(reach, frame), radius), pad);
+    const __m128d within = _mm_and_pd(_mm_cmpge_pd(reach, zero), _mm_cmple_pd(d2, _mm_mul_pd(r, r)));
+    go |= _mm_movemask_pd(within) << h;
+    const __m128d near = _mm_sub_pd(_mm_sqrt_pd(d2), radius);
+    _mm_storeu_pd(promise + h, s.least ? _mm_add_pd(_mm_mul_pd(grow, near), _mm_mul_pd(frame, smin)) : near);
+  }
+  return go;
+#else
+  int go = 0;
+  for (int j = 0; j < 4; ++j) {
+    const double ux = q.ux[j], uy = q.uy[j], uz = q.uz[j];
+    const double wx = c[0] - q.ax[j], wy = c[1] - q.ay[j], wz = c[2] - q.az[j];
+    const double t = std::clamp((wx * ux + wy * uy + wz * uz) * q.inv[j], 0.0, 1.0);
+    const double ex = wx - t * ux, ey = wy - t * uy, ez = wz - t * uz;
+    dist2[j] = ex * ex + ey * ey + ez * ez;
+    const double smin = q.smin[j], radius = q.radius[j];
+    const double reach = std::max((s.best_high - smin) * s.inv_grow, s.reach_two);
+    const double r = reach * scale + radius + s.pad;
+    go |= ((reach >= 0) & (dist2[j] <= r * r)) << j;
+    const double near = std::sqrt(dist2[j]) - radius;  // in the tree's frame
+    promise[j] = s.least ? s.grow * near + scale * smin : near;
+  }
+  return go;
+#endif
 }
 
 void BorderTree::search_below(int from, Search& s) const {
-  const double* c = s.c;
-  // A node waiting on the stack, tested when pushed; tested again when popped only if the
-  // search has improved since.
-  struct Entry {
-    int32_t node;
-    int32_t changes;
-    double dist2;
-  };
-  Entry stack[128];
+  // At most three entries wait per quad on the way down, four at the last.
+  Entry stack[4 * 64];
   int top = 0;
-  stack[top++] = {from, -1, segment_distance2(nodes[from], c)};
+  push_node(from, stack, top, s);
   while (top > 0) {
     const Entry e = stack[--top];
-    const Node& n = nodes[e.node];
-    if (e.changes != s.changes && !may_improve(n, s, e.dist2)) continue;
-    if (n.right < 0) {
-      scan_leaf(n, s);
+    if (e.changes != s.changes && !may_improve(e.smin, e.radius, s, e.dist2)) continue;
+    if (e.quad < 0) {
+      scan_leaf(e.first, e.count, s);
       continue;
     }
-    const Entry left{e.node + 1, s.changes, segment_distance2(nodes[e.node + 1], c)};
-    const Entry right{n.right, s.changes, segment_distance2(nodes[n.right], c)};
-    const bool go_left = may_improve(nodes[left.node], s, left.dist2);
-    const bool go_right = may_improve(nodes[right.node], s, right.dist2);
-    if (go_left && go_right) {
-      // The more promising child is searched first (pushed last).
-      auto promise = [&](const Entry& x) {
-        const Node& m = nodes[x.node];
-        const double near = std::sqrt(x.dist2) - m.radius;  // in the tree's frame
-        return s.grow > 0 ? s.grow * near + scale * m.smin : near;
-      };
-      const bool left_first = promise(left) <= promise(right);
-      stack[top++] = left_first ? right : left;
-      stack[top++] = left_first ? left : right;
-    } else if (go_left) {
-      stack[top++] = left;
-    } else if (go_right) {
-      stack[top++] = right;
+    double dist2[4], promise[4];
+    const int go = test_quad(quads[e.quad], s, dist2, promise);
+    const Quad& q = quads[e.quad];
+    // The slots within reach, the most promising pushed last (searched first).
+    int order[4], n = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (!(go >> j & 1)) continue;
+      int i = n++;
+      for (; i > 0 && promise[order[i - 1]] < promise[j]; --i) order[i] = order[i - 1];
+      order[i] = j;
+    }
+    for (int i = 0; i < n; ++i) {
+      const int j = order[i];
+      stack[top++] = {q.child[j], s.changes, dist2[j], q.smin[j], q.radius[j], q.first[j], q.count[j]};
+      // Fetched while the entries pushed after it are searched.
+      if (q.child[j] >= 0)
+        prefetch(&quads[q.child[j]], sizeof(Quad));
+      else
+        prefetch(&items[q.first[j]], std::min<size_t>(q.count[j], 8) * sizeof(Item));
     }
   }
 }
@@ -356,7 +475,10 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
   Search s;
   s.p = p;
   s.grow = grow;
-  s.inv_grow = grow > 0 ? 1 / grow : 0;
+  s.least = grow > 0;
+  // A growth so small that its inverse overflows passes over only nodes whose least spacing
+  // is already beyond the best (an infinite or undefined product fails no test wrongly).
+  s.inv_grow = s.least ? 1 / grow : 0;
   s.slack = slack + 1e-12 * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
   to_frame(p, s.c);
   s.frame_slack = frame_tolerance + 1e-12 * std::max({std::fabs(s.c[0]), std::fabs(s.c[1]), std::fabs(s.c[2])});
@@ -365,6 +487,7 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
   s.d1 = s.d2 = 1e37;
   s.limit = unbounded;
   s.changes = 0;
+  s.pad = s.slack * scale + s.frame_slack;
   // The grid's entries first: true candidates near the answer, so the search prunes early;
   // their two distances bound the second distance from above (the search itself counts every
   // entry once, so the pair found is the scan's).
@@ -380,6 +503,7 @@ BorderTree::Search BorderTree::start_search(const DPoint3& p, double grow, doubl
       s.limit = std::max(distance(p, a.x, a.y, a.z), distance(p, b.x, b.y, b.z));
     }
   }
+  refresh(s);
   return s;
 }
 

@@ -46,9 +46,20 @@ private:
     float u[3];
     float inv;     // 1 / |u|^2, 0 when a and b coincide
     float radius;  // covers each entry's distance from the segment as computed
-    float smin;
+    float smin;     // rounded down, and lowered by the relative rounding allowance
     int32_t right;  // right child (the left one is the next node), -1 for a leaf
     int32_t first, count;  // items [first, first + count) below the node
+  };
+  // Four nodes side by side, structure of arrays, so that one pass over the four tests them
+  // all: the children of a node two levels down the tree (or its child itself where that is
+  // a leaf), with the same capsules and least spacings as the nodes they copy. The search
+  // walks these, a quad per two levels. A slot left empty is a leaf of no entries far away.
+  struct alignas(64) Quad {
+    double ax[4], ay[4], az[4];
+    float ux[4], uy[4], uz[4];
+    float inv[4], radius[4], smin[4];
+    int32_t child[4];  // the slot's own quad, -1 for a leaf
+    int32_t first[4], count[4];
   };
   // The region of space a node stands for (the root's is unbounded): every entry outside the
   // node lies outside the open box, so none is nearer than the distance to its walls. With the
@@ -71,6 +82,11 @@ private:
     bool two;             // whether the two nearest distances are wanted
     double d1, d2, limit;  // two nearest distances so far; limit: known to bound the second
     int32_t changes;       // how often best, d1 or d2 has improved
+    bool least;            // whether the least value is sought (grow > 0)
+    // From the values above (see refresh): the best widened by the rounding allowance, how
+    // far an entry may lie and still be among the two nearest, and the allowance of a capsule
+    // test in the tree's frame.
+    double best_high, reach_two, pad;
   };
   // The last query's start leaf, shared by the callers of one tree; any value is a valid
   // hint (it only chooses where the search starts), so it is read and written relaxed.
@@ -84,6 +100,22 @@ private:
     }
   };
   int build_node(int first, int count, int depth, int parent, const Cell& cell);
+  // The quad of inner node k (depth first, so that a quad's children follow it closely);
+  // quads stand for the nodes at even depths, which their slots reach in turn.
+  int build_quad(int k);
+  // A waiting part of the search: a quad (or a leaf when quad < 0) and the bounds of the
+  // node it stands for, tested when pushed, and again when popped only if the search has
+  // improved since.
+  struct Entry {
+    int32_t quad, changes;
+    double dist2;
+    float smin, radius;
+    int32_t first, count;
+  };
+  // Pushes binary node k as waiting entries (its two children where it has no quad of its own).
+  void push_node(int k, Entry* stack, int& top, const Search& s) const;
+  // Tests the four slots of a quad at once (see the body).
+  int test_quad(const Quad& q, const Search& s, double* dist2, double* promise) const;
   // A coarse grid over the entries' x-y box whose cells name entries good for a point in the
   // cell: the two nearest to the cell's centre and the least at the usual growth rate. Their
   // values are true candidates (computed as the scan computes them), so starting a search
@@ -100,7 +132,7 @@ private:
   void to_frame(const DPoint3& p, double* c) const;
   // Whether an entry of the node could still improve the search: its capsule lies within
   // reach of p (compared squared, so no square root is taken).
-  bool may_improve(const Node& n, const Search& s, double dist2) const;
+  bool may_improve(double smin, double radius, const Search& s, double dist2) const;
   // Whether the node's cell holds p.
   bool holds(int node, const DPoint3& p) const;
   // The last query's leaf when its cell holds p, else -1.
@@ -112,8 +144,10 @@ private:
   double wall_distance(int node, const DPoint3& p) const;
   // Whether an entry outside a cell whose walls are `wall` away could still improve the search.
   bool may_improve_outside(double wall, const Search& s) const;
+  // Recomputes the search's derived bounds after an improvement.
+  static void refresh(Search& s);
   // Compares the entries of a leaf, as the scan does.
-  void scan_leaf(const Node& n, Search& s) const;
+  void scan_leaf(int first, int count, Search& s) const;
   // Branch and bound below `from` (its whole subtree).
   void search_below(int from, Search& s) const;
   // The whole search: seeds, the point's leaf, then the siblings on the way up.
@@ -122,6 +156,8 @@ private:
   std::vector<Item> items;
   std::vector<Node> nodes;
   std::vector<Cell> cells;
+  std::vector<Quad> quads;
+  std::vector<int32_t> quad_of;  // per node: its quad, -1 for a leaf or a node at odd depth
   mutable Hint hint;
   std::vector<int32_t> seeds;  // per grid cell: nearest, second nearest, least entry
   int grid_n = 0;
@@ -129,5 +165,6 @@ private:
   double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};  // the entries' bounding box
   double origin[3] = {0, 0, 0}, scale = 1;  // the tree's frame: (x - origin) * scale
   double smin_all = 0;
+  double smin_low = 0;  // lowered by the relative rounding allowance
   double slack = 0;  // rounding allowance of the distances, from the coordinate size
 };

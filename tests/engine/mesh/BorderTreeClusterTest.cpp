@@ -1,7 +1,8 @@
 // Tests of the border tree on crowded entries: many entries at one point, whole leaves of
-// equal coordinates along the split axis, a cluster far from the rest, and queries placed
-// exactly on entries and on their shared coordinates. Every answer (the spacing value and
-// the two nearest distances, apart and in one search) equals the full scan bit for bit.
+// equal coordinates along the split axis, a cluster far from the rest, entries on one line,
+// and trees of every small size; queries placed exactly on entries and on their shared
+// coordinates. Every answer (the spacing value and the two nearest distances, apart and in
+// one search) equals the full scan bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,6 +74,18 @@ TEST(BorderTreeCrowds, CrowdedEntriesEqualTheScan) {
          }
          for (int i = 0; i < 200; ++i) c.add({0.1 + e(rng), 0.2 + e(rng), 0}, s(rng));
        }},
+      {"collinear entries",
+       [](CrowdMesh& c, std::mt19937& rng) {
+         std::uniform_real_distribution<double> t(-1, 1), s(0.01, 0.1);
+         for (int i = 0; i < 400; ++i) {
+           const double x = t(rng);
+           c.add({x, 0.5 * x - 0.125, 0}, s(rng));
+         }
+       }},
+      {"collinear entries evenly spaced on an axis",
+       [](CrowdMesh& c, std::mt19937&) {
+         for (int i = 0; i < 257; ++i) c.add({-1 + i / 128.0, 0, 0}, 0.01 + 0.001 * (i % 7));
+       }},
   };
   for (const Case& k : cases) {
     CrowdMesh c(0.5);
@@ -80,7 +93,7 @@ TEST(BorderTreeCrowds, CrowdedEntriesEqualTheScan) {
     k.fill(c, rng);
     c.tree.build(c.border, c.m.pos);
     const std::vector<DPoint3> queries = queries_of(c, rng);
-    for (double grow : {0.0, 0.25, 1.7}) {
+    for (double grow : {0.0, 1e-310, 0.25, 1.7}) {
       c.pde.GROW2D = grow;
       for (size_t q = 0; q < queries.size(); ++q) {
         const DPoint3& p = queries[q];
@@ -96,6 +109,36 @@ TEST(BorderTreeCrowds, CrowdedEntriesEqualTheScan) {
         c.tree.nearest2(p, e1, e2);
         ASSERT_EQ(d1, e1) << k.name << " query " << q;
         ASSERT_EQ(d2, e2) << k.name << " query " << q;
+      }
+    }
+  }
+}
+
+// Every tree shape of the first few sizes (leaves beside inner nodes, half-filled groups of
+// nodes, a single leaf), entries on a ring with a point inside: random and marching queries.
+TEST(BorderTreeCrowds, EverySmallTreeEqualsTheScan) {
+  for (int entries = 1; entries <= 90; ++entries) {
+    CrowdMesh c(0.5);
+    std::mt19937 rng(entries);
+    std::uniform_real_distribution<double> u(-1, 1), s(0.01, 0.1);
+    for (int i = 0; i < entries; ++i) {
+      const double a = 2 * M_PI * i / entries;
+      c.add(i % 11 == 5 ? DPoint3{0.1 * u(rng), 0.1 * u(rng), 0} : DPoint3{std::cos(a), std::sin(a), 0}, s(rng));
+    }
+    c.tree.build(c.border, c.m.pos);
+    for (double grow : {0.0, 1e-310, 0.25, 1.7}) {
+      c.pde.GROW2D = grow;
+      for (int q = 0; q < 300; ++q) {
+        // Every other query a small step on from the last one.
+        const double a = 0.01 * q;
+        const DPoint3 p = q % 2 ? DPoint3{0.6 * std::cos(a), 0.6 * std::sin(a), 0} : DPoint3{1.5 * u(rng), 1.5 * u(rng), 0};
+        double mean_scan = 0, mean_tree = 0;
+        const double scan = c.m.bspace_feature(p, c.border, c.none, nullptr, &mean_scan);
+        ASSERT_EQ(c.m.bspace_feature(p, c.border, c.none, nullptr, &mean_tree, &c.tree), scan)
+            << entries << " entries, grow " << grow << " query " << q;
+        ASSERT_EQ(mean_tree, mean_scan) << entries << " entries, grow " << grow << " query " << q;
+        ASSERT_EQ(c.m.bspace_feature(p, c.border, c.none, nullptr, nullptr, &c.tree), scan)
+            << entries << " entries, grow " << grow << " query " << q;
       }
     }
   }

@@ -119,7 +119,7 @@ TEST(BorderTree, ShiftedAndScaledBordersEqualTheScan) {
       b.border.push(m.new_node(p, 0), c.size * (0.002 + 0.01 * u(rng)));
     }
     b.tree.build(b.border, m.pos);
-    for (double grow : {0.0, 0.25, 1.7}) {
+    for (double grow : {0.0, 1e-310, 0.25, 1.7}) {
       b.pde.GROW2D = grow;
       for (int q = 0; q < 1500; ++q) {
         const double scale = q % 3 == 0 ? 0.3 : q % 3 == 1 ? 1.2 : 3;
