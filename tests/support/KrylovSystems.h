@@ -33,6 +33,33 @@ inline void laplacian_2d(SparseMatrix& A, int m) {
   assembled_layout::lay_out(A, grown);
 }
 
+// A with its rows and columns renumbered by a fixed pseudo-random permutation (the same
+// seed, the same numbering), as a mesh numbers its nodes after refinement: the matrix is the
+// same operator, but its rows are in no spatial order.
+inline void scattered(SparseMatrix& out, const SparseMatrix& A, unsigned seed) {
+  const int n = A.nrows();
+  std::vector<int> number(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) number[static_cast<size_t>(i)] = i;
+  unsigned state = seed * 2654435761u + 1;
+  for (int i = n; i > 1; --i) {
+    state = state * 1664525u + 1013904223u;
+    std::swap(number[static_cast<size_t>(i)], number[static_cast<size_t>(1 + state % static_cast<unsigned>(i))]);
+  }
+  std::vector<int> old(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) old[static_cast<size_t>(number[static_cast<size_t>(i)])] = i;
+  SparseMatrix grown;
+  grown.resize1(n, n, -1);
+  std::vector<std::pair<int, double>> pairs;
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = A.row(old[static_cast<size_t>(i)]);
+    pairs.clear();
+    for (int p = 1; p <= r.length; ++p) pairs.emplace_back(number[static_cast<size_t>(r.keys[p])], r.values[p]);
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [c, v] : pairs) grown.add_element(i, c, 0, v);
+  }
+  assembled_layout::lay_out(out, grown);
+}
+
 // -u'' + c u' on n interior points, first-order upwinding for c > 0, scaled by h^2: row i is
 // (-1 - P) u_{i-1} + (2 + P) u_i - u_{i+1} with the cell Peclet number P = c h. Rows in
 // order.

@@ -19,7 +19,11 @@ int IluPreconditioner::set_team_rows(int rows) {
 }
 
 template <class Run>
-void IluPreconditioner::FormChoice::run(const Run& solve) {
+void IluPreconditioner::FormChoice::run(bool team_serves, const Run& solve) {
+  if (!team_serves) {
+    solve(false);
+    return;
+  }
   // Trials alternate serial and team; later the faster, and every retry_gap-th run the other.
   int form;
   if (runs_ < trial_runs) {
@@ -44,6 +48,8 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   F_.reporter = setup.matrix;
   lower_.clear();
   upper_.clear();
+  serial_.clear();
+  patches_.clear();
   upper_columns_.clear();
   lower_columns_.clear();
   for (FormChoice* c : {&lower_choice_, &upper_choice_, &lu_choice_, &transposed_choice_}) c->reset();
@@ -57,6 +63,14 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
     if (!ok) {
       lower_.clear();
       return false;
+    }
+    serial_.pack(F_, PackedTriangles::cholesky);
+    // A factor of few levels for its rows (rows numbered in no spatial order) is solved by
+    // patches; a deep one (rows numbered along a grid) by its level schedules.
+    patches_.build(F_, workers);
+    if (patches_.usable(team(), F_.nrows())) {
+      lower_.clear();
+      return true;
     }
     lower_.pack(F_, LevelSchedule::cholesky_forward);
     upper_.build(F_, LevelSchedule::backward, workers);
@@ -74,6 +88,7 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   lower_columns_.build_transposed(F_, LevelSchedule::backward, workers);
   upper_columns_.pack(F_, LevelSchedule::transposed);
   lower_columns_.pack(F_, LevelSchedule::transposed);
+  serial_.pack(F_, PackedTriangles::lu);
   return true;
 }
 
@@ -92,8 +107,11 @@ void IluPreconditioner::apply(DVector& out, const DVector& in, DVector*) const {
     apply_right(out, out);
     return;
   }
-  lu_choice_.run([&](bool on_team) {
-    F_.ilu_solve(out, d_, in, lower_, upper_, on_team ? all : nullptr);
+  lu_choice_.run(lower_.usable(all) && upper_.usable(all), [&](bool on_team) {
+    if (on_team)
+      F_.ilu_solve(out, d_, in, lower_, upper_, all);
+    else
+      F_.ilu_solve(out, d_, in, serial_);
   });
 }
 
@@ -103,7 +121,7 @@ void IluPreconditioner::apply_transposed(DVector& out, const DVector& in, DVecto
     return;
   }
   ServiceThreadVector* const all = team();
-  transposed_choice_.run([&](bool on_team) {
+  transposed_choice_.run(upper_columns_.usable(all) && lower_columns_.usable(all), [&](bool on_team) {
     F_.ilu_solve_transposed(out, d_, in, upper_columns_, lower_columns_, on_team ? all : nullptr);
   });
 }
@@ -111,13 +129,29 @@ void IluPreconditioner::apply_transposed(DVector& out, const DVector& in, DVecto
 void IluPreconditioner::apply_left(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
   ServiceThreadVector* const all = team();
-  lower_choice_.run([&](bool on_team) { F_.forward_solve(out, in, lower_, on_team ? all : nullptr); });
+  const bool by_patches = patches_.usable(all, F_.nrows());
+  lower_choice_.run(by_patches || lower_.usable(all), [&](bool on_team) {
+    if (on_team && by_patches)
+      F_.forward_solve(out, in, patches_, all);
+    else if (on_team)
+      F_.forward_solve(out, in, lower_, all);
+    else
+      F_.forward_solve(out, in, serial_);
+  });
 }
 
 void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
   ServiceThreadVector* const all = team();
-  upper_choice_.run([&](bool on_team) { F_.backward_solve(out, in, upper_, on_team ? all : nullptr); });
+  const bool by_patches = patches_.usable(all, F_.nrows());
+  upper_choice_.run(by_patches || upper_.usable(all), [&](bool on_team) {
+    if (on_team && by_patches)
+      F_.backward_solve(out, in, patches_, all);
+    else if (on_team)
+      F_.backward_solve(out, in, upper_, all);
+    else
+      F_.backward_solve(out, in, serial_);
+  });
 }
 
 void IluPreconditioner::print(FILE* file) const {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "sparse/LevelSchedule.h"
+#include "sparse/PackedTriangles.h"
+#include "sparse/TeamTriangles.h"
 #include "sparse/Preconditioner.h"
 #include "sparse/SparseMatrix.h"
 
@@ -11,13 +13,15 @@
 // split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower
 // multipliers and U, d the pivots of U; it has no split halves. The solves (and the rows of
 // the symmetric factorisation) run on the team by level schedules of the factor, made once
-// per build (bitwise the serial forms).
+// per build, or, for a symmetric factor of few levels, by patches of rows (bitwise the serial
+// forms); the serial solves read the factor's triangles packed into contiguous arrays
+// (bitwise the solves over its rows).
 class IluPreconditioner : public Preconditioner {
 public:
   // Fewest rows for which the solves (and the symmetric factorisation) are scheduled on the
   // team; a smaller system keeps them serial, and with them every pass of its solver (see
   // serial_actions): there the team's wake-ups cost more than the rows they share.
-  static constexpr int default_team_rows = 200000;
+  static constexpr int default_team_rows = 20000;
   static int team_rows();
   // Changes the threshold (tests); returns the old one.
   static int set_team_rows(int rows);
@@ -29,7 +33,9 @@ public:
   // only spread infinities.
   bool build(const PreconditionerSetup& setup) override;
   bool stopped() const override { return stopped_; }
-  bool serial_actions() const override { return !lower_.usable(team()) || !upper_.usable(team()); }
+  bool serial_actions() const override {
+    return !patches_.usable(team(), F_.nrows()) && (!lower_.usable(team()) || !upper_.usable(team()));
+  }
   void apply(DVector& out, const DVector& in, DVector* temp) const override;
   void apply_transposed(DVector& out, const DVector& in, DVector* temp) const override;
   bool split_form() const override { return symmetric(); }
@@ -70,9 +76,10 @@ private:
   class FormChoice {
   public:
     void reset() { *this = FormChoice(); }
-    // Runs the team form (team(true)) or the serial form (team(false)), timed.
+    // Runs the team form (solve(true)) or the serial form (solve(false)), timed; only the
+    // serial form, untimed, when the team form's schedule does not serve.
     template <class Run>
-    void run(const Run& solve);
+    void run(bool team_serves, const Run& solve);
 
   private:
     static constexpr int trial_runs = 6;
@@ -85,6 +92,11 @@ private:
   mutable Factor F_;
   DVector d_;
   LevelSchedule lower_, upper_;
+  // The triangles packed for the serial solves (the serial form of every FormChoice).
+  PackedTriangles serial_;
+  // The symmetric factor's solves by patches on the team, where they serve (then the level
+  // schedules are not kept).
+  TeamTriangles patches_;
   // The non-symmetric factor's transposed solves: U^T forward, L^T backward.
   LevelSchedule upper_columns_, lower_columns_;
   mutable FormChoice lower_choice_, upper_choice_, lu_choice_, transposed_choice_;

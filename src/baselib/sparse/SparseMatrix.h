@@ -22,6 +22,8 @@ class DMatrixV;
 class DTensor3;
 class DVectorPool;
 class LevelSchedule;
+class PackedTriangles;
+class TeamTriangles;
 class LVector2;
 class LVectorV;
 class NMatrix;
@@ -392,6 +394,20 @@ public:
   void ilu_solve_transposed(DVector& y, const DVector& d, const DVector& b,
                             const LevelSchedule& upper_columns, const LevelSchedule& lower_columns,
                             ServiceThreadVector* team);
+  // The same serial solves over a packed copy of this factor's triangles (PackedTriangles,
+  // packed after the factorisation in the matching form; SparseMatrixPackedSolves.cpp):
+  // the same checks, errors and ticks, bitwise the same results. Without a copy that serves
+  // this factor they are the solves above.
+  void forward_solve(DVector& y, const DVector& b, const PackedTriangles& packed) const;
+  void backward_solve(DVector& y, const DVector& r, const PackedTriangles& packed) const;
+  void ilu_solve(DVector& y, const DVector& d, const DVector& b, const PackedTriangles& packed);
+  // The symmetric factor's forward and backward solves by patches on the team (TeamTriangles,
+  // built after the factorisation): the same checks and errors, bitwise the same results;
+  // the serial solves above when the patches do not serve the team.
+  void forward_solve(DVector& y, const DVector& b, const TeamTriangles& patches,
+                     ServiceThreadVector* team) const;
+  void backward_solve(DVector& y, const DVector& r, const TeamTriangles& patches,
+                      ServiceThreadVector* team) const;
   // icholesky_of with the rows factored on the team where the lower schedule of A's pattern
   // (built into lower, for the team's size) serves it: rows of one level at once, each by the
   // serial row rule, so the factor is bitwise the serial one; a failure is found again by

@@ -44,6 +44,8 @@ inline double distance(const DPoint3& p, double x, double y, double z) {
 void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   items.clear();
   nodes.clear();
+  steps.clear();
+  quads.clear();
   cells.clear();
   hint.leaf.store(-1, std::memory_order_relaxed);
   for (int i = 1; i <= border.length; ++i) {
@@ -81,6 +83,8 @@ void BorderTree::build(const LDVector& border, const DPoint3Vector& pos) {
   smin_all = unbounded;
   for (const Item& t : items) smin_all = std::min(smin_all, t.s);
   smin_low = smin_all - tolerance * std::fabs(smin_all);
+  steps.resize(nodes.size());
+  for (size_t k = 0; k < nodes.size(); ++k) steps[k] = {cells[k].split, cells[k].axis, nodes[k].right};
   quads.clear();
   quad_of.assign(nodes.size(), -1);
   quads.reserve(nodes.size() / 2 + 1);
@@ -314,8 +318,9 @@ int BorderTree::enclosing_node(const Search& s) const {
   int k = 0, enclosing = 0;
   // Nested cells: the walls only come nearer on the way down.
   bool widening = true;
-  while (nodes[k].right >= 0) {
-    k = c[cells[k].axis] <= cells[k].split ? k + 1 : nodes[k].right;
+  while (steps[k].right >= 0) {
+    const Step& step = steps[k];
+    k = c[step.axis] <= step.split ? k + 1 : step.right;
     if (widening && !may_improve_outside(wall_distance(k, s.p), s))
       enclosing = k;
     else

@@ -156,6 +156,12 @@ private:
   std::vector<Item> items;
   std::vector<Node> nodes;
   std::vector<Cell> cells;
+  // What the walk down to a point's leaf reads of each node, four nodes to a cache line.
+  struct Step {
+    double split;
+    int32_t axis, right;  // right: as in Node
+  };
+  std::vector<Step> steps;
   std::vector<Quad> quads;
   std::vector<int32_t> quad_of;  // per node: its quad, -1 for a leaf or a node at odd depth
   mutable Hint hint;

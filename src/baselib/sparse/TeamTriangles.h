@@ -1,0 +1,73 @@
+// The symmetric incomplete factor's forward and backward solves on the worker team, for
+// factors whose rows are numbered in no spatial order (as a mesh numbers its nodes after
+// refinement): the rows are cut into connected patches (one per worker, breadth first over
+// the factor's pattern), each patch solved level by level into a work vector laid out patch
+// by patch, so that a worker writes only its own stretch of memory and reads mostly from it;
+// before a level a worker waits only for the rows it reads in other patches, which those
+// patches solve first in their levels. Each row's sum has the serial solve's terms in the serial order, in extended
+// precision, with the same closing formula, so the results are bitwise the serial ones.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrix.h"
+
+class TeamTriangles {
+public:
+  // Builds both passes of the symmetric factor F (reciprocal pivots in the rows) for a team
+  // of the given size. It serves (usable) only with two or more workers, a square factor
+  // whose every non-empty row has a pair at or after its diagonal, few levels for its rows
+  // (on average at least min_level_rows rows per worker and level) and an estimated team
+  // time of at most team_share of the serial one.
+  void build(const SparseMatrix& F, int workers);
+  void clear();
+  bool usable(const ServiceThreadVector* team, int rows) const;
+  int levels(int pass) const { return pass_[pass].levels; }
+  double estimate() const { return estimate_; }
+
+  // y = d o (b - lower sum) row by row (the forward solve), and the backward solve; the
+  // caller has sized y and checked the lengths as the serial solves do. y may be b.
+  void forward(double* y, const double* b, ServiceThreadVector* team) const;
+  void backward(double* y, const double* b, ServiceThreadVector* team) const;
+
+private:
+  struct Wait {
+    int32_t worker;
+    int32_t rows;   // rows of its patch that worker must have finished
+    int32_t level;  // the highest level among them (for the estimate)
+  };
+  // One pass: places 0..n-1 patch by patch, each patch level by level.
+  struct Pass {
+    int levels = 0;
+    std::vector<int32_t> row;          // the row at each place
+    std::vector<int64_t> start;        // place k's terms: [start[k], start[k+1])
+    std::vector<int32_t> columns;      // the places of the rows the terms read
+    std::vector<double> values;
+    std::vector<double> head;          // the reciprocal pivot of the closing formula
+    std::vector<uint8_t> keep;         // an empty row: its y stays as it is
+    std::vector<int64_t> level_start;  // worker w, level l: places [ls[w*(L+1)+l-1], ls[w*(L+1)+l])
+    std::vector<int64_t> wait_start;   // worker w, level l: waits [ws[w*L+l-1], ws[w*L+l])
+    std::vector<Wait> waits;
+  };
+  struct alignas(64) Progress {
+    std::atomic<uint64_t> value{0};  // solve mark in the high half, rows finished below
+  };
+
+  void build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
+                  const std::vector<int32_t>& patch, const std::vector<int32_t>& pivot);
+  void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
+  void serve(const Pass& pass, int w, uint64_t mark, double* y, const double* b) const;
+  uint64_t next_mark() const;
+
+  int n_ = 0;
+  int workers_ = 0;
+  double estimate_ = 0;
+  Pass pass_[2];
+  mutable std::vector<double> work_;
+  mutable std::unique_ptr<Progress[]> progress_;
+  mutable uint32_t epoch_ = 0;
+};

@@ -1,0 +1,161 @@
+// Tests of the symmetric factor's solves by patches on the team: bitwise the serial solves on
+// a factor whose rows are numbered in no spatial order (2, 3 and 4 workers, in place, rows
+// emptied so that others read the value they leave), the same through the ILU
+// preconditioner, and the factors the patches do not serve (grid-numbered, a row without its
+// pivot, one worker).
+#include <gtest/gtest.h>
+
+#include "base/ServiceThreadVector.h"
+#include "sparse/IluPreconditioner.h"
+#include "sparse/PackedTriangles.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/TeamTriangles.h"
+#include "support/ArithmeticForms.h"
+#include "support/KrylovSystems.h"
+#include "support/SparseTestSupport.h"
+#include "vector/DVectorPool.h"
+
+namespace {
+
+using krylov_systems::laplacian_2d;
+using krylov_systems::pseudo_random;
+
+// The symmetric factor of the m x m Laplacian with its rows scattered.
+void scattered_factor(SparseMatrix& C, int m) {
+  SparseMatrix grid, A;
+  laplacian_2d(grid, m);
+  krylov_systems::scattered(A, grid, 7);
+  ASSERT_TRUE(C.icholesky_of(A, 0));
+}
+
+TEST(TeamTrianglesTest, ScatteredFactorSolvesAreBitwiseTheSerialSolves) {
+  SparseMatrix C;
+  scattered_factor(C, 150);
+  const int n = C.nrows();
+  // Emptied factor rows leave y as it was; the rows that still store their column read it.
+  SparseMatrix E;
+  E.copy_rows(C, 0, 0);
+  for (int i = 37; i <= n; i += 101) E.edit_row(i).length = 0;
+  DVector b, start;
+  pseudo_random(b, n, 4);
+  pseudo_random(start, n, 5);
+  for (const SparseMatrix* F : {&C, &E})
+    for (int workers : {2, 3, 4}) {
+      ServiceThreadVector team(workers, stdout, stdout);
+      TeamTriangles patches;
+      patches.build(*F, workers);
+      ASSERT_TRUE(patches.usable(&team, n)) << workers << " estimate " << patches.estimate();
+      ASSERT_LT(patches.levels(0), 60) << workers;
+      DVector serial, on_team;
+      for (int pass = 0; pass < 2; ++pass) {
+        serial.copy(start);
+        on_team.copy(start);
+        if (pass == 0) {
+          F->forward_solve(serial, b);
+          F->forward_solve(on_team, b, patches, &team);
+        } else {
+          F->backward_solve(serial, b);
+          F->backward_solve(on_team, b, patches, &team);
+        }
+        EXPECT_TRUE(same_elements(serial, on_team)) << workers << " pass " << pass;
+      }
+      // In place, forward then backward, as the preconditioner applies its halves.
+      serial.copy(b);
+      on_team.copy(b);
+      F->forward_solve(serial, serial);
+      F->backward_solve(serial, serial);
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        DVector y;
+        y.copy(b);
+        F->forward_solve(y, y, patches, &team);
+        F->backward_solve(y, y, patches, &team);
+        EXPECT_TRUE(same_elements(serial, y)) << workers << " in place " << repeat;
+      }
+    }
+}
+
+TEST(TeamTrianglesTest, FactorsThePatchesDoNotServe) {
+  struct Case {
+    const char* name;
+    bool grid_numbered;
+    bool cut_pivot;
+    int workers;
+  };
+  const Case cases[] = {{"grid numbered: a level per anti-diagonal", true, false, 4},
+                        {"a row without its pivot", false, true, 4},
+                        {"one worker", false, false, 1}};
+  for (const Case& c : cases) {
+    SparseMatrix C;
+    if (c.grid_numbered) {
+      SparseMatrix A;
+      laplacian_2d(A, 150);
+      ASSERT_TRUE(C.icholesky_of(A, 0));
+    } else {
+      scattered_factor(C, 150);
+    }
+    if (c.cut_pivot) {
+      // The first row from 500 on that has lower pairs keeps only those.
+      int i = 500;
+      while (C.row(i).keys[1] >= i) ++i;
+      LDVector& r = C.edit_row(i);
+      int p = 1;
+      while (p <= r.length && r.keys[p] < i) ++p;
+      r.length = p - 1;
+    }
+    ServiceThreadVector team(c.workers, stdout, stdout);
+    TeamTriangles patches;
+    patches.build(C, c.workers);
+    EXPECT_FALSE(patches.usable(&team, C.nrows())) << c.name;
+    // The solves fall back to the serial ones (the bad row is raised as they raise it).
+    DVector b, serial, fallback;
+    pseudo_random(b, C.nrows(), 2);
+    if (c.cut_pivot) {
+      EXPECT_EQ(sparse_test::raised([&] { C.forward_solve(fallback, b, patches, &team); }),
+                "BAD MATRIX DATA ROW");
+    } else {
+      C.forward_solve(serial, b);
+      C.forward_solve(fallback, b, patches, &team);
+      EXPECT_TRUE(same_elements(serial, fallback)) << c.name;
+    }
+  }
+}
+
+// The ILU preconditioner of a scattered symmetric matrix takes the patches on a team; its
+// applications (team and serial forms alternate at first) equal the serial preconditioner's.
+TEST(TeamTrianglesTest, IluByPatchesActsBitwiseAsTheSerialOne) {
+  sparse_test::ParallelRows rows(100);
+  struct TeamRows {
+    int old = IluPreconditioner::set_team_rows(100);
+    ~TeamRows() { IluPreconditioner::set_team_rows(old); }
+  } team_rows;
+  DVectorPool pool;
+  ServiceThreadVector team(4, stdout, stdout);
+  SparseMatrix grid, A;
+  laplacian_2d(grid, 150);
+  krylov_systems::scattered(A, grid, 3);
+  PreconditionerSetup serial_setup, team_setup;
+  serial_setup.matrix = team_setup.matrix = &A;
+  serial_setup.symmetric = team_setup.symmetric = true;
+  serial_setup.pool = team_setup.pool = &pool;
+  team_setup.team = &team;
+  IluPreconditioner serial, on_team;
+  ASSERT_TRUE(serial.build(serial_setup));
+  ASSERT_TRUE(on_team.build(team_setup));
+  EXPECT_FALSE(on_team.serial_actions());
+  DVector v;
+  pseudo_random(v, A.nrows(), 11);
+  for (int k = 0; k < 10; ++k) {
+    DVector a, b, left_a, left_b;
+    serial.apply(a, v, nullptr);
+    on_team.apply(b, v, nullptr);
+    EXPECT_TRUE(same_elements(a, b)) << "apply " << k;
+    serial.apply_left(left_a, v);
+    on_team.apply_left(left_b, v);
+    EXPECT_TRUE(same_elements(left_a, left_b)) << "left " << k;
+    serial.apply_right(left_a, v);
+    on_team.apply_right(left_b, v);
+    EXPECT_TRUE(same_elements(left_a, left_b)) << "right " << k;
+  }
+}
+
+}  // namespace
