@@ -119,29 +119,32 @@ void BM_IluSolve(benchmark::State& state) {
   });
 }
 
-// The triangular solves of a factor on a team (args: grid, workers) by its level schedules,
-// used whether or not the schedule's own estimate would take the team ("chosen" tells);
-// "levels", "waits" and "estimate" (team time over serial time) are the forward schedule's.
+// The triangular solves of a factor on a team (args: grid, workers, packed, blocks per
+// worker) by its level schedules, used whether or not the schedule's own estimate would take
+// the team ("chosen" tells); "levels", "waits" and "estimate" (team time over serial time)
+// are the forward schedule's.
 template <class Solve>
 void team_solve(benchmark::State& state, System& s, const SparseMatrix& F,
                 LevelSchedule::Form lower_form, LevelSchedule::Form upper_form, Solve solve) {
   const int workers = static_cast<int>(state.range(1));
+  const int blocks = static_cast<int>(state.range(3));
   ServiceThreadVector team(workers, stdout, stdout);
   LevelSchedule lower, upper, chosen;
   const int width = LevelSchedule::default_min_rows_per_worker;
-  lower.build(F, LevelSchedule::forward, workers, width, LevelSchedule::always);
-  upper.build(F, LevelSchedule::backward, workers, width, LevelSchedule::always);
+  lower.build(F, LevelSchedule::forward, workers, width, LevelSchedule::always, blocks);
+  upper.build(F, LevelSchedule::backward, workers, width, LevelSchedule::always, blocks);
   if (state.range(2)) {
     lower.pack(F, lower_form);
     upper.pack(F, upper_form);
   }
-  chosen.build(F, LevelSchedule::forward, workers);
+  chosen.build(F, LevelSchedule::forward, workers, width, LevelSchedule::when_faster, blocks);
   DVector y;
   timed(state, s, [&] {
     solve(y, lower, upper, &team);
     benchmark::DoNotOptimize(y.data);
   });
   state.counters["levels"] = lower.levels();
+  state.counters["blocks"] = lower.blocks();
   state.counters["waits"] = static_cast<double>(lower.waits());
   state.counters["estimate"] = chosen.estimate();
   state.counters["chosen"] = chosen.usable(&team);
@@ -164,16 +167,19 @@ void BM_IluSolveTeam(benchmark::State& state) {
   });
 }
 
-// The transposed LU solve on a team by the transposed schedules (args: grid, workers).
+// The transposed LU solve on a team by the transposed schedules (args as above).
 void BM_IluSolveTransposedTeam(benchmark::State& state) {
   System& s = system_of(static_cast<int>(state.range(0)));
   s.need_lu();
   const int workers = static_cast<int>(state.range(1));
+  const int blocks = static_cast<int>(state.range(3));
   ServiceThreadVector team(workers, stdout, stdout);
   LevelSchedule upper, lower;
   const int width = LevelSchedule::default_min_rows_per_worker;
-  upper.build_transposed(s.lu, LevelSchedule::forward, workers, width, LevelSchedule::always);
-  lower.build_transposed(s.lu, LevelSchedule::backward, workers, width, LevelSchedule::always);
+  upper.build_transposed(s.lu, LevelSchedule::forward, workers, width, LevelSchedule::always,
+                         blocks);
+  lower.build_transposed(s.lu, LevelSchedule::backward, workers, width, LevelSchedule::always,
+                         blocks);
   if (state.range(2)) {
     upper.pack(s.lu, LevelSchedule::transposed);
     lower.pack(s.lu, LevelSchedule::transposed);
@@ -266,12 +272,19 @@ BENCHMARK(BM_IluFactorOf) SIZES->Iterations(1);
 BENCHMARK(BM_LuSolve) SIZES;
 BENCHMARK(BM_IluSolve) SIZES;
 // Solves: args grid, workers, packed (1: the schedules' own copies of the rows, 0: the
-// factor's rows read in place).
-#define TEAM_SIZES                                                                       \
-  ->ArgsProduct({{316, 1000}, {2, 4, 8}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_LuSolveTeam) TEAM_SIZES;
-BENCHMARK(BM_IluSolveTeam) TEAM_SIZES;
-BENCHMARK(BM_IluSolveTransposedTeam) TEAM_SIZES;
+// factor's rows read in place), blocks per worker (the default, and one block a worker
+// beside it at 8 workers, packed).
+void team_args(benchmark::internal::Benchmark* b) {
+  for (int grid : {250, 316, 1000}) {
+    for (int workers : {2, 4, 8})
+      for (int packed : {1, 0}) b->Args({grid, workers, packed, LevelSchedule::default_blocks_per_worker});
+    b->Args({grid, 8, 1, 1});
+  }
+  b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LuSolveTeam)->Apply(team_args);
+BENCHMARK(BM_IluSolveTeam)->Apply(team_args);
+BENCHMARK(BM_IluSolveTransposedTeam)->Apply(team_args);
 BENCHMARK(BM_IcholeskyOfTeam)
     ->ArgsProduct({{316, 1000}, {2, 4, 8}})
     ->UseManualTime()
@@ -280,7 +293,6 @@ BENCHMARK(BM_LuSolve3D)
     ->ArgsProduct({{100}, {1, 2, 4, 8}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-#undef TEAM_SIZES
 BENCHMARK(BM_IluSolveTransposed) SIZES;
 #undef SIZES
 

@@ -19,13 +19,11 @@ constexpr int spin_limit = 4096;
 constexpr int64_t row_cost = 3;
 constexpr int64_t wait_cost = 120;
 constexpr double team_share = 0.6;
-// Blocks a worker takes in turn.
-constexpr int blocks_per_worker = 1;
 
 }  // namespace
 
 void LevelSchedule::clear() {
-  n_ = workers_ = team_workers_ = levels_ = 0;
+  n_ = workers_ = team_workers_ = levels_ = blocks_ = 0;
   estimate_ = 0;
   order_.clear();
   row_start_.clear();
@@ -36,11 +34,12 @@ void LevelSchedule::clear() {
   form_ = unpacked;
   packed_ = Packed();
   progress_.reset();
+  seen_.reset();
   epoch_ = 0;
 }
 
 void LevelSchedule::build(const SparseMatrix& F, Direction direction, int workers,
-                          int min_rows_per_worker, Use use) {
+                          int min_rows_per_worker, Use use, int blocks_per_worker) {
   clear();
   const int n = F.nrows();
   direction_ = direction;
@@ -57,11 +56,11 @@ void LevelSchedule::build(const SparseMatrix& F, Direction direction, int worker
     }
     start[static_cast<size_t>(i) + 1] = static_cast<int64_t>(reads.size());
   }
-  build_from(start, reads, direction, workers, min_rows_per_worker, use);
+  build_from(start, reads, direction, workers, min_rows_per_worker, use, blocks_per_worker);
 }
 
 void LevelSchedule::build_transposed(const SparseMatrix& F, Direction direction, int workers,
-                                     int min_rows_per_worker, Use use) {
+                                     int min_rows_per_worker, Use use, int blocks_per_worker) {
   clear();
   const int n = F.nrows();
   direction_ = direction;
@@ -90,7 +89,7 @@ void LevelSchedule::build_transposed(const SparseMatrix& F, Direction direction,
   }
   std::vector<int32_t> reads(entries.size());
   for (size_t e = 0; e < entries.size(); ++e) reads[e] = entries[e].row;
-  build_from(start, reads, direction, workers, min_rows_per_worker, use);
+  build_from(start, reads, direction, workers, min_rows_per_worker, use, blocks_per_worker);
   if (workers_ == 0) return;
   column_start_ = std::move(start);
   columns_ = std::move(entries);
@@ -98,7 +97,7 @@ void LevelSchedule::build_transposed(const SparseMatrix& F, Direction direction,
 
 void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vector<int32_t>& reads,
                                Direction direction, int workers, int min_rows_per_worker,
-                               Use use) {
+                               Use use, int blocks_per_worker) {
   const int n = static_cast<int>(start.size()) - 2;
   const int min_rows = std::max(min_rows_per_worker, 1);
   auto reads_of = [&](int i) {
@@ -119,30 +118,9 @@ void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vec
     level[static_cast<size_t>(i)] = l + 1;
     top = std::max(top, l + 1);
   }
-  // The blocks: solve order cut into B runs of about equal cost (forward the first block
-  // takes the first rows, backward the last ones), dealt out to the W workers in turn. A
-  // block reads only the blocks before it, whose last rows it needs early: with one block
-  // per worker each worker would start only when the one before it was well into its block;
-  // with several per worker that lag is a fraction of a block.
-  const int W = static_cast<int>(std::clamp<int64_t>(n / min_rows, 1, workers));
-  const int B = static_cast<int>(std::clamp<int64_t>(n / min_rows, W, int64_t{W} * blocks_per_worker));
-  std::vector<int32_t> block(static_cast<size_t>(n) + 1, 0), owner(static_cast<size_t>(n) + 1, 0);
   int64_t serial_cost = 0;
   for (int i = 1; i <= n; ++i) serial_cost += cost_of(i);
-  {
-    int64_t done = 0;
-    for (int k = 1; k <= n; ++k) {
-      const int i = direction == forward ? k : n + 1 - k;
-      const int64_t c = cost_of(i);
-      const int b = static_cast<int>(
-          std::min<int64_t>(B - 1, (done + c / 2) * B / std::max<int64_t>(serial_cost, 1)));
-      block[static_cast<size_t>(i)] = b;
-      owner[static_cast<size_t>(i)] = b % W;
-      done += c;
-    }
-  }
-  // Each block's rows level by level, each level in solve order; a worker's list is its
-  // blocks in turn.
+  // The rows level by level, each level in solve order.
   std::vector<int64_t> level_start(static_cast<size_t>(top) + 2, 0);
   for (int i = 1; i <= n; ++i) ++level_start[static_cast<size_t>(level[static_cast<size_t>(i)]) + 1];
   for (int l = 1; l <= top + 1; ++l) level_start[static_cast<size_t>(l)] += level_start[l - 1];
@@ -154,13 +132,61 @@ void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vec
       by_level[static_cast<size_t>(fill[static_cast<size_t>(level[static_cast<size_t>(i)])]++)] = i;
     }
   }
-  std::vector<int64_t> block_start(static_cast<size_t>(B) + 1, 0);
-  for (int i = 1; i <= n; ++i) ++block_start[static_cast<size_t>(block[static_cast<size_t>(i)]) + 1];
-  for (int b = 1; b <= B; ++b) block_start[static_cast<size_t>(b)] += block_start[b - 1];
+  // The blocks: solve order cut into B runs of about equal cost (forward the first block
+  // takes the first rows, backward the last ones), dealt out to the W workers in turn, each
+  // block's rows level by level. A block reads only the blocks before it, whose last rows it
+  // needs early: with one block per worker each worker would start only when the one before
+  // it was well into its block; with several per worker that lag is a fraction of a block.
+  const int W = static_cast<int>(std::clamp<int64_t>(n / min_rows, 1, workers));
+  std::vector<int32_t> block(static_cast<size_t>(n) + 1, 0), owner(static_cast<size_t>(n) + 1, 0);
+  std::vector<int64_t> block_start;
   std::vector<int32_t> by_block(static_cast<size_t>(n));  // blocks in order, each by level
-  {
+  auto cut = [&](int B) {
+    int64_t done = 0;
+    for (int k = 1; k <= n; ++k) {
+      const int i = direction == forward ? k : n + 1 - k;
+      const int64_t c = cost_of(i);
+      const int b = static_cast<int>(
+          std::min<int64_t>(B - 1, (done + c / 2) * B / std::max<int64_t>(serial_cost, 1)));
+      block[static_cast<size_t>(i)] = b;
+      owner[static_cast<size_t>(i)] = b % W;
+      done += c;
+    }
+    block_start.assign(static_cast<size_t>(B) + 1, 0);
+    for (int i = 1; i <= n; ++i) ++block_start[static_cast<size_t>(block[static_cast<size_t>(i)]) + 1];
+    for (int b = 1; b <= B; ++b) block_start[static_cast<size_t>(b)] += block_start[b - 1];
     std::vector<int64_t> fill(block_start.begin(), block_start.end());
     for (int i : by_level) by_block[static_cast<size_t>(fill[static_cast<size_t>(block[static_cast<size_t>(i)])]++)] = i;
+  };
+  // The estimate follows the rows block by block (each worker's own order, and after every
+  // row it reads): a row starts when its worker is free and the rows it reads are done
+  // (another worker's a wait later), and takes its cost.
+  auto team_cost = [&] {
+    std::vector<int64_t> finish(static_cast<size_t>(n) + 1, 0), clock(static_cast<size_t>(W), 0);
+    for (int i : by_block) {
+      const int w = owner[static_cast<size_t>(i)];
+      int64_t t = clock[static_cast<size_t>(w)];
+      for (auto [p, e] = reads_of(i); p < e; ++p)
+        t = std::max(t, finish[static_cast<size_t>(*p)] +
+                            (owner[static_cast<size_t>(*p)] != w ? wait_cost : 0));
+      finish[static_cast<size_t>(i)] = clock[static_cast<size_t>(w)] = t + cost_of(i);
+    }
+    return *std::max_element(clock.begin(), clock.end());
+  };
+  // Several blocks a worker where the estimate says they pay (their extra waits cost more
+  // than the start lag they save on small or narrow matrices), else one.
+  int B = static_cast<int>(std::clamp<int64_t>(n / min_rows, W, int64_t{W} * std::max(blocks_per_worker, 1)));
+  cut(B);
+  int64_t cost = team_cost();
+  if (B > W) {
+    cut(W);
+    const int64_t one = team_cost();
+    if (one < cost) {
+      cost = one;
+      B = W;
+    } else {
+      cut(B);
+    }
   }
   std::vector<int64_t> row_start(static_cast<size_t>(W) + 1, 0);
   for (int b = 0; b < B; ++b)
@@ -178,10 +204,7 @@ void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vec
   }
 
   // The waits: before a row that reads another worker's rows, the count of that worker's rows
-  // it needs finished, unless an earlier wait of the same worker already covers it. The
-  // estimate follows the rows block by block (each worker's own order, and after every row
-  // it reads): a row starts when its worker is free and the rows it reads are done (another
-  // worker's a wait later), and takes its cost.
+  // it needs finished, unless an earlier wait of the same worker already covers it.
   std::vector<int64_t> wait_start(static_cast<size_t>(W) + 1, 0);
   std::vector<Wait> waits;
   std::vector<uint32_t> waited(static_cast<size_t>(W)), need(static_cast<size_t>(W));
@@ -204,17 +227,7 @@ void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vec
     }
     wait_start[static_cast<size_t>(w) + 1] = static_cast<int64_t>(waits.size());
   }
-  std::vector<int64_t> finish(static_cast<size_t>(n) + 1, 0), clock(static_cast<size_t>(W), 0);
-  for (int i : by_block) {
-    const int w = owner[static_cast<size_t>(i)];
-    int64_t t = clock[static_cast<size_t>(w)];
-    for (auto [p, e] = reads_of(i); p < e; ++p)
-      t = std::max(t, finish[static_cast<size_t>(*p)] +
-                          (owner[static_cast<size_t>(*p)] != w ? wait_cost : 0));
-    finish[static_cast<size_t>(i)] = clock[static_cast<size_t>(w)] = t + cost_of(i);
-  }
-  const int64_t team_cost = *std::max_element(clock.begin(), clock.end());
-  estimate_ = static_cast<double>(team_cost) / static_cast<double>(std::max<int64_t>(serial_cost, 1));
+  estimate_ = static_cast<double>(cost) / static_cast<double>(std::max<int64_t>(serial_cost, 1));
   if (W < 2 || estimate_ > (use == when_faster ? team_share : 1.0)) return;
 
   order_ = std::move(order);
@@ -224,8 +237,10 @@ void LevelSchedule::build_from(const std::vector<int64_t>& start, const std::vec
   progress_ = std::make_unique<Progress[]>(static_cast<size_t>(W));
   n_ = n;
   workers_ = W;
+  seen_ = std::make_unique<uint32_t[]>(seen_stride() * static_cast<size_t>(W));
   team_workers_ = workers;
   levels_ = top;
+  blocks_ = B;
 }
 
 bool LevelSchedule::usable(const ServiceThreadVector* team) const {
@@ -240,11 +255,14 @@ uint64_t LevelSchedule::next_mark() const {
   return static_cast<uint64_t>(epoch_) << 32;
 }
 
-void LevelSchedule::wait_for(const Wait& wait, uint64_t mark) const {
+uint32_t LevelSchedule::wait_for(const Wait& wait, uint64_t mark) const {
   // Spins first, about a hundred microseconds: the rows are usually being solved right now by
   // the other worker, and giving up the processor costs a whole time slice on a busy machine.
   // A worker still waiting after that lets the others run.
-  for (int spins = 0; !ready(wait, mark); ++spins) {
+  const uint64_t target = mark | wait.rows;
+  for (int spins = 0;; ++spins) {
+    const uint64_t now = progress_[wait.worker].value.load(std::memory_order_acquire);
+    if (now >= target) return static_cast<uint32_t>(now);
     if (spins < spin_limit)
       __builtin_ia32_pause();
     else

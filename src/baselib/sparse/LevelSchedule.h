@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "base/ServiceThreadVector.h"
@@ -27,6 +28,11 @@ public:
   // Fewest rows per block: a smaller matrix is cut into fewer blocks and given to fewer
   // workers.
   static constexpr int default_min_rows_per_worker = 1024;
+  // Blocks each worker takes in turn. With one block a worker the last worker starts only
+  // when every block before it has done its first levels (on a grid, a triangle of half a
+  // block's height squared); narrower blocks dealt round the team cut that start lag to a
+  // fraction, for a few more reads of other workers' counts.
+  static constexpr int default_blocks_per_worker = 8;
   // When the schedule serves: when its estimate says the team is faster, or always (tests and
   // benchmarks of the team form).
   enum Use : int { when_faster = 0, always = 1 };
@@ -37,7 +43,8 @@ public:
   // wait for another worker a fixed cost, along the pipeline) is well below the serial time,
   // or (always) it uses two or more workers.
   void build(const SparseMatrix& F, Direction direction, int workers,
-             int min_rows_per_worker = default_min_rows_per_worker, Use use = when_faster);
+             int min_rows_per_worker = default_min_rows_per_worker, Use use = when_faster,
+             int blocks_per_worker = default_blocks_per_worker);
   // The schedule of the transposed solve of F's triangle: forward, row j reads the rows i < j
   // that store column j (a solve with the transposed upper part); backward, the rows i > j
   // that store it (the transposed lower part). column(j) then lists those rows with their
@@ -45,12 +52,14 @@ public:
   // descending backward).
   void build_transposed(const SparseMatrix& F, Direction direction, int workers,
                         int min_rows_per_worker = default_min_rows_per_worker,
-                        Use use = when_faster);
+                        Use use = when_faster, int blocks_per_worker = default_blocks_per_worker);
   // Forgets the schedule and its packed rows (after F changes its pattern).
   void clear();
 
   bool usable(const ServiceThreadVector* team) const;
   int levels() const { return levels_; }
+  // Blocks of rows dealt to the workers (a multiple of the workers given rows).
+  int blocks() const { return blocks_; }
   // Places in the workers' row lists where a worker may have to wait for another.
   int64_t waits() const { return static_cast<int64_t>(waits_.size()); }
   // The estimated team time over the serial time.
@@ -106,6 +115,12 @@ public:
   // memory (a level is an anti-diagonal of a grid), where the serial solve streams them.
   template <class Solve>
   void run(ServiceThreadVector* team, const SparseMatrix& F, const Solve& solve) const;
+  // The same, calling ahead(i) for the row i a worker will solve ahead_rows rows later, so
+  // that it can prefetch what that row reads and writes by its index (the vectors' entries
+  // of a level lie a grid row apart, one cache line each).
+  template <class Solve, class Ahead>
+  void run_ahead(ServiceThreadVector* team, const Solve& solve, const Ahead& ahead) const;
+  static constexpr int64_t ahead_rows = 32;
 
 private:
   struct Wait {
@@ -119,22 +134,20 @@ private:
 
   // The schedule from the lists of rows each row reads (reads_start has n+2 entries).
   void build_from(const std::vector<int64_t>& reads_start, const std::vector<int32_t>& reads,
-                  Direction direction, int workers, int min_rows_per_worker, Use use);
+                  Direction direction, int workers, int min_rows_per_worker, Use use,
+                  int blocks_per_worker);
   // Worker w's part of one solve.
-  template <class Solve>
-  void serve(int w, uint64_t mark, const LDVector* prefetched, const Solve& solve) const;
-  template <class Solve>
-  void run_prefetching(ServiceThreadVector* team, const LDVector* rows, const Solve& solve) const;
+  template <class Solve, class Ahead>
+  void serve(int w, uint64_t mark, const Solve& solve, const Ahead& ahead) const;
   // Rows ahead whose arrays a worker prefetches.
   static constexpr int64_t prefetch_rows = 12;
-  // Rows between two progress reports of a worker.
-  static constexpr int64_t publish_rows = 8;
-  // Whether the worker has finished the rows of the wait in the solve marked.
-  bool ready(const Wait& wait, uint64_t mark) const {
-    return progress_[wait.worker].value.load(std::memory_order_acquire) >= (mark | wait.rows);
-  }
-  // Waits until it has.
-  void wait_for(const Wait& wait, uint64_t mark) const;
+  // Rows between two progress reports of a worker: each report takes the counter's line
+  // from the workers reading it.
+  static constexpr int64_t publish_rows = 16;
+  // Waits until the worker has finished the rows of the wait in the solve marked;  // returns the rows that worker has finished then.
+  uint32_t wait_for(const Wait& wait, uint64_t mark) const;
+  // Entries between two workers' rows of seen_ (one cache line at least).
+  size_t seen_stride() const { return (static_cast<size_t>(workers_) + 15) / 16 * 16; }
   // A fresh mark for the next solve (the counters are reset when it wraps).
   uint64_t next_mark() const;
 
@@ -143,6 +156,7 @@ private:
   int workers_ = 0;       // workers given rows
   int team_workers_ = 0;  // the team's size
   int levels_ = 0;
+  int blocks_ = 0;
   double estimate_ = 0;
   std::vector<int32_t> order_;       // the rows worker by worker, each worker's level by level
   std::vector<int64_t> row_start_;   // worker w's rows in order_: [row_start_[w], row_start_[w+1])
@@ -153,38 +167,39 @@ private:
   Form form_ = unpacked;
   Packed packed_;
   mutable std::unique_ptr<Progress[]> progress_;
+  // Each worker's copy of the other workers' counts as it last read them in this solve.
+  mutable std::unique_ptr<uint32_t[]> seen_;
   mutable uint32_t epoch_ = 0;
 };
 
-template <class Solve>
-void LevelSchedule::serve(int w, uint64_t mark, const LDVector* prefetched,
-                          const Solve& solve) const {
+template <class Solve, class Ahead>
+void LevelSchedule::serve(int w, uint64_t mark, const Solve& solve, const Ahead& ahead) const {
   const int64_t base = row_start_[static_cast<size_t>(w)];
   const int32_t* rows = order_.data() + base;
   const int64_t count = row_start_[static_cast<size_t>(w) + 1] - row_start_[static_cast<size_t>(w)];
   const Wait* wait = waits_.data() + wait_start_[static_cast<size_t>(w)];
   const Wait* waits_end = waits_.data() + wait_start_[static_cast<size_t>(w) + 1];
   std::atomic<uint64_t>& mine = progress_[w].value;
+  uint32_t* seen = seen_.get() + static_cast<size_t>(w) * seen_stride();
+  std::fill(seen, seen + workers_, 0u);
   for (int64_t k = 0; k < count; ++k) {
     for (; wait != waits_end && wait->at == k; ++wait) {
+      // A count seen earlier in this solve often covers the wait already, without reading
+      // the other worker's line (which it keeps writing).
+      if (wait->rows <= seen[wait->worker]) continue;
+      const uint64_t now = progress_[wait->worker].value.load(std::memory_order_acquire);
+      if (now >= (mark | wait->rows)) {
+        seen[wait->worker] = static_cast<uint32_t>(now);
+        continue;
+      }
       // The rows done so far are published before any wait, so no two workers can wait for
       // each other's unpublished rows.
-      if (!ready(*wait, mark)) {
+      {
         mine.store(mark | static_cast<uint64_t>(k), std::memory_order_release);
-        wait_for(*wait, mark);
+        seen[wait->worker] = wait_for(*wait, mark);
       }
     }
-    if (prefetched) {
-      // The row header a long way ahead, its arrays (through a header fetched earlier) a
-      // shorter way.
-      if (k + 2 * prefetch_rows < count) __builtin_prefetch(&prefetched[rows[k + 2 * prefetch_rows]]);
-      if (k + prefetch_rows < count) {
-        const LDVector& r = prefetched[rows[k + prefetch_rows]];
-        __builtin_prefetch(r.keys);
-        __builtin_prefetch(r.values);
-        __builtin_prefetch(r.values + 8);
-      }
-    }
+    ahead(rows, k, count);
     solve(rows[k], base + k);
     if ((k + 1) % publish_rows == 0)
       mine.store(mark | static_cast<uint64_t>(k + 1), std::memory_order_release);
@@ -194,27 +209,45 @@ void LevelSchedule::serve(int w, uint64_t mark, const LDVector* prefetched,
 
 template <class Solve>
 void LevelSchedule::run(ServiceThreadVector* team, const Solve& solve) const {
-  run_prefetching(team, nullptr, solve);
+  run_ahead(team, solve, [](const int32_t*, int64_t, int64_t) {});
 }
 
 template <class Solve>
 void LevelSchedule::run(ServiceThreadVector* team, const SparseMatrix& F, const Solve& solve) const {
-  run_prefetching(team, &F.row(0), solve);
+  const LDVector* table = &F.row(0);
+  run_ahead(team, solve, [table](const int32_t* rows, int64_t k, int64_t count) {
+    // The row header a long way ahead, its arrays (through a header fetched earlier) a
+    // shorter way.
+    if (k + 2 * prefetch_rows < count) __builtin_prefetch(&table[rows[k + 2 * prefetch_rows]]);
+    if (k + prefetch_rows < count) {
+      const LDVector& r = table[rows[k + prefetch_rows]];
+      __builtin_prefetch(r.keys);
+      __builtin_prefetch(r.values);
+      __builtin_prefetch(r.values + 8);
+    }
+  });
 }
 
-template <class Solve>
-void LevelSchedule::run_prefetching(ServiceThreadVector* team, const LDVector* rows,
-                                    const Solve& solve) const {
+template <class Solve, class Ahead>
+void LevelSchedule::run_ahead(ServiceThreadVector* team, const Solve& solve, const Ahead& ahead) const {
+  // ahead as the worker loop calls it: with the worker's list, the place and the count.
+  auto look = [&ahead](const int32_t* rows, int64_t k, int64_t count) {
+    if constexpr (std::is_invocable_v<const Ahead&, const int32_t*, int64_t, int64_t>) {
+      ahead(rows, k, count);
+    } else {
+      if (k + ahead_rows < count) ahead(rows[k + ahead_rows]);
+    }
+  };
   struct Record {
     const LevelSchedule* schedule;
-    const LDVector* rows;
     const Solve* solve;
+    const decltype(look)* ahead;
     uint64_t mark;
   };
-  Record record{this, rows, &solve, next_mark()};
+  Record record{this, &solve, &look, next_mark()};
   ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
     const Record& r = *static_cast<Record*>(data);
-    if (worker <= r.schedule->workers_) r.schedule->serve(worker - 1, r.mark, r.rows, *r.solve);
+    if (worker <= r.schedule->workers_) r.schedule->serve(worker - 1, r.mark, *r.solve, *r.ahead);
   };
   team->parallel_service(kernel, &record, team_workers_, "LevelSchedule::run");
 }

@@ -22,6 +22,14 @@ inline long double packed_sum(const LevelSchedule::Packed& p, int64_t k, const d
   return s;
 }
 
+// Prefetches the entries of row i that a solve writes (x) and reads (from): a worker's rows
+// of one level lie a grid row apart, so each entry is a cache line of its own that no
+// hardware stream finds.
+inline void touch(double* x, const double* from, int i) {
+  __builtin_prefetch(x + i, 1);
+  __builtin_prefetch(from + i);
+}
+
 }  // namespace
 
 void SparseMatrix::forward_solve(DVector& y, const DVector& b, const LevelSchedule& lower,
@@ -39,12 +47,12 @@ void SparseMatrix::forward_solve(DVector& y, const DVector& b, const LevelSchedu
   const double* rhs = b.data;
   if (lower.form() == LevelSchedule::cholesky_forward) {
     const LevelSchedule::Packed& p = lower.packed();
-    lower.run(team, [&](int i, int64_t k) {
+    lower.run_ahead(team, [&](int i, int64_t k) {
       const auto state = p.state[static_cast<size_t>(k)];
       if (state != LevelSchedule::solved) return;
       const long double s = packed_sum(p, k, x);
       x[i] = static_cast<double>(p.head[static_cast<size_t>(k)] * (rhs[i] - s));
-    });
+    }, [&](int i) { touch(x, rhs, i); });
     if (p.any_no_pivot) bad_matrix_data_row();
     return;
   }
@@ -68,11 +76,11 @@ void SparseMatrix::backward_solve(DVector& y, const DVector& r, const LevelSched
   const double* rhs = r.data;
   if (upper.form() == LevelSchedule::cholesky_backward) {
     const LevelSchedule::Packed& p = upper.packed();
-    upper.run(team, [&](int i, int64_t k) {
+    upper.run_ahead(team, [&](int i, int64_t k) {
       if (p.state[static_cast<size_t>(k)] != LevelSchedule::solved) return;
       const long double s = packed_sum(p, k, x);
       x[i] = static_cast<double>(p.head[static_cast<size_t>(k)] * (rhs[i] - s));
-    });
+    }, [&](int i) { touch(x, rhs, i); });
     return;
   }
   const LDVector* rows = rows_;
@@ -104,10 +112,13 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b,
   const LDVector* rows = rows_;
   if (lower.form() == LevelSchedule::lu_forward) {
     const LevelSchedule::Packed& p = lower.packed();
-    lower.run(team, [&](int i, int64_t k) {
+    lower.run_ahead(team, [&](int i, int64_t k) {
       const long double s = packed_sum(p, k, x);
       x[i] = static_cast<double>(rhs[i] - s);
       diagonal[i] = p.position[static_cast<size_t>(k)];
+    }, [&](int i) {
+      touch(x, rhs, i);
+      __builtin_prefetch(diagonal + i, 1);
     });
   } else {
     lower.run(team, *this, [&](int i, int64_t) {
@@ -117,10 +128,10 @@ void SparseMatrix::ilu_solve(DVector& y, const DVector& d, const DVector& b,
   tick();
   if (upper.form() == LevelSchedule::lu_backward) {
     const LevelSchedule::Packed& p = upper.packed();
-    upper.run(team, [&](int i, int64_t k) {
+    upper.run_ahead(team, [&](int i, int64_t k) {
       const long double s = packed_sum(p, k, x);
       x[i] = static_cast<double>((x[i] - s) / pivots[i]);
-    });
+    }, [&](int i) { touch(x, pivots, i); });
   } else {
     upper.run(team, *this, [&](int i, int64_t) {
       sparse_rows::lu_backward_row(rows[i], i, diagonal[i], x, pivots[i]);
@@ -156,15 +167,18 @@ void SparseMatrix::ilu_solve_transposed(DVector& y, const DVector& d, const DVec
     return sum;
   };
   // Forward, U^T: y_j = (b_j - sum of U_ij y_i over i < j) / d_j.
-  upper_columns.run(team, [&](int j, int64_t k) {
+  upper_columns.run_ahead(team, [&](int j, int64_t k) {
     const long double s = column_sum(upper_columns, j, k);
     x[j] = static_cast<double>((rhs[j] - s) / pivots[j]);
+  }, [&](int j) {
+    touch(x, rhs, j);
+    __builtin_prefetch(pivots + j);
   });
   tick();
   // Backward, unit L^T: y_j -= sum of L_ij y_i over i > j.
-  lower_columns.run(team, [&](int j, int64_t k) {
+  lower_columns.run_ahead(team, [&](int j, int64_t k) {
     const long double s = column_sum(lower_columns, j, k);
     x[j] = static_cast<double>(x[j] - s);
-  });
+  }, [&](int j) { __builtin_prefetch(x + j, 1); });
   tick();
 }

@@ -2,7 +2,8 @@
 // of the 5-point Laplacian, the team solves (rows read in place and packed, plain and
 // transposed) bitwise equal to the serial ones for both factorisations, the Cholesky
 // factorisation with its rows on the team bitwise the serial one (also when it fails), the
-// serial fall-back of a chain, and the bad-row error after a team pass.
+// serial fall-back of a chain, the bad-row error after a team pass, and every shape of
+// schedule (one block a worker or several round the team) bitwise the serial solves.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -202,6 +203,76 @@ TEST_F(LevelScheduleTest, PackedTeamSolvesAreBitwiseTheSerialSolves) {
     pl.build_transposed(L, LevelSchedule::backward, workers, width, LevelSchedule::always);
     L.ilu_solve_transposed(on_team, d, b, pu, pl, &team);
     EXPECT_TRUE(same_elements(serial, on_team)) << workers;
+  }
+}
+
+// Every shape of schedule (one block a worker, or several dealt round the team, on teams
+// whose size does not divide the blocks' rows) gives bitwise the serial result in every
+// form, packed and read in place.
+TEST_F(LevelScheduleTest, EveryBlockShapeGivesBitwiseTheSerialSolves) {
+  struct Case {
+    int workers;
+    int blocks_per_worker;
+    int cholesky_blocks;  // of the forward schedules of the two factors
+    int lu_blocks;
+  };
+  // At 8 workers the 64 narrow blocks of the Cholesky factor's forward schedule are
+  // estimated slower than one block a worker, so it keeps one.
+  const Case cases[] = {
+      {2, 1, 2, 2}, {3, 1, 3, 3}, {2, 4, 8, 8}, {3, 8, 24, 24}, {5, 8, 40, 40}, {8, 8, 8, 64},
+  };
+  const int m = 70;
+  SparseMatrix A, S;
+  skewed_grid(A, m);
+  laplacian_2d(S, m);
+  DVector b;
+  pseudo_random(b, A.nrows(), 6);
+  SparseMatrix C, L;
+  ASSERT_TRUE(C.icholesky_of(S, 0));
+  DVector d;
+  L.ilu_factor_of(A, d);
+  DVector lu_serial, ilu_serial, transposed_serial;
+  C.lu_solve(lu_serial, b);
+  L.ilu_solve(ilu_serial, d, b);
+  L.ilu_solve_transposed(transposed_serial, d, b);
+  for (const Case& c : cases) {
+    ServiceThreadVector team(c.workers, stdout, stdout);
+    const int width = 8;
+    const auto always = LevelSchedule::always;
+    for (bool packed : {true, false}) {
+      LevelSchedule cl, cu, ll, lu, tu, tl;
+      cl.build(C, LevelSchedule::forward, c.workers, width, always, c.blocks_per_worker);
+      cu.build(C, LevelSchedule::backward, c.workers, width, always, c.blocks_per_worker);
+      ll.build(L, LevelSchedule::forward, c.workers, width, always, c.blocks_per_worker);
+      lu.build(L, LevelSchedule::backward, c.workers, width, always, c.blocks_per_worker);
+      tu.build_transposed(L, LevelSchedule::forward, c.workers, width, always, c.blocks_per_worker);
+      tl.build_transposed(L, LevelSchedule::backward, c.workers, width, always, c.blocks_per_worker);
+      if (packed) {
+        cl.pack(C, LevelSchedule::cholesky_forward);
+        cu.pack(C, LevelSchedule::cholesky_backward);
+        ll.pack(L, LevelSchedule::lu_forward);
+        lu.pack(L, LevelSchedule::lu_backward);
+        tu.pack(L, LevelSchedule::transposed);
+        tl.pack(L, LevelSchedule::transposed);
+      }
+      for (const LevelSchedule* s : {&cl, &cu, &ll, &lu, &tu, &tl})
+        ASSERT_TRUE(s->usable(&team)) << c.workers << " " << c.blocks_per_worker;
+      EXPECT_EQ(cl.blocks(), c.cholesky_blocks) << c.workers << " " << c.blocks_per_worker;
+      EXPECT_EQ(ll.blocks(), c.lu_blocks) << c.workers << " " << c.blocks_per_worker;
+      DVector y;
+      for (int repeat = 0; repeat < 2; ++repeat) {
+        y.fill(0.0);
+        C.lu_solve(y, b, cl, cu, &team);
+        EXPECT_TRUE(same_elements(lu_serial, y)) << c.workers << " " << c.blocks_per_worker << " " << packed;
+        y.fill(0.0);
+        L.ilu_solve(y, d, b, ll, lu, &team);
+        EXPECT_TRUE(same_elements(ilu_serial, y)) << c.workers << " " << c.blocks_per_worker << " " << packed;
+        y.fill(0.0);
+        L.ilu_solve_transposed(y, d, b, tu, tl, &team);
+        EXPECT_TRUE(same_elements(transposed_serial, y))
+            << c.workers << " " << c.blocks_per_worker << " " << packed;
+      }
+    }
   }
 }
 
