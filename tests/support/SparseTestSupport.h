@@ -12,6 +12,7 @@
 
 #include "vector/DVector.h"
 #include "vector/NVector.h"
+#include "sparse/IluPreconditioner.h"
 #include "sparse/SparseMatrix.h"
 #include "support/VectorTestSupport.h"
 
@@ -110,6 +111,18 @@ public:
   ~ParallelRows() { SparseMatrix::set_parallel_rows(saved_); }
   ParallelRows(const ParallelRows&) = delete;
   ParallelRows& operator=(const ParallelRows&) = delete;
+
+private:
+  int saved_;
+};
+
+// Sets the ILU preconditioner's team threshold for the life of the object.
+class IluTeamRows {
+public:
+  explicit IluTeamRows(int rows) : saved_(IluPreconditioner::set_team_rows(rows)) {}
+  ~IluTeamRows() { IluPreconditioner::set_team_rows(saved_); }
+  IluTeamRows(const IluTeamRows&) = delete;
+  IluTeamRows& operator=(const IluTeamRows&) = delete;
 
 private:
   int saved_;

@@ -299,27 +299,11 @@ TEST(FactoredPreconditioner, BlockLUSolvesBlockByBlock) {
 
 }  // namespace
 
-namespace {
-
-// Lowers the preconditioner's team threshold for one test.
-class IluTeamRows {
-public:
-  explicit IluTeamRows(int rows) : old_(IluPreconditioner::set_team_rows(rows)) {}
-  ~IluTeamRows() { IluPreconditioner::set_team_rows(old_); }
-  IluTeamRows(const IluTeamRows&) = delete;
-  IluTeamRows& operator=(const IluTeamRows&) = delete;
-
-private:
-  int old_;
-};
-
-}  // namespace
-
 // With a team the factor is the same and every action gives bitwise what the serial
 // preconditioner gives, over enough applications to pass the timed trials of both forms.
 TEST(FactoredPreconditioner, IluOnTheTeamActsBitwiseAsTheSerialOne) {
   sparse_test::ParallelRows rows(100);
-  IluTeamRows team_rows(100);
+  sparse_test::IluTeamRows team_rows(100);
   ServiceThreadVector team(4, stdout, stdout);
   SparseMatrix S, N;
   krylov_systems::laplacian_2d(S, 150);

@@ -124,10 +124,7 @@ TEST(TeamTrianglesTest, FactorsThePatchesDoNotServe) {
 // applications (team and serial forms alternate at first) equal the serial preconditioner's.
 TEST(TeamTrianglesTest, IluByPatchesActsBitwiseAsTheSerialOne) {
   sparse_test::ParallelRows rows(100);
-  struct TeamRows {
-    int old = IluPreconditioner::set_team_rows(100);
-    ~TeamRows() { IluPreconditioner::set_team_rows(old); }
-  } team_rows;
+  sparse_test::IluTeamRows team_rows(100);
   DVectorPool pool;
   ServiceThreadVector team(4, stdout, stdout);
   SparseMatrix grid, A;
