@@ -66,6 +66,19 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
       }
     }
   }
+  // A deep factor is refused before any work: its forward levels.
+  {
+    std::vector<int32_t> level(static_cast<size_t>(n) + 1, 0);
+    int top = 0;
+    for (int i = 1; i <= n; ++i) {
+      const LDVector& r = F.row(i);
+      int l = 0;
+      for (int p = 1; p < pivot[static_cast<size_t>(i)]; ++p) l = std::max(l, level[static_cast<size_t>(r.keys[p])]);
+      level[static_cast<size_t>(i)] = l + 1;
+      top = std::max(top, l + 1);
+    }
+    if (int64_t{top} * workers * min_level_rows > n) return;
+  }
   // Patches: breadth first over the pattern (both directions), the order cut into pieces of
   // equal cost.
   for (int i = 1; i <= n + 1; ++i) degree[static_cast<size_t>(i)] += degree[i - 1];
