@@ -33,6 +33,19 @@ inline void laplacian_2d(SparseMatrix& A, int m) {
   assembled_layout::lay_out(A, grown);
 }
 
+// The m x m grid Laplacian with non-symmetric extras (an upwind pair per row, a pair two
+// columns up for every third row, a larger diagonal), so that rows, columns and both
+// triangles all differ.
+inline void skewed_grid(SparseMatrix& A, int m) {
+  laplacian_2d(A, m);
+  const int n = A.nrows();
+  for (int i = 1; i <= n; ++i) {
+    if (i > m + 1) A.add_element(i, i - m - 1, 0, -0.25);
+    if (i % 3 == 0 && i + 2 <= n) A.add_element(i, i + 2, 0, -0.125);
+    A.add_element(i, i, 0, 0.5);
+  }
+}
+
 // A with its rows and columns renumbered by a fixed pseudo-random permutation (the same
 // seed, the same numbering), as a mesh numbers its nodes after refinement: the matrix is the
 // same operator, but its rows are in no spatial order.

@@ -5,6 +5,7 @@
 // untouched; patches are only built for factors without one) and the ticks.
 #include "sparse/PackedTriangles.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/SparseRows.h"
 #include "sparse/TeamTriangles.h"
 
 namespace {
@@ -14,12 +15,7 @@ constexpr int progress_rows = 256;
 
 // Sum of row i's packed terms times y, in extended precision, in their order.
 inline long double packed_sum(const PackedTriangles::Triangle& t, int i, const double* y) {
-  long double s = 0;
-  const int32_t* c = t.columns.data();
-  const double* v = t.values.data();
-  for (int64_t q = t.start[static_cast<size_t>(i)]; q < t.start[static_cast<size_t>(i) + 1]; ++q)
-    s += static_cast<long double>(v[q]) * y[c[q]];
-  return s;
+  return sparse_rows::packed_sum(t.start.data(), t.columns.data(), t.values.data(), i, y);
 }
 
 }  // namespace

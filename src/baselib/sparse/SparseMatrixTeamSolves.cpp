@@ -14,12 +14,7 @@ namespace {
 
 // Sum of a packed row's pairs times y, in extended precision, in their order.
 inline long double packed_sum(const LevelSchedule::Packed& p, int64_t k, const double* y) {
-  long double s = 0;
-  const int32_t* c = p.columns.data();
-  const double* v = p.values.data();
-  for (int64_t q = p.start[static_cast<size_t>(k)]; q < p.start[static_cast<size_t>(k) + 1]; ++q)
-    s += static_cast<long double>(v[q]) * y[c[q]];
-  return s;
+  return sparse_rows::packed_sum(p.start.data(), p.columns.data(), p.values.data(), k, y);
 }
 
 // Prefetches the entries of row i that a solve writes (x) and reads (from): a worker's rows

@@ -58,6 +58,16 @@ inline void prefetch_row(const LDVector* rows, int i, int n) {
   __builtin_prefetch(r.values + 8);
 }
 
+// Sum of the packed terms [start[k], start[k+1]) of a copied row times y, each product
+// formed and summed in extended precision in their order (the copies keep a row's terms in
+// the order its own solve sums them).
+inline long double packed_sum(const int64_t* start, const int32_t* columns, const double* values,
+                              int64_t k, const double* y) {
+  long double s = 0;
+  for (int64_t q = start[k]; q < start[k + 1]; ++q) s += static_cast<long double>(values[q]) * y[columns[q]];
+  return s;
+}
+
 // ---- Rows of the triangular solves. Serial and team forms call the same row kernels, so a
 // row's arithmetic is one and the same in both.
 

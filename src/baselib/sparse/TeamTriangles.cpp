@@ -335,9 +335,7 @@ void TeamTriangles::serve(const Pass& pass, int w, uint64_t mark, double* y, con
         x[k] = y[i];
         continue;
       }
-      long double s = 0;
-      for (int64_t q = start[k]; q < start[k + 1]; ++q)
-        s += static_cast<long double>(values[q]) * x[columns[q]];
+      const long double s = sparse_rows::packed_sum(start, columns, values, k, x);
       x[k] = static_cast<double>(pass.head[static_cast<size_t>(k)] * (b[i] - s));
       if ((k - ls[0] + 1) % publish_rows == 0)
         mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);

@@ -22,6 +22,7 @@ namespace {
 using krylov_systems::convection_diffusion_1d;
 using krylov_systems::laplacian_2d;
 using krylov_systems::pseudo_random;
+using krylov_systems::skewed_grid;
 
 class LevelScheduleTest : public ::testing::Test {
 protected:
@@ -126,18 +127,6 @@ TEST_F(LevelScheduleTest, ARowWithoutItsPivotIsRaisedAfterTheTeamPass) {
   pseudo_random(b, A.nrows(), 2);
   EXPECT_EQ(sparse_test::raised([&] { C.forward_solve(y, b, lower, &team_); }),
             "BAD MATRIX DATA ROW");
-}
-
-// A non-symmetric pattern on the grid (an extra upwind pair per row) with non-symmetric
-// values, so that rows, columns and both triangles all differ.
-void skewed_grid(SparseMatrix& A, int m) {
-  laplacian_2d(A, m);
-  const int n = A.nrows();
-  for (int i = 1; i <= n; ++i) {
-    if (i > m + 1) A.add_element(i, i - m - 1, 0, -0.25);
-    if (i % 3 == 0 && i + 2 <= n) A.add_element(i, i + 2, 0, -0.125);
-    A.add_element(i, i, 0, 0.5);
-  }
 }
 
 // Every packed form, on 2, 3 and 4 workers, gives bitwise the serial result, the in-place

@@ -17,6 +17,7 @@ namespace {
 
 using krylov_systems::laplacian_2d;
 using krylov_systems::pseudo_random;
+using krylov_systems::skewed_grid;
 
 // A factor that counts its ticks.
 class TickingMatrix : public SparseMatrix {
@@ -24,18 +25,6 @@ public:
   int ticks = 0;
   void tick() override { ++ticks; }
 };
-
-// The grid Laplacian with non-symmetric extras (an upwind pair, a pair two columns up, a
-// larger diagonal), so that the two triangles differ.
-void skewed_grid(SparseMatrix& A, int m) {
-  laplacian_2d(A, m);
-  const int n = A.nrows();
-  for (int i = 1; i <= n; ++i) {
-    if (i > m + 1) A.add_element(i, i - m - 1, 0, -0.25);
-    if (i % 3 == 0 && i + 2 <= n) A.add_element(i, i + 2, 0, -0.125);
-    A.add_element(i, i, 0, 0.5);
-  }
-}
 
 // Symmetric factors: of the Laplacian, and of it with some factor rows emptied and some cut
 // after their pivot (so the backward pivot is the row's last pair).
