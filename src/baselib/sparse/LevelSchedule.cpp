@@ -270,6 +270,11 @@ uint32_t LevelSchedule::wait_for(const Wait& wait, uint64_t mark) const {
   }
 }
 
+// A packed row's state is the row terms' own.
+static_assert(LevelSchedule::solved == static_cast<int>(sparse_rows::RowTerms::solved) &&
+              LevelSchedule::untouched == static_cast<int>(sparse_rows::RowTerms::untouched) &&
+              LevelSchedule::no_pivot == static_cast<int>(sparse_rows::RowTerms::no_pivot));
+
 void LevelSchedule::pack(const SparseMatrix& F, Form form) {
   form_ = unpacked;
   if (workers_ == 0 || form == unpacked || F.nrows() != n_) return;
@@ -283,48 +288,20 @@ void LevelSchedule::pack(const SparseMatrix& F, Form form) {
   // The pairs of place k: [first, last] of row i's positions (none when last < first).
   auto range = [&](int i, size_t k, int& first, int& last) {
     const LDVector& r = F.row(i);
-    first = 1;
-    last = 0;
+    sparse_rows::RowTerms t;
     switch (form) {
-      case cholesky_forward: {
-        int q;
-        for (q = 1; q <= r.length && r.keys[q] < i; ++q) {}
-        if (r.length == 0) {
-          p.state[k] = untouched;
-        } else if (q > r.length) {
-          p.state[k] = no_pivot;
-          p.any_no_pivot = true;
-        } else {
-          p.head[k] = r.values[q];
-        }
-        last = q - 1;
-        break;
-      }
-      case cholesky_backward:
-        if (r.length == 0) {
-          p.state[k] = untouched;
-        } else {
-          const int q = sparse_rows::backward_pivot(r, i);
-          p.head[k] = r.values[q];
-          first = q + 1;
-          last = r.length;
-        }
-        break;
-      case lu_forward: {
-        int q;
-        for (q = 1; q <= r.length && r.keys[q] < i; ++q) {}
-        p.position[k] = q;
-        last = q - 1;
-        break;
-      }
-      case lu_backward: {
-        first = sparse_rows::upper_start(r, sparse_rows::first_at_least(r, i), i);
-        last = r.length;
-        break;
-      }
-      default:
-        break;
+      case cholesky_forward: t = sparse_rows::cholesky_forward_terms(r, i); break;
+      case cholesky_backward: t = sparse_rows::cholesky_backward_terms(r, i); break;
+      case lu_forward: t = sparse_rows::lu_forward_terms(r, i); break;
+      case lu_backward: t = sparse_rows::lu_backward_terms(r, i); break;
+      default: break;
     }
+    first = t.first;
+    last = t.last;
+    p.head[k] = t.head;
+    p.state[k] = static_cast<RowState>(t.state);
+    if (t.state == sparse_rows::RowTerms::no_pivot) p.any_no_pivot = true;
+    if (form == lu_forward) p.position[k] = t.position;
   };
   if (form == transposed) {
     if (column_start_.empty()) return;

@@ -5,6 +5,11 @@
 
 #include "sparse/SparseRows.h"
 
+// A row's forward state is the row terms' own.
+static_assert(PackedTriangles::solved == static_cast<int>(sparse_rows::RowTerms::solved) &&
+              PackedTriangles::untouched == static_cast<int>(sparse_rows::RowTerms::untouched) &&
+              PackedTriangles::no_pivot == static_cast<int>(sparse_rows::RowTerms::no_pivot));
+
 void PackedTriangles::clear() { *this = PackedTriangles(); }
 
 void PackedTriangles::pack(const SparseMatrix& F, Form form) {
@@ -25,26 +30,19 @@ void PackedTriangles::pack(const SparseMatrix& F, Form form) {
   // Row i's ranges: lower [1, lower_last], upper [upper_first, length].
   auto ranges = [&](int i, int& lower_last, int& upper_first) {
     const LDVector& r = F.row(i);
-    int q;
-    for (q = 1; q <= r.length && r.keys[q] < i; ++q) {}
-    lower_last = q - 1;
+    const sparse_rows::RowTerms lower = form == cholesky ? sparse_rows::cholesky_forward_terms(r, i)
+                                                         : sparse_rows::lu_forward_terms(r, i);
+    const sparse_rows::RowTerms upper = form == cholesky ? sparse_rows::cholesky_backward_terms(r, i)
+                                                         : sparse_rows::lu_backward_terms(r, i);
+    lower_last = lower.last;
+    upper_first = upper.first;
+    forward_state_[static_cast<size_t>(i)] = static_cast<RowState>(lower.state);
     if (form == cholesky) {
-      if (r.length == 0) {
-        forward_state_[static_cast<size_t>(i)] = untouched;
-        backward_skip_[static_cast<size_t>(i)] = 1;
-        upper_first = 1;
-        return;
-      }
-      if (q > r.length)
-        forward_state_[static_cast<size_t>(i)] = no_pivot;
-      else
-        lower_.head[static_cast<size_t>(i)] = r.values[q];
-      const int b = sparse_rows::backward_pivot(r, i);
-      upper_.head[static_cast<size_t>(i)] = r.values[b];
-      upper_first = b + 1;
+      lower_.head[static_cast<size_t>(i)] = lower.head;
+      upper_.head[static_cast<size_t>(i)] = upper.head;
+      backward_skip_[static_cast<size_t>(i)] = upper.state == sparse_rows::RowTerms::untouched;
     } else {
-      position_[static_cast<size_t>(i)] = q;
-      upper_first = sparse_rows::upper_start(r, q, i);
+      position_[static_cast<size_t>(i)] = lower.position;
     }
   };
   for (int i = 1; i <= n; ++i) {

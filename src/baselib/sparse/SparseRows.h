@@ -259,4 +259,63 @@ int remove_if(LDVector& r, Drop drop) {
   return n - w;
 }
 
+// ---- What each triangular solve reads of row i, for the copies of the rows that solves
+// stream (packed triangles, level schedules, patches): its terms at positions first..last
+// (none when last < first), the one value its closing formula takes (head) and, for the LU
+// forward pass, the diagonal search position. Keep in step with the row kernels above.
+struct RowTerms {
+  enum State : int8_t { solved = 0, untouched = 1, no_pivot = 2 };
+  int first = 1;
+  int last = 0;
+  double head = 0;
+  int position = 0;
+  State state = solved;  // an empty row is left untouched; a forward row may lack its pivot
+};
+
+// Symmetric factor, forward: the pairs below the diagonal; head the first pair at or after i.
+inline RowTerms cholesky_forward_terms(const LDVector& r, int i) {
+  RowTerms t;
+  if (r.length == 0) {
+    t.state = RowTerms::untouched;
+    return t;
+  }
+  const int q = first_at_least(r, i);
+  t.last = q - 1;
+  if (q > r.length)
+    t.state = RowTerms::no_pivot;
+  else
+    t.head = r.values[q];
+  return t;
+}
+
+// Symmetric factor, backward: the pairs after the backward pivot, whose value is the head.
+inline RowTerms cholesky_backward_terms(const LDVector& r, int i) {
+  RowTerms t;
+  if (r.length == 0) {
+    t.state = RowTerms::untouched;
+    return t;
+  }
+  const int q = backward_pivot(r, i);
+  t.head = r.values[q];
+  t.first = q + 1;
+  t.last = r.length;
+  return t;
+}
+
+// LU factor, forward: the unit lower pairs; position the first pair at or after i.
+inline RowTerms lu_forward_terms(const LDVector& r, int i) {
+  RowTerms t;
+  t.position = first_at_least(r, i);
+  t.last = t.position - 1;
+  return t;
+}
+
+// LU factor, backward: the pairs above the diagonal.
+inline RowTerms lu_backward_terms(const LDVector& r, int i) {
+  RowTerms t;
+  t.first = upper_start(r, first_at_least(r, i), i);
+  t.last = r.length;
+  return t;
+}
+
 }  // namespace sparse_rows

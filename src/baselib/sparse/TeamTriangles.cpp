@@ -53,8 +53,7 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
   for (int i = 1; i <= n; ++i) {
     const LDVector& r = F.row(i);
     if (r.length == 0) continue;
-    int q = 1;
-    while (q <= r.length && r.keys[q] < i) ++q;
+    const int q = sparse_rows::first_at_least(r, i);
     if (q > r.length) return;
     pivot[static_cast<size_t>(i)] = q;
     for (int p = 1; p <= r.length; ++p) {
@@ -130,8 +129,8 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
   }
   n_ = n;
   workers_ = workers;
-  build_pass(pass_[0], F, true, patch, pivot);
-  build_pass(pass_[1], F, false, patch, pivot);
+  build_pass(pass_[0], F, true, patch);
+  build_pass(pass_[1], F, false, patch);
   const int64_t levels = std::max(pass_[0].levels, pass_[1].levels);
   if (estimate_ > team_share || levels * workers * min_level_rows > n) {
     clear();
@@ -142,28 +141,18 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
 }
 
 void TeamTriangles::build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                               const std::vector<int32_t>& patch,
-                               const std::vector<int32_t>& pivot) {
+                               const std::vector<int32_t>& patch) {
   const int n = n_;
   const int W = workers_;
   // Row i's terms: forward the pairs before its pivot, backward those after the backward
   // pivot (whose value the formula takes).
   auto terms = [&](int i, int& first, int& last, double& head) {
     const LDVector& r = F.row(i);
-    first = 1;
-    last = 0;
-    head = 0;
-    if (r.length == 0) return;
-    if (forward_pass) {
-      const int q = pivot[static_cast<size_t>(i)];
-      last = q - 1;
-      head = r.values[q];
-    } else {
-      const int q = sparse_rows::backward_pivot(r, i);
-      first = q + 1;
-      last = r.length;
-      head = r.values[q];
-    }
+    const sparse_rows::RowTerms t =
+        forward_pass ? sparse_rows::cholesky_forward_terms(r, i) : sparse_rows::cholesky_backward_terms(r, i);
+    first = t.first;
+    last = t.last;
+    head = t.head;
   };
   // Levels in solve order: forward a row reads rows below it, backward rows above it.
   std::vector<int32_t> level(static_cast<size_t>(n) + 1, 0);
@@ -292,7 +281,6 @@ void TeamTriangles::build_pass(Pass& pass, const SparseMatrix& F, bool forward_p
       serial += cost;
       clock[static_cast<size_t>(w)] = level_end(w, l) = t + cost;
     }
-  // Levels a patch lacks end when its previous level ends.
   const int64_t team = *std::max_element(clock.begin(), clock.end());
   estimate_ = std::max(estimate_, static_cast<double>(team) / static_cast<double>(std::max<int64_t>(serial, 1)));
 }

@@ -58,7 +58,7 @@ private:
   };
 
   void build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                  const std::vector<int32_t>& patch, const std::vector<int32_t>& pivot);
+                  const std::vector<int32_t>& patch);
   void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
   void serve(const Pass& pass, int w, uint64_t mark, double* y, const double* b) const;
   uint64_t next_mark() const;
