@@ -35,9 +35,11 @@ bool OrderedRows::scattered(const LDVector* rows, int n) {
 }
 
 void OrderedRows::lay_out(const LDVector* rows, int n) {
-  // Every row keeps an empty spare pair before its own, as an owning row does.
+  // The rows' pairs lie back to back after one leading spare pair, so that a product streams
+  // nothing but pairs. A header's entry 0 is then the previous row's last pair (row 1's is the
+  // spare): the headers are read only, and their readers start at entry 1.
   int64_t total = 1;
-  for (int i = 1; i <= n; ++i) total += rows[i].length + 1;
+  for (int i = 1; i <= n; ++i) total += rows[i].length;
   if (!headers_ || n != n_) {
     clear_headers();
     headers_ = std::make_unique<LDVector[]>(static_cast<size_t>(n) + 1);
@@ -49,29 +51,27 @@ void OrderedRows::lay_out(const LDVector* rows, int n) {
     values_ = std::make_unique<double[]>(static_cast<size_t>(total));
     pairs_ = total;
   }
-  int64_t at = 0;
+  keys_[0] = 0;
+  values_[0] = 0.0;
   headers_[0].keys = keys_.get();
   headers_[0].values = values_.get();
   headers_[0].length = 0;
-  keys_[0] = 0;
-  values_[0] = 0.0;
   starts_[0] = 0;
+  int64_t at = 0;  // row i's pairs at at + 1 .. at + length
   for (int i = 1; i <= n; ++i) {
-    at += headers_[i - 1].length + 1;
     starts_[i] = at;
     const LDVector& r = rows[i];
     LDVector& h = headers_[i];
     h.keys = keys_.get() + at;
     h.values = values_.get() + at;
     h.length = r.length;
-    h.keys[0] = 0;
-    h.values[0] = 0.0;
     if (r.length > 0) {
       std::memcpy(h.keys + 1, r.keys + 1, sizeof(int32_t) * static_cast<size_t>(r.length));
       std::memcpy(h.values + 1, r.values + 1, sizeof(double) * static_cast<size_t>(r.length));
     }
+    at += r.length;
   }
-  starts_[n + 1] = at + headers_[n].length + 1;
+  starts_[n + 1] = at;
   ++layouts_;
 }
 

@@ -28,12 +28,13 @@ public:
   // rows, so every product over the copy gives the same result.
   void refresh(const LDVector* rows, int n, ServiceThreadVector* team);
 
-  // Table of rows 0..n (row 0 empty); each row's entry 0 is an empty spare pair. The headers
-  // own nothing: they are read only.
+  // Table of rows 0..n (row 0 empty), each row's pairs at entries 1..length; entry 0 is not
+  // the row's (it is the previous row's last pair). The headers own nothing: they are read
+  // only.
   const LDVector* table() const { return headers_.get(); }
   // The same rows as offsets into the two arrays, for products that stream them without the
-  // headers: row i's spare pair sits at starts()[i], its pairs at starts()[i] + 1 ..
-  // starts()[i + 1] - 1 (entries 0..n+1).
+  // headers: row i's pairs at starts()[i] + 1 .. starts()[i + 1], back to back (entries
+  // 0..n+1; the arrays' entry 0 is a spare pair before row 1).
   const int64_t* starts() const { return starts_.get(); }
   const int32_t* keys() const { return keys_.get(); }
   const double* values() const { return values_.get(); }

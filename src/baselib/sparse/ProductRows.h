@@ -32,7 +32,7 @@ struct CompactRows {
   const int32_t* key_array;
   const double* value_array;
 
-  int length(int i) const { return static_cast<int>(starts[i + 1] - starts[i] - 1); }
+  int length(int i) const { return static_cast<int>(starts[i + 1] - starts[i]); }
   const int32_t* keys(int i) const { return key_array + starts[i]; }
   const double* values(int i) const { return value_array + starts[i]; }
   void prefetch(int, int) const {}

@@ -285,7 +285,8 @@ TEST_F(OrderedScopeTest, OffsetsOfTheCopyGiveEveryRow) {
       ASSERT_EQ(rows.values(i)[p], table[i].values[p]) << i;
     }
   }
-  EXPECT_EQ(copy->starts()[A.nrows() + 1] - copy->starts()[1], pairs + A.nrows());
+  // Nothing but the pairs between the first row and the last.
+  EXPECT_EQ(copy->starts()[A.nrows() + 1] - copy->starts()[1], pairs);
 }
 
 // Team solves of a matrix in order read the copy; the iterates are those without it, bit for
