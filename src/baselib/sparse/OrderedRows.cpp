@@ -34,16 +34,17 @@ bool OrderedRows::scattered(const LDVector* rows, int n) {
   return out_of_order > n / 8;
 }
 
-void OrderedRows::lay_out(const LDVector* rows, int n) {
+bool OrderedRows::lay_out(const LDVector* rows, int n) {
   // The rows' pairs lie back to back after one leading spare pair, so that a product streams
   // nothing but pairs. A header's entry 0 is then the previous row's last pair (row 1's is the
   // spare): the headers are read only, and their readers start at entry 1.
   int64_t total = 1;
   for (int i = 1; i <= n; ++i) total += rows[i].length;
+  if (total > max_pairs + 1) return false;
   if (!headers_ || n != n_) {
     clear_headers();
     headers_ = std::make_unique<LDVector[]>(static_cast<size_t>(n) + 1);
-    starts_ = std::make_unique<int64_t[]>(static_cast<size_t>(n) + 2);
+    starts_ = std::make_unique<int32_t[]>(static_cast<size_t>(n) + 2);
     n_ = n;
   }
   if (total != pairs_ || !keys_) {
@@ -57,7 +58,7 @@ void OrderedRows::lay_out(const LDVector* rows, int n) {
   headers_[0].values = values_.get();
   headers_[0].length = 0;
   starts_[0] = 0;
-  int64_t at = 0;  // row i's pairs at at + 1 .. at + length
+  int32_t at = 0;  // row i's pairs at at + 1 .. at + length
   for (int i = 1; i <= n; ++i) {
     starts_[i] = at;
     const LDVector& r = rows[i];
@@ -73,6 +74,7 @@ void OrderedRows::lay_out(const LDVector* rows, int n) {
   }
   starts_[n + 1] = at;
   ++layouts_;
+  return true;
 }
 
 namespace {
@@ -84,13 +86,10 @@ struct RefreshRecord {
 
 }  // namespace
 
-void OrderedRows::refresh(const LDVector* rows, int n, ServiceThreadVector* team) {
+bool OrderedRows::refresh(const LDVector* rows, int n, ServiceThreadVector* team) {
   bool same_lengths = headers_ && n == n_;
   for (int i = 1; same_lengths && i <= n; ++i) same_lengths = headers_[i].length == rows[i].length;
-  if (!same_lengths) {
-    lay_out(rows, n);
-    return;
-  }
+  if (!same_lengths) return lay_out(rows, n);
   // Same lengths: the arrays stay where they are; a row whose columns changed takes them.
   RefreshRecord record{rows, headers_.get()};
   ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
@@ -106,4 +105,5 @@ void OrderedRows::refresh(const LDVector* rows, int n, ServiceThreadVector* team
     }
   };
   ServiceThreadVector::run(team, kernel, &record, n, "OrderedRows::refresh");
+  return true;
 }

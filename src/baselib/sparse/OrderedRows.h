@@ -25,8 +25,11 @@ public:
   // Makes this copy hold rows 1..n of the table: the columns are copied only when a row's
   // length or columns differ from the copy's (the arrays are laid out again only when the
   // pair count changes), the values every time. On the team when given. Bitwise the same
-  // rows, so every product over the copy gives the same result.
-  void refresh(const LDVector* rows, int n, ServiceThreadVector* team);
+  // rows, so every product over the copy gives the same result. False, with nothing laid
+  // out, when the rows hold more pairs than the copy's 32-bit offsets reach (max_pairs).
+  bool refresh(const LDVector* rows, int n, ServiceThreadVector* team);
+  // Pairs a copy holds at most (its offsets are 32-bit: a product streams them per row).
+  static constexpr int64_t max_pairs = INT32_MAX - 1;
 
   // Table of rows 0..n (row 0 empty), each row's pairs at entries 1..length; entry 0 is not
   // the row's (it is the previous row's last pair). The headers own nothing: they are read
@@ -35,7 +38,7 @@ public:
   // The same rows as offsets into the two arrays, for products that stream them without the
   // headers: row i's pairs at starts()[i] + 1 .. starts()[i + 1], back to back (entries
   // 0..n+1; the arrays' entry 0 is a spare pair before row 1).
-  const int64_t* starts() const { return starts_.get(); }
+  const int32_t* starts() const { return starts_.get(); }
   const int32_t* keys() const { return keys_.get(); }
   const double* values() const { return values_.get(); }
   int rows() const { return n_; }
@@ -46,13 +49,14 @@ private:
   // Empties the headers (before the table goes: they do not own the arrays).
   void clear_headers();
   // Lays out headers and arrays for the row lengths of the table; columns and values copied.
-  void lay_out(const LDVector* rows, int n);
+  // False, with nothing changed, when the pairs exceed max_pairs.
+  bool lay_out(const LDVector* rows, int n);
 
   int n_ = 0;
   int64_t pairs_ = 0;
   int layouts_ = 0;
   std::unique_ptr<LDVector[]> headers_;
-  std::unique_ptr<int64_t[]> starts_;
+  std::unique_ptr<int32_t[]> starts_;
   std::unique_ptr<int32_t[]> keys_;
   std::unique_ptr<double[]> values_;
 };

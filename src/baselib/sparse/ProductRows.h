@@ -28,7 +28,7 @@ struct TableRows {
 // Rows read through the in-order copy's offsets; the arrays stream in order, so the hardware
 // fetches them ahead without help.
 struct CompactRows {
-  const int64_t* starts;
+  const int32_t* starts;
   const int32_t* key_array;
   const double* value_array;
 

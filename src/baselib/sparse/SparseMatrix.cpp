@@ -251,7 +251,7 @@ SparseMatrix::OrderedScope::OrderedScope(SparseMatrix& A, ServiceThreadVector* t
   const bool team_solve = copies_for_teams() && team && team->count() > 1;
   if (!team_solve && !OrderedRows::scattered(A.rows_, A.nrows_)) return;
   if (!A.ordered_) A.ordered_ = std::make_unique<OrderedRows>();
-  A.ordered_->refresh(A.rows_, A.nrows_, team);
+  if (!A.ordered_->refresh(A.rows_, A.nrows_, team)) return;
   A.ordered_active_.store(true, std::memory_order_relaxed);
   opened_ = true;
 }

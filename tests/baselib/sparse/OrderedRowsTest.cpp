@@ -74,6 +74,31 @@ TEST(OrderedRows, ScatterTestTellsRowOrderFromShuffledRows) {
   }
 }
 
+// Rows of more pairs than the copy's 32-bit offsets reach are not copied: the copy refuses
+// them before it reads or allocates anything (the rows here only claim their lengths), and
+// keeps what it held.
+TEST(OrderedRows, RowsBeyondTheOffsetsAreRefused) {
+  Table small({0, 1, 2}, 4);
+  OrderedRows copy;
+  ASSERT_TRUE(copy.refresh(small.rows.data(), 3, nullptr));
+  EXPECT_EQ(copy.layouts(), 1);
+  // One pair past the limit, and rows whose sum overflows 32 bits many times.
+  const int half = static_cast<int>((OrderedRows::max_pairs + 1) / 2);
+  const std::vector<int> cases[] = {{half, static_cast<int>(OrderedRows::max_pairs + 1 - half)},
+                                    {INT32_MAX, INT32_MAX, INT32_MAX, 7}};
+  for (const std::vector<int>& lengths : cases) {
+    const int n = static_cast<int>(lengths.size());
+    std::vector<LDVector> huge(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+      huge[static_cast<size_t>(i)].length = lengths[static_cast<size_t>(i - 1)];
+    EXPECT_FALSE(copy.refresh(huge.data(), n, nullptr)) << n;
+    for (LDVector& r : huge) r.length = 0;
+  }
+  EXPECT_EQ(copy.layouts(), 1);
+  EXPECT_EQ(copy.rows(), 3);
+  EXPECT_EQ(copy.starts()[4] - copy.starts()[1], 12);
+}
+
 // The 5-point Laplacian with its rows grown pair by pair from the last row up, so that every
 // row's arrays lie before the previous row's.
 void grown_backwards(SparseMatrix& A, int m) {
