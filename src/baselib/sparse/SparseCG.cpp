@@ -3,7 +3,6 @@
 // tests, the multi-column solve, the windows and the status texts.
 #include "sparse/SparseCG.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -23,7 +22,6 @@ namespace {
 std::atomic<bool> debug_on{false};
 std::atomic<bool> timing_on{false};
 std::atomic<int> fallback{krylov_codes::lanczos};
-std::atomic<int> streaming{SparseCG::default_streaming_rows};
 
 // Room of the pool a solver creates for itself.
 constexpr int own_pool_room = 20;
@@ -93,10 +91,6 @@ void SparseCG::set_debug_switch(bool on) { debug_on.store(on, std::memory_order_
 bool SparseCG::timing_switch() { return timing_on.load(std::memory_order_relaxed); }
 void SparseCG::set_timing_switch(bool on) { timing_on.store(on, std::memory_order_relaxed); }
 int SparseCG::fallback_method() { return fallback.load(std::memory_order_relaxed); }
-int SparseCG::streaming_rows() { return streaming.load(std::memory_order_relaxed); }
-int SparseCG::set_streaming_rows(int rows) {
-  return streaming.exchange(std::max(rows, 0), std::memory_order_relaxed);
-}
 
 void SparseCG::set_fallback_method(int method) {
   namespace k = krylov_codes;

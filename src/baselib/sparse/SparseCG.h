@@ -218,12 +218,6 @@ public:
   // start; 2, 4 and 5 may be selected (other values raise "Illegal Fallback Method").
   static int fallback_method();
   static void set_fallback_method(int method);
-  // Row count from which the fused Orthomin of "No" and "DInv" writes its product q past the
-  // caches (default_streaming_rows: there the matrix alone is some 30 MB, so q leaves the
-  // last-level cache before the update pass reads it). Returns the previous value.
-  static constexpr int default_streaming_rows = 262'144;
-  static int streaming_rows();
-  static int set_streaming_rows(int rows);
 
 private:
   // The end check of a run's result: the true residual norm |b - A x| (infinite when an

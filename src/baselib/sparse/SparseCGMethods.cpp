@@ -3,11 +3,7 @@
 // built from, the work vectors and the shadow vector.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "vector/DVectorPool.h"
 #include "sparse/HookedProduct.h"
@@ -358,10 +354,6 @@ struct DirectionProduct {
   long double beta;
   bool pending;
   long double* pq_part;  // per-worker p . q
-  // Whether q is written past the caches: on a system whose pass moves far more than the
-  // last-level cache holds, q is gone from it before the update pass reads it back, and a
-  // plain store first reads each line of q from memory only to overwrite it.
-  bool stream_q;
 
   // A chunk's view: its own copy of the fields, its rows and its part of p . q.
   struct Range;
@@ -398,29 +390,12 @@ struct DirectionProduct::Range {
   void row(int i, long double s) {
     double qi = static_cast<double>(s);
     if (h.d) qi = h.d[i] * qi;
-    store_q(i, qi);
+    h.q[i] = qi;
     pq += static_cast<long double>(h.p[i]) * qi;
   }
-  void done() {
-#if defined(__SSE2__)
-    // Streamed stores are weakly ordered: they are made visible before the chunk reports done.
-    if (h.stream_q) _mm_sfence();
-#endif
-    h.pq_part[worker] = pq;
-  }
+  void done() { h.pq_part[worker] = pq; }
 
 private:
-  void store_q(int i, double qi) {
-#if defined(__SSE2__)
-    if (h.stream_q) {
-      long long bits;
-      std::memcpy(&bits, &qi, sizeof bits);
-      _mm_stream_si64(reinterpret_cast<long long*>(h.q + i), bits);
-      return;
-    }
-#endif
-    h.q[i] = qi;
-  }
   // Own rows ready+1..to: the new p when pending, d o p with a scaling.
   void prepare(int to) {
     double* p = h.p;
@@ -468,8 +443,7 @@ void SparseCG::orthomin_fused_step() {
                                  w(5).data,
                                  static_cast<long double>(s_.beta),
                                  pending,
-                                 pi_part,
-                                 n >= streaming_rows()};
+                                 pi_part};
   sparse_products::hooked_product(*matrix_, product, T, "SparseCG::orthomin");
   if (pending) {
     s_.p_slot = 6 - s_.p_slot;

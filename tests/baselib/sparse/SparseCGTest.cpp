@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -924,46 +923,6 @@ TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
     }
   }
   SparseMatrix::set_parallel_rows(saved);
-}
-
-// The fused Orthomin writes q past the caches on large systems; streamed or stored, a solve
-// takes the same iterations and gives the same bits, on the caller and on a team.
-TEST(SparseCG, StreamedProductsGiveTheStoredProductsBits) {
-  const int saved_rows = SparseMatrix::set_parallel_rows(1);
-  ServiceThreadVector team(3, stdout, stdout);
-  ServiceThreadVector* cell = &team;
-  SparseMatrix A;
-  laplacian_2d(A, 40);
-  for (int i = 1; i <= A.nrows(); ++i) A.set_element(i, i, 0, 4.0 + (i % 7) * 0.5);
-  DVector exact, b;
-  pseudo_random(exact, A.nrows(), 5);
-  A.mv(b, exact);
-  for (int precon : {codes::no_precon, codes::dinv}) {
-    for (bool threaded : {false, true}) {
-      SCOPED_TRACE(std::string(codes::precon_name(precon)) + (threaded ? " team" : " caller"));
-      auto run = [&](int streaming_rows) {
-        const int saved = SparseCG::set_streaming_rows(streaming_rows);
-        auto r = std::make_unique<SolverRun>(A, codes::orthomin, precon, 1000, 1e-9);
-        if (threaded) {
-          r->strategy.Bv = &cell;
-          r->solver.set_strategy(r->strategy);
-        }
-        EXPECT_EQ(r->solve(b), 0);
-        SparseCG::set_streaming_rows(saved);
-        return r;
-      };
-      const auto stored = run(A.nrows() + 1);
-      const auto streamed = run(1);
-      EXPECT_EQ(streamed->solver.iterations(), stored->solver.iterations());
-      int differing = 0;
-      for (int i = 1; i <= A.nrows(); ++i) differing += streamed->x[i] != stored->x[i];
-      EXPECT_EQ(differing, 0);
-      EXPECT_EQ(streamed->solver.Rnorm(), stored->solver.Rnorm());
-      EXPECT_EQ(streamed->solver.Xnorm(), stored->solver.Xnorm());
-      EXPECT_LE(relative_error(streamed->x, exact), 1e-6);
-    }
-  }
-  SparseMatrix::set_parallel_rows(saved_rows);
 }
 
 // An ILU solve whose triangular solves run serially (no usable level schedule) keeps the whole
