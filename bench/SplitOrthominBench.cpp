@@ -8,7 +8,7 @@
 //                            (SparseCG::split_fusion: 1 the vector passes, 2 the product by
 //                            patches), the forms alternating over rounds:
 //                            "iteration_ms", "iterations", "load"
-//  BM_SplitParts/<workers>   the pieces of one iteration in the solver's order, each timed
+//  BM_SplitParts/<workers>   the steps of one iteration in the solver's order, each timed
 //                            on its own: the backward solve, the product, the forward solve
 //                            and the vector passes after them (one operation per pass, and
 //                            fused, on alternate steps), in microseconds
@@ -128,7 +128,7 @@ void BM_SplitSolve(benchmark::State& state, int workers, int flags) {
   state.counters["load"] = bench_load::load_average();
 }
 
-// The split iteration's pieces on the preconditioner and vectors the solver would use.
+// The split iteration's steps on the preconditioner and vectors the solver would use.
 void BM_SplitParts(benchmark::State& state, int workers) {
   System& s = system_once();
   if (!s.error.empty()) {
