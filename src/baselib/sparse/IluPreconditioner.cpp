@@ -52,7 +52,9 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   patches_.clear();
   upper_columns_.clear();
   lower_columns_.clear();
-  for (FormChoice* c : {&lower_choice_, &upper_choice_, &lu_choice_, &transposed_choice_}) c->reset();
+  for (FormChoice* c : {&lower_choice_, &upper_choice_, &lu_choice_, &transposed_choice_, &split_choice_})
+    c->reset();
+  bound_ = nullptr;
   // A small system keeps every solve serial: no schedule is made for it.
   const int workers = A.nrows() >= team_rows() ? vector_ops::team_size(team()) : 0;
   if (setup.symmetric) {
@@ -152,6 +154,33 @@ void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
     else
       F_.backward_solve(out, in, serial_);
   });
+}
+
+bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
+  bound_ = nullptr;
+  if (!symmetric() || !patches_.usable(team(), F_.nrows())) return false;
+  if (!patches_.bind_product(A)) return false;
+  bound_ = &A;
+  return true;
+}
+
+bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector& in) const {
+  if (!bound_ || !patches_.product_bound() || &out == &in || &temp == &in || &temp == &out)
+    return false;
+  ServiceThreadVector* const all = team();
+  const int n = F_.nrows();
+  if (!patches_.usable(all, n) || in.length != n) return false;
+  split_choice_.run(true, [&](bool on_team) {
+    if (on_team) {
+      if (out.length != n) out.resize(n, -1);
+      patches_.split_product(out.data, in.data, all);
+      return;
+    }
+    apply_right(out, in);
+    bound_->mvthread(temp, out, all);
+    apply_left(out, temp);
+  });
+  return true;
 }
 
 void IluPreconditioner::print(FILE* file) const {

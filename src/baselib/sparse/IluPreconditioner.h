@@ -41,6 +41,11 @@ public:
   bool split_form() const override { return symmetric(); }
   void apply_left(DVector& out, const DVector& in) const override;
   void apply_right(DVector& out, const DVector& in) const override;
+  // Symmetric factor with patches serving: the product by patches in one team service, or
+  // the halves and A's product apart, as a form choice finds faster.
+  bool bind_split_product(const SparseMatrix& A) override;
+  bool split_product(DVector& out, DVector& temp, const DVector& in) const override;
+  bool split_product_bound() const { return bound_ != nullptr; }
   // F under "LUPrecon".
   void print(FILE* file) const override;
   bool bundle(SparseMatrix&, const SparseMatrix&) const override { return unsupported_bundle(); }
@@ -100,5 +105,9 @@ private:
   // The non-symmetric factor's transposed solves: U^T forward, L^T backward.
   LevelSchedule upper_columns_, lower_columns_;
   mutable FormChoice lower_choice_, upper_choice_, lu_choice_, transposed_choice_;
+  // The split product's choice: the one-service form (team) or the halves and the product
+  // apart (serial); bound_ is the matrix it was laid out for.
+  mutable FormChoice split_choice_;
+  const SparseMatrix* bound_ = nullptr;
   bool stopped_ = false;
 };

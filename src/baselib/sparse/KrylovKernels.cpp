@@ -44,6 +44,82 @@ double norm_mean(const DVector& v, int p, int n, ServiceThreadVector* team) {
   return total.result(n);
 }
 
+UpdateSums update_pass(DVector& x, DVector& r, const DVector& p, const DVector& q, double alpha,
+                       bool norms, int power, int norm_rows, ServiceThreadVector* team) {
+  const int n = r.length;
+  if (x.length != n || p.length != n || q.length != n) uncle("Vector lengths differ in SparseCG::update");
+  double rr_part[vector_ops::partial_slots] = {};
+  NormSum rn[vector_ops::partial_slots], xn[vector_ops::partial_slots];
+  double* xx = x.data;
+  double* rv = r.data;
+  const double* pp = p.data;
+  const double* qq = q.data;
+  auto body = [&](int first, int last, int worker) {
+    const double a = alpha;
+    // Element i's square goes to accumulator (i - first) mod 4, as the dot kernel adds them;
+    // the norms are formed a block later, from the block's new values still in cache, so
+    // that few extended accumulators are live at once.
+    long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    NormSum nr, nx;
+    nr.p = nx.p = power;
+    const int rows = norms ? std::min(last, norm_rows) : first - 1;
+    constexpr int block = 512;  // a multiple of 4: every block starts on accumulator 0
+    for (int from = first; from <= last; from += block) {
+      const int to = std::min(last, from + block - 1);
+      int i = from;
+      for (; i + 3 <= to; i += 4) {
+        const double r0 = rv[i] - qq[i] * a, r1 = rv[i + 1] - qq[i + 1] * a;
+        const double r2 = rv[i + 2] - qq[i + 2] * a, r3 = rv[i + 3] - qq[i + 3] * a;
+        xx[i] = pp[i] * a + xx[i];
+        xx[i + 1] = pp[i + 1] * a + xx[i + 1];
+        xx[i + 2] = pp[i + 2] * a + xx[i + 2];
+        xx[i + 3] = pp[i + 3] * a + xx[i + 3];
+        rv[i] = r0;
+        rv[i + 1] = r1;
+        rv[i + 2] = r2;
+        rv[i + 3] = r3;
+        s0 += static_cast<long double>(r0) * r0;
+        s1 += static_cast<long double>(r1) * r1;
+        s2 += static_cast<long double>(r2) * r2;
+        s3 += static_cast<long double>(r3) * r3;
+      }
+      for (int k = 0; i <= to; ++i, ++k) {
+        const double ri = rv[i] - qq[i] * a;
+        xx[i] = pp[i] * a + xx[i];
+        rv[i] = ri;
+        const long double sq = static_cast<long double>(ri) * ri;
+        if (k == 0)
+          s0 += sq;
+        else if (k == 1)
+          s1 += sq;
+        else
+          s2 += sq;
+      }
+      for (int j = from, end = std::min(to, rows); j <= end; ++j) nr.add(rv[j]);
+      for (int j = from, end = std::min(to, rows); j <= end; ++j) nx.add(xx[j]);
+    }
+    rr_part[worker] = static_cast<double>((s0 + s1) + (s2 + s3));
+    rn[worker] = nr;
+    xn[worker] = nx;
+  };
+  run(team, n, "SparseCG::update", body);
+  UpdateSums out;
+  long double rr = 0;
+  NormSum rt, xt;
+  rt.p = xt.p = power;
+  for (int k = 1, count = partial_count(team, n); k <= count; ++k) {
+    rr += rr_part[k];
+    rt.combine(rn[k]);
+    xt.combine(xn[k]);
+  }
+  out.rr = static_cast<double>(rr);
+  if (norms) {
+    out.rnorm = rt.result(std::min(norm_rows, n));
+    out.xnorm = xt.result(std::min(norm_rows, n));
+  }
+  return out;
+}
+
 void multi_dot(const DVector& w, DVector* const* v, int count, int n, double* out,
                ServiceThreadVector* team) {
   if (count <= 0) return;

@@ -69,6 +69,23 @@ struct NormSum {
 // The p-norm mean of elements 1..n of v (n is clipped to the length).
 double norm_mean(const DVector& v, int p, int n, ServiceThreadVector* team);
 
+// What one update pass forms besides its vectors.
+struct UpdateSums {
+  double rr = 0;     // r . r of the new r
+  double rnorm = 0;  // the p-norm means of the new r and x, when asked for
+  double xnorm = 0;
+};
+
+// x += alpha p and r -= alpha q in one pass, with r . r of the new r and, when norms is true,
+// the p-norm means (power p) of the new r and x over elements 1..norm_rows. Every value is the
+// one of the separate kernels on the same team: addw and subw in double, the dot product as
+// dot forms it (four accumulators per chunk, each chunk's sum rounded to double, the chunks
+// added in worker order in extended precision), the means as norm_mean forms them. The means
+// match norm_mean only when its chunks are the pass's: one chunk, or norm_rows = n; the caller
+// asks for them only then.
+UpdateSums update_pass(DVector& x, DVector& r, const DVector& p, const DVector& q, double alpha,
+                       bool norms, int power, int norm_rows, ServiceThreadVector* team);
+
 // Most vectors one multi_dot pass takes.
 constexpr int max_vectors = 32;
 

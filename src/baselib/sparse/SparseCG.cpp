@@ -21,6 +21,7 @@ namespace {
 
 std::atomic<bool> debug_on{false};
 std::atomic<bool> timing_on{false};
+std::atomic<int> split_fusion_flags{SparseCG::split_vectors | SparseCG::split_product_form};
 std::atomic<int> fallback{krylov_codes::lanczos};
 
 // Room of the pool a solver creates for itself.
@@ -86,6 +87,10 @@ const char* cg_status_name(int status) {
 
 // ---- Process-wide switches.
 
+int SparseCG::split_fusion() { return split_fusion_flags.load(std::memory_order_relaxed); }
+int SparseCG::set_split_fusion(int flags) {
+  return split_fusion_flags.exchange(flags, std::memory_order_relaxed);
+}
 bool SparseCG::debug_switch() { return debug_on.load(std::memory_order_relaxed); }
 void SparseCG::set_debug_switch(bool on) { debug_on.store(on, std::memory_order_relaxed); }
 bool SparseCG::timing_switch() { return timing_on.load(std::memory_order_relaxed); }

@@ -214,6 +214,15 @@ public:
   // DEBUG "TIMING": the "Timing: SparseCG" line.
   static bool timing_switch();
   static void set_timing_switch(bool on);
+  // The fused forms of Orthomin with a split preconditioner (both on at start): its vector
+  // updates in one pass (split_vectors), and the preconditioned product in the
+  // preconditioner's own one-step form where it has one (split_product_form). Without them each
+  // update is its own vector operation and the product is the halves and A's product apart.
+  // All forms give the same bits; the switch is for comparing them. Returns the old flags.
+  static constexpr int split_vectors = 1;
+  static constexpr int split_product_form = 2;
+  static int split_fusion();
+  static int set_split_fusion(int flags);
   // The method that replaces a symmetric-only one on a matrix that is not symmetric: 1 at
   // start; 2, 4 and 5 may be selected (other values raise "Illegal Fallback Method").
   static int fallback_method();
@@ -360,6 +369,8 @@ private:
   double Xwindow_[11] = {};
   // Set by a phase 2 that computed Xnorm of the new iterate itself.
   bool xnorm_fresh_ = false;
+  // Set by Orthomin's start when the preconditioner's own split product is laid out for A.
+  bool split_bound_ = false;
   DVector* x_ = nullptr;
   const DVector* b_ = nullptr;
   SparseMatrix* matrix_ = nullptr;

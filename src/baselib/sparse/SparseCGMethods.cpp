@@ -305,22 +305,38 @@ void SparseCG::orthomin_start() {
   DVector &r = w(1), &p = w(2);
   p.copy(r, T);  // p = r
   s_.rho = dot(r, r, T);
+  // The matrix's values may have changed since the last run: laid out again for this one.
+  split_bound_ = (split_fusion() & split_product_form) && active_->bind_split_product(*matrix_);
 }
 
 void SparseCG::orthomin_step() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &p = w(2), &q = w(3), &t = w(4);
   DVector& x = *x_;
-  split_product(q, t, p);  // q = ML^-1 A MR^-1 p
+  // q = ML^-1 A MR^-1 p
+  if (!split_bound_ || !active_->split_product(q, t, p)) split_product(q, t, p);
   const double pi = dot(p, q, T);
   s_.alpha = std::fabs(pi) > epsilon * std::fabs(s_.rho) ? s_.rho / pi : 1;
-  x.addw(p, s_.alpha, T);  // x += alpha p
-  r.subw(q, s_.alpha, T);  // r -= alpha q
   const double rho_old = s_.rho;
-  s_.rho = dot(r, r, T);
+  const int n = r.length;
+  if ((split_fusion() & split_vectors) && krylov_kernels::partial_count(T, n) == 1) {
+    // x += alpha p, r -= alpha q, r . r and the norms of r and x in one pass. Only where the
+    // passes run on the caller: on a team of 8 the separate passes measured faster right
+    // after the preconditioned product.
+    const krylov_kernels::UpdateSums sums =
+        krylov_kernels::update_pass(x, r, p, q, s_.alpha, true, norm_power_, norm_rows_, T);
+    s_.rho = sums.rr;
+    Rnorm_ = sums.rnorm;
+    Xnorm_ = sums.xnorm;
+    xnorm_fresh_ = true;
+  } else {
+    x.addw(p, s_.alpha, T);  // x += alpha p
+    r.subw(q, s_.alpha, T);  // r -= alpha q
+    s_.rho = dot(r, r, T);
+    Rnorm_ = vector_norm(r);
+  }
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;
   p.zaxpy(r, p, s_.beta, T);  // p = r + beta p
-  Rnorm_ = vector_norm(r);
 }
 
 void SparseCG::orthomin_finish() {

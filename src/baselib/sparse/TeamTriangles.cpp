@@ -34,6 +34,7 @@ void TeamTriangles::clear() {
   pass_[0] = Pass();
   pass_[1] = Pass();
   work_.clear();
+  release_product();
   progress_.reset();
   epoch_ = 0;
 }
@@ -293,13 +294,23 @@ uint64_t TeamTriangles::next_mark() const {
   return static_cast<uint64_t>(epoch_) << 32;
 }
 
-void TeamTriangles::serve(const Pass& pass, int w, uint64_t mark, double* y, const double* b) const {
+void TeamTriangles::serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const {
+  if (sides.b_by_place)
+    serve_rows<true>(pass, w, mark, sides);
+  else
+    serve_rows<false>(pass, w, mark, sides);
+}
+
+template <bool by_place>
+void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const {
   const int L = pass.levels;
   const int64_t* ls = pass.level_start.data() + static_cast<size_t>(w) * (L + 1);
   const int64_t* start = pass.start.data();
   const int32_t* columns = pass.columns.data();
   const double* values = pass.values.data();
-  double* x = work_.data();
+  double* y = sides.y;
+  const double* b = sides.b;
+  double* x = sides.x;
   std::atomic<uint64_t>& mine = progress_[w].value;
   for (int l = 1; l <= L; ++l) {
     const Wait* wait = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l - 1];
@@ -324,14 +335,16 @@ void TeamTriangles::serve(const Pass& pass, int w, uint64_t mark, double* y, con
         continue;
       }
       const long double s = sparse_rows::packed_sum(start, columns, values, k, x);
-      x[k] = static_cast<double>(pass.head[static_cast<size_t>(k)] * (b[i] - s));
+      const double bk = by_place ? b[k] : b[i];
+      x[k] = static_cast<double>(pass.head[static_cast<size_t>(k)] * (bk - s));
       if ((k - ls[0] + 1) % publish_rows == 0)
         mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
     }
     mine.store(mark | static_cast<uint64_t>(ls[l] - ls[0]), std::memory_order_release);
   }
   // The patch's results to their rows (only this worker reads or writes them in y and b).
-  for (int64_t k = ls[0]; k < ls[L]; ++k) y[pass.row[static_cast<size_t>(k)]] = x[k];
+  if (sides.scatter)
+    for (int64_t k = ls[0]; k < ls[L]; ++k) y[pass.row[static_cast<size_t>(k)]] = x[k];
 }
 
 void TeamTriangles::run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const {
@@ -345,7 +358,8 @@ void TeamTriangles::run(const Pass& pass, double* y, const double* b, ServiceThr
   Record record{this, &pass, y, b, next_mark()};
   ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
     const Record& r = *static_cast<Record*>(data);
-    if (worker >= 1 && worker <= r.self->workers_) r.self->serve(*r.pass, worker - 1, r.mark, r.y, r.b);
+    if (worker >= 1 && worker <= r.self->workers_)
+      r.self->serve(*r.pass, worker - 1, r.mark, Sides{r.y, r.b, false, r.self->work_.data(), true});
   };
   team->parallel_service(kernel, &record, workers_, "TeamTriangles::run");
 }
@@ -356,4 +370,96 @@ void TeamTriangles::forward(double* y, const double* b, ServiceThreadVector* tea
 
 void TeamTriangles::backward(double* y, const double* b, ServiceThreadVector* team) const {
   run(pass_[1], y, b, team);
+}
+
+void TeamTriangles::release_product() {
+  product_ = Product();
+  backward_work_.clear();
+  product_work_.clear();
+}
+
+bool TeamTriangles::bind_product(const SparseMatrix& A) {
+  release_product();
+  const int n = n_;
+  if (workers_ < 2 || A.nrows() != n || A.ncols() != n) return false;
+  const Pass& forward_pass = pass_[0];
+  const Pass& backward_pass = pass_[1];
+  std::vector<int32_t> place(static_cast<size_t>(n) + 1, 0);
+  for (int k = 0; k < n; ++k) place[static_cast<size_t>(backward_pass.row[static_cast<size_t>(k)])] = k;
+  Product p;
+  p.start.assign(static_cast<size_t>(n) + 1, 0);
+  for (int k = 0; k < n; ++k)
+    p.start[static_cast<size_t>(k) + 1] =
+        p.start[static_cast<size_t>(k)] + A.row(forward_pass.row[static_cast<size_t>(k)]).length;
+  p.columns.resize(static_cast<size_t>(p.start[static_cast<size_t>(n)]));
+  p.values.resize(p.columns.size());
+  for (int k = 0; k < n; ++k) {
+    const LDVector& r = A.row(forward_pass.row[static_cast<size_t>(k)]);
+    int64_t at = p.start[static_cast<size_t>(k)];
+    for (int e = 1; e <= r.length; ++e, ++at) {
+      const int c = r.keys[e];
+      if (c < 1 || c > n) return false;
+      p.columns[static_cast<size_t>(at)] = place[static_cast<size_t>(c)];
+      p.values[static_cast<size_t>(at)] = r.values[e];
+    }
+  }
+  product_ = std::move(p);
+  backward_work_.assign(static_cast<size_t>(n), 0.0);
+  product_work_.assign(static_cast<size_t>(n), 0.0);
+  return true;
+}
+
+void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
+                                const double* b) const {
+  const Pass& backward_pass = pass_[1];
+  const Pass& forward_pass = pass_[0];
+  double* up = backward_work_.data();
+  serve_rows<false>(backward_pass, w, backward_mark, Sides{y, b, false, up, false});
+  // Every patch's backward rows before any product row reads them: a worker that has gone on
+  // to the forward pass shows a higher mark.
+  const int L = backward_pass.levels;
+  for (int v = 0; v < workers_; ++v) {
+    if (v == w) continue;
+    const int64_t* ls = backward_pass.level_start.data() + static_cast<size_t>(v) * (L + 1);
+    const uint64_t want = backward_mark | static_cast<uint64_t>(ls[L] - ls[0]);
+    std::atomic<uint64_t>& theirs = progress_[v].value;
+    for (int spins = 0; theirs.load(std::memory_order_acquire) < want; ++spins) {
+      if (spins < spin_limit)
+        __builtin_ia32_pause();
+      else
+        std::this_thread::yield();
+    }
+  }
+  // A's rows of this patch, in the forward places, as the product forms each row's sum.
+  const int F = forward_pass.levels;
+  const int64_t* fs = forward_pass.level_start.data() + static_cast<size_t>(w) * (F + 1);
+  const int64_t* start = product_.start.data();
+  const int32_t* columns = product_.columns.data();
+  const double* values = product_.values.data();
+  double* t = product_work_.data();
+  for (int64_t k = fs[0]; k < fs[F]; ++k)
+    t[k] = static_cast<double>(sparse_rows::packed_sum(start, columns, values, k, up));
+  serve_rows<true>(forward_pass, w, forward_mark, Sides{y, t, true, work_.data(), true});
+}
+
+void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVector* team) const {
+  struct Record {
+    const TeamTriangles* self;
+    double* y;
+    const double* b;
+    uint64_t backward_mark, forward_mark;
+  };
+  // Two marks, the forward one above the backward one (taken again after a wrap).
+  uint64_t first = next_mark(), second = next_mark();
+  if (second < first) {
+    first = next_mark();
+    second = next_mark();
+  }
+  Record record{this, y, b, first, second};
+  ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
+    const Record& r = *static_cast<Record*>(data);
+    if (worker >= 1 && worker <= r.self->workers_)
+      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.y, r.b);
+  };
+  team->parallel_service(kernel, &record, workers_, "TeamTriangles::split_product");
 }

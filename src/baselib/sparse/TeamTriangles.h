@@ -34,6 +34,20 @@ public:
   void forward(double* y, const double* b, ServiceThreadVector* team) const;
   void backward(double* y, const double* b, ServiceThreadVector* team) const;
 
+  // The split operator's product y = L^-1 A L^-T b in one service: each worker solves its
+  // patch backward into a work vector kept in the backward places (no scatter), waits until
+  // every patch has, forms A's rows of its patch from that vector, and solves its patch forward
+  // from them, writing its rows of y. Bitwise backward(y, b), y' = A y, forward(y, y'), with
+  // y's old values where a factor row is empty (as those solves leave them). bind_product lays
+  // out A for it (its rows in the forward places, its columns as backward places, each row's
+  // pairs in their order) and must be called again whenever A changes; it returns false, and
+  // keeps no product, when A is not square of the factor's rows or a column lies outside them.
+  bool bind_product(const SparseMatrix& A);
+  void release_product();
+  bool product_bound() const { return !product_.start.empty(); }
+  // y must differ from b; both of the factor's length.
+  void split_product(double* y, const double* b, ServiceThreadVector* team) const;
+
 private:
   struct Wait {
     int32_t worker;
@@ -57,10 +71,30 @@ private:
     std::atomic<uint64_t> value{0};  // solve mark in the high half, rows finished below
   };
 
+  // A's rows in the forward places, reading the backward places.
+  struct Product {
+    std::vector<int64_t> start;
+    std::vector<int32_t> columns;
+    std::vector<double> values;
+  };
+  // Where a pass reads its right side and leaves its result: b by rows (b_by_place false) or
+  // by the pass's places; x the work vector in places; scatter copies x to the rows of y.
+  struct Sides {
+    double* y;
+    const double* b;
+    bool b_by_place;
+    double* x;
+    bool scatter;
+  };
+
   void build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
                   const std::vector<int32_t>& patch);
   void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
-  void serve(const Pass& pass, int w, uint64_t mark, double* y, const double* b) const;
+  void serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
+  template <bool by_place>
+  void serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
+  void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
+                   const double* b) const;
   uint64_t next_mark() const;
 
   int n_ = 0;
@@ -68,6 +102,9 @@ private:
   double estimate_ = 0;
   Pass pass_[2];
   mutable std::vector<double> work_;
+  Product product_;
+  // The split product's backward result and A's rows, in places.
+  mutable std::vector<double> backward_work_, product_work_;
   mutable std::unique_ptr<Progress[]> progress_;
   mutable uint32_t epoch_ = 0;
 };

@@ -1,0 +1,323 @@
+// Orthomin with the split ILU preconditioner on a system the engine solves: the matrix is
+// read from the file named by VARNOKE_SPLIT_SYSTEM (first line the row count; then per row its
+// length and that many "column value" pairs), and every benchmark is skipped without it. The
+// rows are in the mesh's node order, so the factor's solves run by patches on a team.
+//
+//  BM_SplitSolve/<workers>/<flags>/<round>  one solve of A x = A e (e pseudo-random) to a
+//                            relative residual of 1e-8 with the fused forms of the flags
+//                            (SparseCG::split_fusion: 1 the vector passes, 2 the product by
+//                            patches), the forms alternating over rounds:
+//                            "iteration_ms", "iterations", "load"
+//  BM_SplitParts/<workers>   the steps of one iteration in the solver's order, each timed
+//                            on its own: the backward solve, the product, the forward solve
+//                            and the vector passes after them (one operation per pass, and
+//                            fused, on alternate steps), in microseconds
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/ServiceThreadVector.h"
+#include "sparse/IluPreconditioner.h"
+#include "sparse/KrylovKernels.h"
+#include "sparse/SolverStrategy.h"
+#include "sparse/SparseCG.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/TeamTriangles.h"
+#include "support/KrylovSystems.h"
+#include "vector/DVector.h"
+#include "vector/DVectorPool.h"
+#include "BenchLoad.h"
+#include "BenchTriad.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point t0) {
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+// The system of the file, or an empty matrix when there is none or it does not read.
+struct System {
+  SparseMatrix A;
+  DVector b;
+  std::string error;
+  System() {
+    const char* path = std::getenv("VARNOKE_SPLIT_SYSTEM");
+    if (!path) {
+      error = "VARNOKE_SPLIT_SYSTEM names no system file";
+      return;
+    }
+    FILE* f = std::fopen(path, "r");
+    if (!f) {
+      error = std::string("cannot open ") + path;
+      return;
+    }
+    int n = 0;
+    bool ok = std::fscanf(f, "%d", &n) == 1 && n > 0;
+    if (ok) {
+      SparseMatrix grown(n, n);
+      for (int i = 1; ok && i <= n; ++i) {
+        int length = 0;
+        ok = std::fscanf(f, "%d", &length) == 1 && length >= 0;
+        for (int e = 1; ok && e <= length; ++e) {
+          int column = 0;
+          double value = 0;
+          ok = std::fscanf(f, "%d %lf", &column, &value) == 2 && column >= 1 && column <= n;
+          if (ok) grown.add_element(i, column, 0, value);
+        }
+        if (!ok) error = std::string(path) + ": bad row " + std::to_string(i);
+      }
+      if (ok) A.copy_rows(grown, 0, 0);
+    } else {
+      error = std::string(path) + ": no row count";
+    }
+    std::fclose(f);
+    if (!ok) return;
+    DVector exact;
+    krylov_systems::pseudo_random(exact, A.nrows(), 5);
+    A.mv(b, exact);
+  }
+};
+
+System& system_once() {
+  static System s;
+  return s;
+}
+
+void BM_SplitSolve(benchmark::State& state, int workers, int flags) {
+  System& s = system_once();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  auto team = bench_triad::make_team(workers);
+  ServiceThreadVector* cell = team.get();
+  DVectorPool pool;
+  SolverStrategy strategy(&pool, &cell);
+  strategy.Method = krylov_codes::orthomin;
+  strategy.Precon = krylov_codes::ilu;
+  strategy.set_limits(100000, 1e-8, 0);
+  SparseCG solver;
+  DVector x;
+  double solve_total = 0;
+  long iterations = 0;
+  int status = 0;
+  const int saved = SparseCG::set_split_fusion(flags);
+  for (auto _ : state) {
+    solver.set_strategy(strategy);
+    solver.set_matrix(s.A, "engine");
+    solver.test_symmetry();
+    solver.build_precon();
+    const auto t0 = clock_type::now();
+    status = solver.cg(x, s.b);
+    const double t = seconds_since(t0);
+    solve_total += t;
+    iterations += solver.iterations();
+    state.SetIterationTime(t);
+  }
+  SparseCG::set_split_fusion(saved);
+  state.SetLabel(solver.label());
+  state.counters["status"] = status;
+  state.counters["iterations"] = static_cast<double>(iterations) / state.iterations();
+  state.counters["iteration_ms"] = solve_total / static_cast<double>(iterations) * 1e3;
+  state.counters["load"] = bench_load::load_average();
+}
+
+// The split iteration's steps on the preconditioner and vectors the solver would use.
+void BM_SplitParts(benchmark::State& state, int workers) {
+  System& s = system_once();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  auto team = bench_triad::make_team(workers);
+  DVectorPool pool;
+  IluPreconditioner ilu;
+  PreconditionerSetup setup;
+  setup.matrix = &s.A;
+  setup.symmetric = true;
+  setup.pool = &pool;
+  setup.team = team.get();
+  if (!ilu.build(setup)) {
+    state.SkipWithError("the factor failed");
+    return;
+  }
+  SparseMatrix::OrderedScope ordered(s.A, team.get());
+  ServiceThreadVector* T = team.get();
+  const int n = s.A.nrows();
+  DVector x, r, p, q, t;
+  x.resize(n, -1);
+  x.fill(0.0);
+  ilu.apply_left(r, s.b);
+  p.copy(r, T);
+  double rho = r.dot(r, 0, T);
+  double times[9] = {};
+  long steps = 0;
+  auto timed = [&](int k, auto&& f) {
+    const auto t0 = clock_type::now();
+    f();
+    times[k] += seconds_since(t0);
+  };
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    for (int k = 0; k < 50; ++k) {
+      timed(0, [&] { ilu.apply_right(q, p); });
+      timed(1, [&] { s.A.mvthread(t, q, T); });
+      timed(2, [&] { ilu.apply_left(q, t); });
+      // The passes after the product, one operation per pass (even steps) and fused (odd).
+      const bool fused = k % 2 == 0;
+      double alpha = 0;
+      const double old = rho;
+      timed(fused ? 5 : 3, [&] { alpha = rho / p.dot(q, 0, T); });
+      timed(fused ? 6 : 4, [&] {
+        if (fused) {
+          rho = krylov_kernels::update_pass(x, r, p, q, alpha, false, 4, n, T).rr;
+        } else {
+          x.addw(p, alpha, T);
+          r.subw(q, alpha, T);
+          rho = r.dot(r, 0, T);
+          krylov_kernels::norm_mean(r, 4, n, T);
+          krylov_kernels::norm_mean(x, 4, n, T);
+        }
+      });
+      timed(fused ? 7 : 8, [&] { p.zaxpy(r, p, rho / old, T); });
+      ++steps;
+    }
+    state.SetIterationTime(seconds_since(t0));
+  }
+  const char* names[] = {"backward_us", "product_us", "forward_us", "dot_us", "update_us",
+                         "fused_dot_us", "fused_update_us", "fused_zaxpy_us", "zaxpy_us"};
+  for (int k = 0; k < 3; ++k) state.counters[names[k]] = times[k] / steps * 1e6;
+  for (int k = 3; k < 9; ++k) state.counters[names[k]] = times[k] / (steps / 2) * 1e6;
+  state.counters["patches"] = ilu.serial_actions() ? 0 : 1;
+  state.counters["load"] = bench_load::load_average();
+}
+
+// The preconditioned product by patches: the three steps apart (0) against the one service
+// (1), alternating step by step on the same vectors.
+void BM_ProductForms(benchmark::State& state, int workers) {
+  System& s = system_once();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  auto team = bench_triad::make_team(workers);
+  ServiceThreadVector* T = team.get();
+  DVectorPool pool;
+  IluPreconditioner ilu;
+  PreconditionerSetup setup;
+  setup.matrix = &s.A;
+  setup.symmetric = true;
+  setup.pool = &pool;
+  setup.team = T;
+  if (!ilu.build(setup)) {
+    state.SkipWithError("the factor failed");
+    return;
+  }
+  const SparseMatrix& F = ilu.factor();
+  TeamTriangles patches;
+  patches.build(F, workers);
+  if (!patches.usable(T, F.nrows()) || !patches.bind_product(s.A)) {
+    state.SkipWithError("no patches for this team");
+    return;
+  }
+  SparseMatrix::OrderedScope ordered(s.A, T);
+  DVector p, q, t;
+  krylov_systems::pseudo_random(p, s.A.nrows(), 3);
+  q.copy(p);
+  double times[2] = {};
+  long steps = 0;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    for (int k = 0; k < 100; ++k) {
+      const auto t1 = clock_type::now();
+      if (k % 2 == 0) {
+        F.backward_solve(q, p, patches, T);
+        s.A.mvthread(t, q, T);
+        F.forward_solve(q, t, patches, T);
+      } else {
+        patches.split_product(q.data, p.data, T);
+      }
+      times[k % 2] += seconds_since(t1);
+      ++steps;
+    }
+    state.SetIterationTime(seconds_since(t0));
+  }
+  state.counters["apart_us"] = times[0] / (steps / 2) * 1e6;
+  state.counters["one_service_us"] = times[1] / (steps / 2) * 1e6;
+  state.counters["load"] = bench_load::load_average();
+}
+
+// The update after the product alone, back to back: fused (1) or one operation per pass (0).
+void BM_UpdatePass(benchmark::State& state, int workers, bool fused) {
+  auto team = bench_triad::make_team(workers);
+  ServiceThreadVector* T = team.get();
+  const int n = 85201;
+  DVector x, r, p, q;
+  krylov_systems::pseudo_random(x, n, 1);
+  krylov_systems::pseudo_random(r, n, 2);
+  krylov_systems::pseudo_random(p, n, 3);
+  krylov_systems::pseudo_random(q, n, 4);
+  double sum = 0;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    for (int k = 0; k < 100; ++k) {
+      const double alpha = k % 2 ? 1e-3 : -1e-3;
+      if (fused) {
+        sum += krylov_kernels::update_pass(x, r, p, q, alpha, true, 4, n, T).rr;
+      } else {
+        x.addw(p, alpha, T);
+        r.subw(q, alpha, T);
+        sum += r.dot(r, 0, T);
+        sum += krylov_kernels::norm_mean(r, 4, n, T);
+        sum += krylov_kernels::norm_mean(x, 4, n, T);
+      }
+    }
+    state.SetIterationTime(seconds_since(t0) / 100);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["load"] = bench_load::load_average();
+}
+
+bool register_all() {
+  for (int workers : {8, 4, 2})
+    benchmark::RegisterBenchmark(("BM_ProductForms/" + std::to_string(workers)).c_str(),
+                                 BM_ProductForms, workers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+  for (int workers : {8, 1})
+    for (bool fused : {false, true, false, true})
+      benchmark::RegisterBenchmark(("BM_UpdatePass/" + std::to_string(workers) + "/" +
+                                    std::to_string(fused)).c_str(),
+                                   BM_UpdatePass, workers, fused)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond)
+          ->Iterations(20);
+  for (int workers : {8, 1}) {
+    for (int round = 1; round <= 3; ++round)
+      for (int flags = 0; flags <= 3; ++flags)
+        benchmark::RegisterBenchmark(("BM_SplitSolve/" + std::to_string(workers) + "/" +
+                                      std::to_string(flags) + "/" + std::to_string(round))
+                                         .c_str(),
+                                     BM_SplitSolve, workers, flags)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    benchmark::RegisterBenchmark(("BM_SplitParts/" + std::to_string(workers)).c_str(),
+                                 BM_SplitParts, workers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
+  }
+  return true;
+}
+
+const bool registered = register_all();
+
+}  // namespace

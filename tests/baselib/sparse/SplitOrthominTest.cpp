@@ -1,0 +1,245 @@
+// Tests of Orthomin with the split ILU preconditioner in its fused passes: on 1, 2, 3 and 8
+// workers, on factors solved by patches, by level schedules and serially, with the norms over
+// all rows and over leading rows only, the fused run gives bitwise the iterates, norms,
+// iteration count and status of the run with one vector operation per pass; and the fused
+// update pass alone gives the separate kernels' values.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/ServiceThreadVector.h"
+#include "sparse/IluPreconditioner.h"
+#include "sparse/KrylovKernels.h"
+#include "sparse/SolverStrategy.h"
+#include "sparse/SparseCG.h"
+#include "sparse/SparseMatrix.h"
+#include "sparse/TeamTriangles.h"
+#include "support/KrylovSystems.h"
+#include "support/SparseTestSupport.h"
+#include "vector/DVector.h"
+
+namespace {
+
+namespace codes = krylov_codes;
+using krylov_systems::pseudo_random;
+
+// Sets the fused forms for the life of the object.
+class SplitFusion {
+public:
+  explicit SplitFusion(int flags) : saved_(SparseCG::set_split_fusion(flags)) {}
+  ~SplitFusion() { SparseCG::set_split_fusion(saved_); }
+  SplitFusion(const SplitFusion&) = delete;
+  SplitFusion& operator=(const SplitFusion&) = delete;
+
+private:
+  int saved_;
+};
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+int differing_bits(const DVector& a, const DVector& b) {
+  if (a.length != b.length) return -1;
+  int count = 0;
+  for (int i = 1; i <= a.length; ++i) count += !same_bits(a[i], b[i]);
+  return count;
+}
+
+struct Outcome {
+  int status = 0;
+  int iterations = 0;
+  double rnorm0 = 0, rnorm = 0, xnorm = 0, raverage = 0, xvariance = 0;
+  bool product_bound = false;
+  DVector x;
+};
+
+Outcome solve(SparseMatrix& A, const DVector& b, ServiceThreadVector* team, int norm_rows,
+              int flags) {
+  SplitFusion form(flags);
+  ServiceThreadVector* cell = team;
+  SolverStrategy strategy;
+  strategy.Method = codes::orthomin;
+  strategy.Precon = codes::ilu;
+  strategy.set_limits(2000, 1e-10, 0);
+  if (team) strategy.Bv = &cell;
+  SparseCG solver;
+  solver.set_strategy(strategy);
+  solver.set_matrix(A, "A");
+  solver.set_norm_rows(norm_rows);
+  Outcome o;
+  o.status = solver.cg(o.x, b);
+  o.iterations = solver.iterations();
+  o.rnorm0 = solver.Rnorm0();
+  o.rnorm = solver.Rnorm();
+  o.xnorm = solver.Xnorm();
+  o.raverage = solver.Raverage();
+  o.xvariance = solver.Xvariance();
+  EXPECT_EQ(solver.precon(), codes::ilu);
+  const auto* ilu = dynamic_cast<const IluPreconditioner*>(solver.preconditioner());
+  EXPECT_NE(ilu, nullptr);
+  o.product_bound = ilu && ilu->split_product_bound();
+  return o;
+}
+
+TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
+  sparse_test::ParallelRows parallel(1000);
+  sparse_test::IluTeamRows ilu_rows(1000);
+  SparseMatrix grid, scattered;
+  krylov_systems::laplacian_2d(grid, 110);
+  krylov_systems::scattered(scattered, grid, 7);
+  struct Case {
+    const char* name;
+    SparseMatrix* A;
+    int workers;
+    int norm_rows;  // 0: all rows
+    bool patches;   // the factor is solved by patches, and so the product too
+  };
+  const Case cases[] = {
+      {"scattered serial", &scattered, 1, 0, false},
+      {"scattered 2", &scattered, 2, 0, true},
+      {"scattered 3", &scattered, 3, 0, true},
+      {"scattered 8", &scattered, 8, 0, false},  // too deep for 8 patches
+      {"scattered 3, leading rows", &scattered, 3, 5000, true},
+      {"scattered serial, leading rows", &scattered, 1, 777, false},
+      {"grid 2", &grid, 2, 0, false},
+      {"grid 8", &grid, 8, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.A->nrows();
+    DVector exact, b;
+    pseudo_random(exact, n, 5);
+    c.A->mv(b, exact);
+    std::unique_ptr<ServiceThreadVector> team;
+    if (c.workers > 1) team = std::make_unique<ServiceThreadVector>(c.workers, stdout, stdout);
+    const Outcome separate = solve(*c.A, b, team.get(), c.norm_rows, 0);
+    ASSERT_EQ(separate.status, cg_status::ok);
+    EXPECT_LE(krylov_systems::relative_error(separate.x, exact), 1e-7);
+    EXPECT_GT(separate.iterations, 20);
+    EXPECT_FALSE(separate.product_bound);
+    for (int flags : {SparseCG::split_vectors, SparseCG::split_product_form,
+                      SparseCG::split_vectors | SparseCG::split_product_form}) {
+      SCOPED_TRACE("flags " + std::to_string(flags));
+      const Outcome fused = solve(*c.A, b, team.get(), c.norm_rows, flags);
+      EXPECT_EQ(fused.product_bound, c.patches && (flags & SparseCG::split_product_form) != 0);
+      EXPECT_EQ(fused.status, separate.status);
+      EXPECT_EQ(fused.iterations, separate.iterations);
+      EXPECT_EQ(differing_bits(fused.x, separate.x), 0);
+      EXPECT_TRUE(same_bits(fused.rnorm0, separate.rnorm0));
+      EXPECT_TRUE(same_bits(fused.rnorm, separate.rnorm));
+      EXPECT_TRUE(same_bits(fused.xnorm, separate.xnorm));
+      EXPECT_TRUE(same_bits(fused.raverage, separate.raverage));
+      EXPECT_TRUE(same_bits(fused.xvariance, separate.xvariance));
+    }
+  }
+}
+
+// The product by patches against the backward solve, A's product and the forward solve, on
+// factors of 2, 3 and 8 patches, with rows of the factor emptied (their y is left as it was),
+// and the matrices it is not laid out for.
+TEST(SplitOrthominTest, ProductByPatchesIsTheThreeSteps) {
+  struct Case {
+    int m, workers;
+    bool emptied;
+  };
+  const Case cases[] = {{150, 2, false}, {150, 3, false}, {150, 3, true}, {330, 8, false},
+                        {330, 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers" +
+                 (c.emptied ? ", emptied rows" : ""));
+    SparseMatrix grid, A, F;
+    krylov_systems::laplacian_2d(grid, c.m);
+    krylov_systems::scattered(A, grid, 7);
+    ASSERT_TRUE(F.icholesky_of(A, 0));
+    const int n = F.nrows();
+    if (c.emptied)
+      for (int i = 37; i <= n; i += 101) F.edit_row(i).length = 0;
+    ServiceThreadVector team(c.workers, stdout, stdout);
+    TeamTriangles patches;
+    patches.build(F, c.workers);
+    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
+    ASSERT_TRUE(patches.bind_product(A));
+    DVector b, start, serial, t, on_team;
+    pseudo_random(b, n, 4);
+    pseudo_random(start, n, 5);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      serial.copy(start);
+      F.backward_solve(serial, b);
+      A.mv(t, serial);
+      F.forward_solve(serial, t);
+      on_team.copy(start);
+      patches.split_product(on_team.data, b.data, &team);
+      EXPECT_EQ(differing_bits(serial, on_team), 0) << repeat;
+      b.copy(serial);  // the next right side
+    }
+  }
+  // Not laid out: a matrix of other rows or columns, a column outside the rows.
+  SparseMatrix grid, A, F;
+  krylov_systems::laplacian_2d(grid, 150);
+  krylov_systems::scattered(A, grid, 7);
+  ASSERT_TRUE(F.icholesky_of(A, 0));
+  TeamTriangles patches;
+  patches.build(F, 2);
+  ASSERT_TRUE(patches.bind_product(A));
+  SparseMatrix fewer(A.nrows() - 1, A.ncols()), wider(A.nrows(), A.ncols() + 1);
+  wider.copy_rows(A, 0, 0);
+  wider.add_element(5, A.ncols() + 1, 0, 1.0);
+  for (const SparseMatrix* M : {&fewer, &wider}) {
+    EXPECT_FALSE(patches.bind_product(*M));
+    EXPECT_FALSE(patches.product_bound());
+  }
+}
+
+// The pass alone against addw, subw, dot and norm_mean on the same team, for lengths that
+// leave every remainder of the four accumulators in the chunks, and each power of the norm.
+TEST(SplitOrthominTest, UpdatePassIsTheSeparateKernels) {
+  sparse_test::ParallelRows parallel(1);
+  struct Case {
+    int workers, n, power, norm_rows;
+    bool norms;
+  };
+  const Case cases[] = {
+      {1, 1, 4, 1, true},         {1, 20003, 2, 20003, true}, {1, 1003, 4, 500, true},
+      {2, 20001, 4, 20001, true}, {3, 20002, 1, 20002, true}, {8, 40099, 8, 40099, true},
+      {8, 4099, 3, 4099, true},   {8, 4099, 9, 4099, true},   {3, 999, 4, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.workers) + " workers, n " + std::to_string(c.n) + ", p " +
+                 std::to_string(c.power));
+    std::unique_ptr<ServiceThreadVector> team;
+    if (c.workers > 1) team = std::make_unique<ServiceThreadVector>(c.workers, stdout, stdout);
+    ServiceThreadVector* T = team.get();
+    // A changed grouping moves a sum's extended bits, which its rounding to double shows
+    // only now and then: many vectors are tried.
+    int differing = 0;
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+      const DVector p = sparse_test::random_vector(c.n, 4 * seed),
+                    q = sparse_test::random_vector(c.n, 4 * seed + 1);
+      DVector x = sparse_test::random_vector(c.n, 4 * seed + 2),
+              r = sparse_test::random_vector(c.n, 4 * seed + 3);
+      DVector x2, r2;
+      x2.copy(x);
+      r2.copy(r);
+      const double alpha = 0.3183098861837907;
+      x.addw(p, alpha, T);
+      r.subw(q, alpha, T);
+      const double rr = r.dot(r, 0, T);
+      const double rnorm = krylov_kernels::norm_mean(r, c.power, c.norm_rows, T);
+      const double xnorm = krylov_kernels::norm_mean(x, c.power, c.norm_rows, T);
+      const krylov_kernels::UpdateSums sums =
+          krylov_kernels::update_pass(x2, r2, p, q, alpha, c.norms, c.power, c.norm_rows, T);
+      differing += differing_bits(x, x2) != 0;
+      differing += differing_bits(r, r2) != 0;
+      differing += !same_bits(sums.rr, rr);
+      if (c.norms)
+        differing += !same_bits(sums.rnorm, rnorm) + !same_bits(sums.xnorm, xnorm);
+      else
+        differing += sums.rnorm != 0.0 || sums.xnorm != 0.0;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+}  // namespace
