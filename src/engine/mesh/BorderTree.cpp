@@ -343,27 +343,66 @@ void BorderTree::refresh(Search& s) {
   s.reach_two = s.two ? std::min(s.d2, s.limit) * (1 + tolerance) : -1;
 }
 
+// Without branches on the data: the least value is kept as min(candidate, best) and the two
+// nearest as (min(d, d1), min(max(d1, d), d2)), which give the values the scan's comparisons
+// give (a NaN never replaces a value). With SSE2 two entries at a time, each lane keeping its
+// own pair, merged at the end.
 void BorderTree::scan_leaf(int first, int count, Search& s) const {
-  const int32_t changes = s.changes;
   const Item* t = &items[first];
-  for (int i = 0; i < count; ++i) {
-    const double d = distance(s.p, t[i].x, t[i].y, t[i].z);
-    const double candidate = s.grow * d + t[i].s;
-    if (candidate < s.best) {
-      s.best = candidate;
-      ++s.changes;
+  double best = s.best, d1 = s.d1, d2 = s.d2;
+  // a < b ? a : b and a > b ? a : b, as the SSE2 min and max.
+  auto smaller = [](double a, double b) { return a < b ? a : b; };
+  auto larger = [](double a, double b) { return a > b ? a : b; };
+  auto add_distance = [&](double d) {
+    const double low = smaller(d, d1);
+    d2 = smaller(larger(d1, d), d2);
+    d1 = low;
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  if (count >= 2) {
+    const __m128d px = _mm_set1_pd(s.p.x), py = _mm_set1_pd(s.p.y), pz = _mm_set1_pd(s.p.z);
+    const __m128d grow = _mm_set1_pd(s.grow);
+    const double none = std::numeric_limits<double>::infinity();
+    __m128d low = _mm_set_pd(none, d1), high = _mm_set_pd(none, d2), least = _mm_set1_pd(best);
+    for (; i + 2 <= count; i += 2) {
+      const __m128d xy0 = _mm_loadu_pd(&t[i].x), zs0 = _mm_loadu_pd(&t[i].z);
+      const __m128d xy1 = _mm_loadu_pd(&t[i + 1].x), zs1 = _mm_loadu_pd(&t[i + 1].z);
+      const __m128d dx = _mm_sub_pd(px, _mm_unpacklo_pd(xy0, xy1)), dy = _mm_sub_pd(py, _mm_unpackhi_pd(xy0, xy1));
+      const __m128d dz = _mm_sub_pd(pz, _mm_unpacklo_pd(zs0, zs1));
+      // As distance() computes it.
+      const __m128d d =
+          _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz)));
+      least = _mm_min_pd(_mm_add_pd(_mm_mul_pd(grow, d), _mm_unpackhi_pd(zs0, zs1)), least);
+      const __m128d nearer = _mm_min_pd(d, low);
+      high = _mm_min_pd(_mm_max_pd(low, d), high);
+      low = nearer;
     }
-    if (s.two && d < s.d2) {
-      if (d < s.d1) {
-        s.d2 = s.d1;
-        s.d1 = d;
-      } else {
-        s.d2 = d;
-      }
-      ++s.changes;
-    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, least);
+    best = smaller(lanes[1], lanes[0]);
+    double lows[2], highs[2];
+    _mm_storeu_pd(lows, low);
+    _mm_storeu_pd(highs, high);
+    d1 = lows[0];
+    d2 = highs[0];
+    add_distance(lows[1]);
+    add_distance(highs[1]);
   }
-  if (s.changes != changes) refresh(s);
+#endif
+  for (; i < count; ++i) {
+    const double d = distance(s.p, t[i].x, t[i].y, t[i].z);
+    best = smaller(s.grow * d + t[i].s, best);
+    add_distance(d);
+  }
+  if (!s.two) d1 = s.d1, d2 = s.d2;
+  if (best != s.best || d1 != s.d1 || d2 != s.d2) {
+    s.best = best;
+    s.d1 = d1;
+    s.d2 = d2;
+    ++s.changes;
+    refresh(s);
+  }
 }
 
 void BorderTree::push_node(int k, Entry* stack, int& top, const Search& s) const {
@@ -379,13 +418,15 @@ void BorderTree::push_node(int k, Entry* stack, int& top, const Search& s) const
 }
 
 // Asks for the cache lines of [p, p + bytes) ahead of their use.
-static inline void prefetch(const void* p, size_t bytes) {
+// A fixed number of lines, so that no loop on the size mispredicts its end; a prefetch past
+// the data asked for is harmless (it never faults).
+template <size_t lines>
+static inline void prefetch(const void* p) {
 #if defined(__GNUC__)
   const char* c = static_cast<const char*>(p);
-  for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k);
+  for (size_t k = 0; k < lines; ++k) __builtin_prefetch(c + 64 * k);
 #else
   (void)p;
-  (void)bytes;
 #endif
 }
 
@@ -449,7 +490,9 @@ void BorderTree::search_below(int from, Search& s) const {
   int top = 0;
   push_node(from, stack, top, s);
   while (top > 0) {
-    const Entry e = stack[--top];
+    // Read in place, field by field (a whole copy would load what was just stored in parts);
+    // the pushes below reuse the slot only after its fields are read.
+    const Entry& e = stack[--top];
     if (e.changes != s.changes && !may_improve(e.smin, e.radius, s, e.dist2)) continue;
     if (e.quad < 0) {
       scan_leaf(e.first, e.count, s);
@@ -471,9 +514,9 @@ void BorderTree::search_below(int from, Search& s) const {
       stack[top++] = {q.child[j], s.changes, dist2[j], q.smin[j], q.radius[j], q.first[j], q.count[j]};
       // Fetched while the entries pushed after it are searched.
       if (q.child[j] >= 0)
-        prefetch(&quads[q.child[j]], sizeof(Quad));
+        prefetch<(sizeof(Quad) + 63) / 64>(&quads[q.child[j]]);
       else
-        prefetch(&items[q.first[j]], std::min<size_t>(q.count[j], 8) * sizeof(Item));
+        prefetch<4>(&items[q.first[j]]);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "mesh/BorderTree.h"
@@ -138,6 +139,31 @@ TEST(BorderTree, ShiftedAndScaledBordersEqualTheScan) {
         ASSERT_EQ(d1, e1) << c.name;
         ASSERT_EQ(d2, e2) << c.name;
       }
+    }
+  }
+}
+
+// Points that are not finite, or so far off that every distance overflows, compare no entry as
+// nearer or smaller: the tree answers as the scan does.
+TEST(BorderTree, NonFinitePointsEqualTheScan) {
+  BorderMesh b(0.3);
+  for (int i = 0; i < 500; ++i) {
+    const double a = 2 * M_PI * i / 500;
+    b.border.push(b.m.new_node({std::cos(a), std::sin(a), 0}, 0), 0.01 + 0.005 * std::sin(3 * a));
+  }
+  b.tree.build(b.border, b.m.pos);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const DPoint3 points[] = {{nan, 0, 0}, {0, nan, 0}, {0.2, 0.1, nan}, {inf, 0, 0},   {-inf, 0.5, 0},
+                            {0, 0, inf}, {1e300, -1e300, 0}, {1e200, 0, 0}, {inf, -inf, 0}};
+  for (double grow : {1e-310, 0.25, 1.7}) {
+    b.pde.GROW2D = grow;
+    for (const DPoint3& p : points) {
+      double mean_scan = 0, mean_tree = 0;
+      const double scan = b.m.bspace_feature(p, b.border, b.none, nullptr, &mean_scan);
+      EXPECT_EQ(b.m.bspace_feature(p, b.border, b.none, nullptr, &mean_tree, &b.tree), scan)
+          << grow << " at " << p.x << "," << p.y << "," << p.z;
+      EXPECT_EQ(mean_tree, mean_scan) << grow << " at " << p.x << "," << p.y << "," << p.z;
+      EXPECT_EQ(b.m.bspace_feature(p, b.border, b.none, nullptr, nullptr, &b.tree), scan);
     }
   }
 }
