@@ -8,6 +8,9 @@
 //                            (SparseCG::split_fusion: 1 the vector passes, 2 the product by
 //                            patches), the forms alternating over rounds:
 //                            "iteration_ms", "iterations", "load"
+//  BM_ProductForms/<workers>  the preconditioned product by patches and p . q: the three steps
+//                            apart, the one service with its scatter, the one service gathered
+//                            by the dot's chunks, in turn (microseconds each)
 //  BM_SplitParts/<workers>   the steps of one iteration in the solver's order, each timed
 //                            on its own: the backward solve, the product, the forward solve
 //                            and the vector passes after them (one operation per pass, and
@@ -198,8 +201,9 @@ void BM_SplitParts(benchmark::State& state, int workers) {
   state.counters["load"] = bench_load::load_average();
 }
 
-// The preconditioned product by patches: the three steps apart (0) against the one service
-// (1), alternating step by step on the same vectors.
+// The preconditioned product by patches with p . q: the three steps apart, the one service
+// scattering to the rows, and the one service kept in places and gathered by the dot's chunks,
+// in turn step by step on the same vectors.
 void BM_ProductForms(benchmark::State& state, int workers) {
   System& s = system_once();
   if (!s.error.empty()) {
@@ -230,26 +234,41 @@ void BM_ProductForms(benchmark::State& state, int workers) {
   DVector p, q, t;
   krylov_systems::pseudo_random(p, s.A.nrows(), 3);
   q.copy(p);
-  double times[2] = {};
+  const int n = s.A.nrows();
+  double times[3] = {};
   long steps = 0;
+  double sum = 0;
   for (auto _ : state) {
     const auto t0 = clock_type::now();
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < 99; ++k) {
       const auto t1 = clock_type::now();
-      if (k % 2 == 0) {
+      const int form = k % 3;
+      if (form == 0) {
         F.backward_solve(q, p, patches, T);
         s.A.mvthread(t, q, T);
         F.forward_solve(q, t, patches, T);
-      } else {
+        sum += p.dot(q, 0, T);
+      } else if (form == 1) {
         patches.split_product(q.data, p.data, T);
+        sum += p.dot(q, 0, T);
+      } else {
+        patches.split_product(q.data, p.data, T, false);
+        long double part[vector_ops::partial_slots] = {};
+        vector_ops::run_ranges(T, n, "gather", [&](int first, int last, int worker) {
+          patches.gather(q.data, first, last);
+          part[worker] = DVector::dot(p, q, first, last);
+        });
+        sum += static_cast<double>(vector_ops::add_partials(part, workers));
       }
-      times[k % 2] += seconds_since(t1);
+      times[form] += seconds_since(t1);
       ++steps;
     }
     state.SetIterationTime(seconds_since(t0));
   }
-  state.counters["apart_us"] = times[0] / (steps / 2) * 1e6;
-  state.counters["one_service_us"] = times[1] / (steps / 2) * 1e6;
+  benchmark::DoNotOptimize(sum);
+  state.counters["apart_us"] = times[0] / (steps / 3) * 1e6;
+  state.counters["one_service_us"] = times[1] / (steps / 3) * 1e6;
+  state.counters["gathered_us"] = times[2] / (steps / 3) * 1e6;
   state.counters["load"] = bench_load::load_average();
 }
 

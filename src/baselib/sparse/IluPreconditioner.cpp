@@ -164,21 +164,32 @@ bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
   return true;
 }
 
-bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector& in) const {
+bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector& in,
+                                      double* in_dot_out) const {
   if (!bound_ || !patches_.product_bound() || &out == &in || &temp == &in || &temp == &out)
     return false;
   ServiceThreadVector* const all = team();
   const int n = F_.nrows();
   if (!patches_.usable(all, n) || in.length != n) return false;
   split_choice_.run(true, [&](bool on_team) {
-    if (on_team) {
-      if (out.length != n) out.resize(n, -1);
-      patches_.split_product(out.data, in.data, all);
+    if (!on_team) {
+      apply_right(out, in);
+      bound_->mvthread(temp, out, all);
+      apply_left(out, temp);
+      *in_dot_out = in.dot(out, 0, all);
       return;
     }
-    apply_right(out, in);
-    bound_->mvthread(temp, out, all);
-    apply_left(out, temp);
+    if (out.length != n) out.resize(n, -1);
+    patches_.split_product(out.data, in.data, all, false);
+    // The result to its rows chunk by chunk, each chunk's part of in . out as the team's dot
+    // forms it from the rows just written.
+    long double part[vector_ops::partial_slots] = {};
+    vector_ops::run_ranges(all, n, "IluPreconditioner::split_product",
+                           [&](int first, int last, int worker) {
+                             patches_.gather(out.data, first, last);
+                             part[worker] = DVector::dot(in, out, first, last);
+                           });
+    *in_dot_out = static_cast<double>(vector_ops::add_partials(part, vector_ops::team_size(all)));
   });
   return true;
 }

@@ -60,12 +60,13 @@ public:
   virtual void apply_right(DVector& out, const DVector& in) const;
   // The split operator's product out = ML^-1 A MR^-1 in (temp then holds what the kind
   // leaves there) where the kind has a form of its own for it, bitwise its halves and A's
-  // product apart: bind_split_product lays out A for it, and must be called again whenever A
-  // changes. split_product returns false, writing nothing, when the kind has no such form
-  // or A is not bound (the caller then applies the halves and the product itself). in, out
-  // and temp must be three different vectors.
+  // product apart, with in . out (as in.dot(out, 0, team) on the kind's team) in *in_dot_out:
+  // bind_split_product lays out A for it, and must be called again whenever A changes.
+  // split_product returns false, writing nothing, when the kind has no such form or A is not
+  // bound (the caller then applies the halves and the product itself). in, out and temp must
+  // be three different vectors.
   virtual bool bind_split_product(const SparseMatrix&) { return false; }
-  virtual bool split_product(DVector&, DVector&, const DVector&) const { return false; }
+  virtual bool split_product(DVector&, DVector&, const DVector&, double*) const { return false; }
   // The factors P and P^T of the normal-equation method (z = P^T A^T r, directions P z); by
   // default M^-1 and M^-T.
   virtual bool normal_form() const { return true; }

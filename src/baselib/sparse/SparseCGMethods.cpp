@@ -313,9 +313,12 @@ void SparseCG::orthomin_step() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &p = w(2), &q = w(3), &t = w(4);
   DVector& x = *x_;
-  // q = ML^-1 A MR^-1 p
-  if (!split_bound_ || !active_->split_product(q, t, p)) split_product(q, t, p);
-  const double pi = dot(p, q, T);
+  // q = ML^-1 A MR^-1 p, pi = p . q
+  double pi = 0;
+  if (!split_bound_ || !active_->split_product(q, t, p, &pi)) {
+    split_product(q, t, p);
+    pi = dot(p, q, T);
+  }
   s_.alpha = std::fabs(pi) > epsilon * std::fabs(s_.rho) ? s_.rho / pi : 1;
   const double rho_old = s_.rho;
   const int n = r.length;

@@ -374,6 +374,7 @@ void TeamTriangles::backward(double* y, const double* b, ServiceThreadVector* te
 
 void TeamTriangles::release_product() {
   product_ = Product();
+  forward_place_.clear();
   backward_work_.clear();
   product_work_.clear();
 }
@@ -404,13 +405,15 @@ bool TeamTriangles::bind_product(const SparseMatrix& A) {
     }
   }
   product_ = std::move(p);
+  forward_place_.assign(static_cast<size_t>(n) + 1, 0);
+  for (int k = 0; k < n; ++k) forward_place_[static_cast<size_t>(forward_pass.row[static_cast<size_t>(k)])] = k;
   backward_work_.assign(static_cast<size_t>(n), 0.0);
   product_work_.assign(static_cast<size_t>(n), 0.0);
   return true;
 }
 
 void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
-                                const double* b) const {
+                                const double* b, bool scatter) const {
   const Pass& backward_pass = pass_[1];
   const Pass& forward_pass = pass_[0];
   double* up = backward_work_.data();
@@ -439,15 +442,23 @@ void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_
   double* t = product_work_.data();
   for (int64_t k = fs[0]; k < fs[F]; ++k)
     t[k] = static_cast<double>(sparse_rows::packed_sum(start, columns, values, k, up));
-  serve_rows<true>(forward_pass, w, forward_mark, Sides{y, t, true, work_.data(), true});
+  serve_rows<true>(forward_pass, w, forward_mark, Sides{y, t, true, work_.data(), scatter});
 }
 
-void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVector* team) const {
+void TeamTriangles::gather(double* y, int first, int last) const {
+  const int32_t* place = forward_place_.data();
+  const double* x = work_.data();
+  for (int i = first; i <= last; ++i) y[i] = x[place[i]];
+}
+
+void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVector* team,
+                                  bool scatter) const {
   struct Record {
     const TeamTriangles* self;
     double* y;
     const double* b;
     uint64_t backward_mark, forward_mark;
+    bool scatter;
   };
   // Two marks, the forward one above the backward one (taken again after a wrap).
   uint64_t first = next_mark(), second = next_mark();
@@ -455,11 +466,11 @@ void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVecto
     first = next_mark();
     second = next_mark();
   }
-  Record record{this, y, b, first, second};
+  Record record{this, y, b, first, second, scatter};
   ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
     const Record& r = *static_cast<Record*>(data);
     if (worker >= 1 && worker <= r.self->workers_)
-      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.y, r.b);
+      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.y, r.b, r.scatter);
   };
   team->parallel_service(kernel, &record, workers_, "TeamTriangles::split_product");
 }

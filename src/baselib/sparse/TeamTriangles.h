@@ -45,8 +45,13 @@ public:
   bool bind_product(const SparseMatrix& A);
   void release_product();
   bool product_bound() const { return !product_.start.empty(); }
-  // y must differ from b; both of the factor's length.
-  void split_product(double* y, const double* b, ServiceThreadVector* team) const;
+  // y must differ from b; both of the factor's length. With scatter false the result stays
+  // in the forward places (y is only read, for the empty rows) until gather copies rows
+  // first..last of it into y: a gather over contiguous rows writes each cache line of y from
+  // one thread, where the patches' scatter writes lines that other patches write too.
+  void split_product(double* y, const double* b, ServiceThreadVector* team,
+                     bool scatter = true) const;
+  void gather(double* y, int first, int last) const;
 
 private:
   struct Wait {
@@ -94,7 +99,7 @@ private:
   template <bool by_place>
   void serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
   void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
-                   const double* b) const;
+                   const double* b, bool scatter) const;
   uint64_t next_mark() const;
 
   int n_ = 0;
@@ -103,6 +108,7 @@ private:
   Pass pass_[2];
   mutable std::vector<double> work_;
   Product product_;
+  std::vector<int32_t> forward_place_;  // row i's forward place (with a bound product)
   // The split product's backward result and A's rows, in places.
   mutable std::vector<double> backward_work_, product_work_;
   mutable std::unique_ptr<Progress[]> progress_;

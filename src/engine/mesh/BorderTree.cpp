@@ -418,13 +418,15 @@ void BorderTree::push_node(int k, Entry* stack, int& top, const Search& s) const
 }
 
 // Asks for the cache lines of [p, p + bytes) ahead of their use.
-static inline void prefetch(const void* p, size_t bytes) {
+// A fixed number of lines, so that no loop on the size mispredicts its end; a prefetch past
+// the data asked for is harmless (it never faults).
+template <size_t lines>
+static inline void prefetch(const void* p) {
 #if defined(__GNUC__)
   const char* c = static_cast<const char*>(p);
-  for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(c + k);
+  for (size_t k = 0; k < lines; ++k) __builtin_prefetch(c + 64 * k);
 #else
   (void)p;
-  (void)bytes;
 #endif
 }
 
@@ -488,7 +490,9 @@ void BorderTree::search_below(int from, Search& s) const {
   int top = 0;
   push_node(from, stack, top, s);
   while (top > 0) {
-    const Entry e = stack[--top];
+    // Read in place, field by field (a whole copy would load what was just stored in parts);
+    // the pushes below reuse the slot only after its fields are read.
+    const Entry& e = stack[--top];
     if (e.changes != s.changes && !may_improve(e.smin, e.radius, s, e.dist2)) continue;
     if (e.quad < 0) {
       scan_leaf(e.first, e.count, s);
@@ -510,9 +514,9 @@ void BorderTree::search_below(int from, Search& s) const {
       stack[top++] = {q.child[j], s.changes, dist2[j], q.smin[j], q.radius[j], q.first[j], q.count[j]};
       // Fetched while the entries pushed after it are searched.
       if (q.child[j] >= 0)
-        prefetch(&quads[q.child[j]], sizeof(Quad));
+        prefetch<(sizeof(Quad) + 63) / 64>(&quads[q.child[j]]);
       else
-        prefetch(&items[q.first[j]], std::min<size_t>(q.count[j], 8) * sizeof(Item));
+        prefetch<4>(&items[q.first[j]]);
     }
   }
 }

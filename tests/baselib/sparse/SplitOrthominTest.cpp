@@ -138,7 +138,8 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
 
 // The product by patches against the backward solve, A's product and the forward solve, on
 // factors of 2, 3 and 8 patches, with rows of the factor emptied (their y is left as it was),
-// and the matrices it is not laid out for.
+// scattered to the rows or kept in places and gathered; and the matrices it is not laid out
+// for.
 TEST(SplitOrthominTest, ProductByPatchesIsTheThreeSteps) {
   struct Case {
     int m, workers;
@@ -172,6 +173,15 @@ TEST(SplitOrthominTest, ProductByPatchesIsTheThreeSteps) {
       on_team.copy(start);
       patches.split_product(on_team.data, b.data, &team);
       EXPECT_EQ(differing_bits(serial, on_team), 0) << repeat;
+      // Kept in places, then gathered in three stretches of rows.
+      DVector kept;
+      kept.copy(start);
+      patches.split_product(kept.data, b.data, &team, false);
+      EXPECT_EQ(differing_bits(start, kept), 0) << repeat;
+      patches.gather(kept.data, 1, n / 3);
+      patches.gather(kept.data, n / 3 + 1, n - 7);
+      patches.gather(kept.data, n - 6, n);
+      EXPECT_EQ(differing_bits(serial, kept), 0) << repeat;
       b.copy(serial);  // the next right side
     }
   }
