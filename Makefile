@@ -33,7 +33,7 @@ sanitize: deps
 TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
-             LevelScheduleTest FactoredPreconditionerTest TeamTrianglesTest \
+             LevelScheduleTest FactoredPreconditionerTest TeamTrianglesTest SplitOrthominTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest ControlStageEndTest VarnokeTest
 tsan: deps
