@@ -131,6 +131,20 @@ void BM_SplitSolve(benchmark::State& state, int workers, int flags) {
   state.counters["load"] = bench_load::load_average();
 }
 
+// The symmetric ILU factor of the system on the team; false (the benchmark skipped) when it
+// fails.
+bool build_factor(benchmark::State& state, System& s, IluPreconditioner& ilu, DVectorPool& pool,
+                  ServiceThreadVector* team) {
+  PreconditionerSetup setup;
+  setup.matrix = &s.A;
+  setup.symmetric = true;
+  setup.pool = &pool;
+  setup.team = team;
+  if (ilu.build(setup)) return true;
+  state.SkipWithError("the factor failed");
+  return false;
+}
+
 // The split iteration's steps on the preconditioner and vectors the solver would use.
 void BM_SplitParts(benchmark::State& state, int workers) {
   System& s = system_once();
@@ -141,15 +155,7 @@ void BM_SplitParts(benchmark::State& state, int workers) {
   auto team = bench_triad::make_team(workers);
   DVectorPool pool;
   IluPreconditioner ilu;
-  PreconditionerSetup setup;
-  setup.matrix = &s.A;
-  setup.symmetric = true;
-  setup.pool = &pool;
-  setup.team = team.get();
-  if (!ilu.build(setup)) {
-    state.SkipWithError("the factor failed");
-    return;
-  }
+  if (!build_factor(state, s, ilu, pool, team.get())) return;
   SparseMatrix::OrderedScope ordered(s.A, team.get());
   ServiceThreadVector* T = team.get();
   const int n = s.A.nrows();
@@ -214,15 +220,7 @@ void BM_ProductForms(benchmark::State& state, int workers) {
   ServiceThreadVector* T = team.get();
   DVectorPool pool;
   IluPreconditioner ilu;
-  PreconditionerSetup setup;
-  setup.matrix = &s.A;
-  setup.symmetric = true;
-  setup.pool = &pool;
-  setup.team = T;
-  if (!ilu.build(setup)) {
-    state.SkipWithError("the factor failed");
-    return;
-  }
+  if (!build_factor(state, s, ilu, pool, T)) return;
   const SparseMatrix& F = ilu.factor();
   TeamTriangles patches;
   patches.build(F, workers);
