@@ -3,15 +3,13 @@
 #include "sparse/LevelSchedule.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "sparse/ProgressWait.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
 
 namespace {
 
-// Spins before a waiting worker starts to yield the processor.
-constexpr int spin_limit = 4096;
 // The cost model of the choice, in units of one stored pair read: a row costs its pairs plus
 // row_cost; a row read from another worker is seen wait_cost later (a cache line from another
 // core, the spin around it, and the rows between two progress reports). The team form is
@@ -256,18 +254,7 @@ uint64_t LevelSchedule::next_mark() const {
 }
 
 uint32_t LevelSchedule::wait_for(const Wait& wait, uint64_t mark) const {
-  // Spins first, about a hundred microseconds: the rows are usually being solved right now by
-  // the other worker, and giving up the processor costs a whole time slice on a busy machine.
-  // A worker still waiting after that lets the others run.
-  const uint64_t target = mark | wait.rows;
-  for (int spins = 0;; ++spins) {
-    const uint64_t now = progress_[wait.worker].value.load(std::memory_order_acquire);
-    if (now >= target) return static_cast<uint32_t>(now);
-    if (spins < spin_limit)
-      __builtin_ia32_pause();
-    else
-      std::this_thread::yield();
-  }
+  return static_cast<uint32_t>(progress_wait::until(progress_[wait.worker].value, mark | wait.rows));
 }
 
 // A packed row's state is the row terms' own.

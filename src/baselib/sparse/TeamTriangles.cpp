@@ -4,8 +4,8 @@
 #include "sparse/TeamTriangles.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "sparse/ProgressWait.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
 
@@ -21,10 +21,34 @@ constexpr double team_share = 0.6;
 // Fewest rows per worker and level on average: a deep factor (a grid numbered row by row has
 // a level per anti-diagonal) would make every worker wait at every level.
 constexpr int64_t min_level_rows = 128;
-// Spins before a waiting worker starts to yield the processor.
-constexpr int spin_limit = 4096;
 // Rows between two progress reports of a worker inside a level.
 constexpr int64_t publish_rows = 64;
+
+// Row i's terms in a pass: forward the pairs before its pivot, backward those after the
+// backward pivot (whose value the formula takes).
+sparse_rows::RowTerms pass_terms(const SparseMatrix& F, int i, bool forward_pass) {
+  const LDVector& r = F.row(i);
+  return forward_pass ? sparse_rows::cholesky_forward_terms(r, i)
+                      : sparse_rows::cholesky_backward_terms(r, i);
+}
+
+// Levels in solve order (forward a row reads rows below it, backward rows above it) into
+// level[1..n]; returns how many there are.
+int solve_levels(const SparseMatrix& F, bool forward_pass, std::vector<int32_t>& level) {
+  const int n = F.nrows();
+  level.assign(static_cast<size_t>(n) + 1, 0);
+  int top = 0;
+  for (int k = 1; k <= n; ++k) {
+    const int i = forward_pass ? k : n + 1 - k;
+    const sparse_rows::RowTerms t = pass_terms(F, i, forward_pass);
+    const LDVector& r = F.row(i);
+    int l = 0;
+    for (int q = t.first; q <= t.last; ++q) l = std::max(l, level[static_cast<size_t>(r.keys[q])]);
+    level[static_cast<size_t>(i)] = l + 1;
+    top = std::max(top, l + 1);
+  }
+  return top;
+}
 
 }  // namespace
 
@@ -49,14 +73,11 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
   if (workers < 2 || n < 2 * workers) return;
   // The forward formula's pivot (the first pair at or after the diagonal) must exist in every
   // non-empty row (the serial solve raises for such a row), and every column must be a row.
-  std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
   std::vector<int64_t> degree(static_cast<size_t>(n) + 2, 0);
   for (int i = 1; i <= n; ++i) {
     const LDVector& r = F.row(i);
     if (r.length == 0) continue;
-    const int q = sparse_rows::first_at_least(r, i);
-    if (q > r.length) return;
-    pivot[static_cast<size_t>(i)] = q;
+    if (sparse_rows::first_at_least(r, i) > r.length) return;
     for (int p = 1; p <= r.length; ++p) {
       const int c = r.keys[p];
       if (c < 1 || c > n) return;
@@ -67,18 +88,9 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
     }
   }
   // A deep factor is refused before any work: its forward levels.
-  {
-    std::vector<int32_t> level(static_cast<size_t>(n) + 1, 0);
-    int top = 0;
-    for (int i = 1; i <= n; ++i) {
-      const LDVector& r = F.row(i);
-      int l = 0;
-      for (int p = 1; p < pivot[static_cast<size_t>(i)]; ++p) l = std::max(l, level[static_cast<size_t>(r.keys[p])]);
-      level[static_cast<size_t>(i)] = l + 1;
-      top = std::max(top, l + 1);
-    }
-    if (int64_t{top} * workers * min_level_rows > n) return;
-  }
+  std::vector<int32_t> forward_level, backward_level;
+  const int forward_levels = solve_levels(F, true, forward_level);
+  if (int64_t{forward_levels} * workers * min_level_rows > n) return;
   // Patches: breadth first over the pattern (both directions), the order cut into pieces of
   // equal cost.
   for (int i = 1; i <= n + 1; ++i) degree[static_cast<size_t>(i)] += degree[i - 1];
@@ -130,8 +142,9 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
   }
   n_ = n;
   workers_ = workers;
-  build_pass(pass_[0], F, true, patch);
-  build_pass(pass_[1], F, false, patch);
+  const int backward_levels = solve_levels(F, false, backward_level);
+  build_pass(pass_[0], F, true, patch, forward_level, forward_levels);
+  build_pass(pass_[1], F, false, patch, backward_level, backward_levels);
   const int64_t levels = std::max(pass_[0].levels, pass_[1].levels);
   if (estimate_ > team_share || levels * workers * min_level_rows > n) {
     clear();
@@ -142,34 +155,11 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
 }
 
 void TeamTriangles::build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                               const std::vector<int32_t>& patch) {
+                               const std::vector<int32_t>& patch,
+                               const std::vector<int32_t>& level, int levels) {
   const int n = n_;
   const int W = workers_;
-  // Row i's terms: forward the pairs before its pivot, backward those after the backward
-  // pivot (whose value the formula takes).
-  auto terms = [&](int i, int& first, int& last, double& head) {
-    const LDVector& r = F.row(i);
-    const sparse_rows::RowTerms t =
-        forward_pass ? sparse_rows::cholesky_forward_terms(r, i) : sparse_rows::cholesky_backward_terms(r, i);
-    first = t.first;
-    last = t.last;
-    head = t.head;
-  };
-  // Levels in solve order: forward a row reads rows below it, backward rows above it.
-  std::vector<int32_t> level(static_cast<size_t>(n) + 1, 0);
-  int top = 0;
-  for (int k = 1; k <= n; ++k) {
-    const int i = forward_pass ? k : n + 1 - k;
-    int first, last;
-    double head;
-    terms(i, first, last, head);
-    int l = 0;
-    const LDVector& r = F.row(i);
-    for (int q = first; q <= last; ++q) l = std::max(l, level[static_cast<size_t>(r.keys[q])]);
-    level[static_cast<size_t>(i)] = l + 1;
-    top = std::max(top, l + 1);
-  }
-  const int L = top;
+  const int L = levels;
   pass.levels = L;
   // Places: patch by patch, each patch level by level, each level in solve order.
   pass.level_start.assign(static_cast<size_t>(W) * (L + 1), 0);
@@ -184,11 +174,9 @@ void TeamTriangles::build_pass(Pass& pass, const SparseMatrix& F, bool forward_p
   // them are released early in it.
   std::vector<uint8_t> shared(static_cast<size_t>(n) + 1, 0);
   for (int i = 1; i <= n; ++i) {
-    int first, last;
-    double head;
-    terms(i, first, last, head);
+    const sparse_rows::RowTerms t = pass_terms(F, i, forward_pass);
     const LDVector& r = F.row(i);
-    for (int q = first; q <= last; ++q)
+    for (int q = t.first; q <= t.last; ++q)
       if (patch[static_cast<size_t>(r.keys[q])] != patch[static_cast<size_t>(i)]) shared[static_cast<size_t>(r.keys[q])] = 1;
   }
   std::vector<int32_t> place(static_cast<size_t>(n) + 1, 0);
@@ -210,23 +198,19 @@ void TeamTriangles::build_pass(Pass& pass, const SparseMatrix& F, bool forward_p
   pass.head.assign(static_cast<size_t>(n), 0.0);
   pass.keep.assign(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k) {
-    int first, last;
-    double head;
-    terms(pass.row[static_cast<size_t>(k)], first, last, head);
-    pass.start[static_cast<size_t>(k) + 1] = pass.start[static_cast<size_t>(k)] + std::max(0, last - first + 1);
+    const sparse_rows::RowTerms t = pass_terms(F, pass.row[static_cast<size_t>(k)], forward_pass);
+    pass.start[static_cast<size_t>(k) + 1] = pass.start[static_cast<size_t>(k)] + std::max(0, t.last - t.first + 1);
   }
   pass.columns.resize(static_cast<size_t>(pass.start[static_cast<size_t>(n)]));
   pass.values.resize(pass.columns.size());
   for (int k = 0; k < n; ++k) {
     const int i = pass.row[static_cast<size_t>(k)];
     const LDVector& r = F.row(i);
-    int first, last;
-    double head;
-    terms(i, first, last, head);
-    pass.head[static_cast<size_t>(k)] = head;
+    const sparse_rows::RowTerms t = pass_terms(F, i, forward_pass);
+    pass.head[static_cast<size_t>(k)] = t.head;
     pass.keep[static_cast<size_t>(k)] = r.length == 0;
     int64_t at = pass.start[static_cast<size_t>(k)];
-    for (int q = first; q <= last; ++q, ++at) {
+    for (int q = t.first; q <= t.last; ++q, ++at) {
       pass.columns[static_cast<size_t>(at)] = place[static_cast<size_t>(r.keys[q])];
       pass.values[static_cast<size_t>(at)] = r.values[q];
     }
@@ -320,13 +304,7 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
       // The rows done so far are published before any wait, so that no two workers wait
       // for each other's unpublished rows.
       mine.store(mark | static_cast<uint64_t>(ls[l - 1] - ls[0]), std::memory_order_release);
-      std::atomic<uint64_t>& theirs = progress_[wait->worker].value;
-      for (int spins = 0; theirs.load(std::memory_order_acquire) < want; ++spins) {
-        if (spins < spin_limit)
-          __builtin_ia32_pause();
-        else
-          std::this_thread::yield();
-      }
+      progress_wait::until(progress_[wait->worker].value, want);
     }
     for (int64_t k = ls[l - 1]; k < ls[l]; ++k) {
       const int i = pass.row[static_cast<size_t>(k)];
@@ -424,14 +402,7 @@ void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_
   for (int v = 0; v < workers_; ++v) {
     if (v == w) continue;
     const int64_t* ls = backward_pass.level_start.data() + static_cast<size_t>(v) * (L + 1);
-    const uint64_t want = backward_mark | static_cast<uint64_t>(ls[L] - ls[0]);
-    std::atomic<uint64_t>& theirs = progress_[v].value;
-    for (int spins = 0; theirs.load(std::memory_order_acquire) < want; ++spins) {
-      if (spins < spin_limit)
-        __builtin_ia32_pause();
-      else
-        std::this_thread::yield();
-    }
+    progress_wait::until(progress_[v].value, backward_mark | static_cast<uint64_t>(ls[L] - ls[0]));
   }
   // A's rows of this patch, in the forward places, as the product forms each row's sum.
   const int F = forward_pass.levels;

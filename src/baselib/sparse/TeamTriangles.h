@@ -92,8 +92,11 @@ private:
     bool scatter;
   };
 
+  // One pass laid out over the patches, from its levels in solve order (level[1..n], levels
+  // of them).
   void build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                  const std::vector<int32_t>& patch);
+                  const std::vector<int32_t>& patch, const std::vector<int32_t>& level,
+                  int levels);
   void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
   void serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
   template <bool by_place>
