@@ -66,10 +66,12 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
       lower_.clear();
       return false;
     }
-    serial_.pack(F_, PackedTriangles::cholesky);
+    // The copies are made on the team that will solve with them.
+    ServiceThreadVector* const builder = workers > 1 ? team() : nullptr;
+    serial_.pack(F_, PackedTriangles::cholesky, builder);
     // A factor of few levels for its rows (rows numbered in no spatial order) is solved by
     // patches; a deep one (rows numbered along a grid) by its level schedules.
-    patches_.build(F_, workers);
+    patches_.build(F_, workers, builder);
     if (patches_.usable(team(), F_.nrows())) {
       lower_.clear();
       return true;

@@ -22,9 +22,13 @@ public:
   // of the given size. It serves (usable) only with two or more workers, a square factor
   // whose every non-empty row has a pair at or after its diagonal, few levels for its rows
   // (on average at least min_level_rows rows per worker and level) and an estimated team
-  // time of at most team_share of the serial one.
-  void build(const SparseMatrix& F, int workers);
+  // time of at most team_share of the serial one. With a team (builder) the steps that go
+  // row by row or worker by worker run on it: the same layout as without one.
+  void build(const SparseMatrix& F, int workers, ServiceThreadVector* builder = nullptr);
   void clear();
+  // Whether the two lay out the same passes (rows, places, levels, packed terms, waits) with
+  // the same estimate.
+  bool same_layout(const TeamTriangles& other) const;
   bool usable(const ServiceThreadVector* team, int rows) const;
   int levels(int pass) const { return pass_[pass].levels; }
   double estimate() const { return estimate_; }
@@ -92,11 +96,8 @@ private:
     bool scatter;
   };
 
-  // One pass laid out over the patches, from its levels in solve order (level[1..n], levels
-  // of them).
-  void build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                  const std::vector<int32_t>& patch, const std::vector<int32_t>& level,
-                  int levels);
+  // The build's working copy of F's pattern and its steps (TeamTriangles.cpp).
+  struct Builder;
   void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
   void serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
   template <bool by_place>
