@@ -24,8 +24,6 @@ constexpr double team_share = 0.6;
 // Fewest rows per worker and level on average: a deep factor (a grid numbered row by row has
 // a level per anti-diagonal) would make every worker wait at every level.
 constexpr int64_t min_level_rows = 128;
-// Rows between two progress reports of a worker inside a level.
-constexpr int64_t publish_rows = 64;
 
 // Runs body(first, last) over the rows 1..n in the team's chunks, which any of its threads
 // may take (on the caller without a team).
@@ -73,7 +71,6 @@ struct TeamTriangles::Builder {
   std::vector<int64_t> start;  // row i's pairs: [start[i], start[i+1])
   std::vector<int32_t> keys;
   std::vector<int64_t> term_begin[2], term_end[2];  // pass p's terms of row i
-  std::vector<double> head[2];                      // the reciprocal pivot of its formula
   bool symmetric = true;  // every row ascending, and (i, c) stored wherever (c, i) is
   std::vector<int32_t> patch;
   std::vector<int32_t> level[2];  // level[p][1..n] in solve order
@@ -104,7 +101,7 @@ struct TeamTriangles::Builder {
   // Pass p's places (patch by patch, each patch level by level, each level in solve order)
   // and its terms' starts.
   void lay_out(Pass& pass, int p);
-  // Pass p's terms of places first..last, reading places.
+  // Pass p's terms of places first..last: the places they read.
   void pack(Pass& pass, int p, int first, int last) const;
   // Pass p's waits of worker w: before level l of patch w, every other patch v it reads must
   // have finished the highest level it reads there (unless an earlier wait of w already
@@ -122,7 +119,6 @@ bool TeamTriangles::Builder::copy_rows() {
   for (int p = 0; p < 2; ++p) {
     term_begin[p].resize(static_cast<size_t>(n) + 1);
     term_end[p].resize(static_cast<size_t>(n) + 1);
-    head[p].resize(static_cast<size_t>(n) + 1);
   }
   std::atomic<bool> bad{false}, unordered{false};
   by_rows(team, n, [&](int first, int last) {
@@ -146,8 +142,6 @@ bool TeamTriangles::Builder::copy_rows() {
       term_end[0][static_cast<size_t>(i)] = s + std::max(f.first - 1, f.last);
       term_begin[1][static_cast<size_t>(i)] = s + b.first - 1;
       term_end[1][static_cast<size_t>(i)] = s + std::max(b.first - 1, b.last);
-      head[0][static_cast<size_t>(i)] = f.head;
-      head[1][static_cast<size_t>(i)] = b.head;
     }
     if (refused) bad.store(true, std::memory_order_relaxed);
     if (out_of_order) unordered.store(true, std::memory_order_relaxed);
@@ -312,19 +306,11 @@ void TeamTriangles::Builder::lay_out(Pass& pass, int p) {
 void TeamTriangles::Builder::pack(Pass& pass, int p, int first, int last) const {
   const int32_t* at_place = place[p].data();
   for (int k = first; k <= last; ++k) {
-    const int i = pass.row[static_cast<size_t>(k)];
-    const LDVector& r = F.row(i);
-    const int64_t b = term_begin[p][static_cast<size_t>(i)];
-    const int64_t e = term_end[p][static_cast<size_t>(i)];
-    pass.head[static_cast<size_t>(k)] = head[p][static_cast<size_t>(i)];
-    pass.keep[static_cast<size_t>(k)] = r.length == 0;
-    // The term at b is the row's pair at position b - start[i] + 1.
-    const double* v = r.values + (b - start[static_cast<size_t>(i)]) + 1;
+    const size_t i = static_cast<size_t>(pass.row[static_cast<size_t>(k)]);
+    pass.keep[static_cast<size_t>(k)] = start[i + 1] == start[i];
     int64_t to = pass.start[static_cast<size_t>(k)];
-    for (int64_t q = b; q < e; ++q, ++to) {
+    for (int64_t q = term_begin[p][i]; q < term_end[p][i]; ++q, ++to)
       pass.columns[static_cast<size_t>(to)] = at_place[keys[static_cast<size_t>(q)]];
-      pass.values[static_cast<size_t>(to)] = v[q - b];
-    }
   }
 }
 
@@ -411,7 +397,7 @@ bool TeamTriangles::usable(const ServiceThreadVector* team, int rows) const {
   return workers_ >= 2 && rows == n_ && vector_ops::team_size(team) == workers_;
 }
 
-void TeamTriangles::build(const SparseMatrix& F, int workers, ServiceThreadVector* builder) {
+void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder) {
   clear();
   const int n = F.nrows();
   if (workers < 2 || n < 2 * workers) return;
@@ -434,7 +420,8 @@ void TeamTriangles::build(const SparseMatrix& F, int workers, ServiceThreadVecto
   workers_ = workers;
   b.mark_shared();
   by_items(team, 2, [&](int p) { b.lay_out(pass_[p], p); });
-  // Places 0..n-1 of both passes, then both passes' waits worker by worker.
+  // Places 0..n-1 of both passes, then both passes' waits worker by worker (the values wait
+  // for pack_values).
   by_rows(team, n, [&](int first, int last) {
     for (int p = 0; p < 2; ++p) b.pack(pass_[p], p, first - 1, last - 1);
   });
@@ -446,6 +433,31 @@ void TeamTriangles::build(const SparseMatrix& F, int workers, ServiceThreadVecto
   }
   work_.assign(static_cast<size_t>(n), 0.0);
   progress_ = std::make_unique<Progress[]>(static_cast<size_t>(workers));
+}
+
+void TeamTriangles::pack_values(const SparseMatrix& F, ServiceThreadVector* builder) {
+  if (workers_ < 2 || F.nrows() != n_) return;
+  ServiceThreadVector* team = vector_ops::team_size(builder) > 1 ? builder : nullptr;
+  by_rows(team, n_, [&](int first, int last) {
+    for (int p = 0; p < 2; ++p) {
+      Pass& pass = pass_[p];
+      for (int k = first - 1; k < last; ++k) {
+        const int i = pass.row[static_cast<size_t>(k)];
+        const LDVector& r = F.row(i);
+        const sparse_rows::RowTerms t =
+            p == 0 ? sparse_rows::cholesky_forward_terms(r, i) : sparse_rows::cholesky_backward_terms(r, i);
+        pass.head[static_cast<size_t>(k)] = t.head;
+        const int64_t begin = pass.start[static_cast<size_t>(k)];
+        const int count = static_cast<int>(pass.start[static_cast<size_t>(k) + 1] - begin);
+        for (int q = 0; q < count; ++q) pass.values[static_cast<size_t>(begin + q)] = r.values[t.first + q];
+      }
+    }
+  });
+}
+
+void TeamTriangles::build(const SparseMatrix& F, int workers, ServiceThreadVector* builder) {
+  build_pattern(F, workers, builder);
+  pack_values(F, builder);
 }
 
 bool TeamTriangles::same_layout(const TeamTriangles& other) const {

@@ -3,13 +3,17 @@
 // emptied so that others read the value they leave), the same through the ILU
 // preconditioner, and the factors the patches do not serve (grid-numbered, a row without its
 // pivot, one worker); the layouts built on teams of 2, 3 and 8 threads equal the one built
-// without a team, for factors the patches serve and factors they refuse.
+// without a team, for factors the patches serve and factors they refuse; the factorisation
+// by the patches is bitwise the serial one, with the patches of the serial factor.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/IluPreconditioner.h"
+#include "sparse/LevelSchedule.h"
 #include "sparse/PackedTriangles.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/TeamTriangles.h"
@@ -235,6 +239,67 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
   EXPECT_TRUE(a.same_layout(a));
   EXPECT_FALSE(a.same_layout(b));
   EXPECT_FALSE(a.same_layout(c));
+}
+
+// The factor whose rows are factored by the patches' forward pass (or by the lower schedule
+// where the patches refuse A's pattern) is the serial factor pair for pair, and its patches
+// are those of the serial factor: after mirrors the transpose inserted too, and a refused
+// pivot fails as the serial factorisation fails, leaving the same factor and no patches.
+TEST(TeamTrianglesTest, FactorByPatchesIsTheSerialFactorWithItsPatches) {
+  struct Case {
+    const char* name;
+    int negative_pivot_row;
+    bool ok;
+    bool patches;  // whether the patches serve
+  };
+  SparseMatrix grid, skewed_rows, indefinite_grid, symmetric, skewed, indefinite;
+  laplacian_2d(grid, 150);
+  krylov_systems::scattered(symmetric, grid, 7);
+  krylov_systems::skewed_grid(skewed_rows, 150);
+  krylov_systems::scattered(skewed, skewed_rows, 7);
+  laplacian_2d(indefinite_grid, 150);
+  indefinite_grid.add_element(2000, 2000, 0, -10.0);
+  krylov_systems::scattered(indefinite, indefinite_grid, 5);
+  const std::vector<std::pair<Case, const SparseMatrix*>> cases = {
+      {{"scattered", 0, true, true}, &symmetric},
+      {{"missing mirrors", 0, true, true}, &skewed},
+      {{"refused negative pivot", 0, false, false}, &indefinite},
+      {{"accepted negative pivot", -1, true, true}, &indefinite},
+      {{"grid numbered", 0, true, false}, &grid},
+  };
+  for (const auto& [c, A] : cases)
+    for (int workers : {2, 3, 8}) {
+      ServiceThreadVector team(workers, stdout, stdout);
+      SparseMatrix serial, on_team;
+      const bool ok = serial.icholesky_of(*A, c.negative_pivot_row);
+      EXPECT_EQ(ok, c.ok) << c.name;
+      LevelSchedule lower, reference_lower;
+      TeamTriangles patches, reference;
+      EXPECT_EQ(on_team.icholesky_of(*A, c.negative_pivot_row, lower, patches, workers, &team), ok)
+          << c.name << " " << workers;
+      ASSERT_EQ(on_team.nrows(), serial.nrows()) << c.name;
+      for (int i = 1; i <= serial.nrows(); ++i) {
+        const LDVector& a = serial.row(i);
+        const LDVector& t = on_team.row(i);
+        ASSERT_EQ(a.length, t.length) << c.name << " " << workers << " row " << i;
+        for (int p = 1; p <= a.length; ++p) {
+          ASSERT_EQ(a.keys[p], t.keys[p]) << c.name << " " << workers << " row " << i;
+          ASSERT_EQ(memcmp(&a.values[p], &t.values[p], sizeof(double)), 0)
+              << c.name << " " << workers << " row " << i;
+        }
+      }
+      if (ok) reference.build(serial, workers);
+      EXPECT_EQ(patches.usable(&team, A->nrows()), c.patches) << c.name << " " << workers;
+      EXPECT_TRUE(patches.same_layout(reference)) << c.name << " " << workers;
+      // Where the patches do not serve, the lower schedule is the one the form without
+      // patches leaves.
+      SparseMatrix scheduled;
+      scheduled.icholesky_of(*A, c.negative_pivot_row, reference_lower, &team);
+      EXPECT_EQ(lower.usable(&team), !c.patches && reference_lower.usable(&team)) << c.name << " " << workers;
+      if (lower.usable(&team)) {
+        EXPECT_EQ(lower.levels(), reference_lower.levels()) << c.name;
+      }
+    }
 }
 
 }  // namespace
