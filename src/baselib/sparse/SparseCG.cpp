@@ -10,6 +10,7 @@
 
 #include "vector/DVectorPool.h"
 #include "base/GlobalData.h"
+#include "sparse/IluPreconditioner.h"
 #include "sparse/KrylovKernels.h"
 #include "base/RTException.h"
 #include "sparse/SparseMatrix.h"
@@ -118,6 +119,9 @@ void SparseCG::release() {
   rebuild_ = true;
   for (auto& k : kinds_) k.reset();
   active_ = nullptr;
+  forget_build();
+  seen_.release();
+  seen_symmetry_ = 0;
   transposed_.reset();
   blocks_.release();
   biggest_block_ = 0;
@@ -174,7 +178,8 @@ void SparseCG::set_method(int method) {
 // ---- Automatic choice and preconditioner build.
 
 bool SparseCG::test_symmetry() {
-  symmetric_ = sparse_analysis::check_symmetry(*matrix_, 0, 0, 1e-6);
+  ++symmetry_tests_;
+  symmetric_ = sparse_analysis::check_symmetry_team(*matrix_, 0, 0, 1e-6, workers_);
   symmetry_state_ = symmetric_ ? 1 : 2;
   return symmetric_;
 }
@@ -195,6 +200,33 @@ PreconditionerSetup SparseCG::setup() const {
   return s;
 }
 
+SparseCG::BuildInputs SparseCG::build_inputs() const {
+  const PreconditionerSetup s = setup();
+  BuildInputs in;
+  in.matrix = s.matrix;
+  in.rows = s.matrix ? s.matrix->nrows() : 0;
+  in.precon = precon_;
+  in.symmetric = s.symmetric;
+  in.symmetric_only_method = s.symmetric_only_method;
+  in.biggest_block = s.biggest_block;
+  in.coupling_block = s.coupling_block;
+  in.negative_pivot_row = s.negative_pivot_row;
+  in.bandwidth = s.bandwidth;
+  in.pool = s.pool;
+  in.team = s.team;
+  in.team_size = vector_ops::team_size(s.team);
+  in.parallel_rows = SparseMatrix::parallel_rows();
+  in.ilu_team_rows = IluPreconditioner::team_rows();
+  in.blocks.reserve(static_cast<size_t>(blocks_.length));
+  for (int i = 1; i <= blocks_.length; ++i) in.blocks.push_back(blocks_[i]);
+  return in;
+}
+
+void SparseCG::forget_build() {
+  built_valid_ = false;
+  built_active_ = nullptr;
+}
+
 Preconditioner* SparseCG::kind(int code) {
   std::unique_ptr<Preconditioner>& slot = kinds_[code];
   if (!slot) slot = Preconditioner::create(code);
@@ -207,11 +239,13 @@ void SparseCG::install_precon(std::unique_ptr<Preconditioner> p) {
   if (code < 0 || code > krylov_codes::block_inv) Preconditioner::illegal();
   if (active_ == kinds_[code].get()) active_ = nullptr;
   kinds_[code] = std::move(p);
+  forget_build();
   rebuild_ = true;
 }
 
 bool SparseCG::build_kind(int code) {
   Preconditioner* p = kind(code);
+  ++builds_;
   if (!p->build(setup())) {
     build_stopped_ = p->stopped();
     return false;
@@ -229,12 +263,25 @@ bool SparseCG::build_precon() {
     own_pool_->reserve(own_pool_room);
     pool_ = own_pool_.get();
   }
+  // Whether the matrix is the kept copy's, compared at most once per call.
+  int same = -1;
+  auto unchanged = [&] {
+    if (same < 0) same = seen_.matches(*matrix_, workers_) ? 1 : 0;
+    return same == 1;
+  };
   // Method.
   const int requested = strategy_method_;
+  bool symmetry_needed = false;
   if (symmetry_state_ != 0) {
     symmetric_ = symmetry_state_ == 1;
   } else if (requested == k::undefined || k::symmetric_only(requested)) {
-    test_symmetry();
+    symmetry_needed = true;
+    if (seen_symmetry_ != 0 && unchanged()) {
+      symmetric_ = seen_symmetry_ == 1;
+      symmetry_state_ = seen_symmetry_;
+    } else {
+      test_symmetry();
+    }
   }
   method_ = requested;
   precon_ = strategy_precon_;
@@ -256,8 +303,17 @@ bool SparseCG::build_precon() {
       precon_ = blocks_.length == 0 ? k::dinv : k::no_precon;
   }
   if (precon_ < 0 || precon_ > k::block_inv) trap("Illegal Preconditioner");
-  active_ = nullptr;
   build_stopped_ = false;
+  // The same inputs and the same rows would build the same preconditioner again.
+  BuildInputs inputs = build_inputs();
+  if (built_valid_ && inputs == built_inputs_ && unchanged()) {
+    active_ = built_active_;
+    precon_ = built_precon_;
+    rebuild_ = false;
+    return true;
+  }
+  forget_build();
+  active_ = nullptr;
   // A stop request during a factorisation ends the build: it is not a failure to fall back
   // from. The rebuild stays pending.
   if (precon_ == k::ilu && !build_kind(k::ilu)) {
@@ -271,6 +327,24 @@ bool SparseCG::build_precon() {
   // "AtA", "No", "BLU" and "BlockInv" builds do not fail.
   if (!active_ && !build_kind(precon_)) return false;
   rebuild_ = false;
+  // Keep the rows only where a rebuild costs more than comparing them.
+  const int asked = inputs.precon;
+  const bool costly = symmetry_needed ||
+                      (asked != k::no_precon && asked != k::dinv && asked != k::ata);
+  if (!costly) {
+    seen_.release();
+    seen_symmetry_ = 0;
+    return true;
+  }
+  if (same != 1) {
+    seen_.take(*matrix_, workers_);
+    seen_symmetry_ = 0;
+  }
+  if (symmetry_needed) seen_symmetry_ = symmetry_state_;
+  built_inputs_ = std::move(inputs);
+  built_active_ = active_;
+  built_precon_ = precon_;
+  built_valid_ = true;
   return true;
 }
 
