@@ -24,6 +24,7 @@ std::atomic<bool> debug_on{false};
 std::atomic<bool> timing_on{false};
 std::atomic<int> split_fusion_flags{SparseCG::split_vectors | SparseCG::split_product_form};
 std::atomic<int> fallback{krylov_codes::lanczos};
+std::atomic<bool> keep_builds_on{true};
 
 // Room of the pool a solver creates for itself.
 constexpr int own_pool_room = 20;
@@ -97,6 +98,10 @@ void SparseCG::set_debug_switch(bool on) { debug_on.store(on, std::memory_order_
 bool SparseCG::timing_switch() { return timing_on.load(std::memory_order_relaxed); }
 void SparseCG::set_timing_switch(bool on) { timing_on.store(on, std::memory_order_relaxed); }
 int SparseCG::fallback_method() { return fallback.load(std::memory_order_relaxed); }
+bool SparseCG::keep_builds() { return keep_builds_on.load(std::memory_order_relaxed); }
+bool SparseCG::set_keep_builds(bool on) {
+  return keep_builds_on.exchange(on, std::memory_order_relaxed);
+}
 
 void SparseCG::set_fallback_method(int method) {
   namespace k = krylov_codes;
@@ -225,6 +230,7 @@ SparseCG::BuildInputs SparseCG::build_inputs() const {
 void SparseCG::forget_build() {
   built_valid_ = false;
   built_active_ = nullptr;
+  bound_to_copy_ = false;
 }
 
 Preconditioner* SparseCG::kind(int code) {
@@ -306,10 +312,13 @@ bool SparseCG::build_precon() {
   build_stopped_ = false;
   // The same inputs and the same rows would build the same preconditioner again.
   BuildInputs inputs = build_inputs();
-  if (built_valid_ && inputs == built_inputs_ && unchanged()) {
+  const bool keep = keep_builds();
+  if (keep && built_valid_ && inputs == built_inputs_ && unchanged()) {
     active_ = built_active_;
     precon_ = built_precon_;
     rebuild_ = false;
+    kept_build_ = true;
+    run_on_copy_ = true;
     return true;
   }
   forget_build();
@@ -331,7 +340,7 @@ bool SparseCG::build_precon() {
   const int asked = inputs.precon;
   const bool costly = symmetry_needed ||
                       (asked != k::no_precon && asked != k::dinv && asked != k::ata);
-  if (!costly) {
+  if (!keep || !costly) {
     seen_.release();
     seen_symmetry_ = 0;
     return true;
@@ -345,6 +354,7 @@ bool SparseCG::build_precon() {
   built_active_ = active_;
   built_precon_ = precon_;
   built_valid_ = true;
+  run_on_copy_ = true;
   return true;
 }
 
@@ -457,6 +467,7 @@ int SparseCG::cg(DVector& x, const DVector& b) {
   if (x.length != rows) x.resize(rows, -1);
   x.fill(0.0);
   Xnorm_ = 1;
+  kept_build_ = run_on_copy_ = false;
   if (rebuild_ && !build_precon())
     return status_ = build_stopped_ ? cg_status::interrupted : cg_status::bad_initialization;
   if (norm_rows_ <= 0 || norm_rows_ > rows) norm_rows_ = rows;

@@ -240,6 +240,11 @@ public:
   static constexpr int split_product_form = 2;
   static int split_fusion();
   static int set_split_fusion(int flags);
+  // Whether a build that would repeat the last one is skipped (on at start). Off, every build
+  // runs and no copy of the matrix is kept; the results are the same either way, the switch
+  // is for comparing them. Returns the old setting.
+  static bool keep_builds();
+  static bool set_keep_builds(bool on);
   // The method that replaces a symmetric-only one on a matrix that is not symmetric: 1 at
   // start; 2, 4 and 5 may be selected (other values raise "Illegal Fallback Method").
   static int fallback_method();
@@ -411,6 +416,13 @@ private:
   bool xnorm_fresh_ = false;
   // Set by Orthomin's start when the preconditioner's own split product is laid out for A.
   bool split_bound_ = false;
+  // This run kept the last build; this run's matrix is the kept copy's (kept, or just built
+  // and copied).
+  bool kept_build_ = false;
+  bool run_on_copy_ = false;
+  // The split product was laid out in a run whose matrix was the kept copy's, on the
+  // preconditioner of the last build: a run that keeps that build keeps the layout too.
+  bool bound_to_copy_ = false;
   DVector* x_ = nullptr;
   const DVector* b_ = nullptr;
   SparseMatrix* matrix_ = nullptr;

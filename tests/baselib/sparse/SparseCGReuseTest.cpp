@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ServiceThreadVector.h"
+#include "sparse/IluPreconditioner.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseMatrix.h"
 #include "support/KrylovSystems.h"
@@ -102,19 +103,38 @@ struct Owner {
   }
 };
 
+// Sets whether the solvers keep their builds for the life of the object.
+class KeepBuilds {
+public:
+  explicit KeepBuilds(bool on) : saved_(SparseCG::set_keep_builds(on)) {}
+  ~KeepBuilds() { SparseCG::set_keep_builds(saved_); }
+  KeepBuilds(const KeepBuilds&) = delete;
+  KeepBuilds& operator=(const KeepBuilds&) = delete;
+
+private:
+  bool saved_;
+};
+
 // A solver that has seen nothing before.
 Outcome fresh(SparseMatrix& A, const DVector& b, const Choices& c, ServiceThreadVector* team) {
   Owner owner(team);
   return owner.solve(A, b, c);
 }
 
-enum class System { laplace, skewed };
+// The grid Laplacian, its non-symmetric variant, and the Laplacian numbered in no spatial
+// order (its factor solved by patches on a team, with the split product of its own).
+enum class System { laplace, skewed, scattered };
 
 void make(SparseMatrix& A, System s) {
-  if (s == System::laplace)
+  if (s == System::laplace) {
     krylov_systems::laplacian_2d(A, grid);
-  else
+  } else if (s == System::skewed) {
     krylov_systems::skewed_grid(A, grid);
+  } else {
+    SparseMatrix in_order;
+    krylov_systems::laplacian_2d(in_order, grid);
+    krylov_systems::scattered(A, in_order, 7);
+  }
 }
 
 struct KindCase {
@@ -127,6 +147,7 @@ struct KindCase {
 const KindCase kind_cases[] = {
     {"automatic on symmetric", System::laplace, {}, true},
     {"Orthomin ILU", System::laplace, {codes::orthomin, codes::ilu}, true},
+    {"Orthomin ILU by patches", System::scattered, {codes::orthomin, codes::ilu}, true},
     {"BiCGstab ILU non-symmetric", System::skewed, {codes::bicgstab, codes::ilu}, true},
     {"Lanczos BInv", System::skewed, {codes::lanczos, codes::binv, 0, grid}, true},
     {"Orthomin BLU", System::laplace, {codes::orthomin, codes::blu, grid / 2}, true},
@@ -206,7 +227,9 @@ TEST(SparseCGReuse, ChangesBuildAgain) {
     // Changes the matrix, the choices or the blocks between the two solves.
     std::function<void(SparseMatrix&, Choices&)> change;
     bool symmetry_again;  // the symmetry is tested again where the method needs it
-    bool method_change = false;  // changes the method (not tried where it would not)
+    // Changes the method (not tried where it would not). The symmetric form found for the
+    // first method stays the solver's, so a fresh solver may choose another form.
+    bool method_change = false;
   };
   const Change changes[] = {
       {"one value in one entry",
@@ -224,7 +247,9 @@ TEST(SparseCGReuse, ChangesBuildAgain) {
          A.add_element(n + 1, n + 1, 0, 2.0);
        },
        true},
-      {"another preconditioner", [](SparseMatrix&, Choices& c) { c.precon = codes::binv; }, false},
+      {"another preconditioner",
+       [](SparseMatrix&, Choices& c) { c.precon = c.precon == codes::binv ? codes::ilu : codes::binv; },
+       false},
       {"other blocks", [](SparseMatrix&, Choices& c) { c.block = grid / 2; }, false},
       {"no blocks", [](SparseMatrix&, Choices& c) { c.block = 0; }, false},
       {"another bandwidth", [](SparseMatrix&, Choices& c) { c.bandwidth = grid / 4; }, false},
@@ -250,25 +275,36 @@ TEST(SparseCGReuse, ChangesBuildAgain) {
         if (ch.method_change && s.choices.method == codes::bicgstab) continue;
         SCOPED_TRACE(testing::Message() << s.name << ", " << ch.what << ", " << workers
                                         << " workers");
-        SparseMatrix A;
+        // The same two solves by a solver that builds for every solve.
+        SparseMatrix A, A_twin;
         make(A, s.system);
+        make(A_twin, s.system);
         DVector exact, b;
         pseudo_random(exact, A.nrows(), 7);
         A.mv(b, exact);
-        Owner owner(team.get());
+        Owner owner(team.get()), twin(team.get());
         const Outcome first = owner.solve(A, b, s.choices);
         ASSERT_GE(first.status, 0);
+        {
+          KeepBuilds off(false);
+          expect_same(twin.solve(A_twin, b, s.choices), first);
+        }
         const int builds = owner.solver.builds();
         const int tests = owner.solver.symmetry_tests();
-        Choices c = s.choices;
+        Choices c = s.choices, c_twin = s.choices;
         ch.change(A, c);
+        ch.change(A_twin, c_twin);
         pseudo_random(exact, A.nrows(), 8);
         A.mv(b, exact);
         const Outcome second = owner.solve(A, b, c);
+        {
+          KeepBuilds off(false);
+          expect_same(twin.solve(A_twin, b, c_twin), second);
+        }
         EXPECT_GT(owner.solver.builds(), builds);
         const bool tested = c.method == codes::undefined || codes::symmetric_only(c.method);
         EXPECT_EQ(owner.solver.symmetry_tests(), tests + (tested && ch.symmetry_again ? 1 : 0));
-        expect_same(second, fresh(A, b, c, team.get()));
+        if (!ch.method_change) expect_same(second, fresh(A, b, c, team.get()));
         // And unchanged from then on.
         const int rebuilt = owner.solver.builds();
         expect_same(owner.solve(A, b, c), second);
@@ -305,6 +341,82 @@ TEST(SparseCGReuse, ReleaseAndTeamBuildAgain) {
   owner.solver.install_precon(Preconditioner::create(codes::ilu));
   expect_same(owner.solve(A, b, c), fresh(A, b, c, nullptr));
   EXPECT_EQ(owner.solver.builds(), 5 * builds);
+}
+
+}  // namespace
+
+namespace {
+
+bool split_product_bound(const SparseCG& solver) {
+  const auto* ilu = dynamic_cast<const IluPreconditioner*>(solver.preconditioner());
+  return ilu && ilu->split_product_bound();
+}
+
+// The split product laid out for the factor's patches follows the matrix: kept by a solve
+// that keeps the build, laid out again for a matrix changed without a setter, and again when
+// the matrix returns to the kept copy's rows after that. Each step gives the bits of a solver
+// that builds for every solve.
+TEST(SparseCGReuse, SplitProductFollowsTheMatrix) {
+  sparse_test::ParallelRows parallel(1000);
+  sparse_test::IluTeamRows ilu_rows(1000);
+  ServiceThreadVector team(3, stdout, stdout);
+  // Big enough for the patches on three workers.
+  SparseMatrix in_order, A, A_twin;
+  krylov_systems::laplacian_2d(in_order, 110);
+  krylov_systems::scattered(A, in_order, 7);
+  krylov_systems::scattered(A_twin, in_order, 7);
+  DVector exact, b;
+  pseudo_random(exact, A.nrows(), 21);
+  A.mv(b, exact);
+  const Choices c{codes::orthomin, codes::ilu};
+  Owner owner(&team), twin(&team);
+  auto twin_solve = [&](bool setters) {
+    KeepBuilds off(false);
+    if (setters) return twin.solve(A_twin, b, c);
+    Outcome o;
+    o.status = twin.solver.cg(o.x, b);
+    o.iterations = twin.solver.iterations();
+    o.method = twin.solver.method();
+    o.precon = twin.solver.precon();
+    o.rnorm0 = twin.solver.Rnorm0();
+    o.rnorm = twin.solver.Rnorm();
+    o.xnorm = twin.solver.Xnorm();
+    return o;
+  };
+  expect_same(owner.solve(A, b, c), twin_solve(true));
+  ASSERT_TRUE(split_product_bound(owner.solver));
+  const int builds = owner.solver.builds();
+  {
+    SCOPED_TRACE("kept");
+    expect_same(owner.solve(A, b, c), twin_solve(true));
+    EXPECT_EQ(owner.solver.builds(), builds);
+    EXPECT_TRUE(split_product_bound(owner.solver));
+  }
+  const LDVector& row = A.row(333);
+  const double old = row.values[1];
+  {
+    SCOPED_TRACE("changed without a setter");
+    row.values[1] = old * 1.5;
+    A_twin.row(333).values[1] = old * 1.5;
+    Outcome o;
+    o.status = owner.solver.cg(o.x, b);
+    o.iterations = owner.solver.iterations();
+    o.method = owner.solver.method();
+    o.precon = owner.solver.precon();
+    o.rnorm0 = owner.solver.Rnorm0();
+    o.rnorm = owner.solver.Rnorm();
+    o.xnorm = owner.solver.Xnorm();
+    expect_same(o, twin_solve(false));
+    EXPECT_EQ(owner.solver.builds(), builds);
+  }
+  {
+    SCOPED_TRACE("back to the kept rows");
+    row.values[1] = old;
+    A_twin.row(333).values[1] = old;
+    expect_same(owner.solve(A, b, c), twin_solve(true));
+    EXPECT_EQ(owner.solver.builds(), builds);
+    expect_same(owner.solve(A, b, c), fresh(A, b, c, &team));
+  }
 }
 
 }  // namespace
