@@ -74,6 +74,12 @@ const char* version_word(int version) {
   }
 }
 
+// A number's text and one blank after it.
+void put_text(FILE* f, const char* text) {
+  fputs_unlocked(text, f);
+  fputc_unlocked(' ', f);
+}
+
 int axis_code(char axis) { return axis == 'x' ? 120 : axis == 'y' ? 121 : 0; }
 
 }  // namespace
@@ -289,15 +295,15 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
   for (int n = 1; n <= M.nnodes; ++n) {
     const DPoint3& p = M.pos[n];
     put_int(f, n);
-    std::fputc(' ', f);
+    fputc_unlocked(' ', f);
     for (int k = 1; k <= dim; ++k) {
-      std::fputs(num.twelve(k == 1 ? p.x : k == 2 ? p.y : p.z), f);
-      std::fputc(' ', f);
+      fputs_unlocked(num.twelve(k == 1 ? p.x : k == 2 ? p.y : p.z), f);
+      fputc_unlocked(' ', f);
     }
     put_int(f, M.nodekind[n]);
     put_int(f, M.nbdid[n]);
     put_cofs(M.nodecoflist, nodec, n);
-    std::fputc('\n', f);
+    fputc_unlocked('\n', f);
   }
   log_timing("Timing: Node Data Time= %d ms\n", start);
   const bool sides = dim >= 2 && M.validsides;
@@ -312,16 +318,18 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       const int fl = M.sideflags[s];
       const int flags = ((fl & SideFlag::WARPED) ? 1 : 0) + ((fl & SideFlag::PBC) ? 2 : 0) +
                         ((fl & SideFlag::JBC) ? 4 : 0) + 16 * M.sidekind[s];
-      std::fprintf(f, " %d %d %d", s, flags, static_cast<int>(M.sbdid[s]));
+      put_int(f, s);
+      put_int(f, flags);
+      put_int(f, static_cast<int>(M.sbdid[s]));
       if (bulges && M.curved) {
         const DPoint3 b = s <= M.bulge.length ? M.bulge[s] : DPoint3{};
-        std::fprintf(f, "%s ", num.twelve_trimmed(b.x));
-        std::fprintf(f, "%s ", num.twelve_trimmed(b.y));
+        put_text(f, num.twelve_trimmed(b.x));
+        put_text(f, num.twelve_trimmed(b.y));
       }
       if (refs) put_int(f, s <= M.srefnode.length ? static_cast<int>(M.srefnode[s]) : 0);
       if (images) put_int(f, s <= M.sideimage.length ? static_cast<int>(M.sideimage[s]) : 0);
       put_cofs(M.sidecoflist, sidec, s);
-      std::fputc('\n', f);
+      fputc_unlocked('\n', f);
     }
     log_timing("Timing: Side Data Time= %d ms\n", start);
   }
@@ -366,7 +374,7 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
     put_int(f, M.cellreg[c]);
     put_int(f, M.cellmat[c]);
     put_cofs(M.cellcoflist, cellc, c);
-    std::fputc('\n', f);
+    fputc_unlocked('\n', f);
   }
   log_timing("Timing: Cell Data Time= %d ms\n", start);
   P.tick();
@@ -392,10 +400,11 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       std::fprintf(f, " %d COEFFICIENTS %d\n", count, k);
       for (int l = 1; l <= M.meshdof; ++l) {
         if (!didcof.test(l)) continue;
-        std::fprintf(f, " %d ", l);
+        put_int(f, l);
+        fputc_unlocked(' ', f);
         for (int v = 1; v <= exprs.length; ++v)
-          if (isfield[v]) std::fprintf(f, "%s ", num.twelve(tcof[v][l]));
-        std::fputc('\n', f);
+          if (isfield[v]) put_text(f, num.twelve(tcof[v][l]));
+        fputc_unlocked('\n', f);
       }
     }
   }
@@ -431,8 +440,14 @@ int DataExport::build_transfer_data(int k, BitVector& didcof, DVector2& tcof, DV
   eval->set_mesh(M);
   CellElement& e = *eval->cell;
   const BasisDescriptor* basis = M.basis;
-  int count = 0;
-  for (int c = 1; c <= M.ncells; ++c) {
+  int count = team_transfer_data(k, didcof, tnodal, isfield, eval);
+  const bool serial = count < 0;
+  if (serial) {
+    // The serial loop from the start: it rewrites every entry the team may have reached.
+    didcof.clear();
+    count = 0;
+  }
+  for (int c = 1; serial && c <= M.ncells; ++c) {
     if (!M.cell_live(c) || M.cellmat[c] != k) continue;
     M.load_element(e, c);
     for (int j = 1; j <= basis->Ndof; ++j) {
