@@ -93,6 +93,7 @@ bool PlotBase::team_contour_data(CoreMesh& mesh, DVector& values, ValueRange& ra
   if (!team || team->count() < 2 || !eval || typeid(*eval) != typeid(Evaluator)) return false;
   if ((weights && onsurface > 0) || matrixgrid || !pmesh) return false;
   PlotMesh& pm = *pmesh;
+  if (values.length != pm.nnodes) values.resize(pm.nnodes, pm.nnodes);
   ContourPass pass;
   pass.mesh = &mesh;
   pass.pm = &pm;
