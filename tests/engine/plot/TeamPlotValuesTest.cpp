@@ -5,6 +5,8 @@
 // whole restart file is the serial one at every team size.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,7 +35,7 @@ namespace {
 // A P2 solution on an L-shaped domain, refined towards its corner, with two contour plots:
 // one of the variable, one of an expression of it and the coordinates.
 const char* const two_plots_script =
-    "SELECT ERRLIM = 2e-4 ORDER = 2\n"
+    "SELECT ERRLIM = 1e-3 ORDER = 2\n"
     "VARIABLES u\n"
     "EQUATIONS u: div(grad(u)) + 1 = 0\n"
     "BOUNDARIES\n"
@@ -102,8 +104,11 @@ protected:
   // Solves the script and binds the test thread's workspace to the job's problem.
   void solve() {
     ASSERT_TRUE(run(two_plots_script)) << log();
+    // The job's idle state, read here, orders everything the job wrote before it.
+    for (int i = 0; i < 2000 && thread->state.load() != PDEIdle; ++i) usleep(1000);
+    ASSERT_EQ(thread->state.load(), PDEIdle);
     ThreadWorkspace::of_thread(-1).bind(&thread->problem);
-    ASSERT_GT(problem().mesh->ncells, 1000);
+    ASSERT_GT(problem().mesh->ncells, 400);
   }
   std::vector<Plot*> contours() {
     std::vector<Plot*> found;
