@@ -10,6 +10,7 @@
 
 #include "vector/DVectorPool.h"
 #include "base/GlobalData.h"
+#include "sparse/IluPreconditioner.h"
 #include "sparse/KrylovKernels.h"
 #include "base/RTException.h"
 #include "sparse/SparseMatrix.h"
@@ -23,6 +24,7 @@ std::atomic<bool> debug_on{false};
 std::atomic<bool> timing_on{false};
 std::atomic<int> split_fusion_flags{SparseCG::split_vectors | SparseCG::split_product_form};
 std::atomic<int> fallback{krylov_codes::lanczos};
+std::atomic<bool> keep_builds_on{true};
 
 // Room of the pool a solver creates for itself.
 constexpr int own_pool_room = 20;
@@ -96,6 +98,10 @@ void SparseCG::set_debug_switch(bool on) { debug_on.store(on, std::memory_order_
 bool SparseCG::timing_switch() { return timing_on.load(std::memory_order_relaxed); }
 void SparseCG::set_timing_switch(bool on) { timing_on.store(on, std::memory_order_relaxed); }
 int SparseCG::fallback_method() { return fallback.load(std::memory_order_relaxed); }
+bool SparseCG::keep_builds() { return keep_builds_on.load(std::memory_order_relaxed); }
+bool SparseCG::set_keep_builds(bool on) {
+  return keep_builds_on.exchange(on, std::memory_order_relaxed);
+}
 
 void SparseCG::set_fallback_method(int method) {
   namespace k = krylov_codes;
@@ -118,6 +124,9 @@ void SparseCG::release() {
   rebuild_ = true;
   for (auto& k : kinds_) k.reset();
   active_ = nullptr;
+  forget_build();
+  seen_.release();
+  seen_symmetry_ = 0;
   transposed_.reset();
   blocks_.release();
   biggest_block_ = 0;
@@ -174,7 +183,8 @@ void SparseCG::set_method(int method) {
 // ---- Automatic choice and preconditioner build.
 
 bool SparseCG::test_symmetry() {
-  symmetric_ = sparse_analysis::check_symmetry(*matrix_, 0, 0, 1e-6);
+  ++symmetry_tests_;
+  symmetric_ = sparse_analysis::check_symmetry_team(*matrix_, 0, 0, 1e-6, workers_);
   symmetry_state_ = symmetric_ ? 1 : 2;
   return symmetric_;
 }
@@ -195,6 +205,34 @@ PreconditionerSetup SparseCG::setup() const {
   return s;
 }
 
+SparseCG::BuildInputs SparseCG::build_inputs() const {
+  const PreconditionerSetup s = setup();
+  BuildInputs in;
+  in.matrix = s.matrix;
+  in.rows = s.matrix ? s.matrix->nrows() : 0;
+  in.precon = precon_;
+  in.symmetric = s.symmetric;
+  in.symmetric_only_method = s.symmetric_only_method;
+  in.biggest_block = s.biggest_block;
+  in.coupling_block = s.coupling_block;
+  in.negative_pivot_row = s.negative_pivot_row;
+  in.bandwidth = s.bandwidth;
+  in.pool = s.pool;
+  in.team = s.team;
+  in.team_size = vector_ops::team_size(s.team);
+  in.parallel_rows = SparseMatrix::parallel_rows();
+  in.ilu_team_rows = IluPreconditioner::team_rows();
+  in.blocks.reserve(static_cast<size_t>(blocks_.length));
+  for (int i = 1; i <= blocks_.length; ++i) in.blocks.push_back(blocks_[i]);
+  return in;
+}
+
+void SparseCG::forget_build() {
+  built_valid_ = false;
+  built_active_ = nullptr;
+  bound_to_copy_ = false;
+}
+
 Preconditioner* SparseCG::kind(int code) {
   std::unique_ptr<Preconditioner>& slot = kinds_[code];
   if (!slot) slot = Preconditioner::create(code);
@@ -207,11 +245,13 @@ void SparseCG::install_precon(std::unique_ptr<Preconditioner> p) {
   if (code < 0 || code > krylov_codes::block_inv) Preconditioner::illegal();
   if (active_ == kinds_[code].get()) active_ = nullptr;
   kinds_[code] = std::move(p);
+  forget_build();
   rebuild_ = true;
 }
 
 bool SparseCG::build_kind(int code) {
   Preconditioner* p = kind(code);
+  ++builds_;
   if (!p->build(setup())) {
     build_stopped_ = p->stopped();
     return false;
@@ -229,12 +269,25 @@ bool SparseCG::build_precon() {
     own_pool_->reserve(own_pool_room);
     pool_ = own_pool_.get();
   }
+  // Whether the matrix is the kept copy's, compared at most once per call.
+  int same = -1;
+  auto unchanged = [&] {
+    if (same < 0) same = seen_.matches(*matrix_, workers_) ? 1 : 0;
+    return same == 1;
+  };
   // Method.
   const int requested = strategy_method_;
+  bool symmetry_needed = false;
   if (symmetry_state_ != 0) {
     symmetric_ = symmetry_state_ == 1;
   } else if (requested == k::undefined || k::symmetric_only(requested)) {
-    test_symmetry();
+    symmetry_needed = true;
+    if (seen_symmetry_ != 0 && unchanged()) {
+      symmetric_ = seen_symmetry_ == 1;
+      symmetry_state_ = seen_symmetry_;
+    } else {
+      test_symmetry();
+    }
   }
   method_ = requested;
   precon_ = strategy_precon_;
@@ -256,8 +309,20 @@ bool SparseCG::build_precon() {
       precon_ = blocks_.length == 0 ? k::dinv : k::no_precon;
   }
   if (precon_ < 0 || precon_ > k::block_inv) trap("Illegal Preconditioner");
-  active_ = nullptr;
   build_stopped_ = false;
+  // The same inputs and the same rows would build the same preconditioner again.
+  BuildInputs inputs = build_inputs();
+  const bool keep = keep_builds();
+  if (keep && built_valid_ && inputs == built_inputs_ && unchanged()) {
+    active_ = built_active_;
+    precon_ = built_precon_;
+    rebuild_ = false;
+    kept_build_ = true;
+    run_on_copy_ = true;
+    return true;
+  }
+  forget_build();
+  active_ = nullptr;
   // A stop request during a factorisation ends the build: it is not a failure to fall back
   // from. The rebuild stays pending.
   if (precon_ == k::ilu && !build_kind(k::ilu)) {
@@ -271,6 +336,25 @@ bool SparseCG::build_precon() {
   // "AtA", "No", "BLU" and "BlockInv" builds do not fail.
   if (!active_ && !build_kind(precon_)) return false;
   rebuild_ = false;
+  // Keep the rows only where a rebuild costs more than comparing them.
+  const int asked = inputs.precon;
+  const bool costly = symmetry_needed ||
+                      (asked != k::no_precon && asked != k::dinv && asked != k::ata);
+  if (!keep || !costly) {
+    seen_.release();
+    seen_symmetry_ = 0;
+    return true;
+  }
+  if (same != 1) {
+    seen_.take(*matrix_, workers_);
+    seen_symmetry_ = 0;
+  }
+  if (symmetry_needed) seen_symmetry_ = symmetry_state_;
+  built_inputs_ = std::move(inputs);
+  built_active_ = active_;
+  built_precon_ = precon_;
+  built_valid_ = true;
+  run_on_copy_ = true;
   return true;
 }
 
@@ -383,6 +467,7 @@ int SparseCG::cg(DVector& x, const DVector& b) {
   if (x.length != rows) x.resize(rows, -1);
   x.fill(0.0);
   Xnorm_ = 1;
+  kept_build_ = run_on_copy_ = false;
   if (rebuild_ && !build_precon())
     return status_ = build_stopped_ ? cg_status::interrupted : cg_status::bad_initialization;
   if (norm_rows_ <= 0 || norm_rows_ > rows) norm_rows_ = rows;

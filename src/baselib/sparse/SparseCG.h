@@ -10,6 +10,7 @@
 
 #include "base/BString.h"
 #include "vector/NVector.h"
+#include "sparse/MatrixSnapshot.h"
 #include "sparse/Preconditioner.h"
 #include "sparse/SolverStrategy.h"
 
@@ -49,6 +50,16 @@ SymOrtho sym_ortho(double a, double b);
 // The solver object. Calling order: construct; set_strategy; set_matrix; set_blocks when the
 // matrix has a block structure; cg (repeatable: the preconditioner is rebuilt only after one
 // of the three setters); release (also on destruction).
+//
+// A rebuild that would repeat the last build is skipped: when the matrix equals, bit for bit
+// in its pattern and values, the one the last build read, and everything else the build reads
+// (the kind asked for, the symmetric form, the blocks and block parameters, bandwidth, method
+// class, team, pool and the process-wide row thresholds) is as it was, the solver keeps the
+// built preconditioner, and the symmetry result too. The builds are pure functions of these
+// inputs, so the results are those of a rebuild. To tell, the solver keeps a copy of the rows
+// (12 bytes a stored pair, 8 a row) after a build that cost more than comparing them: a
+// symmetry test or a kind other than "No", "DInv" and "AtA"; the comparison is one pass on the
+// team. Tolerances and limits are not build inputs.
 //
 // One thread at a time uses a solver; it takes no lock. Its vector and matrix kernels run on
 // the worker team found through the strategy's cell, and its work vectors come from a pool
@@ -128,6 +139,11 @@ public:
   // 0 not tested, 1 symmetric, 2 not symmetric.
   int symmetry_state() const { return symmetry_state_; }
   bool rebuild_pending() const { return rebuild_; }
+  // Preconditioner builds run (each kind tried counts) and symmetry tests made so far.
+  int builds() const { return builds_; }
+  int symmetry_tests() const { return symmetry_tests_; }
+  // Bytes of the kept copy of the matrix (0 when none is kept).
+  int64_t snapshot_bytes() const { return seen_.bytes(); }
   int biggest_block() const { return biggest_block_; }
   int norm_rows() const { return norm_rows_; }
   int norm_power() const { return norm_power_; }
@@ -170,7 +186,8 @@ public:
   // Makes p the solver's preconditioner of its kind (code 0..6), replacing the one it holds;
   // the build of that kind then builds p. Marks the preconditioner for rebuilding.
   void install_precon(std::unique_ptr<Preconditioner> p);
-  // check_symmetry over the whole matrix with tolerance 1e-6; stores the result.
+  // check_symmetry over the whole matrix with tolerance 1e-6 (rows on the team); stores the
+  // result.
   bool test_symmetry();
 
   // The preconditioned operators (out, temporary, in). out, temp and in must be three
@@ -223,6 +240,11 @@ public:
   static constexpr int split_product_form = 2;
   static int split_fusion();
   static int set_split_fusion(int flags);
+  // Whether a build that would repeat the last one is skipped (on at start). Off, every build
+  // runs and no copy of the matrix is kept; the results are the same either way, the switch
+  // is for comparing them. Returns the old setting.
+  static bool keep_builds();
+  static bool set_keep_builds(bool on);
   // The method that replaces a symmetric-only one on a matrix that is not symmetric: 1 at
   // start; 2, 4 and 5 may be selected (other values raise "Illegal Fallback Method").
   static int fallback_method();
@@ -321,6 +343,29 @@ private:
   // Builds one kind; false on failure (and notes whether a stop request caused it).
   bool build_kind(int code);
   PreconditionerSetup setup() const;
+
+  // What a build reads besides the matrix's rows (see the class comment).
+  struct BuildInputs {
+    const SparseMatrix* matrix = nullptr;
+    int rows = 0;
+    int precon = 0;  // the kind asked for, before the fall-backs
+    bool symmetric = false;
+    bool symmetric_only_method = false;
+    int biggest_block = 0;
+    int coupling_block = 0;
+    int negative_pivot_row = 0;
+    int bandwidth = 0;
+    const DVectorPool* pool = nullptr;
+    const ServiceThreadVector* team = nullptr;
+    int team_size = 0;
+    int parallel_rows = 0;
+    int ilu_team_rows = 0;
+    std::vector<int> blocks;
+    bool operator==(const BuildInputs&) const = default;
+  };
+  BuildInputs build_inputs() const;
+  // Forgets the last build's inputs, so that the next build_precon builds.
+  void forget_build();
   // The direction step shared by BiCGstab and QMRCGstab (guarded: BiCGstab's guards).
   void bicg_direction(DVector& r, DVector& p, DVector& v, DVector& g, const DVector& rt,
                       DVector& temp, bool guarded);
@@ -371,6 +416,13 @@ private:
   bool xnorm_fresh_ = false;
   // Set by Orthomin's start when the preconditioner's own split product is laid out for A.
   bool split_bound_ = false;
+  // This run kept the last build; this run's matrix is the kept copy's (kept, or just built
+  // and copied).
+  bool kept_build_ = false;
+  bool run_on_copy_ = false;
+  // The split product was laid out in a run whose matrix was the kept copy's, on the
+  // preconditioner of the last build: a run that keeps that build keeps the layout too.
+  bool bound_to_copy_ = false;
   DVector* x_ = nullptr;
   const DVector* b_ = nullptr;
   SparseMatrix* matrix_ = nullptr;
@@ -381,6 +433,16 @@ private:
   // Storage of every kind built so far (index = code); they survive changes of kind.
   std::unique_ptr<Preconditioner> kinds_[7];
   Preconditioner* active_ = nullptr;
+  // The last successful build: its inputs, the matrix it read (while kept), the symmetry result
+  // of that matrix (0 when not tested), and what it made.
+  bool built_valid_ = false;
+  BuildInputs built_inputs_;
+  MatrixSnapshot seen_;
+  int seen_symmetry_ = 0;
+  Preconditioner* built_active_ = nullptr;
+  int built_precon_ = 7;
+  int builds_ = 0;
+  int symmetry_tests_ = 0;
   std::unique_ptr<DVectorPool> own_pool_;
   DVectorPool* pool_ = nullptr;
   // Strategy's method and preconditioner as last applied (7 before any strategy).

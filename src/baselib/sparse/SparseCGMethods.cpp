@@ -305,8 +305,12 @@ void SparseCG::orthomin_start() {
   DVector &r = w(1), &p = w(2);
   p.copy(r, T);  // p = r
   s_.rho = dot(r, r, T);
-  // The matrix's values may have changed since the last run: laid out again for this one.
-  split_bound_ = (split_fusion() & split_product_form) && active_->bind_split_product(*matrix_);
+  // The matrix's values may have changed since the last run: laid out again for this one,
+  // unless the layout was made for the kept copy's rows and this run has them too.
+  const bool wanted = split_fusion() & split_product_form;
+  if (wanted && split_bound_ && bound_to_copy_ && kept_build_) return;
+  split_bound_ = wanted && active_->bind_split_product(*matrix_);
+  bound_to_copy_ = split_bound_ && run_on_copy_;
 }
 
 void SparseCG::orthomin_step() {

@@ -11,6 +11,7 @@
 #include "vector/DVectorPool.h"
 #include "math/RANTABLE.h"
 #include "base/RTException.h"
+#include "sparse/HookedProduct.h"
 #include "sparse/SparseMatrix.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -76,6 +77,21 @@ bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tol
     }
   }
   return true;
+}
+
+bool check_symmetry_team(const SparseMatrix& A, int first, int count, double tolerance,
+                         ServiceThreadVector* team) {
+  const int n = A.nrows();
+  const int f = first <= 0 ? 1 : first;
+  const int last = count <= 0 ? n : std::min(n, f + count - 1);
+  if (last < 1) return true;
+  std::atomic<bool> failed{false};
+  auto test = [&](int from, int to, int) {
+    if (from <= to && !check_symmetry_rows(A, first, count, tolerance, from, to, &failed))
+      failed.store(true, std::memory_order_relaxed);
+  };
+  sparse_products::run(team, last, "sparse_analysis::check_symmetry_team", test);
+  return !failed.load();
 }
 
 void fill_in(SparseMatrix& out, const SparseMatrix& A) {

@@ -9,6 +9,7 @@
 class DVector;
 class DVectorPool;
 class RANTABLE;
+class ServiceThreadVector;
 class SparseMatrix;
 
 namespace sparse_analysis {
@@ -27,6 +28,11 @@ bool check_symmetry(const SparseMatrix& A, int first, int count, double toleranc
 // also as soon as *stop is seen set (checked every 1024 rows), when stop is given.
 bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tolerance, int from,
                          int to, const std::atomic<bool>* stop = nullptr);
+// check_symmetry with the rows tested in chunks on the team (when it has two or more workers
+// and the matrix at least SparseMatrix::parallel_rows rows; else on the caller): the same
+// answer, a chunk stopping once another has found a pair that fails.
+bool check_symmetry_team(const SparseMatrix& A, int first, int count, double tolerance,
+                         ServiceThreadVector* team);
 
 // out becomes A's pattern widened by envelope fill: (i, j) is added (as 0.0) when some row k
 // between A's first column of row i and i already holds column j; A's own entries keep their

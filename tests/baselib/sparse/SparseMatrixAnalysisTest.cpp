@@ -4,6 +4,7 @@
 #include "sparse/SparseMatrixAnalysis.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "support/KrylovSystems.h"
 #include "support/LogCapture.h"
 #include "math/RANTABLE.h"
+#include "base/ServiceThreadVector.h"
 #include "sparse/SparseMatrix.h"
+#include "support/SparseTestSupport.h"
 
 using namespace sparse_analysis;
 
@@ -90,6 +93,55 @@ TEST(SparseMatrixAnalysis, SymmetryWithinTheRowTolerance) {
   krylov_systems::convection_diffusion_1d(C, 50, 0.5);
   EXPECT_TRUE(check_symmetry(L, 0, 0, 1e-6));
   EXPECT_FALSE(check_symmetry(C, 0, 0, 1e-6));
+}
+
+// The team's test gives the serial test's answer on every case, whatever the chunks: teams of
+// 1, 2, 3 and 7 workers (more workers than rows too), the failing pair in the first, a middle
+// and the last row, and ranges that leave rows out.
+TEST(SparseMatrixAnalysis, SymmetryOnTheTeamGivesTheSerialAnswer) {
+  sparse_test::ParallelRows every(0);
+  struct Change {
+    const char* what;
+    int row, column;
+    double value;
+  };
+  const Change changes[] = {
+      {"unchanged", 0, 0, 0.0},
+      {"first row off", 1, 2, -1.5},
+      {"middle row off", 1249, 1250, -1.0 + 1e-3},
+      {"last row off", 2500, 2499, -0.5},
+      {"mirror within tolerance", 1249, 1250, -1.0 - 1e-9},
+      {"unmatched small", 7, 300, 1e-9},
+      {"unmatched large", 2400, 1, 1e-3},
+  };
+  struct Range {
+    int first, count;
+  };
+  const Range ranges[] = {{0, 0}, {1, 1250}, {1251, 0}, {2000, 100}};
+  const int team_sizes[] = {1, 2, 3, 7};
+  for (const Change& c : changes) {
+    SparseMatrix A;
+    krylov_systems::laplacian_2d(A, 50);
+    if (c.row > 0) A.set_element(c.row, c.column, 0, c.value);
+    for (const Range& r : ranges) {
+      const bool serial = check_symmetry(A, r.first, r.count, 1e-6);
+      for (int workers : team_sizes) {
+        ServiceThreadVector team(workers, stdout, stdout);
+        EXPECT_EQ(check_symmetry_team(A, r.first, r.count, 1e-6, &team), serial)
+            << c.what << ", rows from " << r.first << " count " << r.count << ", " << workers
+            << " workers";
+      }
+    }
+  }
+  // The small hand-worked matrices through the team as well.
+  SparseMatrix small;
+  fill(small, 4, 4, {{1, 1, 2}, {1, 2, 1}, {2, 1, 1.1}, {2, 2, 3}});
+  ServiceThreadVector team(3, stdout, stdout);
+  EXPECT_FALSE(check_symmetry_team(small, 0, 0, 1e-6, &team));
+  EXPECT_TRUE(check_symmetry_team(small, 3, 0, 1e-6, &team));
+  EXPECT_FALSE(check_symmetry_team(small, 0, 0, 1e-6, nullptr));
+  SparseMatrix empty;
+  EXPECT_TRUE(check_symmetry_team(empty, 0, 0, 1e-6, &team));
 }
 
 // Pattern: row 1 = {1, 2, 4}, row 2 = {1, 2}, row 3 = {3}, row 4 = {1, 4}.

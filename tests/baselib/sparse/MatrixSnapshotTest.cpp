@@ -1,0 +1,96 @@
+// MatrixSnapshot: a copy matches its matrix until a value's bits, a column, a row's length or
+// the row count changes, serially and on teams of several sizes; its storage is 12 bytes a
+// stored pair and 8 a row, and release frees it.
+#include "sparse/MatrixSnapshot.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrix.h"
+#include "support/KrylovSystems.h"
+#include "support/SparseTestSupport.h"
+
+namespace {
+
+// A stored value set through the row the matrix hands out, as an owner may do without telling
+// the matrix.
+void poke(const SparseMatrix& A, int row, int position, double value) {
+  A.row(row).values[position] = value;
+}
+
+TEST(MatrixSnapshot, MatchesUntilTheMatrixChanges) {
+  sparse_test::ParallelRows every(0);
+  struct Case {
+    const char* what;
+    std::function<void(SparseMatrix&)> change;
+    bool same;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"unchanged", [](SparseMatrix&) {}, true},
+      {"value rewritten with its own bits", [](SparseMatrix& A) { poke(A, 40, 2, A.row(40).values[2]); },
+       true},
+      {"one value in the first row", [](SparseMatrix& A) { poke(A, 1, 1, 4.0000000000000009); },
+       false},
+      {"one value in a middle row", [](SparseMatrix& A) { poke(A, 450, 3, -1.0000001); }, false},
+      {"one value in the last row", [](SparseMatrix& A) { poke(A, 900, 1, -2.0); }, false},
+      {"zero to minus zero", [](SparseMatrix& A) { poke(A, 451, 1, -0.0); }, false},
+      {"a value to NaN", [nan](SparseMatrix& A) { poke(A, 300, 2, nan); }, false},
+      {"an entry added as 0.0", [](SparseMatrix& A) { A.add_element(200, 205, 0, 0.0); }, false},
+      {"an entry removed", [](SparseMatrix& A) { A.edit_row(600).length -= 1; }, false},
+      {"a column moved", [](SparseMatrix& A) { A.edit_row(77).keys[A.row(77).length] += 1; },
+       false},
+      {"a row more", [](SparseMatrix& A) {
+         A.resize1(901, 901);
+         A.add_element(901, 901, 0, 1.0);
+       }, false},
+      {"a row less", [](SparseMatrix& A) { A.resize1(899, 900); }, false},
+  };
+  const int team_sizes[] = {1, 2, 3, 8};
+  for (const Case& c : cases) {
+    for (int workers : team_sizes) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << workers << " workers");
+      std::unique_ptr<ServiceThreadVector> team;
+      if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+      SparseMatrix A;
+      krylov_systems::laplacian_2d(A, 30);
+      poke(A, 451, 1, 0.0);
+      MatrixSnapshot snapshot;
+      EXPECT_FALSE(snapshot.held());
+      EXPECT_FALSE(snapshot.matches(A, team.get()));
+      snapshot.take(A, team.get());
+      EXPECT_TRUE(snapshot.held());
+      EXPECT_TRUE(snapshot.matches(A, team.get()));
+      c.change(A);
+      EXPECT_EQ(snapshot.matches(A, team.get()), c.same);
+      // A copy taken now matches the changed matrix.
+      snapshot.take(A, team.get());
+      EXPECT_TRUE(snapshot.matches(A, team.get()));
+    }
+  }
+}
+
+TEST(MatrixSnapshot, StorageAndRelease) {
+  SparseMatrix A;
+  krylov_systems::laplacian_2d(A, 10);  // 100 rows, 460 pairs
+  MatrixSnapshot snapshot;
+  EXPECT_EQ(snapshot.bytes(), 0);
+  snapshot.take(A, nullptr);
+  EXPECT_EQ(A.stored_pairs(), 460);
+  EXPECT_EQ(snapshot.bytes(), 460 * 12 + 101 * 8);
+  snapshot.release();
+  EXPECT_FALSE(snapshot.held());
+  EXPECT_EQ(snapshot.bytes(), 0);
+  EXPECT_FALSE(snapshot.matches(A, nullptr));
+  // An empty matrix is a matrix too.
+  SparseMatrix none;
+  snapshot.take(none, nullptr);
+  EXPECT_TRUE(snapshot.matches(none, nullptr));
+  EXPECT_FALSE(snapshot.matches(A, nullptr));
+}
+
+}  // namespace
