@@ -39,6 +39,13 @@ void check_index(int i, int n, const char* where, const char* what) {
   if (i < 1 || i > n) index_error(i, n, where, what);
 }
 
+// Clears a pattern flag only when it is set: the assembly workers insert into different rows
+// at once, and a store on every insertion would move the flag's cache line from processor to
+// processor although the flag is already clear.
+void clear_flag(std::atomic<bool>& flag) {
+  if (flag.load(std::memory_order_relaxed)) flag.store(false, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 // ---- Construction, sizing and release.
@@ -262,8 +269,11 @@ SparseMatrix::OrderedScope::~OrderedScope() {
 
 LDVector& SparseMatrix::edit_row(int i) {
   if (i < 0 || i > capacity_ || !rows_) index_error(i, capacity_, "SparseMatrix::edit_row", "row");
-  pattern_changed();
-  forget_column_bound();
+  // Workers that lay out or compact different rows at once call this for every row: the
+  // shared words are written only when they change.
+  clear_flag(cross_valid_);
+  clear_flag(ordered_active_);
+  if (column_bound_.load(std::memory_order_relaxed) != INT32_MAX) forget_column_bound();
   return rows_[i];
 }
 
@@ -309,7 +319,8 @@ int SparseMatrix::insert_or_add(int r, int column, double value) {
     return h;
   }
   row.insert(h + 1, column, value);
-  pattern_changed();
+  clear_flag(cross_valid_);
+  clear_flag(ordered_active_);
   note_column(column);
   return h + 1;
 }

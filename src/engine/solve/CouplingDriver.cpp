@@ -18,6 +18,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/CellLoopTeam.h"
+#include "solve/CellPattern.h"
 #include "solve/Coupling.h"
 #include "solve/CouplingLookups.h"
 #include "solve/MasterMatrix.h"
@@ -25,6 +26,7 @@
 #include "solve/BCTabulation.h"
 #include "solve/Residual.h"
 
+using coupling_lookups::is_global;
 using coupling_lookups::selected_flag;
 using coupling_lookups::timing_on;
 
@@ -62,6 +64,32 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
     if (failed && error.category() != RTCategory::stop_parse) Parse_Error(failed, error.message());
     throw;
   }
+}
+
+// On a fresh mapping the interior rows are laid out from the cells first, so that the cell
+// loop only adds into stored entries; true when it was done (compact must follow the loop).
+bool lay_out_pattern(PDEData& p, MasterMatrix& M) {
+  if (!cell_pattern::enabled() || !cell_pattern::rows_empty(M)) return false;
+  std::vector<int> fields;
+  for (int j = 1; j <= p.group_variables.length; ++j)
+    if (!is_global(p, p.group_variables[j])) fields.push_back(p.group_variables[j]);
+  return cell_pattern::lay_out(M, *p.mesh, fields.data(), static_cast<int>(fields.size()), p.service_team);
+}
+
+// The cell loop, with the pattern laid out before it and compacted after it (also when the
+// loop fails, so that no laid-out entry outlives the assembly).
+void load_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1, MasterMatrix& M) {
+  if (!lay_out_pattern(p, M)) {
+    run_cells(p, S, t, E1);
+    return;
+  }
+  try {
+    run_cells(p, S, t, E1);
+  } catch (...) {
+    cell_pattern::compact(M, p.service_team);
+    throw;
+  }
+  cell_pattern::compact(M, p.service_team);
 }
 
 // sqrt(sum / cells) per variable of the set, negative when more of its diagonal blocks were
@@ -147,7 +175,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     timing_line(p, trace_record, "Build_Matrix: Start Threads %d ms\n", start);
     p.failed_tree = p.failed_context = nullptr;
     p.progress_mask = progress_mask(p.mesh->ncells);
-    run_cells(p, S, t, *E1);
+    load_cells(p, S, t, *E1, M);
     timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
     finish_scales(p);
     boundary_passes(p, *E1, *E2);

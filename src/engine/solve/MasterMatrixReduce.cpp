@@ -48,6 +48,72 @@ bool symmetric(const SparseMatrix& A, int first, int count, ServiceThreadVector*
   return !task.failed.load();
 }
 
+// The interior block 1..n tested twice in one pass over its rows: as the matrix stands (each
+// row's tolerance from its whole row) and as it will stand once the boundary columns
+// n+1.. are cut out of the interior rows (the tolerance from the row's columns up to n, and
+// a mirror row without such columns counting as empty). Each test is the one
+// check_symmetry makes on that matrix, entry for entry: the sums of squares are the same
+// extended-precision sums in the same order, and the entries compared are the same.
+struct PairedSymmetryTask {
+  const SparseMatrix* A = nullptr;
+  int n = 0;
+  std::atomic<bool> whole_failed{false};
+  std::atomic<bool> cut_failed{false};
+};
+
+void paired_rows(void* data, int from, int to, int, ThreadIndex) {
+  auto& t = *static_cast<PairedSymmetryTask*>(data);
+  const SparseMatrix& A = *t.A;
+  const int n = t.n;
+  bool cut_ok = true;
+  for (int i = from; i <= to; ++i) {
+    if ((i & 1023) == 0 && t.whole_failed.load(std::memory_order_relaxed)) break;
+    const LDVector& row = A.row(i);
+    long double whole = 0, cut = 0;
+    for (int p = 1; p <= row.length; ++p) {
+      const long double square = static_cast<long double>(row.values[p]) * row.values[p];
+      whole += square;
+      if (row.keys[p] <= n) cut += square;
+    }
+    const double whole_tol = symmetry_tolerance * std::sqrt(static_cast<double>(whole));
+    const double cut_tol = symmetry_tolerance * std::sqrt(static_cast<double>(cut));
+    for (int p = 1; p <= row.length; ++p) {
+      const int c = row.keys[p];
+      if (c > n) continue;
+      const double a = row.values[p];
+      const LDVector& mirror = A.row(c);
+      if (mirror.length == 0) {
+        t.whole_failed.store(true, std::memory_order_relaxed);
+        return;
+      }
+      int q = 0;
+      const bool found = mirror.locate(i, q);
+      const double d = found ? std::fabs(a - mirror.values[q]) : std::fabs(a);
+      if (d > whole_tol) {
+        t.whole_failed.store(true, std::memory_order_relaxed);
+        return;
+      }
+      if (cut_ok && (mirror.keys[1] > n || d > cut_tol)) cut_ok = false;
+    }
+  }
+  if (!cut_ok) t.cut_failed.store(true, std::memory_order_relaxed);
+}
+
+// Whether the interior block is symmetric now; cut_symmetric: whether it is once the boundary
+// columns are cut out (meaningful only when it is now).
+bool paired_symmetric(const SparseMatrix& A, int n, ServiceThreadVector* team, bool& cut_symmetric) {
+  cut_symmetric = true;
+  const int last = std::min(n, A.nrows());
+  if (last <= 0) return true;
+  PairedSymmetryTask task;
+  task.A = &A;
+  task.n = last;
+  ServiceThreadVector::run_shared(team, paired_rows, &task, last, "MasterMatrix::paired_symmetric",
+                                  std::max(1, SparseMatrix::parallel_rows() / 2));
+  cut_symmetric = !task.cut_failed.load();
+  return !task.whole_failed.load();
+}
+
 int elapsed(uint32_t start) { return static_cast<int>(GlobalData::clock_ms() - start); }
 
 }  // namespace
@@ -130,7 +196,12 @@ int MasterMatrix::reduce(bool symmetrize, ServiceThreadVector* team) {
   TRACE_ROUTINE("MasterMatrix::reduce");
   const uint32_t start = GlobalData::clock_ms();
   symmetrized = 0;
-  bool sym = symmetric(Tmx, 1, nI, team);
+  // Whether the boundary block will be eliminated is known before the interior test except
+  // for its outcome; when it may be, the interior is tested for the cut matrix in the same
+  // pass.
+  const bool may_eliminate = !bi_coupled && !keep_boundary && nB != 0 && nG == 0 && nK == 0;
+  bool cut_symmetric = false;
+  bool sym = may_eliminate ? paired_symmetric(Tmx, nI, team, cut_symmetric) : symmetric(Tmx, 1, nI, team);
   const int rest = nB + nG;  // rows nI+1 .. nI+nB+nG
   if (!sym || bi_coupled) {
     if (nG > 0 || keep_boundary) sym = sym && symmetric(Tmx, nI + 1, rest, team);
@@ -151,7 +222,7 @@ int MasterMatrix::reduce(bool symmetrize, ServiceThreadVector* team) {
     boundary_solver.set_symmetric(symmetric(BB, 1, nB, team));
     for (int r = nI + 1; r <= nM; ++r) Tmx.set_diagonal_row(r, 1.0);
     if (timing) debug_line("Timing: clear rowcol %d\n", elapsed(start));
-    const bool interior_symmetric = symmetric(Tmx, 1, nI, team);
+    const bool interior_symmetric = cut_symmetric;
     if (symmetrize && !interior_symmetric) {
       symmetrized = 1;
       Tmx.split_symmetric(Tnonsym);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ServiceThreadVector.h"
+#include "sparse/SparseMatrixAnalysis.h"
 #include "support/DialogRecord.h"
 #include "support/MasterSystems.h"
 #include "support/SparseTestSupport.h"
@@ -289,3 +290,68 @@ TEST(MasterMatrixReduce, GatherAndScatterRoundTrip) {
 }
 
 }  // namespace
+
+TEST(MasterMatrixReduce, TheInteriorTestsBeforeAndAfterTheCutAgreeWithTestsOfBothMatrices) {
+  // A chain of n interior rows against nb boundary columns, with boundary couplings that
+  // raise some rows' tolerance, and one change per case. The oracle tests a copy as it
+  // stands and again after its boundary columns are cut: elimination follows the first
+  // test, the solver's symmetry the second.
+  constexpr int n = 300, nb = 12;
+  constexpr double tolerance = 1e-6;
+  struct Case {
+    const char* name;
+    int row, column;
+    double value;
+  };
+  const Case cases[] = {
+      {"symmetric", 0, 0, 0},
+      // Row 30 holds 1e3 in a boundary column: within its whole row's tolerance, beyond
+      // its cut row's.
+      {"within the whole row only", 30, 31, 1e-4},
+      {"beyond both", 30, 31, 1e-2},
+      {"within both", 30, 31, 1e-7},
+      {"unmirrored within the whole row only", 30, 200, 1e-4},
+      // Row 150 stores only boundary columns: once cut, its mirror entries face an empty row.
+      {"mirror empty once cut", 149, 150, 0.0},
+      {"interior fault in another chunk", 260, 259, 1e-3},
+  };
+  auto fill = [&](SparseMatrix& A, const Case& c) {
+    for (int i = 1; i <= n + nb; ++i) {
+      if (i == 150) continue;
+      A.add_element(i, i, 0, 4.0);
+      if (i > 1 && i != n + 1 && i != 150 && i - 1 != 150) {
+        A.add_element(i, i - 1, 0, -1.0);
+        A.add_element(i - 1, i, 0, -1.0);
+      }
+    }
+    A.add_element(30, n + 3, 0, 1e3);
+    A.add_element(150, n + 5, 0, 2.0);
+    A.add_element(n, n + 1, 0, -1.0);
+    if (c.row > 0) {
+      if (c.value == 0)
+        A.set_element(c.row, c.column, 0, 0.0);
+      else
+        A.add_element(c.row, c.column, 0, c.value);
+    }
+  };
+  sparse_test::ParallelRows all(0);
+  ServiceThreadVector team(4, stdout, stdout);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SparseMatrix oracle(n + nb, n + nb, -1);
+    fill(oracle, c);
+    const bool whole = sparse_analysis::check_symmetry(oracle, 1, n, tolerance);
+    SparseMatrix cut_out;
+    oracle.cut_block(cut_out, 1, n + 1, n, nb);
+    const bool cut = sparse_analysis::check_symmetry(oracle, 1, n, tolerance);
+    for (ServiceThreadVector* t : {static_cast<ServiceThreadVector*>(nullptr), &team}) {
+      SCOPED_TRACE(t ? "team" : "serial");
+      MasterMatrix m;
+      master_systems::map_one_variable(m, n, nb);
+      fill(m.Tmx, c);
+      m.reduce(false, t);
+      EXPECT_EQ(m.boundary_eliminated, whole ? 1 : 0);
+      EXPECT_EQ(m.solver.symmetric(), whole && cut);
+    }
+  }
+}
