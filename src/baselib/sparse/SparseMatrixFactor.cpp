@@ -11,6 +11,7 @@
 #include "sparse/LevelSchedule.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
+#include "sparse/TeamTriangles.h"
 #include "base/ServiceThreadVector.h"
 #include "vector/VectorOps.h"
 #include "base/ThreadTable.h"
@@ -249,6 +250,12 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
     if (ok) lower.build(*this, LevelSchedule::forward, workers);
     return ok;
   }
+  return icholesky_scheduled(A, negative_pivot_row, lower, team);
+}
+
+bool SparseMatrix::icholesky_scheduled(const SparseMatrix& A, int negative_pivot_row,
+                                       LevelSchedule& lower, ServiceThreadVector* team) {
+  const int workers = vector_ops::team_size(team);
   const int n = nrows_;
   const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
   std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
@@ -276,6 +283,73 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
     // Mirrors were inserted into the lower triangle: the schedule is the factor's own again.
     lower.build(*this, LevelSchedule::forward, workers);
   }
+  return true;
+}
+
+bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
+                                TeamTriangles& patches, int workers, ServiceThreadVector* team) {
+  TRACE_ROUTINE("SparseMatrix::icholesky_of");
+  patches.clear();
+  const int team_workers = vector_ops::team_size(team);
+  if (&A == this || team_workers < 2 || A.nrows() < parallel_rows()) {
+    const bool ok = icholesky_of(A, negative_pivot_row, lower, team);
+    if (ok) patches.build(*this, workers, team);
+    return ok;
+  }
+  factor_stopped_ = false;
+  A.check_square_pattern();
+  pattern_like(A);
+  // The patches depend on the pattern only: laid out before the factorisation, they give it
+  // its order. Where they do not serve, the rows are factored by the lower schedule.
+  patches.build_pattern(*this, workers, team);
+  if (!patches.usable(team, nrows_)) {
+    patches.clear();
+    lower.build(*this, LevelSchedule::forward, team_workers);
+    const int64_t pairs = stored_pairs();
+    bool ok;
+    if (lower.usable(team)) {
+      ok = icholesky_scheduled(A, negative_pivot_row, lower, team);
+    } else {
+      ok = icholesky_from(A, negative_pivot_row);
+      if (ok) lower.build(*this, LevelSchedule::forward, team_workers);
+    }
+    // The patches refuse the same pattern again; mirrors the transpose inserted make another.
+    if (ok && stored_pairs() != pairs) patches.build(*this, workers, team);
+    return ok;
+  }
+  lower.clear();
+  const int n = nrows_;
+  const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
+  std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
+  int32_t* pivots = pivot.data();
+  int handle = progress_start("Factoring", n);
+  std::atomic<bool> failed{false};
+  patches.run_forward(team, [&](int i) {
+    if (!cholesky_row(i, A, r, pivots)) failed.store(true, std::memory_order_relaxed);
+  });
+  tick();
+  if (failed.load(std::memory_order_relaxed)) {
+    // As on the lower schedule: the serial factorisation finds the failing row again.
+    progress_end(handle);
+    pattern_like(A);
+    patches.clear();
+    const bool ok = icholesky_from(A, negative_pivot_row);
+    if (ok) patches.build(*this, workers, team);
+    return ok;
+  }
+  progress_update(handle, n);
+  progress_end(handle);
+  bool stopped = false;
+  if (!cholesky_transpose_team(pivots, team, stopped)) {
+    patches.clear();
+    if (stopped) return false;
+    if (!cholesky_transpose(pivots)) return false;
+    // Mirrors were inserted: the patches and the schedule are the new pattern's.
+    patches.build(*this, workers, team);
+    if (!patches.usable(team, n)) lower.build(*this, LevelSchedule::forward, team_workers);
+    return true;
+  }
+  patches.pack_values(*this, team);
   return true;
 }
 
