@@ -103,6 +103,8 @@ public:
   void shape_like(const SparseMatrix& other);
   // shape_like, then every row takes other's columns with all values 0.0.
   void pattern_like(const SparseMatrix& other);
+  // The same with the rows' pairs copied on the team (the rows are sized serially first).
+  void pattern_like(const SparseMatrix& other, ServiceThreadVector* team);
   // resize1 (n, n, -1) and row i = {(i, 1.0)}.
   void identity(int n);
   // Every row 1..nrows gets length 0; storage stays.

@@ -230,6 +230,39 @@ bool SparseMatrix::cholesky_transpose(const int32_t* pivot) {
 
 // ---- Incomplete Cholesky on the team.
 
+void SparseMatrix::pattern_like(const SparseMatrix& other, ServiceThreadVector* team) {
+  if (&other == this || vector_ops::team_size(team) < 2) {
+    pattern_like(other);
+    return;
+  }
+  shape_like(other);
+  // Each chunk's highest last column, by chunk.
+  struct Record {
+    LDVector* rows;
+    const LDVector* from;
+    int bound[vector_ops::partial_slots];
+  } record{rows_, other.rows_, {}};
+  ServiceKernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
+    Record& rec = *static_cast<Record*>(data);
+    int b = 0;
+    for (int i = first; i <= last; ++i) {
+      LDVector& r = rec.rows[i];
+      const LDVector& o = rec.from[i];
+      for (int p = 1; p <= o.length; ++p) {
+        r.keys[p] = o.keys[p];
+        r.values[p] = 0.0;
+      }
+      if (r.length > 0) b = std::max(b, r.keys[r.length]);
+    }
+    rec.bound[worker] = std::max(rec.bound[worker], b);
+  };
+  ServiceThreadVector::run_shared(team, kernel, &record, other.nrows_, "SparseMatrix::pattern_like");
+  int exact = 0;
+  for (int w = 0; w < vector_ops::partial_slots; ++w) exact = std::max(exact, record.bound[w]);
+  const int bound = other.column_bound_.load(std::memory_order_relaxed);
+  column_bound_.store(std::max(bound, exact), std::memory_order_relaxed);
+}
+
 bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
                                 LevelSchedule& lower, ServiceThreadVector* team) {
   TRACE_ROUTINE("SparseMatrix::icholesky_of");
@@ -298,7 +331,7 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   }
   factor_stopped_ = false;
   A.check_square_pattern();
-  pattern_like(A);
+  pattern_like(A, team);
   // The patches depend on the pattern only: laid out before the factorisation, they give it
   // its order. Where they do not serve, the rows are factored by the lower schedule.
   patches.build_pattern(*this, workers, team);

@@ -72,6 +72,7 @@ struct TeamTriangles::Builder {
   std::vector<int32_t> keys;
   std::vector<int64_t> term_begin[2], term_end[2];  // pass p's terms of row i
   bool symmetric = true;  // every row ascending, and (i, c) stored wherever (c, i) is
+  int64_t below = 0, above = 0;  // pairs (i, c) with c < i, with c > i
   std::vector<int32_t> patch;
   std::vector<int32_t> level[2];  // level[p][1..n] in solve order
   int levels[2] = {0, 0};
@@ -121,8 +122,10 @@ bool TeamTriangles::Builder::copy_rows() {
     term_end[p].resize(static_cast<size_t>(n) + 1);
   }
   std::atomic<bool> bad{false}, unordered{false};
+  std::atomic<int64_t> lower_pairs{0}, upper_pairs{0};
   by_rows(team, n, [&](int first, int last) {
     bool refused = false, out_of_order = false;
+    int64_t lower = 0, upper = 0;
     for (int i = first; i <= last; ++i) {
       const LDVector& r = F.row(i);
       const int64_t s = start[static_cast<size_t>(i)];
@@ -132,6 +135,8 @@ bool TeamTriangles::Builder::copy_rows() {
         if (c < 1 || c > n) refused = true;
         if (c <= previous) out_of_order = true;
         previous = c;
+        lower += c < i;
+        upper += c > i;
         keys[static_cast<size_t>(s + q - 1)] = c;
       }
       const sparse_rows::RowTerms f = sparse_rows::cholesky_forward_terms(r, i);
@@ -145,19 +150,28 @@ bool TeamTriangles::Builder::copy_rows() {
     }
     if (refused) bad.store(true, std::memory_order_relaxed);
     if (out_of_order) unordered.store(true, std::memory_order_relaxed);
+    lower_pairs.fetch_add(lower, std::memory_order_relaxed);
+    upper_pairs.fetch_add(upper, std::memory_order_relaxed);
   });
   symmetric = !unordered.load(std::memory_order_relaxed);
+  below = lower_pairs.load(std::memory_order_relaxed);
+  above = upper_pairs.load(std::memory_order_relaxed);
   return !bad.load(std::memory_order_relaxed);
 }
 
 void TeamTriangles::Builder::check_symmetry() {
-  if (!symmetric) return;
+  // As many pairs below the diagonal as above it, and a mirror below for every pair above:
+  // the mirrors then are all the pairs below.
+  if (!symmetric || below != above) {
+    symmetric = false;
+    return;
+  }
   std::atomic<bool> lacking{false};
   by_rows(team, n, [&](int first, int last) {
     for (int i = first; i <= last; ++i)
       for (int64_t q = start[static_cast<size_t>(i)]; q < start[static_cast<size_t>(i) + 1]; ++q) {
         const int c = keys[static_cast<size_t>(q)];
-        if (c == i) continue;
+        if (c <= i) continue;
         const int32_t* b = keys.data() + start[static_cast<size_t>(c)];
         const int32_t* e = keys.data() + start[static_cast<size_t>(c) + 1];
         if (!std::binary_search(b, e, i)) {
