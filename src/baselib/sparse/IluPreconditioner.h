@@ -20,8 +20,9 @@ class IluPreconditioner : public Preconditioner {
 public:
   // Fewest rows for which the solves (and the symmetric factorisation) are scheduled on the
   // team; a smaller system keeps them serial, and with them every pass of its solver (see
-  // serial_actions): there the team's wake-ups cost more than the rows they share.
-  static constexpr int default_team_rows = 20000;
+  // serial_actions): there the team's wake-ups cost more than the rows they share. It is the
+  // threshold of the other team forms (SparseMatrix::default_parallel_rows).
+  static constexpr int default_team_rows = 10000;
   static int team_rows();
   // Changes the threshold (tests); returns the old one.
   static int set_team_rows(int rows);

@@ -68,9 +68,12 @@ public:
   // The team forms (products, copies, sums, scalings) run serially on the calling thread when
   // the matrix has fewer rows than this: a dispatch costs a few microseconds while the
   // workers still spin from their last job, but 50-150 us once they sleep, about the time of
-  // a serial product of a 5-point matrix of 20000 rows. Only the summation order of the
-  // transposed product depends on it; every other result is the same either way.
-  static constexpr int default_parallel_rows = 20000;
+  // a serial product of a 5-point matrix of 10000-20000 rows. Inside a solve the workers
+  // still spin between passes, so an iteration on a team of 8 already pays from about 10000
+  // rows (an ILU-preconditioned iteration on an 18,762-row quadratic system: 0.9 ms against
+  // 1.5 ms serially). Only the summation order of the transposed product depends on it;
+  // every other result is the same either way.
+  static constexpr int default_parallel_rows = 10000;
 
   // ---- Construction, sizing and release.
 
