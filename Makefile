@@ -35,7 +35,7 @@ TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest Shared
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
              LevelScheduleTest FactoredPreconditionerTest TeamTrianglesTest SplitOrthominTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
-             DoPlotMeshesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest VarnokeTest
+             DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest VarnokeTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

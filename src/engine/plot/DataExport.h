@@ -96,6 +96,14 @@ public:
   // `tcof`; `didcof` marks the coefficients it reached. Returns their count.
   int build_transfer_data(int k, BitVector& didcof, DVector2& tcof, DVector2& tnodal,
                           const BVector& isfield, Evaluator* eval);
+  // The nodal values of build_transfer_data computed on the problem's worker team: each
+  // coefficient is evaluated in the first cell of material k (in cell order) that reaches it,
+  // as the serial loop does, so the values are the same. Returns their count, or -1 when the
+  // team cannot take the work (no team of two or more, an evaluator of another kind, a cut
+  // plane) or any evaluation failed; the caller then runs the serial loop, which raises the
+  // failure where it does.
+  int team_transfer_data(int k, BitVector& didcof, DVector2& tnodal, const BVector& isfield,
+                         Evaluator* eval);
   // The HISTORIES block: the history times and every history plot of the problem's history
   // list; nothing when nothing was gathered yet.
   static void transfer_histories(const PDEData& problem, FILE* file);

@@ -11,6 +11,7 @@
 
 #include "base/GlobalData.h"
 #include "base/RTException.h"
+#include "base/ServiceThreadVector.h"
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -24,6 +25,7 @@
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
 #include "plot/PlotBase.h"
+#include "plot/TransferRows.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -284,21 +286,24 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       put_int(f, c);
     }
   };
+  // The long blocks are formatted in chunks on the team and written in row order.
+  ServiceThreadVector* team = P.service_team;
+  auto row_cofs = [](RowText& t, const LVector2& list, int slots, int entity) {
+    for (int slot = 1; slot <= slots; ++slot)
+      t.put_int(slot <= list.length && entity <= list[slot].length ? list[slot][entity] : 0);
+  };
   int64_t start = global_data().clock_ms();
   std::fprintf(f, " %d NODES {#,%dpos,kind,nbdid,%dcofs}\n", M.nnodes, dim, nodec);
-  for (int n = 1; n <= M.nnodes; ++n) {
+  write_rows(f, team, M.nnodes, [&](RowText& t, int n) {
     const DPoint3& p = M.pos[n];
-    put_int(f, n);
-    std::fputc(' ', f);
-    for (int k = 1; k <= dim; ++k) {
-      std::fputs(num.twelve(k == 1 ? p.x : k == 2 ? p.y : p.z), f);
-      std::fputc(' ', f);
-    }
-    put_int(f, M.nodekind[n]);
-    put_int(f, M.nbdid[n]);
-    put_cofs(M.nodecoflist, nodec, n);
-    std::fputc('\n', f);
-  }
+    t.put_int(n);
+    t.put(' ');
+    for (int k = 1; k <= dim; ++k) t.put_word(t.twelve(k == 1 ? p.x : k == 2 ? p.y : p.z));
+    t.put_int(M.nodekind[n]);
+    t.put_int(M.nbdid[n]);
+    row_cofs(t, M.nodecoflist, nodec, n);
+    t.put('\n');
+  });
   log_timing("Timing: Node Data Time= %d ms\n", start);
   const bool sides = dim >= 2 && M.validsides;
   if (sides) {
@@ -308,21 +313,23 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
     const int bulges = dim == 2 ? 2 : 0;
     std::fprintf(f, " %d SIDES %d %d {#,flags(kind,jbc,pbc,warp),sbdid,[%dbulge],[sref],[image],%dcofs}\n",
                  M.nsides, refs, images, bulges, sidec);
-    for (int s = 1; s <= M.nsides; ++s) {
+    write_rows(f, team, M.nsides, [&](RowText& t, int s) {
       const int fl = M.sideflags[s];
       const int flags = ((fl & SideFlag::WARPED) ? 1 : 0) + ((fl & SideFlag::PBC) ? 2 : 0) +
                         ((fl & SideFlag::JBC) ? 4 : 0) + 16 * M.sidekind[s];
-      std::fprintf(f, " %d %d %d", s, flags, static_cast<int>(M.sbdid[s]));
+      t.put_int(s);
+      t.put_int(flags);
+      t.put_int(static_cast<int>(M.sbdid[s]));
       if (bulges && M.curved) {
         const DPoint3 b = s <= M.bulge.length ? M.bulge[s] : DPoint3{};
-        std::fprintf(f, "%s ", num.twelve_trimmed(b.x));
-        std::fprintf(f, "%s ", num.twelve_trimmed(b.y));
+        t.put_word(t.twelve_trimmed(b.x));
+        t.put_word(t.twelve_trimmed(b.y));
       }
-      if (refs) put_int(f, s <= M.srefnode.length ? static_cast<int>(M.srefnode[s]) : 0);
-      if (images) put_int(f, s <= M.sideimage.length ? static_cast<int>(M.sideimage[s]) : 0);
-      put_cofs(M.sidecoflist, sidec, s);
-      std::fputc('\n', f);
-    }
+      if (refs) t.put_int(s <= M.srefnode.length ? static_cast<int>(M.srefnode[s]) : 0);
+      if (images) t.put_int(s <= M.sideimage.length ? static_cast<int>(M.sideimage[s]) : 0);
+      row_cofs(t, M.sidecoflist, sidec, s);
+      t.put('\n');
+    });
     log_timing("Timing: Side Data Time= %d ms\n", start);
   }
   if (dim == 3 && M.validlegs) {
@@ -349,25 +356,25 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
   const int per_cell_legs = dim == 3 ? 6 : 0;
   std::fprintf(f, " %d CELLS {#,flags(warp,bound),%dnodes,%dsides,%dlegs,%dnabors,reg,mat,%dcof}\n", M.ncells,
                dim + 1, per_cell_sides, per_cell_legs, per_cell_sides, cellc);
-  for (int c = 1; c <= M.ncells; ++c) {
+  write_rows(f, team, M.ncells, [&](RowText& t, int c) {
     const int fl = M.cellflags[c];
-    put_int(f, c);
-    put_int(f, ((fl & CellFlag::BOUNDING) ? 1 : 0) + ((fl & CellFlag::WARPED) ? 2 : 0));
-    for (int v = 1; v <= dim + 1; ++v) put_int(f, static_cast<int>(M.nodix(c, v)));
+    t.put_int(c);
+    t.put_int(((fl & CellFlag::BOUNDING) ? 1 : 0) + ((fl & CellFlag::WARPED) ? 2 : 0));
+    for (int v = 1; v <= dim + 1; ++v) t.put_int(static_cast<int>(M.nodix(c, v)));
     if (per_cell_sides && M.validsides)
-      for (int k = 1; k <= per_cell_sides; ++k) put_int(f, static_cast<int>(M.sidix(c, k)));
+      for (int k = 1; k <= per_cell_sides; ++k) t.put_int(static_cast<int>(M.sidix(c, k)));
     else
-      for (int k = 1; k <= per_cell_sides; ++k) std::fputs(" 0", f);
+      for (int k = 1; k <= per_cell_sides; ++k) t.put(" 0");
     if (per_cell_legs && M.validlegs)
-      for (int k = 1; k <= per_cell_legs; ++k) put_int(f, static_cast<int>(M.legix(c, k)));
+      for (int k = 1; k <= per_cell_legs; ++k) t.put_int(static_cast<int>(M.legix(c, k)));
     else
-      for (int k = 1; k <= per_cell_legs; ++k) std::fputs(" 0", f);
-    for (int k = 1; k <= per_cell_sides; ++k) put_int(f, static_cast<int>(M.nabor(c, k)));
-    put_int(f, M.cellreg[c]);
-    put_int(f, M.cellmat[c]);
-    put_cofs(M.cellcoflist, cellc, c);
-    std::fputc('\n', f);
-  }
+      for (int k = 1; k <= per_cell_legs; ++k) t.put(" 0");
+    for (int k = 1; k <= per_cell_sides; ++k) t.put_int(static_cast<int>(M.nabor(c, k)));
+    t.put_int(M.cellreg[c]);
+    t.put_int(M.cellmat[c]);
+    row_cofs(t, M.cellcoflist, cellc, c);
+    t.put('\n');
+  });
   log_timing("Timing: Cell Data Time= %d ms\n", start);
   P.tick();
 
@@ -390,13 +397,14 @@ void DataExport::write_transfer(const BVector& isfield, Evaluator* eval) {
       const int count = build_transfer_data(k, didcof, tcof, tnodal, isfield, eval);
       if (count <= 0) continue;
       std::fprintf(f, " %d COEFFICIENTS %d\n", count, k);
-      for (int l = 1; l <= M.meshdof; ++l) {
-        if (!didcof.test(l)) continue;
-        std::fprintf(f, " %d ", l);
+      write_rows(f, team, M.meshdof, [&](RowText& t, int l) {
+        if (!didcof.test(l)) return;
+        t.put_int(l);
+        t.put(' ');
         for (int v = 1; v <= exprs.length; ++v)
-          if (isfield[v]) std::fprintf(f, "%s ", num.twelve(tcof[v][l]));
-        std::fputc('\n', f);
-      }
+          if (isfield[v]) t.put_word(t.twelve(tcof[v][l]));
+        t.put('\n');
+      });
     }
   }
   transfer_histories(P, f);
@@ -431,8 +439,14 @@ int DataExport::build_transfer_data(int k, BitVector& didcof, DVector2& tcof, DV
   eval->set_mesh(M);
   CellElement& e = *eval->cell;
   const BasisDescriptor* basis = M.basis;
-  int count = 0;
-  for (int c = 1; c <= M.ncells; ++c) {
+  int count = team_transfer_data(k, didcof, tnodal, isfield, eval);
+  const bool serial = count < 0;
+  if (serial) {
+    // The serial loop from the start: it rewrites every entry the team may have reached.
+    didcof.clear();
+    count = 0;
+  }
+  for (int c = 1; serial && c <= M.ncells; ++c) {
     if (!M.cell_live(c) || M.cellmat[c] != k) continue;
     M.load_element(e, c);
     for (int j = 1; j <= basis->Ndof; ++j) {

@@ -187,6 +187,15 @@ public:
   // when a matrix has fewer than 2 rows or columns.
   bool build_contour_data(DVector& values, ValueRange& range, const treeVECTOR& exprs,
                           Evaluator* eval, bool weights, bool keeprange);
+  // The node values of build_contour_data on the problem's worker team (PlotBaseDataTeam.cpp):
+  // each node is evaluated in the first plot cell (in cell order) that holds it, at the point
+  // the serial loop uses, and the range is taken in the serial loop's node order, so values,
+  // range and the places of the extremes are the serial ones. False when the team cannot
+  // take the work (no team of two or more, an evaluator of another kind, surface weights, a
+  // matrix grid) or an evaluation failed; the caller then runs the serial loop, which raises
+  // the failure where it does.
+  bool team_contour_data(CoreMesh& mesh, DVector& values, ValueRange& range, const treeVECTOR& exprs,
+                         Evaluator* eval, bool weights);
   // One plot-plane vector per plot node; the range is that of the vector length.
   void build_vector_data(CoreMesh& mesh, DPoint2Vector& values, ValueRange& range,
                          const treeVECTOR& exprs, Evaluator* eval);

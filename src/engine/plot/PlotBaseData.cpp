@@ -93,6 +93,7 @@ bool PlotBase::build_contour_data(DVector& values, ValueRange& range, const tree
   PlotMesh& pm = *pmesh;
   if (values.length != pm.nnodes) values.resize(pm.nnodes, pm.nnodes);
   if (weights && surfweight.length != pm.nnodes) surfweight.resize(pm.nnodes, pm.nnodes);
+  if (team_contour_data(*mesh, values, range, exprs, eval, weights)) return true;
   BitVector done(pm.nnodes);
   const int K = pm.nvert;
   BasisPoint& at = *eval->point;

@@ -1,0 +1,132 @@
+// The nodal values of a transfer file's fields on the job's worker team. Two passes over the
+// cells of one material, each split in cell ranges over the workers: the first finds, for
+// every coefficient, the first cell (in cell order) and basis point that reach it; the second
+// evaluates each coefficient at that point only. So every value is the one the serial loop
+// computes, whichever worker computes it, and no two workers write the same entry.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <typeinfo>
+#include <vector>
+
+#include "base/ServiceThreadVector.h"
+#include "eval/BorrowedEvaluator.h"
+#include "eval/CellElement.h"
+#include "eval/BasisPoint.h"
+#include "mesh/CompMesh.h"
+#include "plot/DataExport.h"
+#include "problem/Evaluator.h"
+#include "problem/PDEData.h"
+#include "vector/BVector.h"
+#include "vector/BitVector.h"
+#include "vector/DVector2.h"
+
+namespace {
+
+constexpr int64_t unclaimed = std::numeric_limits<int64_t>::max();
+// Fewer cells than this per worker are not worth a worker's wake-up.
+constexpr int cells_per_worker = 128;
+
+struct TransferPass {
+  // The value trees by value and region (index 0 for a region outside the table).
+  std::vector<std::vector<const Tree*>> trees;
+  CompMesh* mesh = nullptr;
+  SolutionSet* set = nullptr;
+  double time = 0;
+  int material = 0;
+  int ndof = 0;
+  bool evaluate = false;  // false: claim the coefficients; true: evaluate the claimed ones
+  const BVector* isfield = nullptr;
+  DVector2* tnodal = nullptr;
+  int nvalues = 0;
+  // Per coefficient: cell * ndof + (basis point - 1) of its first reach, or unclaimed.
+  std::vector<std::atomic<int64_t>> owner;
+  std::atomic<bool> failed{false};
+};
+
+void claim(std::atomic<int64_t>& slot, int64_t key) {
+  int64_t now = slot.load(std::memory_order_relaxed);
+  while (key < now && !slot.compare_exchange_weak(now, key, std::memory_order_relaxed)) {
+  }
+}
+
+void transfer_pass(void* data, int first, int last, int, ThreadIndex index) {
+  TransferPass& k = *static_cast<TransferPass*>(data);
+  try {
+    CompMesh& M = *k.mesh;
+    BorrowedEvaluator ev(index, M, k.set, k.time);
+    CellElement& e = *ev->cell;
+    const BasisDescriptor* basis = M.basis;
+    for (int c = first; c <= last && !k.failed.load(std::memory_order_relaxed); ++c) {
+      if (!M.cell_live(c) || M.cellmat[c] != k.material) continue;
+      M.load_element(e, c);
+      for (int j = 1; j <= k.ndof; ++j) {
+        const int l = e.ecofix[j];
+        if (l < 1 || l > M.meshdof) continue;
+        const int64_t key = static_cast<int64_t>(c) * k.ndof + (j - 1);
+        if (!k.evaluate) {
+          claim(k.owner[static_cast<size_t>(l)], key);
+          continue;
+        }
+        if (k.owner[static_cast<size_t>(l)].load(std::memory_order_relaxed) != key) continue;
+        ev->point->set_reference(basis->points + 5 * j);
+        for (int v = 1; v <= k.nvalues; ++v) {
+          if (!(*k.isfield)[v]) continue;
+          const std::vector<const Tree*>& by_region = k.trees[static_cast<size_t>(v)];
+          const size_t r = e.region >= 1 && static_cast<size_t>(e.region) < by_region.size() ? e.region : 0;
+          double value = ev->eval_root(by_region[r]);
+          if (std::fabs(value) < 1e-300) value = 0;
+          (*k.tnodal)[v][l] = value;
+        }
+      }
+    }
+  } catch (...) {
+    // The serial loop runs again and raises the failure at its own place.
+    k.failed.store(true);
+  }
+}
+
+}  // namespace
+
+int DataExport::team_transfer_data(int k, BitVector& didcof, DVector2& tnodal, const BVector& isfield,
+                                   Evaluator* eval) {
+  PDEData& P = *problem;
+  ServiceThreadVector* team = P.service_team;
+  CompMesh& M = *P.mesh;
+  if (!team || team->count() < 2 || !eval || typeid(*eval) != typeid(Evaluator) || !M.basis) return -1;
+  if (plotbase) return -1;
+  TransferPass pass;
+  int regions = 0;
+  for (int c = 1; c <= M.ncells; ++c) regions = std::max(regions, static_cast<int>(M.cellreg[c]));
+  for (int v = 1; v <= region_exprs.length; ++v) regions = std::max(regions, region_exprs[v].length);
+  pass.trees.resize(static_cast<size_t>(exprs.length) + 1);
+  for (int v = 1; v <= exprs.length; ++v) {
+    std::vector<const Tree*>& by_region = pass.trees[static_cast<size_t>(v)];
+    by_region.push_back(value_tree(v, 0));
+    for (int r = 1; r <= regions; ++r) by_region.push_back(value_tree(v, r));
+  }
+  pass.mesh = &M;
+  pass.set = eval->solution;
+  pass.time = eval->time;
+  pass.material = k;
+  pass.ndof = M.basis->Ndof;
+  pass.isfield = &isfield;
+  pass.tnodal = &tnodal;
+  pass.nvalues = exprs.length;
+  pass.owner = std::vector<std::atomic<int64_t>>(static_cast<size_t>(M.meshdof) + 1);
+  for (std::atomic<int64_t>& slot : pass.owner) slot.store(unclaimed, std::memory_order_relaxed);
+  ServiceThreadVector::run_shared(team, transfer_pass, &pass, M.ncells, "transfer_pass", cells_per_worker);
+  if (pass.failed.load()) return -1;
+  pass.evaluate = true;
+  ServiceThreadVector::run_shared(team, transfer_pass, &pass, M.ncells, "transfer_pass", cells_per_worker);
+  if (pass.failed.load()) return -1;
+  int count = 0;
+  for (int l = 1; l <= M.meshdof; ++l) {
+    if (pass.owner[static_cast<size_t>(l)].load(std::memory_order_relaxed) == unclaimed) continue;
+    didcof.set(l);
+    ++count;
+  }
+  return count;
+}
