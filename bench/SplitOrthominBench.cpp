@@ -15,17 +15,26 @@
 //                            on its own: the backward solve, the product, the forward solve
 //                            and the vector passes after them (one operation per pass, and
 //                            fused, on alternate steps), in microseconds
+//  BM_SplitBuild/<workers>/<round>  the symmetric ILU preconditioner built again (the
+//                            manual time; "build"), a fresh one built ("fresh"), and the
+//                            steps each timed on its own on the team: the factorisation with
+//                            its patches ("factor"), the serial copy ("pack"); milliseconds,
+//                            min and median of the iterations
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/IluPreconditioner.h"
 #include "sparse/KrylovKernels.h"
+#include "sparse/LevelSchedule.h"
+#include "sparse/PackedTriangles.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
 #include "sparse/SparseMatrix.h"
@@ -207,6 +216,64 @@ void BM_SplitParts(benchmark::State& state, int workers) {
   state.counters["load"] = bench_load::load_average();
 }
 
+// Min and median of a list of times, in milliseconds.
+void min_median(benchmark::State& state, const char* name, std::vector<double> t) {
+  if (t.empty()) return;
+  std::sort(t.begin(), t.end());
+  state.counters[std::string(name) + "_min"] = t.front() * 1e3;
+  state.counters[std::string(name) + "_med"] = t[t.size() / 2] * 1e3;
+}
+
+// The preconditioner's build as the solver makes it before every solve (the same
+// preconditioner built again), a fresh one's build, and the steps of the build each timed
+// on its own on the same team: the factorisation with its patches, the serial copy.
+void BM_SplitBuild(benchmark::State& state, int workers) {
+  System& s = system_once();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  auto team = bench_triad::make_team(workers);
+  ServiceThreadVector* T = team.get();
+  DVectorPool pool;
+  std::vector<double> build, fresh, factor, pack;
+  bool served = false;
+  IluPreconditioner again;
+  if (!build_factor(state, s, again, pool, T)) return;
+  SparseMatrix F;
+  LevelSchedule lower;
+  TeamTriangles split;
+  for (auto _ : state) {
+    auto t0 = clock_type::now();
+    if (!build_factor(state, s, again, pool, T)) return;
+    const double t = seconds_since(t0);
+    build.push_back(t);
+    state.SetIterationTime(t);
+    served = !again.serial_actions();
+    IluPreconditioner ilu;
+    t0 = clock_type::now();
+    if (!build_factor(state, s, ilu, pool, T)) return;
+    fresh.push_back(seconds_since(t0));
+    ServiceThreadVector* const on = workers > 1 ? T : nullptr;
+    t0 = clock_type::now();
+    if (!F.icholesky_of(s.A, 0, lower, split, workers > 1 ? workers : 0, on)) {
+      state.SkipWithError("the factor failed");
+      return;
+    }
+    factor.push_back(seconds_since(t0));
+    PackedTriangles packed;
+    t0 = clock_type::now();
+    packed.pack(F, PackedTriangles::cholesky, on);
+    pack.push_back(seconds_since(t0));
+  }
+  min_median(state, "build", build);
+  min_median(state, "fresh", fresh);
+  min_median(state, "factor", factor);
+  min_median(state, "pack", pack);
+  state.counters["patches"] = served ? 1 : 0;
+  state.counters["load"] = bench_load::load_average();
+}
+
 // The preconditioned product by patches with p . q: the three steps apart, the one service
 // scattering to the rows, and the one service kept in places and gathered by the dot's chunks,
 // in turn step by step on the same vectors.
@@ -302,6 +369,14 @@ void BM_UpdatePass(benchmark::State& state, int workers, bool fused) {
 }
 
 bool register_all() {
+  for (int round = 1; round <= 2; ++round)
+    for (int workers : {8, 1, 2})
+      benchmark::RegisterBenchmark(("BM_SplitBuild/" + std::to_string(workers) + "/" +
+                                    std::to_string(round)).c_str(),
+                                   BM_SplitBuild, workers)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
   for (int workers : {8, 4, 2})
     benchmark::RegisterBenchmark(("BM_ProductForms/" + std::to_string(workers)).c_str(),
                                  BM_ProductForms, workers)

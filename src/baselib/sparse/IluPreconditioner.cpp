@@ -58,18 +58,20 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   // A small system keeps every solve serial: no schedule is made for it.
   const int workers = A.nrows() >= team_rows() ? vector_ops::team_size(team()) : 0;
   if (setup.symmetric) {
-    // The rows are factored on the team by the factor's lower schedule, which the forward
-    // solves then use.
-    const bool ok = F_.icholesky_of(A, setup.negative_pivot_row, lower_, workers > 1 ? team() : nullptr);
+    // The patches are laid out from A's pattern first and the rows factored on the team by
+    // their forward pass; a factor the patches do not serve is factored by its lower
+    // schedule, which the forward solves then use. The copies are made on the same team.
+    ServiceThreadVector* const builder = workers > 1 ? team() : nullptr;
+    const bool ok = F_.icholesky_of(A, setup.negative_pivot_row, lower_, patches_, workers, builder);
     stopped_ = !ok && F_.factor_stopped();
     if (!ok) {
       lower_.clear();
+      patches_.clear();
       return false;
     }
-    serial_.pack(F_, PackedTriangles::cholesky);
+    serial_.pack(F_, PackedTriangles::cholesky, builder);
     // A factor of few levels for its rows (rows numbered in no spatial order) is solved by
     // patches; a deep one (rows numbered along a grid) by its level schedules.
-    patches_.build(F_, workers);
     if (patches_.usable(team(), F_.nrows())) {
       lower_.clear();
       return true;

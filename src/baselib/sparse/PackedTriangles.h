@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "sparse/SparseMatrix.h"
 
 class PackedTriangles {
@@ -20,8 +21,9 @@ public:
   // pair at or after its diagonal that the symmetric forward formula needs.
   enum RowState : int8_t { solved = 0, untouched = 1, no_pivot = 2 };
 
-  // Copies F's rows for the form's solves (again whenever F's values or pattern change).
-  void pack(const SparseMatrix& F, Form form);
+  // Copies F's rows for the form's solves (again whenever F's values or pattern change); with
+  // a team the rows are copied on it (the same copy).
+  void pack(const SparseMatrix& F, Form form, ServiceThreadVector* team = nullptr);
   void clear();
   Form form() const { return form_; }
   // Whether the copy is of a factor of n rows in the given form.

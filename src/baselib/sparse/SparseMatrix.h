@@ -103,6 +103,8 @@ public:
   void shape_like(const SparseMatrix& other);
   // shape_like, then every row takes other's columns with all values 0.0.
   void pattern_like(const SparseMatrix& other);
+  // The same with the rows' pairs copied on the team (the rows are sized serially first).
+  void pattern_like(const SparseMatrix& other, ServiceThreadVector* team);
   // resize1 (n, n, -1) and row i = {(i, 1.0)}.
   void identity(int n);
   // Every row 1..nrows gets length 0; storage stays.
@@ -415,6 +417,12 @@ public:
   // forward schedule of the factor (rebuilt when the transpose pass inserted mirrors).
   bool icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
                     ServiceThreadVector* team);
+  // The same with the patches of the factor for a team of the given size built too (as
+  // TeamTriangles::build(factor, workers, team) builds them): where they serve the team, the
+  // rows are factored by their forward pass (bitwise the serial factor again) and lower is
+  // left empty; else the factor and lower are those of the form above.
+  bool icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
+                    TeamTriangles& patches, int workers, ServiceThreadVector* team);
   // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
   // when a row lacks it.
   void find_diagonals();
@@ -437,6 +445,10 @@ private:
   // The factorisations on the values of source (A, or this matrix itself), which has this
   // matrix's pattern.
   bool icholesky_from(const SparseMatrix& source, int negative_pivot_row);
+  // The rows of A's pattern (already this matrix's) factored on the team by lower, which
+  // serves it, then the transpose pass (icholesky_of's team form).
+  bool icholesky_scheduled(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
+                           ServiceThreadVector* team);
   // Row i of the Cholesky rows pass (pivot holds the rows' pivot positions, 0 for none),
   // refusing negative pivots at rows up to last_refused: false when the row is empty or its
   // pivot is refused.

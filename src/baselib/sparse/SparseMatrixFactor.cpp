@@ -11,6 +11,7 @@
 #include "sparse/LevelSchedule.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
+#include "sparse/TeamTriangles.h"
 #include "base/ServiceThreadVector.h"
 #include "vector/VectorOps.h"
 #include "base/ThreadTable.h"
@@ -229,6 +230,39 @@ bool SparseMatrix::cholesky_transpose(const int32_t* pivot) {
 
 // ---- Incomplete Cholesky on the team.
 
+void SparseMatrix::pattern_like(const SparseMatrix& other, ServiceThreadVector* team) {
+  if (&other == this || vector_ops::team_size(team) < 2) {
+    pattern_like(other);
+    return;
+  }
+  shape_like(other);
+  // Each chunk's highest last column, by chunk.
+  struct Record {
+    LDVector* rows;
+    const LDVector* from;
+    int bound[vector_ops::partial_slots];
+  } record{rows_, other.rows_, {}};
+  ServiceKernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
+    Record& rec = *static_cast<Record*>(data);
+    int b = 0;
+    for (int i = first; i <= last; ++i) {
+      LDVector& r = rec.rows[i];
+      const LDVector& o = rec.from[i];
+      for (int p = 1; p <= o.length; ++p) {
+        r.keys[p] = o.keys[p];
+        r.values[p] = 0.0;
+      }
+      if (r.length > 0) b = std::max(b, r.keys[r.length]);
+    }
+    rec.bound[worker] = std::max(rec.bound[worker], b);
+  };
+  ServiceThreadVector::run_shared(team, kernel, &record, other.nrows_, "SparseMatrix::pattern_like");
+  int exact = 0;
+  for (int w = 0; w < vector_ops::partial_slots; ++w) exact = std::max(exact, record.bound[w]);
+  const int bound = other.column_bound_.load(std::memory_order_relaxed);
+  column_bound_.store(std::max(bound, exact), std::memory_order_relaxed);
+}
+
 bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
                                 LevelSchedule& lower, ServiceThreadVector* team) {
   TRACE_ROUTINE("SparseMatrix::icholesky_of");
@@ -249,6 +283,12 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
     if (ok) lower.build(*this, LevelSchedule::forward, workers);
     return ok;
   }
+  return icholesky_scheduled(A, negative_pivot_row, lower, team);
+}
+
+bool SparseMatrix::icholesky_scheduled(const SparseMatrix& A, int negative_pivot_row,
+                                       LevelSchedule& lower, ServiceThreadVector* team) {
+  const int workers = vector_ops::team_size(team);
   const int n = nrows_;
   const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
   std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
@@ -276,6 +316,73 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
     // Mirrors were inserted into the lower triangle: the schedule is the factor's own again.
     lower.build(*this, LevelSchedule::forward, workers);
   }
+  return true;
+}
+
+bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
+                                TeamTriangles& patches, int workers, ServiceThreadVector* team) {
+  TRACE_ROUTINE("SparseMatrix::icholesky_of");
+  patches.clear();
+  const int team_workers = vector_ops::team_size(team);
+  if (&A == this || team_workers < 2 || A.nrows() < parallel_rows()) {
+    const bool ok = icholesky_of(A, negative_pivot_row, lower, team);
+    if (ok) patches.build(*this, workers, team);
+    return ok;
+  }
+  factor_stopped_ = false;
+  A.check_square_pattern();
+  pattern_like(A, team);
+  // The patches depend on the pattern only: laid out before the factorisation, they give it
+  // its order. Where they do not serve, the rows are factored by the lower schedule.
+  patches.build_pattern(*this, workers, team);
+  if (!patches.usable(team, nrows_)) {
+    patches.clear();
+    lower.build(*this, LevelSchedule::forward, team_workers);
+    const int64_t pairs = stored_pairs();
+    bool ok;
+    if (lower.usable(team)) {
+      ok = icholesky_scheduled(A, negative_pivot_row, lower, team);
+    } else {
+      ok = icholesky_from(A, negative_pivot_row);
+      if (ok) lower.build(*this, LevelSchedule::forward, team_workers);
+    }
+    // The patches refuse the same pattern again; mirrors the transpose inserted make another.
+    if (ok && stored_pairs() != pairs) patches.build(*this, workers, team);
+    return ok;
+  }
+  lower.clear();
+  const int n = nrows_;
+  const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
+  std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
+  int32_t* pivots = pivot.data();
+  int handle = progress_start("Factoring", n);
+  std::atomic<bool> failed{false};
+  patches.run_forward(team, [&](int i) {
+    if (!cholesky_row(i, A, r, pivots)) failed.store(true, std::memory_order_relaxed);
+  });
+  tick();
+  if (failed.load(std::memory_order_relaxed)) {
+    // As on the lower schedule: the serial factorisation finds the failing row again.
+    progress_end(handle);
+    pattern_like(A);
+    patches.clear();
+    const bool ok = icholesky_from(A, negative_pivot_row);
+    if (ok) patches.build(*this, workers, team);
+    return ok;
+  }
+  progress_update(handle, n);
+  progress_end(handle);
+  bool stopped = false;
+  if (!cholesky_transpose_team(pivots, team, stopped)) {
+    patches.clear();
+    if (stopped) return false;
+    if (!cholesky_transpose(pivots)) return false;
+    // Mirrors were inserted: the patches and the schedule are the new pattern's.
+    patches.build(*this, workers, team);
+    if (!patches.usable(team, n)) lower.build(*this, LevelSchedule::forward, team_workers);
+    return true;
+  }
+  patches.pack_values(*this, team);
   return true;
 }
 

@@ -4,6 +4,9 @@
 #include "sparse/TeamTriangles.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <type_traits>
 
 #include "sparse/ProgressWait.h"
 #include "sparse/SparseRows.h"
@@ -21,36 +24,377 @@ constexpr double team_share = 0.6;
 // Fewest rows per worker and level on average: a deep factor (a grid numbered row by row has
 // a level per anti-diagonal) would make every worker wait at every level.
 constexpr int64_t min_level_rows = 128;
-// Rows between two progress reports of a worker inside a level.
-constexpr int64_t publish_rows = 64;
 
-// Row i's terms in a pass: forward the pairs before its pivot, backward those after the
-// backward pivot (whose value the formula takes).
-sparse_rows::RowTerms pass_terms(const SparseMatrix& F, int i, bool forward_pass) {
-  const LDVector& r = F.row(i);
-  return forward_pass ? sparse_rows::cholesky_forward_terms(r, i)
-                      : sparse_rows::cholesky_backward_terms(r, i);
+// Runs body(first, last) over the rows 1..n in the team's chunks, which any of its threads
+// may take (on the caller without a team).
+template <class Body>
+void by_rows(ServiceThreadVector* team, int n, Body&& body) {
+  using B = std::remove_reference_t<Body>;
+  ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
+    (*static_cast<B*>(data))(first, last);
+  };
+  ServiceThreadVector::run_shared(team, kernel, &body, n, "TeamTriangles::build");
 }
 
-// Levels in solve order (forward a row reads rows below it, backward rows above it) into
-// level[1..n]; returns how many there are.
-int solve_levels(const SparseMatrix& F, bool forward_pass, std::vector<int32_t>& level) {
-  const int n = F.nrows();
-  level.assign(static_cast<size_t>(n) + 1, 0);
-  int top = 0;
-  for (int k = 1; k <= n; ++k) {
-    const int i = forward_pass ? k : n + 1 - k;
-    const sparse_rows::RowTerms t = pass_terms(F, i, forward_pass);
-    const LDVector& r = F.row(i);
-    int l = 0;
-    for (int q = t.first; q <= t.last; ++q) l = std::max(l, level[static_cast<size_t>(r.keys[q])]);
-    level[static_cast<size_t>(i)] = l + 1;
-    top = std::max(top, l + 1);
+// Runs body(t) for the items t = 0..count-1, item t on the team's worker t % size + 1 (all on
+// the caller without a team).
+template <class Body>
+void by_items(ServiceThreadVector* team, int count, Body&& body) {
+  const int size = vector_ops::team_size(team);
+  if (size < 2) {
+    for (int t = 0; t < count; ++t) body(t);
+    return;
   }
-  return top;
+  using B = std::remove_reference_t<Body>;
+  struct Record {
+    B* body;
+    int count, size;
+  } record{&body, count, size};
+  ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
+    const Record& r = *static_cast<Record*>(data);
+    for (int t = worker - 1; t < r.count; t += r.size) (*r.body)(t);
+  };
+  team->parallel_service(kernel, &record, size, "TeamTriangles::build");
 }
 
 }  // namespace
+
+// F's pattern copied into contiguous arrays once, with the range of each pass's terms in
+// every row: the build walks the rows many times, and F's rows lie scattered on the heap.
+// Row i's terms are those the serial solves read: forward the pairs before its pivot (the
+// first pair at or after the diagonal), backward those after the backward pivot.
+struct TeamTriangles::Builder {
+  const SparseMatrix& F;
+  ServiceThreadVector* team;
+  int n;
+  int W;
+  std::vector<int64_t> start;  // row i's pairs: [start[i], start[i+1])
+  std::vector<int32_t> keys;
+  std::vector<int64_t> term_begin[2], term_end[2];  // pass p's terms of row i
+  bool symmetric = true;  // every row ascending, and (i, c) stored wherever (c, i) is
+  int64_t below = 0, above = 0;  // pairs (i, c) with c < i, with c > i
+  std::vector<int32_t> patch;
+  std::vector<int32_t> level[2];  // level[p][1..n] in solve order
+  int levels[2] = {0, 0};
+  std::vector<uint8_t> shared[2];  // rows that another patch reads in the pass
+  std::vector<int32_t> place[2];   // row i's place in the pass
+  // Worker w's waits of pass p, level by level: wait_ends[p][w][l] ends level l's.
+  std::vector<std::vector<Wait>> waits[2];
+  std::vector<std::vector<int64_t>> wait_ends[2];
+
+  Builder(const SparseMatrix& F, ServiceThreadVector* team, int workers)
+      : F(F), team(team), n(F.nrows()), W(workers) {
+    for (int p = 0; p < 2; ++p) {
+      waits[p].resize(static_cast<size_t>(W));
+      wait_ends[p].resize(static_cast<size_t>(W));
+    }
+  }
+
+  // Copies the pattern; false when a column is not a row or a non-empty row lacks its pivot.
+  bool copy_rows();
+  void check_symmetry();
+  // Levels of pass p in solve order (forward a row reads rows below it, backward above).
+  void solve_levels(int p);
+  // The patches: breadth first over the pattern (both directions), the order cut into pieces
+  // of equal cost.
+  void cut_patches();
+  void mark_shared();
+  // Pass p's places (patch by patch, each patch level by level, each level in solve order)
+  // and its terms' starts.
+  void lay_out(Pass& pass, int p);
+  // Pass p's terms of places first..last: the places they read.
+  void pack(Pass& pass, int p, int first, int last) const;
+  // Pass p's waits of worker w: before level l of patch w, every other patch v it reads must
+  // have finished the highest level it reads there (unless an earlier wait of w already
+  // covers it).
+  void find_waits(const Pass& pass, int p, int w);
+  // The waits into the pass, and its estimate: a level starts when its patch is free and the
+  // levels it waits for ended (a wait later), and takes its rows' costs.
+  double finish(Pass& pass, int p);
+};
+
+bool TeamTriangles::Builder::copy_rows() {
+  start.assign(static_cast<size_t>(n) + 2, 0);
+  for (int i = 1; i <= n; ++i) start[static_cast<size_t>(i) + 1] = start[static_cast<size_t>(i)] + F.row(i).length;
+  keys.resize(static_cast<size_t>(start[static_cast<size_t>(n) + 1]));
+  for (int p = 0; p < 2; ++p) {
+    term_begin[p].resize(static_cast<size_t>(n) + 1);
+    term_end[p].resize(static_cast<size_t>(n) + 1);
+  }
+  std::atomic<bool> bad{false}, unordered{false};
+  std::atomic<int64_t> lower_pairs{0}, upper_pairs{0};
+  by_rows(team, n, [&](int first, int last) {
+    bool refused = false, out_of_order = false;
+    int64_t lower = 0, upper = 0;
+    for (int i = first; i <= last; ++i) {
+      const LDVector& r = F.row(i);
+      const int64_t s = start[static_cast<size_t>(i)];
+      int previous = 0;
+      for (int q = 1; q <= r.length; ++q) {
+        const int c = r.keys[q];
+        if (c < 1 || c > n) refused = true;
+        if (c <= previous) out_of_order = true;
+        previous = c;
+        lower += c < i;
+        upper += c > i;
+        keys[static_cast<size_t>(s + q - 1)] = c;
+      }
+      const sparse_rows::RowTerms f = sparse_rows::cholesky_forward_terms(r, i);
+      const sparse_rows::RowTerms b = sparse_rows::cholesky_backward_terms(r, i);
+      if (f.state == sparse_rows::RowTerms::no_pivot) refused = true;
+      // Positions first..last are the pairs s + first - 1 .. s + last - 1.
+      term_begin[0][static_cast<size_t>(i)] = s + f.first - 1;
+      term_end[0][static_cast<size_t>(i)] = s + std::max(f.first - 1, f.last);
+      term_begin[1][static_cast<size_t>(i)] = s + b.first - 1;
+      term_end[1][static_cast<size_t>(i)] = s + std::max(b.first - 1, b.last);
+    }
+    if (refused) bad.store(true, std::memory_order_relaxed);
+    if (out_of_order) unordered.store(true, std::memory_order_relaxed);
+    lower_pairs.fetch_add(lower, std::memory_order_relaxed);
+    upper_pairs.fetch_add(upper, std::memory_order_relaxed);
+  });
+  symmetric = !unordered.load(std::memory_order_relaxed);
+  below = lower_pairs.load(std::memory_order_relaxed);
+  above = upper_pairs.load(std::memory_order_relaxed);
+  return !bad.load(std::memory_order_relaxed);
+}
+
+void TeamTriangles::Builder::check_symmetry() {
+  // As many pairs below the diagonal as above it, and a mirror below for every pair above:
+  // the mirrors then are all the pairs below.
+  if (!symmetric || below != above) {
+    symmetric = false;
+    return;
+  }
+  std::atomic<bool> lacking{false};
+  by_rows(team, n, [&](int first, int last) {
+    for (int i = first; i <= last; ++i)
+      for (int64_t q = start[static_cast<size_t>(i)]; q < start[static_cast<size_t>(i) + 1]; ++q) {
+        const int c = keys[static_cast<size_t>(q)];
+        if (c <= i) continue;
+        const int32_t* b = keys.data() + start[static_cast<size_t>(c)];
+        const int32_t* e = keys.data() + start[static_cast<size_t>(c) + 1];
+        if (!std::binary_search(b, e, i)) {
+          lacking.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+  });
+  symmetric = !lacking.load(std::memory_order_relaxed);
+}
+
+void TeamTriangles::Builder::solve_levels(int p) {
+  const bool forward_pass = p == 0;
+  std::vector<int32_t>& lv = level[p];
+  lv.assign(static_cast<size_t>(n) + 1, 0);
+  const int64_t* b = term_begin[p].data();
+  const int64_t* e = term_end[p].data();
+  const int32_t* k = keys.data();
+  int top = 0;
+  for (int s = 1; s <= n; ++s) {
+    const int i = forward_pass ? s : n + 1 - s;
+    int l = 0;
+    for (int64_t q = b[i]; q < e[i]; ++q) l = std::max(l, lv[static_cast<size_t>(k[q])]);
+    lv[static_cast<size_t>(i)] = l + 1;
+    top = std::max(top, l + 1);
+  }
+  levels[p] = top;
+}
+
+void TeamTriangles::Builder::cut_patches() {
+  std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(n));
+  std::vector<uint8_t> seen(static_cast<size_t>(n) + 1, 0);
+  // The neighbours of a row, in the order the search meets them: the rows above it that
+  // store it, its own pairs, then the rows below it that store it. In a symmetric pattern of
+  // ascending rows those are its own pairs, each first met in its row's order; else they
+  // are listed apart.
+  std::vector<int64_t> degree;
+  std::vector<int32_t> adjacent;
+  const int32_t* next = keys.data();
+  const int64_t* next_start = start.data();
+  if (!symmetric) {
+    degree.assign(static_cast<size_t>(n) + 2, 0);
+    for (int i = 1; i <= n; ++i)
+      for (int64_t q = start[static_cast<size_t>(i)]; q < start[static_cast<size_t>(i) + 1]; ++q) {
+        const int c = keys[static_cast<size_t>(q)];
+        if (c == i) continue;
+        ++degree[static_cast<size_t>(i) + 1];
+        ++degree[static_cast<size_t>(c) + 1];
+      }
+    for (int i = 1; i <= n + 1; ++i) degree[static_cast<size_t>(i)] += degree[i - 1];
+    adjacent.resize(static_cast<size_t>(degree[static_cast<size_t>(n) + 1]));
+    std::vector<int64_t> fill(degree.begin(), degree.end());
+    for (int i = 1; i <= n; ++i)
+      for (int64_t q = start[static_cast<size_t>(i)]; q < start[static_cast<size_t>(i) + 1]; ++q) {
+        const int c = keys[static_cast<size_t>(q)];
+        if (c == i) continue;
+        adjacent[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = c;
+        adjacent[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = i;
+      }
+    next = adjacent.data();
+    next_start = degree.data();
+  }
+  for (int s = 1; s <= n; ++s) {
+    if (seen[static_cast<size_t>(s)]) continue;
+    seen[static_cast<size_t>(s)] = 1;
+    size_t head_at = order.size();
+    order.push_back(s);
+    while (head_at < order.size()) {
+      const int u = order[head_at++];
+      for (int64_t q = next_start[u]; q < next_start[u + 1]; ++q) {
+        const int v = next[q];
+        if (v != u && !seen[static_cast<size_t>(v)]) {
+          seen[static_cast<size_t>(v)] = 1;
+          order.push_back(v);
+        }
+      }
+    }
+  }
+  // A row costs its pairs and row_cost.
+  const int64_t total = start[static_cast<size_t>(n) + 1] + row_cost * n;
+  patch.assign(static_cast<size_t>(n) + 1, 0);
+  int64_t done = 0;
+  for (int i : order) {
+    const int64_t c = start[static_cast<size_t>(i) + 1] - start[static_cast<size_t>(i)] + row_cost;
+    patch[static_cast<size_t>(i)] = static_cast<int32_t>(
+        std::min<int64_t>(W - 1, (done + c / 2) * W / std::max<int64_t>(total, 1)));
+    done += c;
+  }
+}
+
+void TeamTriangles::Builder::mark_shared() {
+  for (int p = 0; p < 2; ++p) shared[p].assign(static_cast<size_t>(n) + 1, 0);
+  by_rows(team, n, [&](int first, int last) {
+    for (int p = 0; p < 2; ++p) {
+      uint8_t* mark = shared[p].data();
+      for (int i = first; i <= last; ++i) {
+        const int own = patch[static_cast<size_t>(i)];
+        for (int64_t q = term_begin[p][static_cast<size_t>(i)]; q < term_end[p][static_cast<size_t>(i)]; ++q) {
+          const int c = keys[static_cast<size_t>(q)];
+          if (patch[static_cast<size_t>(c)] != own)
+            std::atomic_ref<uint8_t>(mark[c]).store(1, std::memory_order_relaxed);
+        }
+      }
+    }
+  });
+}
+
+void TeamTriangles::Builder::lay_out(Pass& pass, int p) {
+  const bool forward_pass = p == 0;
+  const int L = levels[p];
+  const std::vector<int32_t>& lv = level[p];
+  pass.levels = L;
+  pass.level_start.assign(static_cast<size_t>(W) * (L + 1), 0);
+  std::vector<int64_t> count(static_cast<size_t>(W) * (L + 1) + 1, 0);
+  for (int i = 1; i <= n; ++i)
+    ++count[static_cast<size_t>(patch[static_cast<size_t>(i)]) * (L + 1) + lv[static_cast<size_t>(i)] + 1];
+  // count[w*(L+1)+l+1] rows of patch w at level l; prefix sums give the level starts (level 0
+  // is empty, so ls[w*(L+1)] is the patch's start).
+  for (size_t s = 1; s < count.size(); ++s) count[s] += count[s - 1];
+  for (size_t s = 0; s < pass.level_start.size(); ++s) pass.level_start[s] = count[s + 1];
+  // Rows that other patches read come first in their level, so that the patches waiting for
+  // them are released early in it.
+  place[p].assign(static_cast<size_t>(n) + 1, 0);
+  pass.row.assign(static_cast<size_t>(n), 0);
+  for (int round = 1; round >= 0; --round)
+    for (int k = 1; k <= n; ++k) {
+      const int i = forward_pass ? k : n + 1 - k;
+      if (shared[p][static_cast<size_t>(i)] != round) continue;
+      const size_t slot = static_cast<size_t>(patch[static_cast<size_t>(i)]) * (L + 1) + lv[static_cast<size_t>(i)];
+      const int64_t at = count[slot]++;
+      place[p][static_cast<size_t>(i)] = static_cast<int32_t>(at);
+      pass.row[static_cast<size_t>(at)] = i;
+    }
+  pass.start.assign(static_cast<size_t>(n) + 1, 0);
+  for (int k = 0; k < n; ++k) {
+    const size_t i = static_cast<size_t>(pass.row[static_cast<size_t>(k)]);
+    pass.start[static_cast<size_t>(k) + 1] = pass.start[static_cast<size_t>(k)] + term_end[p][i] - term_begin[p][i];
+  }
+  pass.columns.resize(static_cast<size_t>(pass.start[static_cast<size_t>(n)]));
+  pass.values.resize(pass.columns.size());
+  pass.head.resize(static_cast<size_t>(n));
+  pass.keep.resize(static_cast<size_t>(n));
+}
+
+void TeamTriangles::Builder::pack(Pass& pass, int p, int first, int last) const {
+  const int32_t* at_place = place[p].data();
+  for (int k = first; k <= last; ++k) {
+    const size_t i = static_cast<size_t>(pass.row[static_cast<size_t>(k)]);
+    pass.keep[static_cast<size_t>(k)] = start[i + 1] == start[i];
+    int64_t to = pass.start[static_cast<size_t>(k)];
+    for (int64_t q = term_begin[p][i]; q < term_end[p][i]; ++q, ++to)
+      pass.columns[static_cast<size_t>(to)] = at_place[keys[static_cast<size_t>(q)]];
+  }
+}
+
+void TeamTriangles::Builder::find_waits(const Pass& pass, int p, int w) {
+  const int L = pass.levels;
+  const std::vector<int32_t>& lv = level[p];
+  auto ls = [&](int v, int l) { return pass.level_start[static_cast<size_t>(v) * (L + 1) + l]; };
+  std::vector<Wait>& list = waits[p][static_cast<size_t>(w)];
+  std::vector<int64_t>& ends = wait_ends[p][static_cast<size_t>(w)];
+  list.clear();
+  ends.assign(static_cast<size_t>(L) + 1, 0);
+  std::vector<int32_t> waited(static_cast<size_t>(W), 0), need(static_cast<size_t>(W)),
+      need_level(static_cast<size_t>(W));
+  for (int l = 1; l <= L; ++l) {
+    std::fill(need.begin(), need.end(), 0);
+    std::fill(need_level.begin(), need_level.end(), 0);
+    for (int64_t k = ls(w, l - 1); k < ls(w, l); ++k)
+      for (int64_t q = pass.start[static_cast<size_t>(k)]; q < pass.start[static_cast<size_t>(k) + 1]; ++q) {
+        const int32_t at = pass.columns[static_cast<size_t>(q)];
+        const int j = pass.row[static_cast<size_t>(at)];
+        const int v = patch[static_cast<size_t>(j)];
+        if (v == w) continue;
+        const int32_t rows = static_cast<int32_t>(at - ls(v, 0) + 1);
+        need[static_cast<size_t>(v)] = std::max(need[static_cast<size_t>(v)], rows);
+        need_level[static_cast<size_t>(v)] = std::max(need_level[static_cast<size_t>(v)], lv[static_cast<size_t>(j)]);
+      }
+    for (int v = 0; v < W; ++v)
+      if (need[static_cast<size_t>(v)] > waited[static_cast<size_t>(v)]) {
+        list.push_back(Wait{v, need[static_cast<size_t>(v)], need_level[static_cast<size_t>(v)]});
+        waited[static_cast<size_t>(v)] = need[static_cast<size_t>(v)];
+      }
+    ends[static_cast<size_t>(l)] = static_cast<int64_t>(list.size());
+  }
+}
+
+double TeamTriangles::Builder::finish(Pass& pass, int p) {
+  const int L = pass.levels;
+  // Worker by worker, each level by level.
+  pass.wait_start.assign(static_cast<size_t>(W) * L + 1, 0);
+  pass.waits.clear();
+  for (int w = 0; w < W; ++w) {
+    const int64_t base = static_cast<int64_t>(pass.waits.size());
+    const std::vector<Wait>& list = waits[p][static_cast<size_t>(w)];
+    pass.waits.insert(pass.waits.end(), list.begin(), list.end());
+    for (int l = 1; l <= L; ++l)
+      pass.wait_start[static_cast<size_t>(w) * L + l] = base + wait_ends[p][static_cast<size_t>(w)][static_cast<size_t>(l)];
+  }
+  std::vector<int64_t> ended(static_cast<size_t>(W) * (L + 1), 0), clock(static_cast<size_t>(W), 0);
+  auto level_end = [&](int v, int l) -> int64_t& { return ended[static_cast<size_t>(v) * (L + 1) + l]; };
+  auto ls = [&](int w, int l) { return pass.level_start[static_cast<size_t>(w) * (L + 1) + l]; };
+  // Levels in the order they can run: level l of every patch after level l-1 of all.
+  int64_t serial = 0;
+  for (int l = 1; l <= L; ++l)
+    for (int w = 0; w < W; ++w) {
+      int64_t t = clock[static_cast<size_t>(w)];
+      const size_t s = static_cast<size_t>(w) * L + l - 1;
+      for (int64_t x = pass.wait_start[s]; x < pass.wait_start[s + 1]; ++x) {
+        const Wait& wait = pass.waits[static_cast<size_t>(x)];
+        t = std::max(t, level_end(wait.worker, wait.level) + wait_cost);
+      }
+      // The level's rows: their terms and row_cost each.
+      const int64_t first = ls(w, l - 1), last = ls(w, l);
+      const int64_t cost = pass.start[static_cast<size_t>(last)] - pass.start[static_cast<size_t>(first)] +
+                           row_cost * (last - first);
+      serial += cost;
+      clock[static_cast<size_t>(w)] = level_end(w, l) = t + cost;
+    }
+  const int64_t team_time = *std::max_element(clock.begin(), clock.end());
+  return static_cast<double>(team_time) / static_cast<double>(std::max<int64_t>(serial, 1));
+}
 
 void TeamTriangles::clear() {
   n_ = workers_ = 0;
@@ -67,86 +411,37 @@ bool TeamTriangles::usable(const ServiceThreadVector* team, int rows) const {
   return workers_ >= 2 && rows == n_ && vector_ops::team_size(team) == workers_;
 }
 
-void TeamTriangles::build(const SparseMatrix& F, int workers) {
+void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder) {
   clear();
   const int n = F.nrows();
   if (workers < 2 || n < 2 * workers) return;
+  ServiceThreadVector* team = vector_ops::team_size(builder) > 1 ? builder : nullptr;
+  Builder b(F, team, workers);
   // The forward formula's pivot (the first pair at or after the diagonal) must exist in every
   // non-empty row (the serial solve raises for such a row), and every column must be a row.
-  std::vector<int64_t> degree(static_cast<size_t>(n) + 2, 0);
-  for (int i = 1; i <= n; ++i) {
-    const LDVector& r = F.row(i);
-    if (r.length == 0) continue;
-    if (sparse_rows::first_at_least(r, i) > r.length) return;
-    for (int p = 1; p <= r.length; ++p) {
-      const int c = r.keys[p];
-      if (c < 1 || c > n) return;
-      if (c != i) {
-        ++degree[static_cast<size_t>(i) + 1];
-        ++degree[static_cast<size_t>(c) + 1];
-      }
-    }
-  }
-  // A deep factor is refused before any work: its forward levels.
-  std::vector<int32_t> forward_level, backward_level;
-  const int forward_levels = solve_levels(F, true, forward_level);
-  if (int64_t{forward_levels} * workers * min_level_rows > n) return;
-  // Patches: breadth first over the pattern (both directions), the order cut into pieces of
-  // equal cost.
-  for (int i = 1; i <= n + 1; ++i) degree[static_cast<size_t>(i)] += degree[i - 1];
-  std::vector<int32_t> adjacent(static_cast<size_t>(degree[static_cast<size_t>(n) + 1]));
-  {
-    std::vector<int64_t> fill(degree.begin(), degree.end());
-    for (int i = 1; i <= n; ++i) {
-      const LDVector& r = F.row(i);
-      for (int p = 1; p <= r.length; ++p) {
-        const int c = r.keys[p];
-        if (c == i) continue;
-        adjacent[static_cast<size_t>(fill[static_cast<size_t>(i)]++)] = c;
-        adjacent[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = i;
-      }
-    }
-  }
-  std::vector<int32_t> order;
-  order.reserve(static_cast<size_t>(n));
-  {
-    std::vector<uint8_t> seen(static_cast<size_t>(n) + 1, 0);
-    for (int s = 1; s <= n; ++s) {
-      if (seen[static_cast<size_t>(s)]) continue;
-      seen[static_cast<size_t>(s)] = 1;
-      size_t head = order.size();
-      order.push_back(s);
-      while (head < order.size()) {
-        const int u = order[head++];
-        for (int64_t q = degree[static_cast<size_t>(u)]; q < degree[static_cast<size_t>(u) + 1]; ++q) {
-          const int v = adjacent[static_cast<size_t>(q)];
-          if (!seen[static_cast<size_t>(v)]) {
-            seen[static_cast<size_t>(v)] = 1;
-            order.push_back(v);
-          }
-        }
-      }
-    }
-  }
-  int64_t total = 0;
-  for (int i = 1; i <= n; ++i) total += F.row(i).length + row_cost;
-  std::vector<int32_t> patch(static_cast<size_t>(n) + 1, 0);
-  {
-    int64_t done = 0;
-    for (int i : order) {
-      const int64_t c = F.row(i).length + row_cost;
-      patch[static_cast<size_t>(i)] = static_cast<int32_t>(
-          std::min<int64_t>(workers - 1, (done + c / 2) * workers / std::max<int64_t>(total, 1)));
-      done += c;
-    }
-  }
+  if (!b.copy_rows()) return;
+  b.check_symmetry();
+  // The levels of both passes and the patches at once; a deep factor is refused then.
+  by_items(team, 3, [&](int t) {
+    if (t < 2)
+      b.solve_levels(t);
+    else
+      b.cut_patches();
+  });
+  const int64_t levels = std::max(b.levels[0], b.levels[1]);
+  if (levels * workers * min_level_rows > n) return;
   n_ = n;
   workers_ = workers;
-  const int backward_levels = solve_levels(F, false, backward_level);
-  build_pass(pass_[0], F, true, patch, forward_level, forward_levels);
-  build_pass(pass_[1], F, false, patch, backward_level, backward_levels);
-  const int64_t levels = std::max(pass_[0].levels, pass_[1].levels);
-  if (estimate_ > team_share || levels * workers * min_level_rows > n) {
+  b.mark_shared();
+  by_items(team, 2, [&](int p) { b.lay_out(pass_[p], p); });
+  // Places 0..n-1 of both passes, then both passes' waits worker by worker (the values wait
+  // for pack_values).
+  by_rows(team, n, [&](int first, int last) {
+    for (int p = 0; p < 2; ++p) b.pack(pass_[p], p, first - 1, last - 1);
+  });
+  by_items(team, 2 * workers, [&](int t) { b.find_waits(pass_[t / workers], t / workers, t % workers); });
+  estimate_ = std::max(b.finish(pass_[0], 0), b.finish(pass_[1], 1));
+  if (estimate_ > team_share) {
     clear();
     return;
   }
@@ -154,120 +449,51 @@ void TeamTriangles::build(const SparseMatrix& F, int workers) {
   progress_ = std::make_unique<Progress[]>(static_cast<size_t>(workers));
 }
 
-void TeamTriangles::build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                               const std::vector<int32_t>& patch,
-                               const std::vector<int32_t>& level, int levels) {
-  const int n = n_;
-  const int W = workers_;
-  const int L = levels;
-  pass.levels = L;
-  // Places: patch by patch, each patch level by level, each level in solve order.
-  pass.level_start.assign(static_cast<size_t>(W) * (L + 1), 0);
-  std::vector<int64_t> count(static_cast<size_t>(W) * (L + 1) + 1, 0);
-  for (int i = 1; i <= n; ++i)
-    ++count[static_cast<size_t>(patch[static_cast<size_t>(i)]) * (L + 1) + level[static_cast<size_t>(i)] + 1];
-  // count[w*(L+1)+l+1] rows of patch w at level l; prefix sums give the level starts (level 0
-  // is empty, so ls[w*(L+1)] is the patch's start).
-  for (size_t s = 1; s < count.size(); ++s) count[s] += count[s - 1];
-  for (size_t s = 0; s < pass.level_start.size(); ++s) pass.level_start[s] = count[s + 1];
-  // Rows that other patches read come first in their level, so that the patches waiting for
-  // them are released early in it.
-  std::vector<uint8_t> shared(static_cast<size_t>(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    const sparse_rows::RowTerms t = pass_terms(F, i, forward_pass);
-    const LDVector& r = F.row(i);
-    for (int q = t.first; q <= t.last; ++q)
-      if (patch[static_cast<size_t>(r.keys[q])] != patch[static_cast<size_t>(i)]) shared[static_cast<size_t>(r.keys[q])] = 1;
-  }
-  std::vector<int32_t> place(static_cast<size_t>(n) + 1, 0);
-  pass.row.assign(static_cast<size_t>(n), 0);
-  {
-    std::vector<int64_t> fill(count.begin(), count.end());
-    for (int round = 1; round >= 0; --round)
-      for (int k = 1; k <= n; ++k) {
-        const int i = forward_pass ? k : n + 1 - k;
-        if (shared[static_cast<size_t>(i)] != round) continue;
-        const size_t slot = static_cast<size_t>(patch[static_cast<size_t>(i)]) * (L + 1) + level[static_cast<size_t>(i)];
-        const int64_t at = fill[slot]++;
-        place[static_cast<size_t>(i)] = static_cast<int32_t>(at);
-        pass.row[static_cast<size_t>(at)] = i;
+void TeamTriangles::pack_values(const SparseMatrix& F, ServiceThreadVector* builder) {
+  if (workers_ < 2 || F.nrows() != n_) return;
+  ServiceThreadVector* team = vector_ops::team_size(builder) > 1 ? builder : nullptr;
+  by_rows(team, n_, [&](int first, int last) {
+    for (int p = 0; p < 2; ++p) {
+      Pass& pass = pass_[p];
+      for (int k = first - 1; k < last; ++k) {
+        const int i = pass.row[static_cast<size_t>(k)];
+        const LDVector& r = F.row(i);
+        const sparse_rows::RowTerms t =
+            p == 0 ? sparse_rows::cholesky_forward_terms(r, i) : sparse_rows::cholesky_backward_terms(r, i);
+        pass.head[static_cast<size_t>(k)] = t.head;
+        const int64_t begin = pass.start[static_cast<size_t>(k)];
+        const int count = static_cast<int>(pass.start[static_cast<size_t>(k) + 1] - begin);
+        for (int q = 0; q < count; ++q) pass.values[static_cast<size_t>(begin + q)] = r.values[t.first + q];
       }
-  }
-  // The packed terms, in place order, reading places.
-  pass.start.assign(static_cast<size_t>(n) + 1, 0);
-  pass.head.assign(static_cast<size_t>(n), 0.0);
-  pass.keep.assign(static_cast<size_t>(n), 0);
-  for (int k = 0; k < n; ++k) {
-    const sparse_rows::RowTerms t = pass_terms(F, pass.row[static_cast<size_t>(k)], forward_pass);
-    pass.start[static_cast<size_t>(k) + 1] = pass.start[static_cast<size_t>(k)] + std::max(0, t.last - t.first + 1);
-  }
-  pass.columns.resize(static_cast<size_t>(pass.start[static_cast<size_t>(n)]));
-  pass.values.resize(pass.columns.size());
-  for (int k = 0; k < n; ++k) {
-    const int i = pass.row[static_cast<size_t>(k)];
-    const LDVector& r = F.row(i);
-    const sparse_rows::RowTerms t = pass_terms(F, i, forward_pass);
-    pass.head[static_cast<size_t>(k)] = t.head;
-    pass.keep[static_cast<size_t>(k)] = r.length == 0;
-    int64_t at = pass.start[static_cast<size_t>(k)];
-    for (int q = t.first; q <= t.last; ++q, ++at) {
-      pass.columns[static_cast<size_t>(at)] = place[static_cast<size_t>(r.keys[q])];
-      pass.values[static_cast<size_t>(at)] = r.values[q];
     }
+  });
+}
+
+void TeamTriangles::build(const SparseMatrix& F, int workers, ServiceThreadVector* builder) {
+  build_pattern(F, workers, builder);
+  pack_values(F, builder);
+}
+
+bool TeamTriangles::same_layout(const TeamTriangles& other) const {
+  if (n_ != other.n_ || workers_ != other.workers_ || estimate_ != other.estimate_) return false;
+  auto same_bits = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+  for (int p = 0; p < 2; ++p) {
+    const Pass& a = pass_[p];
+    const Pass& b = other.pass_[p];
+    if (a.levels != b.levels || a.row != b.row || a.start != b.start || a.columns != b.columns ||
+        a.keep != b.keep || a.level_start != b.level_start || a.wait_start != b.wait_start ||
+        a.waits.size() != b.waits.size() || a.values.size() != b.values.size() ||
+        a.head.size() != b.head.size())
+      return false;
+    if (!std::equal(a.values.begin(), a.values.end(), b.values.begin(), same_bits) ||
+        !std::equal(a.head.begin(), a.head.end(), b.head.begin(), same_bits))
+      return false;
+    for (size_t x = 0; x < a.waits.size(); ++x)
+      if (a.waits[x].worker != b.waits[x].worker || a.waits[x].rows != b.waits[x].rows ||
+          a.waits[x].level != b.waits[x].level)
+        return false;
   }
-  // Waits: before level l of patch w, every other patch v it reads must have finished the
-  // highest level it reads there (unless an earlier wait of w already covers it). The
-  // estimate follows the levels: a level starts when its patch is free and the levels it
-  // waits for ended (a wait later), and takes its rows' costs.
-  pass.wait_start.assign(static_cast<size_t>(W) * L + 1, 0);
-  pass.waits.clear();
-  std::vector<int32_t> waited(static_cast<size_t>(W)), need(static_cast<size_t>(W)),
-      need_level(static_cast<size_t>(W));
-  std::vector<int64_t> finish(static_cast<size_t>(W) * (L + 1), 0), clock(static_cast<size_t>(W), 0);
-  auto level_end = [&](int v, int l) -> int64_t& { return finish[static_cast<size_t>(v) * (L + 1) + l]; };
-  auto ls = [&](int w, int l) { return pass.level_start[static_cast<size_t>(w) * (L + 1) + l]; };
-  std::vector<std::vector<Wait>> per(static_cast<size_t>(W) * L);
-  for (int w = 0; w < W; ++w) {
-    std::fill(waited.begin(), waited.end(), 0);
-    for (int l = 1; l <= L; ++l) {
-      std::fill(need.begin(), need.end(), 0);
-      std::fill(need_level.begin(), need_level.end(), 0);
-      for (int64_t k = ls(w, l - 1); k < ls(w, l); ++k)
-        for (int64_t q = pass.start[static_cast<size_t>(k)]; q < pass.start[static_cast<size_t>(k) + 1]; ++q) {
-          const int32_t at = pass.columns[static_cast<size_t>(q)];
-          const int j = pass.row[static_cast<size_t>(at)];
-          const int v = patch[static_cast<size_t>(j)];
-          if (v == w) continue;
-          const int32_t rows = static_cast<int32_t>(at - ls(v, 0) + 1);
-          need[static_cast<size_t>(v)] = std::max(need[static_cast<size_t>(v)], rows);
-          need_level[static_cast<size_t>(v)] = std::max(need_level[static_cast<size_t>(v)], level[static_cast<size_t>(j)]);
-        }
-      for (int v = 0; v < W; ++v)
-        if (need[static_cast<size_t>(v)] > waited[static_cast<size_t>(v)]) {
-          per[static_cast<size_t>(w) * L + l - 1].push_back(Wait{v, need[static_cast<size_t>(v)], need_level[static_cast<size_t>(v)]});
-          waited[static_cast<size_t>(v)] = need[static_cast<size_t>(v)];
-        }
-    }
-  }
-  for (size_t s = 0; s < per.size(); ++s) {
-    pass.waits.insert(pass.waits.end(), per[s].begin(), per[s].end());
-    pass.wait_start[s + 1] = static_cast<int64_t>(pass.waits.size());
-  }
-  // Levels in the order they can run: level l of every patch after level l-1 of all.
-  int64_t serial = 0;
-  for (int l = 1; l <= L; ++l)
-    for (int w = 0; w < W; ++w) {
-      int64_t t = clock[static_cast<size_t>(w)];
-      for (const Wait& x : per[static_cast<size_t>(w) * L + l - 1])
-        t = std::max(t, level_end(x.worker, x.level) + wait_cost);
-      int64_t cost = 0;
-      for (int64_t k = ls(w, l - 1); k < ls(w, l); ++k)
-        cost += pass.start[static_cast<size_t>(k) + 1] - pass.start[static_cast<size_t>(k)] + row_cost;
-      serial += cost;
-      clock[static_cast<size_t>(w)] = level_end(w, l) = t + cost;
-    }
-  const int64_t team = *std::max_element(clock.begin(), clock.end());
-  estimate_ = std::max(estimate_, static_cast<double>(team) / static_cast<double>(std::max<int64_t>(serial, 1)));
+  return true;
 }
 
 uint64_t TeamTriangles::next_mark() const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/ServiceThreadVector.h"
+#include "sparse/ProgressWait.h"
 #include "sparse/SparseMatrix.h"
 
 class TeamTriangles {
@@ -22,9 +23,25 @@ public:
   // of the given size. It serves (usable) only with two or more workers, a square factor
   // whose every non-empty row has a pair at or after its diagonal, few levels for its rows
   // (on average at least min_level_rows rows per worker and level) and an estimated team
-  // time of at most team_share of the serial one.
-  void build(const SparseMatrix& F, int workers);
+  // time of at most team_share of the serial one. With a team (builder) the steps that go
+  // row by row or worker by worker run on it: the same layout as without one.
+  void build(const SparseMatrix& F, int workers, ServiceThreadVector* builder = nullptr);
+  // The two steps of build: the layout from F's pattern alone (rows, places, levels, waits,
+  // the estimate and so whether it serves), then the values of F's terms into it; F must
+  // then have the pattern the layout was made from. Between them run_forward can factor F's
+  // rows in the forward pass's order.
+  void build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder = nullptr);
+  void pack_values(const SparseMatrix& F, ServiceThreadVector* builder = nullptr);
+  // Runs row(i) for every row i on the team (the one the patches serve), each row after the
+  // rows its forward terms read (the rows below it that it stores), patch by patch and level
+  // by level as the forward solve goes. row must not throw: the others would wait for its
+  // rows for ever.
+  template <class Row>
+  void run_forward(ServiceThreadVector* team, const Row& row) const;
   void clear();
+  // Whether the two lay out the same passes (rows, places, levels, packed terms, waits) with
+  // the same estimate.
+  bool same_layout(const TeamTriangles& other) const;
   bool usable(const ServiceThreadVector* team, int rows) const;
   int levels(int pass) const { return pass_[pass].levels; }
   double estimate() const { return estimate_; }
@@ -92,11 +109,8 @@ private:
     bool scatter;
   };
 
-  // One pass laid out over the patches, from its levels in solve order (level[1..n], levels
-  // of them).
-  void build_pass(Pass& pass, const SparseMatrix& F, bool forward_pass,
-                  const std::vector<int32_t>& patch, const std::vector<int32_t>& level,
-                  int levels);
+  // The build's working copy of F's pattern and its steps (TeamTriangles.cpp).
+  struct Builder;
   void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
   void serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
   template <bool by_place>
@@ -104,6 +118,11 @@ private:
   void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
                    const double* b, bool scatter) const;
   uint64_t next_mark() const;
+  // Worker w's part of run_forward.
+  template <class Row>
+  void serve_forward(int w, uint64_t mark, const Row& row) const;
+  // Rows between two progress reports of a worker inside a level.
+  static constexpr int64_t publish_rows = 64;
 
   int n_ = 0;
   int workers_ = 0;
@@ -117,3 +136,42 @@ private:
   mutable std::unique_ptr<Progress[]> progress_;
   mutable uint32_t epoch_ = 0;
 };
+
+template <class Row>
+void TeamTriangles::serve_forward(int w, uint64_t mark, const Row& row) const {
+  const Pass& pass = pass_[0];
+  const int L = pass.levels;
+  const int64_t* ls = pass.level_start.data() + static_cast<size_t>(w) * (L + 1);
+  std::atomic<uint64_t>& mine = progress_[w].value;
+  for (int l = 1; l <= L; ++l) {
+    const Wait* wait = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l - 1];
+    const Wait* end = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l];
+    for (; wait != end; ++wait) {
+      // The rows done so far are published before any wait, so that no two workers wait
+      // for each other's unpublished rows.
+      mine.store(mark | static_cast<uint64_t>(ls[l - 1] - ls[0]), std::memory_order_release);
+      progress_wait::until(progress_[wait->worker].value, mark | static_cast<uint64_t>(wait->rows));
+    }
+    for (int64_t k = ls[l - 1]; k < ls[l]; ++k) {
+      row(pass.row[static_cast<size_t>(k)]);
+      if ((k - ls[0] + 1) % publish_rows == 0)
+        mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
+    }
+    mine.store(mark | static_cast<uint64_t>(ls[l] - ls[0]), std::memory_order_release);
+  }
+}
+
+template <class Row>
+void TeamTriangles::run_forward(ServiceThreadVector* team, const Row& row) const {
+  struct Record {
+    const TeamTriangles* self;
+    const Row* row;
+    uint64_t mark;
+  };
+  Record record{this, &row, next_mark()};
+  ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
+    const Record& r = *static_cast<Record*>(data);
+    if (worker >= 1 && worker <= r.self->workers_) r.self->serve_forward(worker - 1, r.mark, *r.row);
+  };
+  team->parallel_service(kernel, &record, workers_, "TeamTriangles::run_forward");
+}

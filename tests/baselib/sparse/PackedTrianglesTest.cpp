@@ -1,12 +1,15 @@
 // Tests of the serial triangular solves over packed triangles: bitwise the solves over the
 // factor's rows for the symmetric and the LU factor (rows with their pivot as the last pair,
 // empty rows, in place), the same diagonal positions and ticks, the bad-row error with the
-// rows before it solved, and the fall-back when the copy does not serve the factor.
+// rows before it solved, the fall-back when the copy does not serve the factor, and the copy
+// made on a team equal to the one made without.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "sparse/PackedTriangles.h"
 #include "sparse/SparseMatrix.h"
 #include "support/ArithmeticForms.h"
@@ -142,6 +145,74 @@ TEST(PackedTrianglesTest, ACopyThatDoesNotServeTheFactorFallsBack) {
   EXPECT_TRUE(wrong_size.serves(B.nrows(), PackedTriangles::cholesky));
   EXPECT_FALSE(wrong_size.serves(A.nrows(), PackedTriangles::cholesky));
   EXPECT_FALSE(empty.serves(0, PackedTriangles::none));
+}
+
+// Whether two arrays of doubles hold the same bytes.
+bool same_bytes(const std::vector<double>& x, const std::vector<double>& y) {
+  return x.size() == y.size() && (x.empty() || memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
+}
+
+// Whether two copies hold the same arrays (values bitwise) and row states.
+bool same_copy(const PackedTriangles& a, const PackedTriangles& b, int n) {
+  auto same_triangle = [](const PackedTriangles::Triangle& x, const PackedTriangles::Triangle& y) {
+    return x.start == y.start && x.columns == y.columns && same_bytes(x.values, y.values) &&
+           same_bytes(x.head, y.head);
+  };
+  if (a.form() != b.form() || !same_triangle(a.lower(), b.lower()) || !same_triangle(a.upper(), b.upper()))
+    return false;
+  for (int i = 1; i <= n; ++i) {
+    if (a.forward_state(i) != b.forward_state(i)) return false;
+    if (a.form() == PackedTriangles::cholesky && a.backward_skips(i) != b.backward_skips(i)) return false;
+    if (a.form() == PackedTriangles::lu && a.diagonal_position(i) != b.diagonal_position(i)) return false;
+  }
+  return true;
+}
+
+// The rows copied on a team of 2, 3 or 8 threads: the same copy as without one, for both forms
+// and for rows emptied, cut after their pivot or without it.
+TEST(PackedTrianglesTest, CopyMadeOnATeamIsTheOneMadeWithout) {
+  SparseMatrix A;
+  laplacian_2d(A, 60);
+  SparseMatrix C;
+  ASSERT_TRUE(C.icholesky_of(A, 0));
+  for (int i = 1; i <= C.nrows(); ++i) {
+    LDVector& r = C.edit_row(i);
+    int p = 1;
+    while (p <= r.length && r.keys[p] < i) ++p;
+    if (i % 97 == 0) r.length = 0;
+    else if (i % 13 == 0) r.length = p;  // the pivot stays, the upper pairs go
+    else if (i % 211 == 0) r.length = p - 1;  // only lower pairs stay
+  }
+  SparseMatrix S;
+  skewed_grid(S, 50);
+  SparseMatrix L;
+  DVector d;
+  L.ilu_factor_of(S, d);
+  struct Case {
+    const char* name;
+    const SparseMatrix* F;
+    PackedTriangles::Form form;
+  };
+  const Case cases[] = {{"symmetric", &C, PackedTriangles::cholesky}, {"lu", &L, PackedTriangles::lu}};
+  for (const Case& c : cases) {
+    PackedTriangles serial;
+    serial.pack(*c.F, c.form);
+    ASSERT_TRUE(serial.serves(c.F->nrows(), c.form)) << c.name;
+    for (int threads : {2, 3, 8}) {
+      ServiceThreadVector team(threads, stdout, stdout);
+      PackedTriangles on_team;
+      on_team.pack(*c.F, c.form, &team);
+      EXPECT_TRUE(on_team.serves(c.F->nrows(), c.form)) << c.name << " " << threads;
+      EXPECT_TRUE(same_copy(serial, on_team, c.F->nrows())) << c.name << " " << threads;
+      EXPECT_EQ(on_team.bytes(), serial.bytes()) << c.name << " " << threads;
+    }
+  }
+  // The comparison sees a change of one value.
+  PackedTriangles a, b;
+  a.pack(C, PackedTriangles::cholesky);
+  C.edit_row(5).values[1] += 1.0;
+  b.pack(C, PackedTriangles::cholesky);
+  EXPECT_FALSE(same_copy(a, b, C.nrows()));
 }
 
 }  // namespace

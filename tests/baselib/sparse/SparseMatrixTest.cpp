@@ -126,6 +126,45 @@ TEST(SparseMatrix, ShapeAndPatternLikeAnother) {
   EXPECT_GE(C.row(1).limit(), A.row(1).limit());
 }
 
+// The copy made on a team is the serial one: the same rows, every value a stored +0.0, and
+// the same column bound (a column beyond the rows is still refused by a square factor), into
+// a fresh matrix or one that held other rows.
+TEST(SparseMatrix, PatternLikeOnATeamIsTheSerialCopy) {
+  SparseMatrix A;
+  sample(A);
+  SparseMatrix big(3000, 3000);
+  for (int i = 1; i <= 3000; ++i) {
+    big.set_element(i, i, 0, 4.0 + i);
+    if (i > 1) big.set_element(i, i - 1, 0, -1.0);
+    if (i + 7 <= 3000) big.set_element(i, i + 7, 0, -0.5);
+  }
+  ServiceThreadVector team(3, stdout, stdout);
+  for (const SparseMatrix* source : {&A, &big}) {
+    SparseMatrix serial, fresh, reused(2, 2);
+    reused.set_element(1, 1, 0, 5.0);
+    serial.pattern_like(*source);
+    fresh.pattern_like(*source, &team);
+    reused.pattern_like(*source, &team);
+    for (SparseMatrix* M : {&fresh, &reused}) {
+      ASSERT_EQ(M->nrows(), serial.nrows());
+      EXPECT_EQ(M->ncols(), serial.ncols());
+      for (int i = 1; i <= serial.nrows(); ++i) {
+        const LDVector& a = serial.row(i);
+        const LDVector& b = M->row(i);
+        ASSERT_EQ(a.length, b.length) << i;
+        for (int p = 1; p <= a.length; ++p) {
+          ASSERT_EQ(a.keys[p], b.keys[p]) << i;
+          ASSERT_EQ(memcmp(&a.values[p], &b.values[p], sizeof(double)), 0) << i;
+        }
+      }
+    }
+    if (source == &A) {
+      EXPECT_EQ(raised([&] { fresh.icholesky(0); }), "MATRIX SIZE MISMATCH");
+      EXPECT_EQ(raised([&] { reused.icholesky(0); }), "MATRIX SIZE MISMATCH");
+    }
+  }
+}
+
 // ---- Element access.
 
 TEST(SparseMatrix, ElementAccessOutsideTheMatrix) {

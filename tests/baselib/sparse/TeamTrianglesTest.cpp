@@ -2,11 +2,18 @@
 // a factor whose rows are numbered in no spatial order (2, 3 and 4 workers, in place, rows
 // emptied so that others read the value they leave), the same through the ILU
 // preconditioner, and the factors the patches do not serve (grid-numbered, a row without its
-// pivot, one worker).
+// pivot, one worker); the layouts built on teams of 2, 3 and 8 threads equal the one built
+// without a team, for factors the patches serve and factors they refuse; the factorisation
+// by the patches is bitwise the serial one, with the patches of the serial factor.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/IluPreconditioner.h"
+#include "sparse/LevelSchedule.h"
 #include "sparse/PackedTriangles.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/TeamTriangles.h"
@@ -153,6 +160,146 @@ TEST(TeamTrianglesTest, IluByPatchesActsBitwiseAsTheSerialOne) {
     on_team.apply_right(left_b, v);
     EXPECT_TRUE(same_elements(left_a, left_b)) << "right " << k;
   }
+}
+
+// The layout does not depend on the team that builds it: rows, places, levels, packed terms,
+// waits and estimate as without one, and the same refusals.
+TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
+  SparseMatrix C;
+  scattered_factor(C, 150);
+  const int n = C.nrows();
+  struct Case {
+    const char* name;
+    bool serves;
+    SparseMatrix F;
+  };
+  std::vector<Case> cases(6);
+  cases[0].name = "scattered";
+  cases[0].serves = true;
+  cases[0].F.copy_rows(C, 0, 0);
+  // Emptied rows keep their values in y.
+  cases[1].name = "emptied rows";
+  cases[1].serves = true;
+  cases[1].F.copy_rows(C, 0, 0);
+  for (int i = 37; i <= n; i += 101) cases[1].F.edit_row(i).length = 0;
+  // A pattern that is not symmetric: the last (upper) pair of some rows dropped, so that the
+  // search for the patches lists both directions apart.
+  cases[2].name = "not symmetric";
+  cases[2].serves = true;
+  cases[2].F.copy_rows(C, 0, 0);
+  for (int i = 5; i <= n; i += 7) {
+    LDVector& r = cases[2].F.edit_row(i);
+    if (r.length > 1 && r.keys[r.length] > i) --r.length;
+  }
+  cases[3].name = "grid numbered";
+  cases[3].serves = false;
+  {
+    SparseMatrix A;
+    laplacian_2d(A, 150);
+    ASSERT_TRUE(cases[3].F.icholesky_of(A, 0));
+  }
+  cases[4].name = "a row without its pivot";
+  cases[4].serves = false;
+  cases[4].F.copy_rows(C, 0, 0);
+  {
+    int i = 500;
+    while (cases[4].F.row(i).keys[1] >= i) ++i;
+    LDVector& r = cases[4].F.edit_row(i);
+    int p = 1;
+    while (p <= r.length && r.keys[p] < i) ++p;
+    r.length = p - 1;
+  }
+  cases[5].name = "a column outside the rows";
+  cases[5].serves = false;
+  cases[5].F.copy_rows(C, 0, 0);
+  {
+    LDVector& r = cases[5].F.edit_row(n);
+    r.keys[r.length] = n + 1;
+  }
+  for (const Case& c : cases)
+    for (int workers : {1, 2, 3, 8}) {
+      TeamTriangles serial;
+      serial.build(c.F, workers);
+      ServiceThreadVector run(workers, stdout, stdout);
+      EXPECT_EQ(serial.usable(&run, n), c.serves && workers > 1) << c.name << " " << workers;
+      for (int threads : {2, 3, 8}) {
+        ServiceThreadVector builder(threads, stdout, stdout);
+        TeamTriangles on_team;
+        on_team.build(c.F, workers, &builder);
+        EXPECT_TRUE(on_team.same_layout(serial)) << c.name << " " << workers << " on " << threads;
+        EXPECT_EQ(on_team.usable(&run, n), serial.usable(&run, n)) << c.name << " " << workers;
+        EXPECT_EQ(on_team.estimate(), serial.estimate()) << c.name << " " << workers;
+      }
+    }
+  // The comparison sees a change: another factor's values, another team size.
+  TeamTriangles a, b, c;
+  a.build(cases[0].F, 4);
+  b.build(cases[1].F, 4);
+  c.build(cases[0].F, 3);
+  EXPECT_TRUE(a.same_layout(a));
+  EXPECT_FALSE(a.same_layout(b));
+  EXPECT_FALSE(a.same_layout(c));
+}
+
+// The factor whose rows are factored by the patches' forward pass (or by the lower schedule
+// where the patches refuse A's pattern) is the serial factor pair for pair, and its patches
+// are those of the serial factor: after mirrors the transpose inserted too, and a refused
+// pivot fails as the serial factorisation fails, leaving the same factor and no patches.
+TEST(TeamTrianglesTest, FactorByPatchesIsTheSerialFactorWithItsPatches) {
+  struct Case {
+    const char* name;
+    int negative_pivot_row;
+    bool ok;
+    bool patches;  // whether the patches serve
+  };
+  SparseMatrix grid, skewed_rows, indefinite_grid, symmetric, skewed, indefinite;
+  laplacian_2d(grid, 150);
+  krylov_systems::scattered(symmetric, grid, 7);
+  krylov_systems::skewed_grid(skewed_rows, 150);
+  krylov_systems::scattered(skewed, skewed_rows, 7);
+  laplacian_2d(indefinite_grid, 150);
+  indefinite_grid.add_element(2000, 2000, 0, -10.0);
+  krylov_systems::scattered(indefinite, indefinite_grid, 5);
+  const std::vector<std::pair<Case, const SparseMatrix*>> cases = {
+      {{"scattered", 0, true, true}, &symmetric},
+      {{"missing mirrors", 0, true, true}, &skewed},
+      {{"refused negative pivot", 0, false, false}, &indefinite},
+      {{"accepted negative pivot", -1, true, true}, &indefinite},
+      {{"grid numbered", 0, true, false}, &grid},
+  };
+  for (const auto& [c, A] : cases)
+    for (int workers : {2, 3, 8}) {
+      ServiceThreadVector team(workers, stdout, stdout);
+      SparseMatrix serial, on_team;
+      const bool ok = serial.icholesky_of(*A, c.negative_pivot_row);
+      EXPECT_EQ(ok, c.ok) << c.name;
+      LevelSchedule lower, reference_lower;
+      TeamTriangles patches, reference;
+      EXPECT_EQ(on_team.icholesky_of(*A, c.negative_pivot_row, lower, patches, workers, &team), ok)
+          << c.name << " " << workers;
+      ASSERT_EQ(on_team.nrows(), serial.nrows()) << c.name;
+      for (int i = 1; i <= serial.nrows(); ++i) {
+        const LDVector& a = serial.row(i);
+        const LDVector& t = on_team.row(i);
+        ASSERT_EQ(a.length, t.length) << c.name << " " << workers << " row " << i;
+        for (int p = 1; p <= a.length; ++p) {
+          ASSERT_EQ(a.keys[p], t.keys[p]) << c.name << " " << workers << " row " << i;
+          ASSERT_EQ(memcmp(&a.values[p], &t.values[p], sizeof(double)), 0)
+              << c.name << " " << workers << " row " << i;
+        }
+      }
+      if (ok) reference.build(serial, workers);
+      EXPECT_EQ(patches.usable(&team, A->nrows()), c.patches) << c.name << " " << workers;
+      EXPECT_TRUE(patches.same_layout(reference)) << c.name << " " << workers;
+      // Where the patches do not serve, the lower schedule is the one the form without
+      // patches leaves.
+      SparseMatrix scheduled;
+      scheduled.icholesky_of(*A, c.negative_pivot_row, reference_lower, &team);
+      EXPECT_EQ(lower.usable(&team), !c.patches && reference_lower.usable(&team)) << c.name << " " << workers;
+      if (lower.usable(&team)) {
+        EXPECT_EQ(lower.levels(), reference_lower.levels()) << c.name;
+      }
+    }
 }
 
 }  // namespace
