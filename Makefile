@@ -33,7 +33,8 @@ sanitize: deps
 TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
-             LevelScheduleTest FactoredPreconditionerTest TeamTrianglesTest SplitOrthominTest \
+             LevelScheduleTest FactoredPreconditionerTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
+             MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest VarnokeTest
 tsan: deps

@@ -452,17 +452,26 @@ void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThr
 void TeamTriangles::pack_values(const SparseMatrix& F, ServiceThreadVector* builder) {
   if (workers_ < 2 || F.nrows() != n_) return;
   ServiceThreadVector* team = vector_ops::team_size(builder) > 1 ? builder : nullptr;
+  // Each row's places, so that F's rows are read in their order (they follow each other on
+  // the heap), each row's terms written to its places.
+  std::vector<int32_t> place[2];
+  for (int p = 0; p < 2; ++p) place[p].resize(static_cast<size_t>(n_) + 1);
   by_rows(team, n_, [&](int first, int last) {
-    for (int p = 0; p < 2; ++p) {
-      Pass& pass = pass_[p];
-      for (int k = first - 1; k < last; ++k) {
-        const int i = pass.row[static_cast<size_t>(k)];
-        const LDVector& r = F.row(i);
+    for (int p = 0; p < 2; ++p)
+      for (int k = first - 1; k < last; ++k)
+        place[p][static_cast<size_t>(pass_[p].row[static_cast<size_t>(k)])] = k;
+  });
+  by_rows(team, n_, [&](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      const LDVector& r = F.row(i);
+      for (int p = 0; p < 2; ++p) {
+        Pass& pass = pass_[p];
+        const size_t k = static_cast<size_t>(place[p][static_cast<size_t>(i)]);
         const sparse_rows::RowTerms t =
             p == 0 ? sparse_rows::cholesky_forward_terms(r, i) : sparse_rows::cholesky_backward_terms(r, i);
-        pass.head[static_cast<size_t>(k)] = t.head;
-        const int64_t begin = pass.start[static_cast<size_t>(k)];
-        const int count = static_cast<int>(pass.start[static_cast<size_t>(k) + 1] - begin);
+        pass.head[k] = t.head;
+        const int64_t begin = pass.start[k];
+        const int count = static_cast<int>(pass.start[k + 1] - begin);
         for (int q = 0; q < count; ++q) pass.values[static_cast<size_t>(begin + q)] = r.values[t.first + q];
       }
     }

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "base/GlobalData.h"
@@ -22,6 +24,21 @@
 #include "problem/TaskList.h"
 
 namespace {
+
+// The parts of a record that hold only memory (the block system with its factor, the plot
+// bases with their meshes), kept when the program quits after the job: the system takes their
+// pages back at exit much faster than the allocator frees their many blocks one by one. Held
+// from a global that is never destroyed, so they stay reachable to the end.
+struct LeftToExit {
+  std::vector<std::unique_ptr<MasterMatrix, SolveRelease>> systems;
+  std::vector<std::unique_ptr<PlotBaseList, PlotListRelease>> bases;
+};
+
+void leave_to_exit(PDEData& p) {
+  static LeftToExit* const kept = new LeftToExit;
+  if (p.own_master) kept->systems.push_back(std::move(p.own_master));
+  if (p.plotbase_list) kept->bases.push_back(std::move(p.plotbase_list));
+}
 
 constexpr const char* int_exception = "PDEThread has caught an INT=%d exception.\nProblem will terminate.";
 constexpr const char* unknown_exception =
@@ -358,6 +375,7 @@ void PDEThread::pde_close() {
     log_file = nullptr;
     record()->log_file = debug_file_;
   }
+  if (problem && options.exit_after_last_job && !batch_child) leave_to_exit(*problem);
   problem.reset();
   close_plot_stream();
   state.store(PDEEnded);

@@ -46,6 +46,9 @@ void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVec
   if (!pmesh) return;
   tag_font(drawing);
   const int L = levels.length;
+  // The cells' value spans, taken once for all the levels.
+  PlotMesh::ValueSpans spans;
+  pmesh->value_spans(values, spans);
   for (int i = 1; i <= L; ++i) {
     const int colour = PlotStyle::level_colour(drawing.style, i, L);
     drawing.pen_color(colour);
@@ -55,7 +58,7 @@ void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVec
       std::snprintf(text, sizeof text, "%c", label_char_alpha(i));
     else if (tag > 0)
       std::snprintf(text, sizeof text, "%d%c", tag, label_char_alpha(i));
-    pmesh->draw_contour(drawing, values, tag_points, tag < 0 ? nullptr : text, file, levels[i]);
+    pmesh->draw_contour(drawing, values, tag_points, tag < 0 ? nullptr : text, file, levels[i], &spans);
   }
   show_boundary(drawing);
   if (pdelink) pdelink->tick();

@@ -1,7 +1,10 @@
 // Contour lines of one level on a plot mesh: the lines are traced cell by cell through the
 // straight triangles of a nodal field, boundary lines first, then lines from image links, then
 // the closed lines of the interior, and handed to the plot's drawing and trace file.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "base/BString.h"
 #include "base/TraceGuard.h"
@@ -111,8 +114,26 @@ void PlotMesh::trace_contour(DPoint2Vector& buffer, const DVector& values, int a
   }
 }
 
+void PlotMesh::value_spans(const DVector& values, ValueSpans& spans) const {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  spans.lo.assign(static_cast<size_t>(ncells) + 1, inf);
+  spans.hi.assign(static_cast<size_t>(ncells) + 1, inf);
+  for (int c = 1; c <= ncells; ++c) {
+    if (!cell_live(c)) continue;
+    double lo = inf, hi = -inf;
+    for (int k = 1; k <= 3; ++k) {
+      const double v = values[nodix(c, k)];
+      const double w = std::isnan(v) ? inf : v;
+      lo = std::min(lo, w);
+      hi = std::max(hi, w);
+    }
+    spans.lo[static_cast<size_t>(c)] = lo;
+    spans.hi[static_cast<size_t>(c)] = hi;
+  }
+}
+
 int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
-                           FILE* file, double level) {
+                           FILE* file, double level, const ValueSpans* spans) {
   TRACE_ROUTINE("PlotMesh::draw_contour");
   char caption[80] = "";
   if (file) std::snprintf(caption, sizeof caption, "CONTOUR %c %g\n", label && *label ? label[0] : ' ', level);
@@ -125,6 +146,11 @@ int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vecto
   LVector crossed;
   for (int c = 1; c <= ncells; ++c) {
     if (c % 4096 == 0) test_interrupt();
+    if (spans) {
+      const size_t i = static_cast<size_t>(c);
+      if (spans->lo[i] < level && !(spans->hi[i] < level)) crossed.push(c);
+      continue;
+    }
     if (!cell_live(c)) continue;
     const bool below = values[nodix(c, 1)] < level;
     if ((values[nodix(c, 2)] < level) != below || (values[nodix(c, 3)] < level) != below) crossed.push(c);

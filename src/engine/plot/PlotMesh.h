@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "dense/LMatrix.h"
 #include "geometry/DPoint2Vector.h"
@@ -80,8 +81,17 @@ public:
   // twice for one level or one field line.
   // Draws every line of one level (labelled curves; `placed` holds the label positions) and
   // writes each to `file` when given. Returns the number of lines drawn.
+  // With `spans` (value_spans of the same values) the cells a level crosses are picked from
+  // them in one pass over two arrays instead of the nodes' values.
+  struct ValueSpans {
+    std::vector<double> lo, hi;
+  };
   int draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
-                   FILE* file, double level);
+                   FILE* file, double level, const ValueSpans* spans = nullptr);
+  // The least and greatest node value of every cell, a NaN taken as +inf and a dead cell as
+  // +inf throughout: a level crosses a cell (its corners not all below it, nor all not below)
+  // exactly when lo < level and not hi < level.
+  void value_spans(const DVector& values, ValueSpans& spans) const;
   // Draws the field line from `start` in `cell` (which holds it), numbered `number`.
   void start_field(Drawing& drawing, const DVector& values, const DPoint2& start, int cell, int number,
                    FILE* file);

@@ -26,7 +26,7 @@ namespace {
 namespace codes = krylov_codes;
 using krylov_systems::pseudo_random;
 
-constexpr int grid = 40;  // 1600 rows, 40 a grid line
+constexpr int grid = 24;  // 576 rows, 24 a grid line
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -160,8 +160,8 @@ const KindCase kind_cases[] = {
 };
 
 TEST(SparseCGReuse, UnchangedMatrixKeepsTheBuild) {
-  sparse_test::ParallelRows parallel(1000);
-  sparse_test::IluTeamRows ilu_rows(1000);
+  sparse_test::ParallelRows parallel(200);
+  sparse_test::IluTeamRows ilu_rows(200);
   for (int workers : {1, 3}) {
     std::unique_ptr<ServiceThreadVector> team;
     if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
@@ -220,8 +220,8 @@ TEST(SparseCGReuse, UnchangedMatrixKeepsTheBuild) {
 }
 
 TEST(SparseCGReuse, ChangesBuildAgain) {
-  sparse_test::ParallelRows parallel(1000);
-  sparse_test::IluTeamRows ilu_rows(1000);
+  sparse_test::ParallelRows parallel(200);
+  sparse_test::IluTeamRows ilu_rows(200);
   struct Change {
     const char* what;
     // Changes the matrix, the choices or the blocks between the two solves.
@@ -234,11 +234,11 @@ TEST(SparseCGReuse, ChangesBuildAgain) {
   const Change changes[] = {
       {"one value in one entry",
        [](SparseMatrix& A, Choices&) {
-         const LDVector& row = A.row(777);
+         const LDVector& row = A.row(277);
          row.values[1] = row.values[1] * (1 + 1e-12);  // the row as handed out, unannounced
        },
        true},
-      {"an entry added as 0.0", [](SparseMatrix& A, Choices&) { A.add_element(900, 905, 0, 0.0); },
+      {"an entry added as 0.0", [](SparseMatrix& A, Choices&) { A.add_element(300, 305, 0, 0.0); },
        true},
       {"a row more",
        [](SparseMatrix& A, Choices&) {
@@ -316,8 +316,8 @@ TEST(SparseCGReuse, ChangesBuildAgain) {
 
 // Replacing a kind's storage, a release and a new team each build again.
 TEST(SparseCGReuse, ReleaseAndTeamBuildAgain) {
-  sparse_test::ParallelRows parallel(1000);
-  sparse_test::IluTeamRows ilu_rows(1000);
+  sparse_test::ParallelRows parallel(200);
+  sparse_test::IluTeamRows ilu_rows(200);
   SparseMatrix A;
   krylov_systems::laplacian_2d(A, grid);
   DVector exact, b;

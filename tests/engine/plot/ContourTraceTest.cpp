@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -219,4 +220,40 @@ TEST(ContourTrace, ALineCrossesAMaterialInterfaceThroughItsImageLink) {
   }
   EXPECT_NEAR(lo, 0, 1e-6);
   EXPECT_NEAR(hi, 1, 1e-6);
+}
+
+// The cells a level crosses, picked from the value spans, give the lines of the direct test
+// on every node triple: levels between, at and beyond the nodal values, a node without a
+// value (NaN), infinite values and a NaN level.
+TEST(ContourTrace, TheValueSpansPickTheCellsOfTheDirectTest) {
+  Traced t(6, [](double x, double y) { return std::floor(8 * (x * x + 0.5 * y)) / 8; });
+  PlotMesh& m = t.mesh();
+  t.values[3] = std::nan("");
+  t.values[10] = HUGE_VAL;
+  t.values[17] = -HUGE_VAL;
+  PlotMesh::ValueSpans spans;
+  m.value_spans(t.values, spans);
+  ASSERT_EQ(spans.lo.size(), static_cast<size_t>(m.ncells) + 1);
+  const double levels[] = {-1, 0, 0.125, 0.3, 0.5, 0.625, 1, 1.375, 1.5, 2, HUGE_VAL, -HUGE_VAL, std::nan("")};
+  int traced = 0;
+  for (const double level : levels) {
+    SCOPED_TRACE(level);
+    Drawing direct, picked;
+    direct.set_window_xy(false, 0, 0, 1, 1);
+    picked.set_window_xy(false, 0, 0, 1, 1);
+    DPoint2Vector placed_direct, placed_picked;
+    const int a = m.draw_contour(direct, t.values, placed_direct, "a", nullptr, level);
+    const int b = m.draw_contour(picked, t.values, placed_picked, "a", nullptr, level, &spans);
+    EXPECT_EQ(a, b);
+    const std::vector<Polyline> la = polylines(*direct.current_list), lb = polylines(*picked.current_list);
+    ASSERT_EQ(la.size(), lb.size());
+    for (size_t i = 0; i < la.size(); ++i) {
+      ASSERT_EQ(la[i].size(), lb[i].size());
+      for (size_t j = 0; j < la[i].size(); ++j) {
+        EXPECT_EQ(std::memcmp(&la[i][j], &lb[i][j], sizeof(TracedPoint)), 0) << i << " " << j;
+      }
+    }
+    traced += a;
+  }
+  EXPECT_GT(traced, 10);
 }
