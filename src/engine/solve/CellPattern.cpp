@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/RTException.h"
@@ -29,12 +30,36 @@ bool is_untouched(double v) { return v == 0.0 && std::signbit(v); }
 // Rows per worker below which the row passes stay on fewer threads.
 constexpr int rows_per_thread = 256;
 
-// The coefficient lists of the live cells, ncof entries per cell (cell c at (c - 1) ncof);
-// a dead cell's list is all 0.
+// The interior rows are cut into this many blocks of consecutive rows; each cell records the
+// blocks its rows lie in, so that a worker laying out a row range reads only the cells that
+// reach it.
+constexpr int row_blocks = 64;
+
+// Row r of (variable v, coefficient c), 0 when unmapped or outside the map.
+int row_at(const MasterMatrix& M, int v, int c) {
+  const LVector& map = M.VCRowmap[v];
+  return c >= 1 && c <= map.length ? map[c] : 0;
+}
+
+// The block of interior row r (1..n).
+int block_of(int r, int n) { return static_cast<int>(static_cast<int64_t>(r - 1) * row_blocks / n); }
+
+// The bits of the blocks that rows first..last (within 1..n) lie in.
+uint64_t blocks_of(int first, int last, int n) {
+  const int a = block_of(first, n), b = block_of(last, n);
+  const uint64_t upto_b = b >= 63 ? ~uint64_t{0} : (uint64_t{1} << (b + 1)) - 1;
+  return upto_b & ~((uint64_t{1} << a) - 1);
+}
+
+// The coefficient lists of the live cells, ncof entries per cell (cell c at (c - 1) ncof),
+// and the row blocks each reaches; a dead cell's list is all 0 and reaches none.
 struct CellLists {
   CompMesh* mesh = nullptr;
+  const MasterMatrix* M = nullptr;
+  const std::vector<int>* variables = nullptr;
   int ncof = 0;
   std::vector<int> coefficients;
+  std::vector<uint64_t> reach;
   std::atomic<bool> failed{false};
 };
 
@@ -52,6 +77,14 @@ void read_lists(void* data, int first, int last, int, ThreadIndex) {
       }
       int* out = t.coefficients.data() + static_cast<size_t>(c - 1) * t.ncof;
       for (int i = 1; i <= t.ncof; ++i) out[i - 1] = e.ecofix[i];
+      const int n = t.M->nI;
+      uint64_t bits = 0;
+      for (int v : *t.variables)
+        for (int i = 0; i < t.ncof; ++i) {
+          const int r = row_at(*t.M, v, out[i]);
+          if (r >= 1 && r <= n) bits |= uint64_t{1} << block_of(r, n);
+        }
+      t.reach[static_cast<size_t>(c) - 1] = bits;
     }
   } catch (const RTException&) {
     // The cell loop meets the same cell and reports it where it belongs.
@@ -66,12 +99,6 @@ struct Layout {
   std::vector<int> variables;  // the field variables whose rows and columns are laid out
 };
 
-// Row r of (variable v, coefficient c), 0 when unmapped or outside the map.
-int row_at(const MasterMatrix& M, int v, int c) {
-  const LVector& map = M.VCRowmap[v];
-  return c >= 1 && c <= map.length ? map[c] : 0;
-}
-
 // Rows first..last of the interior: count the candidate columns of each row, gather them,
 // then each row sorted without repeats, every value -0.0.
 void lay_out_rows(void* data, int first, int last, int, ThreadIndex) {
@@ -80,6 +107,8 @@ void lay_out_rows(void* data, int first, int last, int, ThreadIndex) {
   const MasterMatrix& M = *t.M;
   const int ncof = t.lists->ncof;
   const int* lists = t.lists->coefficients.data();
+  const uint64_t* reach = t.lists->reach.data();
+  const uint64_t mine = blocks_of(first, last, M.nI);
   const int span = last - first + 1;
   std::vector<int> start(static_cast<size_t>(span) + 1, 0);
   std::vector<int> columns, rows;
@@ -89,8 +118,8 @@ void lay_out_rows(void* data, int first, int last, int, ThreadIndex) {
   std::vector<int> gathered;
   for (int pass = 0; pass < 2; ++pass) {
     for (int c = 1; c <= t.cells; ++c) {
+      if ((reach[static_cast<size_t>(c) - 1] & mine) == 0) continue;
       const int* L = lists + static_cast<size_t>(c - 1) * ncof;
-      if (L[0] <= 0) continue;
       rows.clear();
       for (int v : t.variables)
         for (int i = 0; i < ncof; ++i) {
@@ -185,7 +214,10 @@ bool cell_pattern::lay_out(MasterMatrix& M, CompMesh& mesh, const int* variables
   probe.attach_mesh(mesh);
   lists.ncof = probe.ncof;
   if (lists.ncof <= 0) return false;
+  lists.M = &M;
+  lists.variables = &layout.variables;
   lists.coefficients.assign(static_cast<size_t>(mesh.ncells) * lists.ncof, 0);
+  lists.reach.assign(static_cast<size_t>(mesh.ncells), 0);
   ServiceThreadVector::run_shared(team, read_lists, &lists, mesh.ncells, "cell_pattern::lists",
                                   cells_per_thread);
   if (lists.failed.load()) return false;

@@ -78,17 +78,20 @@ bool lay_out_pattern(PDEData& p, MasterMatrix& M) {
 
 // The cell loop, with the pattern laid out before it and compacted after it (also when the
 // loop fails, so that no laid-out entry outlives the assembly).
-void load_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1, MasterMatrix& M) {
+void load_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1, MasterMatrix& M, ThreadRecord* record,
+                uint32_t start) {
   if (!lay_out_pattern(p, M)) {
     run_cells(p, S, t, E1);
     return;
   }
+  timing_line(p, record, "Build_Matrix: Pattern %d ms\n", start);
   try {
     run_cells(p, S, t, E1);
   } catch (...) {
     cell_pattern::compact(M, p.service_team);
     throw;
   }
+  timing_line(p, record, "Build_Matrix: Cells %d ms\n", start);
   cell_pattern::compact(M, p.service_team);
 }
 
@@ -175,7 +178,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     timing_line(p, trace_record, "Build_Matrix: Start Threads %d ms\n", start);
     p.failed_tree = p.failed_context = nullptr;
     p.progress_mask = progress_mask(p.mesh->ncells);
-    load_cells(p, S, t, *E1, M);
+    load_cells(p, S, t, *E1, M, trace_record, start);
     timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
     finish_scales(p);
     boundary_passes(p, *E1, *E2);
