@@ -204,6 +204,7 @@ inline int claim_next(uint64_t word) { return static_cast<int>((word >> field_bi
 inline int claim_woken(uint64_t word) {
   return static_cast<int>((word >> (2 * field_bits)) & field_mask);
 }
+inline uint64_t claim_generation(uint64_t word) { return word >> (3 * field_bits); }
 constexpr uint64_t next_step = uint64_t{1} << field_bits;
 }  // namespace
 
@@ -215,10 +216,15 @@ void ServiceThreadVector::chunk_range(int n, int chunks, int w, int& first, int&
   last = static_cast<int>(std::min<int64_t>(from + size - 1, n));
 }
 
-bool ServiceThreadVector::take_chunks(ThreadIndex index, ThreadRecord* record, const void* who) {
+bool ServiceThreadVector::take_chunks(uint64_t generation, ThreadIndex index, ThreadRecord* record,
+                                      const void* who) {
   bool finished_last = false;
   uint64_t word = claim_.load(std::memory_order_acquire);
   for (;;) {
+    // A worker that finishes the last chunk of one call may find the next call's word: it
+    // must not take that call's chunks, for the wake it has not yet seen is the one that
+    // makes it wake its successors; taking a chunk first would leave them asleep.
+    if (claim_generation(word) != generation) return finished_last;
     const int next = claim_next(word);
     const int limit = claim_limit(word);
     if (next < 1 || next > limit) return finished_last;
@@ -249,7 +255,7 @@ void ServiceThreadVector::help(void* owner, ServiceThread& self) {
     if (team.threads_[static_cast<size_t>(k)].get() == &self) w = k;
   for (int child = 2 * w + 1; child <= 2 * w + 2 && child <= woken; ++child)
     team.threads_[static_cast<size_t>(child)]->wake();
-  if (team.take_chunks(self.index(), self.record(), &self))
+  if (team.take_chunks(claim_generation(word), self.index(), self.record(), &self))
     team.shared_done_.post("ServiceThreadVector::help");
 }
 
@@ -285,12 +291,13 @@ void ServiceThreadVector::shared_service(ServiceKernel kernel, void* data, int n
   const int64_t wanted = (static_cast<int64_t>(n) + per - 1) / per;
   const int woken = static_cast<int>(std::clamp<int64_t>(wanted - 1, 0, chunks - 1));
   ++generation_;
-  claim_.store((generation_ << (3 * field_bits)) | (static_cast<uint64_t>(woken) << (2 * field_bits)) |
-                   next_step | static_cast<uint64_t>(chunks),
-               std::memory_order_release);
+  const uint64_t word = (generation_ << (3 * field_bits)) |
+                        (static_cast<uint64_t>(woken) << (2 * field_bits)) | next_step |
+                        static_cast<uint64_t>(chunks);
+  claim_.store(word, std::memory_order_release);
   for (int w = 1; w <= std::min(woken, 2); ++w) threads_[static_cast<size_t>(w)]->wake();
   ThreadRecord* record = get_thread_record(caller);
-  const bool finished_last = take_chunks(caller, record, this);
+  const bool finished_last = take_chunks(claim_generation(word), caller, record, this);
   if (!finished_last) shared_done_.wait(wait_name);
   in_shared_.store(false, std::memory_order_relaxed);
   for (int w = 1; w <= chunks; ++w) {

@@ -99,9 +99,9 @@ private:
 
   // A woken worker's part: wakes its two successors in the wake tree, then takes chunks.
   static void help(void* team, ServiceThread& self);
-  // Takes chunks of the current shared service until none is left; true when the chunk this
-  // thread finished was the call's last one.
-  bool take_chunks(ThreadIndex index, ThreadRecord* record, const void* who);
+  // Takes chunks of the shared service of the given generation until none is left or a newer
+  // call has begun; true when the chunk this thread finished was the call's last one.
+  bool take_chunks(uint64_t generation, ThreadIndex index, ThreadRecord* record, const void* who);
   // The items of chunk w of n for chunks chunks.
   static void chunk_range(int n, int chunks, int w, int& first, int& last);
 

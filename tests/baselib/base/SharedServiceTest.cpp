@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <string>
@@ -113,24 +114,37 @@ TEST(SharedService, SerialOnCallerWithoutTeamOrWithOneWorker) {
 }
 
 // Chunks that wait for each other: every chunk is under way at once when min_items is 1
-// (one thread per chunk is woken), whoever takes which.
+// (one thread per chunk is woken), whoever takes which. A chunk that waits in vain gives up
+// after a while and says so, so that a lost thread fails the test instead of hanging it.
 struct Meeting {
   std::atomic<int> arrived{0};
+  std::atomic<bool> gave_up{false};
   int chunks = 0;
 };
 
 void meeting_kernel(void* data, int, int, int, ThreadIndex) {
   Meeting& m = *static_cast<Meeting*>(data);
   m.arrived.fetch_add(1);
-  while (m.arrived.load() < m.chunks) __builtin_ia32_pause();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m.arrived.load() < m.chunks) {
+    __builtin_ia32_pause();
+    if (std::chrono::steady_clock::now() > deadline) {
+      m.gave_up.store(true);
+      return;
+    }
+  }
 }
 
+// Back-to-back calls: a worker that has just finished a chunk of one call can see the next
+// call's chunks before it sees the wake that asks it to wake its successors; it must leave
+// them to the threads woken for that call, or its successors sleep through the call.
 TEST(SharedService, EveryChunkIsUnderWayAtOnceWithOneItemPerThread) {
   ServiceThreadVector team(6, stdout, stdout);
-  for (int round = 0; round < 50; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     Meeting m;
     m.chunks = 6;
     team.shared_service(meeting_kernel, &m, 6, "Test::meeting");
+    ASSERT_FALSE(m.gave_up.load()) << round;
     ASSERT_EQ(m.arrived.load(), 6) << round;
   }
 }
