@@ -43,6 +43,7 @@
 #include "vector/DVector.h"
 #include "vector/DVectorPool.h"
 #include "BenchLoad.h"
+#include "SystemFile.h"
 #include "BenchTriad.h"
 
 namespace {
@@ -53,53 +54,9 @@ double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-// The system of the file, or an empty matrix when there is none or it does not read.
-struct System {
-  SparseMatrix A;
-  DVector b;
-  std::string error;
-  System() {
-    const char* path = std::getenv("VARNOKE_SPLIT_SYSTEM");
-    if (!path) {
-      error = "VARNOKE_SPLIT_SYSTEM names no system file";
-      return;
-    }
-    FILE* f = std::fopen(path, "r");
-    if (!f) {
-      error = std::string("cannot open ") + path;
-      return;
-    }
-    int n = 0;
-    bool ok = std::fscanf(f, "%d", &n) == 1 && n > 0;
-    if (ok) {
-      SparseMatrix grown(n, n);
-      for (int i = 1; ok && i <= n; ++i) {
-        int length = 0;
-        ok = std::fscanf(f, "%d", &length) == 1 && length >= 0;
-        for (int e = 1; ok && e <= length; ++e) {
-          int column = 0;
-          double value = 0;
-          ok = std::fscanf(f, "%d %lf", &column, &value) == 2 && column >= 1 && column <= n;
-          if (ok) grown.add_element(i, column, 0, value);
-        }
-        if (!ok) error = std::string(path) + ": bad row " + std::to_string(i);
-      }
-      if (ok) A.copy_rows(grown, 0, 0);
-    } else {
-      error = std::string(path) + ": no row count";
-    }
-    std::fclose(f);
-    if (!ok) return;
-    DVector exact;
-    krylov_systems::pseudo_random(exact, A.nrows(), 5);
-    A.mv(b, exact);
-  }
-};
+using bench_system::System;
 
-System& system_once() {
-  static System s;
-  return s;
-}
+System& system_once() { return bench_system::once(); }
 
 void BM_SplitSolve(benchmark::State& state, int workers, int flags) {
   System& s = system_once();
