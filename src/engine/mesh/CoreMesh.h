@@ -214,6 +214,10 @@ public:
   virtual int node_compress(int mask, int flag);
   virtual int side_compress(int mask, int flag);
   virtual int leg_compress(int mask, int flag);
+  // cell_compress of a mesh whose cells 1..dead are dead and whose later cells are all live,
+  // their node cell lists already holding the new numbers (cell - dead) and no cell history
+  // kept: the same mesh, without searching the node lists for every moved cell.
+  int drop_leading_cells(int dead);
   virtual void load_element(CellElement& e, int cell);
   virtual DPoint3 cell_point(int cell, CellElement& e);
   virtual double cell_area(int cell, CellElement& e);

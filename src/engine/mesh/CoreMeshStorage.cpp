@@ -487,6 +487,29 @@ int CoreMesh::cell_compress(int, int) {
   return moved;
 }
 
+int CoreMesh::drop_leading_cells(int dead) {
+  TRACE_ROUTINE("CoreMesh::drop_leading_cells");
+  const int old = ncells, live = old - dead;
+  size_map(cellremap, old);
+  for (int j = 1; j <= dead; ++j) {
+    cellremap[j] = 0;
+    delete_cell(j);
+  }
+  for (int j = dead + 1; j <= old; ++j) {
+    cellremap[j] = j - dead;
+    if (dead > 0) copy_cell(j - dead, j);
+  }
+  for (int j = live + 1; j <= old; ++j) cellflags[j] &= static_cast<uint16_t>(~CellFlag::LIVE);
+  ncells = live;
+  nodix.I = nabor.I = live;
+  cellflags.length = cellmat.length = cellreg.length = live;
+  if (keeptags) sbdid_tags.I = live;
+  renumber_cells_in_links();
+  if (validsides) sidix.I = live;
+  if (validlegs) legix.I = live;
+  return dead > 0 && live > 0 ? 1 : 0;
+}
+
 void CoreMesh::renumber_cells_in_links() {
   for (int c = 1; c <= ncells; ++c)
     for (int k = 1; k <= nvert; ++k) {

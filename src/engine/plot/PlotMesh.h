@@ -122,4 +122,14 @@ public:
 private:
   void fit_cell_refs();
   void fit_node_refs();
+  // Linearization helpers (PlotMeshLinearizeLinks.cpp). A cell slot already counted in
+  // ncells made what new_cell makes of a fresh one.
+  void claim_cell(int cell, int region);
+  // Appends every cell after `first` - 1, in cell order, to its vertices' node cell lists,
+  // numbered cell - shift; lists already holding entries search them as new_nodecell does.
+  void list_cells_at_nodes(int first, int shift);
+  // Every cell's neighbours through the two cells of each of its sides, each pair checked
+  // to meet with its nodes in opposite order; false (all neighbours cleared) when one does not,
+  // for the caller to find them from the node cell lists instead.
+  bool link_through_sides();
 };

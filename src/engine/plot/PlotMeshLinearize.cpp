@@ -2,6 +2,7 @@
 // mesh becomes straight order-1 sub-cells on the uniform lattice of its reference
 // coordinates, placed by the cell's own geometric map. Points and sub-sides on a side shared
 // with an earlier cell are taken from that cell, so each is made once.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -26,6 +27,14 @@ std::vector<std::array<double, 5>> triangle_lattice(int n) {
     for (int c = r; c >= 0; --c)
       w[r * (r + 1) / 2 + (r - c) + 1] = {0, double(n - r) / n, double(c) / n, double(r - c) / n, 0};
   return w;
+}
+
+// The most sub-cells of the table that meet at one lattice point.
+int most_cells_at_a_point(const SplitTable2& t) {
+  int count[16] = {}, most = 0;
+  for (int q = 0; q < t.cells; ++q)
+    for (int k = 0; k < 3; ++k) most = std::max(most, ++count[t.cell_points[q][k]]);
+  return most;
 }
 
 }  // namespace
@@ -111,8 +120,17 @@ void PlotMesh::linearize2(const SplitTable2& t) {
   const int n = ncells, s0 = nsides, nn = t.n;
   LMatrix kcells(n, t.cells), ksides(n, t.sides), knodes(n, t.points);
   const auto weights = triangle_lattice(nn);
+  int live = 0, longest = 0;
+  for (int i = 1; i <= n; ++i) live += cell_live(i) ? 1 : 0;
+  for (int node = 1; node <= nnodes; ++node) longest = std::max(longest, nodecells[node].length);
+  // The node cell lists are built once after the split, in cell order, unless a list could
+  // pass the crowding limit on the way (the list built cell by cell marks such a node). The
+  // sub-cells then take their slots in order from a count made ahead.
+  const int most = most_cells_at_a_point(t);
+  const bool bulk = longest * (1 + most) <= nodecell_limit && 2 * most <= nodecell_limit;
   // Room for every new cell, node and side at once (shared ones are made only once).
-  more_cells(n, n + n * t.cells);
+  more_cells(bulk ? n + live * t.cells : n, n + n * t.cells);
+  int claimed = n;
   more_nodes(nnodes, nnodes + n * (t.points - 3));
   more_sides(nsides, nsides + n * t.sides);
   CellElement& e = *element;
@@ -162,12 +180,13 @@ void PlotMesh::linearize2(const SplitTable2& t) {
     for (int m = 1; m <= t.sides; ++m)
       if (ksides(i, m) == 0) ksides(i, m) = new_side(0, 0);
     for (int q = 0; q < t.cells; ++q) {
-      const int c = new_cell(region);
+      const int c = bulk ? ++claimed : new_cell(region);
+      if (bulk) claim_cell(c, region);
       cellmat[c] = material;
       for (int k = 0; k < 3; ++k) {
         const int node = knodes(i, t.cell_points[q][k]);
         nodix(c, k + 1) = node;
-        new_nodecell(node, c);
+        if (!bulk) new_nodecell(node, c);
         const int side = ksides(i, t.cell_sides[q][k]);
         sidix(c, k + 1) = side;
         add_sidecell(side, c);
@@ -175,13 +194,26 @@ void PlotMesh::linearize2(const SplitTable2& t) {
       kcells(i, q + 1) = c;
     }
   }
+  // With every old cell gone from the node lists, the lists take the sub-cells' final numbers
+  // (after the old cells are dropped) and the compaction only moves the cells down.
+  bool emptied = true;
+  for (int node = 1; node <= nnodes && emptied && bulk; ++node) emptied = nodecells[node].length == 0;
+  const bool history = problem && problem->history && cell_history.length > 0;
+  const bool direct = bulk && emptied && !history && !validlegs;
+  if (bulk) list_cells_at_nodes(n + 1, direct ? n : 0);
   const int t2 = clock.elapsed();
   after_linearize(kcells);
   for (int c = 1; c <= n; ++c) cellflags[c] &= static_cast<uint16_t>(~CellFlag::LIVE);
   for (int s = 1; s <= s0; ++s) sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
-  cell_compress(1);
+  if (direct) {
+    drop_leading_cells(n);
+    refcell.length = refside.length = ncells;
+  } else {
+    cell_compress(1);
+  }
   side_compress(1, 0);
-  for (int node = 1; node <= nnodes; ++node) naborize2(node);
+  if (!direct || nn < 2 || !link_through_sides())
+    for (int node = 1; node <= nnodes; ++node) naborize2(node);
   set_dim_order(2, 1, 1);
   if (timing) {
     const int t3 = clock.elapsed();

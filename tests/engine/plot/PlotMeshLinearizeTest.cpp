@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "eval/CellElement.h"
 #include "mesh/BasisDescriptor.h"
@@ -80,6 +81,76 @@ TEST(PlotMeshLinearize, CountsOfTheTriangleTables) {
     EXPECT_EQ(mesh.refcell[1], 11) << c.name;
     EXPECT_EQ(mesh.refcell[c.cells], 12) << c.name;
     EXPECT_EQ(mesh.refside[c.cells], 3) << c.name;
+  }
+}
+
+// A fan of `count` triangles about the origin, the rim on the unit circle, with neighbours
+// and sides: its centre lies in every cell.
+void fan(PlotMesh& mesh, int count, int order) {
+  mesh.set_dim_order(2, 1, 1);
+  mesh.new_node(DPoint3{0, 0, 0}, 0);
+  for (int i = 0; i < count; ++i) {
+    const double a = 2 * M_PI * i / count;
+    mesh.new_node(DPoint3{std::cos(a), std::sin(a), 0}, 0);
+  }
+  for (int i = 0; i < count; ++i) mesh.make_triangle(1, 2 + i, 2 + (i + 1) % count, 1);
+  mesh.set_dim_order(2, order, order);
+  mesh.resolve_nabors2();
+  mesh.build_side_lists(false);
+  for (int n = 1; n <= mesh.nnodes; ++n) mesh.refpos[n] = mesh.pos[n];
+}
+
+// Every node lists exactly the cells holding it, in cell order, and the neighbours are those
+// the scan of the node lists finds afresh.
+void expect_linked(PlotMesh& mesh, const std::string& name) {
+  std::vector<std::vector<int>> expected(mesh.nnodes + 1);
+  for (int c = 1; c <= mesh.ncells; ++c)
+    for (int k = 1; k <= 3; ++k) expected[mesh.nodix(c, k)].push_back(c);
+  for (int n = 1; n <= mesh.nnodes; ++n) {
+    std::vector<int> listed;
+    for (int x = 1; x <= mesh.nodecells[n].length; ++x) listed.push_back(mesh.nodecells[n][x]);
+    EXPECT_EQ(listed, expected[n]) << name << " node " << n;
+  }
+  std::vector<int> linked;
+  for (int c = 1; c <= mesh.ncells; ++c)
+    for (int k = 1; k <= 3; ++k) linked.push_back(mesh.nabor(c, k));
+  const int boundary = mesh.resolve_nabors2();
+  std::vector<int> scanned;
+  for (int c = 1; c <= mesh.ncells; ++c)
+    for (int k = 1; k <= 3; ++k) scanned.push_back(mesh.nabor(c, k));
+  EXPECT_EQ(linked, scanned) << name;
+  EXPECT_GT(boundary, 0) << name;
+}
+
+TEST(PlotMeshLinearize, NodeListsAndNeighboursMatchAFreshScan) {
+  struct Case {
+    const char* name;
+    int fan, square, order, cells;
+  } cases[] = {
+      {"square tri6", 0, 3, 2, 72},
+      {"square tri10", 0, 3, 3, 162},
+      {"fan of 12 tri6", 12, 0, 2, 48},
+      {"fan of 12 tri10", 12, 0, 3, 108},
+      // A centre in 45 cells: its list could pass the crowding limit while it is rebuilt,
+      // so the lists are made cell by cell.
+      {"fan of 45 tri6", 45, 0, 2, 180},
+      {"fan of 45 tri10", 45, 0, 3, 405},
+  };
+  for (const Case& c : cases) {
+    PlotMesh mesh(nullptr, 2, nullptr);
+    if (c.fan > 0) {
+      fan(mesh, c.fan, c.order);
+    } else {
+      fill_square(mesh, c.square);
+      mesh.set_dim_order(2, c.order, c.order);
+      mesh.resolve_nabors2();
+      mesh.build_side_lists(false);
+      for (int n = 1; n <= mesh.nnodes; ++n) mesh.refpos[n] = mesh.pos[n];
+    }
+    mesh.linearize(*mesh.basis);
+    ASSERT_EQ(mesh.ncells, c.cells) << c.name;
+    EXPECT_EQ(mesh.check_mesh("LINEARIZE", 0x01 | 0x02 | 0x08 | 0x10 | 0x80, 0), "") << c.name;
+    expect_linked(mesh, c.name);
   }
 }
 
