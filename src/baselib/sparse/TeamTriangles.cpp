@@ -22,8 +22,11 @@ constexpr int64_t row_cost = 3;
 constexpr int64_t wait_cost = 120;
 constexpr double team_share = 0.6;
 // Fewest rows per worker and level on average: a deep factor (a grid numbered row by row has
-// a level per anti-diagonal) would make every worker wait at every level.
-constexpr int64_t min_level_rows = 128;
+// a level per anti-diagonal) would make every worker wait at every level. A mesh's factor of
+// 18,762 rows has 22 levels (106 rows per worker and level on 8 workers): its patches and
+// their one-service split product halve its iteration, where the level schedules it fell
+// back to were no faster than the serial solves.
+constexpr int64_t min_level_rows = 64;
 
 // Runs body(first, last) over the rows 1..n in the team's chunks, which any of its threads
 // may take (on the caller without a team).

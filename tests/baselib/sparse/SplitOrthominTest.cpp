@@ -100,7 +100,7 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
       {"scattered serial", &scattered, 1, 0, false},
       {"scattered 2", &scattered, 2, 0, true},
       {"scattered 3", &scattered, 3, 0, true},
-      {"scattered 8", &scattered, 8, 0, false},  // too deep for 8 patches
+      {"scattered 8", &scattered, 8, 0, true},  // 64 to 128 rows per worker and level
       {"scattered 3, leading rows", &scattered, 3, 5000, true},
       {"scattered serial, leading rows", &scattered, 1, 777, false},
       {"grid 2", &grid, 2, 0, false},

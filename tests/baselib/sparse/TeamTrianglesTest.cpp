@@ -7,6 +7,7 @@
 // by the patches is bitwise the serial one, with the patches of the serial factor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -79,6 +80,31 @@ TEST(TeamTrianglesTest, ScatteredFactorSolvesAreBitwiseTheSerialSolves) {
         EXPECT_TRUE(same_elements(serial, y)) << workers << " in place " << repeat;
       }
     }
+}
+
+// A factor of between 64 and 128 rows per worker and level on average (the scattered
+// 100 x 100 grid on 8 workers, 13 levels; a mid-size engine system of 18,762 rows has 22) is
+// served by patches, and its solves on 8 workers are bitwise the serial ones.
+TEST(TeamTrianglesTest, FactorOfAboutAHundredRowsPerWorkerAndLevelIsServed) {
+  SparseMatrix C;
+  scattered_factor(C, 100);
+  const int n = C.nrows();
+  constexpr int workers = 8;
+  ServiceThreadVector team(workers, stdout, stdout);
+  TeamTriangles patches;
+  patches.build(C, workers);
+  ASSERT_TRUE(patches.usable(&team, n)) << "estimate " << patches.estimate();
+  const int levels = std::max(patches.levels(0), patches.levels(1));
+  EXPECT_LE(levels * workers * 64, n) << levels;
+  EXPECT_GT(levels * workers * 128, n) << levels;
+  DVector b, serial, on_team;
+  pseudo_random(b, n, 6);
+  C.forward_solve(serial, b);
+  C.forward_solve(on_team, b, patches, &team);
+  EXPECT_TRUE(same_elements(serial, on_team));
+  C.backward_solve(serial, b);
+  C.backward_solve(on_team, b, patches, &team);
+  EXPECT_TRUE(same_elements(serial, on_team));
 }
 
 TEST(TeamTrianglesTest, FactorsThePatchesDoNotServe) {
