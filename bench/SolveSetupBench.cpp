@@ -11,10 +11,19 @@
 //                       in row chunks on the team (team 1)
 //  BM_Snapshot/<workers>/<op>  the solver's copy of the matrix: taken (op 0) or compared
 //                       with the matrix (op 1); "MB" of the copy
+//  BM_FirstSolve/<workers>/<round>  the first solve of a new matrix as the engine makes it on
+//                       a new grid: a fresh solver on a fresh copy of the system whose rows lie
+//                       scattered over the heap (grown in a shuffled row order), cg limited to
+//                       one iteration, so that the time is the set-up (the symmetry test, the
+//                       in-order copy, the ILU build, the kept copy, the start) and one
+//                       iteration with the end check
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/MatrixSnapshot.h"
@@ -113,7 +122,65 @@ void BM_Snapshot(benchmark::State& state, int workers, int op) {
   state.counters["load"] = bench_load::load_average();
 }
 
+// A copy of A whose rows are allocated in a shuffled order, as rows grown pair by pair lie.
+void scattered_copy(SparseMatrix& M, const SparseMatrix& A) {
+  const int n = A.nrows();
+  M.construct1(n, A.ncols());
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i + 1;
+  uint32_t state = 12345;
+  for (int i = n - 1; i > 0; --i) {
+    state = state * 1664525u + 1013904223u;
+    std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(state % (i + 1))]);
+  }
+  for (int i : order) {
+    const LDVector& a = A.row(i);
+    LDVector& r = M.edit_row(i);
+    r.xresize(a.length, a.length);
+    for (int p = 1; p <= a.length; ++p) {
+      r.keys[p] = a.keys[p];
+      r.values[p] = a.values[p];
+    }
+  }
+}
+
+void BM_FirstSolve(benchmark::State& state, int workers) {
+  bench_system::System& s = bench_system::once();
+  if (skipped(state, s)) return;
+  auto team = bench_triad::make_team(workers);
+  ServiceThreadVector* cell = team.get();
+  DVectorPool pool;
+  SolverStrategy strategy(&pool, &cell);
+  strategy.set_limits(1, 1e-8, 0);
+  const NVector no_blocks;
+  DVector x;
+  int builds = 0;
+  for (auto _ : state) {
+    SparseMatrix M;
+    scattered_copy(M, s.A);
+    SparseCG solver;
+    solver.set_matrix(M, "engine");
+    const auto t0 = clock_type::now();
+    solver.set_strategy(strategy);
+    solver.set_blocks(0, 0, 0, no_blocks);
+    solver.cg(x, s.b);
+    state.SetIterationTime(seconds_since(t0));
+    builds += solver.builds();
+    state.SetLabel(solver.label());
+  }
+  state.counters["builds"] = static_cast<double>(builds) / state.iterations();
+  state.counters["load"] = bench_load::load_average();
+}
+
 bool register_all() {
+  for (int round = 1; round <= 3; ++round)
+    for (int workers : {8, 1})
+      benchmark::RegisterBenchmark(("BM_FirstSolve/" + std::to_string(workers) + "/" +
+                                    std::to_string(round)).c_str(),
+                                   BM_FirstSolve, workers)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5);
   for (int workers : {8, 1}) {
     for (int round = 1; round <= 3; ++round)
       for (bool keep : {false, true})

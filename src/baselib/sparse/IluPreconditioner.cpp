@@ -161,7 +161,7 @@ void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
 bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
   bound_ = nullptr;
   if (!symmetric() || !patches_.usable(team(), F_.nrows())) return false;
-  if (!patches_.bind_product(A)) return false;
+  if (!patches_.bind_product(A, team())) return false;
   bound_ = &A;
   return true;
 }

@@ -64,8 +64,8 @@ void MatrixSnapshot::release() {
   held_ = false;
   rows_ = 0;
   std::vector<int64_t>().swap(start_);
-  std::vector<int32_t>().swap(columns_);
-  std::vector<double>().swap(values_);
+  UninitVector<int32_t>().swap(columns_);
+  UninitVector<double>().swap(values_);
 }
 
 int64_t MatrixSnapshot::bytes() const {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sparse/UninitAllocator.h"
+
 class ServiceThreadVector;
 class SparseMatrix;
 
@@ -31,6 +33,7 @@ private:
   bool held_ = false;
   int rows_ = 0;
   std::vector<int64_t> start_;  // rows_ + 1 offsets: row i is [start_[i-1], start_[i])
-  std::vector<int32_t> columns_;
-  std::vector<double> values_;
+  // Sized unset: the copy on the team writes every pair.
+  UninitVector<int32_t> columns_;
+  UninitVector<double> values_;
 };

@@ -34,7 +34,7 @@ bool OrderedRows::scattered(const LDVector* rows, int n) {
   return out_of_order > n / 8;
 }
 
-bool OrderedRows::lay_out(const LDVector* rows, int n) {
+bool OrderedRows::lay_out(const LDVector* rows, int n, ServiceThreadVector* team) {
   // The rows' pairs lie back to back after one leading spare pair, so that a product streams
   // nothing but pairs. A header's entry 0 is then the previous row's last pair (row 1's is the
   // spare): the headers are read only, and their readers start at entry 1.
@@ -44,12 +44,14 @@ bool OrderedRows::lay_out(const LDVector* rows, int n) {
   if (!headers_ || n != n_) {
     clear_headers();
     headers_ = std::make_unique<LDVector[]>(static_cast<size_t>(n) + 1);
-    starts_ = std::make_unique<int32_t[]>(static_cast<size_t>(n) + 2);
+    starts_ = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(n) + 2);
     n_ = n;
   }
+  // Left unset here: the copy below writes every pair (and first touches the pages on the
+  // threads that copy them).
   if (total != pairs_ || !keys_) {
-    keys_ = std::make_unique<int32_t[]>(static_cast<size_t>(total));
-    values_ = std::make_unique<double[]>(static_cast<size_t>(total));
+    keys_ = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(total));
+    values_ = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(total));
     pairs_ = total;
   }
   keys_[0] = 0;
@@ -61,18 +63,33 @@ bool OrderedRows::lay_out(const LDVector* rows, int n) {
   int32_t at = 0;  // row i's pairs at at + 1 .. at + length
   for (int i = 1; i <= n; ++i) {
     starts_[i] = at;
-    const LDVector& r = rows[i];
-    LDVector& h = headers_[i];
-    h.keys = keys_.get() + at;
-    h.values = values_.get() + at;
-    h.length = r.length;
-    if (r.length > 0) {
-      std::memcpy(h.keys + 1, r.keys + 1, sizeof(int32_t) * static_cast<size_t>(r.length));
-      std::memcpy(h.values + 1, r.values + 1, sizeof(double) * static_cast<size_t>(r.length));
-    }
-    at += r.length;
+    at += rows[i].length;
   }
   starts_[n + 1] = at;
+  // The headers and pairs row by row, in row chunks on the team.
+  struct Record {
+    const LDVector* rows;
+    LDVector* headers;
+    const int32_t* starts;
+    int32_t* keys;
+    double* values;
+  } record{rows, headers_.get(), starts_.get(), keys_.get(), values_.get()};
+  ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
+    const Record& rec = *static_cast<Record*>(data);
+    for (int i = first; i <= last; ++i) {
+      const LDVector& r = rec.rows[i];
+      LDVector& h = rec.headers[i];
+      const int32_t start = rec.starts[i];
+      h.keys = rec.keys + start;
+      h.values = rec.values + start;
+      h.length = r.length;
+      if (r.length > 0) {
+        std::memcpy(h.keys + 1, r.keys + 1, sizeof(int32_t) * static_cast<size_t>(r.length));
+        std::memcpy(h.values + 1, r.values + 1, sizeof(double) * static_cast<size_t>(r.length));
+      }
+    }
+  };
+  ServiceThreadVector::run_shared(team, kernel, &record, n, "OrderedRows::lay_out");
   ++layouts_;
   return true;
 }
@@ -89,7 +106,7 @@ struct RefreshRecord {
 bool OrderedRows::refresh(const LDVector* rows, int n, ServiceThreadVector* team) {
   bool same_lengths = headers_ && n == n_;
   for (int i = 1; same_lengths && i <= n; ++i) same_lengths = headers_[i].length == rows[i].length;
-  if (!same_lengths) return lay_out(rows, n);
+  if (!same_lengths) return lay_out(rows, n, team);
   // Same lengths: the arrays stay where they are; a row whose columns changed takes them.
   RefreshRecord record{rows, headers_.get()};
   ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {

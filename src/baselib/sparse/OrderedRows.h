@@ -48,9 +48,9 @@ public:
 private:
   // Empties the headers (before the table goes: they do not own the arrays).
   void clear_headers();
-  // Lays out headers and arrays for the row lengths of the table; columns and values copied.
-  // False, with nothing changed, when the pairs exceed max_pairs.
-  bool lay_out(const LDVector* rows, int n);
+  // Lays out headers and arrays for the row lengths of the table; columns and values copied
+  // (on the team when given). False, with nothing changed, when the pairs exceed max_pairs.
+  bool lay_out(const LDVector* rows, int n, ServiceThreadVector* team);
 
   int n_ = 0;
   int64_t pairs_ = 0;

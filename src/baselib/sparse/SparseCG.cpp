@@ -468,11 +468,12 @@ int SparseCG::cg(DVector& x, const DVector& b) {
   x.fill(0.0);
   Xnorm_ = 1;
   kept_build_ = run_on_copy_ = false;
+  // The iterations read the matrix's rows in order even when they were grown scattered, and
+  // so do the build's reads (the symmetry test, the comparison with the kept rows, the copies).
+  SparseMatrix::OrderedScope ordered(*matrix_, workers_);
   if (rebuild_ && !build_precon())
     return status_ = build_stopped_ ? cg_status::interrupted : cg_status::bad_initialization;
   if (norm_rows_ <= 0 || norm_rows_ > rows) norm_rows_ = rows;
-  // The iterations read the matrix's rows in order even when they were grown scattered.
-  SparseMatrix::OrderedScope ordered(*matrix_, workers_);
   reset_windows();
   label_.assign_text(krylov_codes::method_name(method_));
   label_.append_text("/");

@@ -56,9 +56,14 @@ bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tol
   const int n = A.nrows();
   const int f = first <= 0 ? 1 : first;
   const int last = count <= 0 ? n : std::min(n, f + count - 1);
-  // Each mirror is searched in its row; the rows' columns ascend, so the search lands on the
-  // first column not below i.
-  for (int i = std::max(from, 1); i <= std::min(to, last); ++i) {
+  const int low = std::max(from, 1), high = std::min(to, last);
+  if (low > high) return true;
+  // Each mirror is looked up in its row from where the last lookup in that row ended: the rows
+  // are read in ascending order and their columns ascend, so row c's entry for row i lies at
+  // or after the one found for an earlier row. The first lookup in a row searches it. cursor[c]
+  // holds one past the position (0: row c not looked up yet).
+  std::vector<int32_t> cursor(static_cast<size_t>(last) + 1, 0);
+  for (int i = low; i <= high; ++i) {
     if (stop && (i & 1023) == 0 && stop->load(std::memory_order_relaxed)) return false;
     const LDVector& row = A.row(i);
     const double tol = tolerance * std::sqrt(row_sumsq(A, i, 0));
@@ -68,8 +73,18 @@ bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tol
       if (c > last || (c < f && i < f)) continue;
       const LDVector& mirror = A.row(c);
       if (mirror.length == 0) return false;
-      int q = 0;
-      if (mirror.locate(i, q)) {
+      int32_t& at = cursor[static_cast<size_t>(c)];
+      int q;
+      if (at == 0) {
+        q = 0;
+        mirror.locate(i, q);  // the last column not above i (0: none)
+        if (q == 0 || mirror.keys[q] != i) ++q;
+      } else {
+        q = at - 1;
+      }
+      while (q <= mirror.length && mirror.keys[q] < i) ++q;
+      at = q + 1;
+      if (q <= mirror.length && mirror.keys[q] == i) {
         if (std::fabs(a - mirror.values[q]) > tol) return false;
       } else if (std::fabs(a) > tol) {
         return false;

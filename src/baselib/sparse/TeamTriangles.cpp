@@ -8,6 +8,7 @@
 #include <bit>
 #include <type_traits>
 
+#include "sparse/HookedProduct.h"
 #include "sparse/ProgressWait.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
@@ -595,34 +596,54 @@ void TeamTriangles::release_product() {
   product_work_.clear();
 }
 
-bool TeamTriangles::bind_product(const SparseMatrix& A) {
+bool TeamTriangles::bind_product(const SparseMatrix& A, ServiceThreadVector* team) {
   release_product();
   const int n = n_;
   if (workers_ < 2 || A.nrows() != n || A.ncols() != n) return false;
   const Pass& forward_pass = pass_[0];
   const Pass& backward_pass = pass_[1];
+  const int32_t* forward_rows = forward_pass.row.data();
+  const int32_t* backward_rows = backward_pass.row.data();
   std::vector<int32_t> place(static_cast<size_t>(n) + 1, 0);
-  for (int k = 0; k < n; ++k) place[static_cast<size_t>(backward_pass.row[static_cast<size_t>(k)])] = k;
+  std::vector<int32_t> forward_place(static_cast<size_t>(n) + 1, 0);
+  auto places = [&](int first, int last, int) {
+    for (int k = first - 1; k < last; ++k) {
+      place[static_cast<size_t>(backward_rows[k])] = k;
+      forward_place[static_cast<size_t>(forward_rows[k])] = k;
+    }
+  };
+  sparse_products::run(team, n, "TeamTriangles::bind_product", places);
   Product p;
   p.start.assign(static_cast<size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k)
     p.start[static_cast<size_t>(k) + 1] =
-        p.start[static_cast<size_t>(k)] + A.row(forward_pass.row[static_cast<size_t>(k)]).length;
+        p.start[static_cast<size_t>(k)] + A.row(forward_rows[k]).length;
   p.columns.resize(static_cast<size_t>(p.start[static_cast<size_t>(n)]));
   p.values.resize(p.columns.size());
-  for (int k = 0; k < n; ++k) {
-    const LDVector& r = A.row(forward_pass.row[static_cast<size_t>(k)]);
-    int64_t at = p.start[static_cast<size_t>(k)];
-    for (int e = 1; e <= r.length; ++e, ++at) {
-      const int c = r.keys[e];
-      if (c < 1 || c > n) return false;
-      p.columns[static_cast<size_t>(at)] = place[static_cast<size_t>(c)];
-      p.values[static_cast<size_t>(at)] = r.values[e];
+  // Place by place in chunks: each place's pairs go to its own stretch of the arrays.
+  std::atomic<bool> outside{false};
+  auto copy = [&](int first, int last, int) {
+    int32_t* columns = p.columns.data();
+    double* values = p.values.data();
+    const int32_t* to_place = place.data();
+    for (int k = first - 1; k < last; ++k) {
+      const LDVector& r = A.row(forward_rows[k]);
+      int64_t at = p.start[static_cast<size_t>(k)];
+      for (int e = 1; e <= r.length; ++e, ++at) {
+        const int c = r.keys[e];
+        if (c < 1 || c > n) {
+          outside.store(true, std::memory_order_relaxed);
+          return;
+        }
+        columns[at] = to_place[c];
+        values[at] = r.values[e];
+      }
     }
-  }
+  };
+  sparse_products::run(team, n, "TeamTriangles::bind_product", copy);
+  if (outside.load(std::memory_order_relaxed)) return false;
   product_ = std::move(p);
-  forward_place_.assign(static_cast<size_t>(n) + 1, 0);
-  for (int k = 0; k < n; ++k) forward_place_[static_cast<size_t>(forward_pass.row[static_cast<size_t>(k)])] = k;
+  forward_place_ = std::move(forward_place);
   backward_work_.assign(static_cast<size_t>(n), 0.0);
   product_work_.assign(static_cast<size_t>(n), 0.0);
   return true;

@@ -16,6 +16,7 @@
 #include "base/ServiceThreadVector.h"
 #include "sparse/ProgressWait.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/UninitAllocator.h"
 
 class TeamTriangles {
 public:
@@ -59,7 +60,8 @@ public:
   // out A for it (its rows in the forward places, its columns as backward places, each row's
   // pairs in their order) and must be called again whenever A changes; it returns false, and
   // keeps no product, when A is not square of the factor's rows or a column lies outside them.
-  bool bind_product(const SparseMatrix& A);
+  // The copy runs on the team when one is given (the same layout).
+  bool bind_product(const SparseMatrix& A, ServiceThreadVector* team = nullptr);
   void release_product();
   bool product_bound() const { return !product_.start.empty(); }
   // y must differ from b; both of the factor's length. With scatter false the result stays
@@ -96,8 +98,8 @@ private:
   // A's rows in the forward places, reading the backward places.
   struct Product {
     std::vector<int64_t> start;
-    std::vector<int32_t> columns;
-    std::vector<double> values;
+    UninitVector<int32_t> columns;  // sized unset: the team writes every entry
+    UninitVector<double> values;
   };
   // Where a pass reads its right side and leaves its result: b by rows (b_by_place false) or
   // by the pass's places; x the work vector in places; scatter copies x to the rows of y.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/ServiceThreadVector.h"
@@ -312,6 +313,39 @@ TEST_F(OrderedScopeTest, OffsetsOfTheCopyGiveEveryRow) {
   }
   // Nothing but the pairs between the first row and the last.
   EXPECT_EQ(copy->starts()[A.nrows() + 1] - copy->starts()[1], pairs);
+}
+
+// A copy laid out on a team (its pairs copied in row chunks) holds the rows as the copy laid
+// out on the caller does: the same offsets, headers and arrays, on teams of 2, 3 and 8, and
+// again after the pattern changed.
+TEST_F(OrderedScopeTest, CopiesLaidOutOnTeamsAreTheCallersCopy) {
+  SparseMatrix A;
+  grown_backwards(A, 40);
+  A.add_element(17, 1, 0, 0.0);
+  for (int workers : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    ServiceThreadVector team(workers, stdout, stdout);
+    for (int change = 0; change < 2; ++change) {
+      if (change == 1) A.add_element(900, 3, 0, 0.5);
+      const LDVector* table = &A.row(0);
+      const int n = A.nrows();
+      OrderedRows serial, on_team;
+      ASSERT_TRUE(serial.refresh(table, n, nullptr));
+      ASSERT_TRUE(on_team.refresh(table, n, &team));
+      EXPECT_EQ(on_team.layouts(), 1);
+      ASSERT_EQ(on_team.rows(), n);
+      const int32_t pairs = serial.starts()[n + 1];
+      ASSERT_EQ(std::memcmp(serial.starts(), on_team.starts(), sizeof(int32_t) * (n + 2)), 0);
+      EXPECT_EQ(std::memcmp(serial.keys(), on_team.keys(), sizeof(int32_t) * (pairs + 1)), 0);
+      EXPECT_EQ(std::memcmp(serial.values(), on_team.values(), sizeof(double) * (pairs + 1)), 0);
+      for (int i = 0; i <= n; ++i) {
+        const LDVector& h = on_team.table()[i];
+        ASSERT_EQ(h.length, i == 0 ? 0 : table[i].length) << i;
+        ASSERT_EQ(h.keys, on_team.keys() + on_team.starts()[i]) << i;
+        ASSERT_EQ(h.values, on_team.values() + on_team.starts()[i]) << i;
+      }
+    }
+  }
 }
 
 // Team solves of a matrix in order read the copy; the iterates are those without it, bit for

@@ -3,7 +3,9 @@
 // against known eigenvalues and singular values.
 #include "sparse/SparseMatrixAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +95,121 @@ TEST(SparseMatrixAnalysis, SymmetryWithinTheRowTolerance) {
   krylov_systems::convection_diffusion_1d(C, 50, 0.5);
   EXPECT_TRUE(check_symmetry(L, 0, 0, 1e-6));
   EXPECT_FALSE(check_symmetry(C, 0, 0, 1e-6));
+}
+
+// The test by its definition: every pair (i, c) of rows first..first+count-1 (c inside them,
+// or i inside and c below them) has a mirror within tol_i = tolerance * |row i|, or is itself
+// within tol_i where its mirror is missing; a pair whose mirror row is empty fails. Each
+// mirror is found by a scan of its whole row.
+bool symmetric_by_definition(const SparseMatrix& A, int first, int count, double tolerance) {
+  const int n = A.nrows();
+  const int f = first <= 0 ? 1 : first;
+  const int last = count <= 0 ? n : std::min(n, f + count - 1);
+  for (int i = 1; i <= last; ++i) {
+    const LDVector& row = A.row(i);
+    double squares = 0;
+    for (int p = 1; p <= row.length; ++p) squares += row.values[p] * row.values[p];
+    const double tol = tolerance * std::sqrt(squares);
+    for (int p = 1; p <= row.length; ++p) {
+      const int c = row.keys[p];
+      if (c > last || (c < f && i < f)) continue;
+      const LDVector& mirror = A.row(c);
+      if (mirror.length == 0) return false;
+      double m = 0;
+      bool found = false;
+      for (int q = 1; q <= mirror.length; ++q)
+        if (mirror.keys[q] == i) {
+          m = mirror.values[q];
+          found = true;
+        }
+      if (std::fabs(found ? row.values[p] - m : row.values[p]) > tol) return false;
+    }
+  }
+  return true;
+}
+
+// Random patterns, a share of the mirrors missing (small or large values) or off, some rows
+// empty: the serial and the team tests give the definition's answer, for the whole matrix and
+// for ranges of rows. Every row looks up mirrors in rows that earlier rows looked up in too,
+// found and missing in turn.
+TEST(SparseMatrixAnalysis, SymmetryMatchesItsDefinitionOnRandomPatterns) {
+  sparse_test::ParallelRows every(0);
+  struct Case {
+    const char* what;
+    double missing_small, missing_large, off, empty_rows;
+  };
+  const Case cases[] = {
+      {"symmetric", 0, 0, 0, 0},
+      {"small mirrors missing", 0.2, 0, 0, 0},
+      {"a large mirror missing", 0, 0.002, 0, 0},
+      {"a mirror off", 0, 0, 0.002, 0},
+      {"empty rows", 0.1, 0, 0, 0.01},
+  };
+  struct Range {
+    int first, count;
+  };
+  const Range ranges[] = {{0, 0}, {1, 300}, {301, 0}, {200, 150}};
+  ServiceThreadVector teams[] = {ServiceThreadVector(2, stdout, stdout),
+                                 ServiceThreadVector(3, stdout, stdout),
+                                 ServiceThreadVector(8, stdout, stdout)};
+  int answers[2] = {0, 0};
+  for (const Case& c : cases) {
+    for (int seed = 1; seed <= 6; ++seed) {
+      const int n = 600;
+      uint32_t state = static_cast<uint32_t>(seed) * 2654435761u + 17;
+      auto uniform = [&] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) * (1.0 / 16777216.0);
+      };
+      SparseMatrix A;
+      A.construct1(n, n);
+      for (int i = 1; i <= n; ++i) {
+        if (uniform() < c.empty_rows) continue;
+        A.set_element(i, i, 0, 4.0 + uniform());
+        for (int k = 0; k < 5; ++k) {
+          const int j = 1 + static_cast<int>(uniform() * n);
+          if (j == i || j > n) continue;
+          const double v = -0.5 - uniform();
+          const double r = uniform();
+          A.set_element(i, j, 0, v);
+          if (r < c.missing_small)
+            A.set_element(j, i, 0, 0.0), A.set_element(i, j, 0, 1e-9);
+          else if (r < c.missing_small + c.missing_large)
+            continue;
+          else if (r < c.missing_small + c.missing_large + c.off)
+            A.set_element(j, i, 0, v + 1e-3);
+          else
+            A.set_element(j, i, 0, v);
+        }
+      }
+      // A stored zero mirror stands for a missing one: take those pairs out again.
+      for (int i = 1; i <= n; ++i) {
+        LDVector& r = A.edit_row(i);
+        int kept = 0;
+        for (int p = 1; p <= r.length; ++p)
+          if (r.values[p] != 0.0) {
+            ++kept;
+            r.keys[kept] = r.keys[p];
+            r.values[kept] = r.values[p];
+          }
+        r.length = kept;
+      }
+      for (const Range& g : ranges) {
+        const bool expected = symmetric_by_definition(A, g.first, g.count, 1e-6);
+        ++answers[expected ? 1 : 0];
+        const std::string where = std::string(c.what) + ", seed " + std::to_string(seed) +
+                                  ", rows from " + std::to_string(g.first) + " count " +
+                                  std::to_string(g.count);
+        EXPECT_EQ(check_symmetry(A, g.first, g.count, 1e-6), expected) << where;
+        for (ServiceThreadVector& team : teams)
+          EXPECT_EQ(check_symmetry_team(A, g.first, g.count, 1e-6, &team), expected)
+              << where << ", " << team.count() << " workers";
+      }
+    }
+  }
+  // Both answers were asked for.
+  EXPECT_GT(answers[0], 10);
+  EXPECT_GT(answers[1], 10);
 }
 
 // The team's test gives the serial test's answer on every case, whatever the chunks: teams of

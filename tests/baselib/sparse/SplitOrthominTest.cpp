@@ -202,6 +202,53 @@ TEST(SplitOrthominTest, ProductByPatchesIsTheThreeSteps) {
   }
 }
 
+// The product laid out on the team (its places and A's rows copied in row chunks) is the
+// layout made on the caller: the same product bitwise, on 2, 3 and 8 patches, for a matrix
+// above and below the row count from which the team copies.
+TEST(SplitOrthominTest, ProductLaidOutOnTheTeamIsTheCallersLayout) {
+  struct Case {
+    int m, workers;
+  };
+  const Case cases[] = {{150, 2}, {150, 3}, {330, 8}, {90, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers");
+    SparseMatrix grid, A, F;
+    krylov_systems::laplacian_2d(grid, c.m);
+    krylov_systems::scattered(A, grid, 11);
+    ASSERT_TRUE(F.icholesky_of(A, 0));
+    const int n = F.nrows();
+    ServiceThreadVector team(c.workers, stdout, stdout);
+    TeamTriangles patches;
+    patches.build(F, c.workers);
+    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
+    DVector b, serial, by_caller, by_team;
+    pseudo_random(b, n, 6);
+    serial.copy(b);
+    F.backward_solve(serial, b);
+    DVector t;
+    A.mv(t, serial);
+    F.forward_solve(serial, t);
+    ASSERT_TRUE(patches.bind_product(A));
+    by_caller.copy(b);
+    patches.split_product(by_caller.data, b.data, &team);
+    ASSERT_TRUE(patches.bind_product(A, &team));
+    ASSERT_TRUE(patches.product_bound());
+    by_team.copy(b);
+    patches.split_product(by_team.data, b.data, &team);
+    EXPECT_EQ(differing_bits(by_caller, by_team), 0);
+    EXPECT_EQ(differing_bits(serial, by_team), 0);
+    // Kept in places and gathered: the team layout's places are the caller's.
+    DVector kept;
+    kept.copy(b);
+    patches.split_product(kept.data, b.data, &team, false);
+    patches.gather(kept.data, 1, n);
+    EXPECT_EQ(differing_bits(serial, kept), 0);
+    SparseMatrix fewer(n - 1, n);
+    EXPECT_FALSE(patches.bind_product(fewer, &team));
+    EXPECT_FALSE(patches.product_bound());
+  }
+}
+
 // The pass alone against addw, subw, dot and norm_mean on the same team, for lengths that
 // leave every remainder of the four accumulators in the chunks, and each power of the norm.
 TEST(SplitOrthominTest, UpdatePassIsTheSeparateKernels) {
