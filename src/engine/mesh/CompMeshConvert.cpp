@@ -8,6 +8,7 @@
 #include "eval/Basis.h"
 #include "eval/CellElement.h"
 #include "mesh/CompMesh.h"
+#include "mesh/LocalFitCache.h"
 #include "meshgen/ProgressReport.h"
 
 namespace {
@@ -18,6 +19,16 @@ constexpr double inside_tolerance = 0.001;
 constexpr double outside_limit = -0.1;
 
 DVector* vector_at(const PVector& list, int k) { return static_cast<DVector*>(list[k]); }
+
+// An old element whose point placement is the plain barycentric coordinates of the straight
+// triangle (BasisPoint::localize without the Newton steps of a curved cell).
+bool straight_triangle(const CellElement& o) { return o.ndim == 2 && o.cell > 0 && !(o.curved && o.nbulge > 0); }
+
+// The coordinates BasisPoint::localize gives a point in a straight triangle.
+void straight_coordinates(const CellElement& o, const DPoint3& p, double* lambda) {
+  triangle_coords(lambda, o.pos[1], o.pos[2], o.pos[3], p);
+  lambda[4] = 0;
+}
 
 }  // namespace
 
@@ -113,33 +124,71 @@ int CompMesh::interpolate_split(const LVector& cells, const LVector& masks, DVec
       const double* node = Basis::node(basis->id, j);
       if (!node) continue;
       const DPoint3 p = e.map_point(node);
+      // The first old element that holds the point, else the one it lies least outside.
+      // Straight triangles take their coordinates directly (as the point placement computes
+      // them, without its Jacobian, which the values do not need); the coordinates of every
+      // candidate are kept, so the holder is not placed a second time.
       int holder = 0;
       double best = -1;
       int best_k = 0;
+      double coords[5] = {}, best_coords[5] = {};
+      bool direct = false, best_direct = false;
       for (int k = first; k <= last; ++k) {
-        double margin = 0;
-        BasisPoint& bp = old[k].point;
-        if (bp.localize_inside(p, inside_tolerance, margin)) {
+        CellElement& o = old[k];
+        // Inside by the element's own dimension; the nearest by the mesh's.
+        double inside = 0, m = 0;
+        direct = straight_triangle(o);
+        if (direct) {
+          straight_coordinates(o, p, coords);
+          inside = tet_min_coordinate(coords, o.ndim);
+          m = tet_min_coordinate(coords, dim);
+        } else {
+          o.point.localize(p);
+          inside = o.point.min_coordinate(o.ndim);
+          m = o.point.min_coordinate(dim);
+        }
+        if (inside + inside_tolerance > 0) {
           holder = k;
           break;
         }
-        const double m = bp.min_coordinate(dim);
         if (m > best) {
           best = m;
           best_k = k;
+          best_direct = direct;
+          for (int i = 0; i < 5; ++i) best_coords[i] = coords[i];
         }
       }
       if (!holder) {
         holder = best_k ? best_k : first;
+        if (best_k) {
+          direct = best_direct;
+          for (int i = 0; i < 5; ++i) coords[i] = best_coords[i];
+        } else {
+          // No candidate beat -1: the first one, placed again.
+          CellElement& o = old[holder];
+          direct = straight_triangle(o);
+          if (direct)
+            straight_coordinates(o, p, coords);
+          else
+            o.point.localize(p);
+        }
         if (best < outside_limit) result = 0;
       }
       CellElement& o = old[holder];
-      o.point.localize(p);
-      for (int k = 1; k <= nvec; ++k)
-        vslices[k][j] = k <= o.cslices.length ? o.point.value(o.cslices[k]) : 0;
+      if (direct) {
+        // The values go to the point's own list, which then no longer matches its place.
+        DVector& b = o.point.b;
+        Basis::values(o.sbasis ? o.sbasis->id : 0, coords, o.point.factors, b);
+        o.point.values_valid = 0;
+        for (int k = 1; k <= nvec; ++k)
+          vslices[k][j] = k <= o.cslices.length ? coefficient_dot(b, o.cslices[k]) : 0;
+      } else {
+        for (int k = 1; k <= nvec; ++k)
+          vslices[k][j] = k <= o.cslices.length ? o.point.value(o.cslices[k]) : 0;
+      }
     }
     // Rows of vectors without a solution keep the element's own values at the fitted nodes.
-    e.fit_slices(vslices, selection);
+    local_fit_cache::fit_slices(e, vslices, selection);
     for (int k = 1; k <= nvec; ++k) {
       DVector* v = vector_at(ucoflist, k);
       if (!v) continue;

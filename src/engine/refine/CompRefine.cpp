@@ -7,6 +7,7 @@
 #include "mesh/CompMesh.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
+#include "refine/HeapOrder.h"
 #include "problem/FrontEnd.h"
 
 double split_error_factor = 0.25;
@@ -50,20 +51,21 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     return r >= 1 && r <= problem->anyreconnect.length && problem->anyreconnect[r] != 0;
   };
 
-  LVector korder;
+  // The cells by ascending error. The split pass reads it from the top and mostly stops
+  // long before the bottom, so the order is extracted only as far as a pass reads it.
+  HeapOrder korder;
   DVector errors;  // the copy every stop decision of a cycle is made on
-  korder.name = "korder";
   errors.name = "refine errors";
   int merges = 0, splits = 0;
   for (;;) {
     const int n = ncells;
     errors.resize(n, n);
     for (int c = 1; c <= n; ++c) errors[c] = measure[c];
-    errors.sort_index(korder);
+    korder.start(errors);
 
     if (merge) {
       for (int p = 1; p <= n; ++p) {
-        const int c = korder[p];
+        const int c = korder.at(p);
         if (!cell_live(c) || reconnecting(c)) continue;
         if (errors[c] > M) break;
         if (cellflags[c] & (CellFlag::SPLITTED | CellFlag::MERGED)) continue;
@@ -77,7 +79,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     int live = ncells - deadcells, split_now = 0;
     double last = 0;
     for (int p = n; p >= 1; --p) {
-      const int c = korder[p];
+      const int c = korder.at(p);
       if (cell_live(c)) {
         last = errors[c];
         if (S > errors[c] || cell_limit < live) break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -157,6 +158,114 @@ TEST(CompMeshConvertTest, SplitInterpolationReproducesTheBasisPolynomials) {
   {
     SCOPED_TRACE("tri10");
     split_reproduces(3, cubic);
+  }
+}
+
+// The transfer as the old elements' point placement and the new element's own fit make it:
+// every candidate placed at the fitted node until one holds it, else the one it lies least
+// outside; the values taken there and fitted. The split interpolation must give these numbers
+// to the bit, whatever shortcuts it takes.
+int placed_and_fitted(CompMesh& m, const LVector& cells, const LVector& masks, CellElementArray& old) {
+  const int nvec = m.ucoflist.length;
+  DVector2 values;
+  values.resize_all(nvec, m.basis->Ndof);
+  LVector selection;
+  CellElement e;
+  int result = 1;
+  for (int i = 1; i <= cells.length; ++i) {
+    m.select_coefficients(selection, masks[i], 3);
+    m.load_element(e, cells[i]);
+    if (selection.length == 0) continue;
+    e.gather_slices(m.ucoflist, m.ucofnum);
+    for (int t = 1; t <= selection.length; ++t) {
+      const int j = selection[t];
+      const DPoint3 p = e.map_point(Basis::node(m.basis->id, j));
+      int holder = 0, best_k = 0;
+      double best = -1;
+      for (int k = 1; k <= old.count; ++k) {
+        double margin = 0;
+        if (old[k].point.localize_inside(p, 0.001, margin)) {
+          holder = k;
+          break;
+        }
+        if (old[k].point.min_coordinate(m.dim) > best) {
+          best = old[k].point.min_coordinate(m.dim);
+          best_k = k;
+        }
+      }
+      if (!holder) {
+        holder = best_k ? best_k : 1;
+        if (best < -0.1) result = 0;
+      }
+      CellElement& o = old[holder];
+      o.point.localize(p);
+      for (int k = 1; k <= nvec; ++k) values[k][j] = o.point.value(o.cslices[k]);
+    }
+    e.fit_slices(values, selection);
+    for (int k = 1; k <= nvec; ++k) {
+      DVector& v = *static_cast<DVector*>(m.ucoflist[k]);
+      for (int c = 1; c <= e.ncof; ++c) v[e.ecofix[c]] = e.cslices[k][c];
+    }
+  }
+  return result;
+}
+
+TEST(CompMeshConvertTest, SplitInterpolationGivesThePlacedAndFittedValuesBitForBit) {
+  for (int order = 1; order <= 3; ++order) {
+    SCOPED_TRACE(testing::Message() << "order " << order);
+    NumberedSquare s(4, order);
+    CompMesh& m = s.mesh;
+    // A second variable, and values no polynomial of the basis holds.
+    DVector w;
+    w.name = "w";
+    w.resize(m.meshdof, m.meshdof);
+    m.ucoflist.push(&w);
+    m.ucofnum.push(m.basis->Ndof);
+    uint32_t seed = 99;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    };
+    for (int c = 1; c <= m.meshdof; ++c) s.u[c] = next(), w[c] = next();
+    // The old pair is two neighbours near the middle; the "new" cells are every cell of the
+    // mesh, so that most fitted nodes lie outside both (near and far), and every mask.
+    const int a = 12, b = m.nabor(a, 1) > 0 ? m.nabor(a, 1) : m.nabor(a, 2);
+    ASSERT_GT(b, 0);
+    CellElementArray old;
+    m.load_element_pair(a, b, old);
+    LVector cells, masks;
+    const int choices[] = {mask_interior,
+                           vertex_bit(1) | side_bit(2) | mask_interior,
+                           vertex_bit(3) | side_bit(1) | side_bit(2) | mask_interior,
+                           vertex_bit(1) | vertex_bit(2) | vertex_bit(3) | side_bit(1) | side_bit(2) | side_bit(3) |
+                               mask_interior};
+    int n = 0;
+    for (int c = 1; c <= m.ncells; ++c)
+      for (int mask : choices) {
+        cells.push(c);
+        masks.push(mask);
+        ++n;
+      }
+    DVector u0, w0, u1, w1;
+    u0.copy(s.u);
+    w0.copy(w);
+    DVector areas;
+    const int result = m.interpolate_split(cells, masks, areas, old, 0);
+    u1.copy(s.u);
+    w1.copy(w);
+    s.u.copy(u0);
+    w.copy(w0);
+    m.load_element_pair(a, b, old);
+    EXPECT_EQ(placed_and_fitted(m, cells, masks, old), result);
+    EXPECT_EQ(result, 0) << "far nodes are reported";
+    ASSERT_EQ(areas.length, n);
+    int changed = 0;
+    for (int c = 1; c <= m.meshdof; ++c) {
+      EXPECT_EQ(u1[c], s.u[c]) << c;
+      EXPECT_EQ(w1[c], w[c]) << c;
+      changed += u1[c] != u0[c] ? 1 : 0;
+    }
+    EXPECT_GT(changed, m.meshdof / 2);
   }
 }
 
