@@ -11,6 +11,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/UninitAllocator.h"
 
 class PackedTriangles {
 public:
@@ -32,8 +33,8 @@ public:
   // Row i's terms of a pass: [start[i], start[i+1]) of columns and values.
   struct Triangle {
     std::vector<int64_t> start;
-    std::vector<int32_t> columns;
-    std::vector<double> values;
+    UninitVector<int32_t> columns;  // sized unset: the copy writes every term
+    UninitVector<double> values;
     std::vector<double> head;  // symmetric form: the reciprocal pivot the formula takes
   };
   const Triangle& lower() const { return lower_; }

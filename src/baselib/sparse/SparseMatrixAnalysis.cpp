@@ -94,12 +94,107 @@ bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tol
   return true;
 }
 
+namespace {
+
+// The answer of the test over the whole matrix from its upper pairs alone: known (true or
+// false) or left open.
+enum class UpperAnswer { symmetric, not_symmetric, open };
+
+// The whole matrix tested through its upper pairs: each pair (i, c) with c > i is compared
+// with its mirror under both rows' tolerances (the two tests the pair and its mirror make),
+// and a pair without a stored mirror under row i's. Every lower pair (c, i) was then tested
+// as the mirror of (i, c) when as many mirrors were found as the matrix holds lower pairs;
+// otherwise a lower pair without a mirror is left and the answer is open (as it is for a
+// column below 1). Diagonal pairs pass by themselves. Each row's tolerance is formed once.
+UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceThreadVector* team) {
+  const int n = A.nrows();
+  std::vector<double> tol(static_cast<size_t>(n) + 1);
+  auto tolerances = [&](int from, int to, int) {
+    for (int i = from; i <= to; ++i)
+      tol[static_cast<size_t>(i)] = tolerance * std::sqrt(row_sumsq(A, i, 0));
+  };
+  sparse_products::run(team, n, "sparse_analysis::check_symmetry_team", tolerances);
+  std::atomic<bool> failed{false}, open{false};
+  int64_t lower[vector_ops::partial_slots] = {}, matched[vector_ops::partial_slots] = {};
+  auto test = [&](int from, int to, int worker) {
+    // As in check_symmetry_rows: row c's lookups resume where the last one in it ended.
+    std::vector<int32_t> cursor(static_cast<size_t>(n) + 1, 0);
+    int64_t below = 0, found = 0;
+    for (int i = from; i <= to; ++i) {
+      if ((i & 1023) == 0 && (failed.load(std::memory_order_relaxed) ||
+                              open.load(std::memory_order_relaxed)))
+        return;
+      const LDVector& row = A.row(i);
+      const double tol_i = tol[static_cast<size_t>(i)];
+      for (int p = 1; p <= row.length; ++p) {
+        const int c = row.keys[p];
+        if (c < 1) {
+          open.store(true, std::memory_order_relaxed);
+          return;
+        }
+        if (c < i) {
+          ++below;
+          continue;
+        }
+        if (c == i || c > n) continue;
+        const LDVector& mirror = A.row(c);
+        if (mirror.length == 0) {
+          failed.store(true, std::memory_order_relaxed);
+          return;
+        }
+        int32_t& at = cursor[static_cast<size_t>(c)];
+        int q;
+        if (at == 0) {
+          q = 0;
+          mirror.locate(i, q);
+          if (q == 0 || mirror.keys[q] != i) ++q;
+        } else {
+          q = at - 1;
+        }
+        while (q <= mirror.length && mirror.keys[q] < i) ++q;
+        at = q + 1;
+        const double a = row.values[p];
+        bool fails;
+        if (q <= mirror.length && mirror.keys[q] == i) {
+          ++found;
+          const double d = std::fabs(a - mirror.values[q]);
+          fails = d > tol_i || d > tol[static_cast<size_t>(c)];
+        } else {
+          fails = std::fabs(a) > tol_i;
+        }
+        if (fails) {
+          failed.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    }
+    lower[worker] = below;
+    matched[worker] = found;
+  };
+  sparse_products::run(team, n, "sparse_analysis::check_symmetry_team", test);
+  if (failed.load()) return UpperAnswer::not_symmetric;
+  if (open.load()) return UpperAnswer::open;
+  int64_t below = 0, found = 0;
+  for (int w = 0; w < vector_ops::partial_slots; ++w) {
+    below += lower[w];
+    found += matched[w];
+  }
+  return found == below ? UpperAnswer::symmetric : UpperAnswer::open;
+}
+
+}  // namespace
+
 bool check_symmetry_team(const SparseMatrix& A, int first, int count, double tolerance,
                          ServiceThreadVector* team) {
   const int n = A.nrows();
   const int f = first <= 0 ? 1 : first;
   const int last = count <= 0 ? n : std::min(n, f + count - 1);
   if (last < 1) return true;
+  // The whole matrix: its upper pairs settle the answer unless a lower pair lacks a mirror.
+  if (f == 1 && last == n) {
+    const UpperAnswer answer = check_upper_pairs(A, tolerance, team);
+    if (answer != UpperAnswer::open) return answer == UpperAnswer::symmetric;
+  }
   std::atomic<bool> failed{false};
   auto test = [&](int from, int to, int) {
     if (from <= to && !check_symmetry_rows(A, first, count, tolerance, from, to, &failed))

@@ -148,7 +148,8 @@ TEST(PackedTrianglesTest, ACopyThatDoesNotServeTheFactorFallsBack) {
 }
 
 // Whether two arrays of doubles hold the same bytes.
-bool same_bytes(const std::vector<double>& x, const std::vector<double>& y) {
+template <class Doubles>
+bool same_bytes(const Doubles& x, const Doubles& y) {
   return x.size() == y.size() && (x.empty() || memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
 }
 
