@@ -238,6 +238,11 @@ public:
   // All forms give the same bits; the switch is for comparing them. Returns the old flags.
   static constexpr int split_vectors = 1;
   static constexpr int split_product_form = 2;
+  // Fewest rows for which a team runs the vector updates of split_vectors as separate passes:
+  // on 8 workers the one pass took 53-55 us against 73-77 us for the five of an 18,762-row
+  // system, but no less on 27,835 rows and more on 85,201 (the direction update after it
+  // slower).
+  static constexpr int fused_team_rows = 24576;
   static int split_fusion();
   static int set_split_fusion(int flags);
   // Whether a build that would repeat the last one is skipped (on at start). Off, every build

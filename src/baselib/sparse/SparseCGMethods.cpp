@@ -326,10 +326,15 @@ void SparseCG::orthomin_step() {
   s_.alpha = std::fabs(pi) > epsilon * std::fabs(s_.rho) ? s_.rho / pi : 1;
   const double rho_old = s_.rho;
   const int n = r.length;
-  if ((split_fusion() & split_vectors) && krylov_kernels::partial_count(T, n) == 1) {
-    // x += alpha p, r -= alpha q, r . r and the norms of r and x in one pass. Only where the
-    // passes run on the caller: on a team of 8 the separate passes measured faster right
-    // after the preconditioned product.
+  // On a team the fused pass forms the norms in the pass's own chunks: only when they are
+  // formed over all rows are those the chunks of the separate norms.
+  const bool serial_passes = krylov_kernels::partial_count(T, n) == 1;
+  if ((split_fusion() & split_vectors) &&
+      (serial_passes || (n < fused_team_rows && norm_rows_ == n))) {
+    // x += alpha p, r -= alpha q, r . r and the norms of r and x in one pass: on the caller,
+    // or on a team for a system of fewer than fused_team_rows rows, where the wake-ups of
+    // the separate passes cost more than their rows (on a larger one they measured faster
+    // right after the preconditioned product). The same bits either way.
     const krylov_kernels::UpdateSums sums =
         krylov_kernels::update_pass(x, r, p, q, s_.alpha, true, norm_power_, norm_rows_, T);
     s_.rho = sums.rr;
