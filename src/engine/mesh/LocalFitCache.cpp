@@ -38,9 +38,19 @@ bool matches(const Fit& f, int kind, int ncof, const LVector& fitted, const doub
   return true;
 }
 
+// The split hooks fit the cells of one split one after another with different sets, so the
+// search starts after the entry found last: the next cell's entry mostly follows it.
 const Fit* find(int kind, const CellElement& e, const LVector& fitted) {
-  for (const Fit& f : table())
-    if (matches(f, kind, e.ncof, fitted, e.orientation)) return &f;
+  thread_local size_t last = 0;
+  const std::vector<Fit>& fits = table();
+  const size_t n = fits.size();
+  for (size_t step = 1; step <= n; ++step) {
+    const size_t i = (last + step) % n;
+    if (matches(fits[i], kind, e.ncof, fitted, e.orientation)) {
+      last = i;
+      return &fits[i];
+    }
+  }
   return nullptr;
 }
 

@@ -5,8 +5,9 @@
 // and a read near the bottom finishes the sort.
 #pragma once
 
+#include <vector>
+
 #include "vector/DVector.h"
-#include "vector/LVector.h"
 
 class HeapOrder {
 public:
@@ -21,11 +22,15 @@ public:
 private:
   // One step of the extraction phase: the largest key of the heap goes to position r.
   void extract();
+  // Each heap place holds its key beside its index, so that the comparisons read one array.
+  struct Entry {
+    double key;
+    int index;
+  };
   // Sifts t down from position i within 1..r.
-  void sift(int* index, int t, int i) const;
+  void sift(Entry t, int i);
 
-  LVector index_;
-  const double* keys_ = nullptr;
+  std::vector<Entry> heap_;  // places 1..n
   int n_ = 0, r_ = 0;
   bool done_ = true;
 };
