@@ -3,7 +3,9 @@
 // the loop at every row's own length; rows whose sums do not read each other are summed
 // together instead, each with its own accumulator over its own terms in their order (their
 // common length together, then each row's rest), so that the chains overlap and one loop test
-// serves the group. The sums are bitwise those of the one-row loop.
+// serves the group. The sums are bitwise those of the one-row loop. The kernels are always
+// inlined: an extended value passed to a function goes through memory, which costs more than
+// the overlap gains.
 #pragma once
 
 #include <algorithm>
@@ -38,7 +40,8 @@ constexpr int group_rows = 2;
 
 // s += the terms of r from position e on.
 template <class X>
-inline long double add_terms(const Span& r, int64_t e, const X& x, long double s) {
+[[gnu::always_inline]] inline long double add_terms(const Span& r, int64_t e, const X& x,
+                                                    long double s) {
   for (; e < r.n; ++e) s += static_cast<long double>(r.v[e]) * x(r.k[e]);
   return s;
 }
@@ -47,8 +50,9 @@ inline long double add_terms(const Span& r, int64_t e, const X& x, long double s
 // emit(1, sum). The sums stay in registers: an extended value stored to memory and loaded
 // again costs more than several of its additions.
 template <class X, class Emit>
-inline void pair_sums(const Span& a, const Span& b, int64_t e, const X& x, long double sa,
-                      long double sb, const Emit& emit) {
+[[gnu::always_inline]] inline void pair_sums(const Span& a, const Span& b, int64_t e,
+                                             const X& x, long double sa, long double sb,
+                                             const Emit& emit) {
   const int64_t m = std::min(a.n, b.n);
   for (; e < m; ++e) {
     sa += static_cast<long double>(a.v[e]) * x(a.k[e]);
@@ -60,7 +64,7 @@ inline void pair_sums(const Span& a, const Span& b, int64_t e, const X& x, long 
 
 // The sums of r[g] for g < count (1..max_group_rows), each given to emit(g, sum) in order of g.
 template <class X, class Emit>
-inline void sums(const Span* r, int count, const X& x, const Emit& emit) {
+[[gnu::always_inline]] inline void sums(const Span* r, int count, const X& x, const Emit& emit) {
   switch (count) {
     case 4: {
       long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
@@ -92,8 +96,8 @@ inline void sums(const Span* r, int count, const X& x, const Emit& emit) {
 // The sums of rows first..last in groups of up to G rows: span(i) gives row i's terms, and
 // emit(i, s) takes its sum, in ascending row order.
 template <int G = group_rows, class SpanOf, class X, class Emit>
-inline void each_sum(int64_t first, int64_t last, const SpanOf& span, const X& x,
-                     const Emit& emit) {
+[[gnu::always_inline]] inline void each_sum(int64_t first, int64_t last, const SpanOf& span,
+                                            const X& x, const Emit& emit) {
   static_assert(G >= 1 && G <= max_group_rows);
   Span r[G];
   for (int64_t i = first; i <= last; i += G) {
