@@ -2,6 +2,7 @@
 // level set with their tags, field lines from start points, and the boundary and feature
 // outline of the plot mesh.
 #include <cstdio>
+#include <vector>
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -49,6 +50,9 @@ void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVec
   // The cells' value spans, taken once for all the levels.
   PlotMesh::ValueSpans spans;
   pmesh->value_spans(values, spans);
+  // Ascending levels take their cells from one pass over the spans.
+  std::vector<std::vector<int>> crossed;
+  const bool listed = pmesh->level_crossings(spans, levels, crossed);
   for (int i = 1; i <= L; ++i) {
     const int colour = PlotStyle::level_colour(drawing.style, i, L);
     drawing.pen_color(colour);
@@ -58,7 +62,8 @@ void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVec
       std::snprintf(text, sizeof text, "%c", label_char_alpha(i));
     else if (tag > 0)
       std::snprintf(text, sizeof text, "%d%c", tag, label_char_alpha(i));
-    pmesh->draw_contour(drawing, values, tag_points, tag < 0 ? nullptr : text, file, levels[i], &spans);
+    pmesh->draw_contour(drawing, values, tag_points, tag < 0 ? nullptr : text, file, levels[i], &spans,
+                        listed ? &crossed[static_cast<size_t>(i - 1)] : nullptr);
   }
   show_boundary(drawing);
   if (pdelink) pdelink->tick();

@@ -132,8 +132,31 @@ void PlotMesh::value_spans(const DVector& values, ValueSpans& spans) const {
   }
 }
 
+bool PlotMesh::level_crossings(const ValueSpans& spans, const DVector& levels,
+                               std::vector<std::vector<int>>& lists) const {
+  const int L = levels.length;
+  lists.assign(static_cast<size_t>(std::max(L, 0)), {});
+  for (int i = 1; i <= L; ++i)
+    if (std::isnan(levels[i]) || (i > 1 && levels[i] < levels[i - 1])) {
+      lists.clear();
+      return false;
+    }
+  if (L == 0) return true;
+  const double* first = &levels[1];
+  const double* end = first + L;
+  for (int c = 1; c <= ncells; ++c) {
+    const size_t i = static_cast<size_t>(c);
+    // lo < level: the levels after the last one not above lo; not hi < level: the levels
+    // up to the last one not above hi.
+    const ptrdiff_t from = std::upper_bound(first, end, spans.lo[i]) - first;
+    const ptrdiff_t to = std::upper_bound(first, end, spans.hi[i]) - first;
+    for (ptrdiff_t k = from; k < to; ++k) lists[static_cast<size_t>(k)].push_back(c);
+  }
+  return true;
+}
+
 int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
-                           FILE* file, double level, const ValueSpans* spans) {
+                           FILE* file, double level, const ValueSpans* spans, const std::vector<int>* crossed) {
   TRACE_ROUTINE("PlotMesh::draw_contour");
   char caption[80] = "";
   if (file) std::snprintf(caption, sizeof caption, "CONTOUR %c %g\n", label && *label ? label[0] : ' ', level);
@@ -143,23 +166,26 @@ int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vecto
   // The cells the level crosses (not all three corners on one side of it), in cell order:
   // the scans below visit only these, so a level costs one pass over the node values plus
   // the traced cells.
-  LVector crossed;
-  for (int c = 1; c <= ncells; ++c) {
+  LVector scanned;
+  for (int c = 1; c <= ncells && !crossed; ++c) {
     if (c % 4096 == 0) test_interrupt();
     if (spans) {
       const size_t i = static_cast<size_t>(c);
-      if (spans->lo[i] < level && !(spans->hi[i] < level)) crossed.push(c);
+      if (spans->lo[i] < level && !(spans->hi[i] < level)) scanned.push(c);
       continue;
     }
     if (!cell_live(c)) continue;
     const bool below = values[nodix(c, 1)] < level;
-    if ((values[nodix(c, 2)] < level) != below || (values[nodix(c, 3)] < level) != below) crossed.push(c);
+    if ((values[nodix(c, 2)] < level) != below || (values[nodix(c, 3)] < level) != below) scanned.push(c);
   }
+  const int* cells = crossed ? crossed->data() : scanned.length > 0 ? &scanned[1] : nullptr;
+  const int count = crossed ? static_cast<int>(crossed->size()) : scanned.length;
   DPoint2Vector buffer(0, trace_room);
   int drawn = 0;
   int labelled[2] = {0, 0};  // scans 1-2, scan 3
   for (int scan = 1; scan <= 3; ++scan) {
-    for (int c : crossed) {
+    for (int j = 0; j < count; ++j) {
+      const int c = cells[j];
       for (int k = 1; k <= 3 && !visited.test(c); ++k) {
         const int n = nabor(c, k);
         // Scan 1 starts lines on the domain boundary, scan 2 also on image links (whatever

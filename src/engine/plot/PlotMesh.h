@@ -86,12 +86,19 @@ public:
   struct ValueSpans {
     std::vector<double> lo, hi;
   };
+  // With `crossed` (level_crossings of the same values) the level's cells are those listed.
   int draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
-                   FILE* file, double level, const ValueSpans* spans = nullptr);
+                   FILE* file, double level, const ValueSpans* spans = nullptr,
+                   const std::vector<int>* crossed = nullptr);
   // The least and greatest node value of every cell, a NaN taken as +inf and a dead cell as
   // +inf throughout: a level crosses a cell (its corners not all below it, nor all not below)
   // exactly when lo < level and not hi < level.
   void value_spans(const DVector& values, ValueSpans& spans) const;
+  // The cells every level crosses, by the spans' test, in cell order (entry i - 1 for level i),
+  // found in one pass over the cells: with the levels in ascending order those a cell crosses
+  // are a run of them, found by bisection. False, and nothing listed, when the levels are not
+  // ascending or one is NaN.
+  bool level_crossings(const ValueSpans& spans, const DVector& levels, std::vector<std::vector<int>>& lists) const;
   // Draws the field line from `start` in `cell` (which holds it), numbered `number`.
   void start_field(Drawing& drawing, const DVector& values, const DPoint2& start, int cell, int number,
                    FILE* file);
