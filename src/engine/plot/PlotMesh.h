@@ -102,10 +102,25 @@ public:
   // Draws the field line from `start` in `cell` (which holds it), numbered `number`.
   void start_field(Drawing& drawing, const DVector& values, const DPoint2& start, int cell, int number,
                    FILE* file);
+  // The lines of one level in the order draw_contour draws them, each with the scan that
+  // started it (1 boundary, 2 image link, 3 interior); line i ends before points[ends[i]].
+  struct TracedLevel {
+    std::vector<DPoint2> points;
+    std::vector<int> ends, scans;
+  };
+  // draw_contour in two steps: the level's lines traced with `visited` as the visited marks
+  // (so that levels may be traced at once on several threads, each with its own marks),
+  // then drawn and written in their order. Returns the number of lines drawn.
+  void trace_level(TracedLevel& out, const DVector& values, double level, BitVector& visited,
+                   const ValueSpans* spans = nullptr, const std::vector<int>* crossed = nullptr);
+  int draw_traced(Drawing& drawing, const TracedLevel& traced, DPoint2Vector& placed, const char* label, FILE* file,
+                  double level);
   // The tracers: a and b are the end nodes of the entry side of `cell` in side order; the
   // points go to `buffer` (emptied first).
   void trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, double level,
                      int side);
+  void trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, double level,
+                     int side, BitVector& visited);
   void trace_field(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, int side,
                    const DPoint2& start);
   // "\n        caption\n", then one "x  y" line per point (12 significant digits).
