@@ -6,7 +6,9 @@ worker count, and reads the job's own clocks: the wall and CPU columns of the jo
 state change (parse, grid, analysis, solve, plots and exports, close) and the debug file's
 "Timing:" lines inside the solve (assembly, residual, linear solves, refinement). Prints per
 stage the minimum and the median over the runs, the 1-minute load before each worker count,
-and the speedup of each worker count over the first one.
+and the speedup of each worker count over the first one. The worker counts take turns run by
+run (1, 8, 1, 8, ...), so that a machine whose speed drifts, or whose cores differ in speed,
+weighs on every count alike; the speedup is also given as the median of the run-by-run ratios.
 
 Usage: bench/console/whole_run.py [--program build/src/console/Varnoke8n]
        [--script examples/adaptive_lshape.pde] [--workers 1,2,4,8] [--runs 3]
@@ -93,14 +95,14 @@ def main():
     args = parser.parse_args()
     counts = [int(w) for w in args.workers.split(",")]
     stages = [s for _, s in STATES] + ["total", "process"] + [p for p, _ in PARTS] + ["refine"]
-    table = {}
+    table = {w: (load(), []) for w in counts}
+    for _ in range(args.runs):
+        for w in counts:
+            table[w][1].append(one_run(args.program, args.script, w))
     for w in counts:
-        before = load()
-        runs = [one_run(args.program, args.script, w) for _ in range(args.runs)]
-        table[w] = (before, runs)
-        nodes, cells = runs[-1]["grid"]
-        print("workers %d: load %.1f, last grid %s nodes %s cells" % (w, before, nodes, cells),
-              flush=True)
+        nodes, cells = table[w][1][-1]["grid"]
+        print("workers %d: load %.1f before the first run, last grid %s nodes %s cells"
+              % (w, table[w][0], nodes, cells), flush=True)
     print()
     print("%-14s" % "stage ms" + "".join("  %8s:%-13s" % ("T%d" % w, "wall min/med") for w in counts)
           + "".join("  %8s:%-12s" % ("T%d" % w, "CPU min/med") for w in counts))
@@ -120,10 +122,12 @@ def main():
         solve = statistics.median([r["solve"][0] for r in table[w][1]])
         refine = statistics.median([r["refine"][0] for r in table[w][1]])
         first = statistics.median([r["parse"][0] + r["analysis"][0] for r in table[w][1]])
-        print("T%d: total median %.0f ms, speedup over T%d %.2f; refine %.1f%% of solve; "
-              "parse+analysis %.2f%% of wall (process wall, start to exit)" % (w, med, counts[0], base / med if med else 0,
-                                                 100.0 * refine / solve if solve else 0,
-                                                 100.0 * first / med if med else 0))
+        paired = statistics.median([a["process"][0] / b["process"][0]
+                                    for a, b in zip(table[counts[0]][1], table[w][1])])
+        print("T%d: total median %.0f ms, speedup over T%d %.2f (run by run %.2f); refine %.1f%% "
+              "of solve; parse+analysis %.2f%% of wall (process wall, start to exit)"
+              % (w, med, counts[0], base / med if med else 0, paired,
+                 100.0 * refine / solve if solve else 0, 100.0 * first / med if med else 0))
 
 
 if __name__ == "__main__":

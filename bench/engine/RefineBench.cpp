@@ -1,13 +1,15 @@
 // Refinement benchmark: P2 meshes of the unit square of about 10^4, 10^5 and 10^6 cells
 // refined by the driver under a measure peaked at one point (about a twentieth of the cells
 // above the split limit). Reported as time per created cell, so that the cost per cell at
-// 10^6 reads against the 10^4 run of the same binary.
+// 10^6 reads against the 10^4 run of the same binary; the team runs read against the runs
+// without one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 
+#include "base/ServiceThreadVector.h"
 #include "refine/CompRefine.h"
 #include "support/CompMeshFixtures.h"
 
@@ -28,8 +30,12 @@ void peak(CompMesh& m, double S) {
   }
 }
 
-void BM_RefinePeaked(benchmark::State& state) {
+// Workers 0: no team (the transfers run at once, split by split); else a team of that many
+// workers, on which the transfers run after each split pass.
+void refine_peaked(benchmark::State& state, int workers) {
   const int n = static_cast<int>(state.range(0));
+  std::unique_ptr<ServiceThreadVector> team;
+  if (workers >= 2) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
   double seconds = 0;
   int64_t created = 0;
   for (auto _ : state) {
@@ -37,6 +43,7 @@ void BM_RefinePeaked(benchmark::State& state) {
     auto square = std::make_unique<NumberedSquare>(n, 2);
     square->fill([](const DPoint3& p) { return p.x * p.x + p.x * p.y; });
     peak(square->mesh, 1.0);
+    square->pde.service_team = team.get();
     const int before = square->mesh.ncells;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
@@ -52,7 +59,11 @@ void BM_RefinePeaked(benchmark::State& state) {
   state.counters["ns_per_created_cell"] = created > 0 ? 1e9 * seconds / static_cast<double>(created) : 0;
 }
 
+void BM_RefinePeaked(benchmark::State& state) { refine_peaked(state, 0); }
+void BM_RefinePeakedTeam8(benchmark::State& state) { refine_peaked(state, 8); }
+
 // 2 n^2 cells: 10082, 100352, 1000000 (n = 71, 224, 707).
 BENCHMARK(BM_RefinePeaked)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RefinePeakedTeam8)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/TetraMeasure.h"
 #include "geometry/TriangleMeasure.h"
+#include "mesh/CellShape.h"
 #include "mesh/CoreMesh.h"
 #include "text/BStringVector.h"
 #include "vector/DVector2.h"
@@ -21,6 +23,7 @@ class Evaluator;
 class DTransform;
 class Periodic;
 class ServiceThreadVector;
+class SplitTransfers;
 
 class CompMesh : public CoreMesh {
 public:
@@ -89,6 +92,20 @@ public:
   // point lay inside an old element (within tolerance).
   int interpolate_split(const LVector& cells, const LVector& masks, DVector& areas, CellElementArray& old,
                         int choice);
+  // The per-cell step of interpolate_split: the listed coefficients of the loaded element e
+  // from the old elements first..last (each point from the first holding it, else the one it
+  // lies least outside), fitted, then written to the solution vectors: every coefficient of
+  // the cell (`Write::all`), the fitted ones only, or none. 0 when a point lay too far outside.
+  enum class Write : int { all = 0, fitted = 1, none = 2 };
+  int transfer_cell(CellElement& e, CellElementArray& old, int first, int last, const LVector& selection,
+                    DVector2& values, Write write);
+  // ---- Cells as they were. A 2D cell's links as load_element reads them now; a warped
+  // cell's side bulges go to the end of `bulges`.
+  void take_shape(CellShape& shape, int cell, std::vector<DPoint3>& bulges) const;
+  // load_element of the cell as the shape holds it (keep the two in step).
+  void load_shape(CellElement& e, const CellShape& shape, const std::vector<DPoint3>& bulges);
+  // add_element of the shape: appended to the array, loaded, its solution slices gathered.
+  void add_shape(const CellShape& shape, const std::vector<DPoint3>& bulges, CellElementArray& array);
   // Element coefficients from per-coefficient point values, every shared entity taken from
   // the first cell that holds it; cells of one material when material >= 1.
   // Input and output hold one vector per field, indexed by coefficient; the output is sized
@@ -180,6 +197,9 @@ public:
   void after_merge1(int kept, int removed) override;
   void fix_split2(int a, int ra, int b, int rb, int db, int d) override;
   void fix_split_images2() override;
+  void before_split2(int a, int b) override;
+  // While a split pass of refine runs on a team: the transfers it defers (refine/).
+  SplitTransfers* deferred = nullptr;
   uint8_t splithistory = 0;  // split codes are kept (time-dependent runs), so cells can merge back
   static constexpr const char* garbled_images = "Garbled Periodic Images";
   static constexpr const char* interior_boundary_split = "Interior boundary split";

@@ -144,6 +144,7 @@ void CompMesh::build_coefficients() {
   built = 1;
 }
 
+// Keep in step with load_shape below.
 void CompMesh::load_element(CellElement& e, int cell) {
   if (e.sbasis != basis) e.attach_mesh(*this);
   CoreMesh::load_element(e, cell);
@@ -186,6 +187,99 @@ void CompMesh::load_element(CellElement& e, int cell) {
   }
   e.cslices_source = nullptr;
   e.tslice_source = nullptr;
+}
+
+void CompMesh::take_shape(CellShape& s, int cell, std::vector<DPoint3>& bulges) const {
+  s.cell = cell;
+  s.region = cellreg[cell];
+  s.flags = cellflags[cell];
+  s.reversed = 0;
+  s.bulged = 0;
+  s.bulge_at = -1;
+  for (int k = 1; k <= 3; ++k) {
+    s.nodes[k - 1] = nodix(cell, k);
+    s.nabors[k - 1] = nabor(cell, k);
+    s.sides[k - 1] = validsides ? sidix(cell, k) : 0;
+  }
+  if (validsiderefs && dim == 2 && validsides)
+    for (int i = 1; i <= 3; ++i) {
+      const int side = s.sides[i - 1];
+      if (side >= 1 && side <= srefnode.length && s.nodes[side2[i - 1][0] - 1] != srefnode[side])
+        s.reversed |= static_cast<uint8_t>(1 << (i - 1));
+    }
+  if ((s.flags & CellFlag::WARPED) && bulge.length > 0) {
+    s.bulge_at = static_cast<int>(bulges.size());
+    for (int i = 1; i <= 3; ++i) {
+      const int side = s.sides[i - 1];
+      const bool held = side >= 1 && side <= bulge.length;
+      bulges.push_back(held ? bulge[side] : DPoint3{});
+      if (held) s.bulged |= static_cast<uint8_t>(1 << (i - 1));
+    }
+  }
+}
+
+void CompMesh::load_shape(CellElement& e, const CellShape& s, const std::vector<DPoint3>& bulges) {
+  if (e.sbasis != basis) e.attach_mesh(*this);
+  if (e.mesh != this || e.sbasis != basis || e.egbasis != gbasis) e.attach_mesh(*this);
+  const int cell = s.cell;
+  e.cell = cell;
+  e.region = s.region;
+  e.curved = (s.flags & CellFlag::WARPED) != 0;
+  for (int k = 1; k <= nvert; ++k) {
+    e.enodix[k] = s.nodes[k - 1];
+    e.enabor[k] = s.nabors[k - 1];
+    e.esidix[k] = s.sides[k - 1];
+  }
+  for (int l = 1; l <= e.elegix.length; ++l) e.elegix[l] = 0;
+  e.load_geometry();
+  // The geometry read today's bulges; a warped cell takes those it had.
+  if (e.curved && s.bulge_at >= 0 && bulge.length > 0) {
+    const int nv = e.ndim + 1;
+    for (int i = 1; i <= e.nbulge && i <= 3 && nv + i <= e.xdof; ++i) {
+      if (!(s.bulged & (1 << (i - 1)))) continue;
+      const DPoint3& b = bulges[static_cast<size_t>(s.bulge_at + i - 1)];
+      e.bulge[i] = b;
+      e.xslice[nv + i] = b.x;
+      e.yslice[nv + i] = b.y;
+      e.zslice[nv + i] = b.z;
+    }
+  }
+  e.straight_measure();
+  for (int i = 1; i <= 6; ++i) e.orientation[i] = basis_C;
+  for (int i = 1; i <= 3; ++i)
+    if (s.reversed & (1 << (i - 1))) e.orientation[i] = -basis_C;
+  if (nodecoflist.length > 0) {
+    int p = 0;
+    bool broken = false;
+    auto fill = [&](const LVector2& list, int slot, int entity) {
+      const int c = entry_of(list, slot, entity);
+      if (c <= 0) broken = true;
+      ++p;
+      if (p <= e.ecofix.length) e.ecofix[p] = c;
+    };
+    for (int i = 0, m = entry_count(basis); i < m; ++i) {
+      const Entry en = decode(basis->entries[i]);
+      switch (en.kind) {
+        case basis_node: fill(nodecoflist, en.slot, en.index <= nvert ? s.nodes[en.index - 1] : 0); break;
+        case basis_side: fill(sidecoflist, en.slot, validsides && en.index <= nvert ? s.sides[en.index - 1] : 0); break;
+        case basis_leg: fill(legcoflist, en.slot, validlegs && en.index <= 6 ? legix(cell, en.index) : 0); break;
+        case basis_cell: fill(cellcoflist, en.slot, cell); break;
+        default: break;
+      }
+    }
+    if (p != e.ncof || broken) Exec_Error(coefficient_mismatch);
+  }
+  e.cslices_source = nullptr;
+  e.tslice_source = nullptr;
+}
+
+void CompMesh::add_shape(const CellShape& shape, const std::vector<DPoint3>& bulges, CellElementArray& array) {
+  const int n = array.count + 1;
+  array.resize(n, std::max(n, array.capacity));
+  CellElement& e = array[n];
+  e.attach_mesh(*this);
+  load_shape(e, shape, bulges);
+  e.gather_slices(ucoflist, ucofnum);
 }
 
 const double* CompMesh::coefficient_descriptor(int a, int cell, const BasisDescriptor* b, int* alternate) const {

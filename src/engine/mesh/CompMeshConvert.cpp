@@ -117,86 +117,102 @@ int CompMesh::interpolate_split(const LVector& cells, const LVector& masks, DVec
     load_element(e, cell);
     areas[i] = e.straight_area;
     if (selection.length == 0 || !candidates) continue;
-    e.gather_slices(ucoflist, ucofnum);
-    for (int t = 1; t <= selection.length; ++t) {
-      const int j = selection[t];
-      // The fit below works at the normal node of each function, so the values are taken there.
-      const double* node = Basis::node(basis->id, j);
-      if (!node) continue;
-      const DPoint3 p = e.map_point(node);
-      // The first old element that holds the point, else the one it lies least outside.
-      // Straight triangles take their coordinates directly (as the point placement computes
-      // them, without its Jacobian, which the values do not need); the coordinates of every
-      // candidate are kept, so the holder is not placed a second time.
-      int holder = 0;
-      double best = -1;
-      int best_k = 0;
-      double coords[5] = {}, best_coords[5] = {};
-      bool direct = false, best_direct = false;
-      for (int k = first; k <= last; ++k) {
-        CellElement& o = old[k];
-        // Inside by the element's own dimension; the nearest by the mesh's.
-        double inside = 0, m = 0;
-        direct = straight_triangle(o);
-        if (direct) {
-          straight_coordinates(o, p, coords);
-          inside = tet_min_coordinate(coords, o.ndim);
-          m = tet_min_coordinate(coords, dim);
-        } else {
-          o.point.localize(p);
-          inside = o.point.min_coordinate(o.ndim);
-          m = o.point.min_coordinate(dim);
-        }
-        if (inside + inside_tolerance > 0) {
-          holder = k;
-          break;
-        }
-        if (m > best) {
-          best = m;
-          best_k = k;
-          best_direct = direct;
-          for (int i = 0; i < 5; ++i) best_coords[i] = coords[i];
-        }
-      }
-      if (!holder) {
-        holder = best_k ? best_k : first;
-        if (best_k) {
-          direct = best_direct;
-          for (int i = 0; i < 5; ++i) coords[i] = best_coords[i];
-        } else {
-          // No candidate beat -1: the first one, placed again.
-          CellElement& o = old[holder];
-          direct = straight_triangle(o);
-          if (direct)
-            straight_coordinates(o, p, coords);
-          else
-            o.point.localize(p);
-        }
-        if (best < outside_limit) result = 0;
-      }
-      CellElement& o = old[holder];
+    if (!transfer_cell(e, old, first, last, selection, vslices, Write::all)) result = 0;
+  }
+  return result;
+}
+
+int CompMesh::transfer_cell(CellElement& e, CellElementArray& old, int first, int last, const LVector& selection,
+                            DVector2& values, Write write) {
+  const int nvec = ucoflist.length;
+  int result = 1;
+  e.gather_slices(ucoflist, ucofnum);
+  for (int t = 1; t <= selection.length; ++t) {
+    const int j = selection[t];
+    // The fit below works at the normal node of each function, so the values are taken there.
+    const double* node = Basis::node(basis->id, j);
+    if (!node) continue;
+    const DPoint3 p = e.map_point(node);
+    // The first old element that holds the point, else the one it lies least outside.
+    // Straight triangles take their coordinates directly (as the point placement computes
+    // them, without its Jacobian, which the values do not need); the coordinates of every
+    // candidate are kept, so the holder is not placed a second time.
+    int holder = 0;
+    double best = -1;
+    int best_k = 0;
+    double coords[5] = {}, best_coords[5] = {};
+    bool direct = false, best_direct = false;
+    for (int k = first; k <= last; ++k) {
+      CellElement& o = old[k];
+      // Inside by the element's own dimension; the nearest by the mesh's.
+      double inside = 0, m = 0;
+      direct = straight_triangle(o);
       if (direct) {
-        // The values go to the point's own list, which then no longer matches its place.
-        DVector& b = o.point.b;
-        Basis::values(o.sbasis ? o.sbasis->id : 0, coords, o.point.factors, b);
-        o.point.values_valid = 0;
-        for (int k = 1; k <= nvec; ++k)
-          vslices[k][j] = k <= o.cslices.length ? coefficient_dot(b, o.cslices[k]) : 0;
+        straight_coordinates(o, p, coords);
+        inside = tet_min_coordinate(coords, o.ndim);
+        m = tet_min_coordinate(coords, dim);
       } else {
-        for (int k = 1; k <= nvec; ++k)
-          vslices[k][j] = k <= o.cslices.length ? o.point.value(o.cslices[k]) : 0;
+        o.point.localize(p);
+        inside = o.point.min_coordinate(o.ndim);
+        m = o.point.min_coordinate(dim);
+      }
+      if (inside + inside_tolerance > 0) {
+        holder = k;
+        break;
+      }
+      if (m > best) {
+        best = m;
+        best_k = k;
+        best_direct = direct;
+        for (int i = 0; i < 5; ++i) best_coords[i] = coords[i];
       }
     }
-    // Rows of vectors without a solution keep the element's own values at the fitted nodes.
-    local_fit_cache::fit_slices(e, vslices, selection);
-    for (int k = 1; k <= nvec; ++k) {
-      DVector* v = vector_at(ucoflist, k);
-      if (!v) continue;
-      const int n = k <= ucofnum.length ? ucofnum[k] : e.ncof;
-      for (int c = 1; c <= e.ncof; ++c) {
-        const int g = e.ecofix[c];
+    if (!holder) {
+      holder = best_k ? best_k : first;
+      if (best_k) {
+        direct = best_direct;
+        for (int i = 0; i < 5; ++i) coords[i] = best_coords[i];
+      } else {
+        // No candidate beat -1: the first one, placed again.
+        CellElement& o = old[holder];
+        direct = straight_triangle(o);
+        if (direct)
+          straight_coordinates(o, p, coords);
+        else
+          o.point.localize(p);
+      }
+      if (best < outside_limit) result = 0;
+    }
+    CellElement& o = old[holder];
+    if (direct) {
+      // The values go to the point's own list, which then no longer matches its place.
+      DVector& b = o.point.b;
+      Basis::values(o.sbasis ? o.sbasis->id : 0, coords, o.point.factors, b);
+      o.point.values_valid = 0;
+      for (int k = 1; k <= nvec; ++k) values[k][j] = k <= o.cslices.length ? coefficient_dot(b, o.cslices[k]) : 0;
+    } else {
+      for (int k = 1; k <= nvec; ++k) values[k][j] = k <= o.cslices.length ? o.point.value(o.cslices[k]) : 0;
+    }
+  }
+  // Rows of vectors without a solution keep the element's own values at the fitted nodes.
+  local_fit_cache::fit_slices(e, values, selection);
+  if (write == Write::none) return result;
+  for (int k = 1; k <= nvec; ++k) {
+    DVector* v = vector_at(ucoflist, k);
+    if (!v) continue;
+    const int n = k <= ucofnum.length ? ucofnum[k] : e.ncof;
+    if (write == Write::fitted) {
+      // The other coefficients would be written with the values just gathered.
+      for (int t = 1; t <= selection.length; ++t) {
+        const int c = selection[t];
+        const int g = c >= 1 && c <= e.ncof ? e.ecofix[c] : 0;
         if (g >= 1 && g <= v->length) (*v)[g] = c <= n ? e.cslices[k][c] : 0;
       }
+      continue;
+    }
+    for (int c = 1; c <= e.ncof; ++c) {
+      const int g = e.ecofix[c];
+      if (g >= 1 && g <= v->length) (*v)[g] = c <= n ? e.cslices[k][c] : 0;
     }
   }
   return result;

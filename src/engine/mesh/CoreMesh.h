@@ -192,6 +192,8 @@ public:
   virtual void after_merge1(int /*kept*/, int /*removed*/) {}
   virtual int make_triangle(int a, int b, int c, int region);
   virtual void spare_hook1() {}
+  // Before a 2D split of a (with partner b, or b <= 0) changes anything.
+  virtual void before_split2(int /*a*/, int /*b*/) {}
   // After a 2D split of a across side rotation ra (with partner b across rb, or b <= 0):
   // db and d are the new cells of b and a.
   virtual void fix_split2(int /*a*/, int /*ra*/, int /*b*/, int /*rb*/, int /*db*/, int /*d*/) {}

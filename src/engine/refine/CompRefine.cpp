@@ -1,13 +1,16 @@
 // The refinement driver: cycles of a merge pass (smallest errors first) and a split pass
 // (largest first) over the computational mesh until no cell is split any more.
 #include <chrono>
+#include <memory>
 
+#include "base/ServiceThreadVector.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "mesh/CompMesh.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
 #include "refine/HeapOrder.h"
+#include "refine/SplitTransfers.h"
 #include "problem/FrontEnd.h"
 
 double split_error_factor = 0.25;
@@ -25,6 +28,28 @@ void timing_line(bool on, const char* format, std::chrono::steady_clock::time_po
   FILE* file = find_thread_record(-1)->log_file;
   if (file) fprintf(file, format, elapsed_since(start));
 }
+
+// The deferred transfers of one split pass, hung on the mesh while it runs and taken off on
+// every way out.
+class DeferredScope {
+public:
+  DeferredScope(CompMesh& mesh, bool on) : mesh_(mesh) {
+    if (!on) return;
+    transfers_ = std::make_unique<SplitTransfers>(mesh);
+    mesh_.deferred = transfers_.get();
+  }
+  ~DeferredScope() { mesh_.deferred = nullptr; }
+  DeferredScope(const DeferredScope&) = delete;
+  DeferredScope& operator=(const DeferredScope&) = delete;
+  void carry_out(ServiceThreadVector* team) {
+    mesh_.deferred = nullptr;
+    if (transfers_) transfers_->carry_out(team);
+  }
+
+private:
+  CompMesh& mesh_;
+  std::unique_ptr<SplitTransfers> transfers_;
+};
 
 }  // namespace
 
@@ -51,6 +76,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     return r >= 1 && r <= problem->anyreconnect.length && problem->anyreconnect[r] != 0;
   };
 
+  ServiceThreadVector* team = problem ? problem->service_team : nullptr;
   // The cells by ascending error. The split pass reads it from the top and mostly stops
   // long before the bottom, so the order is extracted only as far as a pass reads it.
   HeapOrder korder;
@@ -75,9 +101,11 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     timing_line(timing, refine_texts::merge_ms, start);
 
     // Split pass. A split the primitive refuses (0) is not counted: a cell that cannot be
-    // split must not keep the cycles going.
+    // split must not keep the cycles going. With a team the transfers wait for the end of the
+    // pass and then run on it.
     int live = ncells - deadcells, split_now = 0;
     double last = 0;
+    DeferredScope scope(*this, team && team->count() >= 2 && SplitTransfers::applies(*this));
     for (int p = n; p >= 1; --p) {
       const int c = korder.at(p);
       if (cell_live(c)) {
@@ -94,6 +122,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
       }
       if (p % 256 == 0 && problem) problem->tick();
     }
+    scope.carry_out(team);
     timing_line(timing, refine_texts::split_ms, start);
     M *= 1.5;
     if (split_now == 0 || M > 0.5 * last) break;

@@ -7,6 +7,7 @@
 #include "problem/FrontEnd.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
+#include "refine/SplitTransfers.h"
 
 namespace {
 
@@ -77,23 +78,36 @@ void CompMesh::after_merge1(int kept, int removed) {
   cellflags[kept] |= CellFlag::MERGED;
 }
 
+void CompMesh::before_split2(int a, int b) {
+  if (deferred) {
+    deferred->record_old(a, b);
+    return;
+  }
+  thread_local CellElementArray unused;
+  CellElementArray& old = elements ? *elements : unused;
+  if (b > 0)
+    load_element_pair(a, b, old);
+  else
+    load_element1(a, old);
+}
+
 void CompMesh::fix_split2(int a, int r0, int b, int q0, int db, int d) {
   TRACE_ROUTINE("CompRefine_2d::fix_split2");
   const int r1 = next3(r0), r2 = next3(r1);
   const int q1 = b > 0 ? next3(q0) : 0, q2 = b > 0 ? next3(q1) : 0;
-  if (built && ucoflist.length > 0) {
-    // a has the new node at r2 and new sides at r0 (its half of the split side) and r1; d
-    // its half of the split side at r0; b its new side at q2; db only its interior.
+  // a has the new node at r2 and new sides at r0 (its half of the split side) and r1; d its
+  // half of the split side at r0; b its new side at q2; db only its interior.
+  const int count = b > 0 ? 4 : 2;
+  const int cells[4] = {a, d, b, db};
+  const int masks[4] = {vertex_bit(r2) | side_bit(r1) | side_bit(r0) | mask_interior, side_bit(r0) | mask_interior,
+                        b > 0 ? side_bit(q2) | mask_interior : 0, mask_interior};
+  if (deferred) {
+    deferred->record_new(cells, masks, count);
+  } else if (built && ucoflist.length > 0) {
     klist.length = flist.length = 0;
-    klist.push(a);
-    flist.push(vertex_bit(r2) | side_bit(r1) | side_bit(r0) | mask_interior);
-    klist.push(d);
-    flist.push(side_bit(r0) | mask_interior);
-    if (b > 0) {
-      klist.push(b);
-      flist.push(side_bit(q2) | mask_interior);
-      klist.push(db);
-      flist.push(mask_interior);
+    for (int i = 0; i < count; ++i) {
+      klist.push(cells[i]);
+      flist.push(masks[i]);
     }
     interpolate_split(klist, flist, Alist, *elements, 0);
   }

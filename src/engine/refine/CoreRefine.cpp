@@ -12,14 +12,6 @@ namespace {
 
 constexpr int next3(int i) { return i % 3 + 1; }
 
-// The element array that the split hooks load the old cells into: the computational mesh's
-// own; other meshes have hooks that ignore it.
-CellElementArray& old_elements(CoreMesh& m) {
-  if (auto* cm = dynamic_cast<CompMesh*>(&m); cm && cm->elements) return *cm->elements;
-  thread_local CellElementArray unused;
-  return unused;
-}
-
 double squared(const DPoint3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // The point that halves side s of cell a: on a curved cell the image of the reference
@@ -160,10 +152,7 @@ int CoreRefine::split_cell2(CoreMesh& m, int a, int s, int b, int t, int* new_b,
   const int db = b ? m.new_cell(m.cellreg[b]) : 0;
   const int N = m.new_node(side_midpoint(m, a, s), 0);
   // The hooks record the old cells before anything changes.
-  if (b)
-    m.load_element_pair(a, b, old_elements(m));
-  else
-    m.load_element1(a, old_elements(m));
+  m.before_split2(a, b);
   constexpr uint16_t inherited = 0x192;  // BOUNDING, WARPED, 128 and 256
 
   // A new cell with vertices v and neighbours n at the places p of its parent's rotation; it
