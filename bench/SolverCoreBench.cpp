@@ -8,9 +8,13 @@
 //  BM_Triad/<workers>                 a = b + s c over 8 million doubles
 //  BM_Product/<layout>/<workers>      y = A x; "of_triad" is its bytes per second over the
 //                                     triad's, "best_of_triad" the fastest product over the
-//                                     fastest triad (steadier on a busy machine); "grown"
+//                                     fastest triad (steadier on a busy machine), "best_ms"
+//                                     the fastest product; "grown"
 //                                     without the copy, "grown_copy" with it, "ordered_copy"
 //                                     the rows in order through the copy a team solve reads
+//  BM_RowSums/<rows>/<workers>       the product's row sums over the in-order copy, one row at a
+//                                     time (1) or in groups of 2 or 4 rows (each row's own
+//                                     chain, the same bits): "pairs_per_ns", min of the runs
 //  BM_Solve/<layout>/<precon>/<workers>  Orthomin with "No", "DInv" or "ILU": one build and
 //                                     one solve per iteration; "iteration_ms", and the
 //                                     bandwidth bound of one iteration (the matrix's values
@@ -29,7 +33,10 @@
 #include <string>
 
 #include "base/ServiceThreadVector.h"
+#include "sparse/HookedProduct.h"
 #include "sparse/OrderedRows.h"
+#include "sparse/ProductRows.h"
+#include "sparse/RowGroups.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
 #include "sparse/SparseMatrix.h"
@@ -147,8 +154,63 @@ void BM_Product(benchmark::State& state, int layout, int workers) {
   report_triad(state, rate);
   state.counters["of_triad"] = product_bytes(A) / (total / n) / rate;
   state.counters["best_of_triad"] = product_bytes(A) / best / best_rate;
+  state.counters["best_ms"] = best * 1e3;
   state.counters["copy_in_use"] = A.ordered_in_use();
   state.counters["scattered"] = OrderedRows::scattered(&A.row(0), A.nrows());
+}
+
+// The row sums of y = A x over the in-order copy with groups of the given size, written out
+// here so that the group sizes are timed side by side with nothing else changed.
+template <int G>
+void row_sums(const product_rows::CompactRows& rows, double* y, const double* x, int first,
+              int last) {
+  if constexpr (G == 1) {
+    for (int i = first; i <= last; ++i)
+      y[i] = static_cast<double>(product_rows::dot_dense(rows, i, x));
+  } else {
+    row_groups::each_sum<G>(
+        first, last,
+        [&](int64_t i) {
+          const int ii = static_cast<int>(i);
+          return row_groups::Span{rows.keys(ii) + 1, rows.values(ii) + 1, rows.length(ii)};
+        },
+        row_groups::Dense{x}, [&](int64_t i, long double s) { y[i] = static_cast<double>(s); });
+  }
+}
+
+void BM_RowSums(benchmark::State& state, int group, int workers) {
+  Systems& s = systems();
+  SparseMatrix& A = s.ordered;
+  auto team = make_team(workers);
+  auto copier = make_team(8);  // a scope makes the copy only for a team
+  SparseMatrix::OrderedScope scope(A, copier.get());
+  const OrderedRows* copy = A.ordered_copy();
+  if (!copy) {
+    state.SkipWithError("no in-order copy");
+    return;
+  }
+  const product_rows::CompactRows rows{copy->starts(), copy->keys(), copy->values()};
+  const int n = A.nrows();
+  DVector y(n);
+  double best = 1e30;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    auto body = [&](int first, int last, int) {
+      if (group == 4)
+        row_sums<4>(rows, y.data, s.exact.data, first, last);
+      else if (group == 2)
+        row_sums<2>(rows, y.data, s.exact.data, first, last);
+      else
+        row_sums<1>(rows, y.data, s.exact.data, first, last);
+    };
+    sparse_products::run(team.get(), n, "BM_RowSums", body);
+    benchmark::ClobberMemory();
+    const double t = seconds_since(t0);
+    best = std::min(best, t);
+    state.SetIterationTime(t);
+  }
+  state.counters["pairs_per_ns"] = static_cast<double>(A.stored_pairs()) / (best * 1e9);
+  state.counters["best_ms"] = best * 1e3;
 }
 
 // Bytes one Orthomin iteration moves at least: the product's matrix arrays and six vector
@@ -286,6 +348,11 @@ bool register_all() {
           (std::string("BM_Product/") + layout_name(layout) + "/" + std::to_string(workers))
               .c_str(),
           BM_Product, layout, workers));
+  for (int group : {1, 2, 4})
+    for (int workers : {1, 8})
+      finish(benchmark::RegisterBenchmark(
+          ("BM_RowSums/" + std::to_string(group) + "/" + std::to_string(workers)).c_str(),
+          BM_RowSums, group, workers));
   struct Run {
     int layout, precon, workers;
   };

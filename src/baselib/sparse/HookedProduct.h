@@ -9,6 +9,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/ProductRows.h"
+#include "sparse/RowGroups.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
@@ -52,7 +53,8 @@ inline int partial_count(const ServiceThreadVector* team, int n) {
 //                                    R.x and R.row may read them) and returns an array that
 //                                    holds x(j) at every column of low..high, or null when
 //                                    R.x must be asked column by column.
-// The chunk then prepares its rows a window at a time just ahead of the rows that read them,
+// The rows come in small groups: the windows of a group's rows are asked for in order before
+// the group's first R.row. The chunk then prepares its rows a window at a time just ahead of the rows that read them,
 // while they are still in cache, instead of in a pass of its own before them. The sums are the
 // same either way. Every stored column must lie within x's storage as the hook presents it.
 template <class Range>
@@ -67,23 +69,32 @@ void hooked_product(const SparseMatrix& A, const Hook& hook, ServiceThreadVector
   product_rows::visit(A, [&](const auto& rows) {
     auto body = [&](int first, int last, int worker) {
       auto range = hook.range(first, last, worker);
-      for (int i = first; i <= last; ++i) {
-        rows.prefetch(i, last);
-        const int len = rows.length(i);
-        const int32_t* k = rows.keys(i);
-        const double* v = rows.values(i);
-        long double s = 0;
-        if constexpr (WindowedRange<decltype(range)>) {
-          const int low = len > 0 ? std::min(k[1], i) : i;
-          const int high = len > 0 ? std::max(k[len], i) : i;
-          if (const double* x = range.window(low, high)) {
-            for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * x[k[e]];
-            range.row(i, s);
-            continue;
+      using Range = decltype(range);
+      // The rows in groups (row_groups): every row of a group has its window before any of
+      // them is summed, and the group reads the one array the windows return, or R.x when a
+      // row has none (a window holds R.x's values, so the sums are the same either way).
+      constexpr int G = row_groups::group_rows;
+      row_groups::Span r[G];
+      for (int i = first; i <= last; i += G) {
+        const int count = std::min(G, last - i + 1);
+        const double* x = nullptr;
+        for (int g = 0; g < count; ++g) {
+          const int row = i + g;
+          rows.prefetch(row, last);
+          r[g] = product_rows::span(rows, row);
+          if constexpr (WindowedRange<Range>) {
+            const int len = static_cast<int>(r[g].n);
+            const int low = len > 0 ? std::min(r[g].k[0], row) : row;
+            const int high = len > 0 ? std::max(r[g].k[len - 1], row) : row;
+            const double* w = range.window(low, high);
+            if (g == 0 || w != x) x = g == 0 ? w : nullptr;
           }
         }
-        for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
-        range.row(i, s);
+        auto emit = [&range, i](int g, long double s) { range.row(i + g, s); };
+        if (x)
+          row_groups::sums(r, count, row_groups::Dense{x}, emit);
+        else
+          row_groups::sums(r, count, [&range](int32_t j) { return range.x(j); }, emit);
       }
       range.done();
     };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "sparse/OrderedRows.h"
+#include "sparse/RowGroups.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "vector/LDVector.h"
@@ -59,6 +60,26 @@ long double dot_dense(const Rows& rows, int i, const double* x) {
   long double s = 0;
   for (int p = 1; p <= n; ++p) s += static_cast<long double>(v[p]) * x[k[p]];
   return s;
+}
+
+// Row i's terms as the grouped sums read them.
+template <class Rows>
+row_groups::Span span(const Rows& rows, int i) {
+  return row_groups::Span{rows.keys(i) + 1, rows.values(i) + 1, rows.length(i)};
+}
+
+// Rows first..last of the source times a dense vector, emit(i, s) taking row i's sum in
+// ascending row order: bitwise dot_dense row by row, the rows summed in groups.
+template <class Rows, class Emit>
+void each_dot(const Rows& rows, int first, int last, const double* x, const Emit& emit) {
+  row_groups::each_sum(
+      first, last,
+      [&](int64_t i) {
+        const int row = static_cast<int>(i);
+        rows.prefetch(row, last);
+        return span(rows, row);
+      },
+      row_groups::Dense{x}, [&](int64_t i, long double s) { emit(static_cast<int>(i), s); });
 }
 
 }  // namespace product_rows

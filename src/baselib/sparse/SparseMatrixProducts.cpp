@@ -21,7 +21,6 @@
 
 namespace {
 
-using sparse_rows::dot_dense;
 using sparse_rows::dot_sparse;
 using sparse_rows::range_start;
 
@@ -43,11 +42,10 @@ void SparseMatrix::mv(DVector& y, const DVector& x) const {
   if (nrows_ == 0) return;
   if (x.length != ncols_) vector_length_error(x.length, ncols_);
   check_columns_within(x.length, x.length);
+  double* out = y.data;
   product_rows::visit(*this, [&](const auto& rows) {
-    for (int i = 1; i <= nrows_; ++i) {
-      rows.prefetch(i, nrows_);
-      y.data[i] = static_cast<double>(product_rows::dot_dense(rows, i, x.data));
-    }
+    product_rows::each_dot(rows, 1, nrows_, x.data,
+                           [out](int i, long double s) { out[i] = static_cast<double>(s); });
   });
 }
 
@@ -58,8 +56,9 @@ void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) co
   refuse_alias(&y, &x, "SparseMatrix::mv_rows");
   if (y.length < last) vector_length_error(y.length, last);
   check_columns_within(x.length, x.length);
-  const LDVector* rows = product_rows();
-  for (int i = first; i <= last; ++i) y.data[i] = static_cast<double>(dot_dense(rows[i], x.data));
+  double* out = y.data;
+  product_rows::each_dot(product_rows::TableRows{product_rows()}, first, last, x.data,
+                         [out](int i, long double s) { out[i] = static_cast<double>(s); });
 }
 
 namespace {
@@ -91,10 +90,11 @@ void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* t
       Record record{rows, y.data, x.data};
       vector_ops::run_body(team, record, nrows_, trace_name,
                            [](Record& r, int first, int last, int) {
-                             for (int i = first; i <= last; ++i) {
-                               r.rows.prefetch(i, last);
-                               r.y[i] = static_cast<double>(product_rows::dot_dense(r.rows, i, r.x));
-                             }
+                             double* out = r.y;
+                             product_rows::each_dot(r.rows, first, last, r.x,
+                                                    [out](int i, long double s) {
+                                                      out[i] = static_cast<double>(s);
+                                                    });
                            });
     });
   } catch (...) {
@@ -139,8 +139,9 @@ void SparseMatrix::mv_scaled(DVector& y, const DVector& x, int first, int last, 
   if (last < first) return;
   if (y.length < last) vector_length_error(y.length, last);
   check_columns_within(x.length, x.length);
-  for (int i = first; i <= last; ++i)
-    y.data[i] = static_cast<double>(w * dot_dense(rows_[i], x.data));
+  double* out = y.data;
+  product_rows::each_dot(product_rows::TableRows{rows_}, first, last, x.data,
+                         [out, w](int i, long double s) { out[i] = static_cast<double>(w * s); });
 }
 
 namespace {
@@ -154,9 +155,12 @@ void mv_accumulate(const SparseMatrix& A, DVector& y, const DVector& x, const ch
   const int n = A.nrows();
   if (y.length != n) y.resize(n, -1);
   if (x.length != A.ncols()) SparseMatrix::vector_length_error(x.length, A.ncols());
-  for (int i = 1; i <= n; ++i)
-    y.data[i] = static_cast<double>(
-        combine(static_cast<long double>(y.data[i]), dot_dense(A.row(i), x.data)));
+  if (n == 0) return;
+  double* out = y.data;
+  product_rows::each_dot(product_rows::TableRows{&A.row(0)}, 1, n, x.data,
+                         [out, &combine](int i, long double s) {
+                           out[i] = static_cast<double>(combine(static_cast<long double>(out[i]), s));
+                         });
 }
 
 }  // namespace

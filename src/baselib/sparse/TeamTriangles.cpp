@@ -10,6 +10,7 @@
 
 #include "sparse/HookedProduct.h"
 #include "sparse/ProgressWait.h"
+#include "sparse/RowGroups.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
 
@@ -531,6 +532,8 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
   const int64_t* start = pass.start.data();
   const int32_t* columns = pass.columns.data();
   const double* values = pass.values.data();
+  const double* head = pass.head.data();
+  const uint8_t* keep = pass.keep.data();
   double* y = sides.y;
   const double* b = sides.b;
   double* x = sides.x;
@@ -545,17 +548,31 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
       mine.store(mark | static_cast<uint64_t>(ls[l - 1] - ls[0]), std::memory_order_release);
       progress_wait::until(progress_[wait->worker].value, want);
     }
-    for (int64_t k = ls[l - 1]; k < ls[l]; ++k) {
-      const int i = pass.row[static_cast<size_t>(k)];
-      if (pass.keep[static_cast<size_t>(k)]) {
-        x[k] = y[i];
+    // The rows of a level read only rows of lower levels: they are summed in groups
+    // (row_groups), a group ending before a row that keeps its value.
+    constexpr int G = row_groups::group_rows;
+    row_groups::Span r[G];
+    for (int64_t k = ls[l - 1]; k < ls[l];) {
+      int count = 0;
+      while (count < G && k + count < ls[l] && !keep[k + count]) {
+        r[count] = row_groups::packed(start, columns, values, k + count);
+        ++count;
+      }
+      if (count == 0) {
+        x[k] = y[pass.row[static_cast<size_t>(k)]];
+        ++k;
         continue;
       }
-      const long double s = sparse_rows::packed_sum(start, columns, values, k, x);
-      const double bk = by_place ? b[k] : b[i];
-      x[k] = static_cast<double>(pass.head[static_cast<size_t>(k)] * (bk - s));
-      if ((k - ls[0] + 1) % publish_rows == 0)
-        mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
+      row_groups::sums(r, count, row_groups::Dense{x}, [&](int g, long double s) {
+        const int64_t kg = k + g;
+        const double bk = by_place ? b[kg] : b[pass.row[static_cast<size_t>(kg)]];
+        x[kg] = static_cast<double>(head[kg] * (bk - s));
+      });
+      // Published whenever the group passes a multiple of publish_rows.
+      const int64_t done = k + count - ls[0];
+      if (done / publish_rows != (k - ls[0]) / publish_rows)
+        mine.store(mark | static_cast<uint64_t>(done), std::memory_order_release);
+      k += count;
     }
     mine.store(mark | static_cast<uint64_t>(ls[l] - ls[0]), std::memory_order_release);
   }
@@ -670,8 +687,10 @@ void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_
   const int32_t* columns = product_.columns.data();
   const double* values = product_.values.data();
   double* t = product_work_.data();
-  for (int64_t k = fs[0]; k < fs[F]; ++k)
-    t[k] = static_cast<double>(sparse_rows::packed_sum(start, columns, values, k, up));
+  row_groups::each_sum(
+      fs[0], fs[F] - 1,
+      [&](int64_t k) { return row_groups::packed(start, columns, values, k); },
+      row_groups::Dense{up}, [t](int64_t k, long double s) { t[k] = static_cast<double>(s); });
   serve_rows<true>(forward_pass, w, forward_mark, Sides{y, t, true, work_.data(), scatter});
 }
 
