@@ -616,6 +616,10 @@ public:
                            int columns) const;
   // extract_block that also removes the copied pairs from this matrix.
   void cut_block(SparseMatrix& K, int first_row, int first_column, int rows, int columns);
+  // The same with the rows cut in chunks on the team (serially without one or for few rows):
+  // the same K and the same rows left.
+  void cut_block(SparseMatrix& K, int first_row, int first_column, int rows, int columns,
+                 ServiceThreadVector* team);
   // Compressed rows: non-zero values and their columns, row starts 1-based with a closing
   // start.
   void to_csr(DVector& values, LVector& columns, LVector& row_starts) const;
