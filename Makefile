@@ -36,7 +36,8 @@ TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest Shared
              LevelScheduleTest FactoredPreconditionerTest SplitTransfersTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
              MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
-             DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest VarnokeTest
+             DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest VarnokeTest \
+             CompMeshConvertTeamTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

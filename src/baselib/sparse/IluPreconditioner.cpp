@@ -38,6 +38,11 @@ void IluPreconditioner::FormChoice::run(bool team_serves, const Run& solve) {
   const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   // A retry replaces the other form's time, so that a form that got slower is left.
   best_[form] = runs_ <= trial_runs ? std::min(best_[form], t) : t;
+  // A team form far faster than the serial one in the first pair ends the trials: each
+  // further serial trial would cost the difference again (about an iteration on a new
+  // grid's first solve). The serial form goes first and takes the cold caches, so the
+  // opposite outcome is tried out in full.
+  if (runs_ == 2 && best_[1] * decisive_ratio < best_[0]) runs_ = trial_runs;
 }
 
 bool IluPreconditioner::build(const PreconditionerSetup& setup) {

@@ -77,8 +77,9 @@ private:
   };
 
   // Which form a triangular solve takes while its schedule serves: both give bitwise the same
-  // result, so the choice is only by time. The first applications alternate the two forms,
-  // then the faster one (the least time seen) is taken, and the other one is tried again
+  // result, so the choice is only by time. The first applications alternate the two forms
+  // (only the first two when the team form is by far the faster in them), then the faster
+  // one (the least time seen) is taken, and the other one is tried again
   // now and then, so that a machine whose load changes is followed.
   class FormChoice {
   public:
@@ -91,6 +92,9 @@ private:
   private:
     static constexpr int trial_runs = 6;
     static constexpr int retry_gap = 64;
+    // The serial-over-team time ratio of the first pair above which the team form is taken
+    // at once.
+    static constexpr double decisive_ratio = 1.5;
     double best_[2] = {1e300, 1e300};  // seconds: serial, team
     int runs_ = 0;
   };

@@ -106,7 +106,7 @@ public:
   void shape_like(const SparseMatrix& other);
   // shape_like, then every row takes other's columns with all values 0.0.
   void pattern_like(const SparseMatrix& other);
-  // The same with the rows' pairs copied on the team (the rows are sized serially first).
+  // The same with the rows sized and their pairs copied on the team.
   void pattern_like(const SparseMatrix& other, ServiceThreadVector* team);
   // resize1 (n, n, -1) and row i = {(i, 1.0)}.
   void identity(int n);
@@ -461,7 +461,20 @@ private:
   // The same on the team (one stop poll at its end); false when a mirror is missing (before
   // any stop poll; nothing to undo, the serial pass writes every upper value again). stopped
   // tells a stop request apart.
-  bool cholesky_transpose_team(const int32_t* pivot, ServiceThreadVector* team, bool& stopped);
+  // mirrored: the rows pass has already written every upper value (cholesky_mirror_row), and
+  // only the progress and the stop poll remain.
+  bool cholesky_transpose_team(const int32_t* pivot, ServiceThreadVector* team, bool& stopped,
+                               bool mirrored = false);
+  // The transpose pass's part of row i, for a rows pass that runs it right after row i: each
+  // lower pair's value L_ic goes to the mirror (c, i) in row c above, which holds L^T's value
+  // there. Returns the mirrors written less row i's upper pairs. Every row's columns must
+  // ascend (rows_ascend): each lower pair then has one mirror at most, and the sum over all
+  // rows is 0 exactly when every upper pair received its value (else the transpose pass is
+  // to be run). The rows pass never reads an upper value, and row i runs after the rows it
+  // reads, so the writes meet no reader.
+  int cholesky_mirror_row(int i);
+  // Whether the columns of every row 1..nrows strictly ascend from 1 on (rows on the team).
+  bool rows_ascend(ServiceThreadVector* team) const;
   void ilu_from(const SparseMatrix& source, DVector& d);
   // diag_pos valid for every row (found again when it is not); "No Diagonal Element".
   void ensure_diagonals();
@@ -616,6 +629,10 @@ public:
                            int columns) const;
   // extract_block that also removes the copied pairs from this matrix.
   void cut_block(SparseMatrix& K, int first_row, int first_column, int rows, int columns);
+  // The same with the rows cut in chunks on the team (serially without one or for few rows):
+  // the same K and the same rows left.
+  void cut_block(SparseMatrix& K, int first_row, int first_column, int rows, int columns,
+                 ServiceThreadVector* team);
   // Compressed rows: non-zero values and their columns, row starts 1-based with a closing
   // start.
   void to_csr(DVector& values, LVector& columns, LVector& row_starts) const;

@@ -235,21 +235,28 @@ void SparseMatrix::pattern_like(const SparseMatrix& other, ServiceThreadVector* 
     pattern_like(other);
     return;
   }
-  shape_like(other);
-  // Each chunk's highest last column, by chunk.
+  // shape_like's table, then its row sizes with the pairs, row by row in the chunks: a new
+  // factor's rows are each allocated, which serially took longer than the copy.
+  resize1(other.nrows_, other.ncols_, other.capacity_);
+  pattern_changed();
+  // Each chunk's highest last column, by chunk. The sizes are those of other's rows, the
+  // columns are read in order (from its in-order copy while a scope serves it).
   struct Record {
     LDVector* rows;
     const LDVector* from;
+    const LDVector* columns;
     int bound[vector_ops::partial_slots];
-  } record{rows_, other.rows_, {}};
+  } record{rows_, other.rows_, other.product_rows(), {}};
   ServiceKernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
     Record& rec = *static_cast<Record*>(data);
     int b = 0;
     for (int i = first; i <= last; ++i) {
       LDVector& r = rec.rows[i];
       const LDVector& o = rec.from[i];
+      if (r.length != o.length || r.limit() < o.limit()) r.xresize(o.length, o.limit());
+      const int32_t* keys = rec.columns[i].keys;
       for (int p = 1; p <= o.length; ++p) {
-        r.keys[p] = o.keys[p];
+        r.keys[p] = keys[p];
         r.values[p] = 0.0;
       }
       if (r.length > 0) b = std::max(b, r.keys[r.length]);
@@ -355,10 +362,16 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
   std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
   int32_t* pivots = pivot.data();
+  // Each row's mirrors written less its upper pairs (cholesky_mirror_row).
+  std::vector<int32_t> balance(static_cast<size_t>(n) + 1, 0);
+  const bool mirror = rows_ascend(team);
   int handle = progress_start("Factoring", n);
   std::atomic<bool> failed{false};
   patches.run_forward(team, [&](int i) {
-    if (!cholesky_row(i, A, r, pivots)) failed.store(true, std::memory_order_relaxed);
+    if (!cholesky_row(i, A, r, pivots))
+      failed.store(true, std::memory_order_relaxed);
+    else if (mirror)
+      balance[static_cast<size_t>(i)] = cholesky_mirror_row(i);
   });
   tick();
   if (failed.load(std::memory_order_relaxed)) {
@@ -372,8 +385,11 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   }
   progress_update(handle, n);
   progress_end(handle);
+  int64_t unwritten = 0;
+  for (int i = 1; i <= n; ++i) unwritten += balance[static_cast<size_t>(i)];
+  const bool mirrored = mirror && unwritten == 0;
   bool stopped = false;
-  if (!cholesky_transpose_team(pivots, team, stopped)) {
+  if (!cholesky_transpose_team(pivots, team, stopped, mirrored)) {
     patches.clear();
     if (stopped) return false;
     if (!cholesky_transpose(pivots)) return false;
@@ -386,8 +402,48 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   return true;
 }
 
+bool SparseMatrix::rows_ascend(ServiceThreadVector* team) const {
+  std::atomic<bool> unordered{false};
+  struct Record {
+    const LDVector* rows;
+    std::atomic<bool>* unordered;
+  } record{rows_, &unordered};
+  ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
+    const Record& rec = *static_cast<Record*>(data);
+    for (int i = first; i <= last; ++i) {
+      const LDVector& r = rec.rows[i];
+      for (int p = 1, previous = 0; p <= r.length; previous = r.keys[p], ++p)
+        if (r.keys[p] <= previous) {
+          rec.unordered->store(true, std::memory_order_relaxed);
+          return;
+        }
+    }
+  };
+  ServiceThreadVector::run_shared(team, kernel, &record, nrows_, "SparseMatrix::icholesky_of");
+  return !unordered.load(std::memory_order_relaxed);
+}
+
+int SparseMatrix::cholesky_mirror_row(int i) {
+  const LDVector& ri = rows_[i];
+  int written = 0, upper = 0;
+  for (int p = 1; p <= ri.length; ++p) {
+    const int c = ri.keys[p];
+    if (c >= i) {
+      upper += c > i;
+      continue;
+    }
+    LDVector& rc = rows_[c];
+    const int q = first_at_least(rc, i);
+    if (q <= rc.length && rc.keys[q] == i) {
+      rc.values[q] = ri.values[p];
+      ++written;
+    }
+  }
+  return written - upper;
+}
+
 bool SparseMatrix::cholesky_transpose_team(const int32_t* pivot, ServiceThreadVector* team,
-                                           bool& stopped) {
+                                           bool& stopped, bool mirrored) {
   const int n = nrows_;
   stopped = false;
   struct Record {
@@ -416,7 +472,7 @@ bool SparseMatrix::cholesky_transpose_team(const int32_t* pivot, ServiceThreadVe
     }
   };
   const int handle = progress_start("Transpose", n);
-  ServiceThreadVector::run(team, kernel, &record, n, "SparseMatrix::icholesky_of");
+  if (!mirrored) ServiceThreadVector::run(team, kernel, &record, n, "SparseMatrix::icholesky_of");
   if (record.missing.load(std::memory_order_relaxed)) {
     progress_end(handle);
     return false;

@@ -699,6 +699,42 @@ void SparseMatrix::cut_block(SparseMatrix& K, int first_row, int first_column, i
   pattern_changed();
 }
 
+void SparseMatrix::cut_block(SparseMatrix& K, int first_row, int first_column, int rows, int columns,
+                             ServiceThreadVector* team) {
+  if (!use_team(team, rows)) {
+    cut_block(K, first_row, first_column, rows, columns);
+    return;
+  }
+  if (&K == this) bad_matrix();
+  K.resize1(rows, columns, -1);
+  K.clear();
+  // Each row is copied and cut by the one chunk that holds it: K's row i and this matrix's
+  // row first_row + i - 1 are written by no one else.
+  auto cut_rows = [&](int from, int to, int) {
+    for (int i = from; i <= to; ++i) {
+      const int g = first_row + i - 1;
+      if (g < 1 || g > nrows_) continue;
+      LDVector& r = rows_[g];
+      int kept = 0;
+      for (int p = 1; p <= r.length; ++p) {
+        const int c = r.keys[p];
+        if (c >= first_column && c < first_column + columns) {
+          K.append_pair(i, c - first_column + 1, r.values[p]);
+          continue;
+        }
+        ++kept;
+        if (kept != p) {
+          r.keys[kept] = c;
+          r.values[kept] = r.values[p];
+        }
+      }
+      r.length = kept;
+    }
+  };
+  sparse_products::run(team, rows, "SparseMatrix::cut_block", cut_rows);
+  pattern_changed();
+}
+
 void SparseMatrix::to_csr(DVector& values, LVector& columns, LVector& row_starts) const {
   // Room for four entries a row, or for all of them when there are more, so that appending
   // never moves the arrays of a large matrix.

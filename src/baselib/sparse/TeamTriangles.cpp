@@ -29,6 +29,8 @@ constexpr double team_share = 0.6;
 // their one-service split product halve its iteration, where the level schedules it fell
 // back to were no faster than the serial solves.
 constexpr int64_t min_level_rows = 64;
+// Rows of the search's queue between a row whose pairs are fetched and the row being read.
+constexpr size_t search_ahead = 8;
 
 // Runs body(first, last) over the rows 1..n in the team's chunks, which any of its threads
 // may take (on the caller without a team).
@@ -246,6 +248,10 @@ void TeamTriangles::Builder::cut_patches() {
     size_t head_at = order.size();
     order.push_back(s);
     while (head_at < order.size()) {
+      // The search meets the rows in no memory order: the pairs of a row queued a few places
+      // ahead are fetched while the rows before it are read.
+      if (head_at + search_ahead < order.size())
+        __builtin_prefetch(next + next_start[order[head_at + search_ahead]]);
       const int u = order[head_at++];
       for (int64_t q = next_start[u]; q < next_start[u + 1]; ++q) {
         const int v = next[q];
@@ -623,18 +629,19 @@ bool TeamTriangles::bind_product(const SparseMatrix& A, ServiceThreadVector* tea
   const int32_t* backward_rows = backward_pass.row.data();
   std::vector<int32_t> place(static_cast<size_t>(n) + 1, 0);
   std::vector<int32_t> forward_place(static_cast<size_t>(n) + 1, 0);
+  Product p;
+  p.start.assign(static_cast<size_t>(n) + 1, 0);
+  // The places of each row, and each place's row length (its rows lie in no memory order),
+  // which the sums below make the starts.
   auto places = [&](int first, int last, int) {
     for (int k = first - 1; k < last; ++k) {
       place[static_cast<size_t>(backward_rows[k])] = k;
       forward_place[static_cast<size_t>(forward_rows[k])] = k;
+      p.start[static_cast<size_t>(k) + 1] = A.row(forward_rows[k]).length;
     }
   };
   sparse_products::run(team, n, "TeamTriangles::bind_product", places);
-  Product p;
-  p.start.assign(static_cast<size_t>(n) + 1, 0);
-  for (int k = 0; k < n; ++k)
-    p.start[static_cast<size_t>(k) + 1] =
-        p.start[static_cast<size_t>(k)] + A.row(forward_rows[k]).length;
+  for (int k = 0; k < n; ++k) p.start[static_cast<size_t>(k) + 1] += p.start[static_cast<size_t>(k)];
   p.columns.resize(static_cast<size_t>(p.start[static_cast<size_t>(n)]));
   p.values.resize(p.columns.size());
   // Place by place in chunks: each place's pairs go to its own stretch of the arrays.

@@ -2,7 +2,9 @@
 // coordinates, so values and all reference derivatives follow from the product rule exactly.
 #include "eval/Basis.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -279,6 +281,37 @@ void Basis::first(int kind, const double* l, const double* s, DMatrix& bp) {
     const double c = scale(t[i - 1], s);
     for (int m = 1; m <= d; ++m) bp(m, i) = c * product_derivative(e, t[i - 1].nf, &m, 1);
   }
+}
+
+namespace {
+// The highest orientation factor that a kind's functions read (0: none).
+int highest_orientation(int kind) {
+  const Term* t = terms_of(kind);
+  int high = 0;
+  for (int i = 0; t && i < basis_descriptor(kind).Ndof; ++i) high = std::max(high, t[i].orient);
+  return high;
+}
+
+bool same_inputs(const BasisInputs& last, int kind, const double* l, const double* s) {
+  if (last.kind != kind || std::memcmp(last.lambda, l + 1, sizeof last.lambda) != 0) return false;
+  if (last.oriented == 0) return true;
+  if (!s) return last.no_factors;
+  return !last.no_factors && std::memcmp(last.factors, s + 1, sizeof(double) * last.oriented) == 0;
+}
+}  // namespace
+
+void Basis::values_and_first(int kind, const double* l, const double* s, DVector& b, DMatrix& bp,
+                             BasisInputs& last) {
+  const BasisDescriptor& bd = checked(kind);
+  if (same_inputs(last, kind, l, s) && b.length == bd.Ndof && bp.I == bd.Dim && bp.J == bd.Ndof) return;
+  last.forget();
+  values(kind, l, s, b);
+  first(kind, l, s, bp);
+  last.kind = kind;
+  std::memcpy(last.lambda, l + 1, sizeof last.lambda);
+  last.oriented = highest_orientation(kind);
+  last.no_factors = s == nullptr;
+  if (s && last.oriented > 0) std::memcpy(last.factors, s + 1, sizeof(double) * last.oriented);
 }
 
 namespace {

@@ -23,6 +23,19 @@ constexpr int basis_third_slots = 10;
 int second_slot(int m, int n);
 int third_slot(int m, int n, int o);
 
+// The inputs the basis tables of a point were last made from: the tables are a function of
+// the kind, the coordinates and (for kinds with odd functions) the orientation factors alone,
+// so a point placed again at the same reference coordinates of a cell like the last one
+// keeps its tables instead of remaking them to the same bits.
+struct BasisInputs {
+  int kind = -1;  // -1: nothing kept
+  double lambda[4] = {};
+  double factors[6] = {};
+  int oriented = 0;      // the highest orientation factor the kind reads (0: none)
+  bool no_factors = false;  // made without factors (the odd functions' +C)
+  void forget() { kind = -1; }
+};
+
 class Basis {
 public:
   // Fills the node and reversed-node rows of kinds 1..10 and the reference points.
@@ -38,6 +51,10 @@ public:
   static void values(int kind, const double* lambda, const double* s, DVector& b);
   // bp(m, i): derivative of function i along reference coordinate m = 1..Dim.
   static void first(int kind, const double* lambda, const double* s, DMatrix& bp);
+  // values and first into b and bp, unless last shows they were made from these same inputs
+  // (and b and bp still have the kind's shape); last then holds the inputs.
+  static void values_and_first(int kind, const double* lambda, const double* s, DVector& b, DMatrix& bp,
+                               BasisInputs& last);
   static void second(int kind, const double* lambda, const double* s, DVector* out[basis_second_slots]);
   static void third(int kind, const double* lambda, const double* s, DVector* out[basis_third_slots]);
 

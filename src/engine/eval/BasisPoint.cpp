@@ -60,8 +60,14 @@ int BasisPoint::dim() const { return element ? element->ndim : 0; }
 void BasisPoint::attach(CellElement& e) {
   element = &e;
   const int n = e.ncof, d = e.ndim;
-  if (b.length != n) b.resize(n, 0);
-  if (d > 0 && n > 0 && (bprime.I != d || bprime.J != n)) bprime.Resize(d, n, 0);
+  if (b.length != n) {
+    b.resize(n, 0);
+    value_inputs.forget();
+  }
+  if (d > 0 && n > 0 && (bprime.I != d || bprime.J != n)) {
+    bprime.Resize(d, n, 0);
+    value_inputs.forget();
+  }
   factors = e.orientation;
   side = leg = vertex = 0;
   normal_valid = tangent_valid = values_valid = derivs_valid = 0;
@@ -110,8 +116,7 @@ void BasisPoint::copy_coords(const BasisPoint& other) {
 void BasisPoint::jacobian(const BasisDescriptor& g) {
   const int d = element ? element->ndim : 0;
   if (d < 1 || d > 3) Exec_Error("ILLEGAL JACOBIAN");
-  Basis::values(g.id, lambda, factors, xb);
-  Basis::first(g.id, lambda, factors, xbprime);
+  Basis::values_and_first(g.id, lambda, factors, xb, xbprime, geometry_inputs);
   const int n = g.Ndof;
   // D[axis][m]: derivative of coordinate axis along reference coordinate m.
   double D[4][4] = {};
@@ -263,8 +268,7 @@ void BasisPoint::set_tangent(const DPoint3& v) {
 
 void BasisPoint::compute_values() {
   const int kind = element->sbasis ? element->sbasis->id : 0;
-  Basis::values(kind, lambda, factors, b);
-  Basis::first(kind, lambda, factors, bprime);
+  Basis::values_and_first(kind, lambda, factors, b, bprime, value_inputs);
   values_valid = 1;
 }
 

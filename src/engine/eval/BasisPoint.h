@@ -149,6 +149,8 @@ public:
   void print_gradients() const;
 
 private:
+  // What xb and xbprime, and b and bprime, were last made from (kept while unchanged).
+  BasisInputs geometry_inputs, value_inputs;
   void place(const double* c);
   // Newton inversion of the curved map from the current coordinates; true when converged.
   bool newton_localize(const DPoint3& p, int iterations, double limit);

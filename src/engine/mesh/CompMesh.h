@@ -22,6 +22,7 @@
 class Evaluator;
 class DTransform;
 class Periodic;
+class ServiceThreadVector;
 class SplitTransfers;
 
 class CompMesh : public CoreMesh {
@@ -109,7 +110,10 @@ public:
   // the first cell that holds it; cells of one material when material >= 1.
   // Input and output hold one vector per field, indexed by coefficient; the output is sized
   // like the input and its entries not determined stay 0.
-  int convert_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, int material);
+  // With a team of two or more workers a 2D mesh is fitted level by level on it (the same
+  // values, CompMeshConvertTeam.cpp) when its levels hold enough cells.
+  int convert_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, int material,
+                             ServiceThreadVector* team = nullptr);
   // The same cell by cell without sharing: local coefficient j of a cell takes its input from
   // coefficient tables[j][cell]; each field keeps its first counts[k] element coefficients.
   int element_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, const LVector2& tables,
@@ -399,4 +403,8 @@ private:
   int take_joint_node(int edge, int joint);
   // Edge e's region check with its log line; the region the edge is laid out on.
   int layout_region(int edge);
+  // convert_to_power_basis on the team, its output sized and zeroed; false when the mesh is
+  // left to the serial loop (too few cells per level, shared coefficient numbers, 3D) or a
+  // cell failed (the output then partly written).
+  bool team_power_basis(DVector2& output, const DVector2& input, int material, ServiceThreadVector* team);
 };

@@ -218,11 +218,16 @@ int CompMesh::transfer_cell(CellElement& e, CellElementArray& old, int first, in
   return result;
 }
 
-int CompMesh::convert_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, int material) {
+int CompMesh::convert_to_power_basis(CellElement& e, DVector2& output, const DVector2& input, int material,
+                                     ServiceThreadVector* team) {
   TRACE_ROUTINE("CompMesh::convert_to_power_basis");
   output.resize_like(input);
   output.name = "upower";
   for (int k = 1; k <= output.length; ++k) output[k].fill(0.0);
+  if (team) {
+    if (team_power_basis(output, input, material, team)) return 0;
+    for (int k = 1; k <= output.length; ++k) output[k].fill(0.0);
+  }
   BitVector nodes, sides;
   nodes.resize(nnodes, nnodes);
   nodes.clear();

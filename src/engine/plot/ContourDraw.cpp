@@ -1,8 +1,11 @@
 // The line drawings of a 2D plot domain shared by the 2D plot kinds: the contour lines of a
 // level set with their tags, field lines from start points, and the boundary and feature
 // outline of the plot mesh.
+#include <atomic>
 #include <cstdio>
+#include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "draw/Drawing.h"
@@ -38,6 +41,49 @@ int feature_colour(int setting) {
   return p.gray50;
 }
 
+// The levels of a contour pass traced on the team, each with its own visited marks.
+struct LevelPass {
+  PlotMesh* mesh = nullptr;
+  const DVector* values = nullptr;
+  const DVector* levels = nullptr;
+  const PlotMesh::ValueSpans* spans = nullptr;
+  const std::vector<std::vector<int>>* crossed = nullptr;
+  std::vector<PlotMesh::TracedLevel>* traced = nullptr;
+  std::atomic<bool> failed{false};
+};
+
+void level_pass(void* data, int first, int last, int, ThreadIndex) {
+  LevelPass& k = *static_cast<LevelPass*>(data);
+  try {
+    BitVector visited;
+    for (int i = first; i <= last && !k.failed.load(std::memory_order_relaxed); ++i) {
+      const size_t at = static_cast<size_t>(i - 1);
+      k.mesh->trace_level((*k.traced)[at], *k.values, (*k.levels)[i], visited, k.spans, &(*k.crossed)[at]);
+    }
+  } catch (...) {
+    // The levels are then traced one by one as they are drawn.
+    k.failed.store(true);
+  }
+}
+
+// Every level's lines traced on the team; false when there is no team of two or more, fewer
+// than two levels, or a level failed.
+bool trace_levels_on_team(ServiceThreadVector* team, PlotMesh& mesh, const DVector& values, const DVector& levels,
+                          const PlotMesh::ValueSpans& spans, const std::vector<std::vector<int>>& crossed,
+                          std::vector<PlotMesh::TracedLevel>& traced) {
+  if (!team || team->count() < 2 || levels.length < 2) return false;
+  traced.assign(static_cast<size_t>(levels.length), {});
+  LevelPass pass;
+  pass.mesh = &mesh;
+  pass.values = &values;
+  pass.levels = &levels;
+  pass.spans = &spans;
+  pass.crossed = &crossed;
+  pass.traced = &traced;
+  ServiceThreadVector::run_shared(team, level_pass, &pass, levels.length, "level_pass", 1);
+  return !pass.failed.load();
+}
+
 }  // namespace
 
 void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVector& levels,
@@ -49,6 +95,14 @@ void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVec
   // The cells' value spans, taken once for all the levels.
   PlotMesh::ValueSpans spans;
   pmesh->value_spans(values, spans);
+  // Ascending levels take their cells from one pass over the spans.
+  std::vector<std::vector<int>> crossed;
+  const bool listed = pmesh->level_crossings(spans, levels, crossed);
+  // Without a trace file the levels are traced at once on the team, then drawn in order.
+  std::vector<PlotMesh::TracedLevel> traced;
+  const bool teamed = listed && !file &&
+                      trace_levels_on_team(pdelink ? pdelink->service_team : nullptr, *pmesh, values, levels, spans,
+                                           crossed, traced);
   for (int i = 1; i <= L; ++i) {
     const int colour = PlotStyle::level_colour(drawing.style, i, L);
     drawing.pen_color(colour);
@@ -58,7 +112,12 @@ void PlotBase::show_contours(Drawing& drawing, const DVector& values, const DVec
       std::snprintf(text, sizeof text, "%c", label_char_alpha(i));
     else if (tag > 0)
       std::snprintf(text, sizeof text, "%d%c", tag, label_char_alpha(i));
-    pmesh->draw_contour(drawing, values, tag_points, tag < 0 ? nullptr : text, file, levels[i], &spans);
+    if (teamed)
+      pmesh->draw_traced(drawing, traced[static_cast<size_t>(i - 1)], tag_points, tag < 0 ? nullptr : text, nullptr,
+                         levels[i]);
+    else
+      pmesh->draw_contour(drawing, values, tag_points, tag < 0 ? nullptr : text, file, levels[i], &spans,
+                          listed ? &crossed[static_cast<size_t>(i - 1)] : nullptr);
   }
   show_boundary(drawing);
   if (pdelink) pdelink->tick();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "base/BString.h"
 #include "base/TraceGuard.h"
@@ -48,8 +49,12 @@ void PlotMesh::print_trace(FILE* file, const char* caption, const DPoint2Vector&
 
 void PlotMesh::trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell,
                              double level, int side) {
+  trace_contour(buffer, values, a, b, cell, level, side, workbits1);
+}
+
+void PlotMesh::trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell,
+                             double level, int side, BitVector& visited) {
   buffer.resize(0, buffer.limit() > 0 ? buffer.limit() : trace_room);
-  BitVector& visited = workbits1;
   if (visited.test(cell)) return;
   double va = values[a], vb = values[b];
   int e;
@@ -132,34 +137,57 @@ void PlotMesh::value_spans(const DVector& values, ValueSpans& spans) const {
   }
 }
 
-int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
-                           FILE* file, double level, const ValueSpans* spans) {
-  TRACE_ROUTINE("PlotMesh::draw_contour");
-  char caption[80] = "";
-  if (file) std::snprintf(caption, sizeof caption, "CONTOUR %c %g\n", label && *label ? label[0] : ' ', level);
-  BitVector& visited = workbits1;
+bool PlotMesh::level_crossings(const ValueSpans& spans, const DVector& levels,
+                               std::vector<std::vector<int>>& lists) const {
+  const int L = levels.length;
+  lists.assign(static_cast<size_t>(std::max(L, 0)), {});
+  for (int i = 1; i <= L; ++i)
+    if (std::isnan(levels[i]) || (i > 1 && levels[i] < levels[i - 1])) {
+      lists.clear();
+      return false;
+    }
+  if (L == 0) return true;
+  const double* first = &levels[1];
+  const double* end = first + L;
+  for (int c = 1; c <= ncells; ++c) {
+    const size_t i = static_cast<size_t>(c);
+    // lo < level: the levels after the last one not above lo; not hi < level: the levels
+    // up to the last one not above hi.
+    const ptrdiff_t from = std::upper_bound(first, end, spans.lo[i]) - first;
+    const ptrdiff_t to = std::upper_bound(first, end, spans.hi[i]) - first;
+    for (ptrdiff_t k = from; k < to; ++k) lists[static_cast<size_t>(k)].push_back(c);
+  }
+  return true;
+}
+
+void PlotMesh::trace_level(TracedLevel& out, const DVector& values, double level, BitVector& visited,
+                           const ValueSpans* spans, const std::vector<int>* crossed) {
+  out.points.clear();
+  out.ends.clear();
+  out.scans.clear();
   if (visited.length != ncells) visited.resize(ncells, ncells);
   visited.clear();
   // The cells the level crosses (not all three corners on one side of it), in cell order:
   // the scans below visit only these, so a level costs one pass over the node values plus
   // the traced cells.
-  LVector crossed;
-  for (int c = 1; c <= ncells; ++c) {
+  LVector scanned;
+  for (int c = 1; c <= ncells && !crossed; ++c) {
     if (c % 4096 == 0) test_interrupt();
     if (spans) {
       const size_t i = static_cast<size_t>(c);
-      if (spans->lo[i] < level && !(spans->hi[i] < level)) crossed.push(c);
+      if (spans->lo[i] < level && !(spans->hi[i] < level)) scanned.push(c);
       continue;
     }
     if (!cell_live(c)) continue;
     const bool below = values[nodix(c, 1)] < level;
-    if ((values[nodix(c, 2)] < level) != below || (values[nodix(c, 3)] < level) != below) crossed.push(c);
+    if ((values[nodix(c, 2)] < level) != below || (values[nodix(c, 3)] < level) != below) scanned.push(c);
   }
+  const int* cells = crossed ? crossed->data() : scanned.length > 0 ? &scanned[1] : nullptr;
+  const int count = crossed ? static_cast<int>(crossed->size()) : scanned.length;
   DPoint2Vector buffer(0, trace_room);
-  int drawn = 0;
-  int labelled[2] = {0, 0};  // scans 1-2, scan 3
   for (int scan = 1; scan <= 3; ++scan) {
-    for (int c : crossed) {
+    for (int j = 0; j < count; ++j) {
+      const int c = cells[j];
       for (int k = 1; k <= 3 && !visited.test(c); ++k) {
         const int n = nabor(c, k);
         // Scan 1 starts lines on the domain boundary, scan 2 also on image links (whatever
@@ -167,21 +195,46 @@ int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vecto
         if ((scan == 1 && n != 0) || (scan == 2 && n > 0)) continue;
         const int a = nodix(c, side2[k - 1][0]), b = nodix(c, side2[k - 1][1]);
         if ((values[a] < level) == (values[b] < level)) continue;
-        trace_contour(buffer, values, a, b, c, level, k);
+        trace_contour(buffer, values, a, b, c, level, k, visited);
         if (buffer.length == 0) continue;
-        print_trace(file, caption, buffer, buffer.length);
-        int& group = labelled[scan == 3 ? 1 : 0];
-        const char* text = nullptr;
-        if (label && buffer.length >= label_min_points && group < labels_per_group) {
-          text = label;
-          ++group;
-        }
-        drawing.curve_points(buffer, placed, text);
-        ++drawn;
+        for (int i = 1; i <= buffer.length; ++i) out.points.push_back(buffer[i]);
+        out.ends.push_back(static_cast<int>(out.points.size()));
+        out.scans.push_back(scan);
         buffer.resize(0, buffer.limit());
       }
     }
   }
+}
+
+int PlotMesh::draw_traced(Drawing& drawing, const TracedLevel& traced, DPoint2Vector& placed, const char* label,
+                          FILE* file, double level) {
+  char caption[80] = "";
+  if (file) std::snprintf(caption, sizeof caption, "CONTOUR %c %g\n", label && *label ? label[0] : ' ', level);
+  DPoint2Vector buffer(0, trace_room);
+  int drawn = 0;
+  int labelled[2] = {0, 0};  // scans 1-2, scan 3
+  for (size_t line = 0; line < traced.ends.size(); ++line) {
+    buffer.resize(0, buffer.limit());
+    for (int i = line == 0 ? 0 : traced.ends[line - 1]; i < traced.ends[line]; ++i)
+      buffer.push(traced.points[static_cast<size_t>(i)]);
+    print_trace(file, caption, buffer, buffer.length);
+    int& group = labelled[traced.scans[line] == 3 ? 1 : 0];
+    const char* text = nullptr;
+    if (label && buffer.length >= label_min_points && group < labels_per_group) {
+      text = label;
+      ++group;
+    }
+    drawing.curve_points(buffer, placed, text);
+    ++drawn;
+  }
   test_interrupt();
   return drawn;
+}
+
+int PlotMesh::draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
+                           FILE* file, double level, const ValueSpans* spans, const std::vector<int>* crossed) {
+  TRACE_ROUTINE("PlotMesh::draw_contour");
+  TracedLevel traced;
+  trace_level(traced, values, level, workbits1, spans, crossed);
+  return draw_traced(drawing, traced, placed, label, file, level);
 }

@@ -464,6 +464,6 @@ int DataExport::build_transfer_data(int k, BitVector& didcof, DVector2& tcof, DV
       ++count;
     }
   }
-  M.convert_to_power_basis(e, tcof, tnodal, k);
+  M.convert_to_power_basis(e, tcof, tnodal, k, problem->service_team);
   return count;
 }

@@ -86,19 +86,41 @@ public:
   struct ValueSpans {
     std::vector<double> lo, hi;
   };
+  // With `crossed` (level_crossings of the same values) the level's cells are those listed.
   int draw_contour(Drawing& drawing, const DVector& values, DPoint2Vector& placed, const char* label,
-                   FILE* file, double level, const ValueSpans* spans = nullptr);
+                   FILE* file, double level, const ValueSpans* spans = nullptr,
+                   const std::vector<int>* crossed = nullptr);
   // The least and greatest node value of every cell, a NaN taken as +inf and a dead cell as
   // +inf throughout: a level crosses a cell (its corners not all below it, nor all not below)
   // exactly when lo < level and not hi < level.
   void value_spans(const DVector& values, ValueSpans& spans) const;
+  // The cells every level crosses, by the spans' test, in cell order (entry i - 1 for level i),
+  // found in one pass over the cells: with the levels in ascending order those a cell crosses
+  // are a run of them, found by bisection. False, and nothing listed, when the levels are not
+  // ascending or one is NaN.
+  bool level_crossings(const ValueSpans& spans, const DVector& levels, std::vector<std::vector<int>>& lists) const;
   // Draws the field line from `start` in `cell` (which holds it), numbered `number`.
   void start_field(Drawing& drawing, const DVector& values, const DPoint2& start, int cell, int number,
                    FILE* file);
+  // The lines of one level in the order draw_contour draws them, each with the scan that
+  // started it (1 boundary, 2 image link, 3 interior); line i ends before points[ends[i]].
+  struct TracedLevel {
+    std::vector<DPoint2> points;
+    std::vector<int> ends, scans;
+  };
+  // draw_contour in two steps: the level's lines traced with `visited` as the visited marks
+  // (so that levels may be traced at once on several threads, each with its own marks),
+  // then drawn and written in their order. Returns the number of lines drawn.
+  void trace_level(TracedLevel& out, const DVector& values, double level, BitVector& visited,
+                   const ValueSpans* spans = nullptr, const std::vector<int>* crossed = nullptr);
+  int draw_traced(Drawing& drawing, const TracedLevel& traced, DPoint2Vector& placed, const char* label, FILE* file,
+                  double level);
   // The tracers: a and b are the end nodes of the entry side of `cell` in side order; the
   // points go to `buffer` (emptied first).
   void trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, double level,
                      int side);
+  void trace_contour(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, double level,
+                     int side, BitVector& visited);
   void trace_field(DPoint2Vector& buffer, const DVector& values, int a, int b, int cell, int side,
                    const DPoint2& start);
   // "\n        caption\n", then one "x  y" line per point (12 significant digits).

@@ -29,18 +29,22 @@ void timing_line(bool on, const char* format, std::chrono::steady_clock::time_po
   if (file) fprintf(file, format, elapsed_since(start));
 }
 
-// The deferred transfers of one split pass, hung on the mesh while it runs and taken off on
-// every way out.
+// The deferred transfers of the split passes of one refine, hung on the mesh while a pass
+// runs and taken off on every way out; the record keeps its storage from pass to pass.
 class DeferredScope {
 public:
   DeferredScope(CompMesh& mesh, bool on) : mesh_(mesh) {
-    if (!on) return;
-    transfers_ = std::make_unique<SplitTransfers>(mesh);
-    mesh_.deferred = transfers_.get();
+    if (on) transfers_ = std::make_unique<SplitTransfers>(mesh);
   }
   ~DeferredScope() { mesh_.deferred = nullptr; }
   DeferredScope(const DeferredScope&) = delete;
   DeferredScope& operator=(const DeferredScope&) = delete;
+  // A pass begins: most passes split fewer cells than the mesh holds.
+  void start() {
+    if (!transfers_) return;
+    transfers_->reserve(mesh_.ncells);
+    mesh_.deferred = transfers_.get();
+  }
   void carry_out(ServiceThreadVector* team) {
     mesh_.deferred = nullptr;
     if (transfers_) transfers_->carry_out(team);
@@ -80,6 +84,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
   // The cells by ascending error. The split pass reads it from the top and mostly stops
   // long before the bottom, so the order is extracted only as far as a pass reads it.
   HeapOrder korder;
+  DeferredScope scope(*this, team && team->count() >= 2 && SplitTransfers::applies(*this));
   DVector errors;  // the copy every stop decision of a cycle is made on
   errors.name = "refine errors";
   int merges = 0, splits = 0;
@@ -105,7 +110,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     // pass and then run on it.
     int live = ncells - deadcells, split_now = 0;
     double last = 0;
-    DeferredScope scope(*this, team && team->count() >= 2 && SplitTransfers::applies(*this));
+    scope.start();
     for (int p = n; p >= 1; --p) {
       const int c = korder.at(p);
       if (cell_live(c)) {

@@ -47,6 +47,13 @@ int& SplitTransfers::level_of(int cell) {
   return cell_level_[static_cast<size_t>(cell)];
 }
 
+void SplitTransfers::reserve(int splits) {
+  const size_t n = static_cast<size_t>(std::max(splits, 0));
+  if (splits_.capacity() < n) splits_.reserve(n);
+  if (shapes_.capacity() < 6 * n) shapes_.reserve(6 * n);
+  if (cell_level_.size() < 2 * n + 1) cell_level_.resize(2 * n + 1, 0);
+}
+
 void SplitTransfers::record_old(int a, int b) {
   Split s;
   s.first_shape = static_cast<int>(shapes_.size());
@@ -124,6 +131,6 @@ void SplitTransfers::carry_out(ServiceThreadVector* team) {
   splits_.clear();
   shapes_.clear();
   bulges_.clear();
-  cell_level_.clear();
+  std::fill(cell_level_.begin(), cell_level_.end(), 0);
   top_level_ = 0;
 }

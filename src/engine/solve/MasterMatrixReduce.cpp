@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "base/GlobalData.h"
 #include "base/ServiceThreadVector.h"
@@ -66,6 +68,10 @@ void paired_rows(void* data, int from, int to, int, ThreadIndex) {
   const SparseMatrix& A = *t.A;
   const int n = t.n;
   bool cut_ok = true;
+  // Each mirror is looked up from where the last lookup in its row ended (the rows are read
+  // in ascending order and their columns ascend); cursor[c] is one past that position, 0
+  // before the first lookup in row c, which searches the row.
+  std::vector<int32_t> cursor(static_cast<size_t>(n) + 1, 0);
   for (int i = from; i <= to; ++i) {
     if ((i & 1023) == 0 && t.whole_failed.load(std::memory_order_relaxed)) break;
     const LDVector& row = A.row(i);
@@ -86,8 +92,18 @@ void paired_rows(void* data, int from, int to, int, ThreadIndex) {
         t.whole_failed.store(true, std::memory_order_relaxed);
         return;
       }
-      int q = 0;
-      const bool found = mirror.locate(i, q);
+      int32_t& at = cursor[static_cast<size_t>(c)];
+      int q;
+      if (at == 0) {
+        q = 0;
+        mirror.locate(i, q);  // the last column not above i (0: none)
+        if (q == 0 || mirror.keys[q] != i) ++q;
+      } else {
+        q = at - 1;
+      }
+      while (q <= mirror.length && mirror.keys[q] < i) ++q;
+      at = q + 1;
+      const bool found = q <= mirror.length && mirror.keys[q] == i;
       const double d = found ? std::fabs(a - mirror.values[q]) : std::fabs(a);
       if (d > whole_tol) {
         t.whole_failed.store(true, std::memory_order_relaxed);
@@ -211,7 +227,7 @@ int MasterMatrix::reduce(bool symmetrize, ServiceThreadVector* team) {
     if (nG > 0) sym = sym && symmetric(Tmx, nI + 1, rest, team);
   } else {
     boundary_eliminated = 1;
-    Tmx.cut_block(IB, 1, nI + 1, nI, nB);
+    Tmx.cut_block(IB, 1, nI + 1, nI, nB, team);
     if (timing) debug_line("Timing: extract IB %d\n", elapsed(start));
     Tmx.cut_block(BB, nI + 1, nI + 1, nB, nB);
     if (timing) debug_line("Timing: extract BB %d\n", elapsed(start));

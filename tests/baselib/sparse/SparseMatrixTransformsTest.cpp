@@ -348,6 +348,27 @@ TEST(SparseTransforms, Blocks) {
   EXPECT_EQ(matrix_text(A), "(1,1) (4,4)\n(1,5) (4,8)\n(1,9) (2,10) (3,11) (4,12)\n");
 }
 
+TEST(SparseTransforms, BlocksCutOnATeamEqualTheSerialCut) {
+  // Blocks at the start, in the middle and at the end of the columns, reaching past the rows.
+  struct Case {
+    int first_row, first_column, rows, columns;
+  };
+  const Case cases[] = {{1, 1, 300, 40}, {1, 150, 300, 60}, {40, 250, 300, 100}, {1, 1, 300, 300}};
+  ParallelRows all(0);
+  ServiceThreadVector team(4, stdout, stdout);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_column);
+    SparseMatrix serial, teamed, K_serial, K_team;
+    random_matrix(serial, 300, 300, 0.05, 23);
+    teamed.copy_rows(serial, 0, 0);
+    serial.cut_block(K_serial, c.first_row, c.first_column, c.rows, c.columns);
+    teamed.cut_block(K_team, c.first_row, c.first_column, c.rows, c.columns, &team);
+    EXPECT_EQ(matrix_text(teamed), matrix_text(serial));
+    EXPECT_EQ(matrix_text(K_team), matrix_text(K_serial));
+    EXPECT_EQ(K_team.nrows(), c.rows);
+  }
+}
+
 TEST(SparseTransforms, CompressedRowsRoundTrip) {
   SparseMatrix A;
   load(A, {{1, 0, 2}, {0, 0, 0}, {3, 4, 0}}, false);

@@ -278,17 +278,20 @@ TEST(TeamTrianglesTest, FactorByPatchesIsTheSerialFactorWithItsPatches) {
     bool ok;
     bool patches;  // whether the patches serve
   };
-  SparseMatrix grid, skewed_rows, indefinite_grid, symmetric, skewed, indefinite;
+  SparseMatrix grid, skewed_rows, indefinite_grid, symmetric, skewed, skewed_across, indefinite;
   laplacian_2d(grid, 150);
   krylov_systems::scattered(symmetric, grid, 7);
   krylov_systems::skewed_grid(skewed_rows, 150);
   krylov_systems::scattered(skewed, skewed_rows, 7);
+  // The same pattern with its triangles exchanged.
+  skewed_across.transpose(skewed);
   laplacian_2d(indefinite_grid, 150);
   indefinite_grid.add_element(2000, 2000, 0, -10.0);
   krylov_systems::scattered(indefinite, indefinite_grid, 5);
   const std::vector<std::pair<Case, const SparseMatrix*>> cases = {
       {{"scattered", 0, true, true}, &symmetric},
       {{"missing mirrors", 0, true, true}, &skewed},
+      {{"missing mirrors across", 0, true, true}, &skewed_across},
       {{"refused negative pivot", 0, false, false}, &indefinite},
       {{"accepted negative pivot", -1, true, true}, &indefinite},
       {{"grid numbered", 0, true, false}, &grid},

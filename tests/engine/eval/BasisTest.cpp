@@ -180,3 +180,44 @@ TEST_F(BasisTest, Errors) {
   Basis::init_tables();
   EXPECT_NE(Basis::node(5, 1), nullptr);
 }
+
+TEST_F(BasisTest, KeptTablesFollowEveryInputThatChangesThem) {
+  // One point's tables taken through a sequence of inputs: each step must give exactly the
+  // tables made afresh, whether it remakes them (a new kind, coordinate or factor the kind
+  // reads) or keeps them.
+  struct Step {
+    int kind;
+    double l1, l2;
+    int flip;  // orientation factor negated before the step (0: none)
+    bool factors;
+  };
+  const Step steps[] = {
+      {6, 0.2, 0.3, 0, true}, {6, 0.2, 0.3, 0, true},  {6, 0.2, 0.3, 2, true},
+      {6, 0.2, 0.3, 0, false}, {6, 0.2, 0.3, 0, true}, {6, 0.25, 0.3, 0, true},
+      {5, 0.25, 0.3, 0, true}, {5, 0.25, 0.3, 3, true}, {4, 0.25, 0.3, 0, true},
+      {10, 0.25, 0.3, 6, true}, {10, 0.25, 0.3, 0, true}, {9, 0.25, 0.3, 5, true},
+  };
+  double f[7];
+  for (int k = 0; k < 7; ++k) f[k] = s[k];
+  BasisInputs last;
+  DVector b, expected_b;
+  DMatrix bp, expected_bp;
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(++n);
+    if (step.flip) f[step.flip] = -f[step.flip];
+    const double ref[4] = {0, step.l1, step.l2, 0.1};
+    double l[5];
+    coords(l, ref, basis_descriptor(step.kind).Dim);
+    const double* factors = step.factors ? f : nullptr;
+    Basis::values_and_first(step.kind, l, factors, b, bp, last);
+    Basis::values(step.kind, l, factors, expected_b);
+    Basis::first(step.kind, l, factors, expected_bp);
+    ASSERT_EQ(b.length, expected_b.length);
+    for (int i = 1; i <= b.length; ++i) EXPECT_EQ(b[i], expected_b[i]) << i;
+    ASSERT_EQ(bp.I, expected_bp.I);
+    ASSERT_EQ(bp.J, expected_bp.J);
+    for (int m = 1; m <= bp.I; ++m)
+      for (int i = 1; i <= bp.J; ++i) EXPECT_EQ(bp(m, i), expected_bp(m, i)) << m << "," << i;
+  }
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "draw/Drawing.h"
 #include "draw/Levels.h"
@@ -256,4 +257,84 @@ TEST(ContourTrace, TheValueSpansPickTheCellsOfTheDirectTest) {
     traced += a;
   }
   EXPECT_GT(traced, 10);
+}
+
+// The cells of every ascending level found in one pass are those the spans' test picks level
+// by level, in cell order: levels between, at and beyond the nodal values, repeated and
+// infinite levels, and nodes without a value or with infinite ones. Levels out of order or a
+// NaN level list nothing.
+TEST(ContourTrace, TheLevelCrossingsAreThePerLevelPicks) {
+  Traced t(6, [](double x, double y) { return std::floor(8 * (x * x + 0.5 * y)) / 8; });
+  PlotMesh& m = t.mesh();
+  t.values[3] = std::nan("");
+  t.values[10] = HUGE_VAL;
+  t.values[17] = -HUGE_VAL;
+  PlotMesh::ValueSpans spans;
+  m.value_spans(t.values, spans);
+  struct Case {
+    std::vector<double> levels;
+    bool listed;
+  };
+  const Case cases[] = {
+      {{-HUGE_VAL, -1, 0, 0, 0.125, 0.3, 0.5, 0.625, 1, 1.375, 1.5, 2, HUGE_VAL}, true},
+      {{0.25}, true},
+      {{}, true},
+      {{0.5, 0.25}, false},
+      {{0.25, std::nan(""), 0.5}, false},
+  };
+  int picked = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels.size());
+    DVector levels;
+    for (const double v : c.levels) levels.push(v);
+    std::vector<std::vector<int>> lists{{7}};
+    ASSERT_EQ(m.level_crossings(spans, levels, lists), c.listed);
+    if (!c.listed) {
+      EXPECT_TRUE(lists.empty());
+      continue;
+    }
+    ASSERT_EQ(lists.size(), c.levels.size());
+    for (size_t i = 0; i < c.levels.size(); ++i) {
+      std::vector<int> expected;
+      for (int cell = 1; cell <= m.ncells; ++cell)
+        if (spans.lo[static_cast<size_t>(cell)] < c.levels[i] && !(spans.hi[static_cast<size_t>(cell)] < c.levels[i]))
+          expected.push_back(cell);
+      EXPECT_EQ(lists[i], expected) << c.levels[i];
+      picked += static_cast<int>(expected.size());
+    }
+  }
+  EXPECT_GT(picked, 50);
+}
+
+// The lines drawn from the listed cells of each level are those of the level's own scan.
+TEST(ContourTrace, TheListedCellsDrawTheLinesOfTheScan) {
+  Traced t(8, [](double x, double y) { return std::sin(3 * x) * std::cos(2 * y); });
+  PlotMesh& m = t.mesh();
+  PlotMesh::ValueSpans spans;
+  m.value_spans(t.values, spans);
+  DVector levels;
+  for (const double v : {-0.75, -0.3, 0.0, 0.1, 0.45, 0.9}) levels.push(v);
+  std::vector<std::vector<int>> lists;
+  ASSERT_TRUE(m.level_crossings(spans, levels, lists));
+  int traced = 0;
+  for (int i = 1; i <= levels.length; ++i) {
+    SCOPED_TRACE(levels[i]);
+    Drawing scanned, listed;
+    scanned.set_window_xy(false, 0, 0, 1, 1);
+    listed.set_window_xy(false, 0, 0, 1, 1);
+    DPoint2Vector placed_scanned, placed_listed;
+    const int a = m.draw_contour(scanned, t.values, placed_scanned, "a", nullptr, levels[i], &spans);
+    const int b = m.draw_contour(listed, t.values, placed_listed, "a", nullptr, levels[i], &spans,
+                                 &lists[static_cast<size_t>(i - 1)]);
+    EXPECT_EQ(a, b);
+    const std::vector<Polyline> la = polylines(*scanned.current_list), lb = polylines(*listed.current_list);
+    ASSERT_EQ(la.size(), lb.size());
+    for (size_t k = 0; k < la.size(); ++k) {
+      ASSERT_EQ(la[k].size(), lb[k].size());
+      for (size_t j = 0; j < la[k].size(); ++j)
+        EXPECT_EQ(std::memcmp(&la[k][j], &lb[k][j], sizeof(TracedPoint)), 0) << k << " " << j;
+    }
+    traced += a;
+  }
+  EXPECT_GE(traced, 5);
 }

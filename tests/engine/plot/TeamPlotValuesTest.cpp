@@ -1,8 +1,9 @@
 // Plot and transfer values computed on the job's worker team: after a solved P2 run, the
 // contour values of two plots (with their ranges and the places of the extremes) and the
 // nodal values of a transfer file, computed on teams of 1, 2, 3 and 8 workers, equal the
-// serial ones bit for bit; a team of one worker leaves the work to the serial loop, and the
-// whole restart file is the serial one at every team size.
+// serial ones bit for bit; a team of one worker leaves the work to the serial loop, the
+// contour lines traced level by level on the team draw the serial display list word for word,
+// and the whole restart file is the serial one at every team size.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "base/ThreadTable.h"
+#include "draw/Drawing.h"
 #include "eval/BorrowedEvaluator.h"
 #include "expr/ThreadWorkspace.h"
 #include "expr/Tree.h"
@@ -24,6 +26,7 @@
 #include "plot/PlotBase.h"
 #include "plot/PlotList.h"
 #include "plot/PlotMesh.h"
+#include "support/DrawWords.h"
 #include "support/SteadyJob.h"
 #include "support/TempDir.h"
 #include "vector/BVector.h"
@@ -216,5 +219,46 @@ TEST_F(TeamPlotValues, TheRestartFileIsTheSerialOneAtEveryTeamSize) {
     const std::string path = dir.file("team" + std::to_string(w) + ".xfr");
     DataExport::write_restart(&p, path.c_str());
     EXPECT_TRUE(TempDir::read_file(path) == serial);
+  }
+}
+
+TEST_F(TeamPlotValues, ContourLinesOnTheTeamDrawTheSerialList) {
+  ASSERT_NO_FATAL_FAILURE(solve());
+  PDEData& p = problem();
+  for (Plot* plot : contours()) {
+    PlotBase& base = *plot->plotbase;
+    ASSERT_TRUE(base.pmesh);
+    BorrowedEvaluator eval(own_index(), *p.mesh, p.current_solution, p.current_time);
+    PlotTrees trees;
+    DVector values;
+    ValueRange range;
+    ASSERT_TRUE(base.build_contour_data(values, range, trees.of(*plot, 1), eval.get(), false, false));
+    // Fifteen ascending levels inside the range, one repeated.
+    DVector levels;
+    for (int i = 1; i <= 15; ++i) levels.push(range.min + (range.max - range.min) * (i == 9 ? 8 : i) / 16.0);
+    auto draw = [&](int tag) {
+      Drawing drawing;
+      drawing.set_window_xy(false, -1, -1, 1, 1);
+      DPoint2Vector tags;
+      base.show_contours(drawing, values, levels, tags, tag, nullptr);
+      return load_ops(*drawing.current_list);
+    };
+    for (const int tag : {-1, 0, 2}) {
+      SCOPED_TRACE(tag);
+      const std::vector<DrawOpWords> serial = draw(tag);
+      int lines = 0;
+      for (const DrawOpWords& o : serial) lines += o.op == DLpoly ? 1 : 0;
+      EXPECT_GE(lines, 15);
+      for (const int w : team_sizes) {
+        SCOPED_TRACE(w);
+        Workers team(thread->problem, w);
+        const std::vector<DrawOpWords> drawn = draw(tag);
+        ASSERT_EQ(drawn.size(), serial.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+          EXPECT_EQ(drawn[k].op, serial[k].op) << k;
+          EXPECT_TRUE(drawn[k].args == serial[k].args) << k;
+        }
+      }
+    }
   }
 }

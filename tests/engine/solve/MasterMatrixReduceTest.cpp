@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/ServiceThreadVector.h"
@@ -344,6 +345,7 @@ TEST(MasterMatrixReduce, TheInteriorTestsBeforeAndAfterTheCutAgreeWithTestsOfBot
     SparseMatrix cut_out;
     oracle.cut_block(cut_out, 1, n + 1, n, nb);
     const bool cut = sparse_analysis::check_symmetry(oracle, 1, n, tolerance);
+    std::string serial_rows, serial_block;
     for (ServiceThreadVector* t : {static_cast<ServiceThreadVector*>(nullptr), &team}) {
       SCOPED_TRACE(t ? "team" : "serial");
       MasterMatrix m;
@@ -352,6 +354,14 @@ TEST(MasterMatrixReduce, TheInteriorTestsBeforeAndAfterTheCutAgreeWithTestsOfBot
       m.reduce(false, t);
       EXPECT_EQ(m.boundary_eliminated, whole ? 1 : 0);
       EXPECT_EQ(m.solver.symmetric(), whole && cut);
+      // The boundary columns cut out on the team: the same rows left and the same block.
+      if (!t) {
+        serial_rows = sparse_test::matrix_text(m.Tmx);
+        serial_block = sparse_test::matrix_text(m.IB);
+      } else {
+        EXPECT_EQ(sparse_test::matrix_text(m.Tmx), serial_rows);
+        EXPECT_EQ(sparse_test::matrix_text(m.IB), serial_block);
+      }
     }
   }
 }
