@@ -99,7 +99,8 @@ template <int G = group_rows, class SpanOf, class X, class Emit>
 [[gnu::always_inline]] inline void each_sum(int64_t first, int64_t last, const SpanOf& span,
                                             const X& x, const Emit& emit) {
   static_assert(G >= 1 && G <= max_group_rows);
-  Span r[G];
+  // Room for the largest group whatever G is: `sums` names every place of its widest case.
+  Span r[max_group_rows] = {};
   for (int64_t i = first; i <= last; i += G) {
     const int count = static_cast<int>(std::min<int64_t>(G, last - i + 1));
     for (int g = 0; g < count; ++g) r[g] = span(i + g);
