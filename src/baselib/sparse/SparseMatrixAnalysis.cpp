@@ -13,6 +13,7 @@
 #include "base/RTException.h"
 #include "sparse/HookedProduct.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
@@ -73,17 +74,7 @@ bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tol
       if (c > last || (c < f && i < f)) continue;
       const LDVector& mirror = A.row(c);
       if (mirror.length == 0) return false;
-      int32_t& at = cursor[static_cast<size_t>(c)];
-      int q;
-      if (at == 0) {
-        q = 0;
-        mirror.locate(i, q);  // the last column not above i (0: none)
-        if (q == 0 || mirror.keys[q] != i) ++q;
-      } else {
-        q = at - 1;
-      }
-      while (q <= mirror.length && mirror.keys[q] < i) ++q;
-      at = q + 1;
+      const int q = sparse_rows::resume_at_least(mirror, i, cursor[static_cast<size_t>(c)]);
       if (q <= mirror.length && mirror.keys[q] == i) {
         if (std::fabs(a - mirror.values[q]) > tol) return false;
       } else if (std::fabs(a) > tol) {
@@ -142,17 +133,7 @@ UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceTh
           failed.store(true, std::memory_order_relaxed);
           return;
         }
-        int32_t& at = cursor[static_cast<size_t>(c)];
-        int q;
-        if (at == 0) {
-          q = 0;
-          mirror.locate(i, q);
-          if (q == 0 || mirror.keys[q] != i) ++q;
-        } else {
-          q = at - 1;
-        }
-        while (q <= mirror.length && mirror.keys[q] < i) ++q;
-        at = q + 1;
+        const int q = sparse_rows::resume_at_least(mirror, i, cursor[static_cast<size_t>(c)]);
         const double a = row.values[p];
         bool fails;
         if (q <= mirror.length && mirror.keys[q] == i) {

@@ -34,6 +34,23 @@ inline int position_of(const LDVector& r, int c) {
   return p <= r.length && r.keys[p] == c ? p : 0;
 }
 
+// The first position of mirror whose column is at least i, for a run of lookups of ascending
+// i in the same row: at holds one past the position the last lookup found (0: none yet), and
+// each lookup resumes there instead of searching the row again.
+inline int resume_at_least(const LDVector& mirror, int i, int32_t& at) {
+  int q;
+  if (at == 0) {
+    q = 0;
+    mirror.locate(i, q);  // the last column not above i (0: none)
+    if (q == 0 || mirror.keys[q] != i) ++q;
+  } else {
+    q = at - 1;
+  }
+  while (q <= mirror.length && mirror.keys[q] < i) ++q;
+  at = q + 1;
+  return q;
+}
+
 // Row times a dense vector over all stored pairs, each product formed and summed in extended
 // precision. The caller guarantees that x holds every stored column.
 inline long double dot_dense(const LDVector& r, const double* x) {

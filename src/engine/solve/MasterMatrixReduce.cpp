@@ -15,6 +15,7 @@
 #include "base/TraceGuard.h"
 #include "solve/MasterMatrix.h"
 #include "sparse/SparseMatrixAnalysis.h"
+#include "sparse/SparseRows.h"
 
 namespace {
 
@@ -92,17 +93,7 @@ void paired_rows(void* data, int from, int to, int, ThreadIndex) {
         t.whole_failed.store(true, std::memory_order_relaxed);
         return;
       }
-      int32_t& at = cursor[static_cast<size_t>(c)];
-      int q;
-      if (at == 0) {
-        q = 0;
-        mirror.locate(i, q);  // the last column not above i (0: none)
-        if (q == 0 || mirror.keys[q] != i) ++q;
-      } else {
-        q = at - 1;
-      }
-      while (q <= mirror.length && mirror.keys[q] < i) ++q;
-      at = q + 1;
+      const int q = sparse_rows::resume_at_least(mirror, i, cursor[static_cast<size_t>(c)]);
       const bool found = q <= mirror.length && mirror.keys[q] == i;
       const double d = found ? std::fabs(a - mirror.values[q]) : std::fabs(a);
       if (d > whole_tol) {
