@@ -16,8 +16,6 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
-using krylov_kernels::NormSum;
-
 namespace {
 
 // Guard of the Orthomin divisions (a single-precision constant, widened).
@@ -482,52 +480,14 @@ void SparseCG::orthomin_fused_step() {
   const double pi = static_cast<double>(pi_sum);
   s_.alpha = std::fabs(pi) > epsilon * std::fabs(s_.rho) ? s_.rho / pi : 1;
   // x += alpha p, r -= alpha q, with r . r and the norms of r and x.
-  long double rho_part[vector_ops::partial_slots] = {};
-  NormSum rn[vector_ops::partial_slots], xn[vector_ops::partial_slots];
-  {
-    const double alpha = s_.alpha;
-    const int rows = norm_rows_;
-    const int pw = norm_power_;
-    double* x = x_->data;
-    double* rr = r.data;
-    const double* pp = p.data;
-    const double* qq = q.data;
-    auto body = [&](int first, int last, int worker) {
-      long double sum = 0;
-      NormSum nr, nx;
-      nr.p = nx.p = pw;
-      for (int i = first; i <= last; ++i) {
-        // In double, as the vector kernels' addw and subw.
-        const double xi = pp[i] * alpha + x[i];
-        const double ri = rr[i] - qq[i] * alpha;
-        x[i] = xi;
-        rr[i] = ri;
-        sum += static_cast<long double>(ri) * ri;
-        if (i <= rows) {
-          nr.add(ri);
-          nx.add(xi);
-        }
-      }
-      rho_part[worker] = sum;
-      rn[worker] = nr;
-      xn[worker] = nx;
-    };
-    krylov_kernels::run(T, n, "SparseCG::orthomin", body);
-  }
-  NormSum rt, xt;
-  rt.p = xt.p = norm_power_;
-  long double rho_sum = 0;
-  for (int k = 1; k <= parts; ++k) {
-    rho_sum += rho_part[k];
-    rt.combine(rn[k]);
-    xt.combine(xn[k]);
-  }
+  const krylov_kernels::UpdateSums sums =
+      krylov_kernels::update_in_order(*x_, r, p, q, s_.alpha, norm_power_, norm_rows_, T);
   const double rho_old = s_.rho;
-  s_.rho = static_cast<double>(rho_sum);
+  s_.rho = sums.rr;
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;
   s_.p_pending = true;
-  Rnorm_ = rt.result(norm_rows_);
-  Xnorm_ = xt.result(norm_rows_);
+  Rnorm_ = sums.rnorm;
+  Xnorm_ = sums.xnorm;
   xnorm_fresh_ = true;
 }
 
