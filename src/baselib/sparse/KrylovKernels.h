@@ -107,6 +107,17 @@ UpdateSums update_pass(DVector& x, DVector& r, const DVector& p, const DVector& 
 UpdateSums update_in_order(DVector& x, DVector& r, const DVector& p, const DVector& q,
                            double alpha, int power, int norm_rows, ServiceThreadVector* team);
 
+// One chunk's sums in update_in_order.
+struct UpdatePart {
+  long double rr = 0;
+  NormSum rn, xn;
+};
+// Elements first..last of update_in_order (the lengths unchecked): the chunk's sums.
+UpdatePart update_rows(DVector& x, DVector& r, const DVector& p, const DVector& q, double alpha,
+                       int power, int norm_rows, int first, int last);
+// The sums of update_in_order from its chunks' parts 1..count over n elements.
+UpdateSums add_update_parts(const UpdatePart* parts, int count, int power, int norm_rows, int n);
+
 // Most vectors one multi_dot pass takes.
 constexpr int max_vectors = 32;
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "vector/DVectorPool.h"
+#include "sparse/HandoffPasses.h"
 #include "sparse/HookedProduct.h"
 #include "sparse/KrylovKernels.h"
 #include "math/RANTABLE.h"
@@ -356,9 +357,10 @@ void SparseCG::orthomin_finish() {
 }
 
 // ---- Orthomin for "No", "DInv" and "AtA" (M^-1 = D o D with a scaling d, or none), in two
-// passes per iteration, each one service on the team. The direction update p = r + beta p of
-// one iteration is formed inside the product of the next (DirectionProduct). The second pass
-// updates x and r and forms r . r and the norms of r and x. The values are those of the
+// passes per iteration, both in one service on the team (handoff_passes). The direction
+// update p = r + beta p of one iteration is formed inside the product of the next
+// (DirectionProduct). The second pass updates x and r and forms r . r and the norms of r and
+// x, each chunk as soon as every chunk's product is done. The values are those of the
 // unfused sequence; only the grouping of the sums over the workers differs.
 // Slots: 1 r, 2 and 4 p (alternating), 3 q, 5 d o p (with a scaling).
 
@@ -470,18 +472,34 @@ void SparseCG::orthomin_fused_step() {
                                  static_cast<long double>(s_.beta),
                                  pending,
                                  pi_part};
-  sparse_products::hooked_product(*matrix_, product, T, "SparseCG::orthomin");
+  // alpha = rho / pi; x += alpha p, r -= alpha q, with r . r and the norms of r and x.
+  DVector& x = *x_;
+  krylov_kernels::UpdatePart parts_of[vector_ops::partial_slots];
+  double alpha = 0;
+  const double rho = s_.rho;
+  auto between = [&](int chunks) {
+    long double pi_sum = 0;
+    for (int k = 1; k <= chunks; ++k) pi_sum += pi_part[k];
+    const double pi = static_cast<double>(pi_sum);
+    alpha = std::fabs(pi) > epsilon * std::fabs(rho) ? rho / pi : 1;
+  };
+  auto update = [&](int first, int last, int chunk) {
+    parts_of[chunk] =
+        krylov_kernels::update_rows(x, r, p, q, alpha, norm_power_, norm_rows_, first, last);
+  };
+  product_rows::visit(*matrix_, [&](const auto& rows) {
+    auto multiply = [&](int first, int last, int chunk) {
+      sparse_products::hooked_rows(rows, product, first, last, chunk);
+    };
+    handoff_passes::run(T, n, "SparseCG::orthomin", multiply, between, update);
+  });
   if (pending) {
     s_.p_slot = 6 - s_.p_slot;
     s_.p_pending = false;
   }
-  long double pi_sum = 0;
-  for (int k = 1; k <= parts; ++k) pi_sum += pi_part[k];
-  const double pi = static_cast<double>(pi_sum);
-  s_.alpha = std::fabs(pi) > epsilon * std::fabs(s_.rho) ? s_.rho / pi : 1;
-  // x += alpha p, r -= alpha q, with r . r and the norms of r and x.
+  s_.alpha = alpha;
   const krylov_kernels::UpdateSums sums =
-      krylov_kernels::update_in_order(*x_, r, p, q, s_.alpha, norm_power_, norm_rows_, T);
+      krylov_kernels::add_update_parts(parts_of, parts, norm_power_, norm_rows_, n);
   const double rho_old = s_.rho;
   s_.rho = sums.rr;
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;
