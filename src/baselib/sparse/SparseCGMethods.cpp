@@ -487,19 +487,25 @@ void SparseCG::orthomin_fused_step() {
     parts_of[chunk] =
         krylov_kernels::update_rows(x, r, p, q, alpha, norm_power_, norm_rows_, first, last);
   };
-  product_rows::visit(*matrix_, [&](const auto& rows) {
-    auto multiply = [&](int first, int last, int chunk) {
-      sparse_products::hooked_rows(rows, product, first, last, chunk);
-    };
-    handoff_passes::run(T, n, "SparseCG::orthomin", multiply, between, update);
-  });
+  krylov_kernels::UpdateSums sums;
+  if (split_fusion() & diagonal_one_service) {
+    product_rows::visit(*matrix_, [&](const auto& rows) {
+      auto multiply = [&](int first, int last, int chunk) {
+        sparse_products::hooked_rows(rows, product, first, last, chunk);
+      };
+      handoff_passes::run(T, n, "SparseCG::orthomin", multiply, between, update);
+    });
+    sums = krylov_kernels::add_update_parts(parts_of, parts, norm_power_, norm_rows_, n);
+  } else {
+    sparse_products::hooked_product(*matrix_, product, T, "SparseCG::orthomin");
+    between(parts);
+    sums = krylov_kernels::update_in_order(x, r, p, q, alpha, norm_power_, norm_rows_, T);
+  }
   if (pending) {
     s_.p_slot = 6 - s_.p_slot;
     s_.p_pending = false;
   }
   s_.alpha = alpha;
-  const krylov_kernels::UpdateSums sums =
-      krylov_kernels::add_update_parts(parts_of, parts, norm_power_, norm_rows_, n);
   const double rho_old = s_.rho;
   s_.rho = sums.rr;
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -923,6 +925,65 @@ TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
     }
   }
   SparseMatrix::set_parallel_rows(saved);
+}
+
+// Orthomin with "No" and "DInv" in one team service per iteration gives bitwise the iterates,
+// norms, iteration counts and statuses of its two services, on 1, 2, 3 and 8 workers, with the
+// norms over all rows and over leading rows only, for rows in order and rows scattered.
+TEST(SparseCG, DiagonalOrthominInOneServiceIsTheTwoServices) {
+  const int saved_rows = SparseMatrix::set_parallel_rows(1);
+  SparseMatrix systems[3];
+  laplacian_2d(systems[0], 50);
+  for (int i = 1; i <= systems[0].nrows(); ++i)
+    systems[0].set_element(i, i, 0, 4.0 + (i % 7) * 0.5);  // a scaling that matters
+  poisson_systems::p2_poisson_2d(systems[1], 24);
+  poisson_systems::p2_poisson_2d_grown(systems[2], 20);
+  auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int workers : {1, 2, 3, 8}) {
+    std::unique_ptr<ServiceThreadVector> team;
+    if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+    ServiceThreadVector* cell = team.get();
+    for (int s = 0; s < 3; ++s)
+      for (int precon : {codes::no_precon, codes::dinv})
+        for (int norm_rows : {0, 77}) {
+          SCOPED_TRACE(std::to_string(workers) + " workers, system " + std::to_string(s) + ", " +
+                       codes::precon_name(precon) + ", norm rows " + std::to_string(norm_rows));
+          SparseMatrix& A = systems[s];
+          DVector exact, b;
+          pseudo_random(exact, A.nrows(), 5);
+          A.mv(b, exact);
+          int status[2], iterations[2];
+          double rnorm[2], xnorm[2];
+          DVector x[2];
+          for (int k = 0; k < 2; ++k) {
+            const int flags = SparseCG::split_fusion();
+            SparseCG::set_split_fusion(k == 0 ? flags | SparseCG::diagonal_one_service
+                                              : flags & ~SparseCG::diagonal_one_service);
+            SolverRun run(A, codes::orthomin, precon, 3000, 1e-10);
+            if (team) {
+              run.strategy.Bv = &cell;
+              run.solver.set_strategy(run.strategy);
+            }
+            run.solver.set_norm_rows(norm_rows);
+            status[k] = run.solve(b);
+            SparseCG::set_split_fusion(flags);
+            iterations[k] = run.solver.iterations();
+            rnorm[k] = run.solver.Rnorm();
+            xnorm[k] = run.solver.Xnorm();
+            x[k].copy(run.x);
+          }
+          EXPECT_EQ(status[0], 0);
+          EXPECT_EQ(status[0], status[1]);
+          EXPECT_EQ(iterations[0], iterations[1]);
+          EXPECT_TRUE(same_bits(rnorm[0], rnorm[1]));
+          EXPECT_TRUE(same_bits(xnorm[0], xnorm[1]));
+          ASSERT_EQ(x[0].length, x[1].length);
+          int differing = 0;
+          for (int i = 1; i <= x[0].length; ++i) differing += !same_bits(x[0][i], x[1][i]);
+          EXPECT_EQ(differing, 0);
+        }
+  }
+  SparseMatrix::set_parallel_rows(saved_rows);
 }
 
 // An ILU solve whose triangular solves run serially (no usable level schedule) keeps the whole
