@@ -3,6 +3,7 @@
 // built from, the work vectors and the shadow vector.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "vector/DVectorPool.h"
@@ -371,14 +372,17 @@ namespace {
 // and forms the new p of columns outside them on the fly from r and the old p (the same
 // rounding as a stored update), so that no chunk reads a p another chunk is writing. A chunk
 // prepares its own rows (the new p, and d o p with a scaling) a window at a time just ahead
-// of the rows that read them, so they are read back from cache.
+// of the rows that read them, so they are read back from cache. The values d o p are needed
+// only by the rows around their own, so a chunk keeps them for a stretch of its rows at a
+// time, in the leading entries of its own rows of the d o p slot: they stay in cache, and no
+// vector of them goes to memory and back.
 struct DirectionProduct {
   const double* r;
   const double* p_old;
   double* p;  // the new p when pending, else the p in use
   double* q;
   const double* d;  // the scaling, or null
-  double* dp;       // d o p, formed once per entry for the chunk's own columns (with d)
+  double* dp;       // room for d o p of the chunks' own rows (with d)
   long double beta;
   bool pending;
   long double* pq_part;  // per-worker p . q
@@ -391,17 +395,22 @@ struct DirectionProduct {
 struct DirectionProduct::Range {
   // Rows a window prepares at least: a few pages of each vector, well inside the cache.
   static constexpr int window_rows = 512;
+  // Rows of d o p a chunk keeps at once: 128 KiB, in the core's own cache, and many times
+  // the reach of a banded row's columns.
+  static constexpr int held_rows = 16384;
 
   DirectionProduct h;
   int first, last, worker;
   int ready;  // own rows first..ready are prepared
+  double* held = nullptr;  // d o p of own rows base..ready at held[j - base] (with d)
+  int base = 0;
+  int span = 0;  // rows held at most: held_rows, or the chunk's rows when fewer
   long double pq = 0;
 
-  // Column j of d o p: the chunk's own columns were scaled once by window; a column of
-  // another chunk is formed here, with the same operations.
+  // Column j of d o p: an own column from its prepared p, another chunk's formed here, with
+  // the same operations either way.
   double x(int j) const {
     const bool own = j >= first && j <= last;
-    if (h.d && own) return h.dp[j];
     double pj;
     if (!h.pending || own)
       pj = h.p[j];
@@ -411,9 +420,11 @@ struct DirectionProduct::Range {
     return pj;
   }
   const double* window(int low, int high) {
-    if (high > ready) prepare(std::min(last, std::max(high, ready + window_rows)));
+    if (high > ready) prepare(low, std::min(last, std::max(high, ready + window_rows)));
     if (!h.pending && !h.d) return h.p;  // every column reads p as it is
-    return low >= first && high <= last ? (h.d ? h.dp : h.p) : nullptr;
+    if (low < first || high > last) return nullptr;
+    if (!h.d) return h.p;
+    return low >= base ? held - base : nullptr;
   }
   void row(int i, long double s) {
     double qi = static_cast<double>(s);
@@ -424,21 +435,37 @@ struct DirectionProduct::Range {
   void done() { h.pq_part[worker] = pq; }
 
 private:
-  // Own rows ready+1..to: the new p when pending, d o p with a scaling.
-  void prepare(int to) {
+  // Own rows ready+1..to: the new p when pending, d o p with a scaling. The held rows move
+  // up when to would pass them, keeping those from low on that still fit.
+  void prepare(int low, int to) {
     double* p = h.p;
     if (h.pending)
       for (int i = ready + 1; i <= to; ++i)
         p[i] = static_cast<double>(h.r[i] + h.beta * h.p_old[i]);
-    if (h.d)
-      for (int i = ready + 1; i <= to; ++i) h.dp[i] = h.d[i] * p[i];
+    if (h.d) {
+      if (to - base + 1 > span) {
+        const int from = std::max(std::clamp(low, base, ready + 1), to - span + 1);
+        if (from <= ready)
+          std::memmove(held, held + (from - base),
+                       sizeof(double) * static_cast<size_t>(ready - from + 1));
+        base = from;
+      }
+      // Rows before base (a step of more than span rows) are not held: no window reaches them.
+      for (int i = std::max(ready + 1, base); i <= to; ++i) held[i - base] = h.d[i] * p[i];
+    }
     ready = to;
   }
 };
 
 DirectionProduct::Range DirectionProduct::range(int first, int last, int worker) const {
   const bool prepares = pending || d;
-  return Range{*this, first, last, worker, prepares ? first - 1 : last};
+  Range out{*this, first, last, worker, prepares ? first - 1 : last};
+  if (d) {
+    out.held = dp + first;
+    out.base = first;
+    out.span = std::max(1, std::min(Range::held_rows, last - first + 1));
+  }
+  return out;
 }
 
 }  // namespace
