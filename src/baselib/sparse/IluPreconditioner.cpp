@@ -2,7 +2,6 @@
 #include "sparse/IluPreconditioner.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 
 #include "base/TraceGuard.h"
@@ -16,33 +15,6 @@ int IluPreconditioner::team_rows() { return team_rows_now.load(std::memory_order
 
 int IluPreconditioner::set_team_rows(int rows) {
   return team_rows_now.exchange(rows, std::memory_order_relaxed);
-}
-
-template <class Run>
-void IluPreconditioner::FormChoice::run(bool team_serves, const Run& solve) {
-  if (!team_serves) {
-    solve(false);
-    return;
-  }
-  // Trials alternate serial and team; later the faster, and every retry_gap-th run the other.
-  int form;
-  if (runs_ < trial_runs) {
-    form = runs_ % 2;
-  } else {
-    form = best_[1] <= best_[0] ? 1 : 0;
-    if (runs_ % retry_gap == 0) form = 1 - form;
-  }
-  ++runs_;
-  const auto t0 = std::chrono::steady_clock::now();
-  solve(form == 1);
-  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  // A retry replaces the other form's time, so that a form that got slower is left.
-  best_[form] = runs_ <= trial_runs ? std::min(best_[form], t) : t;
-  // A team form far faster than the serial one in the first pair ends the trials: each
-  // further serial trial would cost the difference again (about an iteration on a new
-  // grid's first solve). The serial form goes first and takes the cold caches, so the
-  // opposite outcome is tried out in full.
-  if (runs_ == 2 && best_[1] * decisive_ratio < best_[0]) runs_ = trial_runs;
 }
 
 bool IluPreconditioner::build(const PreconditionerSetup& setup) {
