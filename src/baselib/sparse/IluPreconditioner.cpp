@@ -143,15 +143,21 @@ bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
   return true;
 }
 
-bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector& in,
-                                      double* in_dot_out) const {
+bool IluPreconditioner::split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
+                                      const DirectionUpdate* update) const {
   if (!bound_ || !patches_.product_bound() || &out == &in || &temp == &in || &temp == &out)
     return false;
   ServiceThreadVector* const all = team();
   const int n = F_.nrows();
   if (!patches_.usable(all, n) || in.length != n) return false;
+  const double* r = nullptr;
+  if (update) {
+    if (!update->r || update->r->length != n || update->r == &in) return false;
+    r = update->r->data;
+  }
   split_choice_.run(true, [&](bool on_team) {
     if (!on_team) {
+      if (update) in.zaxpy(*update->r, in, update->beta, all);
       apply_right(out, in);
       bound_->mvthread(temp, out, all);
       apply_left(out, temp);
@@ -159,12 +165,14 @@ bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector
       return;
     }
     if (out.length != n) out.resize(n, -1);
-    patches_.split_product(out.data, in.data, all, false);
+    // The update is read as the backward solve goes and made afterwards, chunk by chunk.
+    patches_.split_product(out.data, in.data, all, false, r, update ? update->beta : 0);
     // The result to its rows chunk by chunk, each chunk's part of in . out as the team's dot
     // forms it from the rows just written.
     long double part[vector_ops::partial_slots] = {};
     vector_ops::run_ranges(all, n, "IluPreconditioner::split_product",
                            [&](int first, int last, int worker) {
+                             if (r) TeamTriangles::update_direction(in.data, r, update->beta, first, last);
                              patches_.gather(out.data, first, last);
                              part[worker] = DVector::dot(in, out, first, last);
                            });

@@ -46,8 +46,8 @@ public:
   // Symmetric factor with patches serving: the product by patches in one team service, or
   // the halves and A's product apart, as a form choice finds faster.
   bool bind_split_product(const SparseMatrix& A) override;
-  bool split_product(DVector& out, DVector& temp, const DVector& in,
-                     double* in_dot_out) const override;
+  bool split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
+                     const DirectionUpdate* update) const override;
   bool split_product_bound() const { return bound_ != nullptr; }
   // F under "LUPrecon".
   void print(FILE* file) const override;

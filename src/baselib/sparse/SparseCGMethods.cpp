@@ -304,6 +304,7 @@ void SparseCG::orthomin_start() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &p = w(2);
   p.copy(r, T);  // p = r
+  s_.p_pending = false;
   s_.rho = dot(r, r, T);
   // The matrix's values may have changed since the last run: laid out again for this one,
   // unless the layout was made for the kept copy's rows and this run has them too.
@@ -317,9 +318,13 @@ void SparseCG::orthomin_step() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &p = w(2), &q = w(3), &t = w(4);
   DVector& x = *x_;
-  // q = ML^-1 A MR^-1 p, pi = p . q
+  // p = r + beta p when the last step left it to this product, q = ML^-1 A MR^-1 p, pi = p . q
   double pi = 0;
-  if (!split_bound_ || !active_->split_product(q, t, p, &pi)) {
+  const Preconditioner::DirectionUpdate update{&r, s_.beta};
+  const bool pending = s_.p_pending;
+  s_.p_pending = false;
+  if (!split_bound_ || !active_->split_product(q, t, p, &pi, pending ? &update : nullptr)) {
+    if (pending) p.zaxpy(r, p, s_.beta, T);
     split_product(q, t, p);
     pi = dot(p, q, T);
   }
@@ -348,7 +353,11 @@ void SparseCG::orthomin_step() {
     Rnorm_ = vector_norm(r);
   }
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;
-  p.zaxpy(r, p, s_.beta, T);  // p = r + beta p
+  // p = r + beta p: with the preconditioner's own product, formed inside the next one.
+  if (split_bound_)
+    s_.p_pending = true;
+  else
+    p.zaxpy(r, p, s_.beta, T);
 }
 
 void SparseCG::orthomin_finish() {
