@@ -661,28 +661,32 @@ bool TeamTriangles::bind_product(const SparseMatrix& A, ServiceThreadVector* tea
   std::vector<int32_t> forward_place(static_cast<size_t>(n) + 1, 0);
   Product p;
   p.start.assign(static_cast<size_t>(n) + 1, 0);
-  // The places of each row, and each place's row length (its rows lie in no memory order),
-  // which the sums below make the starts.
+  // The places of each row; then, row by row, each place's row length, which the sums below
+  // make the starts. A's rows are read in their order throughout (the places' rows lie in
+  // no memory order): each row's pairs are written to its place's stretch of the arrays.
   auto places = [&](int first, int last, int) {
     for (int k = first - 1; k < last; ++k) {
       place[static_cast<size_t>(backward_rows[k])] = k;
       forward_place[static_cast<size_t>(forward_rows[k])] = k;
-      p.start[static_cast<size_t>(k) + 1] = A.row(forward_rows[k]).length;
     }
   };
   sparse_products::run(team, n, "TeamTriangles::bind_product", places);
+  auto lengths = [&](int first, int last, int) {
+    for (int i = first; i <= last; ++i)
+      p.start[static_cast<size_t>(forward_place[static_cast<size_t>(i)]) + 1] = A.row(i).length;
+  };
+  sparse_products::run(team, n, "TeamTriangles::bind_product", lengths);
   for (int k = 0; k < n; ++k) p.start[static_cast<size_t>(k) + 1] += p.start[static_cast<size_t>(k)];
   p.columns.resize(static_cast<size_t>(p.start[static_cast<size_t>(n)]));
   p.values.resize(p.columns.size());
-  // Place by place in chunks: each place's pairs go to its own stretch of the arrays.
   std::atomic<bool> outside{false};
   auto copy = [&](int first, int last, int) {
     int32_t* columns = p.columns.data();
     double* values = p.values.data();
     const int32_t* to_place = place.data();
-    for (int k = first - 1; k < last; ++k) {
-      const LDVector& r = A.row(forward_rows[k]);
-      int64_t at = p.start[static_cast<size_t>(k)];
+    for (int i = first; i <= last; ++i) {
+      const LDVector& r = A.row(i);
+      int64_t at = p.start[static_cast<size_t>(forward_place[static_cast<size_t>(i)])];
       for (int e = 1; e <= r.length; ++e, ++at) {
         const int c = r.keys[e];
         if (c < 1 || c > n) {
