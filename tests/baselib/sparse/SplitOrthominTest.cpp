@@ -86,9 +86,14 @@ Outcome solve(SparseMatrix& A, const DVector& b, ServiceThreadVector* team, int 
 TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
   sparse_test::ParallelRows parallel(1000);
   sparse_test::IluTeamRows ilu_rows(1000);
-  SparseMatrix grid, scattered;
+  SparseMatrix grid, scattered, large_grid, large;
   krylov_systems::laplacian_2d(grid, 110);
   krylov_systems::scattered(scattered, grid, 7);
+  // Above SparseCG::fused_team_rows: the update is fused on a team only with the product
+  // by patches.
+  krylov_systems::laplacian_2d(large_grid, 160);
+  krylov_systems::scattered(large, large_grid, 9);
+  ASSERT_GT(large.nrows(), SparseCG::fused_team_rows);
   struct Case {
     const char* name;
     SparseMatrix* A;
@@ -103,6 +108,7 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
       {"scattered 8", &scattered, 8, 0, true},  // 64 to 128 rows per worker and level
       {"scattered 3, leading rows", &scattered, 3, 5000, true},
       {"scattered serial, leading rows", &scattered, 1, 777, false},
+      {"large scattered 8", &large, 8, 0, true},
       {"grid 2", &grid, 2, 0, false},
       {"grid 8", &grid, 8, 0, false},
   };
