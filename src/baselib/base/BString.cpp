@@ -536,9 +536,17 @@ int format_real(char* buffer, int n, bool trim, bool wide, double x) {
   char* begin = p;
   p = write_mantissa(p, k, m, 1);
   if (trim) p = trim_zeros(begin, p, false);
-  int len = snprintf(p, real_buffer_size - (p - buffer), "e%c%d", e < 0 ? '-' : '+',
-                     e < 0 ? -e : e);
-  return static_cast<int>(p - buffer) + len;
+  // "e", the sign and the exponent's digits without leading zeros (one value in many files,
+  // so spelled out here rather than through a printf-family call).
+  *p++ = 'e';
+  *p++ = e < 0 ? '-' : '+';
+  char digits[8];
+  int count = 0;
+  for (int rest = e < 0 ? -e : e; count == 0 || rest > 0; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  while (count > 0) *p++ = digits[--count];
+  *p = '\0';
+  return static_cast<int>(p - buffer);
 }
 
 }  // namespace
