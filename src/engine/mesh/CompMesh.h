@@ -200,6 +200,10 @@ public:
   void before_split2(int a, int b) override;
   // While a split pass of refine runs on a team: the transfers it defers (refine/).
   SplitTransfers* deferred = nullptr;
+  // The record behind `deferred`, made by the first refine that defers and kept with the mesh,
+  // so that later refines write into storage already in place. Made and deleted in refine/,
+  // which gives the deleter.
+  std::unique_ptr<SplitTransfers, void (*)(SplitTransfers*)> transfer_record{nullptr, nullptr};
   uint8_t splithistory = 0;  // split codes are kept (time-dependent runs), so cells can merge back
   static constexpr const char* garbled_images = "Garbled Periodic Images";
   static constexpr const char* interior_boundary_split = "Interior boundary split";

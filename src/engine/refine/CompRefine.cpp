@@ -29,21 +29,28 @@ void timing_line(bool on, const char* format, std::chrono::steady_clock::time_po
   if (file) fprintf(file, format, elapsed_since(start));
 }
 
-// The deferred transfers of the split passes of one refine, hung on the mesh while a pass
-// runs and taken off on every way out; the record keeps its storage from pass to pass.
+// The deferred transfers of the split passes of a refine, hung on the mesh while a pass runs
+// and taken off on every way out. The record is the mesh's own and keeps its storage from
+// pass to pass and from refine to refine.
 class DeferredScope {
 public:
   DeferredScope(CompMesh& mesh, bool on) : mesh_(mesh) {
-    if (on) transfers_ = std::make_unique<SplitTransfers>(mesh);
+    if (!on) return;
+    if (!mesh.transfer_record)
+      mesh.transfer_record = {std::make_unique<SplitTransfers>(mesh).release(),
+                              [](SplitTransfers* t) { std::default_delete<SplitTransfers>()(t); }};
+    transfers_ = mesh.transfer_record.get();
   }
   ~DeferredScope() { mesh_.deferred = nullptr; }
   DeferredScope(const DeferredScope&) = delete;
   DeferredScope& operator=(const DeferredScope&) = delete;
-  // A pass begins: most passes split fewer cells than the mesh holds.
-  void start() {
+  // A pass begins that may split the given number of cells: each cell above the split limit
+  // is split at most once by the pass itself, and the splits it makes the neighbours share
+  // out their errors too, so that bound is seldom passed (the record then grows).
+  void start(int cells) {
     if (!transfers_) return;
-    transfers_->reserve(mesh_.ncells);
-    mesh_.deferred = transfers_.get();
+    transfers_->reserve(cells);
+    mesh_.deferred = transfers_;
   }
   void carry_out(ServiceThreadVector* team) {
     mesh_.deferred = nullptr;
@@ -52,7 +59,7 @@ public:
 
 private:
   CompMesh& mesh_;
-  std::unique_ptr<SplitTransfers> transfers_;
+  SplitTransfers* transfers_ = nullptr;
 };
 
 }  // namespace
@@ -91,7 +98,11 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
   for (;;) {
     const int n = ncells;
     errors.resize(n, n);
-    for (int c = 1; c <= n; ++c) errors[c] = measure[c];
+    int above = 0;  // live cells the split pass may split
+    for (int c = 1; c <= n; ++c) {
+      errors[c] = measure[c];
+      if (errors[c] > S && cell_live(c)) ++above;
+    }
     korder.start(errors);
 
     if (merge) {
@@ -110,7 +121,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     // pass and then run on it.
     int live = ncells - deadcells, split_now = 0;
     double last = 0;
-    scope.start();
+    scope.start(above);
     for (int p = n; p >= 1; --p) {
       const int c = korder.at(p);
       if (cell_live(c)) {
