@@ -103,7 +103,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
       errors[c] = measure[c];
       if (errors[c] > S && cell_live(c)) ++above;
     }
-    korder.start(errors);
+    korder.start(errors, team);
 
     if (merge) {
       for (int p = 1; p <= n; ++p) {
