@@ -46,6 +46,13 @@ public:
 
   // ---- Coefficient numbering. Kinds: 1 node, 2 side, 3 leg, 4 cell.
   int new_coeff(int kind, int slot, int entity);
+  // From here on new coefficients take their numbers at once and the rest of their state
+  // (solution entries, flag word, carrier) waits for write_pending_coefficients, which makes
+  // the state that new_coeff one by one would have made. Meanwhile nothing may read that
+  // state of a new coefficient (killing one writes the held ones first).
+  void hold_coefficients();
+  // Writes the state of every coefficient numbered since hold_coefficients and ends the hold.
+  void write_pending_coefficients();
   void kill_coeff(int coefficient);
   // Numbers every coefficient once: nodes, cells, sides, legs; nothing when already built.
   void build_coefficients();
@@ -262,6 +269,14 @@ public:
   NVector ucofflags;  // kind bits 0-2, slot 6-7, level 8-9, 0x1000 duplicated data; 0 dead
   LVector ucofindex;  // the entity that carries the coefficient, 0 once killed
   uint8_t built = 0;
+  // While held: the coefficients numbered after `held_from`, each its kind, slot and carrier.
+  struct HeldCoefficient {
+    uint8_t kind, slot;
+    int entity;
+  };
+  bool holding = false;
+  int held_from = 0;
+  std::vector<HeldCoefficient> held;
 
   // ---- Per-entity arrays.
   DVector measure;  // per cell: its error from the last error measure (read by refinement)

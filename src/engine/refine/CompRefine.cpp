@@ -41,19 +41,26 @@ public:
                               [](SplitTransfers* t) { std::default_delete<SplitTransfers>()(t); }};
     transfers_ = mesh.transfer_record.get();
   }
-  ~DeferredScope() { mesh_.deferred = nullptr; }
+  ~DeferredScope() {
+    mesh_.deferred = nullptr;
+    mesh_.write_pending_coefficients();
+  }
   DeferredScope(const DeferredScope&) = delete;
   DeferredScope& operator=(const DeferredScope&) = delete;
   // A pass begins that may split the given number of cells: each cell above the split limit
   // is split at most once by the pass itself, and the splits it makes the neighbours share
   // out their errors too, so that bound is seldom passed (the record then grows).
+  // The new coefficients of the pass are numbered as they come and written at its end: no
+  // one reads them before the transfers.
   void start(int cells) {
     if (!transfers_) return;
     transfers_->reserve(cells);
     mesh_.deferred = transfers_;
+    mesh_.hold_coefficients();
   }
   void carry_out(ServiceThreadVector* team) {
     mesh_.deferred = nullptr;
+    mesh_.write_pending_coefficients();
     if (transfers_) transfers_->carry_out(team);
   }
 
