@@ -30,8 +30,8 @@ void timing_line(bool on, const char* format, std::chrono::steady_clock::time_po
 }
 
 // The deferred transfers of the split passes of a refine, hung on the mesh while a pass runs
-// and taken off on every way out. The record is the mesh's own and keeps its storage from
-// pass to pass and from refine to refine.
+// and taken off on every way out, with the coefficients the pass holds. The record is the
+// mesh's own and keeps its storage from pass to pass and from refine to refine.
 class DeferredScope {
 public:
   DeferredScope(CompMesh& mesh, bool on) : mesh_(mesh) {
@@ -41,9 +41,14 @@ public:
                               [](SplitTransfers* t) { std::default_delete<SplitTransfers>()(t); }};
     transfers_ = mesh.transfer_record.get();
   }
+  // On the way out of a failed pass the held coefficients are written, so that the mesh the
+  // error report reads is whole; a second failure there must not end the process.
   ~DeferredScope() {
     mesh_.deferred = nullptr;
-    mesh_.write_pending_coefficients();
+    try {
+      mesh_.write_pending_coefficients();
+    } catch (...) {
+    }
   }
   DeferredScope(const DeferredScope&) = delete;
   DeferredScope& operator=(const DeferredScope&) = delete;
