@@ -110,12 +110,18 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
   for (;;) {
     const int n = ncells;
     errors.resize(n, n);
-    int above = 0;  // live cells the split pass may split
+    // Live cells the split pass may split, and live cells it reads before it stops.
+    int above = 0, reached = 0;
     for (int c = 1; c <= n; ++c) {
       errors[c] = measure[c];
-      if (errors[c] > S && cell_live(c)) ++above;
+      if (!cell_live(c)) continue;
+      if (errors[c] > S) ++above;
+      if (!(S > errors[c])) ++reached;
     }
-    korder.start(errors, team);
+    // A cycle that merges nothing and whose split pass stops at its first live cell (the
+    // last cycle of most refines) needs no order.
+    const bool ordered = merge || reached > 0;
+    if (ordered) korder.start(errors, team);
 
     if (merge) {
       for (int p = 1; p <= n; ++p) {
@@ -134,7 +140,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     int live = ncells - deadcells, split_now = 0;
     double last = 0;
     scope.start(above);
-    for (int p = n; p >= 1; --p) {
+    for (int p = ordered ? n : 0; p >= 1; --p) {
       const int c = korder.at(p);
       if (cell_live(c)) {
         last = errors[c];
