@@ -15,6 +15,8 @@
 //                            on its own: the backward solve, the product, the forward solve
 //                            and the vector passes after them (one operation per pass, and
 //                            fused, on alternate steps), in microseconds
+//  BM_BindProduct/8/<round>  the product's layout of A by patches made again on the team:
+//                            "bind_min", "bind_med" in milliseconds
 //  BM_SplitBuild/<workers>/<round>  the symmetric ILU preconditioner built again (the
 //                            manual time; "build"), a fresh one built ("fresh"), and the
 //                            steps each timed on its own on the team: the factorisation with
@@ -294,6 +296,40 @@ void BM_ProductForms(benchmark::State& state, int workers) {
   state.counters["load"] = bench_load::load_average();
 }
 
+// The product's layout of A by patches (TeamTriangles::bind_product) made again on the team,
+// as the first solve on a new matrix makes it.
+void BM_BindProduct(benchmark::State& state, int workers) {
+  System& s = system_once();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  auto team = bench_triad::make_team(workers);
+  ServiceThreadVector* T = team.get();
+  DVectorPool pool;
+  IluPreconditioner ilu;
+  if (!build_factor(state, s, ilu, pool, T)) return;
+  TeamTriangles patches;
+  patches.build(ilu.factor(), workers);
+  if (!patches.usable(T, s.A.nrows())) {
+    state.SkipWithError("no patches for this team");
+    return;
+  }
+  SparseMatrix::OrderedScope ordered(s.A, T);
+  std::vector<double> t;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    if (!patches.bind_product(s.A, T)) {
+      state.SkipWithError("not laid out");
+      return;
+    }
+    t.push_back(seconds_since(t0));
+    state.SetIterationTime(t.back());
+  }
+  min_median(state, "bind", t);
+  state.counters["load"] = bench_load::load_average();
+}
+
 // The update after the product alone, back to back: fused (1) or one operation per pass (0).
 void BM_UpdatePass(benchmark::State& state, int workers, bool fused) {
   auto team = bench_triad::make_team(workers);
@@ -334,6 +370,12 @@ bool register_all() {
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->Iterations(5);
+  for (int round = 1; round <= 2; ++round)
+    benchmark::RegisterBenchmark(("BM_BindProduct/8/" + std::to_string(round)).c_str(),
+                                 BM_BindProduct, 8)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
   for (int workers : {8, 4, 2})
     benchmark::RegisterBenchmark(("BM_ProductForms/" + std::to_string(workers)).c_str(),
                                  BM_ProductForms, workers)

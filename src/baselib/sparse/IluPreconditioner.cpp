@@ -2,7 +2,6 @@
 #include "sparse/IluPreconditioner.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 
 #include "base/TraceGuard.h"
@@ -16,33 +15,6 @@ int IluPreconditioner::team_rows() { return team_rows_now.load(std::memory_order
 
 int IluPreconditioner::set_team_rows(int rows) {
   return team_rows_now.exchange(rows, std::memory_order_relaxed);
-}
-
-template <class Run>
-void IluPreconditioner::FormChoice::run(bool team_serves, const Run& solve) {
-  if (!team_serves) {
-    solve(false);
-    return;
-  }
-  // Trials alternate serial and team; later the faster, and every retry_gap-th run the other.
-  int form;
-  if (runs_ < trial_runs) {
-    form = runs_ % 2;
-  } else {
-    form = best_[1] <= best_[0] ? 1 : 0;
-    if (runs_ % retry_gap == 0) form = 1 - form;
-  }
-  ++runs_;
-  const auto t0 = std::chrono::steady_clock::now();
-  solve(form == 1);
-  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  // A retry replaces the other form's time, so that a form that got slower is left.
-  best_[form] = runs_ <= trial_runs ? std::min(best_[form], t) : t;
-  // A team form far faster than the serial one in the first pair ends the trials: each
-  // further serial trial would cost the difference again (about an iteration on a new
-  // grid's first solve). The serial form goes first and takes the cold caches, so the
-  // opposite outcome is tried out in full.
-  if (runs_ == 2 && best_[1] * decisive_ratio < best_[0]) runs_ = trial_runs;
 }
 
 bool IluPreconditioner::build(const PreconditionerSetup& setup) {
@@ -171,15 +143,21 @@ bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
   return true;
 }
 
-bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector& in,
-                                      double* in_dot_out) const {
+bool IluPreconditioner::split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
+                                      const DirectionUpdate* update) const {
   if (!bound_ || !patches_.product_bound() || &out == &in || &temp == &in || &temp == &out)
     return false;
   ServiceThreadVector* const all = team();
   const int n = F_.nrows();
   if (!patches_.usable(all, n) || in.length != n) return false;
+  const double* r = nullptr;
+  if (update) {
+    if (!update->r || update->r->length != n || update->r == &in) return false;
+    r = update->r->data;
+  }
   split_choice_.run(true, [&](bool on_team) {
     if (!on_team) {
+      if (update) in.zaxpy(*update->r, in, update->beta, all);
       apply_right(out, in);
       bound_->mvthread(temp, out, all);
       apply_left(out, temp);
@@ -187,12 +165,14 @@ bool IluPreconditioner::split_product(DVector& out, DVector& temp, const DVector
       return;
     }
     if (out.length != n) out.resize(n, -1);
-    patches_.split_product(out.data, in.data, all, false);
+    // The update is read as the backward solve goes and made afterwards, chunk by chunk.
+    patches_.split_product(out.data, in.data, all, false, r, update ? update->beta : 0);
     // The result to its rows chunk by chunk, each chunk's part of in . out as the team's dot
     // forms it from the rows just written.
     long double part[vector_ops::partial_slots] = {};
     vector_ops::run_ranges(all, n, "IluPreconditioner::split_product",
                            [&](int first, int last, int worker) {
+                             if (r) TeamTriangles::update_direction(in.data, r, update->beta, first, last);
                              patches_.gather(out.data, first, last);
                              part[worker] = DVector::dot(in, out, first, last);
                            });

@@ -3,6 +3,7 @@
 // incomplete LU for any other.
 #pragma once
 
+#include "sparse/FormChoice.h"
 #include "sparse/LevelSchedule.h"
 #include "sparse/PackedTriangles.h"
 #include "sparse/TeamTriangles.h"
@@ -45,8 +46,8 @@ public:
   // Symmetric factor with patches serving: the product by patches in one team service, or
   // the halves and A's product apart, as a form choice finds faster.
   bool bind_split_product(const SparseMatrix& A) override;
-  bool split_product(DVector& out, DVector& temp, const DVector& in,
-                     double* in_dot_out) const override;
+  bool split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
+                     const DirectionUpdate* update) const override;
   bool split_product_bound() const { return bound_ != nullptr; }
   // F under "LUPrecon".
   void print(FILE* file) const override;
@@ -76,29 +77,6 @@ private:
     bool stop_requested() override { return reporter && reporter->stop_requested(); }
   };
 
-  // Which form a triangular solve takes while its schedule serves: both give bitwise the same
-  // result, so the choice is only by time. The first applications alternate the two forms
-  // (only the first two when the team form is by far the faster in them), then the faster
-  // one (the least time seen) is taken, and the other one is tried again
-  // now and then, so that a machine whose load changes is followed.
-  class FormChoice {
-  public:
-    void reset() { *this = FormChoice(); }
-    // Runs the team form (solve(true)) or the serial form (solve(false)), timed; only the
-    // serial form, untimed, when the team form's schedule does not serve.
-    template <class Run>
-    void run(bool team_serves, const Run& solve);
-
-  private:
-    static constexpr int trial_runs = 6;
-    static constexpr int retry_gap = 64;
-    // The serial-over-team time ratio of the first pair above which the team form is taken
-    // at once.
-    static constexpr double decisive_ratio = 1.5;
-    double best_[2] = {1e300, 1e300};  // seconds: serial, team
-    int runs_ = 0;
-  };
-
   // The solves keep their search positions in the factor's work members.
   mutable Factor F_;
   DVector d_;
@@ -110,6 +88,7 @@ private:
   TeamTriangles patches_;
   // The non-symmetric factor's transposed solves: U^T forward, L^T backward.
   LevelSchedule upper_columns_, lower_columns_;
+  // Which form each solve takes while its schedule serves (FormChoice).
   mutable FormChoice lower_choice_, upper_choice_, lu_choice_, transposed_choice_;
   // The split product's choice: the one-service form (team) or the halves and the product
   // apart (serial); bound_ is the matrix it was laid out for.

@@ -64,9 +64,17 @@ public:
   // bind_split_product lays out A for it, and must be called again whenever A changes.
   // split_product returns false, writing nothing, when the kind has no such form or A is not
   // bound (the caller then applies the halves and the product itself). in, out and temp must
-  // be three different vectors.
+  // be three different vectors. With an update (non-null), in is first made update.r + beta in
+  // (bitwise in.zaxpy(*update.r, in, beta)), which the kind may fuse into its product; without
+  // one, in is only read.
+  struct DirectionUpdate {
+    const DVector* r;
+    double beta;
+  };
   virtual bool bind_split_product(const SparseMatrix&) { return false; }
-  virtual bool split_product(DVector&, DVector&, const DVector&, double*) const { return false; }
+  virtual bool split_product(DVector&, DVector&, DVector&, double*, const DirectionUpdate*) const {
+    return false;
+  }
   // The factors P and P^T of the normal-equation method (z = P^T A^T r, directions P z); by
   // default M^-1 and M^-T.
   virtual bool normal_form() const { return true; }

@@ -274,7 +274,8 @@ private:
     double tau = 0, kappa = 0, delta = 0, sign = 1;
     double theta = 0, eta = 0;
     // Fused Orthomin: the slot holding p (2 or 4) and whether p = r + beta p is still to be
-    // formed (it is formed inside the next product).
+    // formed (it is formed inside the next product); the split Orthomin leaves that update to
+    // the preconditioner's own product in the same way.
     int p_slot = 2;
     bool p_pending = false;
     // FGMRes: the cycle's step, its first residual norm and the Euclidean-to-driver scale.

@@ -304,6 +304,7 @@ void SparseCG::orthomin_start() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &p = w(2);
   p.copy(r, T);  // p = r
+  s_.p_pending = false;
   s_.rho = dot(r, r, T);
   // The matrix's values may have changed since the last run: laid out again for this one,
   // unless the layout was made for the kept copy's rows and this run has them too.
@@ -317,9 +318,13 @@ void SparseCG::orthomin_step() {
   ServiceThreadVector* T = team();
   DVector &r = w(1), &p = w(2), &q = w(3), &t = w(4);
   DVector& x = *x_;
-  // q = ML^-1 A MR^-1 p, pi = p . q
+  // p = r + beta p when the last step left it to this product, q = ML^-1 A MR^-1 p, pi = p . q
   double pi = 0;
-  if (!split_bound_ || !active_->split_product(q, t, p, &pi)) {
+  const Preconditioner::DirectionUpdate update{&r, s_.beta};
+  const bool pending = s_.p_pending;
+  s_.p_pending = false;
+  if (!split_bound_ || !active_->split_product(q, t, p, &pi, pending ? &update : nullptr)) {
+    if (pending) p.zaxpy(r, p, s_.beta, T);
     split_product(q, t, p);
     pi = dot(p, q, T);
   }
@@ -330,11 +335,13 @@ void SparseCG::orthomin_step() {
   // formed over all rows are those the chunks of the separate norms.
   const bool serial_passes = krylov_kernels::partial_count(T, n) == 1;
   if ((split_fusion() & split_vectors) &&
-      (serial_passes || (n < fused_team_rows && norm_rows_ == n))) {
+      (serial_passes || ((n < fused_team_rows || split_bound_) && norm_rows_ == n))) {
     // x += alpha p, r -= alpha q, r . r and the norms of r and x in one pass: on the caller,
     // or on a team for a system of fewer than fused_team_rows rows, where the wake-ups of
-    // the separate passes cost more than their rows (on a larger one they measured faster
-    // right after the preconditioned product). The same bits either way.
+    // the separate passes cost more than their rows, or whenever the direction update is
+    // left to the preconditioner's own product (on a larger system without it the separate
+    // passes measured faster, the direction update after them included). The same bits
+    // either way.
     const krylov_kernels::UpdateSums sums =
         krylov_kernels::update_pass(x, r, p, q, s_.alpha, true, norm_power_, norm_rows_, T);
     s_.rho = sums.rr;
@@ -348,7 +355,11 @@ void SparseCG::orthomin_step() {
     Rnorm_ = vector_norm(r);
   }
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;
-  p.zaxpy(r, p, s_.beta, T);  // p = r + beta p
+  // p = r + beta p: with the preconditioner's own product, formed inside the next one.
+  if (split_bound_)
+    s_.p_pending = true;
+  else
+    p.zaxpy(r, p, s_.beta, T);
 }
 
 void SparseCG::orthomin_finish() {

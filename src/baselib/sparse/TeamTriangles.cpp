@@ -29,8 +29,20 @@ constexpr double team_share = 0.6;
 // their one-service split product halve its iteration, where the level schedules it fell
 // back to were no faster than the serial solves.
 constexpr int64_t min_level_rows = 64;
+// Places between a row whose right side (by rows) is fetched and the row being summed, and
+// rows between a gathered row whose place is fetched and the row being copied.
+constexpr int64_t side_ahead = 16;
+constexpr int gather_ahead = 32;
 // Rows of the search's queue between a row whose pairs are fetched and the row being read.
 constexpr size_t search_ahead = 8;
+
+// r + beta b at row i as DVector::zaxpy forms it: widened, summed in extended precision,
+// rounded once.
+[[gnu::always_inline]] inline double direction_value(const double* r, const double* b,
+                                                     long double beta, int i) {
+  return static_cast<double>(static_cast<long double>(r[i]) +
+                             beta * static_cast<long double>(b[i]));
+}
 
 // Runs body(first, last) over the rows 1..n in the team's chunks, which any of its threads
 // may take (on the caller without a team).
@@ -526,12 +538,12 @@ uint64_t TeamTriangles::next_mark() const {
 
 void TeamTriangles::serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const {
   if (sides.b_by_place)
-    serve_rows<true>(pass, w, mark, sides);
+    serve_rows<Side::by_place>(pass, w, mark, sides);
   else
-    serve_rows<false>(pass, w, mark, sides);
+    serve_rows<Side::by_row>(pass, w, mark, sides);
 }
 
-template <bool by_place>
+template <TeamTriangles::Side side>
 void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const {
   const int L = pass.levels;
   const int64_t* ls = pass.level_start.data() + static_cast<size_t>(w) * (L + 1);
@@ -559,6 +571,18 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
     constexpr int G = row_groups::group_rows;
     row_groups::Span r[G];
     for (int64_t k = ls[l - 1]; k < ls[l];) {
+      // The right side by rows lies in no memory order, written last by other workers: the
+      // rows a few groups ahead are fetched while this group is summed.
+      if constexpr (side == Side::by_row || side == Side::direction) {
+        const int64_t ahead = k + side_ahead;
+        if (ahead + G <= ls[L]) {
+          for (int g = 0; g < G; ++g) {
+            const int32_t i = pass.row[static_cast<size_t>(ahead + g)];
+            __builtin_prefetch(b + i);
+            if constexpr (side == Side::direction) __builtin_prefetch(sides.r + i);
+          }
+        }
+      }
       int count = 0;
       while (count < G && k + count < ls[l] && !keep[k + count]) {
         r[count] = row_groups::packed(start, columns, values, k + count);
@@ -571,7 +595,13 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
       }
       row_groups::sums(r, count, row_groups::Dense{x}, [&](int g, long double s) {
         const int64_t kg = k + g;
-        const double bk = by_place ? b[kg] : b[pass.row[static_cast<size_t>(kg)]];
+        double bk;
+        if constexpr (side == Side::by_place)
+          bk = b[kg];
+        else if constexpr (side == Side::direction)
+          bk = direction_value(sides.r, b, sides.beta, pass.row[static_cast<size_t>(kg)]);
+        else
+          bk = b[pass.row[static_cast<size_t>(kg)]];
         x[kg] = static_cast<double>(head[kg] * (bk - s));
       });
       // Published whenever the group passes a multiple of publish_rows.
@@ -631,28 +661,32 @@ bool TeamTriangles::bind_product(const SparseMatrix& A, ServiceThreadVector* tea
   std::vector<int32_t> forward_place(static_cast<size_t>(n) + 1, 0);
   Product p;
   p.start.assign(static_cast<size_t>(n) + 1, 0);
-  // The places of each row, and each place's row length (its rows lie in no memory order),
-  // which the sums below make the starts.
+  // The places of each row; then, row by row, each place's row length, which the sums below
+  // make the starts. A's rows are read in their order throughout (the places' rows lie in
+  // no memory order): each row's pairs are written to its place's stretch of the arrays.
   auto places = [&](int first, int last, int) {
     for (int k = first - 1; k < last; ++k) {
       place[static_cast<size_t>(backward_rows[k])] = k;
       forward_place[static_cast<size_t>(forward_rows[k])] = k;
-      p.start[static_cast<size_t>(k) + 1] = A.row(forward_rows[k]).length;
     }
   };
   sparse_products::run(team, n, "TeamTriangles::bind_product", places);
+  auto lengths = [&](int first, int last, int) {
+    for (int i = first; i <= last; ++i)
+      p.start[static_cast<size_t>(forward_place[static_cast<size_t>(i)]) + 1] = A.row(i).length;
+  };
+  sparse_products::run(team, n, "TeamTriangles::bind_product", lengths);
   for (int k = 0; k < n; ++k) p.start[static_cast<size_t>(k) + 1] += p.start[static_cast<size_t>(k)];
   p.columns.resize(static_cast<size_t>(p.start[static_cast<size_t>(n)]));
   p.values.resize(p.columns.size());
-  // Place by place in chunks: each place's pairs go to its own stretch of the arrays.
   std::atomic<bool> outside{false};
   auto copy = [&](int first, int last, int) {
     int32_t* columns = p.columns.data();
     double* values = p.values.data();
     const int32_t* to_place = place.data();
-    for (int k = first - 1; k < last; ++k) {
-      const LDVector& r = A.row(forward_rows[k]);
-      int64_t at = p.start[static_cast<size_t>(k)];
+    for (int i = first; i <= last; ++i) {
+      const LDVector& r = A.row(i);
+      int64_t at = p.start[static_cast<size_t>(forward_place[static_cast<size_t>(i)])];
       for (int e = 1; e <= r.length; ++e, ++at) {
         const int c = r.keys[e];
         if (c < 1 || c > n) {
@@ -673,12 +707,18 @@ bool TeamTriangles::bind_product(const SparseMatrix& A, ServiceThreadVector* tea
   return true;
 }
 
-void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
-                                const double* b, bool scatter) const {
+void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_mark,
+                                const Sides& sides) const {
   const Pass& backward_pass = pass_[1];
   const Pass& forward_pass = pass_[0];
   double* up = backward_work_.data();
-  serve_rows<false>(backward_pass, w, backward_mark, Sides{y, b, false, up, false});
+  double* y = sides.y;
+  const bool scatter = sides.scatter;
+  const Sides backward_sides{y, sides.b, false, up, false, sides.r, sides.beta};
+  if (sides.r)
+    serve_rows<Side::direction>(backward_pass, w, backward_mark, backward_sides);
+  else
+    serve_rows<Side::by_row>(backward_pass, w, backward_mark, backward_sides);
   // Every patch's backward rows before any product row reads them: a worker that has gone on
   // to the forward pass shows a higher mark.
   const int L = backward_pass.levels;
@@ -698,23 +738,25 @@ void TeamTriangles::serve_split(int w, uint64_t backward_mark, uint64_t forward_
       fs[0], fs[F] - 1,
       [&](int64_t k) { return row_groups::packed(start, columns, values, k); },
       row_groups::Dense{up}, [t](int64_t k, long double s) { t[k] = static_cast<double>(s); });
-  serve_rows<true>(forward_pass, w, forward_mark, Sides{y, t, true, work_.data(), scatter});
+  serve_rows<Side::by_place>(forward_pass, w, forward_mark, Sides{y, t, true, work_.data(), scatter});
 }
 
 void TeamTriangles::gather(double* y, int first, int last) const {
   const int32_t* place = forward_place_.data();
   const double* x = work_.data();
-  for (int i = first; i <= last; ++i) y[i] = x[place[i]];
+  // The places lie in no row order: those a little ahead are fetched.
+  for (int i = first; i <= last; ++i) {
+    if (i + gather_ahead <= last) __builtin_prefetch(x + place[i + gather_ahead]);
+    y[i] = x[place[i]];
+  }
 }
 
 void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVector* team,
-                                  bool scatter) const {
+                                  bool scatter, const double* r, double beta) const {
   struct Record {
     const TeamTriangles* self;
-    double* y;
-    const double* b;
+    Sides sides;
     uint64_t backward_mark, forward_mark;
-    bool scatter;
   };
   // Two marks, the forward one above the backward one (taken again after a wrap).
   uint64_t first = next_mark(), second = next_mark();
@@ -722,11 +764,17 @@ void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVecto
     first = next_mark();
     second = next_mark();
   }
-  Record record{this, y, b, first, second, scatter};
+  Record record{this, Sides{y, b, false, nullptr, scatter, r, static_cast<long double>(beta)}, first,
+                second};
   ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
     const Record& r = *static_cast<Record*>(data);
     if (worker >= 1 && worker <= r.self->workers_)
-      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.y, r.b, r.scatter);
+      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.sides);
   };
   team->parallel_service(kernel, &record, workers_, "TeamTriangles::split_product");
+}
+
+void TeamTriangles::update_direction(double* b, const double* r, double beta, int first, int last) {
+  const long double wide = beta;
+  for (int i = first; i <= last; ++i) b[i] = direction_value(r, b, wide, i);
 }

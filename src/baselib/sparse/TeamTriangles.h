@@ -68,9 +68,15 @@ public:
   // in the forward places (y is only read, for the empty rows) until gather copies rows
   // first..last of it into y: a gather over contiguous rows writes each cache line of y from
   // one thread, where the patches' scatter writes lines that other patches write too.
-  void split_product(double* y, const double* b, ServiceThreadVector* team,
-                     bool scatter = true) const;
+  // With r non-null the right side read at each row is r + beta b, a direction update still
+  // to be made (rounded as DVector::zaxpy rounds it), and b itself is left as it was: the
+  // caller makes the update afterwards (update_direction) over contiguous rows, as gather
+  // writes y.
+  void split_product(double* y, const double* b, ServiceThreadVector* team, bool scatter = true,
+                     const double* r = nullptr, double beta = 0) const;
   void gather(double* y, int first, int last) const;
+  // b = r + beta b over rows first..last, with the bits of DVector::zaxpy.
+  static void update_direction(double* b, const double* r, double beta, int first, int last);
 
 private:
   struct Wait {
@@ -109,16 +115,20 @@ private:
     bool b_by_place;
     double* x;
     bool scatter;
+    const double* r = nullptr;  // with Side::direction: b read as r + beta b
+    long double beta = 0;
   };
 
   // The build's working copy of F's pattern and its steps (TeamTriangles.cpp).
   struct Builder;
   void run(const Pass& pass, double* y, const double* b, ServiceThreadVector* team) const;
   void serve(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
-  template <bool by_place>
+  // Where a pass's right side comes from: b by rows, r + beta b by rows (a direction update
+  // still to be made), or b by places.
+  enum class Side { by_row, direction, by_place };
+  template <Side side>
   void serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
-  void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, double* y,
-                   const double* b, bool scatter) const;
+  void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, const Sides& sides) const;
   uint64_t next_mark() const;
   // Worker w's part of run_forward.
   template <class Row>

@@ -178,6 +178,14 @@ public:
   virtual int new_leg(int c1, int c2);
   virtual void delete_leg(int leg);
   virtual void copy_leg(int to, int from);
+  // Slots made ahead for threads that fill disjoint ones: append_cells (append_nodes,
+  // append_sides) adds count entities, growing the arrays when they lack room, and
+  // set_new_node (set_new_side) gives a slot what new_node (new_side) gives its new entity.
+  void append_cells(int count);
+  void append_nodes(int count);
+  void set_new_node(int node, const DPoint3& p, int bdid);
+  void append_sides(int count);
+  void set_new_side(int side, int c1, int c2);
   // Element loading into an element array (the computational mesh fills them).
   virtual void add_element(int /*cell*/, CellElementArray& /*array*/) {}
   virtual void load_elements(const LVector& /*cells*/, CellElementArray& /*array*/) {}

@@ -144,7 +144,11 @@ int CoreMesh::new_node(const DPoint3& p, int bdid) {
     more_nodes(nnodes, nodelimit + nodeinc);
   else
     size_node_arrays();
-  const int n = nnodes;
+  set_new_node(nnodes, p, bdid);
+  return nnodes;
+}
+
+void CoreMesh::set_new_node(int n, const DPoint3& p, int bdid) {
   pos[n] = p;
   nodecells[n].length = 0;
   nodeflags[n] = NodeFlag::LIVE;
@@ -152,7 +156,22 @@ int CoreMesh::new_node(const DPoint3& p, int bdid) {
   nbdid[n] = bdid;
   if (keepimages) nodeimage[n] = 0;
   if (keephistory) node_history[n].length = 0;
-  return n;
+}
+
+void CoreMesh::append_cells(int count) {
+  ncells += count;
+  if (ncells > celllimit)
+    more_cells(ncells, ncells);
+  else
+    size_cell_arrays();
+}
+
+void CoreMesh::append_nodes(int count) {
+  nnodes += count;
+  if (nnodes > nodelimit)
+    more_nodes(nnodes, nnodes);
+  else
+    size_node_arrays();
 }
 
 int CoreMesh::new_side(int c1, int c2) {
@@ -161,7 +180,11 @@ int CoreMesh::new_side(int c1, int c2) {
     more_sides(nsides, sidelimit + sideinc);
   else
     size_side_arrays();
-  const int s = nsides;
+  set_new_side(nsides, c1, c2);
+  return nsides;
+}
+
+void CoreMesh::set_new_side(int s, int c1, int c2) {
   sidecells(s, 1) = c1;
   sidecells(s, 2) = c2;
   sideflags[s] = SideFlag::LIVE;
@@ -169,7 +192,14 @@ int CoreMesh::new_side(int c1, int c2) {
   sbdid[s] = 0;
   if (dim == 2 && curved) bulge[s] = DPoint3{};
   if (validsiderefs) srefnode[s] = 0;
-  return s;
+}
+
+void CoreMesh::append_sides(int count) {
+  nsides += count;
+  if (nsides > sidelimit)
+    more_sides(nsides, nsides);
+  else
+    size_side_arrays();
 }
 
 int CoreMesh::new_leg(int c1, int c2) {

@@ -1,6 +1,7 @@
 // The plot-mesh preparation of a plot pass: the bases listed by get_mesh_list are built
 // before any plot is drawn, in parallel on the job's worker team (one base per work item,
-// each worker with its own evaluator) or one after another on the job thread.
+// each worker with its own evaluator) or one after another on the job thread, each then
+// free to run its copy and split on the team.
 #include "base/RTException.h"
 #include "base/ServiceThreadVector.h"
 #include "base/TraceGuard.h"
@@ -13,6 +14,9 @@
 #include "problem/PDEData.h"
 
 namespace {
+
+// From this many bases on, each base is built on a worker of its own.
+constexpr int bases_per_worker_build = 3;
 
 // Builds entry i of the build list with the evaluator. Each base appears once in the list,
 // so each base is written by one thread only.
@@ -43,6 +47,27 @@ struct Borrowed {
   Borrowed& operator=(const Borrowed&) = delete;
 };
 
+// The team lent to every base of the build list while they are built on the job thread,
+// taken back on every way out.
+class LentTeam {
+public:
+  LentTeam(PDEData& p, ServiceThreadVector* team) : problem_(p) { lend(team); }
+  ~LentTeam() { lend(nullptr); }
+  LentTeam(const LentTeam&) = delete;
+  LentTeam& operator=(const LentTeam&) = delete;
+
+private:
+  void lend(ServiceThreadVector* team) {
+    for (int i = 1; i <= problem_.mesh_bases.length; ++i) {
+      const int number = problem_.mesh_bases[i];
+      if (problem_.plotbase_list && number >= 1 && number <= problem_.plotbase_list->count &&
+          (*problem_.plotbase_list)[number])
+        (*problem_.plotbase_list)[number]->build_team = team;
+    }
+  }
+  PDEData& problem_;
+};
+
 }  // namespace
 
 namespace DoPlot {
@@ -70,10 +95,14 @@ void build_mesh_list(PDEData& problem, ServiceThreadVector* team, Evaluator* eva
     if (base && problem.mesh_dims[i] == 2 && (base->zoomed || base->framed)) windows = true;
   }
   if (windows) problem.mesh->finder.build_finder(*problem.mesh, "map_2dplot_cells");
-  if (team && team->count() > 1) {
+  // Many bases keep the workers busy one base each; fewer are built one after another here,
+  // each copying and splitting its mesh on the whole team, which measured faster for two.
+  const bool teamed = team && team->count() > 1;
+  if (teamed && n >= bases_per_worker_build) {
     team->sequential_service(plotbasethread, &problem, n, "plotbasethread");
     return;
   }
+  const LentTeam lent(problem, teamed ? team : nullptr);
   RTException last;
   bool failed = false;
   for (int i = 1; i <= n; ++i) {

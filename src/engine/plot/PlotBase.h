@@ -32,6 +32,7 @@ class Evaluator;
 class PDEData;
 class Plot;
 class PlotMesh;
+class ServiceThreadVector;
 class Tree;
 class treeVECTOR;
 class treeVECTOR2;
@@ -105,6 +106,8 @@ public:
   // A new plot mesh copied from the source mesh: all of it, or what the mark sets select.
   // Numbers are made dense; each node keeps its source position, each cell its source cell.
   PlotMesh* copy_pmesh(const CoreMesh& source, bool all);
+  // The legs of copy_pmesh, after its cells.
+  void copy_legs(const CoreMesh& source, bool all, PlotMesh& mesh, const LVector& cellmap);
 
   // ---- Building the plot mesh (PlotBaseValidate.cpp). Gives the base a current plot mesh
   // for a 2D or 3D problem; 0 when the build came out empty. A valid base and a matrix grid
@@ -231,6 +234,9 @@ public:
   // ---- The record.
   PDEData* pdelink = nullptr;
   int16_t threadindex = 0;
+  // The worker team the plot mesh build may run on while the job thread builds this base
+  // (null when it runs on one of the team's workers, or alone).
+  ServiceThreadVector* build_team = nullptr;
   void* pdeaux = nullptr;  // the desktop program's link; null in the console program
   int32_t pbasenum = 0;
   int32_t npointx = 0, npointy = 0, npointz = 0;

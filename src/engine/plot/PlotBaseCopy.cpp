@@ -2,6 +2,7 @@
 // renumbered densely through direct index maps, one pass per entity kind.
 #include <memory>
 
+#include "base/ServiceThreadVector.h"
 #include "base/TraceGuard.h"
 #include "mesh/CoreMesh.h"
 #include "plot/PlotBase.h"
@@ -33,6 +34,16 @@ PlotMesh* PlotBase::copy_pmesh(const CoreMesh& src, bool all) {
   LVector nodemap(src.nnodes);
   const int node_count = all ? src.nnodes : nodemark.count();
   mesh->more_nodes(0, node_count);
+  LVector cellmap(src.ncells);
+  const int cell_count = all ? src.ncells : cellmark.count();
+  const int nv = src.nvert;
+  if (build_team && build_team->count() >= 2) {
+    mesh->more_cells(0, cell_count);
+    mesh->copy_on_team(build_team, src, all, nodemark, cellmark, sidemark, nodemap, cellmap);
+    for (int k = 1; k <= 4; ++k) pcorners[k] = ccorners[k] > 0 ? mapped(cellmap, ccorners[k]) : 0;
+    copy_legs(src, all, *mesh, cellmap);
+    return mesh.release();
+  }
   for_each_selected(all, src.nnodes, nodemark, [&](int i) {
     if (!(src.nodeflags[i] & NodeFlag::LIVE)) return;
     const int n = mesh->new_node(src.pos[i], src.nbdid[i]);
@@ -43,10 +54,7 @@ PlotMesh* PlotBase::copy_pmesh(const CoreMesh& src, bool all) {
   });
 
   // Cells and their corners.
-  LVector cellmap(src.ncells);
-  const int cell_count = all ? src.ncells : cellmark.count();
   mesh->more_cells(0, cell_count);
-  const int nv = src.nvert;
   for_each_selected(all, src.ncells, cellmark, [&](int i) {
     const int c = mesh->new_cell(src.cellreg[i]);
     cellmap[i] = c;
@@ -90,22 +98,25 @@ PlotMesh* PlotBase::copy_pmesh(const CoreMesh& src, bool all) {
     });
   }
 
-  // Legs, with the leg entries of the copied cells around them.
-  if (src.validlegs) {
-    for_each_selected(all, src.nlegs, legmark, [&](int l) {
-      const int m = mesh->new_leg(0, 0);
-      for (int source_cell : src.legcells[l]) {
-        const int copy = mapped(cellmap, source_cell);
-        if (copy <= 0) continue;
-        mesh->add_legcell(m, copy);
-        for (int j = 1; j <= 6; ++j)
-          if (src.legix(source_cell, j) == l) mesh->legix(copy, j) = m;
-      }
-      mesh->legflags[m] = src.legflags[l];
-      mesh->legkind[m] = src.legkind[l];
-      mesh->lbdid[m] = src.lbdid[l];
-      if (src.curved && d == 3 && l <= src.bulge.length) mesh->bulge[m] = src.bulge[l];
-    });
-  }
+  copy_legs(src, all, *mesh, cellmap);
   return mesh.release();
+}
+
+void PlotBase::copy_legs(const CoreMesh& src, bool all, PlotMesh& mesh, const LVector& cellmap) {
+  // Legs, with the leg entries of the copied cells around them.
+  if (!src.validlegs) return;
+  for_each_selected(all, src.nlegs, legmark, [&](int l) {
+    const int m = mesh.new_leg(0, 0);
+    for (int source_cell : src.legcells[l]) {
+      const int copy = mapped(cellmap, source_cell);
+      if (copy <= 0) continue;
+      mesh.add_legcell(m, copy);
+      for (int j = 1; j <= 6; ++j)
+        if (src.legix(source_cell, j) == l) mesh.legix(copy, j) = m;
+    }
+    mesh.legflags[m] = src.legflags[l];
+    mesh.legkind[m] = src.legkind[l];
+    mesh.lbdid[m] = src.lbdid[l];
+    if (src.curved && src.dim == 3 && l <= src.bulge.length) mesh.bulge[m] = src.bulge[l];
+  });
 }

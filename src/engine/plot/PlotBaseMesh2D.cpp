@@ -108,7 +108,15 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
     const double h = p * std::sqrt(std::fabs(area)) / npointx;
     if (h > 0) refine_2d_plotmesh(*pmesh, h);
   }
-  if (mesh.basis) pmesh->linearize(*mesh.basis);
+  if (mesh.basis) {
+    // The team is lent for the split only, and taken back on every way out.
+    struct Lent {
+      PlotMesh& mesh;
+      ~Lent() { mesh.split_team = nullptr; }
+    } lent{*pmesh};
+    pmesh->split_team = build_team;
+    pmesh->linearize(*mesh.basis);
+  }
   if (zoomed || framesmall) pmesh->trimbox(keepbox);
   pmesh->mesh_compress(23, 0);
   // Sides on interior boundaries within one material are feature lines of the picture.

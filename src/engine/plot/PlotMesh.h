@@ -4,6 +4,7 @@
 // copy, growth and compression of cells and nodes.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 class Domain;
 class Drawing;
+class ServiceThreadVector;
 struct SplitTable2;
 struct SplitTable3;
 
@@ -73,8 +75,18 @@ public:
   void linearize1(int p);
   // Triangles into the sub-triangles of the table.
   void linearize2(const SplitTable2& table);
+  // The worker team the split of triangles runs on, null for the calling thread alone; the
+  // caller must be free to use it (not one of its workers). Points, sides and sub-cells are
+  // numbered as the serial loop numbers them either way.
+  ServiceThreadVector* split_team = nullptr;
   // Tetrahedra into the sub-tetrahedra of the table.
   void linearize3(const SplitTable3& table);
+
+  // The nodes, cells (with the node cell lists), neighbours and sides of copy_pmesh made on
+  // the team into this new mesh, numbered as the serial copy numbers them; `nodemap` and
+  // `cellmap` (zero, sized to the source) take the new numbers.
+  void copy_on_team(ServiceThreadVector* team, const CoreMesh& source, bool all, const BitVector& nodemark,
+                    const BitVector& cellmark, const BitVector& sidemark, LVector& nodemap, LVector& cellmap);
 
   // ---- Contour lines and field lines on the straight triangles (ContourTrace.cpp,
   // ContourField.cpp). Cells are marked visited in `workbits1` so that no cell is traced
@@ -140,6 +152,8 @@ public:
   // Calls that grew the cell, node, side or leg arrays (a pass that sizes its arrays ahead
   // adds exactly its own sizing calls).
   int growths = 0;
+  // Cell loops of the triangle split that ran on split_team.
+  int team_splits = 0;
 
 private:
   void fit_cell_refs();
@@ -154,4 +168,16 @@ private:
   // to meet with its nodes in opposite order; false (all neighbours cleared) when one does not,
   // for the caller to find them from the node cell lists instead.
   bool link_through_sides();
+  // The same two on split_team: list_on_team for lists all empty (false, with nothing changed,
+  // without a team or with a vertex outside the nodes), link_on_team for a team.
+  bool list_on_team(int first, int shift);
+  bool link_on_team();
+  // The cell loop of linearize2 on split_team (PlotMeshLinearizeTeam.cpp), for parent cells
+  // 1..parents all live whose sub-cells take the slots claimed after them, in order: false,
+  // with nothing changed, when it does not apply. `weights` are the table's lattice weights.
+  struct TeamSplit;
+  bool split_on_team(const SplitTable2& table, int parents, const std::array<double, 5>* weights,
+                     LMatrix& kcells, LMatrix& ksides, LMatrix& knodes);
+  // after_linearize on split_team.
+  void after_linearize_on_team(const LMatrix& kcells);
 };

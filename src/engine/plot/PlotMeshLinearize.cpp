@@ -134,7 +134,10 @@ void PlotMesh::linearize2(const SplitTable2& t) {
   more_nodes(nnodes, nnodes + n * (t.points - 3));
   more_sides(nsides, nsides + n * t.sides);
   CellElement& e = *element;
-  for (int i = 1; i <= n; ++i) {
+  const bool teamed = bulk && split_on_team(t, n, weights.data(), kcells, ksides, knodes);
+  // The element is left on the last cell, as the serial loop leaves it.
+  if (teamed && n > 0) load_element(e, n);
+  for (int i = 1; i <= n && !teamed; ++i) {
     if (!cell_live(i)) continue;
     load_element(e, i);
     const int region = cellreg[i], material = cellmat[i];
@@ -202,7 +205,10 @@ void PlotMesh::linearize2(const SplitTable2& t) {
   const bool direct = bulk && emptied && !history && !validlegs;
   if (bulk) list_cells_at_nodes(n + 1, direct ? n : 0);
   const int t2 = clock.elapsed();
-  after_linearize(kcells);
+  if (teamed)
+    after_linearize_on_team(kcells);
+  else
+    after_linearize(kcells);
   for (int c = 1; c <= n; ++c) cellflags[c] &= static_cast<uint16_t>(~CellFlag::LIVE);
   for (int s = 1; s <= s0; ++s) sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
   if (direct) {

@@ -86,9 +86,14 @@ Outcome solve(SparseMatrix& A, const DVector& b, ServiceThreadVector* team, int 
 TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
   sparse_test::ParallelRows parallel(1000);
   sparse_test::IluTeamRows ilu_rows(1000);
-  SparseMatrix grid, scattered;
+  SparseMatrix grid, scattered, large_grid, large;
   krylov_systems::laplacian_2d(grid, 110);
   krylov_systems::scattered(scattered, grid, 7);
+  // Above SparseCG::fused_team_rows: the update is fused on a team only with the product
+  // by patches.
+  krylov_systems::laplacian_2d(large_grid, 160);
+  krylov_systems::scattered(large, large_grid, 9);
+  ASSERT_GT(large.nrows(), SparseCG::fused_team_rows);
   struct Case {
     const char* name;
     SparseMatrix* A;
@@ -103,6 +108,7 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
       {"scattered 8", &scattered, 8, 0, true},  // 64 to 128 rows per worker and level
       {"scattered 3, leading rows", &scattered, 3, 5000, true},
       {"scattered serial, leading rows", &scattered, 1, 777, false},
+      {"large scattered 8", &large, 8, 0, true},
       {"grid 2", &grid, 2, 0, false},
       {"grid 8", &grid, 8, 0, false},
   };
@@ -199,6 +205,53 @@ TEST(SplitOrthominTest, ProductByPatchesIsTheThreeSteps) {
   for (const SparseMatrix* M : {&fewer, &wider}) {
     EXPECT_FALSE(patches.bind_product(*M));
     EXPECT_FALSE(patches.product_bound());
+  }
+}
+
+// The product by patches reading a direction update still to be made (b read as r + beta b,
+// b updated afterwards over stretches of rows) against the update by zaxpy and the three
+// steps, on 2, 3 and 8 patches, with and without emptied factor rows.
+TEST(SplitOrthominTest, ProductByPatchesReadsAPendingDirectionUpdate) {
+  struct Case {
+    int m, workers;
+    bool emptied;
+  };
+  const Case cases[] = {{150, 2, false}, {150, 3, true}, {330, 8, false}, {330, 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers" +
+                 (c.emptied ? ", emptied rows" : ""));
+    SparseMatrix grid, A, F;
+    krylov_systems::laplacian_2d(grid, c.m);
+    krylov_systems::scattered(A, grid, 7);
+    ASSERT_TRUE(F.icholesky_of(A, 0));
+    const int n = F.nrows();
+    if (c.emptied)
+      for (int i = 41; i <= n; i += 97) F.edit_row(i).length = 0;
+    ServiceThreadVector team(c.workers, stdout, stdout);
+    TeamTriangles patches;
+    patches.build(F, c.workers);
+    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
+    ASSERT_TRUE(patches.bind_product(A));
+    DVector b, r, start, updated, serial, t, kept;
+    pseudo_random(b, n, 4);
+    pseudo_random(start, n, 5);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      pseudo_random(r, n, 10 + repeat);
+      const double beta = 0.7390851332151607 / (repeat + 1);
+      updated.copy(b);
+      updated.zaxpy(r, updated, beta, &team);
+      serial.copy(start);
+      F.backward_solve(serial, updated);
+      A.mv(t, serial);
+      F.forward_solve(serial, t);
+      kept.copy(start);
+      patches.split_product(kept.data, b.data, &team, false, r.data, beta);
+      TeamTriangles::update_direction(b.data, r.data, beta, 1, n / 2);
+      TeamTriangles::update_direction(b.data, r.data, beta, n / 2 + 1, n);
+      EXPECT_EQ(differing_bits(updated, b), 0) << repeat;
+      patches.gather(kept.data, 1, n);
+      EXPECT_EQ(differing_bits(serial, kept), 0) << repeat;
+    }
   }
 }
 

@@ -1,9 +1,11 @@
 // The plot-mesh worker: four framed bases of a P2 solution built on a team of four workers
-// give the meshes of the serial build; a failed build does not stop the others and is raised
-// afterwards; every borrowed evaluator is given back.
+// give the meshes of the serial build, and so do two bases built one after the other with
+// their copies and splits on teams of 2, 3 and 8 workers (every array equal); a failed build
+// does not stop the others and is raised afterwards; every borrowed evaluator is given back.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "base/ServiceThreadVector.h"
 #include "expr/ThreadWorkspace.h"
@@ -16,6 +18,7 @@
 #include "plot/PlotMesh.h"
 #include "support/CompMeshFixtures.h"
 #include "support/PlotBuildList.h"
+#include "support/PlotMeshSame.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 
@@ -51,6 +54,39 @@ void expect_same_mesh(const PlotMesh& a, const PlotMesh& b) {
 }
 
 }  // namespace
+
+// Two bases: one a small frame, one a frame over most of the square.
+struct TwoBases {
+  NumberedSquare sq{8, 2};
+  TwoBases() {
+    PDEData& p = sq.pde;
+    p.mesh = &sq.mesh;
+    const DRect3 frames[2] = {{0.1, 0.1, 0, 0.6, 0.5, 0}, {0.02, 0.01, 0, 0.97, 0.99, 0}};
+    add_framed_bases(p, frames, 2, 20);
+  }
+  PlotBase& base(int i) { return *(*sq.pde.plotbase_list)[i]; }
+};
+
+TEST(DoPlotMeshes, TwoBasesSplitOnTheTeamGiveTheSerialMeshes) {
+  TwoBases serial;
+  DoPlot::build_mesh_list(serial.sq.pde, nullptr, nullptr);
+  for (const int w : {2, 3, 8}) {
+    TwoBases teamed;
+    ServiceThreadVector team(w, stdout, stdout);
+    DoPlot::build_mesh_list(teamed.sq.pde, &team, nullptr);
+    for (int i = 1; i <= 2; ++i) {
+      const std::string what = "base " + std::to_string(i) + " at " + std::to_string(w);
+      ASSERT_EQ(serial.base(i).pvalid, 1) << what;
+      ASSERT_EQ(teamed.base(i).pvalid, 1) << what;
+      EXPECT_GT(serial.base(i).pmesh->ncells, 100) << what;
+      EXPECT_EQ(teamed.base(i).build_team, nullptr) << what;
+      EXPECT_EQ(serial.base(i).pmesh->team_splits, 0) << what;
+      EXPECT_EQ(teamed.base(i).pmesh->team_splits, 1) << what;
+      expect_same_mesh(*serial.base(i).pmesh, *teamed.base(i).pmesh, what);
+    }
+    EXPECT_EQ(ThreadWorkspace::of_thread(-1).pool->top, 0);
+  }
+}
 
 TEST(DoPlotMeshes, FourWorkersBuildTheMeshesOfTheSerialBuild) {
   FourBases serial, threaded;
