@@ -60,32 +60,39 @@ concept WindowedRange = requires(Range& r, int j) {
   { r.window(j, j) } -> std::convertible_to<const double*>;
 };
 
+// Rows first..last of the source times the vector the hook presents: the part of
+// hooked_product that one chunk runs, for passes that run it inside a service of their own.
+template <class Rows, class Hook>
+void hooked_rows(const Rows& rows, const Hook& hook, int first, int last, int worker) {
+  auto range = hook.range(first, last, worker);
+  for (int i = first; i <= last; ++i) {
+    rows.prefetch(i, last);
+    const int len = rows.length(i);
+    const int32_t* k = rows.keys(i);
+    const double* v = rows.values(i);
+    long double s = 0;
+    if constexpr (WindowedRange<decltype(range)>) {
+      const int low = len > 0 ? std::min(k[1], i) : i;
+      const int high = len > 0 ? std::max(k[len], i) : i;
+      if (const double* x = range.window(low, high)) {
+        for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * x[k[e]];
+        range.row(i, s);
+        continue;
+      }
+    }
+    for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
+    range.row(i, s);
+  }
+  range.done();
+}
+
 template <class Hook>
 void hooked_product(const SparseMatrix& A, const Hook& hook, ServiceThreadVector* team,
                     const char* label) {
   const int n = A.nrows();
   product_rows::visit(A, [&](const auto& rows) {
     auto body = [&](int first, int last, int worker) {
-      auto range = hook.range(first, last, worker);
-      for (int i = first; i <= last; ++i) {
-        rows.prefetch(i, last);
-        const int len = rows.length(i);
-        const int32_t* k = rows.keys(i);
-        const double* v = rows.values(i);
-        long double s = 0;
-        if constexpr (WindowedRange<decltype(range)>) {
-          const int low = len > 0 ? std::min(k[1], i) : i;
-          const int high = len > 0 ? std::max(k[len], i) : i;
-          if (const double* x = range.window(low, high)) {
-            for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * x[k[e]];
-            range.row(i, s);
-            continue;
-          }
-        }
-        for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
-        range.row(i, s);
-      }
-      range.done();
+      hooked_rows(rows, hook, first, last, worker);
     };
     run(team, n, label, body);
   });

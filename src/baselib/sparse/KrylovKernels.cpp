@@ -120,6 +120,98 @@ UpdateSums update_pass(DVector& x, DVector& r, const DVector& p, const DVector& 
   return out;
 }
 
+namespace {
+
+// The chunk's part of update_in_order: elements first..last, the norms' terms up to rows.
+// For the powers with a form of their own the three sums are plain extended values, so that
+// they stay in registers; for the others the NormSums add their terms.
+template <int P>
+UpdatePart update_chunk(double* xx, double* rv, const double* pp, const double* qq, double a,
+                        int first, int last, int rows, int power) {
+  UpdatePart out;
+  out.rn.p = out.xn.p = power;
+  long double rr = 0, sr = 0, sx = 0;
+  const int mid = std::min(last, rows);
+  int i = first;
+  for (; i <= mid; ++i) {
+    const double xi = pp[i] * a + xx[i];
+    const double ri = rv[i] - qq[i] * a;
+    xx[i] = xi;
+    rv[i] = ri;
+    rr += static_cast<long double>(ri) * ri;
+    if constexpr (P > 0) {
+      sr += NormSum::term<P>(ri);
+      sx += NormSum::term<P>(xi);
+    } else {
+      out.rn.add(ri);
+      out.xn.add(xi);
+    }
+  }
+  for (; i <= last; ++i) {
+    const double xi = pp[i] * a + xx[i];
+    const double ri = rv[i] - qq[i] * a;
+    xx[i] = xi;
+    rv[i] = ri;
+    rr += static_cast<long double>(ri) * ri;
+  }
+  out.rr = rr;
+  if constexpr (P > 0) {
+    out.rn.s = sr;
+    out.xn.s = sx;
+  }
+  return out;
+}
+
+}  // namespace
+
+UpdatePart update_rows(DVector& x, DVector& r, const DVector& p, const DVector& q, double alpha,
+                       int power, int norm_rows, int first, int last) {
+  double* xx = x.data;
+  double* rv = r.data;
+  const double* pp = p.data;
+  const double* qq = q.data;
+  switch (power) {
+    case 1:
+      return update_chunk<1>(xx, rv, pp, qq, alpha, first, last, norm_rows, power);
+    case 2:
+      return update_chunk<2>(xx, rv, pp, qq, alpha, first, last, norm_rows, power);
+    case 4:
+      return update_chunk<4>(xx, rv, pp, qq, alpha, first, last, norm_rows, power);
+    case 8:
+      return update_chunk<8>(xx, rv, pp, qq, alpha, first, last, norm_rows, power);
+    default:
+      return update_chunk<0>(xx, rv, pp, qq, alpha, first, last, norm_rows, power);
+  }
+}
+
+UpdateSums add_update_parts(const UpdatePart* parts, int count, int power, int norm_rows, int n) {
+  long double rr = 0;
+  NormSum rt, xt;
+  rt.p = xt.p = power;
+  for (int k = 1; k <= count; ++k) {
+    rr += parts[k].rr;
+    rt.combine(parts[k].rn);
+    xt.combine(parts[k].xn);
+  }
+  UpdateSums out;
+  out.rr = static_cast<double>(rr);
+  out.rnorm = rt.result(std::min(norm_rows, n));
+  out.xnorm = xt.result(std::min(norm_rows, n));
+  return out;
+}
+
+UpdateSums update_in_order(DVector& x, DVector& r, const DVector& p, const DVector& q,
+                           double alpha, int power, int norm_rows, ServiceThreadVector* team) {
+  const int n = r.length;
+  if (x.length != n || p.length != n || q.length != n) uncle("Vector lengths differ in SparseCG::update");
+  UpdatePart parts[vector_ops::partial_slots];
+  auto body = [&](int first, int last, int worker) {
+    parts[worker] = update_rows(x, r, p, q, alpha, power, norm_rows, first, last);
+  };
+  run(team, n, "SparseCG::orthomin", body);
+  return add_update_parts(parts, partial_count(team, n), power, norm_rows, n);
+}
+
 void multi_dot(const DVector& w, DVector* const* v, int count, int n, double* out,
                ServiceThreadVector* team) {
   if (count <= 0) return;

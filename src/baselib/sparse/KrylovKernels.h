@@ -25,29 +25,43 @@ struct NormSum {
   int p = 4;
   long double s = 0;
 
-  void add(double x) {
+  // |x|^P for the powers with a form of their own (1, 2, 4 and 8), by repeated squaring.
+  template <int P>
+  static long double term(double x) {
+    static_assert(P == 1 || P == 2 || P == 4 || P == 8);
     const long double a = std::fabs(static_cast<long double>(x));
+    if constexpr (P == 1) {
+      return a;
+    } else if constexpr (P == 2) {
+      return a * a;
+    } else if constexpr (P == 4) {
+      const long double a2 = a * a;
+      return a2 * a2;
+    } else {
+      const long double a2 = a * a;
+      const long double a4 = a2 * a2;
+      return a4 * a4;
+    }
+  }
+
+  void add(double x) {
     switch (p) {
       case 1:
-        s += a;
+        s += term<1>(x);
         return;
       case 2:
-        s += a * a;
+        s += term<2>(x);
         return;
-      case 4: {
-        const long double a2 = a * a;
-        s += a2 * a2;
+      case 4:
+        s += term<4>(x);
         return;
-      }
-      case 8: {
-        const long double a2 = a * a;
-        const long double a4 = a2 * a2;
-        s += a4 * a4;
+      case 8:
+        s += term<8>(x);
         return;
-      }
       default:
         break;
     }
+    const long double a = std::fabs(static_cast<long double>(x));
     if (p > 8) {
       if (a > s) s = a;
     } else {
@@ -85,6 +99,24 @@ struct UpdateSums {
 // asks for them only then.
 UpdateSums update_pass(DVector& x, DVector& r, const DVector& p, const DVector& q, double alpha,
                        bool norms, int power, int norm_rows, ServiceThreadVector* team);
+
+// x += alpha p and r -= alpha q in one pass, with r . r of the new r and the p-norm means
+// (power p) of the new r and x over elements 1..norm_rows, each sum one extended chain per
+// chunk in element order, the chunks' sums added in worker order in extended precision and
+// rounded once. The elements are addw's and subw's (in double).
+UpdateSums update_in_order(DVector& x, DVector& r, const DVector& p, const DVector& q,
+                           double alpha, int power, int norm_rows, ServiceThreadVector* team);
+
+// One chunk's sums in update_in_order.
+struct UpdatePart {
+  long double rr = 0;
+  NormSum rn, xn;
+};
+// Elements first..last of update_in_order (the lengths unchecked): the chunk's sums.
+UpdatePart update_rows(DVector& x, DVector& r, const DVector& p, const DVector& q, double alpha,
+                       int power, int norm_rows, int first, int last);
+// The sums of update_in_order from its chunks' parts 1..count over n elements.
+UpdateSums add_update_parts(const UpdatePart* parts, int count, int power, int norm_rows, int n);
 
 // Most vectors one multi_dot pass takes.
 constexpr int max_vectors = 32;

@@ -22,7 +22,8 @@ namespace {
 
 std::atomic<bool> debug_on{false};
 std::atomic<bool> timing_on{false};
-std::atomic<int> split_fusion_flags{SparseCG::split_vectors | SparseCG::split_product_form};
+std::atomic<int> split_fusion_flags{SparseCG::split_vectors | SparseCG::split_product_form |
+                                    SparseCG::diagonal_one_service};
 std::atomic<int> fallback{krylov_codes::lanczos};
 std::atomic<bool> keep_builds_on{true};
 

@@ -238,6 +238,10 @@ public:
   // All forms give the same bits; the switch is for comparing them. Returns the old flags.
   static constexpr int split_vectors = 1;
   static constexpr int split_product_form = 2;
+  // Also in these flags (on at start): Orthomin with "No", "DInv" or "AtA" runs its product
+  // and its update in one team service (diagonal_one_service); without it, in two. The same
+  // bits either way.
+  static constexpr int diagonal_one_service = 4;
   // Fewest rows for which a team runs the vector updates of split_vectors as separate passes:
   // on 8 workers the one pass took 53-55 us against 73-77 us for the five of an 18,762-row
   // system, but no less on 27,835 rows and more on 85,201 (the direction update after it

@@ -3,9 +3,11 @@
 // built from, the work vectors and the shadow vector.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "vector/DVectorPool.h"
+#include "sparse/HandoffPasses.h"
 #include "sparse/HookedProduct.h"
 #include "sparse/KrylovKernels.h"
 #include "math/RANTABLE.h"
@@ -15,8 +17,6 @@
 #include "sparse/SparseRows.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
-
-using krylov_kernels::NormSum;
 
 namespace {
 
@@ -369,9 +369,10 @@ void SparseCG::orthomin_finish() {
 }
 
 // ---- Orthomin for "No", "DInv" and "AtA" (M^-1 = D o D with a scaling d, or none), in two
-// passes per iteration, each one service on the team. The direction update p = r + beta p of
-// one iteration is formed inside the product of the next (DirectionProduct). The second pass
-// updates x and r and forms r . r and the norms of r and x. The values are those of the
+// passes per iteration, both in one service on the team (handoff_passes). The direction
+// update p = r + beta p of one iteration is formed inside the product of the next
+// (DirectionProduct). The second pass updates x and r and forms r . r and the norms of r and
+// x, each chunk as soon as every chunk's product is done. The values are those of the
 // unfused sequence; only the grouping of the sums over the workers differs.
 // Slots: 1 r, 2 and 4 p (alternating), 3 q, 5 d o p (with a scaling).
 
@@ -382,14 +383,17 @@ namespace {
 // and forms the new p of columns outside them on the fly from r and the old p (the same
 // rounding as a stored update), so that no chunk reads a p another chunk is writing. A chunk
 // prepares its own rows (the new p, and d o p with a scaling) a window at a time just ahead
-// of the rows that read them, so they are read back from cache.
+// of the rows that read them, so they are read back from cache. The values d o p are needed
+// only by the rows around their own, so a chunk keeps them for a stretch of its rows at a
+// time, in the leading entries of its own rows of the d o p slot: they stay in cache, and no
+// vector of them goes to memory and back.
 struct DirectionProduct {
   const double* r;
   const double* p_old;
   double* p;  // the new p when pending, else the p in use
   double* q;
   const double* d;  // the scaling, or null
-  double* dp;       // d o p, formed once per entry for the chunk's own columns (with d)
+  double* dp;       // room for d o p of the chunks' own rows (with d)
   long double beta;
   bool pending;
   long double* pq_part;  // per-worker p . q
@@ -402,17 +406,22 @@ struct DirectionProduct {
 struct DirectionProduct::Range {
   // Rows a window prepares at least: a few pages of each vector, well inside the cache.
   static constexpr int window_rows = 512;
+  // Rows of d o p a chunk keeps at once: 128 KiB, in the core's own cache, and many times
+  // the reach of a banded row's columns.
+  static constexpr int held_rows = 16384;
 
   DirectionProduct h;
   int first, last, worker;
   int ready;  // own rows first..ready are prepared
+  double* held = nullptr;  // d o p of own rows base..ready at held[j - base] (with d)
+  int base = 0;
+  int span = 0;  // rows held at most: held_rows, or the chunk's rows when fewer
   long double pq = 0;
 
-  // Column j of d o p: the chunk's own columns were scaled once by window; a column of
-  // another chunk is formed here, with the same operations.
+  // Column j of d o p: an own column from its prepared p, another chunk's formed here, with
+  // the same operations either way.
   double x(int j) const {
     const bool own = j >= first && j <= last;
-    if (h.d && own) return h.dp[j];
     double pj;
     if (!h.pending || own)
       pj = h.p[j];
@@ -422,9 +431,11 @@ struct DirectionProduct::Range {
     return pj;
   }
   const double* window(int low, int high) {
-    if (high > ready) prepare(std::min(last, std::max(high, ready + window_rows)));
+    if (high > ready) prepare(low, std::min(last, std::max(high, ready + window_rows)));
     if (!h.pending && !h.d) return h.p;  // every column reads p as it is
-    return low >= first && high <= last ? (h.d ? h.dp : h.p) : nullptr;
+    if (low < first || high > last) return nullptr;
+    if (!h.d) return h.p;
+    return low >= base ? held - base : nullptr;
   }
   void row(int i, long double s) {
     double qi = static_cast<double>(s);
@@ -435,21 +446,37 @@ struct DirectionProduct::Range {
   void done() { h.pq_part[worker] = pq; }
 
 private:
-  // Own rows ready+1..to: the new p when pending, d o p with a scaling.
-  void prepare(int to) {
+  // Own rows ready+1..to: the new p when pending, d o p with a scaling. The held rows move
+  // up when to would pass them, keeping those from low on that still fit.
+  void prepare(int low, int to) {
     double* p = h.p;
     if (h.pending)
       for (int i = ready + 1; i <= to; ++i)
         p[i] = static_cast<double>(h.r[i] + h.beta * h.p_old[i]);
-    if (h.d)
-      for (int i = ready + 1; i <= to; ++i) h.dp[i] = h.d[i] * p[i];
+    if (h.d) {
+      if (to - base + 1 > span) {
+        const int from = std::max(std::clamp(low, base, ready + 1), to - span + 1);
+        if (from <= ready)
+          std::memmove(held, held + (from - base),
+                       sizeof(double) * static_cast<size_t>(ready - from + 1));
+        base = from;
+      }
+      // Rows before base (a step of more than span rows) are not held: no window reaches them.
+      for (int i = std::max(ready + 1, base); i <= to; ++i) held[i - base] = h.d[i] * p[i];
+    }
     ready = to;
   }
 };
 
 DirectionProduct::Range DirectionProduct::range(int first, int last, int worker) const {
   const bool prepares = pending || d;
-  return Range{*this, first, last, worker, prepares ? first - 1 : last};
+  Range out{*this, first, last, worker, prepares ? first - 1 : last};
+  if (d) {
+    out.held = dp + first;
+    out.base = first;
+    out.span = std::max(1, std::min(Range::held_rows, last - first + 1));
+  }
+  return out;
 }
 
 }  // namespace
@@ -483,62 +510,46 @@ void SparseCG::orthomin_fused_step() {
                                  static_cast<long double>(s_.beta),
                                  pending,
                                  pi_part};
-  sparse_products::hooked_product(*matrix_, product, T, "SparseCG::orthomin");
+  // alpha = rho / pi; x += alpha p, r -= alpha q, with r . r and the norms of r and x.
+  DVector& x = *x_;
+  krylov_kernels::UpdatePart parts_of[vector_ops::partial_slots];
+  double alpha = 0;
+  const double rho = s_.rho;
+  auto between = [&](int chunks) {
+    long double pi_sum = 0;
+    for (int k = 1; k <= chunks; ++k) pi_sum += pi_part[k];
+    const double pi = static_cast<double>(pi_sum);
+    alpha = std::fabs(pi) > epsilon * std::fabs(rho) ? rho / pi : 1;
+  };
+  auto update = [&](int first, int last, int chunk) {
+    parts_of[chunk] =
+        krylov_kernels::update_rows(x, r, p, q, alpha, norm_power_, norm_rows_, first, last);
+  };
+  krylov_kernels::UpdateSums sums;
+  if (split_fusion() & diagonal_one_service) {
+    product_rows::visit(*matrix_, [&](const auto& rows) {
+      auto multiply = [&](int first, int last, int chunk) {
+        sparse_products::hooked_rows(rows, product, first, last, chunk);
+      };
+      handoff_passes::run(T, n, "SparseCG::orthomin", multiply, between, update);
+    });
+    sums = krylov_kernels::add_update_parts(parts_of, parts, norm_power_, norm_rows_, n);
+  } else {
+    sparse_products::hooked_product(*matrix_, product, T, "SparseCG::orthomin");
+    between(parts);
+    sums = krylov_kernels::update_in_order(x, r, p, q, alpha, norm_power_, norm_rows_, T);
+  }
   if (pending) {
     s_.p_slot = 6 - s_.p_slot;
     s_.p_pending = false;
   }
-  long double pi_sum = 0;
-  for (int k = 1; k <= parts; ++k) pi_sum += pi_part[k];
-  const double pi = static_cast<double>(pi_sum);
-  s_.alpha = std::fabs(pi) > epsilon * std::fabs(s_.rho) ? s_.rho / pi : 1;
-  // x += alpha p, r -= alpha q, with r . r and the norms of r and x.
-  long double rho_part[vector_ops::partial_slots] = {};
-  NormSum rn[vector_ops::partial_slots], xn[vector_ops::partial_slots];
-  {
-    const double alpha = s_.alpha;
-    const int rows = norm_rows_;
-    const int pw = norm_power_;
-    double* x = x_->data;
-    double* rr = r.data;
-    const double* pp = p.data;
-    const double* qq = q.data;
-    auto body = [&](int first, int last, int worker) {
-      long double sum = 0;
-      NormSum nr, nx;
-      nr.p = nx.p = pw;
-      for (int i = first; i <= last; ++i) {
-        // In double, as the vector kernels' addw and subw.
-        const double xi = pp[i] * alpha + x[i];
-        const double ri = rr[i] - qq[i] * alpha;
-        x[i] = xi;
-        rr[i] = ri;
-        sum += static_cast<long double>(ri) * ri;
-        if (i <= rows) {
-          nr.add(ri);
-          nx.add(xi);
-        }
-      }
-      rho_part[worker] = sum;
-      rn[worker] = nr;
-      xn[worker] = nx;
-    };
-    krylov_kernels::run(T, n, "SparseCG::orthomin", body);
-  }
-  NormSum rt, xt;
-  rt.p = xt.p = norm_power_;
-  long double rho_sum = 0;
-  for (int k = 1; k <= parts; ++k) {
-    rho_sum += rho_part[k];
-    rt.combine(rn[k]);
-    xt.combine(xn[k]);
-  }
+  s_.alpha = alpha;
   const double rho_old = s_.rho;
-  s_.rho = static_cast<double>(rho_sum);
+  s_.rho = sums.rr;
   s_.beta = std::fabs(rho_old) > epsilon * std::fabs(s_.rho) ? s_.rho / rho_old : 1;
   s_.p_pending = true;
-  Rnorm_ = rt.result(norm_rows_);
-  Xnorm_ = xt.result(norm_rows_);
+  Rnorm_ = sums.rnorm;
+  Xnorm_ = sums.xnorm;
   xnorm_fresh_ = true;
 }
 

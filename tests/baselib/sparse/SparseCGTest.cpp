@@ -5,14 +5,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vector/DVectorPool.h"
+#include "sparse/KrylovKernels.h"
+#include "sparse/Preconditioner.h"
 #include "support/KrylovSystems.h"
 #include "support/LogCapture.h"
 #include "support/PoissonSystems.h"
@@ -923,6 +928,190 @@ TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
     }
   }
   SparseMatrix::set_parallel_rows(saved);
+}
+
+// Orthomin with "No" and "DInv" in one team service per iteration gives bitwise the iterates,
+// norms, iteration counts and statuses of its two services, on 1, 2, 3 and 8 workers, with the
+// norms over all rows and over leading rows only, for rows in order and rows scattered.
+TEST(SparseCG, DiagonalOrthominInOneServiceIsTheTwoServices) {
+  const int saved_rows = SparseMatrix::set_parallel_rows(1);
+  SparseMatrix systems[3];
+  laplacian_2d(systems[0], 50);
+  for (int i = 1; i <= systems[0].nrows(); ++i)
+    systems[0].set_element(i, i, 0, 4.0 + (i % 7) * 0.5);  // a scaling that matters
+  poisson_systems::p2_poisson_2d(systems[1], 24);
+  poisson_systems::p2_poisson_2d_grown(systems[2], 20);
+  auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int workers : {1, 2, 3, 8}) {
+    std::unique_ptr<ServiceThreadVector> team;
+    if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+    ServiceThreadVector* cell = team.get();
+    for (int s = 0; s < 3; ++s)
+      for (int precon : {codes::no_precon, codes::dinv})
+        for (int norm_rows : {0, 77}) {
+          SCOPED_TRACE(std::to_string(workers) + " workers, system " + std::to_string(s) + ", " +
+                       codes::precon_name(precon) + ", norm rows " + std::to_string(norm_rows));
+          SparseMatrix& A = systems[s];
+          DVector exact, b;
+          pseudo_random(exact, A.nrows(), 5);
+          A.mv(b, exact);
+          int status[2], iterations[2];
+          double rnorm[2], xnorm[2];
+          DVector x[2];
+          for (int k = 0; k < 2; ++k) {
+            const int flags = SparseCG::split_fusion();
+            SparseCG::set_split_fusion(k == 0 ? flags | SparseCG::diagonal_one_service
+                                              : flags & ~SparseCG::diagonal_one_service);
+            SolverRun run(A, codes::orthomin, precon, 3000, 1e-10);
+            if (team) {
+              run.strategy.Bv = &cell;
+              run.solver.set_strategy(run.strategy);
+            }
+            run.solver.set_norm_rows(norm_rows);
+            status[k] = run.solve(b);
+            SparseCG::set_split_fusion(flags);
+            iterations[k] = run.solver.iterations();
+            rnorm[k] = run.solver.Rnorm();
+            xnorm[k] = run.solver.Xnorm();
+            x[k].copy(run.x);
+          }
+          EXPECT_EQ(status[0], 0);
+          EXPECT_EQ(status[0], status[1]);
+          EXPECT_EQ(iterations[0], iterations[1]);
+          EXPECT_TRUE(same_bits(rnorm[0], rnorm[1]));
+          EXPECT_TRUE(same_bits(xnorm[0], xnorm[1]));
+          ASSERT_EQ(x[0].length, x[1].length);
+          int differing = 0;
+          for (int i = 1; i <= x[0].length; ++i) differing += !same_bits(x[0][i], x[1][i]);
+          EXPECT_EQ(differing, 0);
+        }
+  }
+  SparseMatrix::set_parallel_rows(saved_rows);
+}
+
+// The steps of Orthomin with "No" and "DInv" written out one vector operation at a time, on
+// the chunks of run(team, n): the direction update and d o p in double from extended values,
+// each row sum one extended chain, p . q and r . r one extended chain per chunk with the
+// chunks added in order, x and r in double, the norms as norm_mean forms them over all rows.
+struct UnfusedOrthomin {
+  const SparseMatrix& A;
+  const DVector* d;  // the scaling, or null
+  DVector x, r, p, q, dp;
+  double rho = 0, beta = 0, rnorm = 0, xnorm = 0;
+  std::vector<std::pair<int, int>> chunks;  // by worker, from 0
+
+  UnfusedOrthomin(const SparseMatrix& A, const DVector* d, const DVector& b,
+                  ServiceThreadVector* team)
+      : A(A), d(d) {
+    const int n = A.nrows();
+    chunks.resize(static_cast<size_t>(krylov_kernels::partial_count(team, n)));
+    auto body = [&](int first, int last, int worker) {
+      chunks[static_cast<size_t>(worker - 1)] = {first, last};
+    };
+    krylov_kernels::run(team, n, "chunks", body);
+    x.resize(n, -1);
+    for (int i = 1; i <= n; ++i) x[i] = 0.0;
+    r.copy(b);
+    if (d) r.prod(*d, b);
+    p.copy(r);
+    q.resize(n, -1);
+    dp.resize(n, -1);
+    rho = r.dot(r, 0, team);
+  }
+
+  void step(bool pending) {
+    const double eps = static_cast<double>(1e-37f);
+    const int n = A.nrows();
+    if (pending)
+      for (int i = 1; i <= n; ++i)
+        p[i] = static_cast<double>(r[i] + static_cast<long double>(beta) * p[i]);
+    for (int i = 1; i <= n; ++i) dp[i] = d ? (*d)[i] * p[i] : p[i];
+    long double pq = 0;
+    for (const auto& [first, last] : chunks) {
+      long double part = 0;
+      for (int i = first; i <= last; ++i) {
+        const LDVector& row = A.row(i);
+        long double s = 0;
+        for (int e = 1; e <= row.length; ++e)
+          s += static_cast<long double>(row.values[e]) * dp[row.keys[e]];
+        q[i] = d ? (*d)[i] * static_cast<double>(s) : static_cast<double>(s);
+        part += static_cast<long double>(p[i]) * q[i];
+      }
+      pq += part;
+    }
+    const double pi = static_cast<double>(pq);
+    const double alpha = std::fabs(pi) > eps * std::fabs(rho) ? rho / pi : 1;
+    long double rr = 0;
+    krylov_kernels::NormSum rn, xn;
+    for (const auto& [first, last] : chunks) {
+      long double part = 0;
+      krylov_kernels::NormSum rp, xp;
+      for (int i = first; i <= last; ++i) {
+        x[i] = p[i] * alpha + x[i];
+        r[i] = r[i] - q[i] * alpha;
+        part += static_cast<long double>(r[i]) * r[i];
+        rp.add(r[i]);
+        xp.add(x[i]);
+      }
+      rr += part;
+      rn.combine(rp);
+      xn.combine(xp);
+    }
+    const double rho_old = rho;
+    rho = static_cast<double>(rr);
+    beta = std::fabs(rho_old) > eps * std::fabs(rho) ? rho / rho_old : 1;
+    rnorm = rn.result(n);
+    xnorm = xn.result(n);
+  }
+};
+
+// The solver's fused passes (the direction update inside the product, a stretch of d o p
+// held at a time, the update in the same service) against the steps one at a time, on a
+// system whose chunks hold more rows than d o p is held for at once, and on fewer rows.
+TEST(SparseCG, FusedDiagonalOrthominIsTheUnfusedSteps) {
+  const int saved_rows = SparseMatrix::set_parallel_rows(1);
+  constexpr int steps = 25;
+  for (int grid : {200, 30}) {
+    SparseMatrix A;
+    laplacian_2d(A, grid);
+    for (int i = 1; i <= A.nrows(); ++i) A.set_element(i, i, 0, 4.0 + (i % 7) * 0.5);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 5);
+    A.mv(b, exact);
+    for (int workers : {1, 2, 3, 8}) {
+      std::unique_ptr<ServiceThreadVector> team;
+      if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+      ServiceThreadVector* cell = team.get();
+      for (int precon : {codes::no_precon, codes::dinv}) {
+        SCOPED_TRACE("grid " + std::to_string(grid) + ", " + std::to_string(workers) +
+                     " workers, " + codes::precon_name(precon));
+        SolverRun run(A, codes::orthomin, precon, steps, 1e-30);
+        if (team) {
+          run.strategy.Bv = &cell;
+          run.solver.set_strategy(run.strategy);
+        }
+        run.solve(b);
+        ASSERT_EQ(run.solver.iterations(), steps);
+        const DVector* d = nullptr;
+        if (precon == codes::dinv) {
+          const auto* diagonal =
+              dynamic_cast<const DiagonalPreconditioner*>(run.solver.preconditioner());
+          ASSERT_NE(diagonal, nullptr);
+          d = &diagonal->diagonal();
+        }
+        UnfusedOrthomin ref(A, d, b, team.get());
+        for (int k = 0; k < steps; ++k) ref.step(k > 0);
+        if (d) ref.x.mul(*d);
+        auto same_bits = [](double a, double c) { return std::memcmp(&a, &c, sizeof a) == 0; };
+        EXPECT_TRUE(same_bits(run.solver.Rnorm(), ref.rnorm));
+        EXPECT_TRUE(same_bits(run.solver.Xnorm(), ref.xnorm));
+        int differing = 0;
+        for (int i = 1; i <= A.nrows(); ++i) differing += !same_bits(run.x[i], ref.x[i]);
+        EXPECT_EQ(differing, 0);
+      }
+    }
+  }
+  SparseMatrix::set_parallel_rows(saved_rows);
 }
 
 // An ILU solve whose triangular solves run serially (no usable level schedule) keeps the whole
