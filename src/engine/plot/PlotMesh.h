@@ -156,6 +156,8 @@ public:
   int growths = 0;
   // Cell loops of the triangle split that ran on split_team.
   int team_splits = 0;
+  // Removals of the parent cells after a split that ran on split_team.
+  int team_drops = 0;
   // Compactions that found nothing to remove.
   int quick_compressions = 0;
 
@@ -187,4 +189,8 @@ private:
                      LMatrix& kcells, LMatrix& ksides, LMatrix& knodes);
   // after_linearize on split_team.
   void after_linearize_on_team(const LMatrix& kcells);
+  // drop_leading_cells on split_team, with the reference arrays cut to the cells left
+  // (PlotMeshDropTeam.cpp): false, with nothing changed, without a team of two or more, with
+  // legs or cell histories kept, or with no cell left.
+  bool drop_parents_on_team(int dead);
 };
