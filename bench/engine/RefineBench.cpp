@@ -2,11 +2,13 @@
 // refined by the driver under a measure peaked at one point (about a twentieth of the cells
 // above the split limit). Reported as time per created cell, so that the cost per cell at
 // 10^6 reads against the 10^4 run of the same binary; the team runs read against the runs
-// without one.
+// without one. The calling thread's processor time per created cell is reported beside the
+// wall time: the splits run on that thread, and its time holds on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 #include "base/ServiceThreadVector.h"
@@ -14,6 +16,12 @@
 #include "support/CompMeshFixtures.h"
 
 namespace {
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Cells within the radius of (0.3, 0.6) holding a twentieth of the area get errors from 2 S
 // at the rim to 16 S at the centre; every other cell is below S.
@@ -36,7 +44,7 @@ void refine_peaked(benchmark::State& state, int workers) {
   const int n = static_cast<int>(state.range(0));
   std::unique_ptr<ServiceThreadVector> team;
   if (workers >= 2) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   int64_t created = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -47,7 +55,9 @@ void refine_peaked(benchmark::State& state, int workers) {
     const int before = square->mesh.ncells;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_seconds();
     benchmark::DoNotOptimize(square->mesh.refine(1 << 30, false, 1.0, 0.01));
+    cpu += thread_seconds() - cpu_start;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     created += square->mesh.ncells - before;
@@ -57,6 +67,7 @@ void refine_peaked(benchmark::State& state, int workers) {
   state.counters["cells"] = 2.0 * n * n;
   state.counters["created"] = static_cast<double>(created) / static_cast<double>(state.iterations());
   state.counters["ns_per_created_cell"] = created > 0 ? 1e9 * seconds / static_cast<double>(created) : 0;
+  state.counters["cpu_ns_per_created_cell"] = created > 0 ? 1e9 * cpu / static_cast<double>(created) : 0;
 }
 
 void BM_RefinePeaked(benchmark::State& state) { refine_peaked(state, 0); }

@@ -46,6 +46,13 @@ public:
 
   // ---- Coefficient numbering. Kinds: 1 node, 2 side, 3 leg, 4 cell.
   int new_coeff(int kind, int slot, int entity);
+  // From here on new coefficients take their numbers at once and the rest of their state
+  // (solution entries, flag word, carrier) waits for write_pending_coefficients, which makes
+  // the state that new_coeff one by one would have made. Meanwhile nothing may read that
+  // state of a new coefficient (killing one writes the held ones first).
+  void hold_coefficients();
+  // Writes the state of every coefficient numbered since hold_coefficients and ends the hold.
+  void write_pending_coefficients();
   void kill_coeff(int coefficient);
   // Numbers every coefficient once: nodes, cells, sides, legs; nothing when already built.
   void build_coefficients();
@@ -200,6 +207,10 @@ public:
   void before_split2(int a, int b) override;
   // While a split pass of refine runs on a team: the transfers it defers (refine/).
   SplitTransfers* deferred = nullptr;
+  // The record behind `deferred`, made by the first refine that defers and kept with the mesh,
+  // so that later refines write into storage already in place. Made and deleted in refine/,
+  // which gives the deleter.
+  std::unique_ptr<SplitTransfers, void (*)(SplitTransfers*)> transfer_record{nullptr, nullptr};
   uint8_t splithistory = 0;  // split codes are kept (time-dependent runs), so cells can merge back
   static constexpr const char* garbled_images = "Garbled Periodic Images";
   static constexpr const char* interior_boundary_split = "Interior boundary split";
@@ -258,6 +269,14 @@ public:
   NVector ucofflags;  // kind bits 0-2, slot 6-7, level 8-9, 0x1000 duplicated data; 0 dead
   LVector ucofindex;  // the entity that carries the coefficient, 0 once killed
   uint8_t built = 0;
+  // While held: the coefficients numbered after `held_from`, each its kind, slot and carrier.
+  struct HeldCoefficient {
+    uint8_t kind, slot;
+    int entity;
+  };
+  bool holding = false;
+  int held_from = 0;
+  std::vector<HeldCoefficient> held;
 
   // ---- Per-entity arrays.
   DVector measure;  // per cell: its error from the last error measure (read by refinement)

@@ -59,38 +59,11 @@ const char* CompMesh::kind_word(int kind) {
   return kind >= 0 && kind <= 4 ? words[kind] : words[0];
 }
 
-int CompMesh::new_coeff(int kind, int slot, int entity) {
-  const int n = ++meshdof;
-  if (n > cofcapacity) {
-    while (n > cofcapacity) {
-      cofcapacity = cofstep * ((cofcapacity + 2 * cofstep - 1) / cofstep);
-      if (cofcapacity > 32 * cofstep) cofstep *= 2;
-    }
-    for (int k = 1; k <= ucoflist.length; ++k) {
-      DVector* v = static_cast<DVector*>(ucoflist[k]);
-      if (!v) continue;
-      v->name = "ucof";
-      const int old = v->length;
-      v->resize(n, cofcapacity);
-      for (int i = old + 1; i <= n; ++i) (*v)[i] = 0;
-    }
-    ucofflags.name = "ucofflags";
-    ucofindex.name = "ucofindex";
-    ucofflags.resize(n, cofcapacity);
-    ucofindex.resize(n, cofcapacity);
-  } else {
-    for (int k = 1; k <= ucoflist.length; ++k) {
-      DVector* v = static_cast<DVector*>(ucoflist[k]);
-      if (!v) continue;
-      if (v->limit() < n) v->resize(n, cofcapacity);
-      v->length = n;
-      (*v)[n] = 0;
-    }
-    if (ucofflags.limit() < n) ucofflags.resize(n, cofcapacity);
-    if (ucofindex.limit() < n) ucofindex.resize(n, cofcapacity);
-    ucofflags.length = ucofindex.length = n;
-  }
-  // The slot may hold the word of a coefficient dropped by a compaction: start clean.
+namespace {
+
+// The flag word of a new coefficient of the kind and slot: the slot may hold the word of a
+// coefficient dropped by a compaction, so it starts clean.
+uint16_t fresh_word(const BasisDescriptor* basis, int kind, int slot) {
   int word = kind | (slot << 6);
   for (int i = 0, m = entry_count(basis); i < m; ++i) {
     const Entry e = decode(basis->entries[i]);
@@ -99,13 +72,109 @@ int CompMesh::new_coeff(int kind, int slot, int entity) {
       break;
     }
   }
-  ucofflags[n] = static_cast<uint16_t>(word);
+  return static_cast<uint16_t>(word);
+}
+
+// Coefficient n does not fit: the capacity steps on until it does, and every vector moves to
+// the new capacity with its entries up to n zero.
+void grow_to(CompMesh& m, int n) {
+  while (n > m.cofcapacity) {
+    m.cofcapacity = m.cofstep * ((m.cofcapacity + 2 * m.cofstep - 1) / m.cofstep);
+    if (m.cofcapacity > 32 * m.cofstep) m.cofstep *= 2;
+  }
+  for (int k = 1; k <= m.ucoflist.length; ++k) {
+    DVector* v = static_cast<DVector*>(m.ucoflist[k]);
+    if (!v) continue;
+    v->name = "ucof";
+    const int old = v->length;
+    v->resize(n, m.cofcapacity);
+    for (int i = old + 1; i <= n; ++i) (*v)[i] = 0;
+  }
+  m.ucofflags.name = "ucofflags";
+  m.ucofindex.name = "ucofindex";
+  m.ucofflags.resize(n, m.cofcapacity);
+  m.ucofindex.resize(n, m.cofcapacity);
+}
+
+// Coefficients first..last (last within the capacity) join the vectors with zero entries. A
+// vector short of room takes the capacity (as it would at the first of them that needs it).
+void extend(CompMesh& m, int first, int last) {
+  for (int k = 1; k <= m.ucoflist.length; ++k) {
+    DVector* v = static_cast<DVector*>(m.ucoflist[k]);
+    if (!v) continue;
+    if (v->limit() < last) v->resize(last, m.cofcapacity);
+    v->length = last;
+    for (int i = first; i <= last; ++i) (*v)[i] = 0;
+  }
+  if (m.ucofflags.limit() < last) m.ucofflags.resize(last, m.cofcapacity);
+  if (m.ucofindex.limit() < last) m.ucofindex.resize(last, m.cofcapacity);
+  m.ucofflags.length = m.ucofindex.length = last;
+}
+
+}  // namespace
+
+int CompMesh::new_coeff(int kind, int slot, int entity) {
+  const int n = ++meshdof;
+  if (holding) {
+    held.push_back(HeldCoefficient{static_cast<uint8_t>(kind), static_cast<uint8_t>(slot), entity});
+    return n;
+  }
+  if (n > cofcapacity)
+    grow_to(*this, n);
+  else
+    extend(*this, n, n);
+  ucofflags[n] = fresh_word(basis, kind, slot);
   ucofindex[n] = entity;
   return n;
 }
 
+void CompMesh::hold_coefficients() {
+  if (holding) return;
+  holding = true;
+  held_from = meshdof;
+  held.clear();
+}
+
+// The steps of new_coeff for held_from + 1 .. meshdof, with each run of coefficients that fit
+// the capacity taken at once: the vectors, limits and entries come out the same.
+void CompMesh::write_pending_coefficients() {
+  if (!holding) return;
+  holding = false;
+  const int from = held_from + 1, n = meshdof;
+  for (int c = from; c <= n;) {
+    if (c > cofcapacity) {
+      grow_to(*this, c);
+      ++c;
+    } else {
+      const int last = std::min(n, cofcapacity);
+      extend(*this, c, last);
+      c = last + 1;
+    }
+  }
+  // The words of the kinds and slots met so far.
+  uint16_t words[8][4] = {};
+  bool known[8][4] = {};
+  for (int c = from; c <= n; ++c) {
+    const HeldCoefficient& h = held[static_cast<size_t>(c - from)];
+    uint16_t word = 0;
+    if (h.kind < 8 && h.slot < 4) {
+      if (!known[h.kind][h.slot]) {
+        words[h.kind][h.slot] = fresh_word(basis, h.kind, h.slot);
+        known[h.kind][h.slot] = true;
+      }
+      word = words[h.kind][h.slot];
+    } else {
+      word = fresh_word(basis, h.kind, h.slot);
+    }
+    ucofflags[c] = word;
+    ucofindex[c] = h.entity;
+  }
+  held.clear();
+}
+
 void CompMesh::kill_coeff(int c) {
   if (c < 1 || c > meshdof) return;
+  if (holding && c > held_from) write_pending_coefficients();
   if (c <= ucofindex.length) ucofindex[c] = 0;
   if (c <= ucofflags.length) ucofflags[c] = 0;
 }

@@ -29,30 +29,49 @@ void timing_line(bool on, const char* format, std::chrono::steady_clock::time_po
   if (file) fprintf(file, format, elapsed_since(start));
 }
 
-// The deferred transfers of the split passes of one refine, hung on the mesh while a pass
-// runs and taken off on every way out; the record keeps its storage from pass to pass.
+// The deferred transfers of the split passes of a refine, hung on the mesh while a pass runs
+// and taken off on every way out, with the coefficients the pass holds. The record is the
+// mesh's own and keeps its storage from pass to pass and from refine to refine.
 class DeferredScope {
 public:
   DeferredScope(CompMesh& mesh, bool on) : mesh_(mesh) {
-    if (on) transfers_ = std::make_unique<SplitTransfers>(mesh);
+    if (!on) return;
+    if (!mesh.transfer_record)
+      mesh.transfer_record = {std::make_unique<SplitTransfers>(mesh).release(),
+                              [](SplitTransfers* t) { std::default_delete<SplitTransfers>()(t); }};
+    transfers_ = mesh.transfer_record.get();
   }
-  ~DeferredScope() { mesh_.deferred = nullptr; }
+  // On the way out of a failed pass the held coefficients are written, so that the mesh the
+  // error report reads is whole; a second failure there must not end the process.
+  ~DeferredScope() {
+    mesh_.deferred = nullptr;
+    try {
+      mesh_.write_pending_coefficients();
+    } catch (...) {
+    }
+  }
   DeferredScope(const DeferredScope&) = delete;
   DeferredScope& operator=(const DeferredScope&) = delete;
-  // A pass begins: most passes split fewer cells than the mesh holds.
-  void start() {
+  // A pass begins that may split the given number of cells: each cell above the split limit
+  // is split at most once by the pass itself, and the splits it makes the neighbours share
+  // out their errors too, so that bound is seldom passed (the record then grows).
+  // The new coefficients of the pass are numbered as they come and written at its end: no
+  // one reads them before the transfers.
+  void start(int cells) {
     if (!transfers_) return;
-    transfers_->reserve(mesh_.ncells);
-    mesh_.deferred = transfers_.get();
+    transfers_->reserve(cells);
+    mesh_.deferred = transfers_;
+    mesh_.hold_coefficients();
   }
   void carry_out(ServiceThreadVector* team) {
     mesh_.deferred = nullptr;
+    mesh_.write_pending_coefficients();
     if (transfers_) transfers_->carry_out(team);
   }
 
 private:
   CompMesh& mesh_;
-  std::unique_ptr<SplitTransfers> transfers_;
+  SplitTransfers* transfers_ = nullptr;
 };
 
 }  // namespace
@@ -91,8 +110,18 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
   for (;;) {
     const int n = ncells;
     errors.resize(n, n);
-    for (int c = 1; c <= n; ++c) errors[c] = measure[c];
-    korder.start(errors);
+    // Live cells the split pass may split, and live cells it reads before it stops.
+    int above = 0, reached = 0;
+    for (int c = 1; c <= n; ++c) {
+      errors[c] = measure[c];
+      if (!cell_live(c)) continue;
+      if (errors[c] > S) ++above;
+      if (!(S > errors[c])) ++reached;
+    }
+    // A cycle that merges nothing and whose split pass stops at its first live cell (the
+    // last cycle of most refines) needs no order.
+    const bool ordered = merge || reached > 0;
+    if (ordered) korder.start(errors, team);
 
     if (merge) {
       for (int p = 1; p <= n; ++p) {
@@ -110,8 +139,8 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
     // pass and then run on it.
     int live = ncells - deadcells, split_now = 0;
     double last = 0;
-    scope.start();
-    for (int p = n; p >= 1; --p) {
+    scope.start(above);
+    for (int p = ordered ? n : 0; p >= 1; --p) {
       const int c = korder.at(p);
       if (cell_live(c)) {
         last = errors[c];

@@ -51,7 +51,9 @@ void SplitTransfers::reserve(int splits) {
   const size_t n = static_cast<size_t>(std::max(splits, 0));
   if (splits_.capacity() < n) splits_.reserve(n);
   if (shapes_.capacity() < 6 * n) shapes_.reserve(6 * n);
-  if (cell_level_.size() < 2 * n + 1) cell_level_.resize(2 * n + 1, 0);
+  // Each split makes at most two cells.
+  const size_t cells = static_cast<size_t>(std::max(mesh_.ncells, 0)) + 2 * n + 1;
+  if (cell_level_.size() < cells) cell_level_.resize(cells, 0);
 }
 
 void SplitTransfers::record_old(int a, int b) {

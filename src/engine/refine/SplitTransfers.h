@@ -28,7 +28,8 @@ public:
   // each take every coefficient of an element (a transfer then writes only what it fits).
   static bool applies(const CompMesh& mesh);
 
-  // Room for this many splits (six cell shapes each) before the record grows.
+  // Room for this many splits (six cell shapes each) and the cells they make before the
+  // record grows.
   void reserve(int splits);
   // The old cells of the next split (b <= 0: none), as they are now.
   void record_old(int a, int b);

@@ -1,6 +1,6 @@
 // FormChoice: the trials, the decisive first pair, the choice by each form's least recent
-// time, the retries and what one slow run changes (nothing) against a form that stays slow
-// (it is left), driven by given times.
+// time, the retries and their gaps, and what one slow run changes (nothing) against a form
+// that stays slow (it is left), driven by given times.
 #include "sparse/FormChoice.h"
 
 #include <gtest/gtest.h>
@@ -48,17 +48,36 @@ TEST(FormChoiceTest, TakesTheFasterFormAfterItsTrials) {
   }
 }
 
-// Runs skipped when the first pair ends the trials: the retries come that much earlier.
-constexpr int skipped = FormChoice::trial_runs - 2;
-
-TEST(FormChoiceTest, RetriesTheOtherFormEveryGap) {
-  FormChoice choice;
-  const int gap = FormChoice::retry_gap;
-  const std::string taken =
-      drive(choice, 3 * gap, [](int, Form f) { return f == FormChoice::team ? 1.0 : 3.0; });
-  for (int k = 2; k < static_cast<int>(taken.size()); ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(taken[static_cast<size_t>(k)], (k + skipped) % gap == 0 ? 's' : 't');
+TEST(FormChoiceTest, RetriesComeFurtherApartTheMoreTheOtherFormLoses) {
+  struct Case {
+    const char* name;
+    double serial, team;
+    int gap;
+  };
+  const Case cases[] = {
+      // The difference over a hundredth of the faster time, in runs.
+      {"team three times faster", 3.0, 1.0, 200},
+      {"serial twice as fast", 1.0, 2.0, 100},
+      {"close: the least gap", 1.2, 1.0, FormChoice::retry_gap},
+      {"far apart: the largest gap", 100.0, 1.0, FormChoice::max_retry_gap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormChoice choice;
+    const std::string taken = drive(choice, 3 * c.gap + 40, [&](int, Form f) {
+      return f == FormChoice::team ? c.team : c.serial;
+    });
+    EXPECT_EQ(choice.gap(), c.gap);
+    // After the trials, gap runs of the faster form, then one of the other.
+    const char faster = c.team < c.serial ? 't' : 's';
+    size_t k = c.serial > c.team * FormChoice::decisive_ratio ? 2 : FormChoice::trial_runs;
+    for (int retry = 0; retry < 3; ++retry) {
+      SCOPED_TRACE(retry);
+      EXPECT_EQ(taken.substr(k, static_cast<size_t>(c.gap)), std::string(static_cast<size_t>(c.gap), faster));
+      k += static_cast<size_t>(c.gap);
+      EXPECT_NE(taken[k], faster);
+      ++k;
+    }
   }
 }
 
@@ -83,7 +102,7 @@ TEST(FormChoiceTest, OneSlowRunKeepsTheChoiceAndAFormThatStaysSlowIsLeft) {
       return k >= slow_from && k < slow_from + c.slow_runs ? 5.0 : 1.0;
     };
     // The runs before the first retry.
-    const std::string taken = drive(choice, FormChoice::retry_gap - skipped, time);
+    const std::string taken = drive(choice, FormChoice::retry_gap + 2, time);
     const size_t first_serial = taken.find('s', static_cast<size_t>(slow_from));
     if (c.serial_after < 0)
       EXPECT_EQ(first_serial, std::string::npos) << taken;
@@ -93,20 +112,21 @@ TEST(FormChoiceTest, OneSlowRunKeepsTheChoiceAndAFormThatStaysSlowIsLeft) {
 }
 
 TEST(FormChoiceTest, ARetryReplacesTheRetriedFormsTimes) {
-  // The serial form is the faster in the trials; the team form, retried, has got faster and
-  // is taken from then on; the serial form's retry is slow, and its time replaces its old ones.
+  // The serial form is the faster in the trials (gap 100); the team form, retried, has got
+  // faster and is taken from then on (gap 100 again); the serial form's retry is slow, and
+  // its time replaces its old ones.
   FormChoice choice;
-  const int gap = FormChoice::retry_gap;
   auto time = [&](int k, Form f) {
     if (f == FormChoice::team) return k < FormChoice::trial_runs ? 2.0 : 0.5;
-    return k < 2 * gap ? 1.0 : 9.0;
+    return k < 150 ? 1.0 : 9.0;
   };
-  const std::string taken = drive(choice, 2 * gap + 2, time);
+  const std::string taken = drive(choice, 220, time);
   EXPECT_EQ(taken.substr(0, 8), "stststss");
-  EXPECT_EQ(taken.substr(static_cast<size_t>(gap) - 1, 3), "stt");
+  EXPECT_EQ(taken.substr(105, 3), "stt");
+  EXPECT_EQ(taken.substr(206, 3), "tst");
   EXPECT_DOUBLE_EQ(choice.estimate(FormChoice::team), 0.5);
-  EXPECT_EQ(taken.substr(static_cast<size_t>(2 * gap) - 1, 3), "tst");
   EXPECT_DOUBLE_EQ(choice.estimate(FormChoice::serial), 9.0);
+  EXPECT_EQ(choice.gap(), FormChoice::max_retry_gap);
 }
 
 TEST(FormChoiceTest, ResetStartsTheTrialsAgain) {

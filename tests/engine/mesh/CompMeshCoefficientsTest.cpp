@@ -1,6 +1,7 @@
 // Tests of the coefficient numbering: the order of numbers by basis, the growth of the
-// coefficient storage, the element loader's numbers and orientation values, the alternate
-// reference records of reversed legs, the selections and their prints.
+// coefficient storage (one by one or held and written at once), the element loader's numbers
+// and orientation values, the alternate reference records of reversed legs, the selections
+// and their prints.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +90,51 @@ TEST(CompMeshCoefficientsTest, StorageGrowsByWholeStepsAndTheStepDoubles) {
   s.mesh.new_coeff(basis_node, 1, 1);
   EXPECT_EQ(s.mesh.cofcapacity, 33 * 16384);
   EXPECT_EQ(s.mesh.cofstep, 32768);
+}
+
+// Held coefficients written at once leave what new_coeff one by one leaves: numbers, words,
+// carriers, vector lengths, limits and entries, capacity and step, across several capacity
+// steps and with a vector that starts short of room.
+TEST(CompMeshCoefficientsTest, HeldCoefficientsAreWrittenAsOneByOne) {
+  struct Case {
+    int step, count;
+    bool short_vector;
+  };
+  const Case cases[] = {{16384, 5, false}, {4, 1, false}, {4, 3, false}, {4, 37, false}, {2, 200, false},
+                        {4, 9, true}, {16384, 0, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << k.step << " count " << k.count);
+    NumberedSquare one(2, 2), held(2, 2);
+    for (NumberedSquare* s : {&one, &held}) {
+      s->mesh.cofstep = k.step;
+      // Stale entries past the end, as a compaction leaves them: new entries must be zeroed.
+      for (int i = 1; i <= s->u.limit(); ++i) s->u[i] = i;
+      if (k.short_vector) s->mesh.ucofindex.resize(s->mesh.meshdof, s->mesh.meshdof);
+    }
+    held.mesh.hold_coefficients();
+    const int kinds[] = {basis_node, basis_side, basis_side, basis_cell};
+    for (int i = 0; i < k.count; ++i) {
+      const int kind = kinds[i % 4], slot = 1 + (i / 4) % 2;
+      EXPECT_EQ(held.mesh.new_coeff(kind, slot, 100 + i), one.mesh.new_coeff(kind, slot, 100 + i));
+    }
+    held.mesh.write_pending_coefficients();
+    EXPECT_FALSE(held.mesh.holding);
+    const CompMesh &a = one.mesh, &b = held.mesh;
+    EXPECT_EQ(b.meshdof, a.meshdof);
+    EXPECT_EQ(b.cofcapacity, a.cofcapacity);
+    EXPECT_EQ(b.cofstep, a.cofstep);
+    EXPECT_EQ(held.u.length, one.u.length);
+    EXPECT_EQ(held.u.limit(), one.u.limit());
+    EXPECT_EQ(b.ucofflags.limit(), a.ucofflags.limit());
+    EXPECT_EQ(b.ucofindex.limit(), a.ucofindex.limit());
+    ASSERT_EQ(b.ucofflags.length, a.ucofflags.length);
+    ASSERT_EQ(b.ucofindex.length, a.ucofindex.length);
+    for (int c = 1; c <= one.u.limit(); ++c) EXPECT_EQ(held.u[c], one.u[c]) << c;
+    for (int c = 1; c <= a.ucofflags.length; ++c) {
+      EXPECT_EQ(b.ucofflags[c], a.ucofflags[c]) << c;
+      EXPECT_EQ(b.ucofindex[c], a.ucofindex[c]) << c;
+    }
+  }
 }
 
 TEST(CompMeshCoefficientsTest, CubicTrianglesSeeSharedSidesWithOppositeOrientation) {

@@ -1,11 +1,12 @@
 // Tests of the heap order: positions read from the top, in any pattern, and the full order
 // must equal the vectors' own index sort, ties included (the tie order of the heap sort is
-// what the refinement's split order rests on).
+// what the refinement's split order rests on). A heap built on a team gives the same order.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "refine/HeapOrder.h"
 
 namespace {
@@ -26,9 +27,9 @@ std::vector<int> sorted_reference(const DVector& keys) {
 }
 
 // Reads every position from the top down, as the split pass does.
-std::vector<int> read_down(const DVector& keys) {
+std::vector<int> read_down(const DVector& keys, ServiceThreadVector* team = nullptr) {
   HeapOrder order;
-  order.start(keys);
+  order.start(keys, team);
   std::vector<int> out(static_cast<size_t>(keys.length));
   for (int p = keys.length; p >= 1; --p) out[static_cast<size_t>(p - 1)] = order.at(p);
   return out;
@@ -62,6 +63,26 @@ TEST(HeapOrder, TopDownReadsMatchTheIndexSort) {
       for (double& v : values) v = 0.25 * pick(random);
       const DVector keys = keys_of(values);
       EXPECT_EQ(read_down(keys), sorted_reference(keys)) << "n=" << n << " levels=" << levels;
+    }
+  }
+}
+
+// Sizes about the team threshold and about whole subtree bands, keys with few and many ties,
+// teams of one (the serial build) to eight workers.
+TEST(HeapOrder, TeamBuildGivesTheSerialOrder) {
+  std::mt19937 random(13);
+  const int t = HeapOrder::team_size;
+  for (int workers : {1, 2, 3, 8}) {
+    ServiceThreadVector team(workers, stdout, stdout);
+    for (int n : {t - 1, t, t + 1, 8191, 8192, 8193, 20011}) {
+      for (int levels : {1, 3, 50, 1000000}) {
+        std::uniform_int_distribution<int> pick(0, levels - 1);
+        std::vector<double> values(static_cast<size_t>(n));
+        for (double& v : values) v = 0.5 * pick(random);
+        const DVector keys = keys_of(values);
+        EXPECT_EQ(read_down(keys, &team), sorted_reference(keys))
+            << "workers=" << workers << " n=" << n << " levels=" << levels;
+      }
     }
   }
 }

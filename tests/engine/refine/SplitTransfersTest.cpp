@@ -2,7 +2,8 @@
 // split pass and run level by level, serially or on a team, gives the mesh and every solution
 // coefficient of the immediate transfers to the bit, for quadratic and cubic elements and a
 // field the elements cannot represent (so that a transfer reading a value too early or too
-// late shows); meshes the record cannot serve keep the immediate transfers.
+// late shows), with the same coefficient numbering; meshes the record cannot serve keep the
+// immediate transfers. The mesh keeps the record for its later refines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,26 @@ void peaked(CompMesh& m) {
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The coefficient numbering of two meshes, entity by entity, with flag words and carriers.
+void expect_same_numbering(const CompMesh& a, const CompMesh& b) {
+  ASSERT_EQ(b.meshdof, a.meshdof);
+  EXPECT_EQ(b.cofcapacity, a.cofcapacity);
+  ASSERT_EQ(b.ucofflags.length, a.ucofflags.length);
+  ASSERT_EQ(b.ucofindex.length, a.ucofindex.length);
+  int differing = 0;
+  for (int c = 1; c <= a.ucofflags.length; ++c)
+    differing += (b.ucofflags[c] != a.ucofflags[c]) + (b.ucofindex[c] != a.ucofindex[c]);
+  for (const LVector2* list : {&a.nodecoflist, &a.sidecoflist, &a.cellcoflist}) {
+    const LVector2& other = list == &a.nodecoflist ? b.nodecoflist : list == &a.sidecoflist ? b.sidecoflist : b.cellcoflist;
+    ASSERT_EQ(other.length, list->length);
+    for (int s = 1; s <= list->length; ++s) {
+      ASSERT_EQ(other[s].length, (*list)[s].length);
+      for (int e = 1; e <= (*list)[s].length; ++e) differing += other[s][e] != (*list)[s][e];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
 
 struct Case {
   int n, order, workers;
@@ -83,8 +104,44 @@ TEST(SplitTransfersTest, DeferredTransfersGiveTheImmediateCoefficients) {
     int differing = 0;
     for (int i = 1; i <= immediate.u.length; ++i) differing += same_bits(deferred.u[i], immediate.u[i]) ? 0 : 1;
     EXPECT_EQ(differing, 0);
+    expect_same_numbering(immediate.mesh, deferred.mesh);
     for (int c = 1; c <= immediate.mesh.ncells; ++c)
       for (int j = 1; j <= 3; ++j) ASSERT_EQ(deferred.mesh.nodix(c, j), immediate.mesh.nodix(c, j)) << c;
+    EXPECT_EQ(deferred.mesh.check_mesh("DEFERRED", 0x13f, 0), "");
+  }
+}
+
+// The mesh keeps its record from refine to refine: a second and a third refine on the team
+// write into the storage of the first and still give the immediate coefficients.
+TEST(SplitTransfersTest, RefinesInARowShareTheRecord) {
+  for (int workers : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << "workers " << workers);
+    NumberedSquare immediate(10, 2), deferred(10, 2);
+    for (NumberedSquare* s : {&immediate, &deferred}) represent(*s, wavy);
+    ServiceThreadVector team(workers, stdout, stdout);
+    deferred.pde.service_team = &team;
+    const SplitTransfers* record = nullptr;
+    for (int round = 1; round <= 3; ++round) {
+      peaked(immediate.mesh);
+      peaked(deferred.mesh);
+      const int changes = immediate.mesh.refine(1 << 20, false, 1.0, 0.01);
+      EXPECT_EQ(deferred.mesh.refine(1 << 20, false, 1.0, 0.01), changes) << round;
+      EXPECT_GT(changes, 0) << round;
+      ASSERT_NE(deferred.mesh.transfer_record, nullptr);
+      if (record) {
+        EXPECT_EQ(deferred.mesh.transfer_record.get(), record);
+      }
+      record = deferred.mesh.transfer_record.get();
+      EXPECT_EQ(record->size(), 0);
+      EXPECT_EQ(immediate.mesh.transfer_record, nullptr);
+      ASSERT_EQ(deferred.mesh.ncells, immediate.mesh.ncells);
+      ASSERT_EQ(deferred.u.length, immediate.u.length);
+      int differing = 0;
+      for (int i = 1; i <= immediate.u.length; ++i) differing += same_bits(deferred.u[i], immediate.u[i]) ? 0 : 1;
+      EXPECT_EQ(differing, 0) << round;
+      expect_same_numbering(immediate.mesh, deferred.mesh);
+    }
+    deferred.pde.service_team = nullptr;
     EXPECT_EQ(deferred.mesh.check_mesh("DEFERRED", 0x13f, 0), "");
   }
 }
