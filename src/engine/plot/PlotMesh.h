@@ -48,6 +48,8 @@ public:
   void fix_split2(int a, int ra, int b, int rb, int db, int d) override;
   int cell_compress(int mask, int flag) override;
   int node_compress(int mask, int flag) override;
+  // A mesh with nothing to remove keeps every number without the renumbering passes.
+  int mesh_compress(int mask, int flag) override;
   void load_element(CellElement& e, int cell) override;
   void pause_quit(const char* message, int code) override;
 
@@ -154,9 +156,16 @@ public:
   int growths = 0;
   // Cell loops of the triangle split that ran on split_team.
   int team_splits = 0;
+  // Removals of the parent cells after a split that ran on split_team.
+  int team_drops = 0;
+  // Compactions that found nothing to remove.
+  int quick_compressions = 0;
 
 private:
   void fit_cell_refs();
+  // Every node, cell and side live, no legs, every reference in range: a compaction that
+  // would renumber each entity to itself (PlotMeshCompress.cpp).
+  bool compact() const;
   void fit_node_refs();
   // Linearization helpers (PlotMeshLinearizeLinks.cpp). A cell slot already counted in
   // ncells made what new_cell makes of a fresh one.
@@ -180,4 +189,8 @@ private:
                      LMatrix& kcells, LMatrix& ksides, LMatrix& knodes);
   // after_linearize on split_team.
   void after_linearize_on_team(const LMatrix& kcells);
+  // drop_leading_cells on split_team, with the reference arrays cut to the cells left
+  // (PlotMeshDropTeam.cpp): false, with nothing changed, without a team of two or more, with
+  // legs or cell histories kept, or with no cell left.
+  bool drop_parents_on_team(int dead);
 };

@@ -212,7 +212,7 @@ void PlotMesh::linearize2(const SplitTable2& t) {
   for (int c = 1; c <= n; ++c) cellflags[c] &= static_cast<uint16_t>(~CellFlag::LIVE);
   for (int s = 1; s <= s0; ++s) sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
   if (direct) {
-    drop_leading_cells(n);
+    if (!drop_parents_on_team(n)) drop_leading_cells(n);
     refcell.length = refside.length = ncells;
   } else {
     cell_compress(1);

@@ -40,6 +40,7 @@ const Case cases[] = {
     {"p2 listed", 11, 2, false, true, true, false},
     {"p2 one dead cell", 6, 2, false, false, false, true},
     {"p2 single square", 1, 2, true, true, false, false},
+    {"p2 large scrambled curved", 40, 2, true, true, false, false},
 };
 
 // The unit square as 2n^2 triangles of the case, with sides, boundary kinds and ids (the side
@@ -120,6 +121,8 @@ TEST(PlotMeshLinearizeTeam, EqualsTheSerialSplitAtEveryTeamSize) {
       mesh.linearize(basis);
       const std::string what = std::string(k.name) + " at " + std::to_string(w);
       EXPECT_EQ(mesh.team_splits, w >= 2 ? 1 : 0) << what;
+      // The parents leave on the team unless the node lists held other cells.
+      EXPECT_EQ(mesh.team_drops, w >= 2 && !k.extra ? 1 : 0) << what;
       expect_same_mesh(serial, mesh, what);
     }
   }

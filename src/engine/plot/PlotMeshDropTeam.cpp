@@ -1,0 +1,88 @@
+// The parents' removal after the triangle split, on the worker team, with the serial form's
+// result (CoreMesh::drop_leading_cells). The parents are deleted in order on the calling
+// thread (a deletion clears links in its neighbours); the sub-cells then move down by the
+// parent count in rounds of that many cells, each round reading only slots the next round
+// writes, so the slots a round reads are still unchanged as the serial ascending loop reads
+// them; the links of the cells and sides are then renumbered in ranges.
+#include <algorithm>
+#include <atomic>
+
+#include "base/ServiceThreadVector.h"
+#include "plot/PlotMesh.h"
+#include "plot/TeamRange.h"
+
+namespace {
+
+// Fewer cells or sides than this per chunk are not worth a worker's wake-up.
+constexpr int items_per_chunk = 256;
+
+inline int mapped(const LVector& map, int x) { return x >= 1 && x <= map.length ? map[x] : 0; }
+
+}  // namespace
+
+bool PlotMesh::drop_parents_on_team(int dead) {
+  ServiceThreadVector* team = split_team;
+  if (!team || team->count() < 2 || dead < 1 || validlegs || keephistory) return false;
+  const int old = ncells, live = old - dead;
+  if (live < 1) return false;
+  if (cellremap.length != old) cellremap.resize(old, old);
+  for (int j = 1; j <= dead; ++j) {
+    cellremap[j] = 0;
+    delete_cell(j);
+  }
+  for (int from = dead + 1; from <= old; from += dead) {
+    const int first = from, count = std::min(dead, old - from + 1);
+    team_range(team, count, "drop_move", items_per_chunk, [&](int a, int b) {
+      for (int j = first + a - 1; j <= first + b - 1; ++j) {
+        cellremap[j] = j - dead;
+        copy_cell(j - dead, j);
+      }
+    });
+  }
+  for (int j = live + 1; j <= old; ++j) cellflags[j] &= static_cast<uint16_t>(~CellFlag::LIVE);
+  ncells = live;
+  nodix.I = nabor.I = live;
+  cellflags.length = cellmat.length = cellreg.length = live;
+  if (keeptags) sbdid_tags.I = live;
+  team_range(team, ncells, "drop_nabors", items_per_chunk, [&](int a, int b) {
+    for (int c = a; c <= b; ++c)
+      for (int k = 1; k <= nvert; ++k) {
+        const int e = nabor(c, k);
+        if (e > 0)
+          nabor(c, k) = mapped(cellremap, e);
+        else if (e < 0)
+          nabor(c, k) = -mapped(cellremap, -e);
+      }
+  });
+  deadcells = 0;
+  finder.release();
+  if (validsides) {
+    std::atomic<int> removed{0};
+    team_range(team, nsides, "drop_sides", items_per_chunk, [&](int first, int last) {
+      int gone = 0;
+      for (int s = first; s <= last; ++s) {
+        if (!(sideflags[s] & SideFlag::LIVE)) continue;
+        int a = sidecells(s, 1), b = sidecells(s, 2);
+        a = a > 0 ? mapped(cellremap, a) : a;
+        b = b > 0 ? mapped(cellremap, b) : b;
+        if (a == 0) {
+          a = b;
+          b = 0;
+        }
+        sidecells(s, 1) = a;
+        sidecells(s, 2) = b;
+        if (a == 0) {
+          // What delete_side does, with the count summed over the ranges.
+          sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
+          ++gone;
+        }
+      }
+      removed.fetch_add(gone, std::memory_order_relaxed);
+    });
+    deadsides += removed.load();
+    sidix.I = live;
+  }
+  refcell.length = refside.length = ncells;
+  ++team_drops;
+  return true;
+}
