@@ -3,7 +3,8 @@
 // thread (a deletion clears links in its neighbours); the sub-cells then move down by the
 // parent count in rounds of that many cells, each round reading only slots the next round
 // writes, so the slots a round reads are still unchanged as the serial ascending loop reads
-// them; the links of the cells and sides are then renumbered in ranges.
+// them; the links of the cells and sides are then renumbered in ranges. The parent sides
+// leave the same way (CoreMesh::side_compress of the dead leading sides).
 #include <algorithm>
 #include <atomic>
 
@@ -84,5 +85,39 @@ bool PlotMesh::drop_parents_on_team(int dead) {
   }
   refcell.length = refside.length = ncells;
   ++team_drops;
+  return true;
+}
+
+bool PlotMesh::drop_parent_sides_on_team(int dead) {
+  ServiceThreadVector* team = split_team;
+  if (!team || team->count() < 2 || dead < 1 || !validsides || sidix.I != ncells) return false;
+  const int old = nsides, live = old - dead;
+  if (live < 1) return false;
+  for (int s = 1; s <= old; ++s)
+    if (((sideflags[s] & SideFlag::LIVE) != 0) != (s > dead)) return false;
+  if (sideremap.length != old) sideremap.resize(old, old);
+  for (int j = 1; j <= dead; ++j) sideremap[j] = 0;
+  // What delete_side does to each dead side (its flag is already clear).
+  deadsides += dead;
+  for (int from = dead + 1; from <= old; from += dead) {
+    const int first = from, count = std::min(dead, old - from + 1);
+    team_range(team, count, "drop_side_move", items_per_chunk, [&](int a, int b) {
+      for (int j = first + a - 1; j <= first + b - 1; ++j) {
+        sideremap[j] = j - dead;
+        copy_side(j - dead, j);
+      }
+    });
+  }
+  nsides = live;
+  sidecells.I = live;
+  sideflags.length = sidekind.length = sbdid.length = live;
+  if (dim == 2 && curved) bulge.length = std::min(bulge.length, live);
+  if (validsiderefs) srefnode.length = std::min(srefnode.length, live);
+  team_range(team, ncells, "drop_side_refs", items_per_chunk, [&](int a, int b) {
+    for (int c = a; c <= b; ++c)
+      for (int k = 1; k <= nvert; ++k)
+        if (sidix(c, k) > 0) sidix(c, k) = mapped(sideremap, sidix(c, k));
+  });
+  ++team_side_drops;
   return true;
 }

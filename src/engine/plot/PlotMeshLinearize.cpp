@@ -217,7 +217,7 @@ void PlotMesh::linearize2(const SplitTable2& t) {
   } else {
     cell_compress(1);
   }
-  side_compress(1, 0);
+  if (!teamed || !drop_parent_sides_on_team(s0)) side_compress(1, 0);
   if (!direct || nn < 2 || !link_through_sides())
     for (int node = 1; node <= nnodes; ++node) naborize2(node);
   set_dim_order(2, 1, 1);

@@ -123,6 +123,7 @@ TEST(PlotMeshLinearizeTeam, EqualsTheSerialSplitAtEveryTeamSize) {
       EXPECT_EQ(mesh.team_splits, w >= 2 ? 1 : 0) << what;
       // The parents leave on the team unless the node lists held other cells.
       EXPECT_EQ(mesh.team_drops, w >= 2 && !k.extra ? 1 : 0) << what;
+      EXPECT_EQ(mesh.team_side_drops, w >= 2 ? 1 : 0) << what;
       expect_same_mesh(serial, mesh, what);
     }
   }
