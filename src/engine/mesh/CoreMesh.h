@@ -571,6 +571,10 @@ protected:
   // A work list from the problem record's pool, or the mesh's own when there is no problem.
   LVector& take_work();
   void give_work(LVector& list);
+  // The cell renumbering of the links through cellremap: one cell's neighbours, and one
+  // live side's two cells (true when neither is left, for the caller to delete the side).
+  void renumber_cell_links(int c);
+  bool renumber_side_cells(int s);
 
 private:
   double lower_by_controls(double h, const DPoint3& p, const NVector& controls) const;

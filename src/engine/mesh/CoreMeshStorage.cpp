@@ -540,29 +540,34 @@ int CoreMesh::drop_leading_cells(int dead) {
   return dead > 0 && live > 0 ? 1 : 0;
 }
 
+void CoreMesh::renumber_cell_links(int c) {
+  for (int k = 1; k <= nvert; ++k) {
+    const int e = nabor(c, k);
+    if (e > 0) nabor(c, k) = mapped(cellremap, e);
+    else if (e < 0) nabor(c, k) = -mapped(cellremap, -e);
+  }
+}
+
+bool CoreMesh::renumber_side_cells(int s) {
+  int a = sidecells(s, 1), b = sidecells(s, 2);
+  a = a > 0 ? mapped(cellremap, a) : a;
+  b = b > 0 ? mapped(cellremap, b) : b;
+  if (a == 0) {
+    a = b;
+    b = 0;
+  }
+  sidecells(s, 1) = a;
+  sidecells(s, 2) = b;
+  return a == 0;
+}
+
 void CoreMesh::renumber_cells_in_links() {
-  for (int c = 1; c <= ncells; ++c)
-    for (int k = 1; k <= nvert; ++k) {
-      const int e = nabor(c, k);
-      if (e > 0) nabor(c, k) = mapped(cellremap, e);
-      else if (e < 0) nabor(c, k) = -mapped(cellremap, -e);
-    }
+  for (int c = 1; c <= ncells; ++c) renumber_cell_links(c);
   deadcells = 0;
   finder.release();
   if (validsides)
-    for (int s = 1; s <= nsides; ++s) {
-      if (!(sideflags[s] & SideFlag::LIVE)) continue;
-      int a = sidecells(s, 1), b = sidecells(s, 2);
-      a = a > 0 ? mapped(cellremap, a) : a;
-      b = b > 0 ? mapped(cellremap, b) : b;
-      if (a == 0) {
-        a = b;
-        b = 0;
-      }
-      sidecells(s, 1) = a;
-      sidecells(s, 2) = b;
-      if (a == 0) delete_side(s);
-    }
+    for (int s = 1; s <= nsides; ++s)
+      if ((sideflags[s] & SideFlag::LIVE) && renumber_side_cells(s)) delete_side(s);
   if (validlegs)
     for (int l = 1; l <= nlegs; ++l) {
       if (!(legflags[l] & LegFlag::LIVE)) continue;

@@ -179,6 +179,8 @@ private:
   // to meet with its nodes in opposite order; false (all neighbours cleared) when one does not,
   // for the caller to find them from the node cell lists instead.
   bool link_through_sides();
+  // One cell's links, for both forms: false at its first side that does not check.
+  bool link_cell(int p);
   // The same two on split_team: list_on_team for lists all empty (false, with nothing changed,
   // without a team or with a vertex outside the nodes), link_on_team for a team.
   bool list_on_team(int first, int shift);

@@ -45,15 +45,8 @@ bool PlotMesh::drop_parents_on_team(int dead) {
   nodix.I = nabor.I = live;
   cellflags.length = cellmat.length = cellreg.length = live;
   if (keeptags) sbdid_tags.I = live;
-  team_range(team, ncells, "drop_nabors", items_per_chunk, [&](int a, int b) {
-    for (int c = a; c <= b; ++c)
-      for (int k = 1; k <= nvert; ++k) {
-        const int e = nabor(c, k);
-        if (e > 0)
-          nabor(c, k) = mapped(cellremap, e);
-        else if (e < 0)
-          nabor(c, k) = -mapped(cellremap, -e);
-      }
+  team_range(team, ncells, "drop_nabors", items_per_chunk, [&](int first, int last) {
+    for (int c = first; c <= last; ++c) renumber_cell_links(c);
   });
   deadcells = 0;
   finder.release();
@@ -63,16 +56,7 @@ bool PlotMesh::drop_parents_on_team(int dead) {
       int gone = 0;
       for (int s = first; s <= last; ++s) {
         if (!(sideflags[s] & SideFlag::LIVE)) continue;
-        int a = sidecells(s, 1), b = sidecells(s, 2);
-        a = a > 0 ? mapped(cellremap, a) : a;
-        b = b > 0 ? mapped(cellremap, b) : b;
-        if (a == 0) {
-          a = b;
-          b = 0;
-        }
-        sidecells(s, 1) = a;
-        sidecells(s, 2) = b;
-        if (a == 0) {
+        if (renumber_side_cells(s)) {
           // What delete_side does, with the count summed over the ranges.
           sideflags[s] &= static_cast<uint8_t>(~SideFlag::LIVE);
           ++gone;

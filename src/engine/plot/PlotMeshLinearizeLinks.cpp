@@ -101,33 +101,30 @@ bool PlotMesh::list_on_team(int first, int shift) {
   return true;
 }
 
+// Links cell p to the cells across its three sides; false at the first side that does not
+// join p to exactly one cell meeting it along that side (the links written before it stay).
+bool PlotMesh::link_cell(int p) {
+  for (int k = 0; k < 3; ++k) {
+    const int s = sidix(p, k + 1);
+    if (s < 1 || s > nsides) return false;
+    const int a = sidecells(s, 1), b = sidecells(s, 2);
+    if (a != p && b != p) return false;
+    const int q = a == p ? b : a;
+    if (q == 0) continue;
+    const int s1 = nodix(p, side2[k][0]), s2 = nodix(p, side2[k][1]);
+    int found = 0;
+    for (int l = 0; l < 3; ++l)
+      if (nodix(q, side2[l][0]) == s2 && nodix(q, side2[l][1]) == s1) ++found;
+    if (found != 1 || q < 1 || q > ncells || s1 == s2) return false;
+    nabor(p, k + 1) = q;
+  }
+  return true;
+}
+
 bool PlotMesh::link_through_sides() {
   if (split_team && split_team->count() >= 2) return link_on_team();
   bool met = true;
-  for (int p = 1; p <= ncells && met; ++p)
-    for (int k = 0; k < 3 && met; ++k) {
-      const int s = sidix(p, k + 1);
-      if (s < 1 || s > nsides) {
-        met = false;
-        break;
-      }
-      const int a = sidecells(s, 1), b = sidecells(s, 2);
-      if (a != p && b != p) {
-        met = false;
-        break;
-      }
-      const int q = a == p ? b : a;
-      if (q == 0) continue;
-      const int s1 = nodix(p, side2[k][0]), s2 = nodix(p, side2[k][1]);
-      int found = 0;
-      for (int l = 0; l < 3; ++l)
-        if (nodix(q, side2[l][0]) == s2 && nodix(q, side2[l][1]) == s1) ++found;
-      if (found != 1 || q < 1 || q > ncells || s1 == s2) {
-        met = false;
-        break;
-      }
-      nabor(p, k + 1) = q;
-    }
+  for (int p = 1; p <= ncells && met; ++p) met = link_cell(p);
   if (!met)
     for (int c = 1; c <= ncells; ++c)
       for (int k = 1; k <= nvert; ++k) nabor(c, k) = 0;
@@ -140,28 +137,9 @@ bool PlotMesh::link_on_team() {
   std::atomic<bool> met{true};
   team_range(split_team, ncells, "link_through_sides", items_per_chunk, [&](int a, int b) {
     for (int p = a; p <= b && met.load(std::memory_order_relaxed); ++p)
-      for (int k = 0; k < 3; ++k) {
-        const int s = sidix(p, k + 1);
-        if (s < 1 || s > nsides) {
-          met.store(false, std::memory_order_relaxed);
-          return;
-        }
-        const int first = sidecells(s, 1), second = sidecells(s, 2);
-        if (first != p && second != p) {
-          met.store(false, std::memory_order_relaxed);
-          return;
-        }
-        const int q = first == p ? second : first;
-        if (q == 0) continue;
-        const int s1 = nodix(p, side2[k][0]), s2 = nodix(p, side2[k][1]);
-        int found = 0;
-        for (int l = 0; l < 3; ++l)
-          if (nodix(q, side2[l][0]) == s2 && nodix(q, side2[l][1]) == s1) ++found;
-        if (found != 1 || q < 1 || q > ncells || s1 == s2) {
-          met.store(false, std::memory_order_relaxed);
-          return;
-        }
-        nabor(p, k + 1) = q;
+      if (!link_cell(p)) {
+        met.store(false, std::memory_order_relaxed);
+        return;
       }
   });
   if (met.load()) return true;
