@@ -209,6 +209,44 @@ public:
     Ilim = ((rows_held + 1) << 4) | (Ilim & 15);
   }
 
+  // As Resize, with the fill of grown storage (old contents copied, the rest zero) handed to
+  // spread(count, body), which runs body(first, last) over ranges of the block's elements; a
+  // TeamSpread runs them on a worker team. A new column count, a view and every case that
+  // allocates nothing take Resize.
+  template <class Spread>
+  void Resize_spread(int rows, int columns, int capacity, const Spread& spread) {
+    if (is_view() || columns <= 0 || (Lim > 0 && columns != J)) {
+      Resize(rows, columns, capacity);
+      return;
+    }
+    const int wanted = std::max(capacity, rows);
+    const int32_t n = checked_count(rows, columns, wanted);
+    if (n <= Lim) {
+      Resize(rows, columns, capacity);
+      return;
+    }
+    const bool fresh = Lim == 0;
+    ThreadRecord* record = matrix_header::lookup(owner, fresh ? Traits::create_label : Traits::resize_label);
+    const size_t total = static_cast<size_t>(n) + columns + 1;
+    Element* block = new Element[total];
+    const Element* old = elements();
+    const size_t lo = static_cast<size_t>(columns) + 1, hi = lo + (fresh ? 0 : static_cast<size_t>(Lim));
+    spread(total, [block, old, lo, hi](size_t first, size_t last) {
+      const size_t a = std::clamp(lo, first, last), b = std::clamp(hi, first, last);
+      if (a > first) std::fill(block + first, block + a, Element{});
+      if (b > a) std::copy(old + (a - lo), old + (b - lo), block + a);
+      if (last > b) std::fill(block + b, block + last, Element{});
+    });
+    count_bytes(record, n);
+    if (!fresh) free_storage(record);
+    owner = record->index;
+    data = block;
+    I = rows;
+    J = columns;
+    Lim = n;
+    Ilim = ((wanted + 1) << 4) | (Ilim & 15);
+  }
+
   // Moves the contents into fresh storage of a new column count: the overlapping block keeps
   // its (i, j), everything else is zero. The owner field stays.
   void Reshape(int rows, int columns, int capacity) {

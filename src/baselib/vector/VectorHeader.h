@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "base/RTException.h"
@@ -164,7 +165,7 @@ struct VectorTraitsBase {
 // The vector header: data address of element 0, length, limit word (limit << 4 | view mark),
 // borrowed name and owner thread. Embedded by value; no virtual functions, no copies.
 //
-// Storage is limit+1 elements from array allocation, all value-initialised (zero). Element i
+// Storage is limit+1 elements in raw allocation, all value-initialised (zero) when made. Element i
 // is data[i]; element 0 is spare. Every allocation adds (limit+1)*sizeof(Element) to the
 // calling thread's bytes_in_use and every free subtracts it there; views are never counted.
 // The owner field is only the expected index handed to the thread lookup.
@@ -246,7 +247,8 @@ public:
     if (limit > 0) {
       int32_t word =
           vector_header::make_limit_word(limit, 0, Traits::max_limit, Traits::create_label);
-      data = new Element[static_cast<size_t>(limit) + 1]();
+      data = allocate(limit);
+      std::fill_n(data, static_cast<size_t>(limit) + 1, Element{});
       tally(Traits::create_label, counted_bytes(limit));
       limit_word = word;
     } else {
@@ -272,13 +274,44 @@ public:
     if (old_limit < limit) {
       int32_t word = vector_header::make_limit_word(limit, limit_word & 15, Traits::max_limit,
                                                     Traits::resize_label);
-      Element* grown = new Element[static_cast<size_t>(limit) + 1]();
-      for (int32_t i = 0; i <= old_limit; ++i) grown[i] = data[i];
-      delete[] data;
+      Element* grown = allocate(limit);
+      std::copy_n(data, static_cast<size_t>(old_limit) + 1, grown);
+      std::fill(grown + old_limit + 1, grown + limit + 1, Element{});
+      deallocate(data);
       data = grown;
       tally(Traits::resize_label, counted_bytes(limit) - counted_bytes(old_limit));
       limit_word = word;
     }
+    this->length = length;
+  }
+
+  // As resize (or create, on a header without storage), with the fill of grown storage (old
+  // elements 0..limit copied, the new ones zero) handed to spread(count, body), which runs
+  // body(first, last) over ranges of the count elements; a TeamSpread runs them on a worker
+  // team. A view and every case that allocates nothing take resize.
+  template <class Spread>
+  void resize_spread(int length, int limit, const Spread& spread) {
+    const int32_t old_limit = this->limit();
+    limit = std::max(length, limit);
+    if (is_view() || old_limit >= limit) {
+      resize(length, limit);
+      return;
+    }
+    const bool fresh = old_limit <= 0;
+    const char* label = fresh ? Traits::create_label : Traits::resize_label;
+    const int32_t word = vector_header::make_limit_word(limit, 0, Traits::max_limit, label);
+    Element* grown = allocate(limit);
+    const Element* old = data;
+    const size_t kept = fresh ? 0 : static_cast<size_t>(old_limit) + 1;
+    spread(static_cast<size_t>(limit) + 1, [grown, old, kept](size_t first, size_t last) {
+      const size_t split = std::clamp(kept, first, last);
+      std::copy(old + first, old + split, grown + first);
+      std::fill(grown + split, grown + last, Element{});
+    });
+    if (!fresh) deallocate(data);
+    data = grown;
+    tally(label, counted_bytes(limit) - (fresh ? 0 : counted_bytes(old_limit)));
+    limit_word = word;
     this->length = length;
   }
 
@@ -293,7 +326,7 @@ public:
       uncle(Traits::zero_store_error);
     }
     if (limit() > 0) {
-      delete[] data;
+      deallocate(data);
       if constexpr (Traits::counted)
         vector_header::tally_storage(owner, Traits::release_label, -counted_bytes(limit()));
     }
@@ -471,6 +504,13 @@ public:
 private:
   // Counts delta bytes on the calling thread and binds it as owner; families whose storage
   // is not counted neither look up nor bind a thread.
+  // Raw storage for limit+1 elements: the elements (trivially copyable, so of implicit
+  // lifetime) come to exist in it as the fills write them. Freed by deallocate only.
+  static Element* allocate(int32_t limit) {
+    static_assert(alignof(Element) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "elements need the default alignment");
+    return static_cast<Element*>(::operator new[]((static_cast<size_t>(limit) + 1) * sizeof(Element)));
+  }
+  static void deallocate(Element* p) { ::operator delete[](p); }
   void tally(const char* label, int64_t delta) {
     if constexpr (Traits::counted) owner = vector_header::tally_storage(owner, label, delta);
   }

@@ -47,6 +47,7 @@ class Tree;
 // by pointer, so this header stays below the evaluation layer.
 class CellElement;
 class CellElementArray;
+class ServiceThreadVector;
 
 // ((p1 - p0) x (p2 - p0)) . (p3 - p0) / 6.
 double tet_volume(const DPoint3& p0, const DPoint3& p1, const DPoint3& p2, const DPoint3& p3);
@@ -75,6 +76,9 @@ public:
   int nodeinc = 16384, cellinc = 16384, sideinc = 16384, leginc = 16384;
   int deadcells = 0, deadnodes = 0, deadsides = 0, deadlegs = 0;
   DPoint3 bbox_lo, bbox_hi;
+  // When set, the arrays that grow zero and copy their storage on this team (the job thread's
+  // own, idle meanwhile); growth inside its services must not happen while it is set.
+  ServiceThreadVector* grow_team = nullptr;
 
   // ---- Switches.
   uint8_t curvegrid = 0, curved = 0, curveall = 0, moving = 0, keepscale = 0, keephistory = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/RTException.h"
+#include "base/TeamSpread.h"
 #include "base/TraceGuard.h"
 #include "mesh/CompMesh.h"
 #include "mesh/CoreMesh.h"
@@ -23,9 +24,13 @@ int grown_capacity(int capacity, int& increment, int wanted) {
 }
 
 template <class V>
-void fit(V& v, const char* name, int n, int capacity) {
+void fit(V& v, const char* name, int n, int capacity, const TeamSpread& spread) {
   v.name = name;
-  if (v.length != n || v.limit() < capacity) v.resize(n, capacity);
+  if (v.length == n && v.limit() >= capacity) return;
+  if constexpr (requires { v.resize_spread(n, capacity, spread); })
+    v.resize_spread(n, capacity, spread);
+  else
+    v.resize(n, capacity);
 }
 template <class V>
 void fit_nested(V& v, const char* name, int n, int capacity) {
@@ -33,9 +38,9 @@ void fit_nested(V& v, const char* name, int n, int capacity) {
   if (v.length != n || v.limit() < capacity) v.Resize(n, capacity);
 }
 template <class M>
-void fit_matrix(M& m, const char* name, int n, int columns, int capacity) {
+void fit_matrix(M& m, const char* name, int n, int columns, int capacity, const TeamSpread& spread) {
   m.name = name;
-  if (m.I != n || m.J != columns || m.capacity() < capacity) m.Resize(n, columns, capacity);
+  if (m.I != n || m.J != columns || m.capacity() < capacity) m.Resize_spread(n, columns, capacity, spread);
 }
 
 }  // namespace
@@ -43,49 +48,53 @@ void fit_matrix(M& m, const char* name, int n, int columns, int capacity) {
 // ---- Growth.
 
 void CoreMesh::size_cell_arrays() {
+  const TeamSpread spread(grow_team);
   const int n = ncells, cap = celllimit;
-  fit_matrix(nodix, "nodix", n, nvert, cap);
-  fit_matrix(nabor, "nabor", n, nvert, cap);
-  fit(cellflags, "cellflags", n, cap);
-  fit(cellreg, "cellreg", n, cap);
-  fit(cellmat, "cellmat", n, cap);
-  if (validsides) fit_matrix(sidix, "sidix", n, nvert, cap);
-  if (keeptags) fit_matrix(sbdid_tags, "sbdid_tags", n, nvert, cap);
-  if (validlegs) fit_matrix(legix, "legix", n, 6, cap);
+  fit_matrix(nodix, "nodix", n, nvert, cap, spread);
+  fit_matrix(nabor, "nabor", n, nvert, cap, spread);
+  fit(cellflags, "cellflags", n, cap, spread);
+  fit(cellreg, "cellreg", n, cap, spread);
+  fit(cellmat, "cellmat", n, cap, spread);
+  if (validsides) fit_matrix(sidix, "sidix", n, nvert, cap, spread);
+  if (keeptags) fit_matrix(sbdid_tags, "sbdid_tags", n, nvert, cap, spread);
+  if (validlegs) fit_matrix(legix, "legix", n, 6, cap, spread);
   if (keephistory) fit_nested(cell_history, "cell_history", n, cap);
 }
 
 void CoreMesh::size_node_arrays() {
+  const TeamSpread spread(grow_team);
   const int n = nnodes, cap = nodelimit;
-  fit(pos, "pos", n, cap);
-  fit(nodeflags, "nodeflags", n, cap);
-  fit(nodekind, "nodekind", n, cap);
-  fit(nbdid, "nbdid", n, cap);
+  fit(pos, "pos", n, cap, spread);
+  fit(nodeflags, "nodeflags", n, cap, spread);
+  fit(nodekind, "nodekind", n, cap, spread);
+  fit(nbdid, "nbdid", n, cap, spread);
   fit_nested(nodecells, "nodecells", n, cap);
-  if (keepscale) fit(nodescale, "nodescale", n, cap);
-  if (keepimages) fit(nodeimage, "nodeimage", n, cap);
+  if (keepscale) fit(nodescale, "nodescale", n, cap, spread);
+  if (keepimages) fit(nodeimage, "nodeimage", n, cap, spread);
   if (keephistory) fit_nested(node_history, "node_history", n, cap);
 }
 
 void CoreMesh::size_side_arrays() {
+  const TeamSpread spread(grow_team);
   const int n = nsides, cap = sidelimit;
-  fit_matrix(sidecells, "sidecells", n, 2, cap);
-  fit(sideflags, "sideflags", n, cap);
-  fit(sidekind, "sidekind", n, cap);
-  fit(sbdid, "sbdid", n, cap);
-  if (dim == 2 && curved) fit(bulge, "bulge", n, cap);
-  if (validsiderefs) fit(srefnode, "srefnode", n, cap);
+  fit_matrix(sidecells, "sidecells", n, 2, cap, spread);
+  fit(sideflags, "sideflags", n, cap, spread);
+  fit(sidekind, "sidekind", n, cap, spread);
+  fit(sbdid, "sbdid", n, cap, spread);
+  if (dim == 2 && curved) fit(bulge, "bulge", n, cap, spread);
+  if (validsiderefs) fit(srefnode, "srefnode", n, cap, spread);
 }
 
 void CoreMesh::size_leg_arrays() {
+  const TeamSpread spread(grow_team);
   const int n = nlegs, cap = leglimit;
   fit_nested(legcells, "legcells", n, cap);
-  fit(legflags, "legflags", n, cap);
-  fit(legkind, "legkind", n, cap);
-  fit(lbdid, "lbdid", n, cap);
-  if (dim == 3 && curved) fit(bulge, "bulge", n, cap);
-  if (validlegrefs) fit(lrefnode, "lrefnode", n, cap);
-  if (keepdrawleg) fit(drawleg, "drawleg", n, cap);
+  fit(legflags, "legflags", n, cap, spread);
+  fit(legkind, "legkind", n, cap, spread);
+  fit(lbdid, "lbdid", n, cap, spread);
+  if (dim == 3 && curved) fit(bulge, "bulge", n, cap, spread);
+  if (validlegrefs) fit(lrefnode, "lrefnode", n, cap, spread);
+  if (keepdrawleg) fit(drawleg, "drawleg", n, cap, spread);
 }
 
 void CoreMesh::more_cells(int n, int capacity) {
@@ -594,7 +603,7 @@ int CoreMesh::side_compress(int, int) {
   if (dim == 2 && curved) bulge.length = std::min(bulge.length, i);
   if (validsiderefs) srefnode.length = std::min(srefnode.length, i);
   if (validsides) {
-    if (sidix.I != ncells) fit_matrix(sidix, "sidix", ncells, nvert, celllimit);
+    if (sidix.I != ncells) fit_matrix(sidix, "sidix", ncells, nvert, celllimit, TeamSpread(grow_team));
     for (int c = 1; c <= ncells; ++c)
       for (int k = 1; k <= nvert; ++k)
         if (sidix(c, k) > 0) sidix(c, k) = mapped(sideremap, sidix(c, k));
@@ -616,7 +625,7 @@ int CoreMesh::leg_compress(int, int) {
   if (validlegrefs) lrefnode.length = std::min(lrefnode.length, i);
   if (keepdrawleg) drawleg.length = std::min(drawleg.length, i);
   if (validlegs) {
-    if (legix.I != ncells) fit_matrix(legix, "legix", ncells, 6, celllimit);
+    if (legix.I != ncells) fit_matrix(legix, "legix", ncells, 6, celllimit, TeamSpread(grow_team));
     for (int c = 1; c <= ncells; ++c)
       for (int l = 1; l <= 6; ++l)
         if (legix(c, l) > 0) legix(c, l) = mapped(legremap, legix(c, l));

@@ -24,6 +24,12 @@ PlotMesh* PlotBase::copy_pmesh(const CoreMesh& src, bool all) {
   TRACE_ROUTINE("PlotBase::copy_pmesh");
   const int d = src.dim;
   auto mesh = std::make_unique<PlotMesh>(pdelink, d, src.domain);
+  // The team fills the arrays as they grow, and is taken back on every way out.
+  struct Lent {
+    PlotMesh& mesh;
+    ~Lent() { mesh.grow_team = nullptr; }
+  } lent{*mesh};
+  if (build_team && build_team->count() >= 2) mesh->grow_team = build_team;
   mesh->set_dim_order(d, src.order, src.gorder);
   mesh->source_mesh = &src;
   mesh->refdim = src.maxdim > 0 ? src.maxdim : d;

@@ -109,12 +109,13 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
     if (h > 0) refine_2d_plotmesh(*pmesh, h);
   }
   if (mesh.basis) {
-    // The team is lent for the split only, and taken back on every way out.
+    // The team is lent for the split and the growth of the arrays only, and taken back on
+    // every way out.
     struct Lent {
       PlotMesh& mesh;
-      ~Lent() { mesh.split_team = nullptr; }
+      ~Lent() { mesh.split_team = mesh.grow_team = nullptr; }
     } lent{*pmesh};
-    pmesh->split_team = build_team;
+    pmesh->split_team = pmesh->grow_team = build_team;
     pmesh->linearize(*mesh.basis);
   }
   if (zoomed || framesmall) pmesh->trimbox(keepbox);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/BString.h"
+#include "base/TeamSpread.h"
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
 #include "problem/PDEData.h"
@@ -34,21 +35,21 @@ PlotMesh::~PlotMesh() {
 namespace {
 // Length n and at least capacity cap, touched only when it differs.
 template <class V>
-void fit(V& v, int n, int cap) {
-  if (v.length != n || v.limit() < cap) v.resize(n, cap);
+void fit(V& v, int n, int cap, ServiceThreadVector* team) {
+  if (v.length != n || v.limit() < cap) v.resize_spread(n, cap, TeamSpread(team));
 }
 }  // namespace
 
 void PlotMesh::fit_cell_refs() {
-  fit(refcell, ncells, celllimit);
-  fit(refside, ncells, celllimit);
+  fit(refcell, ncells, celllimit, grow_team);
+  fit(refside, ncells, celllimit, grow_team);
 }
 
 void PlotMesh::fit_node_refs() {
-  fit(refpos, nnodes, nodelimit);
+  fit(refpos, nnodes, nodelimit, grow_team);
   if (dokmap) {
-    fit(kmap, nnodes, nodelimit);
-    fit(rmap, nnodes, nodelimit);
+    fit(kmap, nnodes, nodelimit, grow_team);
+    fit(rmap, nnodes, nodelimit, grow_team);
   }
 }
 
