@@ -128,13 +128,16 @@ void PlotMesh::linearize2(const SplitTable2& t) {
   // sub-cells then take their slots in order from a count made ahead.
   const int most = most_cells_at_a_point(t);
   const bool bulk = longest * (1 + most) <= nodecell_limit && 2 * most <= nodecell_limit;
-  // Room for every new cell, node and side at once (shared ones are made only once).
+  // Room for every new cell at once; the team split sizes the node and side arrays to its
+  // exact counts, the serial loop takes room for every cell making its own points and sides.
   more_cells(bulk ? n + live * t.cells : n, n + n * t.cells);
   int claimed = n;
-  more_nodes(nnodes, nnodes + n * (t.points - 3));
-  more_sides(nsides, nsides + n * t.sides);
   CellElement& e = *element;
   const bool teamed = bulk && split_on_team(t, n, weights.data(), kcells, ksides, knodes);
+  if (!teamed) {
+    more_nodes(nnodes, nnodes + n * (t.points - 3));
+    more_sides(nsides, nsides + n * t.sides);
+  }
   // The element is left on the last cell, as the serial loop leaves it.
   if (teamed && n > 0) load_element(e, n);
   for (int i = 1; i <= n && !teamed; ++i) {
