@@ -158,6 +158,8 @@ public:
   int team_splits = 0;
   // Removals of the parent cells after a split that ran on split_team.
   int team_drops = 0;
+  // Deletions of the parents on split_team within those removals.
+  int team_deletes = 0;
   // Removals of the parent sides after a split that ran on split_team.
   int team_side_drops = 0;
   // Compactions that found nothing to remove.
@@ -197,6 +199,10 @@ private:
   // (PlotMeshDropTeam.cpp): false, with nothing changed, without a team of two or more, with
   // legs or cell histories kept, or with no cell left.
   bool drop_parents_on_team(int dead);
+  // The deletions (delete_cell) of parents 1..dead on split_team, for drop_parents_on_team:
+  // false, with nothing changed, unless the parents link only to one another and their
+  // sides hold exactly the parents that hold them.
+  bool delete_parents_on_team(int dead);
   // side_compress on split_team of sides whose first `dead` are dead and the rest live: false,
   // with nothing changed, when that does not hold or without a team of two or more.
   bool drop_parent_sides_on_team(int dead);

@@ -117,12 +117,13 @@ TEST(PlotMeshLinearizeTeam, EqualsTheSerialSplitAtEveryTeamSize) {
       ServiceThreadVector team(w, stdout, stdout);
       PlotMesh mesh(nullptr, 2, nullptr);
       build(mesh, k);
-      mesh.split_team = &team;
+      mesh.split_team = mesh.grow_team = &team;
       mesh.linearize(basis);
       const std::string what = std::string(k.name) + " at " + std::to_string(w);
       EXPECT_EQ(mesh.team_splits, w >= 2 ? 1 : 0) << what;
       // The parents leave on the team unless the node lists held other cells.
       EXPECT_EQ(mesh.team_drops, w >= 2 && !k.extra ? 1 : 0) << what;
+      EXPECT_EQ(mesh.team_deletes, mesh.team_drops) << what;  // the parents link only to one another
       EXPECT_EQ(mesh.team_side_drops, w >= 2 ? 1 : 0) << what;
       expect_same_mesh(serial, mesh, what);
     }
