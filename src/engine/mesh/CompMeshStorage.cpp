@@ -23,7 +23,7 @@ template <class V>
 // so that no stale number of an earlier compaction reappears. Within the limit the resize
 // would only move the length: an append takes that step here.
 template <class V, class T>
-void fit_entries(V& v, const char* name, int n, int capacity, T zero) {
+[[gnu::always_inline]] inline void fit_entries(V& v, const char* name, int n, int capacity, T zero) {
   v.name = name;
   const int old = v.length;
   if (v.length != n || v.limit() < capacity) {
@@ -32,10 +32,13 @@ void fit_entries(V& v, const char* name, int n, int capacity, T zero) {
     else
       resize_entries(v, n, capacity);
   }
-  for (int i = old + 1; i <= n; ++i) v[i] = zero;
+  if (n == old + 1)
+    v[n] = zero;  // an append's one entry, stored without a call
+  else
+    for (int i = old + 1; i <= n; ++i) v[i] = zero;
 }
 
-void fit_list(LVector2& list, int n, int capacity) {
+inline void fit_list(LVector2& list, int n, int capacity) {
   for (int s = 1; s <= list.length; ++s) fit_entries(list[s], list.name, n, capacity, 0);
 }
 

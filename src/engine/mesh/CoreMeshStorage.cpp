@@ -35,7 +35,7 @@ template <class M>
 // Within its limit a resize only moves the length. An append meets that case every time, so
 // it is taken here without the call; the state is the one the resize leaves.
 template <class V>
-void fit(V& v, const char* name, int n, int capacity) {
+[[gnu::always_inline]] inline void fit(V& v, const char* name, int n, int capacity) {
   v.name = name;
   if (v.length == n && v.limit() >= capacity) return;
   if (n >= 0 && !v.is_view() && v.limit() > 0 && v.limit() >= std::max(n, capacity))
@@ -44,18 +44,19 @@ void fit(V& v, const char* name, int n, int capacity) {
     resize_vector(v, n, capacity);
 }
 template <class V>
-void fit_nested(V& v, const char* name, int n, int capacity) {
+[[gnu::always_inline]] inline void fit_nested(V& v, const char* name, int n, int capacity) {
   v.name = name;
   if (v.length != n || v.limit() < capacity) v.Resize(n, capacity);
 }
 // Within its block a resize of the same column count only moves the row count, and the row
-// limit it sets is the one the block already gives; an append takes that step here.
+// limit it sets (the block's rows, Lim / J) is the one held; an append takes that step here.
 template <class M>
-void fit_matrix(M& m, const char* name, int n, int columns, int capacity) {
+[[gnu::always_inline]] inline void fit_matrix(M& m, const char* name, int n, int columns, int capacity) {
   m.name = name;
   if (m.I == n && m.J == columns && m.capacity() >= capacity) return;
-  if (n >= 0 && columns > 0 && m.J == columns && m.Lim > 0 &&
-      static_cast<int64_t>(columns) * std::max(n, capacity) <= m.Lim && m.Ilim == (m.Lim / columns + 1) << 4) {
+  const int64_t rows = (m.Ilim >> 4) - 1, lim = m.Lim, J = columns;
+  if (n >= 0 && J > 0 && m.J == columns && lim > 0 && (m.Ilim & 15) == 0 && rows * J <= lim &&
+      lim < (rows + 1) * J && J * std::max(n, capacity) <= lim) {
     m.I = n;
     return;
   }
