@@ -423,9 +423,12 @@ public:
   // The same with the patches of the factor for a team of the given size built too (as
   // TeamTriangles::build(factor, workers, team) builds them): where they serve the team, the
   // rows are factored by their forward pass (bitwise the serial factor again) and lower is
-  // left empty; else the factor and lower are those of the form above.
+  // left empty; else the factor and lower are those of the form above. pattern_mirrored:
+  // the caller knows that every pair above A's diagonal has its mirror stored, which the
+  // patches' layout of A's pattern then takes without a test of its own.
   bool icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
-                    TeamTriangles& patches, int workers, ServiceThreadVector* team);
+                    TeamTriangles& patches, int workers, ServiceThreadVector* team,
+                    bool pattern_mirrored = false);
   // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
   // when a row lacks it.
   void find_diagonals();

@@ -327,7 +327,8 @@ bool SparseMatrix::icholesky_scheduled(const SparseMatrix& A, int negative_pivot
 }
 
 bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
-                                TeamTriangles& patches, int workers, ServiceThreadVector* team) {
+                                TeamTriangles& patches, int workers, ServiceThreadVector* team,
+                                bool pattern_mirrored) {
   TRACE_ROUTINE("SparseMatrix::icholesky_of");
   patches.clear();
   const int team_workers = vector_ops::team_size(team);
@@ -341,7 +342,7 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   pattern_like(A, team);
   // The patches depend on the pattern only: laid out before the factorisation, they give it
   // its order. Where they do not serve, the rows are factored by the lower schedule.
-  patches.build_pattern(*this, workers, team);
+  patches.build_pattern(*this, workers, team, pattern_mirrored);
   if (!patches.usable(team, nrows_)) {
     patches.clear();
     lower.build(*this, LevelSchedule::forward, team_workers);
