@@ -434,7 +434,8 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   int32_t* pivots = pivot.data();
   // Each row's mirrors written less its upper pairs (cholesky_mirror_row).
   std::vector<int32_t> balance(static_cast<size_t>(n) + 1, 0);
-  const bool mirror = rows_ascend(team);
+  // The layout's copy of the pattern checked the rows' order.
+  const bool mirror = patches.rows_ascend();
   int handle = progress_start("Factoring", n);
   std::atomic<bool> failed{false};
   patches.run_forward(team, [&](int i) {

@@ -90,6 +90,7 @@ struct TeamTriangles::Builder {
   std::vector<int64_t> start;  // row i's pairs: [start[i], start[i+1])
   UninitVector<int32_t> keys;  // sized unset: copy_rows writes every pair on the team
   UninitVector<int64_t> term_begin[2], term_end[2];  // pass p's terms of row i (1..n)
+  bool ascending = true;  // every row's columns strictly ascending
   bool symmetric = true;  // every row ascending, and (i, c) stored wherever (c, i) is
   int64_t below = 0, above = 0;  // pairs (i, c) with c < i, with c > i
   std::vector<int32_t> patch;
@@ -174,7 +175,8 @@ bool TeamTriangles::Builder::copy_rows() {
     lower_pairs.fetch_add(lower, std::memory_order_relaxed);
     upper_pairs.fetch_add(upper, std::memory_order_relaxed);
   });
-  symmetric = !unordered.load(std::memory_order_relaxed);
+  ascending = !unordered.load(std::memory_order_relaxed);
+  symmetric = ascending;
   below = lower_pairs.load(std::memory_order_relaxed);
   above = upper_pairs.load(std::memory_order_relaxed);
   return !bad.load(std::memory_order_relaxed);
@@ -424,6 +426,7 @@ double TeamTriangles::Builder::finish(Pass& pass, int p) {
 
 void TeamTriangles::clear() {
   n_ = workers_ = 0;
+  ascending_ = false;
   estimate_ = 0;
   pass_[0] = Pass();
   pass_[1] = Pass();
@@ -459,6 +462,7 @@ void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThr
   if (levels * workers * min_level_rows > n) return;
   n_ = n;
   workers_ = workers;
+  ascending_ = b.ascending;
   b.mark_shared();
   by_items(team, 2, [&](int p) { b.lay_out(pass_[p], p); });
   // Places 0..n-1 of both passes, then both passes' waits worker by worker (the values wait

@@ -47,6 +47,10 @@ public:
   bool same_layout(const TeamTriangles& other) const;
   bool usable(const ServiceThreadVector* team, int rows) const;
   int levels(int pass) const { return pass_[pass].levels; }
+  // Whether every row's columns strictly ascend in the pattern the layout was made from, as
+  // SparseMatrix::rows_ascend tells (known, and false otherwise, only while the layout has
+  // rows: its pattern copy checked them).
+  bool rows_ascend() const { return ascending_; }
   double estimate() const { return estimate_; }
 
   // y = d o (b - lower sum) row by row (the forward solve), and the backward solve; the
@@ -141,6 +145,7 @@ private:
   static constexpr int64_t publish_rows = 64;
 
   int n_ = 0;
+  bool ascending_ = false;
   int workers_ = 0;
   double estimate_ = 0;
   Pass pass_[2];

@@ -190,6 +190,16 @@ TEST(TeamTrianglesTest, IluByPatchesActsBitwiseAsTheSerialOne) {
 
 // The layout does not depend on the team that builds it: rows, places, levels, packed terms,
 // waits and estimate as without one, and the same refusals.
+// Whether every row's columns strictly ascend from 1 on.
+bool ascending(const SparseMatrix& F) {
+  for (int i = 1; i <= F.nrows(); ++i) {
+    const LDVector& r = F.row(i);
+    for (int p = 1, previous = 0; p <= r.length; previous = r.keys[p], ++p)
+      if (r.keys[p] <= previous) return false;
+  }
+  return true;
+}
+
 TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
   SparseMatrix C;
   scattered_factor(C, 150);
@@ -200,7 +210,7 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
     SparseMatrix F;
     bool mirrored = false;  // every upper pair has its mirror
   };
-  std::vector<Case> cases(6);
+  std::vector<Case> cases(7);
   cases[0].name = "scattered";
   cases[0].serves = true;
   cases[0].mirrored = true;
@@ -245,6 +255,19 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
     LDVector& r = cases[5].F.edit_row(n);
     r.keys[r.length] = n + 1;
   }
+  // Two lower pairs of some rows exchanged: the rows no longer ascend.
+  cases[6].name = "rows out of order";
+  cases[6].serves = true;
+  cases[6].F.copy_rows(C, 0, 0);
+  for (int i = 3; i <= n; i += 11) {
+    LDVector& r = cases[6].F.edit_row(i);
+    if (r.length > 2 && r.keys[2] < i) {
+      std::swap(r.keys[1], r.keys[2]);
+      std::swap(r.values[1], r.values[2]);
+    }
+  }
+  ASSERT_FALSE(ascending(cases[6].F));
+  ASSERT_TRUE(ascending(cases[0].F));
   for (const Case& c : cases)
     for (int workers : {1, 2, 3, 8}) {
       TeamTriangles serial;
@@ -258,6 +281,10 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
         EXPECT_TRUE(on_team.same_layout(serial)) << c.name << " " << workers << " on " << threads;
         EXPECT_EQ(on_team.usable(&run, n), serial.usable(&run, n)) << c.name << " " << workers;
         EXPECT_EQ(on_team.estimate(), serial.estimate()) << c.name << " " << workers;
+        // A layout with rows tells the rows' order as the matrix does.
+        if (on_team.usable(&run, n)) {
+          EXPECT_EQ(on_team.rows_ascend(), ascending(c.F)) << c.name << " " << workers;
+        }
         // Told that the pattern is mirrored, the layout takes it without its own search.
         if (!c.mirrored) continue;
         TeamTriangles told;
