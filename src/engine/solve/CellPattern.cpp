@@ -184,7 +184,55 @@ void compact_rows(void* data, int first, int last, int, ThreadIndex) {
   }
 }
 
+// The rows that each cell range reaches, marked in the range table.
+struct RangeMarks {
+  CompMesh* mesh = nullptr;
+  MasterMatrix* M = nullptr;
+  std::atomic<bool> failed{false};
+};
+
+void mark_range(void* data, int first, int last, int w, ThreadIndex) {
+  RangeMarks& t = *static_cast<RangeMarks*>(data);
+  CompMesh& mesh = *t.mesh;
+  MasterMatrix& M = *t.M;
+  CellElement e;
+  try {
+    for (int c = first; c <= last && !t.failed.load(std::memory_order_relaxed); ++c) {
+      if (!(mesh.cellflags[c] & CellFlag::LIVE)) continue;
+      mesh.load_element(e, c);
+      // Every field variable's rows: a row reached that the range never writes only sends
+      // the other ranges' terms to the lists, which keeps the order. Global and constraint
+      // rows are reached by none, so every range keeps its terms for them.
+      for (int v = 1; v <= M.VCRowmap.length; ++v) {
+        if (M.VCRowmap[v].length < mesh.meshdof) continue;
+        for (int i = 1; i <= e.ecofix.length; ++i) M.ordered_loads.reach(row_at(M, v, e.ecofix[i]), w);
+      }
+    }
+  } catch (const RTException&) {
+    t.failed.store(true, std::memory_order_relaxed);
+  }
+}
+
 }  // namespace
+
+bool cell_pattern::mark_ranges(MasterMatrix& M, CompMesh& mesh, ServiceThreadVector* team) {
+  OrderedLoads& loads = M.ordered_loads;
+  const int ranges = team ? team->count() : 1;
+  if (ranges <= 1 || M.nT <= 0 || mesh.ncells <= 0) return false;
+  if (loads.ready(M.nT, ranges, mesh.ncells)) return true;
+  loads.start(M.nT, ranges, mesh.ncells);
+  RangeMarks marks;
+  marks.mesh = &mesh;
+  marks.M = &M;
+  // The same cell count on the same team: the ranges are the cell loop's.
+  ServiceThreadVector::run_shared(team, mark_range, &marks, mesh.ncells, "cell_pattern::ranges",
+                                  cells_per_thread);
+  if (marks.failed.load()) {
+    loads.forget();
+    return false;
+  }
+  return true;
+}
 
 bool cell_pattern::enabled() { return layout_on.load(std::memory_order_relaxed); }
 

@@ -227,7 +227,7 @@ void MasterMatrix::load_rhs(const char* selector, const LVector& L, const DVecto
   add_rhs(selector, L, x, v, RHS);
 }
 
-void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) const {
+void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) {
   require_selector(selector);
   if (x.length < L.length) length_error(x.length, L.length, "MasterMatrix::load_rhs");
   const char rows = selector[0];
@@ -237,8 +237,21 @@ void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector
     if (x[i] == 0) continue;
     const int r = map_at(map, L[i]);
     if (r <= 0) continue;
-    if (r <= nI ? rows_interior(rows) : rows_boundary(rows)) target[r] += s * x[i];
+    if (!(r <= nI ? rows_interior(rows) : rows_boundary(rows))) continue;
+    if (ordered_loads.kept(r))
+      ordered_loads.keep(r, 0, s * x[i]);
+    else
+      target[r] += s * x[i];
   }
+}
+
+void MasterMatrix::add_kept_loads() {
+  ordered_loads.replay([this](int r, int c, double value) {
+    if (c != 0)
+      Tmx.add_element_checked(r, c, 0, value);
+    else if (r >= 1 && r <= RHS.length)
+      RHS[r] += value;
+  });
 }
 
 void MasterMatrix::combine_partial_rhs(const DVector& part) {
