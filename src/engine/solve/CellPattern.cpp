@@ -60,11 +60,15 @@ struct CellLists {
   int ncof = 0;
   std::vector<int> coefficients;
   std::vector<uint64_t> reach;
+  // On the team the cell ranges also mark the rows they reach in M's ordered loads (the
+  // ranges of this pass over the cells are the cell loop's); null on one thread.
+  OrderedLoads* marks = nullptr;
   std::atomic<bool> failed{false};
 };
 
-void read_lists(void* data, int first, int last, int, ThreadIndex) {
+void read_lists(void* data, int first, int last, int w, ThreadIndex) {
   CellLists& t = *static_cast<CellLists*>(data);
+  OrderedLoads* marks = t.marks;
   CompMesh& mesh = *t.mesh;
   CellElement e;
   try {
@@ -83,6 +87,7 @@ void read_lists(void* data, int first, int last, int, ThreadIndex) {
         for (int i = 0; i < t.ncof; ++i) {
           const int r = row_at(*t.M, v, out[i]);
           if (r >= 1 && r <= n) bits |= uint64_t{1} << block_of(r, n);
+          if (marks) marks->reach(r, w);
         }
       t.reach[static_cast<size_t>(c) - 1] = bits;
     }
@@ -219,7 +224,11 @@ bool cell_pattern::mark_ranges(MasterMatrix& M, CompMesh& mesh, ServiceThreadVec
   OrderedLoads& loads = M.ordered_loads;
   const int ranges = team ? team->count() : 1;
   if (ranges <= 1 || M.nT <= 0 || mesh.ncells <= 0) return false;
-  if (loads.ready(M.nT, ranges, mesh.ncells)) return true;
+  if (loads.ready(M.nT, ranges, mesh.ncells)) {
+    // Terms a loop that ended by another way than an error left behind are not this loop's.
+    loads.discard();
+    return true;
+  }
   loads.start(M.nT, ranges, mesh.ncells);
   RangeMarks marks;
   marks.mesh = &mesh;
@@ -266,9 +275,19 @@ bool cell_pattern::lay_out(MasterMatrix& M, CompMesh& mesh, const int* variables
   lists.variables = &layout.variables;
   lists.coefficients.assign(static_cast<size_t>(mesh.ncells) * lists.ncof, 0);
   lists.reach.assign(static_cast<size_t>(mesh.ncells), 0);
+  // The ordered loads' table comes with the lists (a row of a variable not laid out is
+  // reached by no range, and every range keeps its terms for it, which keeps the order).
+  const int ranges = team ? team->count() : 1;
+  if (ranges > 1) {
+    lists.marks = &M.ordered_loads;
+    lists.marks->start(M.nT, ranges, mesh.ncells);
+  }
   ServiceThreadVector::run_shared(team, read_lists, &lists, mesh.ncells, "cell_pattern::lists",
                                   cells_per_thread);
-  if (lists.failed.load()) return false;
+  if (lists.failed.load()) {
+    if (lists.marks) lists.marks->forget();
+    return false;
+  }
   layout.lists = &lists;
   ServiceThreadVector::run_shared(team, lay_out_rows, &layout, M.nI, "cell_pattern::lay_out",
                                   rows_per_thread);

@@ -64,11 +64,13 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
     ServiceThreadVector::run_shared(p.service_team, Coupling::matrixthread, &task, p.mesh->ncells, "matrixthread",
                                     cells_per_thread);
     p.tick();
-    M.add_kept_loads();
+    M.add_kept_loads(p.service_team);
     // The equation scales in range order (a range without cells left its slot empty).
     DVector& scales = coupling_lookups::bige(p);
-    for (const std::vector<double>& part : task.range_scales)
-      for (size_t v = 0; v < part.size() && static_cast<int>(v) < scales.length; ++v) scales[static_cast<int>(v) + 1] += part[v];
+    for (const std::vector<double>& part : task.range_scales) {
+      const int n = std::min(static_cast<int>(part.size()), scales.length);
+      for (int v = 1; v <= n; ++v) scales[v] += part[static_cast<size_t>(v) - 1];
+    }
   } catch (const RTException& error) {
     M.ordered_loads.discard();
     const Tree* failed = p.failed_tree;

@@ -161,8 +161,8 @@ public:
   void add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target);
   void combine_partial_rhs(const DVector& part);
   // After a team cell loop: the terms its later ranges kept, added in range order to Tmx
-  // (those with a column) and to RHS (column 0).
-  void add_kept_loads();
+  // (those with a column) and to RHS (column 0), on the team by row blocks.
+  void add_kept_loads(ServiceThreadVector* team);
   void load_rhs(const char* selector, int a, int c, double x);
   // The clear form: one right-side entry becomes 0.
   void load_rhs(const char* selector, int a, int c);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/RTException.h"
+#include "base/ServiceThreadVector.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "problem/FrontEnd.h"
@@ -245,15 +246,31 @@ void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector
   }
 }
 
-void MasterMatrix::add_kept_loads() {
-  ordered_loads.replay([this](int r, int c, double value) {
+namespace {
+
+// Row block w of the kept terms (the blocks hold distinct rows: no two workers write a row).
+void add_kept_block(void* data, int, int, int w, ThreadIndex) {
+  MasterMatrix& M = *static_cast<MasterMatrix*>(data);
+  M.ordered_loads.replay(w, [&M](int r, int c, double value) {
     if (c != 0)
-      Tmx.add_element_checked(r, c, 0, value);
-    else if (r >= 1 && r <= RHS.length)
-      RHS[r] += value;
+      M.Tmx.add_element_checked(r, c, 0, value);
+    else if (r >= 1 && r <= M.RHS.length)
+      M.RHS[r] += value;
   });
 }
 
+}  // namespace
+
+void MasterMatrix::add_kept_loads(ServiceThreadVector* team) {
+  const int blocks = ordered_loads.blocks();
+  if (blocks <= 0 || ordered_loads.kept_count() == 0) return;
+  // One block per chunk: the team's chunks are as many as its workers, as many as the blocks.
+  if (team && team->count() == blocks) {
+    ServiceThreadVector::run_shared(team, add_kept_block, this, nT, "MasterMatrix::add_kept_loads", 1);
+    return;
+  }
+  for (int b = 1; b <= blocks; ++b) add_kept_block(this, 1, 0, b, -1);
+}
 void MasterMatrix::combine_partial_rhs(const DVector& part) {
   TRACE_ROUTINE("MasterMatrix::combine_partial_rhs");
   Locker hold(lock, trace_name, trace_record->index);

@@ -16,8 +16,10 @@ void OrderedLoads::start(int rows, int ranges, int cells) {
   rows_ = rows > 0 ? rows : 0;
   cells_ = cells;
   ranges_ = ranges > 0 ? ranges : 0;
+  // As many row blocks as ranges, cut as the team cuts a pass over the rows.
+  block_rows_ = ranges_ > 0 ? rows_ / ranges_ + 1 : 1;
   first_.assign(static_cast<size_t>(rows_) + 1, 0);
-  lists_.resize(static_cast<size_t>(ranges_) + 1);
+  lists_.resize(static_cast<size_t>(ranges_) * static_cast<size_t>(ranges_));
   discard();
 }
 

@@ -1,8 +1,10 @@
 // The loads of a cell loop on the team kept in cell order. The loop's cells are cut into
 // consecutive ranges; a row is written at once only by the lowest range whose cells reach it,
-// and every other range keeps its terms for that row in a list of its own, added after the
+// and every other range keeps its terms for that row in lists of its own, added after the
 // loop range by range. Each entry so receives its terms in the order of a loop over the cells
-// on one thread, whatever the workers' timing: the sums come out bit for bit the same.
+// on one thread, whatever the workers' timing: the sums come out bit for bit the same. The
+// kept terms are sorted into row blocks as they are kept, so that the team adds them block
+// by block, each row by one worker.
 #pragma once
 
 #include <cstddef>
@@ -54,13 +56,18 @@ public:
   }
   // Keeps a term of the calling thread's range.
   void keep(int r, int c, double v) {
-    lists_[static_cast<size_t>(scope_range_)].push_back(Term{r, c, v});
+    lists_[list_of(scope_range_, block_of(r))].push_back(Term{r, c, v});
   }
-  // Hands the kept terms to add, range by range in range order and each range's terms in the
-  // order they were kept, then empties the lists. Only while no range is loading.
+  // Row blocks of the kept terms, one per range: block b holds rows (b-1) size + 1 .. b size.
+  int blocks() const { return ranges_; }
+  // Hands the kept terms of block b to add, range by range in range order and each range's
+  // terms in the order they were kept, then empties those lists. Blocks hold distinct rows,
+  // so different blocks may be replayed at once; only while no range is loading.
   template <class Add>
-  void replay(Add&& add) {
-    for (auto& list : lists_) {
+  void replay(int b, Add&& add) {
+    if (b < 1 || b > ranges_) return;
+    for (int w = 1; w <= ranges_; ++w) {
+      std::vector<Term>& list = lists_[list_of(w, b)];
       for (const Term& t : list) add(t.row, t.column, t.value);
       list.clear();
     }
@@ -71,11 +78,19 @@ public:
   int64_t kept_count() const;
 
 private:
+  int block_of(int r) const {
+    return r >= 1 && r <= rows_ ? (r - 1) / block_rows_ + 1 : 1;
+  }
+  size_t list_of(int w, int b) const {
+    return static_cast<size_t>(w - 1) * static_cast<size_t>(ranges_) + static_cast<size_t>(b - 1);
+  }
+
   std::vector<int32_t> first_;
   std::vector<std::vector<Term>> lists_;
   int rows_ = 0;
   int ranges_ = 0;
   int cells_ = 0;
+  int block_rows_ = 1;
   static thread_local OrderedLoads* scope_table_;
   static thread_local int scope_range_;
 };

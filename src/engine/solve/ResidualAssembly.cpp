@@ -151,7 +151,7 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
       ServiceThreadVector::run_shared(p.service_team, residualthread, &k, M.ncells, "residualthread",
                                       cells_per_thread);
       p.tick();
-      T.add_kept_loads();
+      T.add_kept_loads(p.service_team);
     } catch (const RTException& error) {
       T.ordered_loads.discard();
       // The failure is reported here: the stop word a failing worker set is taken back.

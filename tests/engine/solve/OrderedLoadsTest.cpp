@@ -14,9 +14,10 @@ namespace {
 
 using Added = std::vector<std::tuple<int, int, double>>;
 
+// Every block in turn, as one thread would add them.
 Added replayed(OrderedLoads& loads) {
   Added out;
-  loads.replay([&](int r, int c, double v) { out.emplace_back(r, c, v); });
+  for (int b = 1; b <= loads.blocks(); ++b) loads.replay(b, [&](int r, int c, double v) { out.emplace_back(r, c, v); });
   return out;
 }
 
@@ -114,7 +115,19 @@ TEST(OrderedLoadsTest, OnlyARangeOfTheTableKeepsTermsAndTheyComeBackInRangeOrder
     EXPECT_FALSE(other.kept(1));
   }
   EXPECT_EQ(loads.kept_count(), 4);
-  const Added expected = {{1, 2, 0.25}, {3, 0, 2.0}, {2, 7, 3.5}, {1, 1, -1.0}};
+  // Three blocks of two rows: rows 1 and 2 (range 2's term, then range 3's in keeping
+  // order), then row 3; a block is only its own rows.
+  EXPECT_EQ(loads.blocks(), 3);
+  {
+    Added block;
+    loads.replay(2, [&](int r, int c, double v) { block.emplace_back(r, c, v); });
+    EXPECT_EQ(block, (Added{{3, 0, 2.0}}));
+    loads.replay(0, [&](int r, int c, double v) { block.emplace_back(r, c, v); });
+    loads.replay(4, [&](int r, int c, double v) { block.emplace_back(r, c, v); });
+    EXPECT_EQ(block.size(), 1u);
+  }
+  EXPECT_EQ(loads.kept_count(), 3);
+  const Added expected = {{1, 2, 0.25}, {2, 7, 3.5}, {1, 1, -1.0}};
   EXPECT_EQ(replayed(loads), expected);
   EXPECT_EQ(loads.kept_count(), 0);
   EXPECT_TRUE(replayed(loads).empty());
