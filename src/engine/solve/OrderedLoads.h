@@ -2,8 +2,8 @@
 // consecutive ranges; a row is written at once only by the lowest range whose cells reach it,
 // and every other range keeps its terms for that row in lists of its own, added after the
 // loop range by range. Each entry so receives its terms in the order of a loop over the cells
-// on one thread, whatever the workers' timing: the sums come out bit for bit the same. The
-// kept terms are sorted into row blocks as they are kept, so that the team adds them block
+// on one thread, whatever the workers' timing: the sums come out bit for bit the same. Only
+// one range ever writes a row during the loop. The kept terms are sorted into row blocks as they are kept, so that the team adds them block
 // by block, each row by one worker.
 #pragma once
 
@@ -20,7 +20,7 @@ public:
     double value;
   };
 
-  // Forgets the ranges: every load is direct until mark_ranges is called again.
+  // Forgets the ranges: every load is direct until a table is started again.
   void forget();
   // Starts a table of `ranges` ranges of `cells` cells over rows 1..rows, none reached yet.
   void start(int rows, int ranges, int cells);
