@@ -33,7 +33,7 @@ sanitize: deps
 TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
-             LevelScheduleTest FactoredPreconditionerTest SplitTransfersTest HeapOrderTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
+             LevelScheduleTest SparseMatrixFactorTest FactoredPreconditionerTest SplitTransfersTest HeapOrderTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
              HandoffPassesTest KrylovKernelsTest \
              MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
