@@ -142,6 +142,31 @@ TEST(CellPatternTest, LaidOutPatternGivesTheGrownMatrix) {
   }
 }
 
+// Each entry takes its cells' terms in cell order at every worker count (the ranges that share
+// a row add theirs after the loop, range by range), so the matrix is the one-worker matrix bit
+// for bit, run after run, whatever order the workers finish in.
+TEST(CellPatternTest, EveryWorkerCountGivesTheOneWorkerMatrixBitForBitRunAfterRun) {
+  struct Case {
+    Problem problem;
+    bool group;
+    bool laid;
+  };
+  const Case cases[] = {{Problem::pair, true, true},   {Problem::pair, false, true},
+                        {Problem::pair, true, false},  {Problem::global, true, true},
+                        {Problem::global, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem == Problem::pair ? "pair" : "global");
+    SCOPED_TRACE(c.group ? "group loading" : "block loads");
+    SCOPED_TRACE(c.laid ? "laid out" : "grown");
+    const Rows serial = assembled(c.problem, 1, c.laid, c.group);
+    for (int workers : {2, 3, 8})
+      for (int run = 1; run <= 4; ++run) {
+        SCOPED_TRACE(testing::Message() << workers << " workers, run " << run);
+        expect_same(serial, assembled(c.problem, workers, c.laid, c.group), true);
+      }
+  }
+}
+
 TEST(CellPatternTest, TheLayoutHoldsEveryCouplingOfTheRowsCellsAndCompactEmptiesItUnloaded) {
   AssemblyBench b(2, 3, 2, 2);
   ASSERT_TRUE(cell_pattern::rows_empty(b.M));
