@@ -4,7 +4,9 @@
 // the factor's pattern), each patch solved level by level into a work vector laid out patch
 // by patch, so that a worker writes only its own stretch of memory and reads mostly from it;
 // before a level a worker waits only for the rows it reads in other patches, which those
-// patches solve first in their levels. Each row's sum has the serial solve's terms in the serial order, in extended
+// patches solve first in their levels. Within a level the rows that read no other patch come
+// first and the waits only after them, so that a patch a little behind its neighbours has
+// that stretch of the level to catch up in. Each row's sum has the serial solve's terms in the serial order, in extended
 // precision, with the same closing formula, so the results are bitwise the serial ones.
 #pragma once
 
@@ -108,6 +110,9 @@ private:
     UninitVector<double> head;         // the reciprocal pivot of the closing formula
     std::vector<uint8_t> keep;         // an empty row: its y stays as it is
     std::vector<int64_t> level_start;  // worker w, level l: places [ls[w*(L+1)+l-1], ls[w*(L+1)+l])
+    // Worker w, level l: the first place at or after ls[w*(L+1)+l-1] whose row reads another
+    // patch; the level's waits come before it.
+    std::vector<int64_t> wait_place;
     std::vector<int64_t> wait_start;   // worker w, level l: waits [ws[w*L+l-1], ws[w*L+l])
     std::vector<Wait> waits;
   };
@@ -170,20 +175,25 @@ void TeamTriangles::serve_forward(int w, uint64_t mark, const Row& row) const {
   const int L = pass.levels;
   const int64_t* ls = pass.level_start.data() + static_cast<size_t>(w) * (L + 1);
   std::atomic<uint64_t>& mine = progress_[w].value;
+  const int64_t* wp = pass.wait_place.data() + static_cast<size_t>(w) * (L + 1);
+  auto rows = [&](int64_t from, int64_t to) {
+    for (int64_t k = from; k < to; ++k) {
+      row(pass.row[static_cast<size_t>(k)]);
+      if ((k - ls[0] + 1) % publish_rows == 0)
+        mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
+    }
+  };
   for (int l = 1; l <= L; ++l) {
+    rows(ls[l - 1], wp[l]);
     const Wait* wait = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l - 1];
     const Wait* end = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l];
     for (; wait != end; ++wait) {
       // The rows done so far are published before any wait, so that no two workers wait
       // for each other's unpublished rows.
-      mine.store(mark | static_cast<uint64_t>(ls[l - 1] - ls[0]), std::memory_order_release);
+      mine.store(mark | static_cast<uint64_t>(wp[l] - ls[0]), std::memory_order_release);
       progress_wait::until(progress_[wait->worker].value, mark | static_cast<uint64_t>(wait->rows));
     }
-    for (int64_t k = ls[l - 1]; k < ls[l]; ++k) {
-      row(pass.row[static_cast<size_t>(k)]);
-      if ((k - ls[0] + 1) % publish_rows == 0)
-        mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
-    }
+    rows(wp[l], ls[l]);
     mine.store(mark | static_cast<uint64_t>(ls[l] - ls[0]), std::memory_order_release);
   }
 }
