@@ -808,10 +808,22 @@ void TeamTriangles::gather(double* y, int first, int last) const {
 
 void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVector* team,
                                   bool scatter, const double* r, double beta) const {
+  split_service(y, b, team, scatter, r, beta, nullptr, nullptr);
+}
+
+void TeamTriangles::split_product_then(double* y, const double* b, ServiceThreadVector* team,
+                                       const double* r, double beta, RowsStep rows, void* data) const {
+  split_service(y, b, team, false, r, beta, rows, data);
+}
+
+void TeamTriangles::split_service(double* y, const double* b, ServiceThreadVector* team, bool scatter,
+                                  const double* r, double beta, RowsStep rows, void* data) const {
   struct Record {
     const TeamTriangles* self;
     Sides sides;
     uint64_t backward_mark, forward_mark;
+    RowsStep rows;
+    void* data;
   };
   // Two marks, the forward one above the backward one (taken again after a wrap).
   uint64_t first = next_mark(), second = next_mark();
@@ -820,13 +832,26 @@ void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVecto
     second = next_mark();
   }
   Record record{this, Sides{y, b, false, nullptr, scatter, r, static_cast<long double>(beta)}, first,
-                second};
-  ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
+                second, rows, data};
+  ServiceKernel kernel = [](void* data, int from, int to, int worker, ThreadIndex) {
     const Record& r = *static_cast<Record*>(data);
-    if (worker >= 1 && worker <= r.self->workers_)
-      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.sides);
+    const TeamTriangles& self = *r.self;
+    if (worker < 1 || worker > self.workers_) return;
+    self.serve_split(worker - 1, r.backward_mark, r.forward_mark, r.sides);
+    if (!r.rows) return;
+    // Every patch's forward rows before the chunk's rows are read.
+    const Pass& forward_pass = self.pass_[0];
+    const int F = forward_pass.levels;
+    for (int v = 0; v < self.workers_; ++v) {
+      if (v == worker - 1) continue;
+      const int64_t* fs = forward_pass.level_start.data() + static_cast<size_t>(v) * (F + 1);
+      progress_wait::until(self.progress_[v].value, r.forward_mark | static_cast<uint64_t>(fs[F] - fs[0]));
+    }
+    r.rows(r.data, from, to, worker);
   };
-  team->parallel_service(kernel, &record, workers_, "TeamTriangles::split_product");
+  // With the step after it the service runs over the rows, so that each worker is given the
+  // chunk a team pass over them gives it.
+  team->parallel_service(kernel, &record, rows ? n_ : workers_, "TeamTriangles::split_product");
 }
 
 void TeamTriangles::update_direction(double* b, const double* r, double beta, int first, int last) {

@@ -88,6 +88,14 @@ public:
   // writes y.
   void split_product(double* y, const double* b, ServiceThreadVector* team, bool scatter = true,
                      const double* r = nullptr, double beta = 0) const;
+  // The step after split_product's forward passes in the same service: rows(data, first,
+  // last, chunk) over rows 1..n in the chunks of a team pass over them (vector_ops::run_ranges'
+  // chunks, the chunk as its worker), each chunk once every patch has finished its forward
+  // rows, so that it may gather them (the result stays in the forward places as with scatter
+  // false). The team is woken once for the product and the pass after it.
+  using RowsStep = void (*)(void* data, int first, int last, int chunk);
+  void split_product_then(double* y, const double* b, ServiceThreadVector* team, const double* r,
+                          double beta, RowsStep rows, void* data) const;
   void gather(double* y, int first, int last) const;
   // b = r + beta b over rows first..last, with the bits of DVector::zaxpy.
   static void update_direction(double* b, const double* r, double beta, int first, int last);
@@ -149,6 +157,9 @@ private:
   void serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
   void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, const Sides& sides) const;
   uint64_t next_mark() const;
+  // Runs the split product's service, with the step after it when rows is given.
+  void split_service(double* y, const double* b, ServiceThreadVector* team, bool scatter,
+                     const double* r, double beta, RowsStep rows, void* data) const;
   // Worker w's part of run_forward.
   template <class Row>
   void serve_forward(int w, uint64_t mark, const Row& row) const;
