@@ -6,8 +6,9 @@
 // before a level a worker waits only for the rows it reads in other patches, which those
 // patches solve first in their levels. Within a level the rows that read no other patch come
 // first and the waits only after them, so that a patch a little behind its neighbours has
-// that stretch of the level to catch up in. Each row's sum has the serial solve's terms in the serial order, in extended
-// precision, with the same closing formula, so the results are bitwise the serial ones.
+// that stretch of the level to catch up in. Each row's sum has the serial solve's terms in
+// the serial order, in extended precision, with the same closing formula, so the results are
+// bitwise the serial ones.
 #pragma once
 
 #include <atomic>
