@@ -13,6 +13,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "refine/CompRefine.h"
+#include "refine/HeapOrder.h"
 #include "support/CompMeshFixtures.h"
 
 namespace {
@@ -72,6 +73,28 @@ void refine_peaked(benchmark::State& state, int workers) {
 
 void BM_RefinePeaked(benchmark::State& state) { refine_peaked(state, 0); }
 void BM_RefinePeakedTeam8(benchmark::State& state) { refine_peaked(state, 8); }
+
+// The order a split pass reads: the largest three quarters of n random keys, extracted one
+// by one from the heap after its build (no team). Items are extracted keys.
+void BM_HeapOrderTop(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  DVector keys;
+  keys.resize(n, n);
+  uint64_t x = 88172645463325252ull;
+  for (int i = 1; i <= n; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    keys[i] = static_cast<double>(x >> 11) * 0x1p-53;
+  }
+  HeapOrder order;
+  for (auto _ : state) {
+    order.start(keys);
+    int64_t sum = 0;
+    for (int p = n; p > n / 4; --p) sum += order.at(p);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * (n - n / 4));
+}
+BENCHMARK(BM_HeapOrderTop)->Arg(14000)->Arg(100000);
 
 // 2 n^2 cells: 10082, 100352, 1000000 (n = 71, 224, 707).
 BENCHMARK(BM_RefinePeaked)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(2);

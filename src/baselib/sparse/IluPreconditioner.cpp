@@ -39,7 +39,8 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
     // their forward pass; a factor the patches do not serve is factored by its lower
     // schedule, which the forward solves then use. The copies are made on the same team.
     ServiceThreadVector* const builder = workers > 1 ? team() : nullptr;
-    const bool ok = F_.icholesky_of(A, setup.negative_pivot_row, lower_, patches_, workers, builder);
+    const bool ok = F_.icholesky_of(A, setup.negative_pivot_row, lower_, patches_, workers, builder,
+                                    setup.pattern_mirrored);
     stopped_ = !ok && F_.factor_stopped();
     if (!ok) {
       lower_.clear();

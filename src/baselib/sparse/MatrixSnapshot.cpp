@@ -16,6 +16,10 @@ void MatrixSnapshot::take(const SparseMatrix& A, ServiceThreadVector* team) {
   for (int i = 1; i <= n; ++i)
     start_[static_cast<size_t>(i)] = start_[static_cast<size_t>(i) - 1] + A.row(i).length;
   const size_t pairs = static_cast<size_t>(start_[static_cast<size_t>(n)]);
+  // A larger matrix (the next grid's) takes new arrays: growing the old ones would first
+  // copy the old pairs, which the team overwrites.
+  if (pairs > columns_.capacity()) UninitVector<int32_t>().swap(columns_);
+  if (pairs > values_.capacity()) UninitVector<double>().swap(values_);
   columns_.resize(pairs);
   values_.resize(pairs);
   auto copy = [&](int first, int last, int) {

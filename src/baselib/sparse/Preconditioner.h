@@ -17,6 +17,9 @@ class SparseMatrix;
 struct PreconditionerSetup {
   SparseMatrix* matrix = nullptr;  // the system matrix; its hooks report the build
   bool symmetric = false;  // selects the symmetric (square-root) form
+  // The symmetry test found every pair above the diagonal of matrix's pattern mirrored below
+  // it (false when not known): the symmetric factor's layout need not look again.
+  bool pattern_mirrored = false;
   const NVector* blocks = nullptr;  // sizes of the consecutive diagonal blocks
   int biggest_block = 0;
   int coupling_block = 0;

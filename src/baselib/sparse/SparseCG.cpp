@@ -153,6 +153,7 @@ void SparseCG::set_strategy(SolverStrategy& strategy) {
   workers_ = strategy.Bv ? *strategy.Bv : nullptr;
   norm_rows_ = 0;
   symmetry_state_ = 0;
+  pattern_mirrored_ = false;
   rebuild_ = true;
 }
 
@@ -161,6 +162,7 @@ void SparseCG::set_matrix(SparseMatrix& matrix, const char* name) {
   name_.assign_text(name ? name : "");
   transposed_.reset();
   symmetry_state_ = 0;
+  pattern_mirrored_ = false;
   rebuild_ = true;
 }
 
@@ -185,7 +187,7 @@ void SparseCG::set_method(int method) {
 
 bool SparseCG::test_symmetry() {
   ++symmetry_tests_;
-  symmetric_ = sparse_analysis::check_symmetry_team(*matrix_, 0, 0, 1e-6, workers_);
+  symmetric_ = sparse_analysis::check_symmetry_team(*matrix_, 0, 0, 1e-6, workers_, &pattern_mirrored_);
   symmetry_state_ = symmetric_ ? 1 : 2;
   return symmetric_;
 }
@@ -194,6 +196,7 @@ PreconditionerSetup SparseCG::setup() const {
   PreconditionerSetup s;
   s.matrix = matrix_;
   s.symmetric = symmetric_;
+  s.pattern_mirrored = symmetric_ && pattern_mirrored_;
   s.blocks = &blocks_;
   s.biggest_block = biggest_block_;
   s.coupling_block = coupling_block_;
@@ -286,6 +289,7 @@ bool SparseCG::build_precon() {
     if (seen_symmetry_ != 0 && unchanged()) {
       symmetric_ = seen_symmetry_ == 1;
       symmetry_state_ = seen_symmetry_;
+      pattern_mirrored_ = seen_mirrored_;
     } else {
       test_symmetry();
     }
@@ -350,7 +354,10 @@ bool SparseCG::build_precon() {
     seen_.take(*matrix_, workers_);
     seen_symmetry_ = 0;
   }
-  if (symmetry_needed) seen_symmetry_ = symmetry_state_;
+  if (symmetry_needed) {
+    seen_symmetry_ = symmetry_state_;
+    seen_mirrored_ = pattern_mirrored_;
+  }
   built_inputs_ = std::move(inputs);
   built_active_ = active_;
   built_precon_ = precon_;

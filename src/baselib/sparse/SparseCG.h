@@ -170,7 +170,10 @@ public:
   // Restricts Rnorm and Xnorm to the leading rows (0: all).
   void set_norm_rows(int rows) { norm_rows_ = rows < 0 ? 0 : rows; }
   // The owner's own symmetry result, read by the automatic choice.
-  void set_symmetric(bool symmetric) { symmetric_ = symmetric; }
+  void set_symmetric(bool symmetric) {
+    symmetric_ = symmetric;
+    pattern_mirrored_ = false;
+  }
 
   // ---- The pieces of a run, used by the driver and by the owner.
 
@@ -187,7 +190,7 @@ public:
   // the build of that kind then builds p. Marks the preconditioner for rebuilding.
   void install_precon(std::unique_ptr<Preconditioner> p);
   // check_symmetry over the whole matrix with tolerance 1e-6 (rows on the team); stores the
-  // result.
+  // result, and whether the test found the pattern's upper pairs all mirrored.
   bool test_symmetry();
 
   // The preconditioned operators (out, temporary, in). out, temp and in must be three
@@ -395,6 +398,8 @@ private:
   BString label_;
   int method_ = 7;
   bool symmetric_ = false;
+  // The last symmetry test of this matrix found every upper pair's mirror (PreconditionerSetup).
+  bool pattern_mirrored_ = false;
   int RT_ = 0;
   int precon_ = 7;
   int bandwidth_ = 0;
@@ -453,6 +458,7 @@ private:
   BuildInputs built_inputs_;
   MatrixSnapshot seen_;
   int seen_symmetry_ = 0;
+  bool seen_mirrored_ = false;
   Preconditioner* built_active_ = nullptr;
   int built_precon_ = 7;
   int builds_ = 0;

@@ -423,9 +423,12 @@ public:
   // The same with the patches of the factor for a team of the given size built too (as
   // TeamTriangles::build(factor, workers, team) builds them): where they serve the team, the
   // rows are factored by their forward pass (bitwise the serial factor again) and lower is
-  // left empty; else the factor and lower are those of the form above.
+  // left empty; else the factor and lower are those of the form above. pattern_mirrored:
+  // the caller knows that every pair above A's diagonal has its mirror stored, which the
+  // patches' layout of A's pattern then takes without a test of its own.
   bool icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
-                    TeamTriangles& patches, int workers, ServiceThreadVector* team);
+                    TeamTriangles& patches, int workers, ServiceThreadVector* team,
+                    bool pattern_mirrored = false);
   // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
   // when a row lacks it.
   void find_diagonals();
@@ -454,8 +457,14 @@ private:
                            ServiceThreadVector* team);
   // Row i of the Cholesky rows pass (pivot holds the rows' pivot positions, 0 for none),
   // refusing negative pivots at rows up to last_refused: false when the row is empty or its
-  // pivot is refused.
-  bool cholesky_row(int i, const SparseMatrix& source, int last_refused, int32_t* pivot);
+  // pivot is refused. ascending: every row's columns strictly ascend (rows_ascend), so that
+  // the sums with the rows above look row i's columns up in a table instead of merging the
+  // two rows (the same products in the same order).
+  bool cholesky_row(int i, const SparseMatrix& source, int last_refused, int32_t* pivot,
+                    bool ascending = false);
+  // cholesky_row's pairs of row i, sum(c) giving row i's sum with row c below column c.
+  template <class Sum>
+  bool cholesky_row_terms(int i, const LDVector& ai, int last_refused, int32_t* pivot, const Sum& sum);
   // The transpose pass of the Cholesky factor, with its progress; false on a stop request.
   bool cholesky_transpose(const int32_t* pivot);
   // The same on the team (one stop poll at its end); false when a mirror is missing (before

@@ -97,7 +97,11 @@ enum class UpperAnswer { symmetric, not_symmetric, open };
 // as the mirror of (i, c) when as many mirrors were found as the matrix holds lower pairs;
 // otherwise a lower pair without a mirror is left and the answer is open (as it is for a
 // column below 1). Diagonal pairs pass by themselves. Each row's tolerance is formed once.
-UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceThreadVector* team) {
+// mirrored: whether every upper pair within the rows found its mirror, as every lower pair
+// then did (set with the answer symmetric).
+UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceThreadVector* team,
+                              bool& mirrored) {
+  mirrored = false;
   const int n = A.nrows();
   std::vector<double> tol(static_cast<size_t>(n) + 1);
   auto tolerances = [&](int from, int to, int) {
@@ -106,11 +110,12 @@ UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceTh
   };
   sparse_products::run(team, n, "sparse_analysis::check_symmetry_team", tolerances);
   std::atomic<bool> failed{false}, open{false};
-  int64_t lower[vector_ops::partial_slots] = {}, matched[vector_ops::partial_slots] = {};
+  int64_t lower[vector_ops::partial_slots] = {}, matched[vector_ops::partial_slots] = {},
+          upper[vector_ops::partial_slots] = {};
   auto test = [&](int from, int to, int worker) {
     // As in check_symmetry_rows: row c's lookups resume where the last one in it ended.
     std::vector<int32_t> cursor(static_cast<size_t>(n) + 1, 0);
-    int64_t below = 0, found = 0;
+    int64_t below = 0, found = 0, above = 0;
     for (int i = from; i <= to; ++i) {
       if ((i & 1023) == 0 && (failed.load(std::memory_order_relaxed) ||
                               open.load(std::memory_order_relaxed)))
@@ -128,6 +133,7 @@ UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceTh
           continue;
         }
         if (c == i || c > n) continue;
+        ++above;
         const LDVector& mirror = A.row(c);
         if (mirror.length == 0) {
           failed.store(true, std::memory_order_relaxed);
@@ -151,30 +157,39 @@ UpperAnswer check_upper_pairs(const SparseMatrix& A, double tolerance, ServiceTh
     }
     lower[worker] = below;
     matched[worker] = found;
+    upper[worker] = above;
   };
   sparse_products::run(team, n, "sparse_analysis::check_symmetry_team", test);
   if (failed.load()) return UpperAnswer::not_symmetric;
   if (open.load()) return UpperAnswer::open;
-  int64_t below = 0, found = 0;
+  int64_t below = 0, found = 0, above = 0;
   for (int w = 0; w < vector_ops::partial_slots; ++w) {
     below += lower[w];
     found += matched[w];
+    above += upper[w];
   }
-  return found == below ? UpperAnswer::symmetric : UpperAnswer::open;
+  if (found != below) return UpperAnswer::open;
+  mirrored = found == above;
+  return UpperAnswer::symmetric;
 }
 
 }  // namespace
 
 bool check_symmetry_team(const SparseMatrix& A, int first, int count, double tolerance,
-                         ServiceThreadVector* team) {
+                         ServiceThreadVector* team, bool* mirrored) {
+  bool all_mirrored = false;
+  if (mirrored) *mirrored = false;
   const int n = A.nrows();
   const int f = first <= 0 ? 1 : first;
   const int last = count <= 0 ? n : std::min(n, f + count - 1);
   if (last < 1) return true;
   // The whole matrix: its upper pairs settle the answer unless a lower pair lacks a mirror.
   if (f == 1 && last == n) {
-    const UpperAnswer answer = check_upper_pairs(A, tolerance, team);
-    if (answer != UpperAnswer::open) return answer == UpperAnswer::symmetric;
+    const UpperAnswer answer = check_upper_pairs(A, tolerance, team, all_mirrored);
+    if (answer != UpperAnswer::open) {
+      if (mirrored) *mirrored = all_mirrored;
+      return answer == UpperAnswer::symmetric;
+    }
   }
   std::atomic<bool> failed{false};
   auto test = [&](int from, int to, int) {

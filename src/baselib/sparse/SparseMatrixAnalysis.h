@@ -30,9 +30,12 @@ bool check_symmetry_rows(const SparseMatrix& A, int first, int count, double tol
                          int to, const std::atomic<bool>* stop = nullptr);
 // check_symmetry with the rows tested in chunks on the team (when it has two or more workers
 // and the matrix at least SparseMatrix::parallel_rows rows; else on the caller): the same
-// answer, a chunk stopping once another has found a pair that fails.
+// answer, a chunk stopping once another has found a pair that fails. With mirrored given, a
+// test of the whole matrix answering true also says whether every pair off the diagonal
+// (within the rows) found its mirror stored, the pattern symmetric (on rows whose columns
+// ascend, which the test assumes). *mirrored is false whenever the test did not find that.
 bool check_symmetry_team(const SparseMatrix& A, int first, int count, double tolerance,
-                         ServiceThreadVector* team);
+                         ServiceThreadVector* team, bool* mirrored = nullptr);
 
 // out becomes A's pattern widened by envelope fill: (i, j) is added (as 0.0) when some row k
 // between A's first column of row i and i already holds column j; A's own entries keep their

@@ -47,6 +47,48 @@ long double merge_dot(const LDVector& a, const LDVector& b, int limit, int& p) {
   return s;
 }
 
+// Row a's pairs below limit spread over a table by column, for the sums of a with rows whose
+// columns ascend, as a's do: each such row b is walked up to limit and its columns looked up
+// in the table. The common columns come in ascending order, as merge_dot's walk meets them,
+// so each sum is bitwise merge_dot's, without the merge's branch at every step. The table is
+// the calling thread's own, all zero outside the lifetime of a SpreadRow.
+class SpreadRow {
+public:
+  SpreadRow(const LDVector& a, int limit, int columns) : a_(a) {
+    thread_local std::vector<int32_t> table;
+    if (table.size() < static_cast<size_t>(columns) + 1) table.assign(static_cast<size_t>(columns) + 1, 0);
+    where_ = table.data();
+    for (end_ = 1; end_ <= a.length && a.keys[end_] < limit; ++end_) where_[a.keys[end_]] = end_;
+  }
+  ~SpreadRow() {
+    for (int p = 1; p < end_; ++p) where_[a_.keys[p]] = 0;
+  }
+  SpreadRow(const SpreadRow&) = delete;
+  SpreadRow& operator=(const SpreadRow&) = delete;
+
+  // merge_dot(a, b, limit) for a limit up to the table's.
+  long double dot(const LDVector& b, int limit) const {
+    long double s = 0;
+    for (int q = 1; q <= b.length && b.keys[q] < limit; ++q) {
+      const int p = where_[b.keys[q]];
+      if (p != 0) s += static_cast<long double>(a_.values[p]) * b.values[q];
+    }
+    return s;
+  }
+  // merge_dot(a, a, limit): the squares of a's pairs below limit in order.
+  long double squares(int limit) const {
+    long double s = 0;
+    for (int p = 1; p <= a_.length && a_.keys[p] < limit; ++p)
+      s += static_cast<long double>(a_.values[p]) * a_.values[p];
+    return s;
+  }
+
+private:
+  const LDVector& a_;
+  int32_t* where_ = nullptr;
+  int end_ = 1;  // one past the last spread position
+};
+
 // A result vector that is also the pivot vector would overwrite the pivots while they are read.
 void refuse_pivot_alias(const DVector& y, const DVector& d, const char* where) {
   if (&y != &d) return;
@@ -140,14 +182,39 @@ bool SparseMatrix::icholesky(int negative_pivot_row) {
 }
 
 bool SparseMatrix::cholesky_row(int i, const SparseMatrix& source, int last_refused,
-                                int32_t* pivot) {
+                                int32_t* pivot, bool ascending) {
   LDVector& ri = rows_[i];
   const LDVector& ai = source.rows_[i];
   if (ri.length == 0) return false;
+  if (ascending) {
+    const SpreadRow spread(ri, i, nrows_);
+    // The rows above lie anywhere in memory: the next one's pairs are fetched while this
+    // one's are summed.
+    int next = 1;
+    return cholesky_row_terms(i, ai, last_refused, pivot, [&](int c) {
+      if (c == i) return spread.squares(i);
+      while (next <= ri.length && ri.keys[next] <= c) ++next;
+      if (next <= ri.length && ri.keys[next] < i) {
+        const LDVector& ahead = rows_[ri.keys[next]];
+        __builtin_prefetch(ahead.keys + 1);
+        __builtin_prefetch(ahead.values + 1);
+      }
+      return spread.dot(rows_[c], c);
+    });
+  }
+  return cholesky_row_terms(i, ai, last_refused, pivot, [&](int c) {
+    int stop = 0;
+    return merge_dot(ri, rows_[c], c, stop);
+  });
+}
+
+template <class Sum>
+bool SparseMatrix::cholesky_row_terms(int i, const LDVector& ai, int last_refused, int32_t* pivot,
+                                      const Sum& sum) {
+  LDVector& ri = rows_[i];
   for (int p = 1; p <= ri.length && ri.keys[p] <= i; ++p) {
     const int c = ri.keys[p];
-    int stop = 0;
-    const long double h = merge_dot(ri, rows_[c], c, stop);
+    const long double h = sum(c);
     if (c == i) {
       const double m = static_cast<double>(cholesky_boost * ai.values[p] - h);
       pivot[i] = p;
@@ -176,10 +243,11 @@ bool SparseMatrix::icholesky_from(const SparseMatrix& source, int negative_pivot
 
   // Rows in order: the lower pairs, then the pivot, each from the rows above. A source value
   // is read at the pair's position before the pair is written (source may be this matrix).
+  const bool ascending = rows_ascend(nullptr);
   int handle = progress_start("Factoring", n);
   bool ok = true;
   for (int i = 1; i <= n; ++i) {
-    if (!cholesky_row(i, source, r, pivot.data())) {
+    if (!cholesky_row(i, source, r, pivot.data(), ascending)) {
       ok = false;
       break;
     }
@@ -300,10 +368,11 @@ bool SparseMatrix::icholesky_scheduled(const SparseMatrix& A, int negative_pivot
   const int r = negative_pivot_row == 0 ? n : negative_pivot_row;
   std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
   int32_t* pivots = pivot.data();
+  const bool ascending = rows_ascend(team);
   int handle = progress_start("Factoring", n);
   std::atomic<bool> failed{false};
   lower.run(team, *this, [&](int i, int64_t) {
-    if (!cholesky_row(i, A, r, pivots)) failed.store(true, std::memory_order_relaxed);
+    if (!cholesky_row(i, A, r, pivots, ascending)) failed.store(true, std::memory_order_relaxed);
   });
   tick();
   if (failed.load(std::memory_order_relaxed)) {
@@ -327,7 +396,8 @@ bool SparseMatrix::icholesky_scheduled(const SparseMatrix& A, int negative_pivot
 }
 
 bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
-                                TeamTriangles& patches, int workers, ServiceThreadVector* team) {
+                                TeamTriangles& patches, int workers, ServiceThreadVector* team,
+                                bool pattern_mirrored) {
   TRACE_ROUTINE("SparseMatrix::icholesky_of");
   patches.clear();
   const int team_workers = vector_ops::team_size(team);
@@ -341,7 +411,7 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   pattern_like(A, team);
   // The patches depend on the pattern only: laid out before the factorisation, they give it
   // its order. Where they do not serve, the rows are factored by the lower schedule.
-  patches.build_pattern(*this, workers, team);
+  patches.build_pattern(*this, workers, team, pattern_mirrored);
   if (!patches.usable(team, nrows_)) {
     patches.clear();
     lower.build(*this, LevelSchedule::forward, team_workers);
@@ -364,11 +434,12 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   int32_t* pivots = pivot.data();
   // Each row's mirrors written less its upper pairs (cholesky_mirror_row).
   std::vector<int32_t> balance(static_cast<size_t>(n) + 1, 0);
-  const bool mirror = rows_ascend(team);
+  // The layout's copy of the pattern checked the rows' order.
+  const bool mirror = patches.rows_ascend();
   int handle = progress_start("Factoring", n);
   std::atomic<bool> failed{false};
   patches.run_forward(team, [&](int i) {
-    if (!cholesky_row(i, A, r, pivots))
+    if (!cholesky_row(i, A, r, pivots, mirror))
       failed.store(true, std::memory_order_relaxed);
     else if (mirror)
       balance[static_cast<size_t>(i)] = cholesky_mirror_row(i);

@@ -88,8 +88,9 @@ struct TeamTriangles::Builder {
   int n;
   int W;
   std::vector<int64_t> start;  // row i's pairs: [start[i], start[i+1])
-  std::vector<int32_t> keys;
-  std::vector<int64_t> term_begin[2], term_end[2];  // pass p's terms of row i
+  UninitVector<int32_t> keys;  // sized unset: copy_rows writes every pair on the team
+  UninitVector<int64_t> term_begin[2], term_end[2];  // pass p's terms of row i (1..n)
+  bool ascending = true;  // every row's columns strictly ascending
   bool symmetric = true;  // every row ascending, and (i, c) stored wherever (c, i) is
   int64_t below = 0, above = 0;  // pairs (i, c) with c < i, with c > i
   std::vector<int32_t> patch;
@@ -111,7 +112,8 @@ struct TeamTriangles::Builder {
 
   // Copies the pattern; false when a column is not a row or a non-empty row lacks its pivot.
   bool copy_rows();
-  void check_symmetry();
+  // mirrored: every pair above the diagonal is known to have its mirror.
+  void check_symmetry(bool mirrored);
   // Levels of pass p in solve order (forward a row reads rows below it, backward above).
   void solve_levels(int p);
   // The patches: breadth first over the pattern (both directions), the order cut into pieces
@@ -139,6 +141,7 @@ bool TeamTriangles::Builder::copy_rows() {
   for (int p = 0; p < 2; ++p) {
     term_begin[p].resize(static_cast<size_t>(n) + 1);
     term_end[p].resize(static_cast<size_t>(n) + 1);
+    term_begin[p][0] = term_end[p][0] = 0;
   }
   std::atomic<bool> bad{false}, unordered{false};
   std::atomic<int64_t> lower_pairs{0}, upper_pairs{0};
@@ -172,19 +175,21 @@ bool TeamTriangles::Builder::copy_rows() {
     lower_pairs.fetch_add(lower, std::memory_order_relaxed);
     upper_pairs.fetch_add(upper, std::memory_order_relaxed);
   });
-  symmetric = !unordered.load(std::memory_order_relaxed);
+  ascending = !unordered.load(std::memory_order_relaxed);
+  symmetric = ascending;
   below = lower_pairs.load(std::memory_order_relaxed);
   above = upper_pairs.load(std::memory_order_relaxed);
   return !bad.load(std::memory_order_relaxed);
 }
 
-void TeamTriangles::Builder::check_symmetry() {
+void TeamTriangles::Builder::check_symmetry(bool mirrored) {
   // As many pairs below the diagonal as above it, and a mirror below for every pair above:
   // the mirrors then are all the pairs below.
   if (!symmetric || below != above) {
     symmetric = false;
     return;
   }
+  if (mirrored) return;
   std::atomic<bool> lacking{false};
   by_rows(team, n, [&](int first, int last) {
     for (int i = first; i <= last; ++i)
@@ -421,6 +426,7 @@ double TeamTriangles::Builder::finish(Pass& pass, int p) {
 
 void TeamTriangles::clear() {
   n_ = workers_ = 0;
+  ascending_ = false;
   estimate_ = 0;
   pass_[0] = Pass();
   pass_[1] = Pass();
@@ -434,7 +440,8 @@ bool TeamTriangles::usable(const ServiceThreadVector* team, int rows) const {
   return workers_ >= 2 && rows == n_ && vector_ops::team_size(team) == workers_;
 }
 
-void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder) {
+void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder,
+                                  bool mirrored) {
   clear();
   const int n = F.nrows();
   if (workers < 2 || n < 2 * workers) return;
@@ -443,7 +450,7 @@ void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThr
   // The forward formula's pivot (the first pair at or after the diagonal) must exist in every
   // non-empty row (the serial solve raises for such a row), and every column must be a row.
   if (!b.copy_rows()) return;
-  b.check_symmetry();
+  b.check_symmetry(mirrored);
   // The levels of both passes and the patches at once; a deep factor is refused then.
   by_items(team, 3, [&](int t) {
     if (t < 2)
@@ -455,6 +462,7 @@ void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThr
   if (levels * workers * min_level_rows > n) return;
   n_ = n;
   workers_ = workers;
+  ascending_ = b.ascending;
   b.mark_shared();
   by_items(team, 2, [&](int p) { b.lay_out(pass_[p], p); });
   // Places 0..n-1 of both passes, then both passes' waits worker by worker (the values wait

@@ -30,8 +30,10 @@ public:
   // The two steps of build: the layout from F's pattern alone (rows, places, levels, waits,
   // the estimate and so whether it serves), then the values of F's terms into it; F must
   // then have the pattern the layout was made from. Between them run_forward can factor F's
-  // rows in the forward pass's order.
-  void build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder = nullptr);
+  // rows in the forward pass's order. mirrored: the caller knows that every pair above F's
+  // diagonal has its mirror stored (the layout then does not search for them).
+  void build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder = nullptr,
+                     bool mirrored = false);
   void pack_values(const SparseMatrix& F, ServiceThreadVector* builder = nullptr);
   // Runs row(i) for every row i on the team (the one the patches serve), each row after the
   // rows its forward terms read (the rows below it that it stores), patch by patch and level
@@ -45,6 +47,10 @@ public:
   bool same_layout(const TeamTriangles& other) const;
   bool usable(const ServiceThreadVector* team, int rows) const;
   int levels(int pass) const { return pass_[pass].levels; }
+  // Whether every row's columns strictly ascend in the pattern the layout was made from, as
+  // SparseMatrix::rows_ascend tells (known, and false otherwise, only while the layout has
+  // rows: its pattern copy checked them).
+  bool rows_ascend() const { return ascending_; }
   double estimate() const { return estimate_; }
 
   // y = d o (b - lower sum) row by row (the forward solve), and the backward solve; the
@@ -84,14 +90,16 @@ private:
     int32_t rows;   // rows of its patch that worker must have finished
     int32_t level;  // the highest level among them (for the estimate)
   };
-  // One pass: places 0..n-1 patch by patch, each patch level by level.
+  // One pass: places 0..n-1 patch by patch, each patch level by level. The terms and heads
+  // are sized unset: the team writes every entry (the columns with the layout, the values
+  // and heads from the factor), so that their pages are first touched by the team.
   struct Pass {
     int levels = 0;
     std::vector<int32_t> row;          // the row at each place
     std::vector<int64_t> start;        // place k's terms: [start[k], start[k+1])
-    std::vector<int32_t> columns;      // the places of the rows the terms read
-    std::vector<double> values;
-    std::vector<double> head;          // the reciprocal pivot of the closing formula
+    UninitVector<int32_t> columns;     // the places of the rows the terms read
+    UninitVector<double> values;
+    UninitVector<double> head;         // the reciprocal pivot of the closing formula
     std::vector<uint8_t> keep;         // an empty row: its y stays as it is
     std::vector<int64_t> level_start;  // worker w, level l: places [ls[w*(L+1)+l-1], ls[w*(L+1)+l])
     std::vector<int64_t> wait_start;   // worker w, level l: waits [ws[w*L+l-1], ws[w*L+l])
@@ -137,6 +145,7 @@ private:
   static constexpr int64_t publish_rows = 64;
 
   int n_ = 0;
+  bool ascending_ = false;
   int workers_ = 0;
   double estimate_ = 0;
   Pass pass_[2];

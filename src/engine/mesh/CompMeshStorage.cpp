@@ -13,17 +13,32 @@
 
 namespace {
 
-// A per-entity vector at length n with room for capacity; entries newly exposed are zeroed,
-// so that no stale number of an earlier compaction reappears.
-template <class V, class T>
-void fit_entries(V& v, const char* name, int n, int capacity, T zero) {
-  v.name = name;
-  const int old = v.length;
-  if (v.length != n || v.limit() < capacity) v.resize(n, std::max(n, capacity));
-  for (int i = old + 1; i <= n; ++i) v[i] = zero;
+// The growing resize, kept out of line so that the appends' checks below stay inline.
+template <class V>
+[[gnu::noinline]] void resize_entries(V& v, int n, int capacity) {
+  v.resize(n, std::max(n, capacity));
 }
 
-void fit_list(LVector2& list, int n, int capacity) {
+// A per-entity vector at length n with room for capacity; entries newly exposed are zeroed,
+// so that no stale number of an earlier compaction reappears. Within the limit the resize
+// would only move the length: an append takes that step here.
+template <class V, class T>
+[[gnu::always_inline]] inline void fit_entries(V& v, const char* name, int n, int capacity, T zero) {
+  v.name = name;
+  const int old = v.length;
+  if (v.length != n || v.limit() < capacity) {
+    if (n >= 0 && !v.is_view() && v.limit() > 0 && v.limit() >= std::max(n, capacity))
+      v.length = n;
+    else
+      resize_entries(v, n, capacity);
+  }
+  if (n == old + 1)
+    v[n] = zero;  // an append's one entry, stored without a call
+  else
+    for (int i = old + 1; i <= n; ++i) v[i] = zero;
+}
+
+inline void fit_list(LVector2& list, int n, int capacity) {
   for (int s = 1; s <= list.length; ++s) fit_entries(list[s], list.name, n, capacity, 0);
 }
 

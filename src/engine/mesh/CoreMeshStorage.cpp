@@ -22,20 +22,45 @@ int grown_capacity(int capacity, int& increment, int wanted) {
   return capacity;
 }
 
+// The growing resizes, kept out of line so that the appends' checks below stay inline.
 template <class V>
-void fit(V& v, const char* name, int n, int capacity) {
+[[gnu::noinline]] void resize_vector(V& v, int n, int capacity) {
+  v.resize(n, capacity);
+}
+template <class M>
+[[gnu::noinline]] void resize_matrix(M& m, int n, int columns, int capacity) {
+  m.Resize(n, columns, capacity);
+}
+
+// Within its limit a resize only moves the length. An append meets that case every time, so
+// it is taken here without the call; the state is the one the resize leaves.
+template <class V>
+[[gnu::always_inline]] inline void fit(V& v, const char* name, int n, int capacity) {
   v.name = name;
-  if (v.length != n || v.limit() < capacity) v.resize(n, capacity);
+  if (v.length == n && v.limit() >= capacity) return;
+  if (n >= 0 && !v.is_view() && v.limit() > 0 && v.limit() >= std::max(n, capacity))
+    v.length = n;
+  else
+    resize_vector(v, n, capacity);
 }
 template <class V>
-void fit_nested(V& v, const char* name, int n, int capacity) {
+[[gnu::always_inline]] inline void fit_nested(V& v, const char* name, int n, int capacity) {
   v.name = name;
   if (v.length != n || v.limit() < capacity) v.Resize(n, capacity);
 }
+// Within its block a resize of the same column count only moves the row count, and the row
+// limit it sets (the block's rows, Lim / J) is the one held; an append takes that step here.
 template <class M>
-void fit_matrix(M& m, const char* name, int n, int columns, int capacity) {
+[[gnu::always_inline]] inline void fit_matrix(M& m, const char* name, int n, int columns, int capacity) {
   m.name = name;
-  if (m.I != n || m.J != columns || m.capacity() < capacity) m.Resize(n, columns, capacity);
+  if (m.I == n && m.J == columns && m.capacity() >= capacity) return;
+  const int64_t rows = (m.Ilim >> 4) - 1, lim = m.Lim, J = columns;
+  if (n >= 0 && J > 0 && m.J == columns && lim > 0 && (m.Ilim & 15) == 0 && rows * J <= lim &&
+      lim < (rows + 1) * J && J * std::max(n, capacity) <= lim) {
+    m.I = n;
+    return;
+  }
+  resize_matrix(m, n, columns, capacity);
 }
 
 }  // namespace

@@ -73,7 +73,11 @@ void HeapOrder::sift(Entry t, int i) {
   const int r = r_;
   int j = 2 * i;
   while (j <= r) {
-    if (j < r && heap[j].key < heap[j + 1].key) ++j;
+    // The larger child, the right one only when its key is above the left one's. The pick is
+    // a coin toss on random keys, so it is made without a branch: a lone last child is
+    // compared with itself.
+    const int right = j < r ? j + 1 : j;
+    j += heap[j].key < heap[right].key ? 1 : 0;
     if (!(t.key < heap[j].key)) break;
     heap[i] = heap[j];
     i = j;

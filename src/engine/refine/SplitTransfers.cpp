@@ -3,6 +3,7 @@
 #include "refine/SplitTransfers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/ServiceThreadVector.h"
 #include "base/TraceGuard.h"
@@ -16,12 +17,22 @@ constexpr int transfers_per_worker = 16;
 
 }  // namespace
 
-// The element, old elements, fitted list and node values of one thread's transfers.
+// The element, old elements, fitted lists and node values of one thread's transfers.
 struct SplitTransfers::Scratch {
   CellElement e;
   CellElementArray old;
-  LVector selection;
   DVector2 values;
+  // The coefficients each entity mask selects: the selection depends on the mask alone, and
+  // the splits meet about ten masks, so each is made once per thread and pass.
+  std::vector<std::pair<int, std::unique_ptr<LVector>>> selections;
+  const LVector& selection(const CompMesh& m, int mask) {
+    for (const auto& [known, list] : selections)
+      if (known == mask) return *list;
+    selections.emplace_back(mask, std::make_unique<LVector>());
+    LVector& list = *selections.back().second;
+    m.select_coefficients(list, mask, 3);
+    return list;
+  }
 };
 
 struct SplitTransfers::Pass {
@@ -88,9 +99,10 @@ void SplitTransfers::replay(const Split& split, Scratch& s) {
   s.old.resize(0, s.old.capacity);
   for (int i = 0; i < split.olds; ++i) m.add_shape(shape[i], bulges_, s.old);
   for (int i = 0; i < split.news; ++i) {
-    if (m.select_coefficients(s.selection, split.masks[i], 3) == 0) continue;
+    const LVector& selection = s.selection(m, split.masks[i]);
+    if (selection.length == 0) continue;
     m.load_shape(s.e, shape[split.olds + i], bulges_);
-    m.transfer_cell(s.e, s.old, 1, s.old.count, s.selection, s.values, CompMesh::Write::fitted);
+    m.transfer_cell(s.e, s.old, 1, s.old.count, selection, s.values, CompMesh::Write::fitted);
   }
 }
 

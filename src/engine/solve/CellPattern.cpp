@@ -60,11 +60,15 @@ struct CellLists {
   int ncof = 0;
   std::vector<int> coefficients;
   std::vector<uint64_t> reach;
+  // On the team the cell ranges also mark the rows they reach in M's ordered loads (the
+  // ranges of this pass over the cells are the cell loop's); null on one thread.
+  OrderedLoads* marks = nullptr;
   std::atomic<bool> failed{false};
 };
 
-void read_lists(void* data, int first, int last, int, ThreadIndex) {
+void read_lists(void* data, int first, int last, int w, ThreadIndex) {
   CellLists& t = *static_cast<CellLists*>(data);
+  OrderedLoads* marks = t.marks;
   CompMesh& mesh = *t.mesh;
   CellElement e;
   try {
@@ -83,6 +87,7 @@ void read_lists(void* data, int first, int last, int, ThreadIndex) {
         for (int i = 0; i < t.ncof; ++i) {
           const int r = row_at(*t.M, v, out[i]);
           if (r >= 1 && r <= n) bits |= uint64_t{1} << block_of(r, n);
+          if (marks) marks->reach(r, w);
         }
       t.reach[static_cast<size_t>(c) - 1] = bits;
     }
@@ -184,7 +189,59 @@ void compact_rows(void* data, int first, int last, int, ThreadIndex) {
   }
 }
 
+// The rows that each cell range reaches, marked in the range table.
+struct RangeMarks {
+  CompMesh* mesh = nullptr;
+  MasterMatrix* M = nullptr;
+  std::atomic<bool> failed{false};
+};
+
+void mark_range(void* data, int first, int last, int w, ThreadIndex) {
+  RangeMarks& t = *static_cast<RangeMarks*>(data);
+  CompMesh& mesh = *t.mesh;
+  MasterMatrix& M = *t.M;
+  CellElement e;
+  try {
+    for (int c = first; c <= last && !t.failed.load(std::memory_order_relaxed); ++c) {
+      if (!(mesh.cellflags[c] & CellFlag::LIVE)) continue;
+      mesh.load_element(e, c);
+      // Every field variable's rows: a row reached that the range never writes only sends
+      // the other ranges' terms to the lists, which keeps the order. Global and constraint
+      // rows are reached by none, so every range keeps its terms for them.
+      for (int v = 1; v <= M.VCRowmap.length; ++v) {
+        if (M.VCRowmap[v].length < mesh.meshdof) continue;
+        for (int i = 1; i <= e.ecofix.length; ++i) M.ordered_loads.reach(row_at(M, v, e.ecofix[i]), w);
+      }
+    }
+  } catch (const RTException&) {
+    t.failed.store(true, std::memory_order_relaxed);
+  }
+}
+
 }  // namespace
+
+bool cell_pattern::mark_ranges(MasterMatrix& M, CompMesh& mesh, ServiceThreadVector* team) {
+  OrderedLoads& loads = M.ordered_loads;
+  const int ranges = team ? team->count() : 1;
+  if (ranges <= 1 || M.nT <= 0 || mesh.ncells <= 0) return false;
+  if (loads.ready(M.nT, ranges, mesh.ncells)) {
+    // Terms a loop that ended by another way than an error left behind are not this loop's.
+    loads.discard();
+    return true;
+  }
+  loads.start(M.nT, ranges, mesh.ncells);
+  RangeMarks marks;
+  marks.mesh = &mesh;
+  marks.M = &M;
+  // The same cell count on the same team: the ranges are the cell loop's.
+  ServiceThreadVector::run_shared(team, mark_range, &marks, mesh.ncells, "cell_pattern::ranges",
+                                  cells_per_thread);
+  if (marks.failed.load()) {
+    loads.forget();
+    return false;
+  }
+  return true;
+}
 
 bool cell_pattern::enabled() { return layout_on.load(std::memory_order_relaxed); }
 
@@ -218,9 +275,19 @@ bool cell_pattern::lay_out(MasterMatrix& M, CompMesh& mesh, const int* variables
   lists.variables = &layout.variables;
   lists.coefficients.assign(static_cast<size_t>(mesh.ncells) * lists.ncof, 0);
   lists.reach.assign(static_cast<size_t>(mesh.ncells), 0);
+  // The ordered loads' table comes with the lists (a row of a variable not laid out is
+  // reached by no range, and every range keeps its terms for it, which keeps the order).
+  const int ranges = team ? team->count() : 1;
+  if (ranges > 1) {
+    lists.marks = &M.ordered_loads;
+    lists.marks->start(M.nT, ranges, mesh.ncells);
+  }
   ServiceThreadVector::run_shared(team, read_lists, &lists, mesh.ncells, "cell_pattern::lists",
                                   cells_per_thread);
-  if (lists.failed.load()) return false;
+  if (lists.failed.load()) {
+    if (lists.marks) lists.marks->forget();
+    return false;
+  }
   layout.lists = &lists;
   ServiceThreadVector::run_shared(team, lay_out_rows, &layout, M.nI, "cell_pattern::lay_out",
                                   rows_per_thread);

@@ -28,6 +28,13 @@ bool rows_empty(const MasterMatrix& M);
 bool lay_out(MasterMatrix& M, CompMesh& mesh, const int* variables, int count,
              ServiceThreadVector* team);
 
+// The rows each range of a team cell loop over the mesh reaches, for M's ordered loads: the
+// ranges are the team's (one per worker), each cell reaches the rows of every mapped
+// unknown of its coefficients. Kept while the mapping, the cell count and the team size stay;
+// true when the table is ready (false on one thread or when a cell's list cannot be read,
+// and the loads stay direct).
+bool mark_ranges(MasterMatrix& M, CompMesh& mesh, ServiceThreadVector* team);
+
 // Removes from the interior rows the entries that still hold -0.0 (none was added to).
 void compact(MasterMatrix& M, ServiceThreadVector* team);
 

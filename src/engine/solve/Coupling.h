@@ -5,6 +5,8 @@
 // over the same tables (solve/Residual.h).
 #pragma once
 
+#include <vector>
+
 #include "base/ThreadRecord.h"
 #include "problem/Evaluator.h"
 
@@ -27,6 +29,11 @@ struct MatrixTask {
   SolutionSet* solution = nullptr;
   Mutex* lock = nullptr;
   double time = 0;
+  // Whether the loads go through the master matrix's ordered loads (the range table is ready).
+  bool ordered = false;
+  // Each cell range's sums of the equation scales, added in range order after the loop so that
+  // the totals do not depend on which worker ends first.
+  std::vector<std::vector<double>> range_scales;
 };
 
 class Coupling {

@@ -130,6 +130,8 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
     }
   }
   const int n = coupling_lookups::bige(p).length;
+  // Outside the recovery point too: a signal's jump must not leave the thread in the range.
+  OrderedLoads::RangeScope range(p.master->ordered_loads, task.ordered ? worker : 0);
   try {
     // Both fault hooks run under this routine's recovery point, so that an injected signal
     // is reported as this routine's.
@@ -171,10 +173,12 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
   if (timing_on(p) && trace_record->debug_file)
     fprintf(trace_record->debug_file, "Thread %d PARTIAL MATRIX CELL LOOP %d ms\n", worker,
             static_cast<int>(GlobalData::elapsed_ms(start)));
+  const bool slot = worker >= 1 && static_cast<size_t>(worker) < task.range_scales.size();
+  if (slot) task.range_scales[static_cast<size_t>(worker)].assign(W.lbige.data + 1, W.lbige.data + 1 + n);
   {
     Locker hold(*task.lock, "Partial_matrix", index);
     for (int v = 1; v <= n; ++v) {
-      coupling_lookups::bige(p)[v] += W.lbige[v];
+      if (!slot) coupling_lookups::bige(p)[v] += W.lbige[v];
       p.pose[v] += W.lpose[v];
       p.nege[v] += W.lnege[v];
     }

@@ -1,6 +1,7 @@
 // The Jacobian assembly driver on the job thread: bring the items and ranges up to date,
 // clear the master matrix, run the cell loop on the service threads, finish the equation
 // scales, add the terms that are not cell integrals, reduce and scale.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -55,11 +56,23 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
   task.solution = &S;
   task.lock = &lock;
   task.time = t;
+  MasterMatrix& M = *p.master;
+  task.ordered = cell_pattern::mark_ranges(M, *p.mesh, p.service_team);
+  const int ranges = p.service_team ? std::max(p.service_team->count(), 1) : 1;
+  task.range_scales.resize(static_cast<size_t>(ranges) + 1);
   try {
     ServiceThreadVector::run_shared(p.service_team, Coupling::matrixthread, &task, p.mesh->ncells, "matrixthread",
                                     cells_per_thread);
     p.tick();
+    M.add_kept_loads(p.service_team);
+    // The equation scales in range order (a range without cells left its slot empty).
+    DVector& scales = coupling_lookups::bige(p);
+    for (const std::vector<double>& part : task.range_scales) {
+      const int n = std::min(static_cast<int>(part.size()), scales.length);
+      for (int v = 1; v <= n; ++v) scales[v] += part[static_cast<size_t>(v) - 1];
+    }
   } catch (const RTException& error) {
+    M.ordered_loads.discard();
     const Tree* failed = p.failed_tree;
     if (failed && error.category() != RTCategory::stop_parse) Parse_Error(failed, error.message());
     throw;

@@ -60,6 +60,7 @@ void MasterMatrix::set_strategy(SolverStrategy& s) {
 void MasterMatrix::clear_maps() {
   TRACE_ROUTINE("MasterMatrix::clear_maps");
   bi_coupled = boundary_eliminated = scaled = 0;
+  ordered_loads.forget();
   Tmx.clear();
   IB.clear();
   BB.clear();
@@ -164,6 +165,7 @@ void MasterMatrix::attach_views() {
 
 void MasterMatrix::map_matrix() {
   TRACE_ROUTINE("MasterMatrix::map_matrix");
+  ordered_loads.forget();
   if (nT <= 0) {
     // No rows: the views must not keep the blocks of an earlier mapping.
     attach_views();

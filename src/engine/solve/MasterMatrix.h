@@ -20,6 +20,7 @@
 #include "vector/LVector2.h"
 #include "vector/NVector.h"
 #include "solve/FSparseMatrix.h"
+#include "solve/OrderedLoads.h"
 #include "solve/RowLocks.h"
 
 class ServiceThreadVector;
@@ -156,8 +157,12 @@ public:
   // The same cell-vector load into a worker's own right side (as long as RHS), without the
   // lock; the worker adds it to RHS once with combine_partial_rhs. A loop over many cells on
   // many threads takes the lock once per worker instead of once per cell.
-  void add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) const;
+  // A term of a team cell loop that a lower cell range also adds to waits in ordered_loads.
+  void add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target);
   void combine_partial_rhs(const DVector& part);
+  // After a team cell loop: the terms its later ranges kept, added in range order to Tmx
+  // (those with a column) and to RHS (column 0), on the team by row blocks.
+  void add_kept_loads(ServiceThreadVector* team);
   void load_rhs(const char* selector, int a, int c, double x);
   // The clear form: one right-side entry becomes 0.
   void load_rhs(const char* selector, int a, int c);
@@ -216,6 +221,8 @@ public:
 
   Mutex lock;  // held by every locked load and combine
   RowLocks row_locks;  // held per row by every write of a load into Tmx
+  // The cell ranges of a team cell loop and the terms its later ranges keep (see the class).
+  OrderedLoads ordered_loads;
   ThreadIndex owner_thread = -1;
   uint8_t bi_coupled = 0;          // a boundary row holds an entry in an interior column
   uint8_t show_modes_request = 0;  // DEBUG MXMODES: eigenvalues at each solve
@@ -292,7 +299,13 @@ private:
   void interior_factors(const DVector& E, const DVector& lsI, const DVector& rsI);
   // Loads: one entry (dropped when its row or column is not mapped), and the element block
   // E over row list Lr and column list Lc with sign s, rows of the kinds `rows` selects.
-  void add_at(int r, int c, double v) { Tmx.add_element_checked(r, c, 0, v); }
+  // A term of a team cell loop that a lower cell range also adds to waits in ordered_loads.
+  void add_at(int r, int c, double v) {
+    if (c >= 1 && ordered_loads.kept(r))
+      ordered_loads.keep(r, c, v);
+    else
+      Tmx.add_element_checked(r, c, 0, v);
+  }
   // add_at under the stripe of row r.
   void add_locked(int r, int c, double v) {
     RowLocks::Hold hold(row_locks, r);

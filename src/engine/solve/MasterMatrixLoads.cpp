@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/RTException.h"
+#include "base/ServiceThreadVector.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "problem/FrontEnd.h"
@@ -227,7 +228,7 @@ void MasterMatrix::load_rhs(const char* selector, const LVector& L, const DVecto
   add_rhs(selector, L, x, v, RHS);
 }
 
-void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) const {
+void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector& x, int v, DVector& target) {
   require_selector(selector);
   if (x.length < L.length) length_error(x.length, L.length, "MasterMatrix::load_rhs");
   const char rows = selector[0];
@@ -237,10 +238,39 @@ void MasterMatrix::add_rhs(const char* selector, const LVector& L, const DVector
     if (x[i] == 0) continue;
     const int r = map_at(map, L[i]);
     if (r <= 0) continue;
-    if (r <= nI ? rows_interior(rows) : rows_boundary(rows)) target[r] += s * x[i];
+    if (!(r <= nI ? rows_interior(rows) : rows_boundary(rows))) continue;
+    if (ordered_loads.kept(r))
+      ordered_loads.keep(r, 0, s * x[i]);
+    else
+      target[r] += s * x[i];
   }
 }
 
+namespace {
+
+// Row block w of the kept terms (the blocks hold distinct rows: no two workers write a row).
+void add_kept_block(void* data, int, int, int w, ThreadIndex) {
+  MasterMatrix& M = *static_cast<MasterMatrix*>(data);
+  M.ordered_loads.replay(w, [&M](int r, int c, double value) {
+    if (c != 0)
+      M.Tmx.add_element_checked(r, c, 0, value);
+    else if (r >= 1 && r <= M.RHS.length)
+      M.RHS[r] += value;
+  });
+}
+
+}  // namespace
+
+void MasterMatrix::add_kept_loads(ServiceThreadVector* team) {
+  const int blocks = ordered_loads.blocks();
+  if (blocks <= 0 || ordered_loads.kept_count() == 0) return;
+  // One block per chunk: the team's chunks are as many as its workers, as many as the blocks.
+  if (team && team->count() == blocks) {
+    ServiceThreadVector::run_shared(team, add_kept_block, this, nT, "MasterMatrix::add_kept_loads", 1);
+    return;
+  }
+  for (int b = 1; b <= blocks; ++b) add_kept_block(this, 1, 0, b, -1);
+}
 void MasterMatrix::combine_partial_rhs(const DVector& part) {
   TRACE_ROUTINE("MasterMatrix::combine_partial_rhs");
   Locker hold(lock, trace_name, trace_record->index);

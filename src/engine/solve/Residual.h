@@ -24,6 +24,7 @@ struct ResidualContext {
   PDEData* problem = nullptr;
   SolutionSet* set = nullptr;
   double time = 0;
+  bool ordered = false;  // the ranges add through the master matrix's ordered loads
   std::atomic<int> failed{0};        // a worker's evaluation failed and set the interrupt word
   std::atomic<int> stopped_early{0}; // a worker left its range before its end
   std::atomic<int> progress{0};      // cells counted for the gauge

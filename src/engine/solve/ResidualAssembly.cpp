@@ -15,6 +15,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/CellLoopTeam.h"
+#include "solve/CellPattern.h"
 #include "solve/BCTabulation.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
@@ -44,7 +45,7 @@ const Tree* at_region(const treeVECTOR& forms, int r) { return r >= 1 && r <= fo
 
 // The cell's terms of every field equation active in its region, added to the worker's own
 // right side.
-void cell_terms(PDEData& p, const MasterMatrix& T, Evaluator& E, int cell, DVector& cr, DVector& cvg, DVector& part) {
+void cell_terms(PDEData& p, MasterMatrix& T, Evaluator& E, int cell, DVector& cr, DVector& cvg, DVector& part) {
   CompMesh& M = *p.mesh;
   M.load_element(*E.cell, cell);
   E.load_slices();
@@ -76,7 +77,7 @@ void residualthread(void* context, int first, int last, int worker, ThreadIndex 
   Residual::partial_residual(*static_cast<ResidualContext*>(context), first, last, worker, index);
 }
 
-void Residual::partial_residual(ResidualContext& k, int first, int last, int, ThreadIndex index) {
+void Residual::partial_residual(ResidualContext& k, int first, int last, int worker, ThreadIndex index) {
   TRACE_ROUTINE("Residual::partial_residual");
   PDEData& p = *k.problem;
   CompMesh& M = *p.mesh;
@@ -84,10 +85,15 @@ void Residual::partial_residual(ResidualContext& k, int first, int last, int, Th
   EvaluatorLease E1(M, k.set, index, k.time);
   EvaluatorLease E2(M, k.set, index, k.time);
   DVector cr("cr", index), cvg("cvg", index);
-  // The worker's share of RHS, added to it under the lock once the range is done.
+  // In cell order (see OrderedLoads) the range adds into RHS at once; otherwise into a share
+  // of its own, added to RHS under the lock once the range is done.
+  OrderedLoads::RangeScope range(T.ordered_loads, k.ordered ? worker : 0);
   DVector part("part", index);
-  part.resize(T.RHS.length, T.RHS.length);
-  part.fill(0.0);
+  if (!k.ordered) {
+    part.resize(T.RHS.length, T.RHS.length);
+    part.fill(0.0);
+  }
+  DVector& target = k.ordered ? T.RHS : part;
   std::atomic<int32_t>& word = *p.interrupt_source;
   const int P = p.progress_mask + 1;
   int counted = 0;
@@ -99,7 +105,7 @@ void Residual::partial_residual(ResidualContext& k, int first, int last, int, Th
       }
       if (M.cellflags[i] & CellFlag::LIVE) {
         try {
-          cell_terms(p, T, *E1, i, cr, cvg, part);
+          cell_terms(p, T, *E1, i, cr, cvg, target);
         } catch (const RTException& error) {
           {
             Locker hold(k.report_lock, trace_name, index);
@@ -117,7 +123,7 @@ void Residual::partial_residual(ResidualContext& k, int first, int last, int, Th
       }
     }
   });
-  T.combine_partial_rhs(part);
+  if (!k.ordered) T.combine_partial_rhs(part);
   k.progress += counted + (last - first + 1) % P;
 }
 
@@ -140,11 +146,14 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
     k.problem = &p;
     k.set = &S;
     k.time = t;
+    k.ordered = cell_pattern::mark_ranges(T, M, p.service_team);
     try {
       ServiceThreadVector::run_shared(p.service_team, residualthread, &k, M.ncells, "residualthread",
                                       cells_per_thread);
       p.tick();
+      T.add_kept_loads(p.service_team);
     } catch (const RTException& error) {
+      T.ordered_loads.discard();
       // The failure is reported here: the stop word a failing worker set is taken back.
       if (k.failed.load() && p.interrupt_source->load() == stop_word) p.interrupt_source->store(0);
       // An error already placed in the script passes on; another one is placed at the tree.

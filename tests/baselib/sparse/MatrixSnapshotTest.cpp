@@ -86,6 +86,17 @@ TEST(MatrixSnapshot, StorageAndRelease) {
   EXPECT_FALSE(snapshot.held());
   EXPECT_EQ(snapshot.bytes(), 0);
   EXPECT_FALSE(snapshot.matches(A, nullptr));
+  // A larger matrix after it takes its own storage and matches; a smaller one then keeps it.
+  SparseMatrix larger;
+  krylov_systems::laplacian_2d(larger, 20);  // 400 rows, 1920 pairs
+  snapshot.take(A, nullptr);
+  snapshot.take(larger, nullptr);
+  EXPECT_TRUE(snapshot.matches(larger, nullptr));
+  EXPECT_EQ(snapshot.bytes(), 1920 * 12 + 401 * 8);
+  snapshot.take(A, nullptr);
+  EXPECT_TRUE(snapshot.matches(A, nullptr));
+  EXPECT_FALSE(snapshot.matches(larger, nullptr));
+  EXPECT_EQ(snapshot.bytes(), 1920 * 12 + 401 * 8);
   // An empty matrix is a matrix too.
   SparseMatrix none;
   snapshot.take(none, nullptr);

@@ -261,6 +261,79 @@ TEST(SparseMatrixAnalysis, SymmetryOnTheTeamGivesTheSerialAnswer) {
   EXPECT_TRUE(check_symmetry_team(empty, 0, 0, 1e-6, &team));
 }
 
+// Whether every pair off the diagonal within the rows has its mirror stored, pair by pair.
+bool mirrored_pattern(const SparseMatrix& A) {
+  const int n = A.nrows();
+  for (int i = 1; i <= n; ++i) {
+    const LDVector& r = A.row(i);
+    for (int p = 1; p <= r.length; ++p) {
+      const int c = r.keys[p];
+      if (c == i || c > n) continue;
+      const LDVector& m = A.row(c);
+      if (std::find(m.keys + 1, m.keys + 1 + m.length, i) == m.keys + 1 + m.length) return false;
+    }
+  }
+  return true;
+}
+
+// The test of the whole matrix reports the pattern mirrored exactly when it answers true on a
+// pattern whose pairs all have their mirrors: not for a small pair without its mirror above
+// or below the diagonal, a failing matrix or a part of the rows, on teams of 1, 2, 3 and 8
+// workers.
+TEST(SparseMatrixAnalysis, SymmetryTestReportsMirroredPattern) {
+  sparse_test::ParallelRows every(0);
+  struct Change {
+    const char* what;
+    int row, column;
+    double value;
+  };
+  const Change changes[] = {
+      {"unchanged", 0, 0, 0.0},
+      {"middle row off", 1249, 1250, -1.0 + 1e-3},
+      {"mirror within tolerance", 1249, 1250, -1.0 - 1e-9},
+      {"unmatched small above", 7, 300, 1e-9},
+      {"unmatched small below", 300, 7, 1e-9},
+      {"unmatched large", 2400, 1, 1e-3},
+  };
+  struct Range {
+    int first, count;
+  };
+  const Range ranges[] = {{0, 0}, {1, 1250}, {1251, 0}};
+  for (const Change& c : changes) {
+    SparseMatrix A;
+    krylov_systems::laplacian_2d(A, 50);
+    if (c.row > 0) A.set_element(c.row, c.column, 0, c.value);
+    // A small pair stored on both sides keeps the pattern mirrored.
+    if (c.row == 0) {
+      A.set_element(11, 900, 0, 1e-9);
+      A.set_element(900, 11, 0, 1e-9);
+    }
+    for (const Range& r : ranges) {
+      const bool whole = r.first == 0 && r.count == 0;
+      const bool answer = check_symmetry(A, r.first, r.count, 1e-6);
+      const bool expected = whole && answer && mirrored_pattern(A);
+      for (int workers : {1, 2, 3, 8}) {
+        ServiceThreadVector team(workers, stdout, stdout);
+        bool mirrored = !expected;
+        EXPECT_EQ(check_symmetry_team(A, r.first, r.count, 1e-6, &team, &mirrored), answer)
+            << c.what << ", rows from " << r.first << ", " << workers << " workers";
+        EXPECT_EQ(mirrored, expected) << c.what << ", rows from " << r.first << ", " << workers << " workers";
+      }
+    }
+  }
+  // The cases give both reports.
+  SparseMatrix L, U;
+  krylov_systems::laplacian_2d(L, 50);
+  U.copy_rows(L, 0, 0);
+  U.set_element(7, 300, 0, 1e-9);
+  ServiceThreadVector team(3, stdout, stdout);
+  bool mirrored = false;
+  EXPECT_TRUE(check_symmetry_team(L, 0, 0, 1e-6, &team, &mirrored));
+  EXPECT_TRUE(mirrored);
+  EXPECT_TRUE(check_symmetry_team(U, 0, 0, 1e-6, &team, &mirrored));
+  EXPECT_FALSE(mirrored);
+}
+
 // Pattern: row 1 = {1, 2, 4}, row 2 = {1, 2}, row 3 = {3}, row 4 = {1, 4}.
 void example(SparseMatrix& A) {
   fill(A, 4, 4,

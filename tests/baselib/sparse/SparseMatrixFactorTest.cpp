@@ -3,7 +3,9 @@
 // against a plain column sweep over all rows, errors, progress and stop requests.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +13,10 @@
 #include "dense/DMatrix.h"
 #include "dense/DTensor3.h"
 #include "support/KrylovSystems.h"
+#include "base/ServiceThreadVector.h"
+#include "sparse/LevelSchedule.h"
 #include "sparse/SparseMatrix.h"
+#include "sparse/TeamTriangles.h"
 #include "support/SparseTestSupport.h"
 
 namespace {
@@ -267,6 +272,106 @@ TEST(SparseMatrixFactor, IcholeskyAddsMissingMirrorsAsZero) {
     EXPECT_EQ(F.get_element(1, 3), 0.0);
     EXPECT_EQ(F.get_element(1, 2), F.get_element(2, 1));
     EXPECT_EQ(F.get_element(3, 3), 1.0 / std::sqrt(static_cast<double>(1.01L * 4)));
+  }
+}
+
+// The rows pass of the incomplete Cholesky factorisation by its plain rule, pair by pair: row
+// i's pair (i, c), c <= i, takes h = the sum over the columns k < c that rows i and c both
+// store of L_ik L_ck (extended, in ascending k, each L_ck searched for in row c), then
+// 1 / sqrt(1.01 a_ii - h) on the diagonal and (a_ic - h) L_cc elsewhere (L_cc the reciprocal
+// pivot). Only the lower pairs and the pivots are formed; the upper ones are left as they are.
+void plain_cholesky_rows(SparseMatrix& L, const SparseMatrix& A) {
+  L.copy_rows(A, 0, 0);
+  const int n = L.nrows();
+  for (int i = 1; i <= n; ++i) {
+    LDVector& ri = L.edit_row(i);
+    const LDVector& ai = A.row(i);
+    for (int p = 1; p <= ri.length && ri.keys[p] <= i; ++p) {
+      const int c = ri.keys[p];
+      const LDVector& rc = L.row(c);
+      long double h = 0;
+      for (int q = 1; q <= ri.length && ri.keys[q] < c; ++q)
+        for (int e = 1; e <= rc.length; ++e)
+          if (rc.keys[e] == ri.keys[q]) h += static_cast<long double>(ri.values[q]) * rc.values[e];
+      if (c == i) {
+        ri.values[p] = 1.0 / std::sqrt(static_cast<double>(1.01L * ai.values[p] - h));
+      } else {
+        double pivot = 0;
+        for (int e = 1; e <= rc.length; ++e)
+          if (rc.keys[e] == c) pivot = rc.values[e];
+        ri.values[p] = static_cast<double>((ai.values[p] - h) * pivot);
+      }
+    }
+  }
+}
+
+// The factor's lower pairs and pivots are bitwise those of the plain rule, serially and on
+// teams of 2, 3 and 8 (by the patches or the lower schedule), on rows in grid order and
+// scattered, with uneven values, and with upper pairs lacking their mirrors in grid order
+// (the mirrors the transpose adds hold 0.0).
+TEST(SparseMatrixFactor, IcholeskyRowsAreThePlainRuleBitwise) {
+  SparseMatrix grid, skewed_rows, uneven;
+  krylov_systems::laplacian_2d(grid, 40);
+  krylov_systems::skewed_grid(skewed_rows, 40);
+  uneven.copy_rows(grid, 0, 0);
+  for (int i = 1; i <= uneven.nrows(); ++i) {
+    LDVector& r = uneven.edit_row(i);
+    for (int p = 1; p <= r.length; ++p)
+      if (r.keys[p] != i) r.values[p] *= 1.0 + 0.1 * std::sin(0.37 * (i + r.keys[p]));
+  }
+  struct Case {
+    const char* name;
+    SparseMatrix A;
+  };
+  std::vector<Case> cases(5);
+  cases[0].name = "grid";
+  cases[0].A.copy_rows(grid, 0, 0);
+  cases[1].name = "skewed";
+  cases[1].A.copy_rows(skewed_rows, 0, 0);
+  cases[2].name = "uneven";
+  cases[2].A.copy_rows(uneven, 0, 0);
+  cases[3].name = "grid scattered";
+  krylov_systems::scattered(cases[3].A, grid, 3);
+  cases[4].name = "uneven scattered";
+  krylov_systems::scattered(cases[4].A, uneven, 3);
+  sparse_test::ParallelRows every(0);
+  for (const Case& c : cases) {
+    SparseMatrix plain;
+    plain_cholesky_rows(plain, c.A);
+    auto expect_rows = [&](const SparseMatrix& F, const std::string& form) {
+      ASSERT_EQ(F.nrows(), plain.nrows()) << c.name << " " << form;
+      for (int i = 1; i <= F.nrows(); ++i) {
+        const LDVector& f = F.row(i);
+        const LDVector& e = plain.row(i);
+        // The pairs up to the diagonal are the plain rule's; the transpose may have added
+        // mirrors there, as 0.0.
+        int q = 1;
+        for (int p = 1; p <= f.length && f.keys[p] <= i; ++p) {
+          while (q <= e.length && e.keys[q] < f.keys[p]) ++q;
+          const bool added = q > e.length || e.keys[q] != f.keys[p];
+          const double expected = added ? 0.0 : e.values[q];
+          ASSERT_EQ(std::bit_cast<uint64_t>(f.values[p]), std::bit_cast<uint64_t>(expected))
+              << c.name << " " << form << " row " << i << " column " << f.keys[p];
+        }
+        int lower = 0, plain_lower = 0;
+        for (int p = 1; p <= f.length && f.keys[p] <= i; ++p) ++lower;
+        for (int p = 1; p <= e.length && e.keys[p] <= i; ++p) ++plain_lower;
+        ASSERT_GE(lower, plain_lower) << c.name << " " << form << " row " << i;
+      }
+    };
+    SparseMatrix serial;
+    ASSERT_TRUE(serial.icholesky_of(c.A, 0)) << c.name;
+    expect_rows(serial, "serial");
+    for (int workers : {2, 3, 8}) {
+      ServiceThreadVector team(workers, stdout, stdout);
+      SparseMatrix scheduled, by_patches;
+      LevelSchedule lower, patch_lower;
+      TeamTriangles patches;
+      ASSERT_TRUE(scheduled.icholesky_of(c.A, 0, lower, &team)) << c.name;
+      expect_rows(scheduled, "scheduled on " + std::to_string(workers));
+      ASSERT_TRUE(by_patches.icholesky_of(c.A, 0, patch_lower, patches, workers, &team)) << c.name;
+      expect_rows(by_patches, "patches on " + std::to_string(workers));
+    }
   }
 }
 

@@ -190,6 +190,16 @@ TEST(TeamTrianglesTest, IluByPatchesActsBitwiseAsTheSerialOne) {
 
 // The layout does not depend on the team that builds it: rows, places, levels, packed terms,
 // waits and estimate as without one, and the same refusals.
+// Whether every row's columns strictly ascend from 1 on.
+bool ascending(const SparseMatrix& F) {
+  for (int i = 1; i <= F.nrows(); ++i) {
+    const LDVector& r = F.row(i);
+    for (int p = 1, previous = 0; p <= r.length; previous = r.keys[p], ++p)
+      if (r.keys[p] <= previous) return false;
+  }
+  return true;
+}
+
 TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
   SparseMatrix C;
   scattered_factor(C, 150);
@@ -198,10 +208,12 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
     const char* name;
     bool serves;
     SparseMatrix F;
+    bool mirrored = false;  // every upper pair has its mirror
   };
-  std::vector<Case> cases(6);
+  std::vector<Case> cases(7);
   cases[0].name = "scattered";
   cases[0].serves = true;
+  cases[0].mirrored = true;
   cases[0].F.copy_rows(C, 0, 0);
   // Emptied rows keep their values in y.
   cases[1].name = "emptied rows";
@@ -219,6 +231,7 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
   }
   cases[3].name = "grid numbered";
   cases[3].serves = false;
+  cases[3].mirrored = true;
   {
     SparseMatrix A;
     laplacian_2d(A, 150);
@@ -242,6 +255,19 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
     LDVector& r = cases[5].F.edit_row(n);
     r.keys[r.length] = n + 1;
   }
+  // Two lower pairs of some rows exchanged: the rows no longer ascend.
+  cases[6].name = "rows out of order";
+  cases[6].serves = true;
+  cases[6].F.copy_rows(C, 0, 0);
+  for (int i = 3; i <= n; i += 11) {
+    LDVector& r = cases[6].F.edit_row(i);
+    if (r.length > 2 && r.keys[2] < i) {
+      std::swap(r.keys[1], r.keys[2]);
+      std::swap(r.values[1], r.values[2]);
+    }
+  }
+  ASSERT_FALSE(ascending(cases[6].F));
+  ASSERT_TRUE(ascending(cases[0].F));
   for (const Case& c : cases)
     for (int workers : {1, 2, 3, 8}) {
       TeamTriangles serial;
@@ -255,6 +281,16 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
         EXPECT_TRUE(on_team.same_layout(serial)) << c.name << " " << workers << " on " << threads;
         EXPECT_EQ(on_team.usable(&run, n), serial.usable(&run, n)) << c.name << " " << workers;
         EXPECT_EQ(on_team.estimate(), serial.estimate()) << c.name << " " << workers;
+        // A layout with rows tells the rows' order as the matrix does.
+        if (on_team.usable(&run, n)) {
+          EXPECT_EQ(on_team.rows_ascend(), ascending(c.F)) << c.name << " " << workers;
+        }
+        // Told that the pattern is mirrored, the layout takes it without its own search.
+        if (!c.mirrored) continue;
+        TeamTriangles told;
+        told.build_pattern(c.F, workers, &builder, true);
+        told.pack_values(c.F, &builder);
+        EXPECT_TRUE(told.same_layout(serial)) << c.name << " " << workers << " on " << threads;
       }
     }
   // The comparison sees a change: another factor's values, another team size.
@@ -277,6 +313,7 @@ TEST(TeamTrianglesTest, FactorByPatchesIsTheSerialFactorWithItsPatches) {
     int negative_pivot_row;
     bool ok;
     bool patches;  // whether the patches serve
+    bool mirrored;  // A's upper pairs all have their mirrors
   };
   SparseMatrix grid, skewed_rows, indefinite_grid, symmetric, skewed, skewed_across, indefinite;
   laplacian_2d(grid, 150);
@@ -289,12 +326,12 @@ TEST(TeamTrianglesTest, FactorByPatchesIsTheSerialFactorWithItsPatches) {
   indefinite_grid.add_element(2000, 2000, 0, -10.0);
   krylov_systems::scattered(indefinite, indefinite_grid, 5);
   const std::vector<std::pair<Case, const SparseMatrix*>> cases = {
-      {{"scattered", 0, true, true}, &symmetric},
-      {{"missing mirrors", 0, true, true}, &skewed},
-      {{"missing mirrors across", 0, true, true}, &skewed_across},
-      {{"refused negative pivot", 0, false, false}, &indefinite},
-      {{"accepted negative pivot", -1, true, true}, &indefinite},
-      {{"grid numbered", 0, true, false}, &grid},
+      {{"scattered", 0, true, true, true}, &symmetric},
+      {{"missing mirrors", 0, true, true, false}, &skewed},
+      {{"missing mirrors across", 0, true, true, false}, &skewed_across},
+      {{"refused negative pivot", 0, false, false, true}, &indefinite},
+      {{"accepted negative pivot", -1, true, true, true}, &indefinite},
+      {{"grid numbered", 0, true, false, true}, &grid},
   };
   for (const auto& [c, A] : cases)
     for (int workers : {2, 3, 8}) {
@@ -327,6 +364,26 @@ TEST(TeamTrianglesTest, FactorByPatchesIsTheSerialFactorWithItsPatches) {
       EXPECT_EQ(lower.usable(&team), !c.patches && reference_lower.usable(&team)) << c.name << " " << workers;
       if (lower.usable(&team)) {
         EXPECT_EQ(lower.levels(), reference_lower.levels()) << c.name;
+      }
+      // Told that A's pattern is mirrored: the same factor and the same patches.
+      if (!c.mirrored) continue;
+      SparseMatrix told;
+      LevelSchedule told_lower;
+      TeamTriangles told_patches;
+      EXPECT_EQ(told.icholesky_of(*A, c.negative_pivot_row, told_lower, told_patches, workers, &team, true), ok)
+          << c.name << " " << workers;
+      EXPECT_TRUE(told_patches.same_layout(patches)) << c.name << " " << workers;
+      EXPECT_EQ(told_lower.usable(&team), lower.usable(&team)) << c.name << " " << workers;
+      ASSERT_EQ(told.nrows(), on_team.nrows()) << c.name;
+      for (int i = 1; i <= told.nrows(); ++i) {
+        const LDVector& a = on_team.row(i);
+        const LDVector& t = told.row(i);
+        ASSERT_EQ(a.length, t.length) << c.name << " " << workers << " row " << i;
+        for (int p = 1; p <= a.length; ++p) {
+          ASSERT_EQ(a.keys[p], t.keys[p]) << c.name << " " << workers << " row " << i;
+          ASSERT_EQ(memcmp(&a.values[p], &t.values[p], sizeof(double)), 0)
+              << c.name << " " << workers << " row " << i;
+        }
       }
     }
 }

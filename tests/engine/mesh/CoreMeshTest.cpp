@@ -100,6 +100,36 @@ TEST(CoreMeshTest, GrowthByIncrements) {
   EXPECT_EQ(m.nodelimit, 34 * 16384);
 }
 
+// Appends move every entity array to the count, within the capacity and across a growth, and
+// leave the limits the growth gave.
+TEST(CoreMeshTest, AppendsKeepEveryArrayAtTheCount) {
+  TestMesh m(nullptr);
+  m.set_dim_order(2, 1, 1);
+  m.validsides = 1;
+  m.keepscale = 1;
+  m.keepimages = 1;
+  for (int i = 1; i <= 16385; ++i) {
+    m.new_node({double(i), 0, 0}, 0);
+    m.new_cell(1);
+    m.new_side(i, 0);
+    if (i != 1 && i != 16383 && i != 16384 && i != 16385) continue;
+    SCOPED_TRACE(testing::Message() << "entities " << i);
+    for (int length : {m.pos.length, m.nodeflags.length, m.nodekind.length, m.nbdid.length, m.nodecells.length,
+                       m.nodescale.length, m.nodeimage.length, m.nodix.I, m.nabor.I, m.sidix.I, m.cellflags.length,
+                       m.cellreg.length, m.cellmat.length, m.sidecells.I, m.sideflags.length, m.sidekind.length,
+                       m.sbdid.length})
+      EXPECT_EQ(length, i);
+    const int limit = i <= 16384 ? 16384 : 32768;
+    EXPECT_EQ(m.celllimit, limit);
+    for (int capacity : {m.nodix.capacity(), m.nabor.capacity(), m.sidix.capacity(), m.cellflags.limit(),
+                         m.cellreg.limit(), m.cellmat.limit(), m.pos.limit(), m.nbdid.limit(), m.nodescale.limit(),
+                         m.sidecells.capacity(), m.sbdid.limit()})
+      EXPECT_EQ(capacity, limit);
+    EXPECT_EQ(m.nabor(i, 1), 0);
+    EXPECT_EQ(m.sidecells(i, 1), i);
+  }
+}
+
 TEST(CoreMeshTest, NewEntitiesClearExactlyTheirRows) {
   TestMesh m(nullptr);
   fill_square(m, 1);

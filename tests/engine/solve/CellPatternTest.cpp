@@ -1,8 +1,7 @@
 // The pattern laid out from the cells before the cell loop: the assembled matrix equals the
-// one the loads grow (same columns in every row, bit for bit at one worker), at 1, 2, 3 and
-// 8 workers, with and without group loading, with globals and constraints; the layout holds
-// every coupling of a row's cells in ascending order, and the entries no load reached are
-// removed again.
+// one the loads grow (same columns in every row, bit for bit), at 1, 2, 3 and 8 workers, with
+// and without group loading, with globals and constraints; the layout holds every coupling of
+// a row's cells in ascending order, and the entries no load reached are removed again.
 #include "solve/CellPattern.h"
 
 #include <gtest/gtest.h>
@@ -97,22 +96,14 @@ Rows assembled(Problem problem, int workers, bool laid, bool group = true) {
   return out;
 }
 
-// Same columns in every row; values bit for bit (exact) or within a relative 1e-14 of the
-// row's largest entry (the sums of rows that two workers share are added in the order the
-// workers reach them).
-void expect_same(const Rows& a, const Rows& b, bool exact) {
+// Same columns in every row, values bit for bit.
+void expect_same(const Rows& a, const Rows& b) {
   ASSERT_EQ(a.columns.size(), b.columns.size());
   for (size_t r = 0; r < a.columns.size(); ++r) {
     ASSERT_EQ(a.columns[r], b.columns[r]) << "row " << r + 1;
     const std::vector<double>& x = a.values[r];
     const std::vector<double>& y = b.values[r];
-    if (exact) {
-      ASSERT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double))) << "row " << r + 1;
-      continue;
-    }
-    double big = 0;
-    for (double v : x) big = std::max(big, std::fabs(v));
-    for (size_t p = 0; p < x.size(); ++p) ASSERT_LE(std::fabs(x[p] - y[p]), 1e-14 * big) << "row " << r + 1;
+    ASSERT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(double))) << "row " << r + 1;
   }
 }
 
@@ -136,9 +127,34 @@ TEST(CellPatternTest, LaidOutPatternGivesTheGrownMatrix) {
     }
     for (int workers : {1, 2, 3, 8}) {
       SCOPED_TRACE(workers);
-      expect_same(grown, assembled(c.problem, workers, true, c.group), workers == 1);
-      expect_same(grown, assembled(c.problem, workers, false, c.group), workers == 1);
+      expect_same(grown, assembled(c.problem, workers, true, c.group));
+      expect_same(grown, assembled(c.problem, workers, false, c.group));
     }
+  }
+}
+
+// Each entry takes its cells' terms in cell order at every worker count (the ranges that share
+// a row add theirs after the loop, range by range), so the matrix is the one-worker matrix bit
+// for bit, run after run, whatever order the workers finish in.
+TEST(CellPatternTest, EveryWorkerCountGivesTheOneWorkerMatrixBitForBitRunAfterRun) {
+  struct Case {
+    Problem problem;
+    bool group;
+    bool laid;
+  };
+  const Case cases[] = {{Problem::pair, true, true},   {Problem::pair, false, true},
+                        {Problem::pair, true, false},  {Problem::global, true, true},
+                        {Problem::global, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem == Problem::pair ? "pair" : "global");
+    SCOPED_TRACE(c.group ? "group loading" : "block loads");
+    SCOPED_TRACE(c.laid ? "laid out" : "grown");
+    const Rows serial = assembled(c.problem, 1, c.laid, c.group);
+    for (int workers : {2, 3, 8})
+      for (int run = 1; run <= 4; ++run) {
+        SCOPED_TRACE(testing::Message() << workers << " workers, run " << run);
+        expect_same(serial, assembled(c.problem, workers, c.laid, c.group));
+      }
   }
 }
 
@@ -189,7 +205,7 @@ TEST(CellPatternTest, ASecondAssemblyOnTheSameMappingKeepsTheFirstsPattern) {
   const Rows first = rows_of(b.M.Tmx);
   Coupling::build_matrix(b.p, b.S, 0);
   b.workers(1);
-  expect_same(first, rows_of(b.M.Tmx), false);
+  expect_same(first, rows_of(b.M.Tmx));
 }
 
 }  // namespace

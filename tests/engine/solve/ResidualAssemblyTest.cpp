@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,30 @@ TEST(ResidualAssembly, ThreadedLoopEqualsSerial) {
     const double scale = largest_magnitude(serial_rhs);
     for (int r = 1; r <= serial_rhs.length; ++r)
       EXPECT_NEAR(s.master.RHS[r], serial_rhs[r], 1e-14 * std::max(scale, 1.0)) << workers << " row " << r;
+  }
+}
+
+// The rows two cell ranges share take their terms in cell order too: the threaded right side
+// is the serial one bit for bit at every worker count, run after run.
+TEST(ResidualAssembly, ThreadedLoopEqualsSerialBitForBitRunAfterRun) {
+  PoissonScript s(square("div(grad(u)) = x*y", "VALUE(u)=0", "NATURAL(u)=x", ""), 12, 2);
+  ASSERT_EQ(s.error, "");
+  auto f = [](double x, double y) { return std::sin(3 * x) * std::exp(y); };
+  ASSERT_EQ(s.residual_at(f), "");
+  DVector serial_rhs;
+  serial_rhs.copy(s.master.RHS);
+  ASSERT_GT(serial_rhs.length, 100);
+  for (int workers : {2, 3, 4, 8}) {
+    auto team = s.team(workers);
+    for (int run = 1; run <= 4; ++run) {
+      s.problem.service_team = team.get();
+      ASSERT_EQ(raised([&] { Residual::build_residual(s.problem, *s.uset, false, false, 0); }), "") << workers;
+      s.problem.service_team = nullptr;
+      ASSERT_EQ(s.master.RHS.length, serial_rhs.length);
+      for (int r = 1; r <= serial_rhs.length; ++r)
+        ASSERT_EQ(std::bit_cast<uint64_t>(s.master.RHS[r]), std::bit_cast<uint64_t>(serial_rhs[r]))
+            << workers << " workers, run " << run << ", row " << r;
+    }
   }
 }
 
