@@ -108,6 +108,12 @@ public:
   void pattern_like(const SparseMatrix& other);
   // The same with the rows sized and their pairs copied on the team.
   void pattern_like(const SparseMatrix& other, ServiceThreadVector* team);
+  // pattern_like in parts that other work may run beside: begin, then rows first..last for
+  // disjoint ranges covering 1..other.nrows (from any threads, each returning the highest
+  // column of its rows), then end with the highest of those.
+  void pattern_like_begin(const SparseMatrix& other);
+  int pattern_like_rows(const SparseMatrix& other, int first, int last);
+  void pattern_like_end(const SparseMatrix& other, int highest_column);
   // resize1 (n, n, -1) and row i = {(i, 1.0)}.
   void identity(int n);
   // Every row 1..nrows gets length 0; storage stays.

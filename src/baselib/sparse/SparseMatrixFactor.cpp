@@ -305,37 +305,50 @@ void SparseMatrix::pattern_like(const SparseMatrix& other, ServiceThreadVector* 
   }
   // shape_like's table, then its row sizes with the pairs, row by row in the chunks: a new
   // factor's rows are each allocated, which serially took longer than the copy.
-  resize1(other.nrows_, other.ncols_, other.capacity_);
-  pattern_changed();
-  // Each chunk's highest last column, by chunk. The sizes are those of other's rows, the
-  // columns are read in order (from its in-order copy while a scope serves it).
+  pattern_like_begin(other);
+  // Each chunk's highest last column, by chunk.
   struct Record {
-    LDVector* rows;
-    const LDVector* from;
-    const LDVector* columns;
+    SparseMatrix* self;
+    const SparseMatrix* other;
     int bound[vector_ops::partial_slots];
-  } record{rows_, other.rows_, other.product_rows(), {}};
+  } record{this, &other, {}};
   ServiceKernel kernel = [](void* data, int first, int last, int worker, ThreadIndex) {
     Record& rec = *static_cast<Record*>(data);
-    int b = 0;
-    for (int i = first; i <= last; ++i) {
-      LDVector& r = rec.rows[i];
-      const LDVector& o = rec.from[i];
-      if (r.length != o.length || r.limit() < o.limit()) r.xresize(o.length, o.limit());
-      const int32_t* keys = rec.columns[i].keys;
-      for (int p = 1; p <= o.length; ++p) {
-        r.keys[p] = keys[p];
-        r.values[p] = 0.0;
-      }
-      if (r.length > 0) b = std::max(b, r.keys[r.length]);
-    }
-    rec.bound[worker] = std::max(rec.bound[worker], b);
+    rec.bound[worker] = std::max(rec.bound[worker], rec.self->pattern_like_rows(*rec.other, first, last));
   };
   ServiceThreadVector::run_shared(team, kernel, &record, other.nrows_, "SparseMatrix::pattern_like");
   int exact = 0;
   for (int w = 0; w < vector_ops::partial_slots; ++w) exact = std::max(exact, record.bound[w]);
+  pattern_like_end(other, exact);
+}
+
+void SparseMatrix::pattern_like_begin(const SparseMatrix& other) {
+  resize1(other.nrows_, other.ncols_, other.capacity_);
+  pattern_changed();
+}
+
+int SparseMatrix::pattern_like_rows(const SparseMatrix& other, int first, int last) {
+  // The sizes are those of other's rows, the columns are read in order (from its in-order
+  // copy while a scope serves it).
+  const LDVector* columns = other.product_rows();
+  int b = 0;
+  for (int i = first; i <= last; ++i) {
+    LDVector& r = rows_[i];
+    const LDVector& o = other.rows_[i];
+    if (r.length != o.length || r.limit() < o.limit()) r.xresize(o.length, o.limit());
+    const int32_t* keys = columns[i].keys;
+    for (int p = 1; p <= o.length; ++p) {
+      r.keys[p] = keys[p];
+      r.values[p] = 0.0;
+    }
+    if (r.length > 0) b = std::max(b, r.keys[r.length]);
+  }
+  return b;
+}
+
+void SparseMatrix::pattern_like_end(const SparseMatrix& other, int highest_column) {
   const int bound = other.column_bound_.load(std::memory_order_relaxed);
-  column_bound_.store(std::max(bound, exact), std::memory_order_relaxed);
+  column_bound_.store(std::max(bound, highest_column), std::memory_order_relaxed);
 }
 
 bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row,
@@ -408,10 +421,21 @@ bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, L
   }
   factor_stopped_ = false;
   A.check_square_pattern();
-  pattern_like(A, team);
-  // The patches depend on the pattern only: laid out before the factorisation, they give it
-  // its order. Where they do not serve, the rows are factored by the lower schedule.
-  patches.build_pattern(*this, workers, team, pattern_mirrored);
+  // The patches depend on the pattern only: laid out from A's before the factorisation, they
+  // give it its order, while the factor takes A's pattern beside their cut. Where they do not
+  // serve, the rows are factored by the lower schedule.
+  pattern_like_begin(A);
+  std::atomic<int> highest{0};
+  patches.build_pattern(A, workers, team, pattern_mirrored, [&](int part, int parts) {
+    const int n = A.nrows();
+    const int first = static_cast<int>(static_cast<int64_t>(n) * part / parts) + 1;
+    const int last = static_cast<int>(static_cast<int64_t>(n) * (part + 1) / parts);
+    const int b = pattern_like_rows(A, first, last);
+    int seen = highest.load(std::memory_order_relaxed);
+    while (b > seen && !highest.compare_exchange_weak(seen, b, std::memory_order_relaxed)) {
+    }
+  });
+  pattern_like_end(A, highest.load(std::memory_order_relaxed));
   if (!patches.usable(team, nrows_)) {
     patches.clear();
     lower.build(*this, LevelSchedule::forward, team_workers);

@@ -441,23 +441,43 @@ bool TeamTriangles::usable(const ServiceThreadVector* team, int rows) const {
 }
 
 void TeamTriangles::build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder,
-                                  bool mirrored) {
+                                  bool mirrored, const Beside& beside) {
   clear();
-  const int n = F.nrows();
-  if (workers < 2 || n < 2 * workers) return;
   ServiceThreadVector* team = vector_ops::team_size(builder) > 1 ? builder : nullptr;
+  const int size = std::max(1, vector_ops::team_size(team));
+  // The caller's work where the cut leaves it no workers: on the team by itself.
+  bool beside_done = !beside;
+  auto run_beside = [&] {
+    if (beside_done) return;
+    beside_done = true;
+    by_items(team, size, [&](int t) { beside(t, size); });
+  };
+  const int n = F.nrows();
+  if (workers < 2 || n < 2 * workers) {
+    run_beside();
+    return;
+  }
   Builder b(F, team, workers);
   // The forward formula's pivot (the first pair at or after the diagonal) must exist in every
   // non-empty row (the serial solve raises for such a row), and every column must be a row.
-  if (!b.copy_rows()) return;
+  if (!b.copy_rows()) {
+    run_beside();
+    return;
+  }
   b.check_symmetry(mirrored);
-  // The levels of both passes and the patches at once; a deep factor is refused then.
-  by_items(team, 3, [&](int t) {
+  // The levels of both passes and the patches at once (the caller's work on the workers
+  // left); a deep factor is refused then.
+  const int parts = beside_done ? 0 : size - 3;
+  if (parts > 0) beside_done = true;
+  by_items(team, 3 + std::max(0, parts), [&](int t) {
     if (t < 2)
       b.solve_levels(t);
-    else
+    else if (t == 2)
       b.cut_patches();
+    else
+      beside(t - 3, parts);
   });
+  run_beside();
   const int64_t levels = std::max(b.levels[0], b.levels[1]);
   if (levels * workers * min_level_rows > n) return;
   n_ = n;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,9 +32,14 @@ public:
   // the estimate and so whether it serves), then the values of F's terms into it; F must
   // then have the pattern the layout was made from. Between them run_forward can factor F's
   // rows in the forward pass's order. mirrored: the caller knows that every pair above F's
-  // diagonal has its mirror stored (the layout then does not search for them).
+  // diagonal has its mirror stored (the layout then does not search for them). beside: work
+  // of the caller's that needs none of the layout (nor changes F), beside(part, parts) for
+  // each part 0..parts-1 once, on any threads of the builder: run on the workers the patch
+  // cut (which goes on one) leaves free while it runs, else before build_pattern returns.
+  // There are at most as many parts as the builder has workers (one without a team).
+  using Beside = std::function<void(int part, int parts)>;
   void build_pattern(const SparseMatrix& F, int workers, ServiceThreadVector* builder = nullptr,
-                     bool mirrored = false);
+                     bool mirrored = false, const Beside& beside = {});
   void pack_values(const SparseMatrix& F, ServiceThreadVector* builder = nullptr);
   // Runs row(i) for every row i on the team (the one the patches serve), each row after the
   // rows its forward terms read (the rows below it that it stores), patch by patch and level

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -284,6 +285,28 @@ TEST(TeamTrianglesTest, LayoutBuiltOnATeamIsTheOneBuiltWithout) {
         // A layout with rows tells the rows' order as the matrix does.
         if (on_team.usable(&run, n)) {
           EXPECT_EQ(on_team.rows_ascend(), ascending(c.F)) << c.name << " " << workers;
+        }
+        // The caller's work beside the cut: every part once, at most one per thread, and
+        // the same layout, whether the layout serves, is refused after the cut or before.
+        {
+          std::vector<std::atomic<int>> ran(static_cast<size_t>(threads));
+          std::atomic<int> asked{0}, wrong{0};
+          TeamTriangles with_beside;
+          with_beside.build_pattern(c.F, workers, &builder, false, [&](int part, int parts) {
+            if (parts < 1 || parts > threads || part < 0 || part >= parts) {
+              ++wrong;
+              return;
+            }
+            asked = parts;
+            ++ran[static_cast<size_t>(part)];
+          });
+          with_beside.pack_values(c.F, &builder);
+          EXPECT_EQ(wrong.load(), 0) << c.name << " " << workers << " on " << threads;
+          ASSERT_GE(asked.load(), 1) << c.name << " " << workers << " on " << threads;
+          for (int part = 0; part < threads; ++part)
+            EXPECT_EQ(ran[static_cast<size_t>(part)].load(), part < asked.load() ? 1 : 0)
+                << c.name << " " << workers << " on " << threads << " part " << part;
+          EXPECT_TRUE(with_beside.same_layout(serial)) << c.name << " " << workers << " on " << threads;
         }
         // Told that the pattern is mirrored, the layout takes it without its own search.
         if (!c.mirrored) continue;
