@@ -34,7 +34,7 @@ TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest Shared
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
              LevelScheduleTest SparseMatrixFactorTest FactoredPreconditionerTest SplitTransfersTest HeapOrderTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
-             HandoffPassesTest KrylovKernelsTest \
+             HandoffPassesTest HookedProductTest KrylovKernelsTest \
              MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \

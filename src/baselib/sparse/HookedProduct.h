@@ -9,6 +9,7 @@
 
 #include "base/ServiceThreadVector.h"
 #include "sparse/ProductRows.h"
+#include "sparse/RowGroups.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
 #include "vector/VectorOps.h"
@@ -47,11 +48,11 @@ inline int partial_count(const ServiceThreadVector* team, int n) {
 //   R.done()                         after the chunk's last row.
 // A hook whose chunks first prepare their own rows of x (an update the product absorbs)
 // also offers
-//   R.window(low, high)              before row i, with low..high spanning the row's columns
-//                                    and i: prepares the chunk's own rows up to high (so that
-//                                    R.x and R.row may read them) and returns an array that
-//                                    holds x(j) at every column of low..high, or null when
-//                                    R.x must be asked column by column.
+//   R.window(low, high)              before a few rows i..i+g, with low..high spanning their
+//                                    columns and i..i+g: prepares the chunk's own rows up to
+//                                    high (so that R.x and R.row may read them) and returns an
+//                                    array that holds x(j) at every column of low..high, or
+//                                    null when R.x must be asked column by column.
 // The chunk then prepares its rows a window at a time just ahead of the rows that read them,
 // while they are still in cache, instead of in a pass of its own before them. The sums are the
 // same either way. Every stored column must lie within x's storage as the hook presents it.
@@ -62,26 +63,34 @@ concept WindowedRange = requires(Range& r, int j) {
 
 // Rows first..last of the source times the vector the hook presents: the part of
 // hooked_product that one chunk runs, for passes that run it inside a service of their own.
+// The rows are summed in groups (row_groups: each row its own chain over its own terms in
+// their order, so the sums are bitwise those of one row at a time), a windowed range asked
+// once per group for a window spanning the group's columns and rows; the chains of a group
+// overlap where one row's chain would wait on every addition.
 template <class Rows, class Hook>
 void hooked_rows(const Rows& rows, const Hook& hook, int first, int last, int worker) {
   auto range = hook.range(first, last, worker);
-  for (int i = first; i <= last; ++i) {
-    rows.prefetch(i, last);
-    const int len = rows.length(i);
-    const int32_t* k = rows.keys(i);
-    const double* v = rows.values(i);
-    long double s = 0;
+  constexpr int group = row_groups::group_rows;
+  row_groups::Span r[row_groups::max_group_rows] = {};
+  for (int i = first; i <= last; i += group) {
+    const int count = std::min(group, last - i + 1);
+    int low = i, high = i + count - 1;
+    for (int g = 0; g < count; ++g) {
+      rows.prefetch(i + g, last);
+      r[g] = product_rows::span(rows, i + g);
+      if (r[g].n > 0) {
+        low = std::min(low, static_cast<int>(r[g].k[0]));
+        high = std::max(high, static_cast<int>(r[g].k[r[g].n - 1]));
+      }
+    }
+    auto emit = [&](int g, long double s) { range.row(i + g, s); };
     if constexpr (WindowedRange<decltype(range)>) {
-      const int low = len > 0 ? std::min(k[1], i) : i;
-      const int high = len > 0 ? std::max(k[len], i) : i;
       if (const double* x = range.window(low, high)) {
-        for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * x[k[e]];
-        range.row(i, s);
+        row_groups::sums(r, count, row_groups::Dense{x}, emit);
         continue;
       }
     }
-    for (int e = 1; e <= len; ++e) s += static_cast<long double>(v[e]) * range.x(k[e]);
-    range.row(i, s);
+    row_groups::sums(r, count, [&](int32_t j) { return range.x(j); }, emit);
   }
   range.done();
 }

@@ -166,18 +166,26 @@ bool IluPreconditioner::split_product(DVector& out, DVector& temp, DVector& in, 
       return;
     }
     if (out.length != n) out.resize(n, -1);
-    // The update is read as the backward solve goes and made afterwards, chunk by chunk.
-    patches_.split_product(out.data, in.data, all, false, r, update ? update->beta : 0);
-    // The result to its rows chunk by chunk, each chunk's part of in . out as the team's dot
-    // forms it from the rows just written.
-    long double part[vector_ops::partial_slots] = {};
-    vector_ops::run_ranges(all, n, "IluPreconditioner::split_product",
-                           [&](int first, int last, int worker) {
-                             if (r) TeamTriangles::update_direction(in.data, r, update->beta, first, last);
-                             patches_.gather(out.data, first, last);
-                             part[worker] = DVector::dot(in, out, first, last);
-                           });
-    *in_dot_out = static_cast<double>(vector_ops::add_partials(part, vector_ops::team_size(all)));
+    // The update is read as the backward solve goes and made afterwards, chunk by chunk;
+    // in the same service the result goes to its rows chunk by chunk (the chunks of a team
+    // pass), each chunk's part of in . out as the team's dot forms it from the rows just
+    // written.
+    struct Gather {
+      const TeamTriangles* patches;
+      DVector* in;
+      DVector* out;
+      const double* r;
+      double beta;
+      long double part[vector_ops::partial_slots] = {};
+    } gather{&patches_, &in, &out, r, update ? update->beta : 0};
+    TeamTriangles::RowsStep rows = [](void* data, int first, int last, int chunk) {
+      Gather& g = *static_cast<Gather*>(data);
+      if (g.r) TeamTriangles::update_direction(g.in->data, g.r, g.beta, first, last);
+      g.patches->gather(g.out->data, first, last);
+      g.part[chunk] = DVector::dot(*g.in, *g.out, first, last);
+    };
+    patches_.split_product_then(out.data, in.data, all, r, gather.beta, rows, &gather);
+    *in_dot_out = static_cast<double>(vector_ops::add_partials(gather.part, vector_ops::team_size(all)));
   });
   return true;
 }

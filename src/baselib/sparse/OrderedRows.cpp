@@ -50,8 +50,8 @@ bool OrderedRows::lay_out(const LDVector* rows, int n, ServiceThreadVector* team
   // Left unset here: the copy below writes every pair (and first touches the pages on the
   // threads that copy them).
   if (total != pairs_ || !keys_) {
-    keys_ = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(total));
-    values_ = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(total));
+    keys_ = LargeArray<int32_t>(static_cast<size_t>(total));
+    values_ = LargeArray<double>(static_cast<size_t>(total));
     pairs_ = total;
   }
   keys_[0] = 0;

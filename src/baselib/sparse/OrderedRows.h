@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/LargeArray.h"
 #include "vector/LDVector.h"
 
 class ServiceThreadVector;
@@ -57,6 +58,7 @@ private:
   int layouts_ = 0;
   std::unique_ptr<LDVector[]> headers_;
   std::unique_ptr<int32_t[]> starts_;
-  std::unique_ptr<int32_t[]> keys_;
-  std::unique_ptr<double[]> values_;
+  // The pairs, on large pages where the system gives them: a product streams them whole.
+  LargeArray<int32_t> keys_;
+  LargeArray<double> values_;
 };

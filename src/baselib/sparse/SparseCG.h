@@ -245,6 +245,10 @@ public:
   // and its update in one team service (diagonal_one_service); without it, in two. The same
   // bits either way.
   static constexpr int diagonal_one_service = 4;
+  // Also in these flags (off at start): that product streams q past the caches whatever the
+  // system's size, not only when the matrix's pairs sweep the caches anyway (for tests: the
+  // same bits either way).
+  static constexpr int streamed_q_always = 8;
   // Fewest rows for which a team runs the vector updates of split_vectors as separate passes:
   // on 8 workers the one pass took 53-55 us against 73-77 us for the five of an 18,762-row
   // system, but no less on 27,835 rows and more on 85,201 (the direction update after it

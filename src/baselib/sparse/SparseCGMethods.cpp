@@ -2,14 +2,18 @@
 // BiCGstab, QMRCGstab and restarted flexible GMRES), the preconditioned operators they are
 // built from, the work vectors and the shadow vector.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+#include <immintrin.h>
 
 #include "vector/DVectorPool.h"
 #include "sparse/HandoffPasses.h"
 #include "sparse/HookedProduct.h"
 #include "sparse/KrylovKernels.h"
+#include "sparse/OrderedRows.h"
 #include "math/RANTABLE.h"
 #include "base/RTException.h"
 #include "sparse/SparseCG.h"
@@ -397,6 +401,9 @@ struct DirectionProduct {
   long double beta;
   bool pending;
   long double* pq_part;  // per-worker p . q
+  // q goes straight to memory, past the caches: set for systems whose pass over the matrix
+  // sweeps the caches anyway, so that no line of q is read in before it is written over.
+  bool stream_q;
 
   // A chunk's view: its own copy of the fields, its rows and its part of p . q.
   struct Range;
@@ -440,10 +447,16 @@ struct DirectionProduct::Range {
   void row(int i, long double s) {
     double qi = static_cast<double>(s);
     if (h.d) qi = h.d[i] * qi;
-    h.q[i] = qi;
+    if (h.stream_q)
+      _mm_stream_si64(reinterpret_cast<long long*>(h.q + i), std::bit_cast<long long>(qi));
+    else
+      h.q[i] = qi;
     pq += static_cast<long double>(h.p[i]) * qi;
   }
-  void done() { h.pq_part[worker] = pq; }
+  void done() {
+    if (h.stream_q) _mm_sfence();  // the streamed q is seen by whoever reads it next
+    h.pq_part[worker] = pq;
+  }
 
 private:
   // Own rows ready+1..to: the new p when pending, d o p with a scaling. The held rows move
@@ -467,6 +480,21 @@ private:
     ready = to;
   }
 };
+
+// Bytes of matrix pairs from which q is streamed: well past the last-level cache, so that
+// q would be gone from it before the update reads it.
+constexpr int64_t stream_pair_bytes = int64_t{64} << 20;
+
+// Whether the product streams q: always when the switch says so, else for a matrix read
+// through its in-order copy (a team's solve), whose pair count the copy keeps, with that many
+// bytes of pairs.
+bool streams_q(const SparseMatrix& A) {
+  if (SparseCG::split_fusion() & SparseCG::streamed_q_always) return true;
+  const OrderedRows* copy = A.ordered_copy();
+  if (!copy) return false;
+  const int64_t pairs = copy->starts()[copy->rows() + 1];
+  return pairs * static_cast<int64_t>(sizeof(double) + sizeof(int32_t)) >= stream_pair_bytes;
+}
 
 DirectionProduct::Range DirectionProduct::range(int first, int last, int worker) const {
   const bool prepares = pending || d;
@@ -509,7 +537,8 @@ void SparseCG::orthomin_fused_step() {
                                  w(5).data,
                                  static_cast<long double>(s_.beta),
                                  pending,
-                                 pi_part};
+                                 pi_part,
+                                 streams_q(*matrix_)};
   // alpha = rho / pi; x += alpha p, r -= alpha q, with r . r and the norms of r and x.
   DVector& x = *x_;
   krylov_kernels::UpdatePart parts_of[vector_ops::partial_slots];

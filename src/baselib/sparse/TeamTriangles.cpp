@@ -97,6 +97,7 @@ struct TeamTriangles::Builder {
   std::vector<int32_t> level[2];  // level[p][1..n] in solve order
   int levels[2] = {0, 0};
   std::vector<uint8_t> shared[2];  // rows that another patch reads in the pass
+  std::vector<uint8_t> reader[2];  // rows that read another patch's rows in the pass
   std::vector<int32_t> place[2];   // row i's place in the pass
   // Worker w's waits of pass p, level by level: wait_ends[p][w][l] ends level l's.
   std::vector<std::vector<Wait>> waits[2];
@@ -292,17 +293,24 @@ void TeamTriangles::Builder::cut_patches() {
 }
 
 void TeamTriangles::Builder::mark_shared() {
-  for (int p = 0; p < 2; ++p) shared[p].assign(static_cast<size_t>(n) + 1, 0);
+  for (int p = 0; p < 2; ++p) {
+    shared[p].assign(static_cast<size_t>(n) + 1, 0);
+    reader[p].assign(static_cast<size_t>(n) + 1, 0);
+  }
   by_rows(team, n, [&](int first, int last) {
     for (int p = 0; p < 2; ++p) {
       uint8_t* mark = shared[p].data();
       for (int i = first; i <= last; ++i) {
         const int own = patch[static_cast<size_t>(i)];
+        uint8_t reads = 0;
         for (int64_t q = term_begin[p][static_cast<size_t>(i)]; q < term_end[p][static_cast<size_t>(i)]; ++q) {
           const int c = keys[static_cast<size_t>(q)];
-          if (patch[static_cast<size_t>(c)] != own)
+          if (patch[static_cast<size_t>(c)] != own) {
             std::atomic_ref<uint8_t>(mark[c]).store(1, std::memory_order_relaxed);
+            reads = 1;
+          }
         }
+        reader[p][static_cast<size_t>(i)] = reads;
       }
     }
   });
@@ -321,19 +329,28 @@ void TeamTriangles::Builder::lay_out(Pass& pass, int p) {
   // is empty, so ls[w*(L+1)] is the patch's start).
   for (size_t s = 1; s < count.size(); ++s) count[s] += count[s - 1];
   for (size_t s = 0; s < pass.level_start.size(); ++s) pass.level_start[s] = count[s + 1];
-  // Rows that other patches read come first in their level, so that the patches waiting for
-  // them are released early in it.
+  // In each level the rows that read no other patch come first, and the level's waits come
+  // after them: a worker that has fallen a little behind its neighbours (a slower core, a
+  // moment taken by another task) catches up while it solves them. Among both kinds the
+  // rows that other patches read come first, so that the patches waiting for them are
+  // released early in the level.
   place[p].assign(static_cast<size_t>(n) + 1, 0);
   pass.row.assign(static_cast<size_t>(n), 0);
-  for (int round = 1; round >= 0; --round)
+  pass.wait_place.assign(static_cast<size_t>(W) * (L + 1), 0);
+  for (int round = 0; round < 4; ++round) {
+    const uint8_t reads = round >= 2, read = round % 2 == 0;
     for (int k = 1; k <= n; ++k) {
       const int i = forward_pass ? k : n + 1 - k;
-      if (shared[p][static_cast<size_t>(i)] != round) continue;
+      if (reader[p][static_cast<size_t>(i)] != reads || shared[p][static_cast<size_t>(i)] != read) continue;
       const size_t slot = static_cast<size_t>(patch[static_cast<size_t>(i)]) * (L + 1) + lv[static_cast<size_t>(i)];
       const int64_t at = count[slot]++;
       place[p][static_cast<size_t>(i)] = static_cast<int32_t>(at);
       pass.row[static_cast<size_t>(at)] = i;
     }
+    // After the rows that read no other patch: where each level's reading rows begin.
+    if (round == 1)
+      for (size_t slot = 0; slot < pass.wait_place.size(); ++slot) pass.wait_place[slot] = count[slot];
+  }
   pass.start.assign(static_cast<size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k) {
     const size_t i = static_cast<size_t>(pass.row[static_cast<size_t>(k)]);
@@ -407,18 +424,21 @@ double TeamTriangles::Builder::finish(Pass& pass, int p) {
   int64_t serial = 0;
   for (int l = 1; l <= L; ++l)
     for (int w = 0; w < W; ++w) {
-      int64_t t = clock[static_cast<size_t>(w)];
+      // The level's rows from first to last: their terms and row_cost each; the waits come
+      // after the rows that read no other patch.
+      auto cost = [&](int64_t first, int64_t last) {
+        return pass.start[static_cast<size_t>(last)] - pass.start[static_cast<size_t>(first)] + row_cost * (last - first);
+      };
+      const int64_t first = ls(w, l - 1), last = ls(w, l);
+      const int64_t middle = pass.wait_place[static_cast<size_t>(w) * (L + 1) + l];
+      int64_t t = clock[static_cast<size_t>(w)] + cost(first, middle);
       const size_t s = static_cast<size_t>(w) * L + l - 1;
       for (int64_t x = pass.wait_start[s]; x < pass.wait_start[s + 1]; ++x) {
         const Wait& wait = pass.waits[static_cast<size_t>(x)];
         t = std::max(t, level_end(wait.worker, wait.level) + wait_cost);
       }
-      // The level's rows: their terms and row_cost each.
-      const int64_t first = ls(w, l - 1), last = ls(w, l);
-      const int64_t cost = pass.start[static_cast<size_t>(last)] - pass.start[static_cast<size_t>(first)] +
-                           row_cost * (last - first);
-      serial += cost;
-      clock[static_cast<size_t>(w)] = level_end(w, l) = t + cost;
+      serial += cost(first, last);
+      clock[static_cast<size_t>(w)] = level_end(w, l) = t + cost(middle, last);
     }
   const int64_t team_time = *std::max_element(clock.begin(), clock.end());
   return static_cast<double>(team_time) / static_cast<double>(std::max<int64_t>(serial, 1));
@@ -541,7 +561,8 @@ bool TeamTriangles::same_layout(const TeamTriangles& other) const {
     const Pass& a = pass_[p];
     const Pass& b = other.pass_[p];
     if (a.levels != b.levels || a.row != b.row || a.start != b.start || a.columns != b.columns ||
-        a.keep != b.keep || a.level_start != b.level_start || a.wait_start != b.wait_start ||
+        a.keep != b.keep || a.level_start != b.level_start || a.wait_place != b.wait_place ||
+        a.wait_start != b.wait_start ||
         a.waits.size() != b.waits.size() || a.values.size() != b.values.size() ||
         a.head.size() != b.head.size())
       return false;
@@ -584,21 +605,12 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
   const double* b = sides.b;
   double* x = sides.x;
   std::atomic<uint64_t>& mine = progress_[w].value;
-  for (int l = 1; l <= L; ++l) {
-    const Wait* wait = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l - 1];
-    const Wait* end = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l];
-    for (; wait != end; ++wait) {
-      const uint64_t want = mark | static_cast<uint64_t>(wait->rows);
-      // The rows done so far are published before any wait, so that no two workers wait
-      // for each other's unpublished rows.
-      mine.store(mark | static_cast<uint64_t>(ls[l - 1] - ls[0]), std::memory_order_release);
-      progress_wait::until(progress_[wait->worker].value, want);
-    }
-    // The rows of a level read only rows of lower levels: they are summed in groups
-    // (row_groups), a group ending before a row that keeps its value.
+  // Places first..last-1, all of one level: those read only rows of lower levels, so they are
+  // summed in groups (row_groups), a group ending before a row that keeps its value.
+  auto rows = [&](int64_t first, int64_t last) {
     constexpr int G = row_groups::group_rows;
     row_groups::Span r[G];
-    for (int64_t k = ls[l - 1]; k < ls[l];) {
+    for (int64_t k = first; k < last;) {
       // The right side by rows lies in no memory order, written last by other workers: the
       // rows a few groups ahead are fetched while this group is summed.
       if constexpr (side == Side::by_row || side == Side::direction) {
@@ -612,7 +624,7 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
         }
       }
       int count = 0;
-      while (count < G && k + count < ls[l] && !keep[k + count]) {
+      while (count < G && k + count < last && !keep[k + count]) {
         r[count] = row_groups::packed(start, columns, values, k + count);
         ++count;
       }
@@ -638,6 +650,21 @@ void TeamTriangles::serve_rows(const Pass& pass, int w, uint64_t mark, const Sid
         mine.store(mark | static_cast<uint64_t>(done), std::memory_order_release);
       k += count;
     }
+  };
+  const int64_t* wp = pass.wait_place.data() + static_cast<size_t>(w) * (L + 1);
+  for (int l = 1; l <= L; ++l) {
+    // The rows that read no other patch, then the waits, then the rows that do.
+    rows(ls[l - 1], wp[l]);
+    const Wait* wait = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l - 1];
+    const Wait* end = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l];
+    for (; wait != end; ++wait) {
+      const uint64_t want = mark | static_cast<uint64_t>(wait->rows);
+      // The rows done so far are published before any wait, so that no two workers wait
+      // for each other's unpublished rows.
+      mine.store(mark | static_cast<uint64_t>(wp[l] - ls[0]), std::memory_order_release);
+      progress_wait::until(progress_[wait->worker].value, want);
+    }
+    rows(wp[l], ls[l]);
     mine.store(mark | static_cast<uint64_t>(ls[l] - ls[0]), std::memory_order_release);
   }
   // The patch's results to their rows (only this worker reads or writes them in y and b).
@@ -781,10 +808,22 @@ void TeamTriangles::gather(double* y, int first, int last) const {
 
 void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVector* team,
                                   bool scatter, const double* r, double beta) const {
+  split_service(y, b, team, scatter, r, beta, nullptr, nullptr);
+}
+
+void TeamTriangles::split_product_then(double* y, const double* b, ServiceThreadVector* team,
+                                       const double* r, double beta, RowsStep rows, void* data) const {
+  split_service(y, b, team, false, r, beta, rows, data);
+}
+
+void TeamTriangles::split_service(double* y, const double* b, ServiceThreadVector* team, bool scatter,
+                                  const double* r, double beta, RowsStep rows, void* data) const {
   struct Record {
     const TeamTriangles* self;
     Sides sides;
     uint64_t backward_mark, forward_mark;
+    RowsStep rows;
+    void* data;
   };
   // Two marks, the forward one above the backward one (taken again after a wrap).
   uint64_t first = next_mark(), second = next_mark();
@@ -793,13 +832,26 @@ void TeamTriangles::split_product(double* y, const double* b, ServiceThreadVecto
     second = next_mark();
   }
   Record record{this, Sides{y, b, false, nullptr, scatter, r, static_cast<long double>(beta)}, first,
-                second};
-  ServiceKernel kernel = [](void* data, int, int, int worker, ThreadIndex) {
+                second, rows, data};
+  ServiceKernel kernel = [](void* data, int from, int to, int worker, ThreadIndex) {
     const Record& r = *static_cast<Record*>(data);
-    if (worker >= 1 && worker <= r.self->workers_)
-      r.self->serve_split(worker - 1, r.backward_mark, r.forward_mark, r.sides);
+    const TeamTriangles& self = *r.self;
+    if (worker < 1 || worker > self.workers_) return;
+    self.serve_split(worker - 1, r.backward_mark, r.forward_mark, r.sides);
+    if (!r.rows) return;
+    // Every patch's forward rows before the chunk's rows are read.
+    const Pass& forward_pass = self.pass_[0];
+    const int F = forward_pass.levels;
+    for (int v = 0; v < self.workers_; ++v) {
+      if (v == worker - 1) continue;
+      const int64_t* fs = forward_pass.level_start.data() + static_cast<size_t>(v) * (F + 1);
+      progress_wait::until(self.progress_[v].value, r.forward_mark | static_cast<uint64_t>(fs[F] - fs[0]));
+    }
+    r.rows(r.data, from, to, worker);
   };
-  team->parallel_service(kernel, &record, workers_, "TeamTriangles::split_product");
+  // With the step after it the service runs over the rows, so that each worker is given the
+  // chunk a team pass over them gives it.
+  team->parallel_service(kernel, &record, rows ? n_ : workers_, "TeamTriangles::split_product");
 }
 
 void TeamTriangles::update_direction(double* b, const double* r, double beta, int first, int last) {

@@ -4,8 +4,11 @@
 // the factor's pattern), each patch solved level by level into a work vector laid out patch
 // by patch, so that a worker writes only its own stretch of memory and reads mostly from it;
 // before a level a worker waits only for the rows it reads in other patches, which those
-// patches solve first in their levels. Each row's sum has the serial solve's terms in the serial order, in extended
-// precision, with the same closing formula, so the results are bitwise the serial ones.
+// patches solve first in their levels. Within a level the rows that read no other patch come
+// first and the waits only after them, so that a patch a little behind its neighbours has
+// that stretch of the level to catch up in. Each row's sum has the serial solve's terms in
+// the serial order, in extended precision, with the same closing formula, so the results are
+// bitwise the serial ones.
 #pragma once
 
 #include <atomic>
@@ -86,6 +89,14 @@ public:
   // writes y.
   void split_product(double* y, const double* b, ServiceThreadVector* team, bool scatter = true,
                      const double* r = nullptr, double beta = 0) const;
+  // The step after split_product's forward passes in the same service: rows(data, first,
+  // last, chunk) over rows 1..n in the chunks of a team pass over them (vector_ops::run_ranges'
+  // chunks, the chunk as its worker), each chunk once every patch has finished its forward
+  // rows, so that it may gather them (the result stays in the forward places as with scatter
+  // false). The team is woken once for the product and the pass after it.
+  using RowsStep = void (*)(void* data, int first, int last, int chunk);
+  void split_product_then(double* y, const double* b, ServiceThreadVector* team, const double* r,
+                          double beta, RowsStep rows, void* data) const;
   void gather(double* y, int first, int last) const;
   // b = r + beta b over rows first..last, with the bits of DVector::zaxpy.
   static void update_direction(double* b, const double* r, double beta, int first, int last);
@@ -108,6 +119,9 @@ private:
     UninitVector<double> head;         // the reciprocal pivot of the closing formula
     std::vector<uint8_t> keep;         // an empty row: its y stays as it is
     std::vector<int64_t> level_start;  // worker w, level l: places [ls[w*(L+1)+l-1], ls[w*(L+1)+l])
+    // Worker w, level l: the first place at or after ls[w*(L+1)+l-1] whose row reads another
+    // patch; the level's waits come before it.
+    std::vector<int64_t> wait_place;
     std::vector<int64_t> wait_start;   // worker w, level l: waits [ws[w*L+l-1], ws[w*L+l])
     std::vector<Wait> waits;
   };
@@ -144,6 +158,9 @@ private:
   void serve_rows(const Pass& pass, int w, uint64_t mark, const Sides& sides) const;
   void serve_split(int w, uint64_t backward_mark, uint64_t forward_mark, const Sides& sides) const;
   uint64_t next_mark() const;
+  // Runs the split product's service, with the step after it when rows is given.
+  void split_service(double* y, const double* b, ServiceThreadVector* team, bool scatter,
+                     const double* r, double beta, RowsStep rows, void* data) const;
   // Worker w's part of run_forward.
   template <class Row>
   void serve_forward(int w, uint64_t mark, const Row& row) const;
@@ -170,20 +187,25 @@ void TeamTriangles::serve_forward(int w, uint64_t mark, const Row& row) const {
   const int L = pass.levels;
   const int64_t* ls = pass.level_start.data() + static_cast<size_t>(w) * (L + 1);
   std::atomic<uint64_t>& mine = progress_[w].value;
+  const int64_t* wp = pass.wait_place.data() + static_cast<size_t>(w) * (L + 1);
+  auto rows = [&](int64_t from, int64_t to) {
+    for (int64_t k = from; k < to; ++k) {
+      row(pass.row[static_cast<size_t>(k)]);
+      if ((k - ls[0] + 1) % publish_rows == 0)
+        mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
+    }
+  };
   for (int l = 1; l <= L; ++l) {
+    rows(ls[l - 1], wp[l]);
     const Wait* wait = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l - 1];
     const Wait* end = pass.waits.data() + pass.wait_start[static_cast<size_t>(w) * L + l];
     for (; wait != end; ++wait) {
       // The rows done so far are published before any wait, so that no two workers wait
       // for each other's unpublished rows.
-      mine.store(mark | static_cast<uint64_t>(ls[l - 1] - ls[0]), std::memory_order_release);
+      mine.store(mark | static_cast<uint64_t>(wp[l] - ls[0]), std::memory_order_release);
       progress_wait::until(progress_[wait->worker].value, mark | static_cast<uint64_t>(wait->rows));
     }
-    for (int64_t k = ls[l - 1]; k < ls[l]; ++k) {
-      row(pass.row[static_cast<size_t>(k)]);
-      if ((k - ls[0] + 1) % publish_rows == 0)
-        mine.store(mark | static_cast<uint64_t>(k - ls[0] + 1), std::memory_order_release);
-    }
+    rows(wp[l], ls[l]);
     mine.store(mark | static_cast<uint64_t>(ls[l] - ls[0]), std::memory_order_release);
   }
 }

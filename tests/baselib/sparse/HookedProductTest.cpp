@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ServiceThreadVector.h"
+#include "sparse/ProductRows.h"
 #include "support/ArithmeticForms.h"
 #include "support/SparseTestSupport.h"
 
@@ -126,6 +127,53 @@ TEST_F(HookedProduct, WindowedHookPreparesEachRowOnceBeforeItIsRead) {
       EXPECT_TRUE(same_elements(y, expected)) << plain;
       for (int i = 1; i <= n; ++i) EXPECT_EQ(prepared[static_cast<size_t>(i)], 1) << i;
     }
+}
+
+// The rows go in groups of two, each with its own chain: every row's sum must be the one of
+// the row alone, whatever the group's partner (an empty row, a longer or shorter one, a row of
+// the next chunk's windows), and the windows of a group must prepare each row once. Row
+// lengths differ from row to row here, so that the groups' common and remaining terms both
+// run, and n and the team sizes leave chunks of odd and even lengths.
+TEST_F(HookedProduct, GroupedRowsGiveTheSumsOfOneRowAtATime) {
+  struct Case {
+    int n;
+    double density;
+    uint32_t seed;
+  };
+  const Case cases[] = {{1, 1.0, 3}, {2, 0.5, 4}, {5, 0.6, 6}, {97, 0.08, 8}, {1000, 0.01, 10}};
+  const ParallelRows small(1);
+  for (const Case& c : cases) {
+    SparseMatrix A;
+    random_matrix(A, c.n, c.n, c.density, c.seed);
+    if (c.n > 3) A.edit_row(3).length = 0;
+    if (c.n > 50) A.edit_row(50).length = 0;
+    const DVector x0 = random_vector(c.n, c.seed + 1);
+    DVector formed(c.n), single(c.n);
+    for (int i = 1; i <= c.n; ++i) formed[i] = 2.0 * x0[i] + 1.0;
+    // One row at a time, each row's terms in order.
+    const product_rows::TableRows rows{&A.row(0)};
+    for (int i = 1; i <= c.n; ++i)
+      single[i] = static_cast<double>(product_rows::dot_dense(rows, i, formed.data));
+    for (int workers : {0, 1, 2, 3, 8}) {
+      ServiceThreadVector* team = workers ? WorkerTeams::of(workers) : nullptr;
+      const int parts = sparse_products::partial_count(team, c.n);
+      DVector y(c.n);
+      std::vector<std::vector<int>> seen(static_cast<size_t>(parts) + 1);
+      std::mutex lock;
+      sparse_products::hooked_product(A, PlainHook{formed.data, y.data, &seen, &lock}, team,
+                                      "HookedProductTest");
+      EXPECT_TRUE(same_elements(y, single)) << c.n << " plain, workers " << workers;
+      for (bool plain : {true, false}) {
+        DVector x(c.n), z(c.n);
+        std::vector<int> prepared(static_cast<size_t>(c.n) + 1, 0);
+        sparse_products::hooked_product(A, WindowHook{x0.data, x.data, z.data, &prepared, plain},
+                                        team, "HookedProductTest");
+        EXPECT_TRUE(same_elements(z, single)) << c.n << " windows " << plain << ", workers "
+                                              << workers;
+        for (int i = 1; i <= c.n; ++i) EXPECT_EQ(prepared[static_cast<size_t>(i)], 1) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

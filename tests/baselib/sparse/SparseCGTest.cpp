@@ -931,8 +931,9 @@ TEST(SparseCG, TeamRunsAgreeWithTheSerialRuns) {
 }
 
 // Orthomin with "No" and "DInv" in one team service per iteration gives bitwise the iterates,
-// norms, iteration counts and statuses of its two services, on 1, 2, 3 and 8 workers, with the
-// norms over all rows and over leading rows only, for rows in order and rows scattered.
+// norms, iteration counts and statuses of its two services, and so it does with its product's
+// q streamed past the caches, on 1, 2, 3 and 8 workers, with the norms over all rows and over
+// leading rows only, for rows in order and rows scattered.
 TEST(SparseCG, DiagonalOrthominInOneServiceIsTheTwoServices) {
   const int saved_rows = SparseMatrix::set_parallel_rows(1);
   SparseMatrix systems[3];
@@ -955,13 +956,17 @@ TEST(SparseCG, DiagonalOrthominInOneServiceIsTheTwoServices) {
           DVector exact, b;
           pseudo_random(exact, A.nrows(), 5);
           A.mv(b, exact);
-          int status[2], iterations[2];
-          double rnorm[2], xnorm[2];
-          DVector x[2];
-          for (int k = 0; k < 2; ++k) {
+          // One service, two services, one service with q streamed.
+          constexpr int forms = 3;
+          int status[forms], iterations[forms];
+          double rnorm[forms], xnorm[forms];
+          DVector x[forms];
+          for (int k = 0; k < forms; ++k) {
             const int flags = SparseCG::split_fusion();
-            SparseCG::set_split_fusion(k == 0 ? flags | SparseCG::diagonal_one_service
-                                              : flags & ~SparseCG::diagonal_one_service);
+            const int one = (flags | SparseCG::diagonal_one_service) & ~SparseCG::streamed_q_always;
+            const int form[forms] = {one, one & ~SparseCG::diagonal_one_service,
+                                     one | SparseCG::streamed_q_always};
+            SparseCG::set_split_fusion(form[k]);
             SolverRun run(A, codes::orthomin, precon, 3000, 1e-10);
             if (team) {
               run.strategy.Bv = &cell;
@@ -976,14 +981,17 @@ TEST(SparseCG, DiagonalOrthominInOneServiceIsTheTwoServices) {
             x[k].copy(run.x);
           }
           EXPECT_EQ(status[0], 0);
-          EXPECT_EQ(status[0], status[1]);
-          EXPECT_EQ(iterations[0], iterations[1]);
-          EXPECT_TRUE(same_bits(rnorm[0], rnorm[1]));
-          EXPECT_TRUE(same_bits(xnorm[0], xnorm[1]));
-          ASSERT_EQ(x[0].length, x[1].length);
-          int differing = 0;
-          for (int i = 1; i <= x[0].length; ++i) differing += !same_bits(x[0][i], x[1][i]);
-          EXPECT_EQ(differing, 0);
+          for (int k = 1; k < forms; ++k) {
+            SCOPED_TRACE("form " + std::to_string(k));
+            EXPECT_EQ(status[0], status[k]);
+            EXPECT_EQ(iterations[0], iterations[k]);
+            EXPECT_TRUE(same_bits(rnorm[0], rnorm[k]));
+            EXPECT_TRUE(same_bits(xnorm[0], xnorm[k]));
+            ASSERT_EQ(x[0].length, x[k].length);
+            int differing = 0;
+            for (int i = 1; i <= x[0].length; ++i) differing += !same_bits(x[0][i], x[k][i]);
+            EXPECT_EQ(differing, 0);
+          }
         }
   }
   SparseMatrix::set_parallel_rows(saved_rows);

@@ -255,6 +255,85 @@ TEST(SplitOrthominTest, ProductByPatchesReadsAPendingDirectionUpdate) {
   }
 }
 
+// The product by patches with the step after it in the same service: the step sees the
+// chunks of a team pass over the rows, each once every patch has finished, and there the
+// direction update, the gather and each chunk's part of b . y give the update by zaxpy, the
+// three steps and the team's dot, bitwise, on 2, 3 and 8 patches, with and without the
+// pending update and emptied factor rows.
+TEST(SplitOrthominTest, ProductByPatchesThenItsRowsIsTheThreeStepsAndTheDot) {
+  struct Case {
+    int m, workers;
+    bool emptied, direction;
+  };
+  const Case cases[] = {{150, 2, false, true}, {150, 3, true, true}, {150, 3, false, false},
+                        {330, 8, false, true}, {330, 8, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers" +
+                 (c.emptied ? ", emptied rows" : "") + (c.direction ? ", pending update" : ""));
+    SparseMatrix grid, A, F;
+    krylov_systems::laplacian_2d(grid, c.m);
+    krylov_systems::scattered(A, grid, 7);
+    ASSERT_TRUE(F.icholesky_of(A, 0));
+    const int n = F.nrows();
+    if (c.emptied)
+      for (int i = 41; i <= n; i += 97) F.edit_row(i).length = 0;
+    ServiceThreadVector team(c.workers, stdout, stdout);
+    TeamTriangles patches;
+    patches.build(F, c.workers);
+    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
+    ASSERT_TRUE(patches.bind_product(A));
+    // The chunks of a team pass over the rows.
+    struct Span {
+      int first = 0, last = -1;
+    };
+    Span expected[vector_ops::partial_slots];
+    vector_ops::run_ranges(&team, n, "test", [&](int first, int last, int worker) {
+      expected[worker] = Span{first, last};
+    });
+    DVector b, r, start, updated, serial, t, kept;
+    pseudo_random(b, n, 4);
+    pseudo_random(start, n, 5);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      pseudo_random(r, n, 10 + repeat);
+      const double beta = c.direction ? 0.7390851332151607 / (repeat + 1) : 0;
+      updated.copy(b);
+      if (c.direction) updated.zaxpy(r, updated, beta, &team);
+      serial.copy(start);
+      F.backward_solve(serial, updated);
+      A.mv(t, serial);
+      F.forward_solve(serial, t);
+      const double dot = updated.dot(serial, 0, &team);
+      kept.copy(start);
+      struct Step {
+        const TeamTriangles* patches;
+        DVector* b;
+        DVector* y;
+        const double* r;
+        double beta;
+        Span seen[vector_ops::partial_slots];
+        long double part[vector_ops::partial_slots] = {};
+      } step{&patches, &b, &kept, c.direction ? r.data : nullptr, beta, {}};
+      TeamTriangles::RowsStep rows = [](void* data, int first, int last, int chunk) {
+        Step& s = *static_cast<Step*>(data);
+        s.seen[chunk] = Span{first, last};
+        if (s.r) TeamTriangles::update_direction(s.b->data, s.r, s.beta, first, last);
+        s.patches->gather(s.y->data, first, last);
+        s.part[chunk] = DVector::dot(*s.b, *s.y, first, last);
+      };
+      patches.split_product_then(kept.data, b.data, &team, step.r, beta, rows, &step);
+      for (int w = 1; w <= c.workers; ++w) {
+        EXPECT_EQ(step.seen[w].first, expected[w].first) << w;
+        EXPECT_EQ(step.seen[w].last, expected[w].last) << w;
+      }
+      EXPECT_EQ(differing_bits(updated, b), 0) << repeat;
+      EXPECT_EQ(differing_bits(serial, kept), 0) << repeat;
+      const double parts = static_cast<double>(vector_ops::add_partials(step.part, c.workers));
+      EXPECT_TRUE(same_bits(parts, dot)) << repeat;
+      b.copy(serial);  // the next right side
+    }
+  }
+}
+
 // The product laid out on the team (its places and A's rows copied in row chunks) is the
 // layout made on the caller: the same product bitwise, on 2, 3 and 8 patches, for a matrix
 // above and below the row count from which the team copies.

@@ -1,5 +1,5 @@
 // Tests of the symmetric factor's solves by patches on the team: bitwise the serial solves on
-// a factor whose rows are numbered in no spatial order (2, 3 and 4 workers, in place, rows
+// a factor whose rows are numbered in no spatial order (2, 3, 4 and 8 workers, in place, rows
 // emptied so that others read the value they leave), the same through the ILU
 // preconditioner, and the factors the patches do not serve (grid-numbered, a row without its
 // pivot, one worker); the layouts built on teams of 2, 3 and 8 threads equal the one built
@@ -49,7 +49,7 @@ TEST(TeamTrianglesTest, ScatteredFactorSolvesAreBitwiseTheSerialSolves) {
   pseudo_random(b, n, 4);
   pseudo_random(start, n, 5);
   for (const SparseMatrix* F : {&C, &E})
-    for (int workers : {2, 3, 4}) {
+    for (int workers : {2, 3, 4, 8}) {
       ServiceThreadVector team(workers, stdout, stdout);
       TeamTriangles patches;
       patches.build(*F, workers);
