@@ -3,8 +3,8 @@
 // and every other range keeps its terms for that row in lists of its own, added after the
 // loop range by range. Each entry so receives its terms in the order of a loop over the cells
 // on one thread, whatever the workers' timing: the sums come out bit for bit the same. Only
-// one range ever writes a row during the loop. The kept terms are sorted into row blocks as they are kept, so that the team adds them block
-// by block, each row by one worker.
+// one range ever writes a row during the loop. The kept terms are sorted into row blocks as
+// they are kept, so that the team adds them block by block, each row by one worker.
 #pragma once
 
 #include <cstddef>
