@@ -45,6 +45,14 @@ OrderedLoads::RangeScope::~RangeScope() {
   scope_range_ = saved_range_;
 }
 
+bool OrderedLoads::kept(int r) const {
+  return scope_table_ == this && first_range(r) != scope_range_;
+}
+
+void OrderedLoads::keep(int r, int c, double v) {
+  lists_[list_of(scope_range_, block_of(r))].push_back(Term{r, c, v});
+}
+
 void OrderedLoads::discard() {
   for (auto& list : lists_) list.clear();
 }

@@ -51,13 +51,12 @@ public:
 
   // Whether the calling thread's load into row r waits for the end of the loop: the thread is
   // in a range of this table that is not the row's lowest.
-  bool kept(int r) const {
-    return scope_table_ == this && first_range(r) != scope_range_;
-  }
+  // kept and keep are defined beside the thread-local scope they read: from another unit the
+  // read goes through an access the linker rewrites, after which the sanitizer build's null
+  // check tests a stale flag and reports a null pointer that is not there.
+  bool kept(int r) const;
   // Keeps a term of the calling thread's range.
-  void keep(int r, int c, double v) {
-    lists_[list_of(scope_range_, block_of(r))].push_back(Term{r, c, v});
-  }
+  void keep(int r, int c, double v);
   // Row blocks of the kept terms, one per range: block b holds rows (b-1) size + 1 .. b size.
   int blocks() const { return ranges_; }
   // Hands the kept terms of block b to add, range by range in range order and each range's
