@@ -26,6 +26,30 @@ namespace {
 namespace codes = krylov_codes;
 using krylov_systems::pseudo_random;
 
+// A scattered Laplacian's incomplete factor solved by patches on a team of its own, the
+// product by patches bound to the matrix: the system of the patch product tests.
+struct PatchedSystem {
+  SparseMatrix A, F;
+  std::unique_ptr<ServiceThreadVector> team;
+  TeamTriangles patches;
+  int n = 0;
+  // An m x m grid on a team of `workers`; every stride-th factor row from `first` on is
+  // emptied when stride > 0.
+  void build(int m, int workers, int first = 0, int stride = 0) {
+    SparseMatrix grid;
+    krylov_systems::laplacian_2d(grid, m);
+    krylov_systems::scattered(A, grid, 7);
+    ASSERT_TRUE(F.icholesky_of(A, 0));
+    n = F.nrows();
+    if (stride > 0)
+      for (int i = first; i <= n; i += stride) F.edit_row(i).length = 0;
+    team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+    patches.build(F, workers);
+    ASSERT_TRUE(patches.usable(team.get(), n)) << patches.estimate();
+    ASSERT_TRUE(patches.bind_product(A));
+  }
+};
+
 // Sets the fused forms for the life of the object.
 class SplitFusion {
 public:
@@ -156,18 +180,14 @@ TEST(SplitOrthominTest, ProductByPatchesIsTheThreeSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers" +
                  (c.emptied ? ", emptied rows" : ""));
-    SparseMatrix grid, A, F;
-    krylov_systems::laplacian_2d(grid, c.m);
-    krylov_systems::scattered(A, grid, 7);
-    ASSERT_TRUE(F.icholesky_of(A, 0));
-    const int n = F.nrows();
-    if (c.emptied)
-      for (int i = 37; i <= n; i += 101) F.edit_row(i).length = 0;
-    ServiceThreadVector team(c.workers, stdout, stdout);
-    TeamTriangles patches;
-    patches.build(F, c.workers);
-    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
-    ASSERT_TRUE(patches.bind_product(A));
+    PatchedSystem system;
+    ASSERT_NO_FATAL_FAILURE(
+        system.build(c.m, c.workers, c.emptied ? 37 : 0, c.emptied ? 101 : 0));
+    const SparseMatrix& A = system.A;
+    const SparseMatrix& F = system.F;
+    ServiceThreadVector& team = *system.team;
+    const TeamTriangles& patches = system.patches;
+    const int n = system.n;
     DVector b, start, serial, t, on_team;
     pseudo_random(b, n, 4);
     pseudo_random(start, n, 5);
@@ -220,18 +240,14 @@ TEST(SplitOrthominTest, ProductByPatchesReadsAPendingDirectionUpdate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers" +
                  (c.emptied ? ", emptied rows" : ""));
-    SparseMatrix grid, A, F;
-    krylov_systems::laplacian_2d(grid, c.m);
-    krylov_systems::scattered(A, grid, 7);
-    ASSERT_TRUE(F.icholesky_of(A, 0));
-    const int n = F.nrows();
-    if (c.emptied)
-      for (int i = 41; i <= n; i += 97) F.edit_row(i).length = 0;
-    ServiceThreadVector team(c.workers, stdout, stdout);
-    TeamTriangles patches;
-    patches.build(F, c.workers);
-    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
-    ASSERT_TRUE(patches.bind_product(A));
+    PatchedSystem system;
+    ASSERT_NO_FATAL_FAILURE(
+        system.build(c.m, c.workers, c.emptied ? 41 : 0, c.emptied ? 97 : 0));
+    const SparseMatrix& A = system.A;
+    const SparseMatrix& F = system.F;
+    ServiceThreadVector& team = *system.team;
+    const TeamTriangles& patches = system.patches;
+    const int n = system.n;
     DVector b, r, start, updated, serial, t, kept;
     pseudo_random(b, n, 4);
     pseudo_random(start, n, 5);
@@ -270,18 +286,14 @@ TEST(SplitOrthominTest, ProductByPatchesThenItsRowsIsTheThreeStepsAndTheDot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m) + " grid, " + std::to_string(c.workers) + " workers" +
                  (c.emptied ? ", emptied rows" : "") + (c.direction ? ", pending update" : ""));
-    SparseMatrix grid, A, F;
-    krylov_systems::laplacian_2d(grid, c.m);
-    krylov_systems::scattered(A, grid, 7);
-    ASSERT_TRUE(F.icholesky_of(A, 0));
-    const int n = F.nrows();
-    if (c.emptied)
-      for (int i = 41; i <= n; i += 97) F.edit_row(i).length = 0;
-    ServiceThreadVector team(c.workers, stdout, stdout);
-    TeamTriangles patches;
-    patches.build(F, c.workers);
-    ASSERT_TRUE(patches.usable(&team, n)) << patches.estimate();
-    ASSERT_TRUE(patches.bind_product(A));
+    PatchedSystem system;
+    ASSERT_NO_FATAL_FAILURE(
+        system.build(c.m, c.workers, c.emptied ? 41 : 0, c.emptied ? 97 : 0));
+    const SparseMatrix& A = system.A;
+    const SparseMatrix& F = system.F;
+    ServiceThreadVector& team = *system.team;
+    const TeamTriangles& patches = system.patches;
+    const int n = system.n;
     // The chunks of a team pass over the rows.
     struct Span {
       int first = 0, last = -1;
