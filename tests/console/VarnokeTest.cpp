@@ -20,53 +20,20 @@
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
+#include "support/ConsoleProgram.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
 
 namespace {
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-class VarnokeTest : public ::testing::Test {
+class VarnokeTest : public ConsoleProgram {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/varnoke-console-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    mkdir((dir + "/home").c_str(), 0755);
+    ConsoleProgram::SetUp();
     std::ofstream(dir + "/plain.pde") << "TITLE 'plain'\nVARIABLES u\nDEFINITIONS k = 1\n"
                                          "EQUATIONS u: div(k*grad(u)) = 0\nBOUNDARIES\nEND\n";
     std::ofstream(dir + "/bad.pde") << "TITLE 'x'\nVARIABLES u\nEQUATIONS u: div(grad(u) = 0\nEND\n";
   }
-  void TearDown() override { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
-
-  // Runs the program in the folder with HOME there and no terminal; the output and status.
-  std::string run(const std::string& args) {
-    const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' '" VARNOKE8N "' " +
-                                args + " </dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = pclose(pipe);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-  }
-  std::string user_dir() const { return dir + "/home/Varnoke8user/"; }
   // <name>.pde: u = x^2 + y^2 solved on the unit square with quadratic cells (which hold it
   // exactly), with the given PLOTS items.
   void write_squares_script(const std::string& name, const std::string& plots) {
@@ -75,9 +42,6 @@ protected:
                                              << "VALUE(u)=x^2+y^2 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n"
                                              << plots << "END\n";
   }
-
-  std::string dir;
-  int code = -1;
 };
 
 }  // namespace
