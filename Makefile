@@ -4,7 +4,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
 
-.PHONY: all deps configure build test sanitize tsan clean
+.PHONY: all deps configure build console test sanitize tsan clean
 
 all: build
 
@@ -16,6 +16,10 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# Only the console program and the libraries it links: the quick way to a first run.
+console: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target Varnoke8n
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,8 @@
 { Poisson problem on the unit square: -div(grad(u)) = 1 with u = 0 on the boundary.
   The centre value of the exact solution is u(0.5, 0.5) = 0.0736713533: the middle entry of
-  the 3 x 3 table poisson_square_output/poisson_square_01.tbl. }
+  the 3 x 3 table poisson_square_output/poisson_square_01.tbl. The contour plot is also
+  written as the picture poisson_square_output/poisson_square_01.svg; its integral of u is
+  0.0351442 (the exact series). }
 TITLE 'Poisson on the unit square'
 VARIABLES
   u
@@ -13,7 +15,7 @@ BOUNDARIES
 MONITORS
   CONTOUR(u)
 PLOTS
-  CONTOUR(u)
+  CONTOUR(u) SVG
   ELEVATION(u) FROM (0,0.5) TO (1,0.5)
   TABLE(u) POINTS=3
 END

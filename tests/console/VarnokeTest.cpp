@@ -446,6 +446,11 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
   const double centre = 0.0736713533;
   EXPECT_NEAR(square.data[4], centre, 0.002 * centre);
   for (int k : {0, 1, 2, 3, 5, 6, 7, 8}) EXPECT_EQ(square.data[k], 0.0) << k;  // the boundary
+  // The contour's picture states the integral of u, 0.0351442537 by the exact series.
+  const std::string picture = read_file(dir + "/poisson_square_output/poisson_square_01.svg");
+  const size_t integral = picture.find("Integral= ");
+  ASSERT_NE(integral, std::string::npos) << picture.substr(0, 400);
+  EXPECT_NEAR(std::stod(picture.substr(integral + 10)), 0.0351442537, 0.002 * 0.0351442537);
 
   out = run("-S quadratic_exact");
   ASSERT_EQ(code, 0) << out;
