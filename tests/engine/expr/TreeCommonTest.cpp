@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/RTException.h"
 #include "expr/Tree.h"
@@ -76,10 +77,17 @@ Tree* random_tree(std::mt19937& random, int depth) {
 }  // namespace
 
 TEST(TreeCommonTest, RepeatsAreFoundAsByTheWholeSearch) {
+  // Hand-made repeats (operands of + and * in either order) first, then random trees.
+  std::vector<std::function<Tree*()>> made = {
+      [] { return add(mul(var("u"), var("v", 2)), mul(var("v", 2), var("u"))); },
+      [] { return mul(un(sinop, add(var("u"), num(2))), un(sinop, add(num(2), var("u")))); },
+      [] { return sub(mul(add(var("u"), num(2)), add(num(2), var("u"))), add(var("u"), num(2))); },
+  };
   std::mt19937 random(84);
-  for (int k = 0; k < 300; ++k) {
+  for (int k = 0; k < 300; ++k) made.push_back([&random, k] { return random_tree(random, 2 + k % 6); });
+  for (size_t k = 0; k < made.size(); ++k) {
     SCOPED_TRACE("tree " + std::to_string(k));
-    Owned t(random_tree(random, 2 + k % 6));
+    Owned t(made[k]());
     Owned plain(Tree::copy_tree(t.t));
     PVector table, plain_table;
     eliminate(t.t, table);
