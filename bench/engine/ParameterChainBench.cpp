@@ -1,7 +1,8 @@
 // The dependency analysis of the parameter table on chains of definitions (a1 = 1,
 // a2 = a1 + 1, ...) of 500 to 8000 entries, beside a reference pass that only walks every
 // definition tree once. ChainGrowth times the two ends of the range and reports the growth
-// exponent log(t8000 / t500) / log(16): 1 for a linear analysis, 2 for a quadratic one.
+// exponent log(t8000 / t500) / log(16): 1 for a linear analysis, 2 for a quadratic one. The
+// same chain declared backward shows the cost of the trades the order rule itself makes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +30,21 @@ std::unique_ptr<SymbolicFixture> chain(int n) {
   return f;
 }
 
+// The chain with every name declared first and ak = a(k+1) + 1: each definition uses a
+// parameter numbered after it, so the order rule trades places n^2/2 times.
+std::unique_ptr<SymbolicFixture> backward_chain(int n) {
+  auto f = std::make_unique<SymbolicFixture>();
+  for (int k = 1; k <= n; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "a%d", k);
+    f->define(name, nullptr);
+  }
+  Parameter& t = f->formulas.params;
+  for (int k = 1; k < n; ++k) t.define(k, 0, 0, add(f->ref(k + 1), num(1)));
+  t.define(n, 0, 0, num(1));
+  return f;
+}
+
 // The parameter references of a tree: the reference pass's work per node.
 int count_references(const Tree* t) {
   if (!t) return 0;
@@ -40,6 +56,14 @@ int count_references(const Tree* t) {
 void ChainAnalysis(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto f = chain(n);
+  for (auto _ : state) benchmark::DoNotOptimize(f->formulas.params.param_dependencies());
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+
+void BackwardChainAnalysis(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto f = backward_chain(n);
   for (auto _ : state) benchmark::DoNotOptimize(f->formulas.params.param_dependencies());
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
@@ -83,5 +107,6 @@ void ChainGrowth(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ChainAnalysis)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BackwardChainAnalysis)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(ChainWalk)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChainGrowth)->Args({500, 8000})->Iterations(1)->Unit(benchmark::kMillisecond);
