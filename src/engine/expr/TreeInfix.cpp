@@ -39,10 +39,13 @@ std::string child_text(const Tree* node) {
   return text;
 }
 
-// A binary operand, wrapped in parentheses unless it is a leaf or a unary node.
-std::string operand(const Tree* node) {
-  std::string text = child_text(node);
-  return node && node->group > unops ? TreeNames::cat({"(", text, ")"}) : text;
+// A binary operand, wrapped in parentheses unless it is a leaf or a unary node. Written
+// straight into the text: a deep tree's operands are never copied level by level.
+void operand(const Tree* node, std::string& out) {
+  const bool wrapped = node && node->group > unops;
+  if (wrapped) out += "(";
+  infix(node, out);
+  if (wrapped) out += ")";
 }
 
 void call(std::string& out, const char* name, std::initializer_list<const Tree*> args,
@@ -53,7 +56,7 @@ void call(std::string& out, const char* name, std::initializer_list<const Tree*>
   for (const Tree* arg : args) {
     if (!first) out += sep;
     first = false;
-    out += child_text(arg);
+    infix(arg, out);
   }
   out += ")";
 }
@@ -153,7 +156,11 @@ void infix(const Tree* node, std::string& out) {
       if ((op >= atan2op && op <= upulsef) || op == gammai) call(out, label, {c1, c2});
       else if (op == matrixix)
         TreeNames::add(out, {TreeNames::ref(node), "[", child_text(c1), "][", child_text(c2), "]"});
-      else out += operand(c1) + label + operand(c2);
+      else {
+        operand(c1, out);
+        out += label;
+        operand(c2, out);
+      }
       return;
     case integrops:
       if (op == integral) {

@@ -26,7 +26,7 @@ bool store_at(treeVECTOR& v, int k, Tree* tree) {
 ParamDef::~ParamDef() {
   Free_Tree(&global);
   Free_Tree(&locked_global);
-  dependencies.release();
+  direct_dependencies.release();
 }
 
 const char* ParamDef::name() const { return symbol ? symbol->name.c_str() : ""; }

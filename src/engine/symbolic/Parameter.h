@@ -42,7 +42,9 @@ public:
   int32_t number = 0;
   int32_t locked_regions = 0;
   int32_t node_tag = 0;
-  NVector dependencies;  // ascending set of parameter numbers
+  // Ascending set of the parameters its definitions name directly; what it depends on
+  // through them is Parameter::closed_dependencies.
+  NVector direct_dependencies;
   IDRecord* symbol = nullptr;
   treeVECTOR by_region;
   treeVECTOR by_layer;
@@ -91,6 +93,9 @@ public:
   int is_global_only(int parameter) const;
   // Adds every parameter the tree refers to, with its dependencies, to the ascending set.
   void mark_dependencies(const Tree* tree, NVector& set) const;
+  // Adds to the ascending set every parameter p depends on, directly or through others (p
+  // itself only when it lies on a loop).
+  void closed_dependencies(int p, NVector& set) const;
   // Direct dependencies of one definition a (region or layer) of parameter p into set.
   void get_modifier(Tree* tree, NVector& set, int a, int p, int row, int column);
   // Dependencies, regional flags, the cycle check and the evaluation order; returns the
@@ -136,6 +141,17 @@ public:
 
 private:
   ParamDef& checked(int parameter) const;
+  // The searches through the direct sets. A search marks the entries it has entered with
+  // the current epoch; only the job thread runs them (analysis), so one mark table serves.
+  void begin_reach() const;
+  void reach(int p, std::vector<int>& found) const;
+  void collect_references(const Tree* tree, std::vector<int>& found) const;
+  // The members found (any order, repeats) join the ascending set.
+  static void merge_members(std::vector<int>& found, NVector& set);
+  // Raises the loop through p with its chain.
+  [[noreturn]] void report_loop(int p);
+  mutable std::vector<uint32_t> reach_mark_;
+  mutable uint32_t reach_epoch_ = 0;
   int scan_region_ = 0, scan_layer_ = 0;  // the definition get_modifier is reading
   uint32_t class_epoch_ = 1;              // remembered classes of older epochs are stale
   // A change to a definition of p: remembered classes may read it once p has been looked up.

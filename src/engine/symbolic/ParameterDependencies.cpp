@@ -1,6 +1,8 @@
-// Dependencies of parameter definitions: the direct sets, their closure, the regional flag
-// carried along, the cycle check and the evaluation order.
+// Dependencies of parameter definitions: the direct sets, their closure on demand, the
+// regional flag carried along, the loop check and the evaluation order.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ThreadTable.h"
@@ -10,12 +12,14 @@
 #include "problem/IDRecord.h"
 #include "problem/Table.h"
 #include "symbolic/Classifier.h"
+#include "symbolic/DependencyGraph.h"
 #include "symbolic/Modifier.h"
 #include "symbolic/Parameter.h"
 
 using namespace treeop;
 
-void Parameter::mark_dependencies(const Tree* tree, NVector& set) const {
+// The references of a tree in pre-order, each followed by what it reaches.
+void Parameter::collect_references(const Tree* tree, std::vector<int>& found) const {
   if (!tree) return;
   int p = 0;
   if ((tree->op == param || tree->op == stageparam) && tree->index >= 1) {
@@ -27,10 +31,79 @@ void Parameter::mark_dependencies(const Tree* tree, NVector& set) const {
     }
   }
   if (p) {
-    set.insert_sorted(p);
-    if (const ParamDef* d = entry(p)) set.merge_sorted(d->dependencies);
+    found.push_back(p);
+    reach(p, found);
   }
-  for (int k = 1; k <= tree->nleaf; ++k) mark_dependencies(tree->child(k), set);
+  for (int k = 1; k <= tree->nleaf; ++k) collect_references(tree->child(k), found);
+}
+
+void Parameter::mark_dependencies(const Tree* tree, NVector& set) const {
+  std::vector<int> found;
+  begin_reach();
+  collect_references(tree, found);
+  merge_members(found, set);
+}
+
+void Parameter::closed_dependencies(int p, NVector& set) const {
+  std::vector<int> found;
+  begin_reach();
+  reach(p, found);
+  merge_members(found, set);
+}
+
+void Parameter::begin_reach() const {
+  reach_mark_.resize(static_cast<size_t>(count) + 1, 0);
+  if (++reach_epoch_ == 0) {
+    std::fill(reach_mark_.begin(), reach_mark_.end(), 0u);
+    reach_epoch_ = 1;
+  }
+}
+
+void Parameter::reach(int p, std::vector<int>& found) const {
+  // Depth first through the direct sets; each table entry is entered once per search.
+  std::vector<int> stack;
+  auto enter = [&](int q) {
+    if (q < 1 || q > count || reach_mark_[static_cast<size_t>(q)] == reach_epoch_) return;
+    reach_mark_[static_cast<size_t>(q)] = reach_epoch_;
+    stack.push_back(q);
+  };
+  enter(p);
+  while (!stack.empty()) {
+    const NVector& set = entries[static_cast<size_t>(stack.back() - 1)]->direct_dependencies;
+    stack.pop_back();
+    for (int k = 1; k <= set.length; ++k) {
+      const int q = set.data[k];
+      found.push_back(q);
+      enter(q);
+    }
+  }
+}
+
+void Parameter::merge_members(std::vector<int>& found, NVector& set) {
+  if (found.empty()) return;
+  for (int& q : found) q = static_cast<uint16_t>(q);  // the set's own width
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  bool ascending = true;
+  for (int k = 2; k <= set.length && ascending; ++k) ascending = set.data[k - 1] <= set.data[k];
+  if (!ascending) {
+    // Not a set: insertion keeps its own placement rule.
+    for (int q : found) set.insert_sorted(q);
+    return;
+  }
+  std::vector<int> merged;
+  merged.reserve(static_cast<size_t>(set.length) + found.size());
+  size_t j = 0;
+  for (int k = 1; k <= set.length; ++k) {
+    const int x = set.data[k];
+    while (j < found.size() && found[j] < x) merged.push_back(found[j++]);
+    if (j < found.size() && found[j] == x) ++j;
+    merged.push_back(x);
+  }
+  merged.insert(merged.end(), found.begin() + static_cast<long>(j), found.end());
+  const int n = static_cast<int>(merged.size());
+  set.resize(n, n);
+  for (int k = 1; k <= n; ++k) set.data[k] = static_cast<uint16_t>(merged[static_cast<size_t>(k - 1)]);
 }
 
 void Parameter::get_modifier(Tree* tree, NVector& set, int a, int p, int row, int column) {
@@ -91,96 +164,85 @@ int Parameter::param_dependencies() {
   // Direct dependencies.
   for (int p = 1; p <= count; ++p) {
     ParamDef& d = *entries[p - 1];
-    d.dependencies.length = 0;
+    d.direct_dependencies.length = 0;
     const int kind = d.symbol ? d.symbol->kind : 0;
     if (kind == ArrayKind) {
-      get_modifier(d.global, d.dependencies, 0, p, 0, 0);
+      get_modifier(d.global, d.direct_dependencies, 0, p, 0, 0);
       for (int k = 1; k <= d.elements.length; ++k)
-        get_modifier(d.elements[k], d.dependencies, 0, p, k, 0);
+        get_modifier(d.elements[k], d.direct_dependencies, 0, p, k, 0);
     } else if (kind == MatrixKind) {
-      get_modifier(d.global, d.dependencies, 0, p, 0, 0);
+      get_modifier(d.global, d.direct_dependencies, 0, p, 0, 0);
       for (int i = 1; i <= d.matrix.length; ++i)
         for (int j = 1; j <= d.matrix[i].length; ++j)
-          get_modifier(d.matrix[i][j], d.dependencies, 0, p, i, j);
+          get_modifier(d.matrix[i][j], d.direct_dependencies, 0, p, i, j);
     } else if (d.global) {
-      get_modifier(d.global, d.dependencies, 0, p, 0, 0);
+      get_modifier(d.global, d.direct_dependencies, 0, p, 0, 0);
       if (d.regional) {
         for (int r = 1; r <= d.by_region.length; ++r) {
           scan_region_ = r;
-          get_modifier(d.by_region[r], d.dependencies, r, p, 0, 0);
+          get_modifier(d.by_region[r], d.direct_dependencies, r, p, 0, 0);
         }
         scan_region_ = 0;
         for (int l = 1; l <= d.by_layer.length; ++l) {
           scan_layer_ = l;
-          get_modifier(d.by_layer[l], d.dependencies, l, p, 0, 0);
+          get_modifier(d.by_layer[l], d.direct_dependencies, l, p, 0, 0);
         }
         for (int l = 1; l <= d.by_layer_region.length; ++l)
           for (int r = 1; r <= d.by_layer_region[l].length; ++r) {
             scan_layer_ = l;
             scan_region_ = r;
-            get_modifier(d.by_layer_region[l][r], d.dependencies, l, p, 0, 0);
+            get_modifier(d.by_layer_region[l][r], d.direct_dependencies, l, p, 0, 0);
           }
         scan_region_ = scan_layer_ = 0;
       }
     }
   }
-  // Closure: passes until no set grows.
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (int p = 1; p <= count; ++p) {
-      NVector& set = entries[p - 1]->dependencies;
-      for (int i = 1; i <= set.length; ++i) {
-        const ParamDef* d = entry(set.data[i]);
-        if (!d) continue;
-        const int before = set.length;
-        set.merge_sorted(d->dependencies);
-        if (set.length != before) grew = true;
-      }
-    }
+  // Regional flags and loops, read from the graph of the direct sets: a parameter is
+  // regional when it or anything it reaches has a definition by region or layer.
+  std::vector<const NVector*> direct(static_cast<size_t>(count));
+  for (int p = 1; p <= count; ++p) direct[static_cast<size_t>(p - 1)] = &entries[p - 1]->direct_dependencies;
+  const DependencyGraph graph(std::move(direct));
+  const DependencyGraph::Components parts = graph.components();
+  std::vector<uint8_t> reaches_regional(static_cast<size_t>(parts.count) + 1, 0);
+  for (int p = 1; p <= count; ++p)
+    if (entries[p - 1]->regional) reaches_regional[parts.of[p]] = 1;
+  // Components come after every component they reach.
+  for (int p : parts.nodes) {
+    const NVector& set = entries[p - 1]->direct_dependencies;
+    for (int k = 1; k <= set.length; ++k)
+      if (set.data[k] >= 1 && set.data[k] <= count && reaches_regional[parts.of[set.data[k]]])
+        reaches_regional[parts.of[p]] = 1;
   }
-  // Regional flags and cycles.
-  for (int p = 1; p <= count; ++p) {
-    ParamDef& d = *entries[p - 1];
-    for (int i = 1; i <= d.dependencies.length; ++i) {
-      const int q = d.dependencies.data[i];
-      const ParamDef* dq = entry(q);
-      if (dq && dq->regional) d.regional = 1;
-      if (q != p) continue;
-      std::string text = std::string("Recursive definition of ") + d.name() + "\n";
-      for (int j = 1; j <= i; ++j) {
-        const ParamDef* member = entry(d.dependencies.data[j]);
-        text.append("->").append(member ? member->name() : "").append("\n");
-      }
-      ThreadRecord* record = find_thread_record(-1);
-      if (record->log_file) fprintf(record->log_file, "%s\n", text.c_str());
-      Parse_Error(d.global, text.c_str());
-    }
-  }
+  // The lowest parameter on a loop is the one reported; those before it get their flags.
+  int looped = 0;
+  for (int p = 1; p <= count && !looped; ++p)
+    if (parts.looped[parts.of[p]]) looped = p;
+  for (int p = 1; p <= (looped ? looped - 1 : count); ++p)
+    if (reaches_regional[parts.of[p]]) entries[p - 1]->regional = 1;
+  if (looped) report_loop(looped);
   // Evaluation order: every parameter after those it depends on.
+  int stuck = 0;
+  const std::vector<int> placed = graph.evaluation_order(stuck);
+  if (stuck) Parse_Error(entries[stuck - 1]->global, "Unable to order parameters.");
   order.resize(count, count);
-  std::vector<int> position(count + 1);
-  for (int p = 1; p <= count; ++p) {
-    order.data[p] = static_cast<uint16_t>(p);
-    position[p] = p;
-  }
-  for (int i = 1; i < count; ++i) {
-    std::vector<int> tried;
-    for (;;) {
-      const int q = order.data[i];
-      tried.push_back(q);
-      const NVector& set = entries[q - 1]->dependencies;
-      int d = 0;
-      for (int k = 1; k <= set.length && !d; ++k)
-        if (set.data[k] <= count && position[set.data[k]] > i) d = set.data[k];
-      if (!d) break;
-      for (int t : tried)
-        if (t == d) Parse_Error(entries[q - 1]->global, "Unable to order parameters.");
-      const int pd = position[d];
-      order.data[i] = static_cast<uint16_t>(d);
-      order.data[pd] = static_cast<uint16_t>(q);
-      position[d] = i;
-      position[q] = pd;
-    }
-  }
+  for (int k = 1; k <= count; ++k) order.data[k] = static_cast<uint16_t>(placed[static_cast<size_t>(k - 1)]);
   return self_param ? self_region * 65536 + self_param : 0;
+}
+
+void Parameter::report_loop(int p) {
+  // Members of p's closure up to p itself, in ascending order; those below p pass their
+  // regional flag on first, as every parameter's does to those that use it.
+  ParamDef& d = *entries[p - 1];
+  NVector closure;
+  closed_dependencies(p, closure);
+  std::string text = std::string("Recursive definition of ") + d.name() + "\n";
+  for (int j = 1; j <= closure.length; ++j) {
+    const ParamDef* member = entry(closure.data[j]);
+    if (member && member->regional) d.regional = 1;
+    text.append("->").append(member ? member->name() : "").append("\n");
+    if (closure.data[j] == p) break;
+  }
+  ThreadRecord* record = find_thread_record(-1);
+  if (record->log_file) fprintf(record->log_file, "%s\n", text.c_str());
+  Parse_Error(d.global, text.c_str());
 }

@@ -75,10 +75,13 @@ void Parameter::summarize(FILE* file, bool details) const {
   for (int p = 1; p <= count; ++p) {
     const ParamDef* d = entries[p - 1].get();
     print_entry(d, file, name_width, true);
-    if (details && d->dependencies.length > 0) {
+    if (!details) continue;
+    NVector closure;
+    closed_dependencies(p, closure);
+    if (closure.length > 0) {
       fprintf(file, "%*s DEPENDS ON:   ", name_width + 44, " ");
-      for (int i = 1; i <= d->dependencies.length; ++i) {
-        const ParamDef* member = entry(d->dependencies.data[i]);
+      for (int i = 1; i <= closure.length; ++i) {
+        const ParamDef* member = entry(closure.data[i]);
         fprintf(file, "%s%s", i > 1 ? ", " : "", member ? member->name() : "");
       }
       fputc('\n', file);

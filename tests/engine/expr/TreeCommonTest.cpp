@@ -2,7 +2,10 @@
 // outlive or lose their definitions across copies.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/RTException.h"
 #include "expr/Tree.h"
@@ -19,7 +22,83 @@ void eliminate(Tree* t, PVector& table) {
   Tree::replace_common(t, t);
   Tree::link_common(t, table);
 }
+
+// Marking repeats by searching the whole tree for every node, the plain form of the rule.
+void reference_replace(Tree* root, Tree* node) {
+  if (!root || !node) return;
+  switch (node->op) {
+    case valop: case integral: case bintegral: case fuzzdif: case evalop:
+      reference_replace(node->left, node->left);
+      return;
+    case ifthen: case swageif: case rampif:
+      reference_replace(node->left, node->left);
+      reference_replace(node->right, node->right);
+      return;
+    case sumop:
+      reference_replace(node->extra, node->extra);
+      return;
+    default:
+      break;
+  }
+  if (node->group == leafops || node->op == subref) return;
+  for (int k = 1; k <= node->nleaf; ++k) reference_replace(root, node->child(k));
+  if (node->op == realzero || node->op == realval) return;
+  Tree* found = Tree::find_common(root, node);
+  if (!found || found == node) return;
+  Tree::free_children(node);
+  Tree::set_op(node, subref);
+  node->left = found;
+  node->right = nullptr;
+  node->extra = nullptr;
+  node->index = 0;
+  node->clear_tags();
+}
+
+// A random tree of the given depth over few leaves and operators, so that repeats (also
+// with the operands of + and * swapped) are frequent.
+Tree* random_tree(std::mt19937& random, int depth) {
+  std::uniform_int_distribution<int> pick(0, 9);
+  const int k = depth <= 0 ? pick(random) % 4 : pick(random);
+  switch (k) {
+    case 0: return var("u");
+    case 1: return var("v", 2);
+    case 2: return num(2);
+    case 3: return coord(1);
+    case 4: return add(random_tree(random, depth - 1), random_tree(random, depth - 1));
+    case 5: return mul(random_tree(random, depth - 1), random_tree(random, depth - 1));
+    case 6: return sub(random_tree(random, depth - 1), random_tree(random, depth - 1));
+    case 7: return un(sinop, random_tree(random, depth - 1));
+    case 8:
+      return tri(ifthen, random_tree(random, depth - 1), random_tree(random, depth - 1),
+                 bin(gtrop, random_tree(random, depth - 1), num(0)));
+    default: return un(expop, random_tree(random, depth - 1));
+  }
+}
 }  // namespace
+
+TEST(TreeCommonTest, RepeatsAreFoundAsByTheWholeSearch) {
+  // Hand-made repeats (operands of + and * in either order) first, then random trees.
+  std::vector<std::function<Tree*()>> made = {
+      [] { return add(mul(var("u"), var("v", 2)), mul(var("v", 2), var("u"))); },
+      [] { return mul(un(sinop, add(var("u"), num(2))), un(sinop, add(num(2), var("u")))); },
+      [] { return sub(mul(add(var("u"), num(2)), add(num(2), var("u"))), add(var("u"), num(2))); },
+  };
+  std::mt19937 random(84);
+  for (int k = 0; k < 300; ++k) made.push_back([&random, k] { return random_tree(random, 2 + k % 6); });
+  for (size_t k = 0; k < made.size(); ++k) {
+    SCOPED_TRACE("tree " + std::to_string(k));
+    Owned t(made[k]());
+    Owned plain(Tree::copy_tree(t.t));
+    PVector table, plain_table;
+    eliminate(t.t, table);
+    reference_replace(plain.t, plain.t);
+    Tree::link_common(plain.t, plain_table);
+    EXPECT_EQ(infix(t.t), infix(plain.t));
+    EXPECT_EQ(table.length, plain_table.length);
+    table.release();
+    plain_table.release();
+  }
+}
 
 TEST(TreeCommonTest, RepeatsBecomeNumberedReferences) {
   PVector table;

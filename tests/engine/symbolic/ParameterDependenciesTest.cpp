@@ -2,16 +2,50 @@
 // the dependencies of tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/RTException.h"
 #include "problem/Table.h"
+#include "support/DependencyReference.h"
 #include "support/LogCapture.h"
 #include "support/SymbolicFixture.h"
 #include "symbolic/Parameter.h"
 
 using namespace treeop;
 using namespace tb;
+
+namespace {
+
+// A table whose parameter p (named "p1", "p2", ...) is defined by the sum of references to
+// its direct set (1 when empty; members beyond the table are bare references), with a
+// region 2 definition for the regional ones.
+struct GraphTable {
+  GraphTable(const std::vector<std::vector<int>>& sets, const std::vector<int>& regional) {
+    Parameter& t = f.formulas.params;
+    const int n = static_cast<int>(sets.size()) - 1;
+    for (int p = 1; p <= n; ++p) f.define(("p" + std::to_string(p)).c_str(), nullptr);
+    for (int p = 1; p <= n; ++p) {
+      Tree* sum = nullptr;
+      for (int q : sets[p]) {
+        Tree* r = q <= n ? f.ref(q) : Tree::make(param, q);
+        sum = sum ? add(sum, r) : r;
+      }
+      t.define(p, 0, 0, sum ? sum : num(1));
+    }
+    for (int p : regional) t.define(p, 2, 0, num(3));
+  }
+  std::vector<int> closure(int p) {
+    NVector set;
+    f.formulas.params.closed_dependencies(p, set);
+    return std::vector<int>(set.begin(), set.end());
+  }
+  SymbolicFixture f;
+};
+
+}  // namespace
 
 TEST(ParameterDependenciesTest, OrderPutsDefinitionsAfterWhatTheyUse) {
   SymbolicFixture f;
@@ -22,9 +56,12 @@ TEST(ParameterDependenciesTest, OrderPutsDefinitionsAfterWhatTheyUse) {
   t.define(a, 0, 0, add(f.ref(b), num(1)));
   t.define(c, 0, 0, mul(f.ref(a), f.ref(b)));
   EXPECT_EQ(t.param_dependencies(), 0);
-  EXPECT_EQ(t.entry(a)->dependencies.length, 1);
-  EXPECT_EQ(t.entry(a)->dependencies.data[1], b);
-  EXPECT_EQ(t.entry(c)->dependencies.length, 2);
+  NVector of_a, of_c;
+  t.closed_dependencies(a, of_a);
+  t.closed_dependencies(c, of_c);
+  EXPECT_EQ(of_a.length, 1);
+  EXPECT_EQ(of_a.data[1], b);
+  EXPECT_EQ(of_c.length, 2);
   std::vector<int> order(t.order.data + 1, t.order.data + 1 + t.order.length);
   EXPECT_EQ(order, (std::vector<int>{b, a, c}));
 }
@@ -98,4 +135,88 @@ TEST(ParameterDependenciesTest, TablesAddTheirLastParameter) {
   std::vector<int> got(set.data + 1, set.data + 1 + set.length);
   EXPECT_EQ(got, (std::vector<int>{p2, p3}));
   set.release();
+}
+
+TEST(ParameterDependenciesTest, ChainsDiamondsAndLoopsFollowThePlainRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> sets;  // [p]: the direct set of p
+    std::vector<int> regional;           // parameters with a region definition
+  };
+  const Case cases[] = {
+      {"chain", {{}, {}, {1}, {2}, {3}, {4}, {5}}, {3}},
+      {"chain declared backward", {{}, {2}, {3}, {4}, {5}, {6}, {}}, {6}},
+      {"diamond", {{}, {}, {1}, {1}, {2, 3}, {4}}, {2}},
+      {"two diamonds, later numbers first", {{}, {2, 3}, {4}, {4}, {5, 6}, {}, {}}, {5}},
+      {"a reference beyond the table", {{}, {}, {1, 9}, {2}}, {}},
+      {"crossed", {{}, {6, 8}, {3}, {8}, {1, 5}, {}, {}, {}, {}}, {8}},
+      {"loop of three", {{}, {2}, {3}, {1}}, {}},
+      {"loop below a chain", {{}, {}, {1, 5}, {2}, {3}, {4}, {5}}, {1}},
+      {"loop numbered high", {{}, {}, {1}, {1}, {5}, {4}}, {2}},
+      {"loop reached from a regional member below it", {{}, {}, {}, {1, 4}, {3}}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log(true);
+    GraphTable g(c.sets, c.regional);
+    Parameter& t = g.f.formulas.params;
+    const DependencyReference ref(c.sets);
+    const int n = ref.n;
+    auto regional_before = [&](int p) {
+      return std::find(c.regional.begin(), c.regional.end(), p) != c.regional.end();
+    };
+    // A parameter is regional when it or a member of its closure has a region definition.
+    auto expected_regional = [&](int p) {
+      bool r = regional_before(p);
+      for (int q : ref.closure[p]) r = r || (q <= n && regional_before(q));
+      return r;
+    };
+    if (!ref.looped) {
+      EXPECT_EQ(t.param_dependencies(), 0);
+      std::vector<int> order(t.order.begin(), t.order.end());
+      EXPECT_EQ(order, ref.order());
+    } else {
+      std::string expected = "Recursive definition of p" + std::to_string(ref.looped) + "\n";
+      for (int q : ref.chain()) expected += "->p" + std::to_string(q) + "\n";
+      try {
+        t.param_dependencies();
+        ADD_FAILURE() << "no loop reported";
+      } catch (const RTException& e) {
+        EXPECT_EQ(std::string(e.message()), "Error: " + expected + "\n");
+      }
+      EXPECT_NE(log.text().find(expected + "\n"), std::string::npos);
+    }
+    for (int p = 1; p <= n; ++p) {
+      SCOPED_TRACE("parameter " + std::to_string(p));
+      EXPECT_EQ(g.closure(p), std::vector<int>(ref.closure[p].begin(), ref.closure[p].end()));
+      // Flags are carried up to the reported loop's parameter (its own from members below it).
+      if (!ref.looped || p < ref.looped) {
+        EXPECT_EQ(t.entry(p)->regional != 0, expected_regional(p));
+      } else if (p == ref.looped) {
+        bool r = regional_before(p);
+        for (int q : ref.chain()) r = r || (q < p && expected_regional(q));
+        EXPECT_EQ(t.entry(p)->regional != 0, r);
+      }
+      // A reference adds the parameter and its closure.
+      NVector marked;
+      Owned leaf(g.f.ref(p));
+      t.mark_dependencies(leaf.t, marked);
+      std::set<int> expected(ref.closure[p]);
+      expected.insert(p);
+      EXPECT_EQ(std::vector<int>(marked.begin(), marked.end()), std::vector<int>(expected.begin(), expected.end()));
+    }
+  }
+}
+
+TEST(ParameterDependenciesTest, MarkedReferencesJoinTheSetInOrder) {
+  GraphTable g({{}, {}, {1}, {}, {3}, {2}}, {});
+  Parameter& t = g.f.formulas.params;
+  t.param_dependencies();
+  NVector set;
+  set.insert_sorted(3);
+  set.insert_sorted(9);
+  // p5 + p4 reaches 5, 2, 1 and 4, 3.
+  Owned tree(add(g.f.ref(5), g.f.ref(4)));
+  t.mark_dependencies(tree.t, set);
+  EXPECT_EQ(std::vector<int>(set.begin(), set.end()), (std::vector<int>{1, 2, 3, 4, 5, 9}));
 }
