@@ -1,10 +1,12 @@
-// Bucket-grid crossing search: every segment is listed in each grid cell its box touches; a
-// pair is tested once, in the first cell both boxes share.
+// Bucket-grid crossing search: every segment is listed in each grid cell it passes; a crossing
+// is counted in the cell that holds it.
 #include "geometry/SegmentCrossings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "geometry/DGeom.h"
 
@@ -12,8 +14,8 @@ namespace {
 
 // Share of each segment's length near its ends where a meeting counts as touching.
 constexpr double end_margin = 1e-9;
-// Upper bound on the cells per axis, so the grid stays small for any count.
-constexpr int max_cells = 4096;
+// Upper bound on the cells per axis, so cell numbers stay well inside 64 bits.
+constexpr double max_cells = 1e8;
 
 }  // namespace
 
@@ -25,40 +27,50 @@ void SegmentCrossings::add(const DPoint2& a, const DPoint2& b, int tag) {
 bool SegmentCrossings::first(Crossing& out) const {
   const size_t n = segments.size();
   if (n < 2) return false;
-  double xmin = segments[0].a.x, xmax = xmin, ymin = segments[0].a.y, ymax = ymin;
-  for (const Segment& s : segments)
+  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY, sizes = 0;
+  for (const Segment& s : segments) {
     for (const DPoint2& p : {s.a, s.b}) {
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
       xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
       ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
     }
-  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, max_cells);
-  const double wx = xmax > xmin ? (xmax - xmin) / side : 1, wy = ymax > ymin ? (ymax - ymin) / side : 1;
-  auto cell = [&](double v, double lo, double w) {
+    const double size = std::max(std::fabs(s.b.x - s.a.x), std::fabs(s.b.y - s.a.y));
+    if (std::isfinite(size)) sizes += size;
+  }
+  if (!(xmin <= xmax)) return false;
+  // Cells about twice the mean segment size hold a few segments each wherever the segments
+  // lie, whether they fill the box or follow a curve through it.
+  const double extent = std::max(xmax - xmin, ymax - ymin);
+  double w = 2 * sizes / static_cast<double>(n);
+  if (!(w >= extent / max_cells)) w = extent / max_cells;
+  if (!(w > 0)) w = 1;
+  const int64_t columns = static_cast<int64_t>((xmax - xmin) / w) + 1;
+  auto cell = [&](double v, double lo) -> int64_t {
     if (!std::isfinite(v)) return 0;
-    return std::clamp(static_cast<int>((v - lo) / w), 0, side - 1);
+    return std::clamp(static_cast<int64_t>((v - lo) / w), int64_t{0}, static_cast<int64_t>(max_cells));
   };
-  // Cell lists in one array (counting sort by cell).
-  std::vector<int> start(static_cast<size_t>(side) * side + 1, 0);
-  auto range = [&](const Segment& s, int& i0, int& i1, int& j0, int& j1) {
-    i0 = cell(std::min(s.a.x, s.b.x), xmin, wx), i1 = cell(std::max(s.a.x, s.b.x), xmin, wx);
-    j0 = cell(std::min(s.a.y, s.b.y), ymin, wy), j1 = cell(std::max(s.a.y, s.b.y), ymin, wy);
-  };
-  for (const Segment& s : segments) {
-    int i0, i1, j0, j1;
-    range(s, i0, i1, j0, j1);
-    for (int j = j0; j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i) ++start[static_cast<size_t>(j) * side + i + 1];
-  }
-  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-  std::vector<int> members(static_cast<size_t>(start.back()));
-  std::vector<int> fill(start.begin(), start.end() - 1);
+  // (cell number, segment) for every cell a segment passes, sorted by cell: a segment is
+  // walked in pieces no longer than a cell, each piece's box widened by a hair so that a
+  // crossing computed a rounding away from a cell's side still finds both segments there.
+  const double hair = w * 1e-6;
+  std::vector<std::pair<int64_t, int>> members;
+  members.reserve(3 * n);
   for (size_t k = 0; k < n; ++k) {
-    int i0, i1, j0, j1;
-    range(segments[k], i0, i1, j0, j1);
-    for (int j = j0; j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i) members[static_cast<size_t>(fill[static_cast<size_t>(j) * side + i]++)] = static_cast<int>(k);
+    const Segment& s = segments[k];
+    const double size = std::max(std::fabs(s.b.x - s.a.x), std::fabs(s.b.y - s.a.y));
+    const int64_t pieces = std::isfinite(size) ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil(size / w))) : 1;
+    for (int64_t t = 0; t < pieces; ++t) {
+      const double f0 = static_cast<double>(t) / pieces, f1 = static_cast<double>(t + 1) / pieces;
+      const double x0 = s.a.x + f0 * (s.b.x - s.a.x), x1 = s.a.x + f1 * (s.b.x - s.a.x);
+      const double y0 = s.a.y + f0 * (s.b.y - s.a.y), y1 = s.a.y + f1 * (s.b.y - s.a.y);
+      const int64_t i0 = cell(std::min(x0, x1) - hair, xmin), i1 = cell(std::max(x0, x1) + hair, xmin);
+      const int64_t j0 = cell(std::min(y0, y1) - hair, ymin), j1 = cell(std::max(y0, y1) + hair, ymin);
+      for (int64_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i) members.push_back({j * columns + i, static_cast<int>(k)});
+    }
   }
+  std::sort(members.begin(), members.end());
+  members.erase(std::unique(members.begin(), members.end()), members.end());
   bool found = false;
   auto better = [&](const Crossing& c) {
     if (!found) return true;
@@ -66,24 +78,24 @@ bool SegmentCrossings::first(Crossing& out) const {
     if (c.second != out.second) return c.second < out.second;
     return c.point.x < out.point.x || (c.point.x == out.point.x && c.point.y < out.point.y);
   };
-  for (int j = 0; j < side; ++j)
-    for (int i = 0; i < side; ++i) {
-      const size_t c = static_cast<size_t>(j) * side + i;
-      for (int u = start[c]; u < start[c + 1]; ++u)
-        for (int v = u + 1; v < start[c + 1]; ++v) {
-          const Segment& p = segments[static_cast<size_t>(members[static_cast<size_t>(u)])];
-          const Segment& q = segments[static_cast<size_t>(members[static_cast<size_t>(v)])];
-          if (p.tag == q.tag) continue;
-          // Each pair is tested in the first cell both boxes share only.
-          int pi0, pi1, pj0, pj1, qi0, qi1, qj0, qj1;
-          range(p, pi0, pi1, pj0, pj1);
-          range(q, qi0, qi1, qj0, qj1);
-          if (std::max(pi0, qi0) != i || std::max(pj0, qj0) != j) continue;
-          Crossing hit;
-          if (!DGeom::segment_cross(p.a, p.b, q.a, q.b, hit.point, end_margin)) continue;
-          hit.first = std::min(p.tag, q.tag), hit.second = std::max(p.tag, q.tag);
-          if (better(hit)) out = hit, found = true;
-        }
-    }
+  for (size_t g = 0; g < members.size();) {
+    size_t end = g;
+    while (end < members.size() && members[end].first == members[g].first) ++end;
+    const int64_t here = members[g].first;
+    for (size_t u = g; u < end; ++u)
+      for (size_t v = u + 1; v < end; ++v) {
+        const int ku = members[u].second, kv = members[v].second;
+        const Segment& p = segments[static_cast<size_t>(ku)];
+        const Segment& q = segments[static_cast<size_t>(kv)];
+        if (p.tag == q.tag) continue;
+        Crossing hit;
+        if (!DGeom::segment_cross(p.a, p.b, q.a, q.b, hit.point, end_margin)) continue;
+        // A pair meeting in several cells counts in the cell of its crossing only.
+        if (cell(hit.point.y, ymin) * columns + cell(hit.point.x, xmin) != here) continue;
+        hit.first = std::min(p.tag, q.tag), hit.second = std::max(p.tag, q.tag);
+        if (better(hit)) out = hit, found = true;
+      }
+    g = end;
+  }
   return found;
 }

@@ -1,7 +1,7 @@
 // The first proper crossing among many plane segments, each tagged with the piece it belongs
-// to. Segments are dropped into the cells of a uniform grid over their common box (about one
-// segment per cell), and only segments sharing a cell are tested, so a set of n segments that
-// do not cross costs about n tests instead of n^2 / 2.
+// to. Segments are dropped into the cells of a uniform grid (cells about twice the mean
+// segment size, only the occupied ones kept), and only segments sharing a cell are tested, so
+// a set of n segments that do not cross costs about n log n instead of n^2 / 2 tests.
 #pragma once
 
 #include <vector>
