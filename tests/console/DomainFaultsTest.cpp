@@ -1,7 +1,7 @@
 // Geometry mistakes in a script stop the run before meshing with the region, the point and
 // the script line named, and exit status 2: a path left open, a region on one line or of one
 // point, sizes beyond the mesher's range, a region wholly excluded, a spline crossing another
-// region's side. Sound
+// region's side, a 1D layout of one point. Sound
 // domains (a square in a square, regions touching along a side, a hole, a circle of ANGLE=360)
 // still run to a normal end.
 #include <string>
@@ -18,6 +18,16 @@ protected:
   void write_domain(const std::string& name, const std::string& boundaries) {
     write_script(name, "TITLE '" + name + "'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n"
                        "REGION 1\n" + boundaries + "PLOTS\nCONTOUR(u)\nEND\n");
+  }
+  // Runs the script, which must stop at the grid stage with the message (after "<script>: ")
+  // and status 2, before any mesh is saved.
+  void expect_stop(const std::string& name, const std::string& message) {
+    const std::string out = run("-S " + name);
+    EXPECT_EQ(code, 2) << name << "\n" << out;
+    const std::string line = dir + "/" + name + ".pde: " + message + " \n";
+    EXPECT_NE(out.find("START  " + name + "\n" + line), std::string::npos) << name << "\n" << out;
+    EXPECT_NE(out.find("DONE  " + name + ": stopped by an error in the script\n"), std::string::npos) << name << "\n" << out;
+    EXPECT_FALSE(exists(output_dir(name) + name + "_initialmesh.xfr")) << name << ": no mesh is saved";
   }
 };
 
@@ -56,14 +66,13 @@ TEST_F(DomainFaultsTest, GeometryMistakesStopBeforeMeshingAtTheirLine) {
   };
   for (const Case& c : cases) {
     write_domain(c.name, c.boundaries);
-    const std::string out = run(std::string("-S ") + c.name);
-    EXPECT_EQ(code, 2) << c.name << "\n" << out;
-    const std::string line = dir + "/" + c.name + ".pde: " + c.message + " \n";
-    EXPECT_NE(out.find("START  " + std::string(c.name) + "\n" + line), std::string::npos) << c.name << "\n" << out;
-    EXPECT_NE(out.find(std::string("DONE  ") + c.name + ": stopped by an error in the script\n"), std::string::npos)
-        << c.name << "\n" << out;
-    EXPECT_FALSE(exists(output_dir(c.name) + c.name + "_initialmesh.xfr")) << c.name << ": no mesh is saved";
+    expect_stop(c.name, c.message);
   }
+  // A 1D layout of one point.
+  write_script("point_layout", "TITLE 'point_layout'\nCOORDINATES CARTESIAN1\nVARIABLES u\n"
+                               "EQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\nREGION 1\n"
+                               "START(0) POINT VALUE(u)=0 LINE TO (0) POINT VALUE(u)=0\nEND\n");
+  expect_stop("point_layout", "Line 6 Col 1: Mesh Generation Failed\nRegion 1 holds no cells");
 }
 
 TEST_F(DomainFaultsTest, SoundDomainsStillRunToANormalEnd) {

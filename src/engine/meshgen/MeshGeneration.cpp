@@ -58,7 +58,8 @@ bool import_transfer(CompMesh& mesh) {
   if (p.auto_mesh && p.AUTOMESH) {
     auto temporary = std::make_unique<CompMesh>(&p, mesh.keepscale, mesh.imaging);
     temporary->copy_mesh(mesh, 0);
-    if (MeshImport::importmesh(*temporary, p.auto_mesh, false)) {
+    // A saved mesh without cells (left by an earlier run of a broken domain) is made again.
+    if (MeshImport::importmesh(*temporary, p.auto_mesh, false) && temporary->ncells > 0) {
       mesh.copy_mesh(*temporary, 0);
       // The structure copy leaves the border lists and the default spacing, which the node
       // spacing of refinement reads later.
@@ -142,6 +143,7 @@ int MeshGeneration::grid1d(CompMesh& mesh) {
     // Segments take their region's material as triangles do, so a dump of them reads back.
     mesh.set_materials();
   }
+  require_cells(mesh, d);
   require_sound(mesh, "GRID1D", 0x19);
   return PDEGridded;
 }
@@ -175,8 +177,8 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
       mesh.grid_surface(d.has_sheets, p.evaluator);
     else if (!mesh.newmesh2(title, p.settings.RELAX2, 1, 0, p.evaluator))
       Parse_Error(generation_failed);
-    require_cells(mesh, d);
   }
+  require_cells(mesh, d);
   if (d.joints)
     for (int j = 1; j <= d.joints->count; ++j) (*d.joints)[j].number = j;
   if (FILE* log = thread_log()) {
