@@ -1,9 +1,9 @@
 // Geometry mistakes in a script stop the run before meshing with the region, the point and
-// the script line named, and exit status 2: a path left open, a region on one line or of one
-// point, sizes beyond the mesher's range, a region wholly excluded, a spline crossing another
-// region's side, a 1D layout of one point. Sound
-// domains (a square in a square, regions touching along a side, a hole, a circle of ANGLE=360)
-// still run to a normal end.
+// the script line named, and exit status 2: a path left open, a line stopping inside a region,
+// a region on one line or of one point, sizes beyond the mesher's range, a region wholly
+// excluded, a spline crossing another region's side, a 1D layout of one point. Sound domains
+// (a square in a square, regions touching along a side, a hole, a circle of ANGLE=360, a line
+// across a region) still run to a normal end.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +45,9 @@ TEST_F(DomainFaultsTest, GeometryMistakesStopBeforeMeshingAtTheirLine) {
        "START(0,0) VALUE(u)=0 LINE TO (2,0) TO (2,1) TO (0,1) TO CLOSE\n"
        "REGION 'core' START(0.5,0.2) LINE TO (1,0.2) TO (1,0.5)\n",
        "Line 7 Col 49: Mesh Generation Failed\nRegion 2('core') Boundary is open at (1, 0.5)\nEnd the path with TO CLOSE"},
+      {"line_into_region",
+       "START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nSTART(0.5,0) LINE TO (0.5,0.7)\n",
+       "Line 7 Col 22: Mesh Generation Failed\nRegion 1 Boundary is open at (0.5, 0.7)\nEnd the path with TO CLOSE"},
       {"on_one_line", "START(0,0) VALUE(u)=0 LINE TO (1,0) TO (2,0) TO CLOSE\n",
        "Line 5 Col 1: Mesh Generation Failed\nRegion 1 encloses no area"},
       {"one_point", "START(0,0) VALUE(u)=0 LINE TO (0,0) TO CLOSE\n",
@@ -90,6 +93,8 @@ TEST_F(DomainFaultsTest, SoundDomainsStillRunToANormalEnd) {
        "START(0,0) VALUE(u)=0 LINE TO (3,0) TO (3,3) TO (0,3) TO CLOSE\n"
        "START(1,1) LINE TO (1,2) TO (2,2) TO (2,1) TO CLOSE\n"},
       {"circle", "START(1,0) VALUE(u)=0 ARC(CENTER=0,0) ANGLE=360\n"},
+      {"line_across",
+       "START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nSTART(0.5,0) LINE TO (0.5,1)\n"},
       {"two_paths_closing_each_other",
        "START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1)\nSTART(1,1) LINE TO (0,1) TO (0,0)\n"},
   };

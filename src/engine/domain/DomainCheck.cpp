@@ -1,5 +1,5 @@
-// Open paths are found by counting, per region, the region's own edges at each joint; areas
-// by the points along each loop's edges lying on one line; crossings by a bucket grid over
+// Open paths are found by counting, per region, the region's own edges at each joint; areas by the points along each
+// loop's edges lying on one line; crossings by a bucket grid over
 // the edges as polylines.
 #include "domain/DomainCheck.h"
 
@@ -105,14 +105,13 @@ std::string DomainCheck::region_name(const Domain& d, int r) {
 int DomainCheck::open_end(const Domain& d, int r) {
   if (!d.regions || !d.loops || !d.edges || !d.joints || r < 1 || r > d.regions->count) return 0;
   const Region& region = (*d.regions)[r];
-  std::map<int, int> ends;  // joint -> edges of the region meeting there
-  std::vector<int> stops;   // the far joint of each path's last edge
+  std::vector<int> edges;  // the region's edge numbers, once per loop entry
+  std::vector<int> stops;  // the far joint of each path's last edge
   for (int l = 1; l <= region.loops.length; ++l) {
     const Loop& loop = (*d.loops)[region.loops[l]];
     for (int k = 1; k <= loop.edges.length; ++k) {
-      const Edge& e = (*d.edges)[std::abs(loop.edges[k])];
-      if (e.start == e.end) continue;
-      ++ends[e.start], ++ends[e.end];
+      const int e = std::abs(loop.edges[k]);
+      if ((*d.edges)[e].start != (*d.edges)[e].end) edges.push_back(e);
     }
     if (loop.edges.length > 0) {
       const int s = loop.edges[loop.edges.length];
@@ -120,10 +119,16 @@ int DomainCheck::open_end(const Domain& d, int r) {
       stops.push_back(s > 0 ? e.end : e.start);
     }
   }
+  // A free joint (one edge of the region there) ends a path that stops short of closing. A
+  // line that stops inside the region is one too: the region's inside is the parity of the
+  // crossings of its edges, so such a line would turn part of the region inside out. A line
+  // from side to side, meeting the outline at both ends, is no free end.
+  std::map<int, int> degree;
+  for (int e : edges) ++degree[(*d.edges)[e].start], ++degree[(*d.edges)[e].end];
   for (int j : stops)
-    if (ends[j] % 2 == 1) return j;
-  for (const auto& [j, count] : ends)
-    if (count % 2 == 1) return j;
+    if (degree[j] == 1) return j;
+  for (const auto& [j, count] : degree)
+    if (count == 1) return j;
   return 0;
 }
 

@@ -21,11 +21,12 @@ struct Fault {
 
 // "Region 3" or "Region 3('core')": region r as the faults name it.
 std::string region_name(const Domain& domain, int r);
-// A joint where an odd number of region r's own edges meet (0 when none): the far end of a
-// path's last edge when that is one, so the joint named is the point where the path stops.
+// A free end (a joint where just one of region r's edges meets) of a path of r, 0 when none:
+// the far end of a path's last edge when that is one, so the joint named is the point where
+// the path stops.
 int open_end(const Domain& domain, int r);
-// The first region (not a feature) with a joint where an odd number of its own edges meet: its
-// path ends there without returning to its start.
+// The first region (not a feature) with a path that stops short of closing, named at its
+// open end.
 std::optional<Fault> open_boundary(const Domain& domain);
 // The first region whose extent or coordinates lie outside [1e-100, 1e100], then the first
 // whose points all lie on one line (no area).

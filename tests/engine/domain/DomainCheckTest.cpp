@@ -1,5 +1,6 @@
-// Checks of a plane domain before meshing: a region's path that stops short of closing is
-// named at the point where it stops, a region on one line or of one point encloses no area,
+// Checks of a plane domain before meshing: a region's path that stops short of closing (alone,
+// beside the region's closed outline, or inside it) is named at the point where it stops,
+// while a line across a region from side to side passes; a region on one line or of one point encloses no area,
 // sizes beyond the mesher's range are refused, and live edges that still cross between their
 // joints (a spline through a line) are found; sound domains (nested, touching, holed, arcs,
 // paths closing each other, open features) pass all three.
@@ -95,6 +96,13 @@ const Case sound[] = {
        path(d, r, {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}});
      },
      "", 0},
+    {"a line across a region from side to side",
+     [](PolygonDomain& d) {
+       const int r = region(d);
+       path(d, r, {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0}});
+       path(d, r, {{0.5, 0}, {0.5, 1}});
+     },
+     "", 0},
     {"an open feature path",
      [](PolygonDomain& d) {
        d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
@@ -121,6 +129,22 @@ TEST(DomainCheck, AnOpenPathIsNamedWhereItStops) {
          path(d, region(d), {{1, 1}, {2, 1}, {2, 2}});
        },
        "Region 2 Boundary is open at (2, 2)\nEnd the path with TO CLOSE", 12},
+      {"a second piece of a region left open beside its closed square",
+       [](PolygonDomain& d) {
+         const int r = region(d);
+         path(d, r, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}});
+         path(d, r, {{5, 5}, {6, 5}, {6, 6}, {5, 6}});
+       },
+       "Region 1 Boundary is open at (5, 6)\nEnd the path with TO CLOSE", 13},
+      // The region's inside is the parity of its edges' crossings: a line stopping inside it
+      // would turn part of it inside out.
+      {"a line from a region's side into it",
+       [](PolygonDomain& d) {
+         const int r = region(d);
+         path(d, r, {{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}});
+         path(d, r, {{0.5, 0}, {0.5, 0.5}});
+       },
+       "Region 1 Boundary is open at (0.5, 0.5)\nEnd the path with TO CLOSE", 11},
       {"a named excluded region",
        [](PolygonDomain& d) {
          d.polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
