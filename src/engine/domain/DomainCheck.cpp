@@ -1,6 +1,6 @@
-// Open paths are found by counting, per region, the region's own edges at each joint; areas by the points along each
-// loop's edges lying on one line; crossings by a bucket grid over
-// the edges as polylines.
+// Open paths are found by counting, per region, the region's own edges at each joint; regions
+// without area by their points lying on one line; crossings by a bucket grid over the edges
+// as polylines.
 #include "domain/DomainCheck.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 
 namespace {
 
-// Points per curved edge in the area sum and the crossing polylines.
+// Pieces of a curved edge in the line test and the crossing polylines.
 constexpr int curve_pieces = 24;
 // Points off a region's line by less than this share of its extent count as on it.
 constexpr double on_line_share = 1e-9;

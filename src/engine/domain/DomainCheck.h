@@ -28,8 +28,8 @@ int open_end(const Domain& domain, int r);
 // The first region (not a feature) with a path that stops short of closing, named at its
 // open end.
 std::optional<Fault> open_boundary(const Domain& domain);
-// The first region whose extent or coordinates lie outside [1e-100, 1e100], then the first
-// whose points all lie on one line (no area).
+// The first region whose extent or coordinates lie outside [1e-100, 1e100], or whose points
+// all lie on one line (no area).
 std::optional<Fault> degenerate_region(const Domain& domain);
 // The first crossing of two live edges strictly between their joints.
 std::optional<Fault> crossing(const Domain& domain);
