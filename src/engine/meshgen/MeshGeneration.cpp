@@ -8,8 +8,10 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "domain/DomainCheck.h"
 #include "domain/Edge.h"
 #include "domain/Joint.h"
+#include "domain/Region.h"
 #include "job/JobState.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/MeshImport.h"
@@ -20,6 +22,8 @@
 namespace {
 
 FILE* thread_log() { return find_thread_record(-1)->log_file; }
+
+constexpr const char* no_cells = " holds no cells";
 
 // A failed final check ends the grid stage: the text goes to the log, the user gets the
 // generation failure (a quiet run would otherwise go on with a broken mesh).
@@ -54,7 +58,8 @@ bool import_transfer(CompMesh& mesh) {
   if (p.auto_mesh && p.AUTOMESH) {
     auto temporary = std::make_unique<CompMesh>(&p, mesh.keepscale, mesh.imaging);
     temporary->copy_mesh(mesh, 0);
-    if (MeshImport::importmesh(*temporary, p.auto_mesh, false)) {
+    // A saved mesh without cells (left by an earlier run of a broken domain) is made again.
+    if (MeshImport::importmesh(*temporary, p.auto_mesh, false) && temporary->ncells > 0) {
       mesh.copy_mesh(*temporary, 0);
       // The structure copy leaves the border lists and the default spacing, which the node
       // spacing of refinement reads later.
@@ -91,6 +96,34 @@ void sample_edges(Domain& d) {
   }
 }
 
+// Stops the grid stage at the fault's script line with the generation failure first.
+[[noreturn]] void generation_fault(const DomainCheck::Fault& fault) {
+  const std::string text = std::string(MeshGeneration::generation_failed) + "\n" + fault.text;
+  Parse_Error(fault.where, text.c_str());
+}
+
+// A plane domain the mesher would turn into nothing or into another domain than the script
+// describes stops here, before any node is placed.
+void require_meshable(const Domain& d) {
+  if (auto fault = DomainCheck::open_boundary(d)) generation_fault(*fault);
+  if (auto fault = DomainCheck::degenerate_region(d)) generation_fault(*fault);
+  if (auto fault = DomainCheck::crossing(d)) Parse_Error(fault->where, fault->text.c_str());
+}
+
+// A mesh without a single cell has nothing to solve on (every region excluded, say): the
+// failure names the first region, at its line.
+void require_cells(const CompMesh& mesh, const Domain& d) {
+  if (mesh.ncells > 0) return;
+  int first = 0;
+  for (int r = 1; d.regions && r <= d.regions->count && !first; ++r)
+    if ((*d.regions)[r].kind == includereg) first = r;
+  const std::string text = std::string(MeshGeneration::generation_failed) + "\n" +
+                           (first ? DomainCheck::region_name(d, first) : "The domain") + no_cells;
+  if (first)
+    Parse_Error((*d.regions)[first].where, text.c_str());
+  Parse_Error(text.c_str());
+}
+
 // NGRID as the script selected it, else the domain's preset.
 int grid_density(const PDEData& p, const Domain& d) { return p.settings.NGRID > 0 ? p.settings.NGRID : d.selectors.NGRID; }
 
@@ -110,6 +143,7 @@ int MeshGeneration::grid1d(CompMesh& mesh) {
     // Segments take their region's material as triangles do, so a dump of them reads back.
     mesh.set_materials();
   }
+  require_cells(mesh, d);
   require_sound(mesh, "GRID1D", 0x19);
   return PDEGridded;
 }
@@ -131,6 +165,7 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
       d.sheet_fun_2d(context);
       mesh.maxdim = 3;
     }
+    if (!d.has_sheets) require_meshable(d);
     if (p.MOVING) d.warp_edges();
     d.build_features(grid_density(p, d), p.evaluator, 0);
     sample_edges(d);
@@ -143,6 +178,7 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
     else if (!mesh.newmesh2(title, p.settings.RELAX2, 1, 0, p.evaluator))
       Parse_Error(generation_failed);
   }
+  require_cells(mesh, d);
   if (d.joints)
     for (int j = 1; j <= d.joints->count; ++j) (*d.joints)[j].number = j;
   if (FILE* log = thread_log()) {

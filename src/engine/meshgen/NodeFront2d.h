@@ -172,6 +172,10 @@ private:
   void region_label(int& number, BString& name) const;
   // Reports a message of a failed region: log, trace and pause (code 0).
   void region_failure(const char* text, const DPoint3& at);
+  // The node named when front node first (of nodes up to count) has an odd number of
+  // segments: the odd node at the point where one of the region's own paths stops without
+  // closing, else first.
+  int broken_node(int first, int count) const;
   // The bound on the moves of the current region (from its area), and its state.
   bool growth_exceeded(DPoint3& at);
   // Starts the bound of a growth from the present front.

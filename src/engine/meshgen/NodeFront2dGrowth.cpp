@@ -9,6 +9,8 @@
 #include "base/TraceGuard.h"
 #include "base/TraceStack.h"
 #include "domain/Domain.h"
+#include "domain/DomainCheck.h"
+#include "domain/Joint.h"
 #include "domain/Region.h"
 #include "geometry/DGeom.h"
 #include "mesh/CompMesh.h"
@@ -140,6 +142,22 @@ void NodeFront2d::region_failure(const char* text, const DPoint3& at) {
   job.pause_quit(text, 0);
 }
 
+int NodeFront2d::broken_node(int first, int count) const {
+  const FrontMesh& f = *front;
+  if (!target->domain) return first;
+  // A gap runs between two odd nodes; the script's open path names the end it stops at.
+  const Domain& d = *target->domain;
+  const int stop = DomainCheck::open_end(d, region);
+  if (!stop) return first;
+  const DPoint3& at = (*d.joints)[stop].position;
+  for (int i = first; i <= count; ++i) {
+    if (!f.node_live(i) || nearcells[i].length % 2 == 0) continue;
+    const DPoint3& p = fpos(i);
+    if (p.x == at.x && p.y == at.y) return i;
+  }
+  return first;
+}
+
 bool NodeFront2d::bifurcate(Evaluator* evaluator) {
   TRACE_ROUTINE("NodeFront2d::bifurcate");
   FrontMesh& f = *front;
@@ -162,10 +180,11 @@ bool NodeFront2d::bifurcate(Evaluator* evaluator) {
       continue;
     }
     if (k % 2 == 1) {
+      const int broken = broken_node(i, count);
       char text[200];
-      snprintf(text, sizeof text, broken_boundary, number, fpos(i).x, fpos(i).y, fpos(i).z);
+      snprintf(text, sizeof text, broken_boundary, number, fpos(broken).x, fpos(broken).y, fpos(broken).z);
       log_trace(text);
-      show_shell(&fpos(i), false);
+      show_shell(&fpos(broken), false);
       job.pause_quit(text, 0);
       return false;
     }

@@ -329,6 +329,31 @@ TEST(MeshGeneration, UnitIntervalGetsEvenCells) {
   EXPECT_EQ(g.mesh->check_mesh("TEST", 0x19, 0), "");
 }
 
+// A path left open, a region on one line, a region wholly excluded and a 1D layout of one
+// point would mesh to no cells: the stage stops at the region's script line.
+TEST(MeshGeneration, DomainsThatWouldMeshToNothingStopTheStage) {
+  const std::string head = "VARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 ";
+  struct Case {
+    std::string script;
+    std::string text;
+  } cases[] = {
+      {head + "LINE TO (2,0) TO (2,1) TO (0,1)\nEND",
+       "Line 4 Col 58: Mesh Generation Failed\nRegion 1 Boundary is open at (0, 1)\nEnd the path with TO CLOSE"},
+      {head + "LINE TO (1,0) TO (2,0) TO CLOSE\nEND", "Line 4 Col 1: Mesh Generation Failed\nRegion 1 encloses no area"},
+      {head + "LINE TO (1,0) TO (1,1) TO CLOSE\nEXCLUDE START(-1,-1) LINE TO (2,-1) TO (2,2) TO (-1,2) TO CLOSE\nEND",
+       "Line 4 Col 1: Mesh Generation Failed\nRegion 1 holds no cells"},
+      {"COORDINATES CARTESIAN1\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
+       "REGION 1 START(0) POINT VALUE(u)=0 LINE TO (0) POINT VALUE(u)=0\nEND",
+       "Line 5 Col 1: Mesh Generation Failed\nRegion 1 holds no cells"},
+  };
+  for (const Case& c : cases) {
+    Gridded g(c.script, 1);
+    ASSERT_EQ(g.parse, "") << c.script;
+    LogCapture log(true);
+    EXPECT_EQ(raised([&] { g.grid(); }), "category 100: " + c.text) << c.script;
+  }
+}
+
 TEST(MeshGeneration, TransferMeshThatCannotBeImportedFailsTheStage) {
   Gridded g(square_script, 1);
   Transfer file;

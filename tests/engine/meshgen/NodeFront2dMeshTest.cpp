@@ -256,6 +256,25 @@ TEST(Mesh2d, BadBoundariesStopWithTheirMessage) {
          s.d.edges[e].left_region = 1;
        },
        "Region 1 Boundary is broken at (0,0,0)"},
+      // A path of region 1 from (0,0) over (2,0) and (2,1) that stops at (0,1); its first side
+      // lies on no region, so the front is open at (2,0) too, but the path stops at (0,1).
+      {"open path",
+       [](Meshing& s) {
+         const int r = s.d.regions.add_region(includereg, 0, 0);
+         const int loop = s.d.loops.new_loop();
+         s.d.regions[r].loops.push(loop);
+         const double points[4][2] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+         for (int i = 0; i < 3; ++i) {
+           const int e = s.d.edges.make_line_edge(s.d.joint(points[i][0], points[i][1]),
+                                                  s.d.joint(points[i + 1][0], points[i + 1][1]),
+                                                  s.d.domain.tolerances, BString());
+           s.d.loops.add_edge(loop, e);
+           if (i > 0) s.d.edges[e].left_region = r;
+         }
+         s.d.domain.bound_regions();
+         s.d.edges.joinings();
+       },
+       "Region 1 Boundary is broken at (0,1,0)"},
       // The bottom an arc bowing up through the top line (y 1.043 at its middle).
       {"arc through a line", [](Meshing& s) { s.d.polygon({{0, 0}, {3, 0}, {3, 1}, {0, 1}}, {-1.6, 0, 0, 0}); }, ""},
       // The bottom a spline bowing out by 0.3, laid out at 0.5: a hole's corner between the
