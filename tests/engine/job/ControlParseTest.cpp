@@ -110,7 +110,7 @@ TEST_F(ControlParseTest, TheStageDependentControlsTheScriptDefines) {
 TEST_F(ControlParseTest, TheScriptsConstantsAreEvaluatedWhileItIsRead) {
   write_script("VARIABLES u\nDEFINITIONS w = 2 h = w / 4\nEQUATIONS u: div(grad(u)) = 0\n"
                "BOUNDARIES\nREGION 1 START(0,0) LINE TO (w,0) TO (w,h) TO (0,h) TO CLOSE\n"
-               "REGION 2 START(1,-1) CURVE(x^2 + y^2 = 2) BY(+y) TO (1,1) LINE TO CLOSE\nEND\n");
+               "REGION 2 START(5,-1) CURVE((x-4)^2 + y^2 = 2) BY(+y) TO (5,1) LINE TO CLOSE\nEND\n");
   auto thread = run();
   EXPECT_EQ(grids.load(), 1) << "parsed: the run goes on";
   const JointList& joints = *thread->problem->domain->joints;
