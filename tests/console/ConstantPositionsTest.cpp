@@ -13,7 +13,13 @@
 
 namespace {
 
-class ConstantPositionsTest : public ConsoleProgram {};
+struct Row;
+
+class ConstantPositionsTest : public ConsoleProgram {
+protected:
+  // Runs the row's script and checks its outcome.
+  void run_row(const Row& row);
+};
 
 // The coordinates and the values of the one expression of a TABLE file.
 struct TableFile {
@@ -103,22 +109,36 @@ TEST_F(ConstantPositionsTest, NamedConstantsStandWhereTheLanguageAsksForAConstan
       {"an arc radius of y", script("r = y", square_path + " LINE TO (1,0) ARC(RADIUS = r) TO (0,1) TO CLOSE"),
        "Line 9 Col 61: A Constant value is required", 0},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    write_script("c", row.text);
-    const std::string out = run("-S c");
-    if (!row.message.empty()) {
-      EXPECT_EQ(code, 2) << out;
-      EXPECT_NE(out.find(dir + "/c.pde: " + row.message + " \n"), std::string::npos) << out;
-      continue;
-    }
-    ASSERT_EQ(code, 0) << out;
-    const TableFile t = read_table(read_file(output_dir("c") + "c_01.tbl"));
-    ASSERT_EQ(t.x.size(), 3u);
-    ASSERT_EQ(t.data.size(), 9u);
-    EXPECT_EQ(t.x[0], 0.0);
-    EXPECT_NEAR(t.x[2], row.width, 1e-9);
-    const double xm = t.x[1], ym = t.y[1];
-    EXPECT_NEAR(t.data[4], xm * xm + ym * ym, row.tolerance) << "at (" << xm << ", " << ym << ")";
+  for (const Row& row : rows) run_row(row);
+}
+
+// An order the elements do not have is refused where it is written, before the mesh is made.
+TEST_F(ConstantPositionsTest, AnOrderOutsideOneToThreeIsRefusedAtItsLine) {
+  const std::string path = square_path + " LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE";
+  const Row rows[] = {
+      {"SELECT ORDER = 4", script("n = 4", path, "SELECT ORDER = n\n"), "Line 5 Col 8: Illegal Polynomial Order", 0},
+      {"SELECT ORDER = 0", script("", path, "SELECT NGRID = 5\n ORDER = 0\n"),
+       "Line 6 Col 2: Illegal Polynomial Order", 0},
+      {"SELECT ORDER = 3", script("", path, "SELECT ORDER = 3\n"), "", 1},
+  };
+  for (const Row& row : rows) run_row(row);
+}
+
+void ConstantPositionsTest::run_row(const Row& row) {
+  SCOPED_TRACE(row.what);
+  write_script("c", row.text);
+  const std::string out = run("-S c");
+  if (!row.message.empty()) {
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_NE(out.find(dir + "/c.pde: " + row.message + " \n"), std::string::npos) << out;
+    return;
   }
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = read_table(read_file(output_dir("c") + "c_01.tbl"));
+  ASSERT_EQ(t.x.size(), 3u);
+  ASSERT_EQ(t.data.size(), 9u);
+  EXPECT_EQ(t.x[0], 0.0);
+  EXPECT_NEAR(t.x[2], row.width, 1e-9);
+  const double xm = t.x[1], ym = t.y[1];
+  EXPECT_NEAR(t.data[4], xm * xm + ym * ym, row.tolerance) << "at (" << xm << ", " << ym << ")";
 }
