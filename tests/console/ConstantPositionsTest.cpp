@@ -100,6 +100,13 @@ TEST_F(ConstantPositionsTest, NamedConstantsStandWhereTheLanguageAsksForAConstan
       {"SELECT values", script("n = 2", square_path + " LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE",
                                "SELECT ORDER = n  NGRID = 5 * n\n"),
        "", 1},
+      // The square root of a negative constant is -sqrt(-x) in every form: folded, written as
+      // a power, or of a definition evaluated.
+      {"sqrt(-4)", script("w = 3 + sqrt(-4)", square_path + " LINE TO (w,0) TO (w,1) TO (0,1) TO CLOSE"), "", 1},
+      {"(-4)^0.5", script("w = 3 + (-4)^0.5", square_path + " LINE TO (w,0) TO (w,1) TO (0,1) TO CLOSE"), "", 1},
+      {"sqrt of a definition", script("a = -4  w = 3 + sqrt(a)",
+                                      square_path + " LINE TO (w,0) TO (w,1) TO (0,1) TO CLOSE"),
+       "", 1},
       {"a definition of x", script("w = 2 * x", square_path + " LINE TO (w,0) TO (w,1) TO (0,1) TO CLOSE"),
        "Line 9 Col 42: A Constant value is required", 0},
       {"a definition of the solution",
