@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/BString.h"
+#include "problem/SelectorSettings.h"
 
 class LoadVector;
 class PDEData;
@@ -82,7 +83,7 @@ inline constexpr const char* saved_mesh_changed =
 inline constexpr const char* saved_mesh_unread = "Saved initial mesh not read: ";
 inline constexpr const char* mesh_dump_written = "Mesh dump written to %s\n";
 inline constexpr const char* illegal_dimension = "ILLEGAL DIMENSION %d";
-inline constexpr const char* illegal_order = "Illegal Polynomial Order";
+inline constexpr const char* illegal_order = SelectorSettings::illegal_order_text;
 inline constexpr const char* gridgen_catch = "do_gridgen Catches RTException (%d,%p,%p) (dbf=%p)\n";
 inline constexpr const char* dbinit_ends_run = "DBINIT>2 ENDS RUN";
 inline constexpr const char* next_stage_question = "Start Next Stage?";

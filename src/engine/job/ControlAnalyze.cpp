@@ -39,7 +39,8 @@ void check_select_override(PDEData* p) {
   if (p->order_param > 0) {
     const Tree* tree = nullptr;
     const double order = evaluated(p, p->order_param, &tree);
-    if (order != std::trunc(order)) Parse_Error(tree, illegal_order);
+    if (order != std::trunc(order) || !SelectorSettings::valid_order(order))
+      Parse_Error(tree, illegal_order);
     p->working_order = static_cast<int>(order);
   } else {
     p->working_order = p->settings.ORDER;

@@ -122,6 +122,9 @@ int parse_file(PDEData* problem) {
     return PDEClose;
   }
   preset(problem);
+  // The script's constants (points, radii, loop bounds, selector values) and its implicit
+  // curves are evaluated while it is read.
+  bind_evaluator(problem);
   FILE* echo = job ? job->debug_file() : nullptr;
   problem->scopes.nest();
   data.sources.reset(echo);

@@ -15,6 +15,14 @@
 
 class SelectorSettings {
 public:
+  // The polynomial orders the elements have: 1 linear, 2 quadratic, 3 cubic; any other ORDER
+  // is refused where it is given.
+  static constexpr int lowest_order = 1, highest_order = 3;
+  static constexpr const char* illegal_order_text = "Illegal Polynomial Order";
+  static bool valid_order(double order) {
+    return order >= lowest_order && order <= highest_order;
+  }
+
   // Integer selectors.
   int32_t FONT = 0;
   int32_t FEATURE_INDUCTION = 0;

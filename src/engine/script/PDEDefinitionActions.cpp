@@ -453,8 +453,11 @@ void first_stage(PDEParserData& d, int base, int) {
     if (!stageable) Parse_Error(name.location, not_stageable_text);
     if (r->name.compare_text("ORDER") == 0 && d.values[base + 4].tree) {
       const ParseValue& first = d.values[base + 4];
-      d.problem->settings.first_stage_order = static_cast<int>(
+      const int order = static_cast<int>(
           d.constize(Tree::copy_tree(first.tree), first.location, false));
+      if (!SelectorSettings::valid_order(order))
+        Parse_Error(first.location, SelectorSettings::illegal_order_text);
+      d.problem->settings.first_stage_order = order;
     }
   }
   d.declare(r);

@@ -44,7 +44,6 @@ constexpr const char illegal_character_text[] = "Illegal Character";
 constexpr const char missing_include_text[] = "Missing Include File\n";
 constexpr const char unknown_identifier_text[] = "Unknown Identifier";
 constexpr const char string_identifier_text[] = "String Identifier Required";
-constexpr const char constant_required_text[] = "A Constant value is required";
 
 const char* lexical_error_text(int code) {
   switch (code) {
@@ -365,10 +364,8 @@ void PDEParserData::append_name_part(BString& name, bool dollar) {
   }
   if (!record || (record->kind != ParameterId && record->kind != StagedParameterId)) return;
   if (record->kind == StagedParameterId && problem) problem->stage_dependent_includes = 1;
-  if (!record->tree || record->tree->op != treeop::realval)
-    Parse_Error(token.location, constant_required_text);
   BString number;
-  number.set_int(static_cast<int>(record->tree->val));
+  number.set_int(static_cast<int>(constize(Tree::copy_tree(record->tree), token.location, false)));
   name.append(number);
 }
 

@@ -164,9 +164,7 @@ namespace {
 
 // The constant elements of a locked array or matrix row.
 double element_value(PDEParserData& d, Tree* element, const TextLoc& where) {
-  double value = 0;
-  if (!element || !d.if_constant(element, value)) Parse_Error(where, "A Constant value is required");
-  return value;
+  return d.constize(Tree::copy_tree(element), where, false);
 }
 
 }  // namespace

@@ -11,14 +11,12 @@
 #include "expr/TreeOp.h"
 #include "domain/Domain.h"
 #include "domain/Loop.h"
-#include "problem/Evaluator.h"
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
-#include "symbolic/Simplifier.h"
 #include "text/symtab.h"
 
 namespace {
@@ -28,7 +26,6 @@ constexpr const char unique_names_text[] = "Component names must be unique.";
 constexpr const char undefined_name_format[] = "Undefined Name: %s\n";
 constexpr const char already_has_equation_text[] =
     "This Variable already has an associated Equation";
-constexpr const char constant_required_text[] = "A Constant value is required";
 constexpr const char folder_unreadable_text[] = "The current folder cannot be read";
 constexpr const char scalar_for_vector_text[] =
     "Using a scalar equation to define a vector variable";
@@ -155,36 +152,25 @@ void PDEParserData::defeq(Tree* tree, int variable, int equation) {
   group_variables[variable - 1] = 1;
 }
 
-// The tree simplified (the result replaces it) and, when it is a constant scalar that can be
-// evaluated in the current region, its value.
+// The tree simplified (the result replaces it) and, when it is a constant scalar, its value
+// in the current region.
 bool PDEParserData::constant_value(Tree*& tree, double& value) {
   formulas();
   modifier->compartment = region;
-  if (problem->evaluator) problem->evaluator->compartment = region;
-  value = 0;
-  bool constant;
   // A tree the passes refuse is freed here: the caller has taken it from its item.
   try {
-    tree = Simplifier::simplify(*modifier, tree);
-    Classifier::classify_rhs(*modifier, tree);
-    constant = tree && tree->rhsclass == Constex &&
-               Classifier::classify_value(*modifier, tree, 0) == Tree::Scalar;
-    if (constant && tree->op == treeop::realval) value = tree->val;
-    else if (constant && tree->op == treeop::realzero) value = 0;
-    else if (constant && problem->evaluator) value = problem->evaluator->eval(tree);
-    else constant = false;
+    return modifier->constant_value(tree, value);
   } catch (...) {
     Free_Tree(&tree);
     throw;
   }
-  return constant;
 }
 
 double PDEParserData::constize(Tree* tree, const TextLoc& where, bool keep) {
   double value;
   bool constant = constant_value(tree, value);
   if (!keep) Free_Tree(&tree);
-  if (!constant) Parse_Error(where, constant_required_text);
+  if (!constant) Parse_Error(where, Modifier::constant_required_text);
   return value;
 }
 

@@ -13,6 +13,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr const char same_point_curve_text[] =
 constexpr const char coordinate_required_text[] = "Coordinate name required";
 constexpr const char fixed_point_text[] = "FIXED POINT has been renamed NODE POINT";
 constexpr const char duplicate_map_text[] = "Duplicate Periodic Map";
-constexpr const char constant_required_text[] = "A Constant value is required";
 constexpr int spline_symbol = 188;
 // A continued arc may not sweep further than this (radians).
 constexpr double continued_arc_limit = 3.14;
@@ -459,10 +459,10 @@ void map_name(PDEParserData& d, int base, int) {
     set_map_entry(d, r->index, 1);
   } else if (r && r->kind == ParameterId) {
     Tree* t = Tree::copy_tree(d.formulas().params.get_definition(r->index, 0, 0));
-    if (!t) Parse_Error(a.location, constant_required_text);
+    if (!t) Parse_Error(a.location, Modifier::constant_required_text);
     set_map_entry(d, v, d.constize(t, a.location, false));
   } else {
-    Parse_Error(a.location, constant_required_text);
+    Parse_Error(a.location, Modifier::constant_required_text);
   }
 }
 

@@ -15,7 +15,6 @@ namespace {
 using PDEParserActions::Routine;
 
 constexpr const char not_array_text[] = "Name is not an ARRAY";
-constexpr const char constant_text[] = "A Constant value is required";
 
 // The elements of an array, each a constant, into values.
 void array_values(PDEParserData& d, const ParseValue& array, DVector& values) {
@@ -23,11 +22,8 @@ void array_values(PDEParserData& d, const ParseValue& array, DVector& values) {
   if (!r || r->kind != ArrayNameId || r->index == 0) Parse_Error(array.location, not_array_text);
   const ParamDef& entry = *d.formulas().params.entry(r->index);
   values.length = 0;
-  for (int k = 1; k <= entry.elements.length; ++k) {
-    double value;
-    if (!d.if_constant(entry.elements[k], value)) Parse_Error(array.location, constant_text);
-    values.push(value);
-  }
+  for (int k = 1; k <= entry.elements.length; ++k)
+    values.push(d.constize(Tree::copy_tree(entry.elements[k]), array.location, false));
 }
 
 // name ( list )

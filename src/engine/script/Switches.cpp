@@ -328,7 +328,10 @@ bool integer_rule(PDEParserData& d, const ParseValue& item, const BString& name,
     s.linear_method = 6;
     s.block_size = s.BLOCKPRECON = n;
   } else if (is(name, "CELLLIMIT") || is(name, "CELL_LIMIT")) s.CELL_LIMIT = std::min(n, s.CELL_LIMIT);
-  else if (is(name, "MODES")) {
+  else if (is(name, "ORDER")) {
+    if (!Settings::valid_order(n)) Parse_Error(item.location, Settings::illegal_order_text);
+    s.ORDER = n;
+  } else if (is(name, "MODES")) {
     s.MODES = n;
     p.eigenvalue_problem = n > 0;
   } else if (is(name, "NOFEATUREPLOT")) p.feature_plot = 255;

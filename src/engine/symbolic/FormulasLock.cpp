@@ -70,15 +70,9 @@ Tree* Formulas::expand_param(int, const Tree* tree) {
 }
 
 bool Formulas::if_constant(Tree*& tree, double& value) {
-  Modifier& m = *modifier;
-  tree = Simplifier::simplify(m, tree);
-  Classifier::classify_rhs(m, tree);
-  Classifier::classify_value(m, tree, Tree::Scalar);
+  const bool constant = modifier->constant_value(tree, value);
   params.mark_dependencies(tree, params.used);
-  if (!tree || tree->rhsclass != Constex || !problem || !problem->evaluator) return false;
-  problem->evaluator->compartment = m.compartment;
-  value = problem->evaluator->eval(tree);
-  return true;
+  return constant;
 }
 
 void Formulas::lock_params() {

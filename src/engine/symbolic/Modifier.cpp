@@ -5,6 +5,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "expr/Tree.h"
+#include "expr/TreeOp.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "symbolic/Classifier.h"
@@ -37,15 +38,31 @@ void Modifier::init(PDEData* problem, int compartment, int stage) {
   for (int i = 0; i <= 3; ++i) icept_params[i] = icept_vars[i] = icept_coords[i] = 0;
 }
 
-double Modifier::constize(Tree*& tree, const TextLoc& where) {
-  TRACE_ROUTINE_AT(owner, "Modifier::constize");
+bool Modifier::constant_value(Tree*& tree, double& value) {
+  value = 0;
   Evaluator* evaluator = problem ? problem->evaluator : nullptr;
   if (evaluator) evaluator->compartment = compartment;
   tree = Simplifier::simplify(*this, tree);
-  const int rhs = Classifier::classify_rhs(*this, tree);
-  Classifier::classify_value(*this, tree, Tree::Scalar);
-  if (rhs != Constex || !evaluator) Parse_Error(where, "A Constant value is required");
-  return evaluator->eval(tree);
+  if (!tree || Classifier::classify_rhs(*this, tree) != Constex ||
+      Classifier::classify_value(*this, tree, Tree::Scalar) != Tree::Scalar)
+    return false;
+  if (tree->op == treeop::realzero) return true;
+  if (tree->op == treeop::realval) {
+    value = tree->val;
+    return true;
+  }
+  // A constant that did not fold (a definition, a function the simplifier leaves alone) needs
+  // the evaluator: without one it would silently read as 0 or be refused as not constant.
+  if (!evaluator) Exec_Error(no_evaluator_text);
+  value = evaluator->eval(tree);
+  return true;
+}
+
+double Modifier::constize(Tree*& tree, const TextLoc& where) {
+  TRACE_ROUTINE_AT(owner, "Modifier::constize");
+  double value;
+  if (!constant_value(tree, value)) Parse_Error(where, constant_required_text);
+  return value;
 }
 
 Tree* Modifier::coordinate_leaf(int code) const {

@@ -56,8 +56,17 @@ public:
   // their first derivative of the variable.
   void segregate_coord(Tree* term, Tree* accumulator, int variable, bool negated);
 
-  // The value of an expression that must be constant ("A Constant value is required" at the
-  // range otherwise); the tree is simplified in place and the caller's pointer follows it.
+  // ---- Constant evaluation, the one rule for every place that asks for a constant: numbers,
+  // built-in constants such as PI, definitions of constants and chains of them, arithmetic and
+  // functions of constants are constant; anything that depends on the coordinates, the time or
+  // the solution is not. The value comes from the problem's evaluator.
+  static constexpr const char* constant_required_text = "A Constant value is required";
+  static constexpr const char* no_evaluator_text = "Constant values need the problem's evaluator";
+  // True with the value when the tree is a constant scalar, evaluated in the context's
+  // compartment; the tree is simplified in place and the caller's pointer follows it.
+  bool constant_value(Tree*& tree, double& value);
+  // The value of an expression that must be constant (constant_required_text at the range
+  // otherwise); the tree is simplified in place and the caller's pointer follows it.
   double constize(Tree*& tree, const TextLoc& where);
 
   // ---- Vector operators of explicit vectors and tensors, expanded by the metric; each

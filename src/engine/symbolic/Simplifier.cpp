@@ -323,8 +323,7 @@ Result rule(Modifier& m, Tree* node, uint8_t& pass) {
     case treeop::sqrt:
       if (is_constant(u)) {
         // A negative constant: the evaluator's value, -sqrt(-x).
-        const double x = value(u);
-        Tree::make_constant(node, x >= 0 ? std::sqrt(x) : -std::sqrt(-x));
+        Tree::make_constant(node, funeval_sqrt(value(u)));
         return restart(node);
       }
       if (u->op == vecleng2) {

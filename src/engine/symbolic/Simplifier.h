@@ -32,6 +32,8 @@ Tree* differences(Modifier& m, Tree* node, uint8_t& flag);
 
 // Constant folding.
 double funeval(const Tree* node, double x);
+// The square root of a constant as the evaluator takes it: -sqrt(-x) for a negative x.
+double funeval_sqrt(double x);
 double funeval2(const Tree* node, double x, double y);
 Tree* relations(Modifier& m, Tree* node, uint8_t& flag);
 Tree* intpowers(Modifier& m, Tree* node, uint8_t& flag);

@@ -32,10 +32,12 @@ Tree* constant(Tree* node, double x, uint8_t& flag) {
 
 }  // namespace
 
+double funeval_sqrt(double x) { return x >= 0 ? std::sqrt(x) : -std::sqrt(-x); }
+
 double funeval(const Tree* node, double x) {
   switch (node->op) {
     case square: return x * x;
-    case treeop::sqrt: return x >= 0 ? std::sqrt(x) : -std::sqrt(-x);
+    case treeop::sqrt: return funeval_sqrt(x);
     case treeop::abs: return std::fabs(x);
     case asinop:
     case acosop:
@@ -147,7 +149,10 @@ Tree* powerfuns(Modifier& m, Tree* node, uint8_t& flag) {
     if (b->op == realval) {
       if (e->op == realval || e->op == realzero) {
         const double v = std::pow(b->val, value(e));
-        // A negative base to a fractional power, or an overflow: left for the evaluator.
+        // x^0.5 is Sqrt(x) for every base, so a negative base takes the square root's
+        // value (-Sqrt(-x)), as Sqrt(x) and x^0.5 of a definition do.
+        if (!std::isfinite(v) && value(e) == 0.5) return constant(node, funeval_sqrt(b->val), flag);
+        // A negative base to another fractional power, or an overflow: left for the evaluator.
         if (!std::isfinite(v)) return node;
         return constant(node, v, flag);
       }

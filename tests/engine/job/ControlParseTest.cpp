@@ -15,6 +15,7 @@
 #include "job/Config.h"
 #include "job/JobState.h"
 #include "job/PDEThread.h"
+#include "domain/DomainRecords.h"
 #include "math/RANTABLE.h"
 #include "support/JobRun.h"
 
@@ -101,6 +102,24 @@ TEST_F(ControlParseTest, TheStageDependentControlsTheScriptDefines) {
   EXPECT_EQ(pde.xerrlim_param, 0);
   EXPECT_EQ(pde.terrlim_param, 0);
   EXPECT_EQ(pde.regrid_param, 0);
+  close(thread);
+}
+
+// The script is read with the problem's evaluator bound: a definition whose value is constant
+// gives the path's points, and an implicit curve is traced, while the script is parsed.
+TEST_F(ControlParseTest, TheScriptsConstantsAreEvaluatedWhileItIsRead) {
+  write_script("VARIABLES u\nDEFINITIONS w = 2 h = w / 4\nEQUATIONS u: div(grad(u)) = 0\n"
+               "BOUNDARIES\nREGION 1 START(0,0) LINE TO (w,0) TO (w,h) TO (0,h) TO CLOSE\n"
+               "REGION 2 START(5,-1) CURVE((x-4)^2 + y^2 = 2) BY(+y) TO (5,1) LINE TO CLOSE\nEND\n");
+  auto thread = run();
+  EXPECT_EQ(grids.load(), 1) << "parsed: the run goes on";
+  const JointList& joints = *thread->problem->domain->joints;
+  EXPECT_EQ(joints.count, 6);
+  if (joints.count >= 3) {
+    EXPECT_EQ(joints[2].position.x, 2.0);
+    EXPECT_EQ(joints[3].position.y, 0.5);
+  }
+  EXPECT_EQ(thread->problem->domain->edges->count, 6) << "four lines, the curve and its chord";
   close(thread);
 }
 

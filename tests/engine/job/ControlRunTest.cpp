@@ -62,16 +62,19 @@ TEST(ControlRun, AStagedErrorLimitReachesTheSolversAtEveryStage) {
   }
 }
 
-TEST(ControlRun, TheOrderMustBeAWholeNumber) {
+TEST(ControlRun, TheOrderMustBeAWholeNumberFromOneToThree) {
   ParsedProblem whole(script("ORDER = 2"));
   ASSERT_EQ(whole.message, "");
   Control::check_select_override(&whole.p());
   EXPECT_EQ(whole.p().working_order, 2);
-  ParsedProblem broken(script("ORDER = 2.5"));
-  ASSERT_EQ(broken.message, "");
-  const std::string error = raised([&] { Control::check_select_override(&broken.p()); });
-  EXPECT_NE(error.find("Illegal Polynomial Order"), std::string::npos) << error;
-  EXPECT_EQ(error.rfind("category 100: ", 0), 0u) << "a parse error: " << error;
+  // Not a whole number, or not an order the elements have (1 linear to 3 cubic).
+  for (const char* definition : {"ORDER = 2.5", "ORDER = 4", "ORDER = 0"}) {
+    ParsedProblem broken(script(definition));
+    ASSERT_EQ(broken.message, "");
+    const std::string error = raised([&] { Control::check_select_override(&broken.p()); });
+    EXPECT_NE(error.find("Illegal Polynomial Order"), std::string::npos) << definition << ": " << error;
+    EXPECT_EQ(error.rfind("category 100: ", 0), 0u) << "a parse error: " << error;
+  }
 }
 
 // The run stage inside whole job runs (mesh, analysis, run stage, stage end).

@@ -12,6 +12,8 @@
 #include "expr/TreeOp.h"
 #include "problem/PDEData.h"
 #include "symbolic/Modifier.h"
+#include "support/ScriptEvaluator.h"
+#include "support/ScriptRun.h"
 #include "support/TempDir.h"
 #include "support/ThreadLog.h"
 #include "text/symtab.h"
@@ -221,6 +223,30 @@ TEST_F(Includes, IncludedTokensComeBeforeTheTokenAfterTheName) {
   EXPECT_EQ(tokens("a #include 'pa' + 'rt.inc' d #INCLUDE 'part.inc'"), "2:A 2:B 2:C 2:D 2:B 2:C");
   EXPECT_EQ(tokens("#INCLUDE 'part' + $STAGE + '.inc' e"), "2:S1 2:E");
   EXPECT_EQ(problem.stage_dependent_includes, 0);
+}
+
+// $name in an include name takes the definition's constant value, also when the definition
+// is not a plain number; a definition of a coordinate is refused at the name.
+TEST(IncludeNames, ADollarNameTakesTheDefinitionsConstantValue) {
+  TempDir dir;
+  TempDir::write_file(dir.file("part2.inc"), "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO CLOSE\n");
+  const struct {
+    const char* definition;
+    const char* message;
+  } cases[] = {
+      {"n = 1  k = n + 1", ""},
+      {"k = 2 + x", "category 100: Line 3 Col 31: A Constant value is required"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun s;
+    ScriptEvaluator evaluator(s.problem);
+    s.problem.evaluator = &evaluator.evaluator;
+    s.problem.script_folder.assign_text((dir.path() + "/").c_str());
+    s.run(std::string("VARIABLES u\nDEFINITIONS ") + c.definition +
+          "\nBOUNDARIES #INCLUDE 'part' + $k + '.inc'\nEND");
+    s.problem.evaluator = nullptr;
+    EXPECT_EQ(s.message, c.message) << c.definition;
+  }
 }
 
 TEST_F(Includes, AScriptIsReadFromItsPath) {

@@ -1,6 +1,6 @@
 // Parse-record services for names and items: uniquename against the domain's component names,
 // equalst's move of a value item with the result's start, constant folding of item trees and
-// the current folder as a text.
+// the current folder as a text; named constants wherever a script asks for a constant.
 #include "script/PDEParserData.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,15 @@
 #include <unistd.h>
 
 #include "domain/Domain.h"
+#include "domain/Edge.h"
 #include "domain/Loop.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/PDEData.h"
 #include "support/Raised.h"
+#include "support/ScriptEvaluator.h"
+#include "support/ScriptRun.h"
+#include "symbolic/Formulas.h"
 
 namespace {
 
@@ -85,6 +89,78 @@ TEST(PDEParserServices, ConstizeFoldsConstantTrees) {
   x->index = 1;
   const std::string message = raised([&] { data.constize(pair(treeop::mulop, Tree::make(2.0), x), at, false); });
   EXPECT_EQ(message, "category 100: Line 4 Col 2: A Constant value is required");
+}
+
+// Every place that asks for a constant takes the one constant evaluation: a definition of a
+// constant (or a chain of them, PI, functions of constants) is accepted where the literal is,
+// and one that depends on the coordinates or the solution is refused at the place it is used.
+TEST(PDEParserServices, NamedConstantsStandWhereALiteralStands) {
+  const struct {
+    const char* definitions;
+    const char* statement;
+    const char* message;
+  } cases[] = {
+      {"w = 2", "REGION 1 START(0,0) LINE TO (w,0) TO (w,1) TO CLOSE", ""},
+      {"a = 1  w = 2*a", "REGION 1 START(0,0) LINE TO (w,0) ARC(CENTER = w, a) ANGLE = 90 LINE TO CLOSE", ""},
+      {"r = sqrt(pi^2) / (2*pi)",
+       "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) ARC(RADIUS = r) TO (0,1) LINE TO CLOSE", ""},
+      {"n = 2", "REGION 1 START(0,0) REPEAT i = 1 TO n LINE TO (i,0) ENDREPEAT LINE TO (n,1) TO CLOSE", ""},
+      {"xs = ARRAY(0, 1, 1)  ys = ARRAY(0, 0, 1)  k = 1",
+       "REGION 1 START(0,0) LINE LIST(xs, ys) TO (CONST(k/2), k) TO CLOSE", ""},
+      {"w = x", "REGION 1 START(0,0) LINE TO (w,0) TO (1,1) TO CLOSE",
+       "category 100: Line 4 Col 29: A Constant value is required"},
+      {"r = u", "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) ARC(RADIUS = r) TO (0,1) LINE TO CLOSE",
+       "category 100: Line 4 Col 57: A Constant value is required"},
+      {"n = y", "REGION 1 START(0,0) REPEAT i = 1 TO n LINE TO (i,0) ENDREPEAT LINE TO (1,1) TO CLOSE",
+       "category 100: Line 4 Col 37: A Constant value is required"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun s;
+    ScriptEvaluator evaluator(s.problem);
+    s.problem.evaluator = &evaluator.evaluator;
+    s.run(std::string("VARIABLES u\nDEFINITIONS ") + c.definitions + "\nBOUNDARIES\n" + c.statement +
+          "\nEND");
+    s.problem.evaluator = nullptr;
+    EXPECT_EQ(s.message, c.message) << c.definitions << " / " << c.statement;
+    if (*c.message == 0) {
+      EXPECT_GE(s.problem.domain->edges->count, 3) << c.statement;
+    }
+  }
+}
+
+// A constant that does not fold to a number is the evaluator's: without one the evaluation
+// says so instead of refusing a constant as not constant, or reading it as 0.
+TEST(PDEParserServices, AConstantThatDoesNotFoldNeedsTheEvaluator) {
+  ScriptRun s;
+  ASSERT_EQ(s.run("VARIABLES u\nDEFINITIONS w = 2\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) "
+                  "TO CLOSE\nEND"),
+            "");
+  const IDRecord* w = s.record("W");
+  ASSERT_NE(w, nullptr);
+  auto reference = [&] {
+    Tree* leaf = Tree::make(static_cast<int>(treeop::param));
+    leaf->index = w->index;
+    return leaf;
+  };
+  const TextLoc at(nullptr, 6, 3, 6, 4);
+  EXPECT_EQ(raised([&] { s.data.constize(reference(), at, false); }),
+            "Error: Constant values need the problem's evaluator\n");
+  double value = -1;
+  EXPECT_EQ(raised([&] {
+              Tree* t = reference();
+              s.data.if_constant(t, value);
+              Free_Tree(&t);
+            }),
+            "Error: Constant values need the problem's evaluator\n");
+  ScriptEvaluator evaluator(s.problem);
+  s.problem.evaluator = &evaluator.evaluator;
+  EXPECT_EQ(s.data.constize(reference(), at, false), 2.0);
+  Tree* kept = reference();
+  EXPECT_TRUE(s.data.if_constant(kept, value));
+  EXPECT_EQ(value, 2.0);
+  EXPECT_EQ(kept->op, treeop::param) << "if_constant leaves the caller's tree alone";
+  Free_Tree(&kept);
+  s.problem.evaluator = nullptr;
 }
 
 // CURRENT_DIRECTORY ends in "/"; a working folder that no longer exists is an error at the

@@ -142,6 +142,11 @@ TEST(PDESelectActions, MessagesAtTheirItems) {
       {"SELECT NGRID = STAGED(1, 2)", "Line 1 Col 8: This Selector cannot be staged"},
       {"SELECT NGRID 'fine'", "Line 1 Col 8: BAD SELECT ITEM"},
       {"VARIABLES u SELECT NGRID = u", "Line 1 Col 28: A Constant value is required"},
+      // The elements have polynomial orders 1 (linear) to 3 (cubic).
+      {"SELECT ORDER = 4", "Line 1 Col 8: Illegal Polynomial Order"},
+      {"SELECT NGRID = 5 ORDER = 0.5", "Line 1 Col 18: Illegal Polynomial Order"},
+      {"SELECT ORDER 5", "Line 1 Col 8: Illegal Polynomial Order"},
+      {"SELECT ORDER = STAGED(5, 2)", "Line 1 Col 23: Illegal Polynomial Order"},
   };
   for (const auto& c : cases) {
     Select s(c.text);

@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include "problem/Evaluator.h"
 #include "support/SimplifyCase.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
 
 using namespace treeop;
 using namespace tb;
@@ -58,6 +61,9 @@ TEST(SimplifierFoldingTest, Powers) {
       {[] { return pw(x(), num(3)); }, "(x)^3"},
       {[] { return pw(x(), num(2.5)); }, "x^ 2.50000", false},
       {[] { return pw(num(-8), num(1.0 / 3)); }, " -8^ 0.33333", false},
+      // x^0.5 is Sqrt(x) for every base: a negative constant takes the square root's value.
+      {[] { return pw(num(-4), num(0.5)); }, " -2"},
+      {[] { return un(treeop::sqrt, num(-4)); }, " -2"},
       {[] { return pw(bin(complexval, var("a"), var("b", 2)), var("w", 3)); },
        "Complex(Cos((Atan2(b,a))*w)*Exp(Ln(Sqrt(Sqr(a)+Sqr(b)))*w),"
        "Sin((Atan2(b,a))*w)*Exp(Ln(Sqrt(Sqr(a)+Sqr(b)))*w))"},  // Cexp(w*Clog(z)), then its rules
@@ -75,4 +81,21 @@ TEST(SimplifierFoldingTest, ErrorsInsidePowersAreIllegalPowerFunctions) {
        "Error: Illegal Power Function\n", true, false},
   };
   run_simplify_cases(cases, std::size(cases));
+}
+
+// The value a negative constant's square root folds to is the value the evaluator gives the
+// same function at run time, in both written forms.
+TEST(SimplifierFoldingTest, NegativeSquareRootsFoldToTheEvaluatorsValue) {
+  Evaluator evaluator;
+  Tree* sqrt_node = un(treeop::sqrt, x());
+  const double run_time = evaluator.eval_unop(sqrt_node, -4);
+  Free_Tree(&sqrt_node);
+  EXPECT_EQ(run_time, -2.0);
+  for (Tree* tree : {un(treeop::sqrt, num(-4)), pw(num(-4), num(0.5))}) {
+    Modifier m(nullptr);
+    tree = Simplifier::simplify(m, tree);
+    ASSERT_EQ(tree->op, realval);
+    EXPECT_EQ(tree->val, run_time);
+    Free_Tree(&tree);
+  }
 }
