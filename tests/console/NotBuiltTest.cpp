@@ -29,7 +29,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 struct Case {
   const char* name;
   std::string script;
-  std::string line;  // the whole terminal line
+  std::string line;  // the whole terminal line; a leading '@' stands for the script's path (a script error)
   int code;          // exit status: 2 stopped, 0 ended normally
   bool solved;       // the solve started (its progress mark is shown)
   const char* kept;  // an export the run still writes, or null
@@ -45,9 +45,12 @@ TEST_P(NotBuiltTest, SaysWhatIsNotBuiltOnceWithoutTheInternalNotice) {
   write_script(c.name, c.script);
   const std::string out = run(std::string("-S ") + c.name);
   EXPECT_EQ(code, c.code) << out;
-  EXPECT_NE(out.find("\n" + c.line + "\n"), std::string::npos) << out;
-  // The feature's text: the line without the run-error mark.
-  const std::string what = c.line.substr(c.line.rfind("***** ", 0) == 0 ? 6 : 0);
+  const bool in_script = c.line.rfind("@", 0) == 0;
+  const std::string line = in_script ? dir + "/" + c.name + ".pde" + c.line.substr(1) : c.line;
+  EXPECT_NE(out.find("\n" + line + "\n"), std::string::npos) << out;
+  // The feature's text: the line without the run-error mark or the script's position.
+  const size_t start = in_script ? c.line.find(": ", c.line.find("Col ")) + 2 : c.line.rfind("***** ", 0) == 0 ? 6 : 0;
+  const std::string what = c.line.substr(start);
   EXPECT_EQ(count_of(out, what), 1u) << out;
   const std::string log = read_file(output_dir(c.name) + c.name + "_log.txt");
   EXPECT_EQ(count_of(log, what), 1u) << log;
@@ -57,7 +60,8 @@ TEST_P(NotBuiltTest, SaysWhatIsNotBuiltOnceWithoutTheInternalNotice) {
     EXPECT_EQ(text.find("not implemented"), std::string::npos) << text;
   }
   EXPECT_EQ(out.find("\n<00>.") != std::string::npos, c.solved) << out;
-  const std::string done = std::string("DONE  ") + c.name + (c.code == 0 ? ": ended normally\n" : ": stopped by an error\n");
+  const std::string done = std::string("DONE  ") + c.name +
+                           (c.code == 0 ? ": ended normally\n" : in_script ? ": stopped by an error in the script\n" : ": stopped by an error\n");
   EXPECT_NE(out.find(done), std::string::npos) << out;
   if (c.kept) {
     EXPECT_TRUE(exists(output_dir(c.name) + c.kept)) << c.kept;
@@ -85,6 +89,8 @@ const Case cases[] = {
      "***** Error: The TIMEMAX function is not built in this version.", 2, false, nullptr},
     {"tint", steady("DEFINITIONS v = time_integral(u)\n", "PLOTS\n CONTOUR(v)\n"),
      "***** Error: The TIME_INTEGRAL function is not built in this version.", 2, true, nullptr},
+    {"import", "TITLE 'import'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES IMPORT FILE 'x.stp'\nEND\n",
+     "@: Line 4 Col 12: BOUNDARIES IMPORT FILE is not built in this version. ", 2, false, nullptr},
     {"eig",
      "TITLE 'eig'\nSELECT MODES = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\n" + std::string(square) +
          "END\n",
@@ -105,6 +111,11 @@ const Case cases[] = {
      "The SUMMARY plot is not built in this version.", 0, true, "summ_02.svg"},
     {"surf", steady("", "PLOTS\n SURFACE(u) SVG\n CONTOUR(u) SVG\n"), "The SURFACE plot is not built in this version.",
      0, true, "surf_02.svg"},
+    // The plot domain along a named boundary is not built either: that item says both, once each.
+    {"path",
+     "TITLE 'path'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n REGION 1 START 'outer' (0,0) "
+     "VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n ELEVATION(u) ON 'outer'\n CONTOUR(u) SVG\nEND\n",
+     "The plot path along a named boundary (ON 'name') is not built in this version.", 0, true, "path_02.svg"},
     {"mesh", steady("", "PLOTS\n CONTOUR(u) MESH SVG\n"),
      "Drawing the mesh under a plot (MESH) is not built in this version.", 0, true, "mesh_01.svg"},
     {"png", steady("", "PLOTS\n CONTOUR(u) PNG\n CONTOUR(u) SVG\n"),
