@@ -157,7 +157,7 @@ public:
   // and no page export. The item's first frame gives the note that its kind is not built.
   void unimplemented_frame();
   // Notes of parts of an item that are not built, each given once per item (the bits of
-  // `not_built_notes`): the item's kind, the MESH qualifier.
+  // `not_built_notes`): the item's kind, the MESH qualifier, field lines from a path.
   enum NotBuiltNote : uint8_t { note_kind = 1, note_mesh = 2, note_loop_fieldlines = 4 };
   void note_not_built(NotBuiltNote which, const char* feature);
   static constexpr const char* mesh_not_built = "Drawing the mesh under a plot (MESH)";
