@@ -40,8 +40,11 @@ bool raised(const RTException& error) {
 void note(PDEData& problem, const std::string& line) {
   problem.log_elapsed_time((line + "\n").c_str());
   if (problem.console) {
-    // A note may fall between the solve's progress dots: it takes a line of its own.
-    std::printf("%s%s\n", problem.grid_dots > 0 ? "\n" : "", line.c_str());
+    // A note may fall between the solve's progress dots: it takes a line of its own (the
+    // line after the dots, or after the note before it when no dot came in between).
+    const bool after_dots = problem.grid_dots > 0 && problem.grid_dots != problem.noted_dots;
+    std::printf("%s%s\n", after_dots ? "\n" : "", line.c_str());
+    problem.noted_dots = problem.grid_dots;
     std::fflush(stdout);
   }
 }
