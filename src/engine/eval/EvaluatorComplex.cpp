@@ -3,15 +3,15 @@
 #include "base/TraceGuard.h"
 #include "base/ThreadTable.h"
 #include "problem/Evaluator.h"
-#include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 
 namespace {
-constexpr const char* complex_not_built = "Complex values are not evaluated in this version.";
+constexpr const char* complex_not_built = "Complex arithmetic";
 }  // namespace
 
 int Evaluator::eval_complex(double out[2], const Tree* tree) {
   TraceGuard trace(find_thread_record(-1), "Evaluator::eval_complex");
   out[0] = out[1] = 0;
   if (!tree) return 0;
-  Exec_Error(complex_not_built);
+  NotBuilt::stop(complex_not_built);
 }

@@ -16,6 +16,7 @@
 #include "mesh/CoreMesh.h"
 #include "eval/EvaluatorStore.h"
 #include "eval/EvaluatorTexts.h"
+#include "eval/NotBuiltOperators.h"
 #include "problem/Evaluator.h"
 #include "problem/FitItemValues.h"
 #include "problem/FitList.h"
@@ -32,7 +33,6 @@ constexpr const char* scalar_required_text = "A Scalar Value is required.";
 constexpr const char* recursive_text = "Recursive Evaluation";
 constexpr const char* illegal_argument_text = "Illegal Argument Reference";
 constexpr const char* jump_text = "Can't find JUMP Neighbor\nDid you mean to use a CONTACT boundary?";
-constexpr const char* not_implemented_text = "Evaluation of %s is not implemented";
 constexpr int max_call_depth = 10;
 
 // The fuzz step's width F and scale beta: beta atan(F / beta) reaches 0.5 at |x| = F.
@@ -50,11 +50,8 @@ bool needs_location(int op) {
   }
 }
 
-[[noreturn]] void not_implemented(const Tree* node) {
-  char text[128];
-  snprintf(text, sizeof text, not_implemented_text, node->op_name());
-  Exec_Error(text);
-}
+// An operator whose evaluation is not built: the run stops, naming it.
+[[noreturn]] void not_implemented(const Tree* node) { NotBuiltOperators::stop(node->op); }
 
 }  // namespace
 

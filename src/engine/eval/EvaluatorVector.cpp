@@ -7,6 +7,7 @@
 #include "expr/Tree.h"
 #include "eval/EvaluatorStore.h"
 #include "eval/EvaluatorTexts.h"
+#include "eval/NotBuiltOperators.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -145,7 +146,7 @@ int Evaluator::vector_value(DPoint3& out, const Tree* node) {
           out = store->work_points[k];
           return Tree::Vector;
         }
-        case cubicg: Exec_Error("Evaluation of spline surfaces is not implemented");
+        case cubicg: NotBuiltOperators::stop(cubicg);
         default: break;
       }
       break;

@@ -6,6 +6,7 @@
 
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
+#include "eval/NotBuiltOperators.h"
 #include "expr/Tree.h"
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
@@ -22,12 +23,8 @@ constexpr const char* time_integral_text =
     "Implicit dependences of variables\nin TIME_INTEGRALs are illegal.\nUse a GLOBAL VARIABLE.";
 constexpr const char* finder_tag = "validate_fits";
 
-// Item computations that belong to later work raise instead of leaving a stale value.
-[[noreturn]] void not_built(const FitItem& item) {
-  char text[128];
-  snprintf(text, sizeof text, "Evaluation of %s is not implemented", Tree::op_name(item.op));
-  Exec_Error(text);
-}
+// Item computations that belong to later work stop the run instead of leaving a stale value.
+[[noreturn]] void not_built(const FitItem& item) { NotBuiltOperators::stop(item.op); }
 
 Tree* region_tree(const FitItem& item, int region) {
   if (region >= 1 && region <= item.operand.length && item.operand[region]) return item.operand[region];

@@ -18,6 +18,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "solve/Loading.h"
 #include "sparse/SparseCG.h"
@@ -28,8 +29,8 @@ void FitRelease::operator()(FitSystem* system) const { delete system; }
 
 namespace {
 
-constexpr const char* smoothing_text = "Evaluation of smoothed FIT is not implemented";
-constexpr const char* held_text = "Evaluation of FIT with held value coefficients is not implemented";
+constexpr const char* smoothing_text = "The smoothed FIT";
+constexpr const char* held_text = "The FIT with held value coefficients";
 
 FitSystem& fit_system(PDEData& p) {
   if (!p.fit_system) p.fit_system.reset(new FitSystem());
@@ -56,8 +57,8 @@ void fit_rows(LVector& rows, const FitSystem& f, const CellElement& e) {
 
 void Fit::assemble_fit_matrix(PDEData& p, int region, const Tree* smoothing, Evaluator& ev, int v, bool boundary) {
   TRACE_ROUTINE("Fit::assemble_fit_matrix");
-  if (smoothing || boundary) Exec_Error(smoothing_text);
-  if (v != 0) Exec_Error(held_text);
+  if (smoothing || boundary) NotBuilt::stop(smoothing_text);
+  if (v != 0) NotBuilt::stop(held_text);
   if (!p.mesh) Exec_Error("Fit::assemble_fit_matrix: no mesh");
   CompMesh& M = *p.mesh;
   FitSystem& f = fit_system(p);
@@ -89,7 +90,7 @@ void Fit::assemble_fit_matrix(PDEData& p, int region, const Tree* smoothing, Eva
 void Fit::fit(PDEData& p, DVector& out, int region, Evaluator& ev, const std::vector<const Tree*>& trees, int v,
               bool keep) {
   TRACE_ROUTINE("Fit::fit");
-  if (v != 0 || keep) Exec_Error(held_text);
+  if (v != 0 || keep) NotBuilt::stop(held_text);
   if (!p.mesh || !p.fit_system) Exec_Error("Fit::fit: the fit matrix is not assembled");
   CompMesh& M = *p.mesh;
   FitSystem& f = *p.fit_system;

@@ -2,11 +2,13 @@
 #include "eval/Matrices.h"
 
 #include <cstdio>
+#include <string>
 
 #include "dense/DMatrix.h"
 #include "expr/Tree.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
 #include "vector/DVector.h"
@@ -19,11 +21,12 @@ const ParamDef* definition(const Tree* tree, Evaluator& eval) {
   return p->formulas->params.entry(tree->index);
 }
 
+// A matrix or array value of a form other than a defined parameter: not built. Placed at
+// the expression in the script when it has a place there.
 [[noreturn]] void not_built(const Tree* tree, const char* what) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Evaluation of %s is not implemented", what);
-  if (tree) Parse_Error(tree, text);
-  Exec_Error(text);
+  const std::string feature = std::string("The ") + what + " value of this form";
+  if (tree && tree->where.file) Parse_Error(tree, NotBuilt::text(feature.c_str()).c_str());
+  NotBuilt::stop(feature.c_str());
 }
 
 }  // namespace

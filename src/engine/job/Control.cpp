@@ -5,15 +5,17 @@
 #include "job/Control.h"
 
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 
 namespace {
-constexpr const char optimiser_not_built[] = "The optimiser (do_optimize) is not built in this version.";
+constexpr const char optimiser_not_built[] = "The optimiser (do_optimize)";
 }  // namespace
 
 namespace Control {
 void do_optimize(PDEData* problem) {
-  if (problem && problem->objective_location.file) Parse_Error(problem->objective_location, optimiser_not_built);
-  Exec_Error(optimiser_not_built);
+  if (problem && problem->objective_location.file)
+    Parse_Error(problem->objective_location, NotBuilt::text(optimiser_not_built).c_str());
+  NotBuilt::stop(optimiser_not_built);
 }
 }  // namespace Control

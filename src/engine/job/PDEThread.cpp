@@ -392,8 +392,10 @@ void PDEThread::stop_with(const char* message, const char* trace, bool close_whe
   note_outcome(stop_exec);
   std::string text = std::string("***** ") + (message ? message : "") + "\n";
   log_line(text.c_str());
-  // The terminal gets the message; the logs get the traceback too.
-  if (options.console) printf("%s\n", text.c_str());
+  // The terminal gets the message, on a line of its own after the solve's progress dots; the
+  // logs get the traceback too.
+  const bool after_dots = problem && problem->grid_dots > 0;
+  if (options.console) printf("%s%s\n", after_dots ? "\n" : "", text.c_str());
   if (trace) text += trace;
   ::log_line("%s\n", text.c_str());
   fprintf(debug_file_, "%s\n", text.c_str());

@@ -2,8 +2,8 @@
 // clear error instead of running on without a mesh. Delete it when the driver lands.
 #include "meshgen/MeshGeneration.h"
 
-#include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 
 namespace MeshGeneration {
-int grid3d(CompMesh&) { Exec_Error("The 3D mesh driver (grid3d) is not built in this version."); }
+int grid3d(CompMesh&) { NotBuilt::stop("The 3D mesh driver (grid3d)"); }
 }  // namespace MeshGeneration

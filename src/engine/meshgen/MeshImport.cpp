@@ -21,6 +21,7 @@
 #include "mesh/BorderTree.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 
@@ -116,7 +117,7 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   Domain& d = *mesh.domain;
   const int dim = p.dimension;
   // A 3D mesh cannot be rebuilt yet; a file of another dimension is refused as a mismatch below.
-  if (dim == 3) Exec_Error(three_d_not_built);
+  if (dim == 3) NotBuilt::stop(three_d_not_built);
   const uint32_t start = global_data().clock_ms();
   mesh.set_basis(dim, p.working_order, p.geometric_order);
   mesh.imaging = record.has_images;

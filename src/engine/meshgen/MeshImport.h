@@ -47,5 +47,6 @@ inline constexpr const char* aborted_format = "MESH IMPORT ABORTED: %s\n";
 inline constexpr const char* different_joints = "Different Number of Joints";
 inline constexpr const char* different_regions = "Different Number of Regions";
 inline constexpr const char* incompatible_regions = "Incompatible region count";
-inline constexpr const char* three_d_not_built = "Import of a three-dimensional transferred mesh is not built in this version.";
+// The feature a 3D import stops with (through NotBuilt::stop).
+inline constexpr const char* three_d_not_built = "Import of a three-dimensional transferred mesh";
 }  // namespace MeshImport

@@ -152,6 +152,8 @@ void ContourPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) 
     if (n > 1) integrals[2] = integrate_2dplot(values[2], plotbase->surfweight);
   }
   if (!print_only) {
+    // The mesh under the contours is not drawn yet: the item says so once and is drawn without it.
+    if (mesh) note_not_built(note_mesh, mesh_not_built);
     // A level list fixes the levels; otherwise about `contours` levels are chosen, the
     // problem's count when the plot asks for none.
     const bool listed = level_list.length > 0;

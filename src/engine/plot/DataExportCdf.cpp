@@ -18,6 +18,7 @@
 #include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -75,7 +76,8 @@ bool DataExport::cdf_init(Evaluator*) {
   const int dim = P.dimension;
   // Samples on a surface or a cut plane of a 3D problem have no regular grid yet; refused
   // before the file is made, so no partial file is left.
-  if (dim == 3 && plotbase && (plotbase->onsurface || plotbase->oncutplane)) Dialog::under_construction();
+  if (dim == 3 && plotbase && (plotbase->onsurface || plotbase->oncutplane))
+    NotBuilt::stop(plotbase->onsurface ? PlotBase::surface_not_built : PlotBase::cut_plane_not_built);
   const Grid g = grid_of(plotbase, export_window(), dim);
   print_file_name(".cdf", 1, 2, sequence);
   CDF& w = *cdf_writer;

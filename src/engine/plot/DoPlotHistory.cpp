@@ -15,6 +15,7 @@
 #include "plot/PlotList.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -34,8 +35,9 @@ double value_of(Evaluator& ev, const Tree* tree) {
   try {
     return ev.eval_root(tree);
   } catch (const RTException& e) {
-    // Evaluation errors (run and located script errors) give 0; stop requests leave.
-    if (e.category() != stop_exec && e.category() != stop_parse) throw;
+    // Evaluation errors (run and located script errors) give 0; stop requests and features
+    // not built leave (a 0 would be a wrong value, not a missing one).
+    if ((e.category() != stop_exec && e.category() != stop_parse) || NotBuilt::raised(e)) throw;
     return 0;
   }
 }

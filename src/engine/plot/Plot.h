@@ -127,10 +127,10 @@ public:
   // zoom box, `on_surface`, `fit_window`, the RANGE bounds and the pen width.
   void plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
   // Writes the frame's EPS and SVG exports whose size is set. PNG and JPG pictures are not
-  // written: the first frame that asks for one logs `bitmap_not_built` for that format, once
-  // per problem record.
+  // written: the first frame that asks for one gives the not-built note for that format
+  // ("PNG export is not built in this version: no .png file is written."), once per problem
+  // record.
   void check_bmp();
-  static constexpr const char* bitmap_not_built = "%s export is not built in this version: no %s file is written.\n";
   // Appends the position of every AT point to `at_coords`.
   void get_atpoints(Evaluator* eval);
   // The mesh node that stands for AT point j: a named point the analysis tied to a mesh node
@@ -153,8 +153,17 @@ public:
   static constexpr int warning_colour = 2;  // palette index of substitute-page texts
   void empty_plot();
   void unimplemented_plot();
-  // The whole frame of a kind whose drawing is not built: the substitute page, handed over.
+  // The whole frame of a kind whose drawing is not built: the substitute page, handed over,
+  // and no page export. The item's first frame gives the note that its kind is not built.
   void unimplemented_frame();
+  // Notes of parts of an item that are not built, each given once per item (the bits of
+  // `not_built_notes`): the item's kind, the MESH qualifier, field lines from a path.
+  enum NotBuiltNote : uint8_t { note_kind = 1, note_mesh = 2, note_loop_fieldlines = 4 };
+  void note_not_built(NotBuiltNote which, const char* feature);
+  static constexpr const char* mesh_not_built = "Drawing the mesh under a plot (MESH)";
+  static constexpr const char* loop_fieldlines_not_built = "Field lines from a boundary path (FIELDLINES ON 'name')";
+  // The script's word for the plot kind ("GRID" for every grid kind).
+  static const char* kind_word(int kind);
   // Also sets the DEBUG switch DRAWING to 2, so the drawing that follows is traced.
   void plot_crash();
 
@@ -322,6 +331,7 @@ public:
   uint8_t work_flag = 0;
   DPoint2Vector tag_points;
   DRect3 box3d;
+  uint8_t not_built_notes = 0;  // the NotBuiltNote bits given (plots are drawn on one thread)
 
 protected:
   // Opens `file_name` for writing or appending; reports a failure through the pause box.

@@ -159,8 +159,13 @@ public:
   void order_pnodes(PlotMesh& plot_mesh, bool carry);
   // The grid plot of a 1D problem: the computational nodes and live segments themselves.
   void plotgrid_1d(const CoreMesh& mesh);
-  // The plot mesh along a boundary path (a loop or feature path of the domain).
+  // The plot mesh along a boundary path (a loop or feature path of the domain). Not built:
+  // the base gets no plot mesh and the first call notes `loop_not_built`.
   void trace_loop(CoreMesh& mesh, Evaluator* eval);
+  // Features of plot domains not built yet, named in their not-built texts.
+  static constexpr const char* loop_not_built = "The plot path along a named boundary (ON 'name')";
+  static constexpr const char* cut_plane_not_built = "The plot on a 3D cut plane";
+  static constexpr const char* surface_not_built = "The plot on a 3D surface";
   // Draws the curves of an elevation plot along the 1D plot mesh, then the path marks.
   void show_lineout(Drawing& drawing, DVector2& curves, DPoint2Vector& label_positions, bool nolabels,
                     double logfloor, double carety);
@@ -262,6 +267,7 @@ public:
   uint8_t matrixgrid = 0;
   uint8_t rightnormal = 0;
   uint8_t gridplot = 0;
+  uint8_t loop_noted = 0;  // trace_loop has given its note
   int32_t normaltag = 0, axistag = 0;
   int32_t cbasis = 0, pbasis = 0;
   Tree* zxtree = nullptr;  // the six ZOOM trees are not owned

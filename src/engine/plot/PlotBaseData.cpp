@@ -21,6 +21,7 @@
 #include "plot/PlotTexts.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -40,7 +41,8 @@ const Tree* tree_of_region(const treeVECTOR& exprs, int r) {
 [[noreturn]] void raise_at_tree(const RTException& e, const Tree* tree, const Evaluator& eval,
                                 const char* heading) {
   const int category = e.category();
-  if (!tree || category > stop_parse) throw e;
+  // A feature that is not built is no fault of this expression: it passes on as raised.
+  if (!tree || category > stop_parse || NotBuilt::raised(e)) throw e;
   ThreadRecord* r = find_thread_record(-1);
   const char* message = e.message() ? e.message() : "";
   if (r) {

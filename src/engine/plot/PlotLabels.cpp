@@ -2,6 +2,7 @@
 // of the plot integrals. The drawing of the header and footer lists uses them.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "draw/Drawing.h"
 #include "draw/FDrawing.h"
@@ -160,6 +161,8 @@ void Plot::empty_plot() {
 void Plot::unimplemented_plot() { substitute_page(unimplemented_text); }
 
 void Plot::unimplemented_frame() {
+  const std::string feature = std::string("The ") + kind_word(kind) + " plot";
+  note_not_built(note_kind, feature.c_str());
   if (print_only) return;
   drawing.select_list(list_data);
   unimplemented_plot();

@@ -1,6 +1,7 @@
 // The first step of every frame: the mode, the frame counter, the items the plot uses, the
 // plot window rules and the RANGE bounds; and the last: the page's bitmap and page exports.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/ThreadRecord.h"
@@ -13,6 +14,7 @@
 #include "plot/PlotBase.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 
 void Plot::plot_setup(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
@@ -71,9 +73,9 @@ void Plot::check_bmp() {
   for (const auto& b : bitmaps) {
     if (b.size == 0 || !problem) continue;
     if (problem->bitmap_notices.fetch_or(b.bit) & b.bit) continue;
-    char line[128];
-    snprintf(line, sizeof line, bitmap_not_built, b.name, b.extension);
-    problem->log_elapsed_time(line);
+    const std::string feature = std::string(b.name) + " export";
+    const std::string detail = std::string(": no ") + b.extension + " file is written";
+    NotBuilt::note(*problem, NotBuilt::text(feature.c_str(), detail.c_str()));
   }
 }
 

@@ -519,6 +519,7 @@ public:
   // the console also prints "." per grid step and "\n(%d)" with the count every 50th.
   void log_gridstep();
   int32_t grid_dots = 0;  // progress marks the console has shown (grid steps, solver steps)
+  int32_t noted_dots = 0;  // grid_dots when the console last printed a not-built note
   // The iteration counts of the linear solves, one vector per solve phase, and the appending
   // of them to the current job-log line: " <solver's matrix>=(n1,n2,..)(..)"; nothing when
   // no phase was recorded. The line is not ended.

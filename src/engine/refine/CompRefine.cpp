@@ -12,6 +12,7 @@
 #include "refine/HeapOrder.h"
 #include "refine/SplitTransfers.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 
 double split_error_factor = 0.25;
 
@@ -80,7 +81,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
   TRACE_ROUTINE("CompRefine::refine");
   split_error_factor = 0.25;
   if (ncells - deadcells <= 0) return 0;
-  if (dim == 3) Exec_Error(refine_texts::refine3_not_built);
+  if (dim == 3) NotBuilt::stop(refine_texts::refine3_not_built);
   const bool timing = problem && problem->timing;
   const auto start = std::chrono::steady_clock::now();
   if (measure.length < ncells) Exec_Error("Refine: the error measure does not cover every cell");

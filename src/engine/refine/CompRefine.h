@@ -11,6 +11,7 @@ namespace refine_texts {
 constexpr const char* merge_ms = "Timing: Merge ms=%d\n";
 constexpr const char* split_ms = "Timing: Split ms=%d\n";
 constexpr const char* refine_ms = "Timing: Refine ms=%d\n";
-constexpr const char* merge_not_built = "Merging of 2D cells is not built in this version.";
-constexpr const char* refine3_not_built = "Refinement of 3D meshes is not built in this version.";
+// Features not built yet, stopped with through NotBuilt::stop.
+constexpr const char* merge_not_built = "Merging of 2D cells";
+constexpr const char* refine3_not_built = "Refinement of 3D meshes";
 }  // namespace refine_texts

@@ -5,6 +5,7 @@
 #include "eval/CellElement.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
 #include "refine/SplitTransfers.h"
@@ -37,8 +38,8 @@ void share_error(CompMesh& m, int c, int other) {
 
 // The merge at a node of four cells or of a pair: built with the merging of cells; the
 // steady drivers keep no split history, so no cell gets here there.
-[[noreturn]] void merge_quad2(CompMesh&, int, double) { Exec_Error(refine_texts::merge_not_built); }
-[[noreturn]] void merge_pair2(CompMesh&, int, double) { Exec_Error(refine_texts::merge_not_built); }
+[[noreturn]] void merge_quad2(CompMesh&, int, double) { NotBuilt::stop(refine_texts::merge_not_built); }
+[[noreturn]] void merge_pair2(CompMesh&, int, double) { NotBuilt::stop(refine_texts::merge_not_built); }
 
 }  // namespace
 

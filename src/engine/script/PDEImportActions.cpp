@@ -2,7 +2,8 @@
 // read under the name as written, else in the script's folder; only that file is opened.
 // A file that cannot be opened is a warning (the parse goes on without boundaries, and the
 // end of the script then reports that none were given); a broken file is a parse error at
-// the statement. BOUNDARIES IMPORT FILE only says that it is not available.
+// the statement. BOUNDARIES IMPORT FILE is not built: the parse stops at the statement (going
+// on would only end later with "No BOUNDARIES Specified", which hides the reason).
 #include "script/PDEImportActions.h"
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "domain/ReadOBJ.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
 
@@ -19,7 +21,7 @@ using PDEParserActions::Routine;
 
 constexpr const char read_error_title[] = "Read Error";
 constexpr const char read_error_text[] = "Error reading OBJ file : ";
-constexpr const char import_file_text[] = "ImportFile not implemented";
+constexpr const char import_file_feature[] = "BOUNDARIES IMPORT FILE";
 
 void import_obj(PDEParserData& d, int base, int) {
   PDEData& p = *d.problem;
@@ -42,7 +44,9 @@ void import_obj(PDEParserData& d, int base, int) {
   Dialog::warning(nullptr, read_error_title, (std::string(read_error_text) + name).c_str());
 }
 
-void import_file(PDEParserData&, int, int) { Dialog::askok(nullptr, "", import_file_text); }
+void import_file(PDEParserData& d, int base, int) {
+  Parse_Error(d.values[base + 1].location, NotBuilt::text(import_file_feature).c_str());
+}
 
 constexpr std::pair<int, Routine> table[] = {
     {188, &import_obj},

@@ -13,6 +13,7 @@
 #include "eval/BasisPoint.h"
 #include "eval/BasisPointArray.h"
 #include "eval/CellElement.h"
+#include "problem/NotBuilt.h"
 #include "eval/Fit.h"
 #include "eval/SolutionSet.h"
 #include "expr/Tree.h"
@@ -305,7 +306,7 @@ void InitialVal::initial_val(PDEData& p, double t) {
     p.current_time = t;
     E.time = t;
     // The eigenvalue start comes with the eigenvalue solver.
-    if (p.settings.MODES > 0) uncle("InitialVal::init_eigen is not built");
+    if (p.settings.MODES > 0) NotBuilt::stop("The eigenvalue start (init_eigen)");
     init_ss(p, E);
     if (p.time_dependent) init_dt(p, E);
     boundary_values().release(p);

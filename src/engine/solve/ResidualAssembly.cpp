@@ -13,6 +13,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "solve/CellLoopTeam.h"
 #include "solve/CellPattern.h"
@@ -157,7 +158,7 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
       // The failure is reported here: the stop word a failing worker set is taken back.
       if (k.failed.load() && p.interrupt_source->load() == stop_word) p.interrupt_source->store(0);
       // An error already placed in the script passes on; another one is placed at the tree.
-      if (p.failed_tree && error.category() != RTCategory::stop_parse)
+      if (p.failed_tree && error.category() != RTCategory::stop_parse && !NotBuilt::raised(error))
         Parse_Error(p.failed_tree, error.message() ? error.message() : "");
       throw;
     }

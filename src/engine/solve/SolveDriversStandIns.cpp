@@ -1,19 +1,33 @@
-// Stand-ins for the solver drivers until they are built: the run stage that reaches one ends
-// the run with a clear "not built" error (never a silent success that reports a run that
-// computed nothing as done). The status columns have nothing to show yet. Delete each
-// body here when its driver lands.
+// Stand-ins for the solver drivers until they are built: a run that needs one ends with a
+// clear "not built" error before any work is done for it (never a silent success that
+// reports a run that computed nothing as done). The status columns have nothing to show
+// yet. Delete each body here when its driver lands.
 #include "solve/SolveDrivers.h"
 
-#include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
+#include "problem/PDEData.h"
+
+namespace {
+constexpr const char* evolve_feature = "The time-dependent solver (evolve)";
+constexpr const char* real_eigen_feature = "The eigenvalue solver (real_eigen)";
+constexpr const char* complex_eigen_feature = "The eigenvalue solver (complex_eigen)";
+}  // namespace
+
+namespace SolveDrivers {
+void check_built(const PDEData* problem) {
+  if (!problem) return;
+  if (problem->time_dependent) NotBuilt::stop(evolve_feature);
+  if (problem->settings.MODES > 0)
+    NotBuilt::stop(problem->settings.FORCE_RGG ? real_eigen_feature : complex_eigen_feature);
+}
+}  // namespace SolveDrivers
 
 namespace TimeSolve {
-int evolve(PDEData*) { Exec_Error("The time-dependent solver (evolve) is not built in this version."); }
+int evolve(PDEData*) { NotBuilt::stop(evolve_feature); }
 }  // namespace TimeSolve
 
 namespace Eigensol {
-int real_eigen(PDEData*) { Exec_Error("The eigenvalue solver (real_eigen) is not built in this version."); }
-int complex_eigen(PDEData*) {
-  Exec_Error("The eigenvalue solver (complex_eigen) is not built in this version.");
-}
+int real_eigen(PDEData*) { NotBuilt::stop(real_eigen_feature); }
+int complex_eigen(PDEData*) { NotBuilt::stop(complex_eigen_feature); }
 void eig_status(PDEData*) {}
 }  // namespace Eigensol

@@ -131,10 +131,11 @@ TEST(EvaluatorTest, DomainErrorsHaveTheirTexts) {
       {[] { return bin(powerop, num(0), num(-1)); }, "Negative Power of Zero"},
       {[] { return un(treeop::round, num(1e300)); }, "Integer value out of range (1e+300)"},
       {[] { return un(treeop::round, num(nan_value)); }, "Integer value out of range (nan)"},
-      {[] { return leaf(tableval, 1); }, "Evaluation of tableval is not implemented"},
       {[] { return leaf(undef); }, "Expression Evaluator has encountered\nan ILLEGAL OPERATOR (undef)"},
   };
   for (const Case& c : cases) EXPECT_EQ(b.error(c.tree()), std::string("Error: ") + c.message + "\n");
+  // A stand-in names the feature and carries no internal-error text.
+  EXPECT_EQ(b.error(leaf(tableval, 1)), "Error: The table lookup (TABLE) is not built in this version.");
   b.slot->DIVTRAP = 1;
   EXPECT_EQ(b.error(dvd(num(1), num(0))), "Error: Divide by Zero\n");
 }

@@ -230,7 +230,7 @@ TEST(ControlGrid, AFailingMesherIsLoggedAndEndsTheAutomaticTransfer) {
   p.dimension = 3;
   std::string log;
   const std::string error = raised([&] { Control::do_gridgen(&p); }, &log);
-  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.\n");
+  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.");
   EXPECT_NE(log.find("do_gridgen Catches RTException (1,"), std::string::npos) << log;
   EXPECT_EQ(p.AUTOTRANSFER, 0);
 }

@@ -215,7 +215,7 @@ TEST(DataExportCdf, FailuresAndRetries) {
   CdfJob& cube = *cube_held;
   cube.pde.dimension = 3;
   cube.base.oncutplane = 1;
-  EXPECT_EQ(raised([&] { cube.output(); }), "UNDER CONSTRUCTION");
+  EXPECT_EQ(raised([&] { cube.output(); }), "Error: The plot on a 3D cut plane is not built in this version.");
   EXPECT_EQ(access(cube.dir.file("sq_01.cdf").c_str(), F_OK), -1);
 }
 

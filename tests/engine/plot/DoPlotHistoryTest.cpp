@@ -58,7 +58,7 @@ TEST(DoPlotHistory, StageAndTimeHistoriesGatherTheirOwnPoints) {
   HistoryJob job;
   HistoryPlot* stage = job.add('S');
   stage->exprs.push(tb::num(2.5));
-  stage->exprs.push(tb::leaf(treeop::tableval));  // no table list: the evaluation raises, 0 is kept
+  stage->exprs.push(tb::un(treeop::logop, tb::num(-1)));  // the evaluation raises, 0 is kept
   HistoryPlot* time = job.add('T');
   time->exprs.push(tb::num(1));
   HistoryPlot* points = job.add('S');
@@ -84,6 +84,16 @@ TEST(DoPlotHistory, StageAndTimeHistoriesGatherTheirOwnPoints) {
   EXPECT_EQ(job.p.history_times, (std::vector<double>{0.5}));
   EXPECT_EQ(time->abscissa_values.length, 0);  // the time is in history_times
   EXPECT_EQ(stage->abscissa_values.length, 2);
+}
+
+// A stand-in for a feature not built is no evaluation error: it stops the gathering instead of
+// recording a 0 that would read as a value.
+TEST(DoPlotHistory, AFeatureNotBuiltIsNotRecordedAsZero) {
+  HistoryJob job;
+  HistoryPlot* stage = job.add('S');
+  stage->exprs.push(tb::leaf(treeop::tableval));
+  EXPECT_EQ(raised([&] { DoPlot::history_point(job.p, nullptr, job.ev, 'S', 1); }),
+            "Error: The table lookup (TABLE) is not built in this version.");
 }
 
 TEST(DoPlotHistory, WithoutHistoriesNothingIsGathered) {

@@ -95,7 +95,8 @@ TEST(PlotBaseValidate, ErrorsByDimensionAreLoggedAndRaised) {
   fill_kuhn_cube(cube, 1);
   EXPECT_EQ(raised([&] { sq.base.validate_plotmesh(cube, &sq.ev); }), "Error: no plot surface selector\n");
   sq.base.onsurface = 1;
-  EXPECT_EQ(raised([&] { sq.base.validate_plotmesh(cube, &sq.ev); }), "UNDER CONSTRUCTION");
+  EXPECT_EQ(raised([&] { sq.base.validate_plotmesh(cube, &sq.ev); }),
+            "Error: The plot on a 3D surface is not built in this version.");
 }
 
 TEST(PlotBaseValidate, CutPlaneLabelsAreSumsOfCoordinateTerms) {

@@ -363,7 +363,7 @@ TEST(PDEData, FormatValueUsesTheJobsDigits) {
   complex_value.valclass = Tree::Complex;
   BString out;
   EXPECT_EQ(raised([&] { pde.format_value(out, &complex_value, eval); }),
-            "Error: Complex values are not evaluated in this version.\n");
+            "Error: Complex arithmetic is not built in this version.");
 }
 
 }  // namespace

@@ -91,12 +91,13 @@ TEST(PDEImportActions, BrokenObjFilesGiveLocatedErrors) {
   }
 }
 
+// Not built: the parse stops at the statement, naming it, and asks nothing.
 TEST(PDEImportActions, ImportFileIsNotAvailable) {
   dialog_texts().clear();
   ScriptRun s;
   EXPECT_EQ(s.run(script("BOUNDARIES IMPORT FILE 'any.stp'")),
-            "category 100: Line 4 Col 1: No BOUNDARIES Specified");
-  EXPECT_EQ(dialog_texts(), (std::vector<std::string>{"askok : ImportFile not implemented"}));
+            "category 100: Line 3 Col 12: BOUNDARIES IMPORT FILE is not built in this version.");
+  EXPECT_TRUE(dialog_texts().empty());
 }
 
 }  // namespace
