@@ -393,7 +393,8 @@ void PDEThread::stop_with(const char* message, const char* trace, bool close_whe
   std::string text = std::string("***** ") + (message ? message : "") + "\n";
   log_line(text.c_str());
   // The terminal gets the message; the logs get the traceback too.
-  if (options.console) printf("%s\n", text.c_str());
+  // After the run's progress dots the message starts a line of its own.
+  if (options.console) printf("%s%s\n", problem && problem->grid_dots > 0 ? "\n" : "", text.c_str());
   if (trace) text += trace;
   ::log_line("%s\n", text.c_str());
   fprintf(debug_file_, "%s\n", text.c_str());
@@ -415,7 +416,8 @@ void PDEThread::note_outcome(int32_t code) {
 void PDEThread::keep_summary() {
   if (!problem) return;
   summary_grid = problem->grid;
-  summary_error = problem->rms_error;
+  // A run stopped before its grid was measured has no error estimate of that grid.
+  summary_error = problem->grid > 0 && problem->measured_grid == problem->grid ? problem->rms_error : -1;
   if (problem->mesh) {
     summary_nodes = problem->mesh->nnodes;
     summary_cells = problem->mesh->ncells;
