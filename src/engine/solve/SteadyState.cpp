@@ -262,6 +262,7 @@ int CGSolve::ss_shell(PDEData& p, const std::vector<int>& order, bool plots) {
     }
     p.status_set = 0;
     p.grid = 0;
+    p.measured_grid = 0;
     p.front_error = p.resolve_error = 0;
     p.working_gridlimit = gridlimit(p);
     if (!p.iteration_groups.empty()) analyze_iterations(p);
