@@ -172,3 +172,19 @@ TEST_F(SolveOutcomeTest, AProblemSolvedByItsInitialValueTakesOneStep) {
   EXPECT_NE(log.find("(1)Linear Step 1 Error= 0.000000 "), std::string::npos) << log;
   EXPECT_EQ(log.find("Linear Step 2"), std::string::npos) << log;
 }
+
+// SELECT DIRECT reaches the solver: every step is a dense solve, with the same answer.
+TEST_F(SolveOutcomeTest, SelectDirectSolvesDensely) {
+  write_script("dense", square_script("dense", "DIRECT ORDER=2", "div(grad(u)) + 1 = 0",
+                                      "POINT VALUE(u) = 0 NATURAL(u) = -0.25"));
+  const std::string out = run("-S dense");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = read_file(output_dir("dense") + "dense_log.txt");
+  EXPECT_NE(log.find(" Direct MKL\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("(1)Linear Step 1 Error="), std::string::npos) << log;
+  for (size_t at = log.find("Linear Step"); at != std::string::npos; at = log.find("Linear Step", at + 1))
+    EXPECT_EQ(log.compare(log.find(' ', log.find("Error= ", at) + 7), 11, " Direct(0)\n"), 0) << log.substr(at, 60);
+  const std::vector<double> got = table_values(read_file(output_dir("dense") + "dense_01.tbl"));
+  ASSERT_EQ(got.size(), 9u);
+  EXPECT_NEAR(got[4], 0.125, 1e-7);
+}
