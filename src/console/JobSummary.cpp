@@ -46,8 +46,12 @@ std::string job_summary(const PDEThread& job, unsigned wall_ms) {
   std::string text;
   snprintf(line, sizeof line, "DONE  %s: %s\n", job.name.c_str(), outcome_text(job.outcome.load()));
   text += line;
-  snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, RMS error estimate %.6g\n", time,
-           job.summary_grid, job.summary_nodes, job.summary_cells, job.summary_error);
+  if (job.summary_error >= 0)
+    snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, RMS error estimate %.6g\n", time,
+             job.summary_grid, job.summary_nodes, job.summary_cells, job.summary_error);
+  else
+    snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, no RMS error estimate\n", time,
+             job.summary_grid, job.summary_nodes, job.summary_cells);
   text += line;
   // The job's own files first, then every other file it wrote (exports, dumps, restart files).
   std::vector<std::string> paths;

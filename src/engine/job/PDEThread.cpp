@@ -417,7 +417,8 @@ void PDEThread::note_outcome(int32_t code) {
 void PDEThread::keep_summary() {
   if (!problem) return;
   summary_grid = problem->grid;
-  summary_error = problem->rms_error;
+  // A run stopped before its grid was measured has no error estimate of that grid.
+  summary_error = problem->grid > 0 && problem->measured_grid == problem->grid ? problem->rms_error : -1;
   if (problem->mesh) {
     summary_nodes = problem->mesh->nnodes;
     summary_cells = problem->mesh->ncells;

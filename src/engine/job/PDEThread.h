@@ -99,7 +99,7 @@ public:
   std::atomic<int32_t> outcome{-1};
   // What the last run reached, kept for the closing summary after the record is gone.
   int32_t summary_grid = 0, summary_nodes = 0, summary_cells = 0;
-  double summary_error = 0;
+  double summary_error = 0;  // RMS error estimate of the summary grid; -1 when it has none
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;

@@ -466,6 +466,7 @@ public:
   int32_t grid = 0;                // grid number
   double time = 0;                 // problem time
   double rms_error = 0, max_error = 0;  // RMS and largest spatial error of the last measure
+  int32_t measured_grid = 0;       // the grid number of that measure (0: none yet)
   MaxErrRecord max_time_error, max_space_error;
   // Where the interrupt word is polled: the job thread's word when the record belongs to a
   // job, else the record's own word.

@@ -56,11 +56,23 @@ public:
   // Equation iterations of one grid pass before the driver gives up on the block settling.
   static constexpr int equation_iteration_limit = 100;
 
+  // How an iteration ended: `converged` when its convergence test was met (or the residual
+  // vanished, or a stop request ended it), false when its step limit stopped it first; the
+  // steps made, the last step's error and the error it had to reach.
+  struct Outcome {
+    bool converged = true;
+    int steps = 0;
+    double error = 0;
+    double target = 0;
+  };
   // Refines "uset" for the active equation set s (linear equations); `first`: the driver's
   // first pass, whose first solve takes ten times the base tolerance.
-  static void do_linear(PDEData& problem, bool first, Evaluator& evaluator, int set_number);
+  static Outcome do_linear(PDEData& problem, bool first, Evaluator& evaluator, int set_number);
   // Newton iteration on "uset" for the active equation set s.
-  static void do_nonlinear(PDEData& problem, Evaluator& evaluator, int set_number);
+  static Outcome do_nonlinear(PDEData& problem, Evaluator& evaluator, int set_number);
+  // Ends the run when the iteration of the active set stopped unconverged: the message names
+  // the iteration, the set's variables, the error and the limit (and goes to the job log).
+  static void check_outcome(PDEData& problem, const Outcome& outcome, bool nonlinear);
   // Applies the damped increment of the last solve to "uset"; returns the accepted fraction
   // and leaves the merit of the accepted step. `slope_product` is (T^T R) . U of the scaled
   // system and the increment before unscaling: the negative slope of the merit along U.
@@ -114,4 +126,8 @@ public:
   static constexpr const char* failed_solve_text = "%s step %d: the linear solve failed (code %d)";
   static constexpr const char* bad_increment_text = "%s step %d: the increment is not a number";
   static constexpr const char* bad_merit_text = "%s step %d: the residual is not a number";
+  static constexpr const char* unconverged_text =
+      "%s iteration for %s did not converge: Error=%s after %d step%s, limit %g (SELECT %s sets the steps)";
+  static constexpr const char* singular_solution_text =
+      "%sThe equations do not determine %s: no value condition fixes it, or its sources do not balance.";
 };

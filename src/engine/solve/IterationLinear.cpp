@@ -71,10 +71,11 @@ CGSolve::Assembly& CGSolve::assembly() {
   return a;
 }
 
-void CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s) {
+CGSolve::Outcome CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s) {
   TRACE_ROUTINE("CGSolve::do_linear");
   (void)E;
   DVector reference;
+  Outcome outcome;
   platform::guarded(trace_name, [&] {
     const iteration::Settings settings = iteration::common_setup(p);
     MasterMatrix& m = iteration::master(p);
@@ -99,7 +100,8 @@ void CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s) {
         reference.copy(r.field_scales);
       }
       m.strategy->set_limits(settings.limit, factor * settings.tolerance, 0);
-      const double e = iteration::checked_solve(p, "Linear", k);
+      int result = 0;
+      const double e = iteration::checked_solve(p, "Linear", k, &result);
       FILE* debug = trace_record->debug_file;
       if (dumps && debug) m.print_solution(debug, "Final uT", '*');
       m.update_residual(true);
@@ -120,8 +122,18 @@ void CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s) {
       invalidate_ongrids(p);
       monitors.draw(p);
       p.test_interrupt(-1);
-      if (e <= settings.target || k >= settings.linear_steps || p.stop_code.load() > 103) break;
+      outcome.steps = k;
+      outcome.error = e;
+      outcome.target = settings.target;
+      if (e <= settings.target || p.stop_code.load() > 103) break;
+      if (k >= settings.linear_steps) {
+        // A step's norm is the error of the iterate it corrected. A single allowed step has
+        // nothing to compare: only its own solve can have stopped short.
+        outcome.converged = k == 1 && result == 0;
+        break;
+      }
       factor = 1;
     }
   });
+  return outcome;
 }

@@ -80,7 +80,52 @@ bool has_nan(const DVector& v) {
 const char* solver_label(const MasterMatrix& m) { return m.solver.label(); }
 int solver_iterations(const MasterMatrix& m) { return m.solver.iterations(); }
 
-double checked_solve(PDEData& p, const char* driver, int step) {
+namespace {
+
+// Below this ||T U|| / (||T|| ||U||) the increment lies (to rounding) in the null space of
+// T: the system is singular, and an increment that large means it has no solution.
+constexpr double singular_ratio = 1e-12;
+
+// A row of the variable of U's largest magnitude when U is (to rounding) a null vector of
+// T, else 0. A solvable system gives at least 1/cond(T); a singular one whose right side
+// leaves the range of T gives an increment that the solver blew up along the null space until
+// rounding held it.
+int null_increment_row(const MasterMatrix& m) {
+  if (m.nT <= 0 || m.U.length < m.nT) return 0;
+  int row = 0;
+  double largest = 0;
+  for (int i = 1; i <= m.nT; ++i)
+    if (std::fabs(m.U[i]) > largest) {
+      largest = std::fabs(m.U[i]);
+      row = i;
+    }
+  const double size = m.Tmx.norm_inf();
+  if (largest == 0 || size == 0) return 0;
+  DVector TU;
+  m.Tmx.mv(TU, m.U);
+  double image = 0;
+  for (int i = 1; i <= TU.length; ++i) image = std::max(image, std::fabs(TU[i]));
+  if (image > singular_ratio * size * largest) return 0;
+  // A null vector spreads over its variable's rows (a free level is the same at every row),
+  // so the variable's first row names it the same way whichever entry rounding made largest.
+  const int v = row <= m.row_variable.length ? m.row_variable[row] : 0;
+  for (int i = 1; v > 0 && i <= m.nT && i <= m.row_variable.length; ++i)
+    if (m.row_variable[i] == v) return i;
+  return row;
+}
+
+// Ends the run: the singular matrix named by its row and variable.
+[[noreturn]] void stop_singular(const MasterMatrix& m, int row) {
+  char matrix[256], text[600];
+  m.singular_text(row, matrix, sizeof matrix);
+  const char* name = m.row_variable_name(row);
+  snprintf(text, sizeof text, CGSolve::singular_solution_text, matrix, *name ? name : "a variable");
+  throw RTException(text, stop_exec);
+}
+
+}  // namespace
+
+double checked_solve(PDEData& p, const char* driver, int step, int* solve_result) {
   MasterMatrix& m = master(p);
   const int digits = p.settings.print_matrix > 0 ? p.settings.print_matrix : 10;
   int result = 0;
@@ -88,15 +133,23 @@ double checked_solve(PDEData& p, const char* driver, int step) {
     const StageTiming timing(p, "Stage Linear Solve");
     result = m.solve(p.settings.print_matrix > 0, digits);
   }
+  if (solve_result) *solve_result = result;
   char text[200];
   if (result < 0) {
+    if (m.singular_row > 0) stop_singular(m, m.singular_row);
     snprintf(text, sizeof text, CGSolve::failed_solve_text, driver, step, result);
   } else if (has_nan(m.U)) {
     snprintf(text, sizeof text, CGSolve::bad_increment_text, driver, step);
   } else {
-    // A direct solve leaves no Xnorm of its own: measure its increment as the Krylov driver
-    // measures its iterate, so the stop tests read this solve's size.
-    if (std::strcmp(solver_label(m), direct_label) == 0) {
+    // The first solve of an iteration finds the whole solution (or the whole first Newton
+    // step): one that only a null vector of the matrix can hold has no solution. Later steps
+    // are corrections of rounding size, whose direction says nothing.
+    if (step == 1)
+      if (const int row = null_increment_row(m)) stop_singular(m, row);
+    // A direct solve, or a Krylov solve of a zero right side, leaves no Xnorm of its own:
+    // measure its increment as the Krylov driver measures its iterate, so the stop tests
+    // read this solve's size.
+    if (std::strcmp(solver_label(m), direct_label) == 0 || solver_iterations(m) == 0) {
       const int rows = m.solver.norm_rows() > 0 ? m.solver.norm_rows() : m.nT;
       m.last_xnorm = krylov_kernels::norm_mean(m.U, 4, rows, nullptr);
       return m.last_xnorm;

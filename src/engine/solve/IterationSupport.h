@@ -32,9 +32,11 @@ Settings common_setup(PDEData& p);
 
 // One solve of the master matrix with the job's print request. A negative result or an
 // increment that is not a number is a failed step: logged and raised, never applied.
+// A singular matrix ends the run with the message that names the variable: a zero pivot of a
+// direct solve, or a first increment that only the matrix's null space holds.
 // Returns the solution norm of the solve (the solver's Xnorm, or for a direct solve the same
-// norm of the increment it produced).
-double checked_solve(PDEData& p, const char* driver, int step);
+// norm of the increment it produced); `solve_result` (when given) receives the solve's result.
+double checked_solve(PDEData& p, const char* driver, int step, int* solve_result = nullptr);
 // The label of the last solve and its iteration count.
 const char* solver_label(const MasterMatrix& m);
 int solver_iterations(const MasterMatrix& m);

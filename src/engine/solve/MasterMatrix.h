@@ -199,8 +199,13 @@ public:
   int solve(bool dump = false, int digits = 10);
   // Dense solve of M x = b; 0, or -3 on failure (a zero pivot goes through singular_trap).
   int solve_direct(FSparseMatrix& M, DVector& x, const DVector& b);
-  // Names the row's variable and coefficient in a pause box; returns 0.
+  // Names the row's variable and coefficient in a pause box; returns 0. The row is kept in
+  // `singular_row` until the next solve.
   int singular_trap(int r);
+  // The text that names row r's variable and coefficient: "Matrix is singular at row ...".
+  void singular_text(int r, char* out, int size) const;
+  // The name of the variable that owns row r ("" when none).
+  const char* row_variable_name(int r) const;
   // The reciprocal condition number (and the condition number) to the debug file; returns
   // the reciprocal estimate, -1 when it could not be made.
   double show_condition(SpectrumWork& work, const char* title, bool preconditioned);
@@ -243,6 +248,7 @@ public:
   uint8_t flush_debug = 0;
   uint8_t timing = 0;
   int fallback_count = 0;
+  int singular_row = 0;            // the row the last solve's singular trap named, else 0
   int direct_limit = 20000;        // DIRECTLIMIT, DIRECT_LIMIT
   int small_limit = 20;            // DIRECT_BLIMIT (50 once a strategy is set)
   int method = krylov_codes::undefined;

@@ -26,6 +26,7 @@ int elapsed(uint32_t start) { return static_cast<int>(GlobalData::clock_ms() - s
 
 int MasterMatrix::solve(bool dump, int digits) {
   TRACE_ROUTINE("MasterMatrix::solve");
+  singular_row = 0;
   Tmx.set_digits(digits);
   if (dump) {
     if (FILE* file = trace_record->debug_file) {
@@ -139,16 +140,25 @@ int MasterMatrix::solve_direct(FSparseMatrix& M, DVector& x, const DVector& b) {
   return result;
 }
 
-int MasterMatrix::singular_trap(int r) {
-  TRACE_ROUTINE("MasterMatrix::singular_trap");
+const char* MasterMatrix::row_variable_name(int r) const {
   const int v = r >= 1 && r <= row_variable.length ? row_variable[r] : 0;
-  const char* name = v >= 1 && v <= Vnames.length() ? Vnames[v].c_str() : "";
-  char message[256];
+  return v >= 1 && v <= Vnames.length() ? Vnames[v].c_str() : "";
+}
+
+void MasterMatrix::singular_text(int r, char* out, int size) const {
+  const char* name = row_variable_name(r);
   if (r >= 1 && r <= row_coefficient.length)
-    snprintf(message, sizeof message, "Matrix is singular at row %d (%s.%d): \n", r, name,
+    snprintf(out, static_cast<size_t>(size), "Matrix is singular at row %d (%s.%d): \n", r, name,
              row_coefficient[r]);
   else
-    snprintf(message, sizeof message, "Matrix is singular at row %d (%s): \n", r, name);
+    snprintf(out, static_cast<size_t>(size), "Matrix is singular at row %d (%s): \n", r, name);
+}
+
+int MasterMatrix::singular_trap(int r) {
+  TRACE_ROUTINE("MasterMatrix::singular_trap");
+  singular_row = r;
+  char message[256];
+  singular_text(r, message, sizeof message);
   if (FILE* file = trace_record->debug_file) {
     char title[300];
     snprintf(title, sizeof title, ">>>>>>>>>>>>>>>> ERROR\n%s", message);

@@ -57,8 +57,9 @@ void invalidate_ongrids(PDEData& p) {
 }
 }  // namespace
 
-void CGSolve::do_nonlinear(PDEData& p, Evaluator& E, int s) {
+CGSolve::Outcome CGSolve::do_nonlinear(PDEData& p, Evaluator& E, int s) {
   TRACE_ROUTINE("CGSolve::do_nonlinear");
+  Outcome outcome;
   platform::guarded(trace_name, [&] {
     const iteration::Settings settings = iteration::common_setup(p);
     MasterMatrix& m = iteration::master(p);
@@ -77,6 +78,9 @@ void CGSolve::do_nonlinear(PDEData& p, Evaluator& E, int s) {
     double c = convergence(p);
     log_step(p, s, 1, c);
     iteration::debug_line(true, newton_first_debug_text, 1, settings.newton_steps, p.merit);
+    outcome.steps = 1;
+    outcome.error = c;
+    outcome.target = settings.target;
     if (p.stop_code.load() > 103) return;
 
     for (int k = 2;; ++k) {
@@ -101,7 +105,12 @@ void CGSolve::do_nonlinear(PDEData& p, Evaluator& E, int s) {
       p.test_interrupt(-1);
       iteration::debug_line(flush, newton_debug_text, k, c, p.merit, iteration::solver_label(m));
       invalidate_ongrids(p);
+      outcome.steps = k;
+      outcome.error = c;
       if (!(c > settings.target && k < settings.newton_steps && p.stop_code.load() <= 103)) break;
     }
+    // The step limit ended the iteration above the target, unless the residual vanished.
+    outcome.converged = c <= settings.target || p.merit == 0 || p.stop_code.load() > 103;
   });
+  return outcome;
 }

@@ -33,6 +33,9 @@ constexpr int finish_grid_code = 102;
 constexpr int default_gridlimit = 10;
 constexpr double default_mergerr = 0.01;
 constexpr double default_oversplit = 0.2;
+// The selector lists keep DIRECT_LIMIT under this one name.
+constexpr const char* direct_limit_setting = "DIRECTLIMIT";
+constexpr const char* direct_blimit_setting = "DIRECT_BLIMIT";
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,8 +65,9 @@ bool load_set(PDEData& p, int s, bool& nonlinear) {
 }
 
 void solve_set(PDEData& p, Evaluator& E, bool nonlinear, bool first, int position) {
-  if (nonlinear) CGSolve::do_nonlinear(p, E, position);
-  else CGSolve::do_linear(p, first, E, position);
+  const CGSolve::Outcome outcome =
+      nonlinear ? CGSolve::do_nonlinear(p, E, position) : CGSolve::do_linear(p, first, E, position);
+  CGSolve::check_outcome(p, outcome, nonlinear);
 }
 
 void validate_all_fits(PDEData& p, Evaluator& E) {
@@ -74,13 +78,18 @@ void validate_all_fits(PDEData& p, Evaluator& E) {
 }
 
 // The script's solver selections (SELECT ORTHOMIN ... FGMRES, NOPRECON ... BLOCKPRECON,
-// CG_COPY ... CG_ONE) as the selector lists hold them, the last of each kind winning. Without
-// them the job's strategy keeps its automatic choice.
+// CG_COPY ... CG_ONE, DIRECT, MKL, DIRECTLIMIT, DIRECT_BLIMIT) as the selector lists hold
+// them, the last of each kind winning. Without them the job's strategy keeps its automatic
+// choice and its limits.
 void apply_solver_selections(const PDEData& p, SolverStrategy& strategy) {
   const SelectorSettings& s = p.settings;
   strategy.Method = static_cast<int>(s.loaded(SelectorSettings::method_setting, strategy.Method));
   strategy.Precon = static_cast<int>(s.loaded(SelectorSettings::precondition_setting, strategy.Precon));
   strategy.RT = static_cast<int>(s.loaded(SelectorSettings::start_setting, strategy.RT));
+  strategy.direct = s.loaded(SelectorSettings::direct_setting, strategy.direct) != 0;
+  strategy.MKL = s.loaded(SelectorSettings::mkl_setting, strategy.MKL) != 0;
+  strategy.directlimit = static_cast<int32_t>(s.loaded(direct_limit_setting, strategy.directlimit));
+  strategy.directblimit = static_cast<int32_t>(s.loaded(direct_blimit_setting, strategy.directblimit));
 }
 
 // The evaluator of the run, released on every way out.
@@ -151,6 +160,7 @@ double measure_pass(PDEData& p, Evaluator& E, const std::vector<int>& order) {
   for (int s : order) groups.push(s);
   p.rms_error = Measure::measure_ss(p, *p.current_solution, false, &groups, 1.0);
   p.max_error = Measure::max_measure(*p.mesh);
+  p.measured_grid = p.grid;
   if (!p.front_items.empty()) p.front_error = Measure::map_fronts(p, E);
   if (!p.resolve_items.empty()) p.resolve_error = Measure::resolve(p, E);
   return std::max({p.rms_error, p.front_error, p.resolve_error});
@@ -241,15 +251,18 @@ int CGSolve::ss_shell(PDEData& p, const std::vector<int>& order, bool plots) {
     EvaluatorScope scope{Evaluator::get_mesh_evaluator(*p.mesh, p.current_solution, -1, p.current_time)};
     Evaluator& E = *scope.e;
     MasterMatrix& master = job_master(p);
+    // The names go to the strategy before the matrix copies them: the solver messages and a
+    // singular row's report name the variables.
+    BStringVector names;
+    for (int v = 1; v <= p.variables.count(); ++v) names.push(p.variables[v].name);
     if (master.strategy) {
+      master.strategy->set_vnames(names);
       apply_solver_selections(p, *master.strategy);
       master.set_strategy(*master.strategy);
     }
-    BStringVector names;
-    for (int v = 1; v <= p.variables.count(); ++v) names.push(p.variables[v].name);
-    if (master.strategy) master.strategy->set_vnames(names);
     p.status_set = 0;
     p.grid = 0;
+    p.measured_grid = 0;
     p.front_error = p.resolve_error = 0;
     p.working_gridlimit = gridlimit(p);
     if (!p.iteration_groups.empty()) analyze_iterations(p);

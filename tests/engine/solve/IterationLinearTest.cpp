@@ -68,6 +68,54 @@ TEST(IterationLinearTest, StepLimitAndFirstPassTolerance) {
   }
 }
 
+// The step limit ends an iteration whose last norm is above the target unconverged; a single
+// allowed step is judged by its own solve.
+TEST(IterationLinearTest, TheOutcomeTellsAStepLimitFromConvergence) {
+  struct Case {
+    int steps, iterations;  // LINUPDATE, ITERATE (0: automatic)
+    bool converged;
+    int made;
+  };
+  const Case cases[] = {
+      {5, 0, true, 2},   // the second step measures a rounding-size correction
+      {1, 0, true, 1},   // one solve to its tolerance
+      {1, 2, false, 1},  // one solve cut short by its iteration limit
+      {3, 2, false, 3},  // corrections that stay above the target
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.steps << " steps, " << c.iterations << " iterations");
+    IterationSystem s(60);  // above the small-system limit: the Krylov solver
+    linear(s, curve);
+    s.p.settings.LINUPDATE = c.steps;
+    s.p.settings.ITERATE = c.iterations;
+    Evaluator E;
+    DebugCapture debug;
+    const CGSolve::Outcome outcome = CGSolve::do_linear(s.p, false, E, 1);
+    EXPECT_EQ(outcome.converged, c.converged) << outcome.error;
+    EXPECT_EQ(outcome.steps, c.made);
+    EXPECT_EQ(s.lines_with("Linear Step"), c.made);
+    EXPECT_DOUBLE_EQ(outcome.target, 0.002 * 0.001);
+  }
+}
+
+// A zero right side is solved by the zero increment: its norm is 0, not the Krylov driver's
+// starting value, so one step ends the iteration.
+TEST(IterationLinearTest, AZeroRightSideConvergesInOneStep) {
+  IterationSystem s(60);
+  linear(s, curve);
+  for (int i = 1; i <= s.n; ++i) s.set.nodal[1][i] = curve(s.x(i));
+  s.residual_override = [](DVector& r) { r.fill(0.0); };
+  Evaluator E;
+  DebugCapture debug;
+  const CGSolve::Outcome outcome = CGSolve::do_linear(s.p, false, E, 1);
+  EXPECT_TRUE(outcome.converged);
+  EXPECT_EQ(outcome.steps, 1);
+  EXPECT_EQ(outcome.error, 0);
+  ASSERT_EQ(s.log.size(), 1u);
+  EXPECT_NE(s.log[0].find("Error= 0.000000 "), std::string::npos) << s.log[0];
+  EXPECT_LT(s.max_error(curve), 1e-15);
+}
+
 TEST(IterationLinearTest, TheProblemAssemblyNeedsASolverStrategy) {
   PDEData p;
   Evaluator E;

@@ -107,6 +107,28 @@ TEST(NewtonIterationTest, StepLimitsAllowTwoStepsAtLeast) {
   EXPECT_LT(r.steps, 40);
 }
 
+// The outcome says whether the convergence test was met or the step limit ended the steps.
+TEST(NewtonIterationTest, TheOutcomeTellsAStepLimitFromConvergence) {
+  struct Case {
+    int limit;
+    bool converged;
+  };
+  for (const Case& c : {Case{2, false}, Case{0, true}}) {
+    SCOPED_TRACE(c.limit);
+    IterationSystem s(15);
+    s.manufacture(exact);
+    s.p.settings.NEWTON = c.limit;
+    Evaluator E;
+    DebugCapture debug;
+    const CGSolve::Outcome outcome = CGSolve::do_nonlinear(s.p, E, 1);
+    EXPECT_EQ(outcome.converged, c.converged);
+    EXPECT_EQ(outcome.steps, s.lines_with("Newton Step"));
+    EXPECT_DOUBLE_EQ(outcome.error, CGSolve::convergence(s.p));
+    EXPECT_DOUBLE_EQ(outcome.target, 0.002 * 0.001);
+    EXPECT_EQ(outcome.error <= outcome.target, c.converged) << outcome.error;
+  }
+}
+
 TEST(NewtonIterationTest, ZeroMeritStopsTheSolves) {
   IterationSystem s(8);
   s.nonlinear = false;
@@ -116,6 +138,11 @@ TEST(NewtonIterationTest, ZeroMeritStopsTheSolves) {
   EXPECT_EQ(r.steps, 2);
   EXPECT_EQ(s.matrix_builds, 1);  // the set-up only: step 2 assembles nothing
   EXPECT_EQ(s.p.merit, 0);
+  // A vanished residual is a solution, whatever the step limit.
+  s.p.settings.NEWTON = 2;
+  Evaluator E;
+  DebugCapture debug;
+  EXPECT_TRUE(CGSolve::do_nonlinear(s.p, E, 1).converged);
 }
 
 TEST(NewtonIterationTest, NotANumberIsAFailedStepNeverApplied) {
