@@ -57,6 +57,8 @@ TEST(SimplifierFoldingTest, Powers) {
       {[] { return pw(x(), num(0.5)); }, "Sqrt(x)"},
       {[] { return pw(x(), num(3)); }, "(x)^3"},
       {[] { return pw(x(), num(2.5)); }, "x^ 2.50000", false},
+      // A whole exponent beyond the integer powers stays a power.
+      {[] { return pw(x(), num(2.3e34)); }, "x^ 2.3e+34", false},
       {[] { return pw(num(-8), num(1.0 / 3)); }, " -8^ 0.33333", false},
       {[] { return pw(bin(complexval, var("a"), var("b", 2)), var("w", 3)); },
        "Complex(Cos((Atan2(b,a))*w)*Exp(Ln(Sqrt(Sqr(a)+Sqr(b)))*w),"
