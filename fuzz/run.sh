@@ -24,9 +24,11 @@ for src in "$here"/*Fuzz.cpp; do
   seeds=()
   [ -d "$here/corpus/$target" ] && seeds=("$here/corpus/$target")
   echo "== $target for ${seconds}s"
+  # Leak detection is on twice over: LeakSanitizer itself, and libFuzzer's check after every
+  # input that allocates more than it frees; a leak stops the target and fails the run.
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$out/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    "$out/fuzz/$target" -detect_leaks=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -artifact_prefix="$out/$target-" "$corpus" "${seeds[@]}" || status=1
 done
 exit $status

@@ -126,6 +126,31 @@ void vector_of(PDEParserData& d, int base, int) {
   keyword.real = 0;
 }
 
+// TENSOR ( r , r [, r] ): the rows are items 2, 4 and 6. Points are written as Point Coord
+// nodes and become Vector nodes with the same coordinates; vector expressions stay as they
+// are. Two rows get a third row of zeros.
+template <int Rows, bool Points>
+void tensor_of(PDEParserData& d, int base, int) {
+  ParseValue& keyword = d.values[base];
+  Tree* node = node_at(treeop::tensor, keyword);
+  for (int k = 0; k < 3; ++k) {
+    Tree* row = nullptr;
+    if (k < Rows) {
+      row = take(d.values[base + 2 + 2 * k]);
+      if (Points) {
+        Tree::set_op(row, treeop::vector);
+        row->valclass = Tree::Vector;
+      }
+    } else {
+      row = Tree::make(zero_at(keyword), zero_at(keyword), zero_at(keyword));
+      row->where.set(keyword.location);
+    }
+    node->child(k + 1) = row;
+  }
+  keyword.tree = node;
+  keyword.real = 0;
+}
+
 void unit_normal(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
   Tree* node = Tree::make(node_at(treeop::unormx, a), node_at(treeop::unormy, a),
@@ -443,6 +468,10 @@ constexpr std::pair<int, Routine> table[] = {
     {412, &vector_of<1>},
     {413, &vector_of<2>},
     {414, &vector_of<3>},
+    {415, &tensor_of<2, true>},
+    {416, &tensor_of<3, true>},
+    {417, &tensor_of<2, false>},
+    {418, &tensor_of<3, false>},
     {419, &unit_normal},
     {420, &pass_second},
     {421, &name_primary},

@@ -181,14 +181,7 @@ bool PDEParserData::if_constant(const Tree* tree, double& value) {
   return constant;
 }
 
-void PDEParserData::drop_value_trees() {
-  for (int k = 0; k <= values.limit(); ++k) {
-    ParseValue& item = values[k];
-    Free_Tree(&item.tree);
-    Free_Tree(&item.tree2);
-    item.free_list_trees();
-  }
-}
+void PDEParserData::drop_value_trees() { values.free_trees(); }
 
 void PDEParserData::current_folder(BString& out, const TextLoc& where) {
   std::error_code error;

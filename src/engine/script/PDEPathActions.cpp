@@ -13,6 +13,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/HeldTree.h"
 #include "symbolic/Modifier.h"
 
 namespace {
@@ -35,13 +36,13 @@ constexpr double max_arc_pieces = 10000;
 constexpr int curve_flag = 32, adapt_curve_flag = 16;
 
 // The three constant coordinates of a point tree (a point form or a named point's copy)
-// into out; the tree is freed.
+// into out; the tree is freed, also when a coordinate is not a constant.
 void eval_point(PDEParserData& d, Tree* point, const TextLoc& where, double* out) {
+  const HeldTree held(point);
   for (int k = 0; k < 3; ++k) {
     Tree* c = point ? Tree::copy_tree(point->child(k + 1)) : nullptr;
     out[k] = c ? d.stageize(c, where) : 0;
   }
-  Free_Tree(&point);
 }
 
 // <const.point> : <point>: the item's point becomes constants.

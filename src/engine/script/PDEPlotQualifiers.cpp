@@ -586,8 +586,17 @@ void export_empty(PDEParserData& d, int base, int) {
   begin_export(d, header);
 }
 
-void export_restart(PDEParserData& d, int base, int) {
+// EXPORT RESTART, alone or after another plot item (item EXPORT RESTART): that item's
+// statement ends here, as it would before a statement of its own, and the restart export
+// becomes the current plot.
+void export_restart(PDEParserData& d, int base, int count) {
   PDEData& p = *d.problem;
+  if (count == 2) {
+    if (d.plot && d.plot->kind == kind_history) d.end_history_statement();
+    else d.end_plot_statement();
+    // The export's range is its own: from EXPORT to RESTART.
+    d.values[base].location = d.values[base + 1].location;
+  }
   Plot* plot = Plot::make_plot(kind_restart, &p);
   d.plot = plot;
   d.plot_base = nullptr;

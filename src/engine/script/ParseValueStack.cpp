@@ -1,8 +1,10 @@
-// Growth and release of the value stack.
+// Growth and release of the value stack, and the freeing of the trees its items hold.
 #include "script/ParseValueStack.h"
 
 #include <algorithm>
 #include <utility>
+
+#include "expr/Tree.h"
 
 void ParseValueStack::resize(int n) {
   int limit = std::max(n, 0);
@@ -19,7 +21,17 @@ void ParseValueStack::resize(int n) {
   count_ = n;
 }
 
+void ParseValueStack::free_trees() {
+  for (int i = 0; i < allocated_; ++i) {
+    ParseValue& item = items_[i];
+    Free_Tree(&item.tree);
+    Free_Tree(&item.tree2);
+    item.free_list_trees();
+  }
+}
+
 void ParseValueStack::release() {
+  free_trees();
   items_.reset();
   allocated_ = 0;
   count_ = 0;

@@ -1,5 +1,8 @@
 // The script parser's value stack: items 0..limit, one per position of the LR driver's
-// stacks, grown with them and released when a parse accepts.
+// stacks, grown with them and released when a parse accepts. The trees its items hold are
+// the stack's: a failed parse leaves them in place, and they are freed when the stack is
+// released (the next parse starts by releasing it) or destroyed, whichever way the parse
+// ended.
 #pragma once
 
 #include <memory>
@@ -12,8 +15,15 @@ public:
   // max(n, 0), count = n. Storage grows geometrically (items move whole into it), so the
   // driver's fixed-step growth costs linear time however deep a script nests.
   void resize(int n);
-  // Destroys every item; count 0, no items.
+  // Frees the trees every item holds (tree, tree2 and the tree lists), keeping the items.
+  void free_trees();
+  // Frees the items' trees and destroys every item; count 0, no items.
   void release();
+
+  ParseValueStack() = default;
+  ~ParseValueStack() { release(); }
+  ParseValueStack(const ParseValueStack&) = delete;
+  ParseValueStack& operator=(const ParseValueStack&) = delete;
 
   ParseValue& operator[](int i) { return items_[i]; }
   const ParseValue& operator[](int i) const { return items_[i]; }

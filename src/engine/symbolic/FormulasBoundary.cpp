@@ -210,7 +210,8 @@ void Formulas::build_constraints(bool L) {
       C.compartment = r;
       HeldTree T(C.copy_params(Tree::copy_tree(E->definition)));
       if (p.MOVING) T.t = C.motion_convert(T.release(), p.coordinate_mover, p.dimension, names.data());
-      T.t = C.expand_vecops(Simplifier::simplify(C, T.release()));
+      T.t = Simplifier::simplify(C, T.t);
+      T.t = C.expand_vecops(T.release());
       C.find_fits(p.equation_fits, T.t);
       E->volume_jacobian[r].resize(N);
       for (int v = 1; v <= N; ++v) {

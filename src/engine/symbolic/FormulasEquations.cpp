@@ -153,13 +153,13 @@ void Formulas::region_pipeline(Equation& E, int r, Modifier& C, bool lagrangian)
     T.t = Simplifier::simplify(C, binary(mulop, T.release(), Tree::copy_tree(p.metric->h[Metric::H123])));
   T.t = C.copy_params(T.release());
   T.t = C.motion_convert(T.release(), p.coordinate_mover, p.dimension, names.data());
-  T.t = Simplifier::simplify(C, T.release());
+  T.t = Simplifier::simplify(C, T.t);
   T.t = C.complex_branch(T.release());
   Classifier::classify_value(C, T.t, Tree::Scalar);
   C.find_fits(p.equation_fits, T.t);
   Classifier::classify_rhs(C, T.t);
   if (eigen) {
-    T.t = Simplifier::simplify(C, T.release());
+    T.t = Simplifier::simplify(C, T.t);
     Classifier::classify_rhs(C, T.t);
   }
 

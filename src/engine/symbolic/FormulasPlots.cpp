@@ -64,7 +64,7 @@ void Formulas::build_plots(bool) {
         if (plot) params.mark_dependencies(list[j], params.used);
         C.compartment = 0;
         HeldTree T(C.copy_params(Tree::copy_tree(list[j])));
-        T.t = Simplifier::simplify(C, T.release());
+        T.t = Simplifier::simplify(C, T.t);
         T.t = C.expand_vecops(T.release());
         // A plot's report is made complex before the derivatives, the record's after them.
         if (plot) T.t = Simplifier::complexify(C, T.release());
@@ -73,7 +73,7 @@ void Formulas::build_plots(bool) {
         Tree::unit_basis(T.t);
         Tree::basis_time_terms(T.t);
         if (!plot) T.t = Simplifier::complexify(C, T.release());
-        T.t = Simplifier::simplify(C, T.release());
+        T.t = Simplifier::simplify(C, T.t);
         Classifier::classify_value(C, T.t, Tree::Scalar);
         C.find_fits(*P.fits, T.t);
         if (plot) link(T.t);
@@ -109,7 +109,7 @@ void Formulas::build_plots(bool) {
         C.compartment = r;
         HeldTree T(C.copy_params(Tree::copy_tree(expr)));
         if (p.MOVING) T.t = C.motion_convert(T.release(), p.coordinate_mover, p.dimension, names.data());
-        T.t = Simplifier::simplify(C, T.release());
+        T.t = Simplifier::simplify(C, T.t);
         T.t = Simplifier::complexify(C, T.release());
         T.t = C.complex_branch(T.release());
         T.t = C.expand_vecops(T.release());
@@ -118,7 +118,7 @@ void Formulas::build_plots(bool) {
         Tree::unit_basis(T.t);
         Tree::basis_time_terms(T.t);
         if (p.cylinder_axis) axialize_deriv(T.t);
-        T.t = Simplifier::simplify(C, T.release());
+        T.t = Simplifier::simplify(C, T.t);
         Classifier::classify_value(C, T.t, Tree::Scalar);
         (*P.complexity)[e][r] = Tree::count_nodes(T.t);
         C.find_fits(*P.fits, T.t);

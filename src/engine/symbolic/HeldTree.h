@@ -13,7 +13,9 @@ public:
   HeldTree& operator=(const HeldTree&) = delete;
   HeldTree(HeldTree&& other) noexcept : t(other.release()) {}
 
-  // Hands the tree on (the scope no longer frees it).
+  // Hands the tree on (the scope no longer frees it). The simplifier keeps the caller's
+  // root node whole when it raises an error half-way, so a held tree goes to it as `t`,
+  // still held, and takes back the root it returns: T.t = Simplifier::simplify(C, T.t).
   Tree* release() {
     Tree* x = t;
     t = nullptr;

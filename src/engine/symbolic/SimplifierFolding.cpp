@@ -184,7 +184,8 @@ Tree* powerfuns(Modifier& m, Tree* node, uint8_t& flag) {
         flag = 1;
         return node;
       }
-      if (x == static_cast<double>(static_cast<int>(x))) {
+      // A whole exponent within the integer powers' range (a larger one would not convert).
+      if (std::fabs(x) <= 2147483647.0 && x == std::trunc(x)) {
         Free_Tree(&node->right);
         Tree::set_op(node, intpower, static_cast<int>(x));
         flag = 1;

@@ -226,6 +226,12 @@ Tree* t_select(Modifier& m, Tree* node, uint8_t& flag) {
   if (u->op != tensor || k / 3 + 1 > u->nleaf) return node;
   Tree*& row = u->child(k / 3 + 1);
   row = vectorize(m, row);
+  // A row of zeros has become the null vector: each of its components is 0.
+  if (row->op == nullvector || row->op == realzero) {
+    Tree::make_constant(node, 0);
+    flag = 1;
+    return node;
+  }
   if (row->op != vector || k % 3 + 1 > row->nleaf) return node;
   Tree* component = Tree::copy_tree(row->child(k % 3 + 1));
   Free_Tree(&node);

@@ -62,6 +62,43 @@ TEST(PDEExpressionActions, TreesOfOperatorsAndNames) {
   }
 }
 
+// TENSOR of two or three points or vectors: a Tensor node at the keyword whose rows are
+// Vector nodes (points become vectors), a missing third row a Vector of zeros.
+TEST(PDEExpressionActions, TensorsTakeTheirRows) {
+  const struct {
+    const char* text;
+    double rows[3][3];
+  } cases[] = {
+      {"TENSOR((1, 2), (3, 4))", {{1, 2, 0}, {3, 4, 0}, {0, 0, 0}}},
+      {"TENSOR((1, 2), (3, 4), (5, 6))", {{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}},
+      {"TENSOR(VECTOR(1, 2), VECTOR(3, 4, 5))", {{1, 2, 0}, {3, 4, 5}, {0, 0, 0}}},
+      {"TENSOR(VECTOR(1), VECTOR(0, 2), VECTOR(0, 0, 3))", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}},
+  };
+  for (const auto& c : cases) {
+    Expression e(c.text);
+    ASSERT_EQ(e.message, "") << c.text;
+    const Tree* t = e.tree();
+    ASSERT_NE(t, nullptr) << c.text;
+    ASSERT_EQ(t->op, treeop::tensor) << c.text;
+    EXPECT_EQ(t->nleaf, 3) << c.text;
+    EXPECT_EQ(t->where.start_line, 3) << c.text;
+    EXPECT_EQ(t->where.start_column, 18) << c.text;  // at TENSOR
+    for (int r = 1; r <= 3; ++r) {
+      const Tree* row = t->child(r);
+      ASSERT_NE(row, nullptr) << c.text << " row " << r;
+      ASSERT_EQ(row->op, treeop::vector) << c.text << " row " << r;
+      for (int k = 1; k <= 3; ++k) {
+        const Tree* entry = row->child(k);
+        ASSERT_NE(entry, nullptr) << c.text << " row " << r << " entry " << k;
+        const double value = entry->op == treeop::realzero ? 0 : entry->val;
+        EXPECT_TRUE(entry->op == treeop::realval || entry->op == treeop::realzero)
+            << c.text << " row " << r << " entry " << k;
+        EXPECT_EQ(value, c.rows[r - 1][k - 1]) << c.text << " row " << r << " entry " << k;
+      }
+    }
+  }
+}
+
 TEST(PDEExpressionActions, NodeKindsAndLocations) {
   Expression e("(v) * 2 + (IF v > 0 THEN 1 ELSE IF v < 0 THEN -1 ELSE 0)");
   ASSERT_EQ(e.message, "");

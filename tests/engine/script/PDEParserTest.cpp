@@ -145,7 +145,7 @@ TEST(PDEParser, SyntaxErrorsReportTheTokenAndWhatTheStateAllows) {
       {"five terminals listed", {{definitions}, {ident}, {equal}, {rparen}},
        "Line 4 Col 1: Varnoke grammar does not allow '<)>' in this location.\n"
        "Some of the 76 allowable symbols are:\n<integer>\n<string>\n<float>\nALIGN_MESH\nARRAY\n",
-       "ERROR in state 305: GOT: 13(<)>) WANTED: 3(<integer>)\n"},
+       "ERROR in state 306: GOT: 13(<)>) WANTED: 3(<integer>)\n"},
       {"at most five entries", {{title}, {str}, {end}, {0}},
        "Line 4 Col 1: Varnoke grammar does not allow '<empty>' in this location.\n"
        "Allowable symbols are:\n<integer>\n",
@@ -171,7 +171,7 @@ TEST(PDEParser, SyntaxErrorsReportTheTokenAndWhatTheStateAllows) {
       {"nonterminal code from the lexer", {{definitions}, {ident}, {equal}, {269}},
        "Line 4 Col 1: Varnoke grammar does not allow '<character>' in this location.\n"
        "Some of the 76 allowable symbols are:\n<integer>\n<string>\n<float>\nALIGN_MESH\nARRAY\n",
-       "ERROR in state 305: GOT: 4(<character>) WANTED: 3(<integer>)\n"},
+       "ERROR in state 306: GOT: 4(<character>) WANTED: 3(<integer>)\n"},
   };
   for (const ErrorCase& c : cases) {
     std::string log;

@@ -254,6 +254,12 @@ TEST(PDEPathActions, BrokenPathsGiveTheirMessage) {
        "Line 4 Col 62: Duplicate Periodic Map"},
       {"START(0,0) LINE TO (1,0) PERIODIC(X+1) MAP(k)=1 LINE TO (1,1)",
        "Line 4 Col 53: The name of a VARIABLE is required"},
+      // A point that is not constant: the point's tree goes with the failed parse (the
+      // sanitizer build's leak check holds every case to it).
+      {"START(0,u) LINE TO (1,0)", "Line 4 Col 15: A Constant value is required"},
+      {"START(0,0) LINE TO (1,0) TO (u,1)", "Line 4 Col 38: A Constant value is required"},
+      {"START(1,0) ARC(CENTER=0,u) ANGLE=90", "Line 4 Col 32: A Constant value is required"},
+      {"START(1,0) ARC(CENTER=u,0) ANGLE=90", "Line 4 Col 32: A Constant value is required"},
   };
   for (const auto& c : cases) {
     ScriptRun s;

@@ -226,6 +226,63 @@ TEST(PDEPlotQualifiers, Exports) {
   EXPECT_EQ(t.problem.critical_times, (std::vector<double>{0.2, 0.5, 0.75, 1}));
 }
 
+// EXPORT RESTART after another plot item: the item before it is a finished statement of its
+// own (its arguments expanded, its plot base assigned) and the restart export follows it,
+// taking the qualifiers written after it.
+TEST(PDEPlotQualifiers, RestartExportAfterOtherItems) {
+  struct Case {
+    const char* plots;
+    int first_kind;
+    int functions;  // of the first item
+    const char* file;
+  };
+  const std::vector<Case> cases = {
+      {"CONTOUR(u) EXPORT RESTART", kind_contour, 1, "_restart.xfr"},
+      {"CONTOUR(u) EXPORT EXPORT RESTART", kind_contour, 1, "_restart.xfr"},
+      {"CONTOUR(u) ZOOM(0, 0, 1) EXPORT RESTART FILE 'r.xfr'", kind_contour, 1, "r.xfr"},
+      {"ELEVATION(u, 2*u) FROM (0,0) TO (1,1) EXPORT RESTART", kind_elevation, 2,
+       "_restart.xfr"},
+      {"SURFACE(u) EXPORT RESTART", kind_surface, 1, "_restart.xfr"},
+      {"GRID(x, y) EXPORT RESTART", kind_grid2, 2, "_restart.xfr"},
+      {"VECTOR(u, u) EXPORT RESTART", kind_vector, 1, "_restart.xfr"},
+      {"SUMMARY EXPORT RESTART", kind_summary, 0, "_restart.xfr"},
+      {"TABLE(u, 2*u) EXPORT RESTART", kind_table, 2, "_restart.xfr"},
+      {"TABLE(u) POINTS = 3 EXPORT RESTART FILE 'r.xfr'", kind_table, 1, "r.xfr"},
+      {"EXPORT RESTART EXPORT RESTART FILE 'two.xfr'", kind_restart, 0, "two.xfr"},
+  };
+  for (const Case& c : cases) {
+    Qualified s(c.plots);
+    ASSERT_EQ(s.message, "") << c.plots;
+    ASSERT_EQ(s.problem.plot_list->count, 2) << c.plots;
+    const Plot& first = s.plot(1);
+    EXPECT_EQ(first.kind, c.first_kind) << c.plots;
+    EXPECT_EQ(first.exprs.length, c.functions) << c.plots;
+    if (first.kind != kind_restart) {
+      EXPECT_NE(first.plotbase, nullptr) << c.plots;
+      EXPECT_EQ(s.data.plot_expressions.length, 0) << c.plots;
+    }
+    const Plot& restart = s.plot(2);
+    EXPECT_EQ(restart.kind, kind_restart) << c.plots;
+    EXPECT_EQ(restart.plotbase, nullptr) << c.plots;
+    EXPECT_EQ(std::string(restart.file_spec.c_str()), c.file) << c.plots;
+  }
+  // A history before it ends as a history: its storage per function and point is made.
+  Qualified h("HISTORY(u, 2*u) AT (0,0) (1,1) EXPORT RESTART",
+              "VARIABLES u EQUATIONS u: dt(u) = div(grad(u)) TIME 0 TO 1 BOUNDARIES PLOTS FOR T = 1 ");
+  ASSERT_EQ(h.message, "");
+  ASSERT_EQ(h.problem.plot_list->count, 2);
+  const auto& history = static_cast<const HistoryPlot&>(h.plot(1));
+  EXPECT_EQ(history.kind, kind_history);
+  ASSERT_EQ(history.history_values.length, 2);
+  EXPECT_EQ(history.history_values[1].length, 2);
+  EXPECT_EQ(h.plot(2).kind, kind_restart);
+  // After the restart export only the forms an export takes may follow.
+  ScriptRun zoomed;
+  EXPECT_EQ(zoomed.run(std::string(steady) + "CONTOUR(u) EXPORT RESTART ZOOM END"),
+            "category 100: Line 1 Col 90: Varnoke grammar does not allow 'ZOOM' in this "
+            "location.\nSome of the 12 allowable symbols are:\nMERGE\nPRINT\nPRINTONLY\n");
+}
+
 TEST(PDEPlotQualifiers, BadQualifiers) {
   struct Case {
     const char* plots;

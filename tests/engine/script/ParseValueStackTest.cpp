@@ -1,7 +1,10 @@
-// The value stack: growth keeps every item's value, its real lists included; release empties.
+// The value stack: growth keeps every item's value, its real lists included; release empties
+// and frees the trees the items still hold.
 #include "script/ParseValueStack.h"
 
 #include <gtest/gtest.h>
+
+#include "expr/Tree.h"
 
 namespace {
 
@@ -37,6 +40,33 @@ TEST(ParseValueStack, ANegativeSizeKeepsOneItem) {
   EXPECT_EQ(values.limit(), 0);
   EXPECT_EQ(values.count(), -3);
   EXPECT_EQ(values[0].symbol, 0);
+}
+
+// The trees an item holds are the stack's: releasing the stack, or destroying it, frees them
+// whatever ended the parse (the sanitizer build's leak check holds both to it).
+TEST(ParseValueStack, ReleaseFreesTheTreesItsItemsHold) {
+  auto fill = [](ParseValueStack& values) {
+    values.resize(3);
+    values[1].tree = Tree::make(1.0);
+    values[2].tree2 = Tree::make(Tree::make(1.0), Tree::make(2.0), Tree::make(3.0));
+    values[3].trees.push(Tree::make(4.0));
+    values[3].tree_rows.push();
+    values[3].tree_rows[1].push(Tree::make(5.0));
+  };
+  ParseValueStack values;
+  fill(values);
+  values.release();
+  EXPECT_TRUE(values.empty());
+  {
+    ParseValueStack dropped;
+    fill(dropped);
+    dropped.free_trees();
+    EXPECT_EQ(dropped[1].tree, nullptr);
+    EXPECT_EQ(dropped[2].tree2, nullptr);
+    EXPECT_EQ(dropped[3].trees.length, 0);
+    EXPECT_EQ(dropped[3].tree_rows[1].length, 0);
+    fill(dropped);
+  }
 }
 
 }  // namespace

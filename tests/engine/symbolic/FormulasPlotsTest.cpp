@@ -10,6 +10,7 @@
 #include "expr/TreeVector.h"
 #include "problem/PlotItems.h"
 #include "support/PrintCapture.h"
+#include "support/Raised.h"
 #include "vector/LVector.h"
 #include "vector/LVector2.h"
 #include "vector/NVector.h"
@@ -154,4 +155,15 @@ TEST(FormulasPlots, FullTreesDrawThePlotTableSideways) {
   a.formulas.build_plots(false);
   EXPECT_EQ(summary(a), heading + "     1     CONTOUR          0          3          3          192\n" +
                             drawing(p.analysed[1][1]));  // under an empty heading
+}
+
+// A plot expression the simplifier refuses: the error names it, and the expression's
+// working copy goes with the failed analysis (the sanitizer build's leak check holds it).
+TEST(FormulasPlots, ARefusedExpressionLeavesNothingBehind) {
+  AnalysisProblem a({"u"});
+  Plots plots;
+  a.problem.plot_items = &plots;
+  plots.add(6, {dvd(var("u"), num(0))});
+  // (The test tree has no source range, so the error comes without a position.)
+  EXPECT_EQ(raised([&] { a.formulas.build_plots(false); }), "Error: DIVIDE BY ZERO!\n");
 }

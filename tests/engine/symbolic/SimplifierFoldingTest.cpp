@@ -60,6 +60,8 @@ TEST(SimplifierFoldingTest, Powers) {
       {[] { return pw(x(), num(0.5)); }, "Sqrt(x)"},
       {[] { return pw(x(), num(3)); }, "(x)^3"},
       {[] { return pw(x(), num(2.5)); }, "x^ 2.50000", false},
+      // A whole exponent beyond the integer powers stays a power.
+      {[] { return pw(x(), num(2.3e34)); }, "x^ 2.3e+34", false},
       {[] { return pw(num(-8), num(1.0 / 3)); }, " -8^ 0.33333", false},
       // x^0.5 is Sqrt(x) for every base: a negative constant takes the square root's value.
       {[] { return pw(num(-4), num(0.5)); }, " -2"},

@@ -29,6 +29,12 @@ TEST(SimplifierStructureTest, Rules) {
       {[] { return un(vxcomp, Tree::make(nullvector)); }, " 0"},
       {[] { return un(txycomp, tens()); }, "b"},
       {[] { return un(tzxcomp, tens()); }, "g"},
+      // A zero row (TENSOR of two rows gives one) simplifies to the null vector: its
+      // components are 0.
+      {[] { return un(tzycomp, tri(tensor, v("a", "b", "c"), v("d", "e", "f"),
+                                  Tree::make(0.0, 0.0, 0.0))); }, " 0"},
+      {[] { return un(tyxcomp, tri(tensor, v("a", "b", "c"), Tree::make(nullvector),
+                                  v("g", "h", "i"))); }, " 0"},
       {[] { return un(vecleng, mul(w("k"), v("a", "b", "c"))); },
        "Sqrt((Sqr(k*a)+Sqr(k*b))+Sqr(k*c))"},
       {[] { return bin(vdot, tens(), v("x", "y", "z")); },
