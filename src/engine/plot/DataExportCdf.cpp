@@ -114,10 +114,14 @@ bool DataExport::cdf_init(Evaluator*) {
     // The item's own text of the name, whatever the file's name rules made of it.
     w.put_att(v, "long_name", k <= expr_names.length() ? expr_names[k].c_str() : names[k].c_str());
     put_range(w, v, type, -open_range, open_range);
-    if (type == CDF::nc_double)
-      w.put_att(v, "missing_value", missing);
-    else
-      w.put_att(v, "missing_value", static_cast<float>(missing));
+    // "_FillValue" says the same as "missing_value": readers that follow the CF rules mask only
+    // the points it marks (a viewer would otherwise colour the outside by 1e37).
+    for (const char* name : {"missing_value", "_FillValue"}) {
+      if (type == CDF::nc_double)
+        w.put_att(v, name, missing);
+      else
+        w.put_att(v, name, static_cast<float>(missing));
+    }
     w.vmin[k] = 1e37;
     w.vmax[k] = -1e37;
   }

@@ -64,10 +64,12 @@ const char* const steady_dump =
     "\t\tu:long_name = \"u\" ;\n"
     "\t\tu:valid_range = 0.f, 2.f ;\n"
     "\t\tu:missing_value = 1.e+37f ;\n"
+    "\t\tu:_FillValue = 1.e+37f ;\n"
     "\tfloat jump\\ u(x, y) ;\n"
     "\t\tjump\\ u:long_name = \"jump u\" ;\n"
     "\t\tjump\\ u:valid_range = 0.f, 12.f ;\n"
     "\t\tjump\\ u:missing_value = 1.e+37f ;\n"
+    "\t\tjump\\ u:_FillValue = 1.e+37f ;\n"
     "\n"
     "// global attributes:\n"
     "\t\t:title = \"two materials\" ;\n"
@@ -132,6 +134,7 @@ TEST(DataExportCdf, TimeSeriesAndDoubleValues) {
         "\t" + type + " u(t, x, y) ;\n",
         dbl ? "\t\tu:valid_range = 0., 4. ;\n" : "\t\tu:valid_range = 0.f, 4.f ;\n",
         dbl ? "\t\tu:missing_value = 9.99999993381581e+36 ;\n" : "\t\tu:missing_value = 1.e+37f ;\n",
+        dbl ? "\t\tu:_FillValue = 9.99999993381581e+36 ;\n" : "\t\tu:_FillValue = 1.e+37f ;\n",
         " t = 0, 0.5 ;\n",
         dbl ? " u =\n  0, 0.25, 1,\n  0.111111111111111, 0.361111111111111, 1.11111111111111,\n"
             : " u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n"};
@@ -160,7 +163,8 @@ TEST(DataExportCdf, StageAndModeRecords) {
   }
 }
 
-// Grid points outside an L-shaped mesh carry 1e37 and leave the value range alone.
+// Grid points outside an L-shaped mesh carry 1e37, the fill value that ncdump shows as "_",
+// and leave the value range alone.
 TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
   auto job_held = std::make_unique<CdfJob>();
   CdfJob& job = *job_held;
@@ -172,8 +176,8 @@ TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
   }
   job.output();
   const std::string text = job.dump();
-  EXPECT_NE(text.find(" u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n  0.4444444, 0.6944444, 1e+37,\n"
-                      "  1, 1.25, 1e+37 ;\n"),
+  EXPECT_NE(text.find(" u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n  0.4444444, 0.6944444, _,\n"
+                      "  1, 1.25, _ ;\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("u:valid_range = 0.f, 1.25f ;"), std::string::npos) << text;
