@@ -452,7 +452,10 @@ void PageExporter::svg_header() {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"\n"
         "     xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n",
         file_);
-  fprintf(file_, "     width=\"%d\" height=\"%d\">\n", width_, height_);
+  // The view box lets a browser scale the page to any size; the white page under the lists
+  // is what the EPS shows on paper (without it a viewer shows its own background through).
+  fprintf(file_, "     width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width_, height_, width_, height_);
+  fprintf(file_, "<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\" />\n", width_, height_);
 }
 
 void PageExporter::svg_list(DrawList& list) {
