@@ -101,7 +101,10 @@ bool PageExporter::write_file(const char* path, const char* extension, const cha
   } release{file_};
   body(name.c_str());
   if (!out.commit()) {
-    Dialog::askok(nullptr, nullptr, failed, 0, false);
+    // The page could not be finished (a full disk): the message says which file and why.
+    BString text;
+    text.concat(failed, " ", name.c_str(), ": ", out.error_text());
+    Dialog::askok(nullptr, nullptr, text.c_str(), 0, false);
     return false;
   }
   return true;

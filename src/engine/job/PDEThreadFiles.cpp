@@ -143,7 +143,7 @@ void PDEThread::open_plot_stream() {
   if (!plot_output.open(plot_path.c_str())) return;  // without a plot file the run goes on
   auto file = std::make_unique<BFile>();
   try {
-    file->create(plot_buffer_size, plot_output.temporary_path());
+    file->create(plot_buffer_size, plot_output.writing_path());
     plot_file = std::move(file);
   } catch (const RTException&) {
     plot_output.discard();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -218,6 +221,36 @@ TEST_F(PageExportTest, FileCreationFailureIsReported) {
   EXPECT_NE(dialog_texts()[1].find("SVG file create failed!"), std::string::npos);
   // Other formats write nothing and succeed.
   EXPECT_TRUE(d.export_page(base.c_str(), 1, 800, 1));
+}
+
+// A page that cannot be finished (here a file-size limit stands in for a full disk) is
+// reported with its file and the reason, and leaves neither the page nor its temporary.
+TEST_F(PageExportTest, APageThatCannotBeFinishedIsReportedWithItsReason) {
+  Drawing d;
+  for (int i = 0; i < 400; ++i) d.line_xy(0, i / 400.0, 1, 1 - i / 400.0);
+  show(d);
+  const std::string base = path("limited");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  const bool eps = d.export_page(base.c_str(), page_eps, 800, 1);
+  const bool svg = d.export_page(base.c_str(), page_svg, 800, 1);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
+  EXPECT_FALSE(eps);
+  EXPECT_FALSE(svg);
+  ASSERT_EQ(dialog_texts().size(), 2u);
+  EXPECT_NE(dialog_texts()[0].find("EPS file create failed! " + base + ".eps: File too large"), std::string::npos)
+      << dialog_texts()[0];
+  EXPECT_NE(dialog_texts()[1].find("SVG file create failed! " + base + ".svg: File too large"), std::string::npos)
+      << dialog_texts()[1];
+  for (const char* ext : {".eps", ".svg"}) {
+    EXPECT_FALSE(exists(base + ext)) << ext;
+    EXPECT_FALSE(has_temporary(base + ext)) << ext;
+  }
 }
 
 TEST_F(PageExportTest, ClippedPolylineEndsAtTheBoxEdge) {

@@ -46,9 +46,14 @@ struct CdfJob : ExportSquare {
     ++cdf.sequence;
     cdf.cdf_export(&eval);
   }
+  // The file as written so far. Until the run closes it, it is the writer's temporary: a copy
+  // under the file's own name is read (ncdump names the dump after the file).
   std::string dump(const char* option = "") {
     cdf.cdf_writer->flush();
-    return run(std::string("ncdump ") + option + " " + dir.file("sq_01.cdf"));
+    mkdir(dir.file("seen").c_str(), 0755);
+    const std::string copy = dir.file("seen/sq_01.cdf");
+    TempDir::write_file(copy, TempDir::read_file(cdf.cdf_writer->writing_path()));
+    return run(std::string("ncdump ") + option + " " + copy);
   }
 };
 
@@ -99,7 +104,7 @@ TEST(DataExportCdf, SteadyGridReadsBackAndIsWrittenAgainInPlace) {
   EXPECT_EQ(job.dump(), steady_dump);
   // A second output of a run without a record dimension replaces the one set of values.
   struct stat before {};
-  ASSERT_EQ(stat(job.dir.file("sq_01.cdf").c_str(), &before), 0);
+  ASSERT_EQ(stat(job.cdf.cdf_writer->writing_path(), &before), 0);
   for (int i = 1; i <= job.square.u.length; ++i) job.square.u[i] *= 2;
   job.output();
   const std::string text = job.dump();
@@ -108,7 +113,7 @@ TEST(DataExportCdf, SteadyGridReadsBackAndIsWrittenAgainInPlace) {
       << text;
   EXPECT_NE(text.find("u:valid_range = 0.f, 4.f ;"), std::string::npos) << text;
   struct stat after {};
-  ASSERT_EQ(stat(job.dir.file("sq_01.cdf").c_str(), &after), 0);
+  ASSERT_EQ(stat(job.cdf.cdf_writer->writing_path(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
 }
 
@@ -207,10 +212,9 @@ TEST(DataExportCdf, FailuresAndRetries) {
   EXPECT_EQ(raised([&] { job.output(); }), DataExport::cant_open_cdf);
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   job.output();
-  job.cdf.cdf_writer->flush();
+  job.cdf.close_cdf();
   const std::string text = run("ncdump -h " + folder + "sq_01.cdf");
   EXPECT_NE(text.find("\tfloat u(x, y) ;\n"), std::string::npos) << text;
-  DataExport::close_cdf_files(&job.pde);
   rmdir(folder.c_str());  // not empty: stays
   unlink((folder + "sq_01.cdf").c_str());
   rmdir(folder.c_str());
@@ -240,7 +244,7 @@ TEST(DataExportCdf, ReadersRecoverTheSolution) {
   }
   job.cdf.expr_names[2] = BString("jump_u");
   job.output();
-  DataExport::close_cdf_files(&job.pde);
+  job.cdf.close_cdf();
   const std::string path = job.dir.file("sq_01.cdf");
   // x = 0, 1/6, ..., 1 and y = 0, 1/4, ..., 1: x = 5/6 and 1 above y = 1/2 are outside (2 x 2).
   EXPECT_EQ(reader_check("cdf " + path + " 7 5 4"), 0);
