@@ -88,7 +88,7 @@ bool CDF::open(const char* path, int buffer_size) {
   CreateVarvector(variables_, 0, list_growth);
   bool created = false;
   try {
-    created = file_.open(path) && out_.create(buffer_size, file_.writing_path());
+    created = file_.open(path) && out_.create(buffer_size, file_.writing_path(), path);
   } catch (const RTException&) {
     created = false;  // the stream has logged the system's reason
   }

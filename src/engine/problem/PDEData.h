@@ -466,6 +466,12 @@ public:
   int32_t grid = 0;                // grid number
   double time = 0;                 // problem time
   double rms_error = 0, max_error = 0;  // RMS and largest spatial error of the last measure
+  // The grid pass last logged ("GRID n Nodes=... RMS ERR=..."): the closing summary reports
+  // these together, since a run stopped after a refinement already holds the next mesh.
+  struct GridPass {
+    int32_t grid = 0, nodes = 0, cells = 0;
+    double rms_error = 0;
+  } last_pass;
   MaxErrRecord max_time_error, max_space_error;
   // Where the interrupt word is polled: the job thread's word when the record belongs to a
   // job, else the record's own word.
