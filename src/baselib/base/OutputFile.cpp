@@ -218,8 +218,11 @@ bool OutputFile::open(const char* path, Mode mode) {
   struct stat facts;
   const bool exists = ::stat(path_.c_str(), &facts) == 0;
   if (exists && !S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode)) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    // Without waiting: a pipe that nobody reads is refused (ENXIO) instead of hanging the run.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return fail_errno(errno);
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     if (!open_stream()) {
       close_stream();
       return false;

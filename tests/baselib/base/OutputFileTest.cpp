@@ -3,6 +3,7 @@
 #include "base/OutputFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -282,28 +283,25 @@ TEST(OutputFileTest, StaleTemporariesOfEndedWritersAreRemoved) {
 }
 
 // A target that is a device or a pipe is written as it is: no temporary beside it, nothing
-// renamed over it.
+// renamed over it; a pipe that nobody reads is refused at once.
 TEST(OutputFileTest, ADeviceTargetIsWrittenDirectly) {
   TempDir dir;
   const std::string pipe = dir.file("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const pid_t reader = fork();
-  ASSERT_GE(reader, 0);
-  if (reader == 0) {
-    FILE* in = fopen(pipe.c_str(), "r");
-    char line[64] = {};
-    const bool ok = in && fgets(line, sizeof line, in) && std::string(line) == "through\n";
-    _exit(ok ? 0 : 1);
-  }
   OutputFile out;
+  EXPECT_FALSE(out.open(pipe.c_str()));
+  EXPECT_STREQ(out.error_text(), "No such device or address");
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   ASSERT_TRUE(out.open(pipe.c_str()));
   EXPECT_STREQ(out.temporary_path(), "");
   EXPECT_STREQ(out.writing_path(), pipe.c_str());
   out.write_text("through\n");
   EXPECT_TRUE(out.commit());
-  int status = -1;
-  ASSERT_EQ(waitpid(reader, &status, 0), reader);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  char line[64] = {};
+  EXPECT_EQ(read(reader, line, sizeof line), 8);
+  EXPECT_STREQ(line, "through\n");
+  close(reader);
   EXPECT_EQ(names_in(dir), std::set<std::string>{"pipe"});
   struct stat facts;
   ASSERT_EQ(stat(pipe.c_str(), &facts), 0);
