@@ -1,5 +1,5 @@
 // The one way output files are written: plot pages and text files, tables, eigenvalue lists,
-// mesh dumps and transfer files. A file either appears whole or the previous one stays.
+// mesh dumps, transfer and netCDF files. A file either appears whole or the previous one stays.
 #pragma once
 
 #include <sys/types.h>
@@ -59,8 +59,9 @@ public:
   int error_number() const { return error_number_; }
 
   // The files this process has written, for the run summaries: every committed output and
-  // every path a writer of its own (netCDF) notes. A mark taken before a run lists, with
-  // written_since, each path written after it once, in the order first written.
+  // every path noted here by a writer that does not commit through this class. A mark taken
+  // before a run lists, with written_since, each path written after it once, in the order
+  // first written.
   static void note_written(const char* path);
   static size_t written_mark();
   static std::vector<std::string> written_since(size_t mark);
