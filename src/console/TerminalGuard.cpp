@@ -5,14 +5,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/OutputFile.h"
+
 namespace {
 
 struct termios saved_mode;
 volatile sig_atomic_t have_mode = 0;
 
 void on_stop_signal(int signal) {
-  // tcsetattr, signal and raise are async-signal-safe.
+  // tcsetattr, unlink, signal and raise are async-signal-safe. The result files being
+  // written go with their temporaries; the complete ones stay.
   if (have_mode) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  OutputFile::remove_unfinished();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -26,6 +30,7 @@ void guard_terminal() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 void restore_terminal() {

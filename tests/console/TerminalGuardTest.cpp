@@ -1,5 +1,5 @@
-// Tests of the terminal guard: a program ended by SIGINT or SIGTERM while standard input is
-// out of line mode leaves the terminal in the mode it found.
+// Tests of the terminal guard: a program ended by SIGINT, SIGTERM or SIGHUP while standard
+// input is out of line mode leaves the terminal in the mode it found.
 #include "TerminalGuard.h"
 
 #include <csignal>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 TEST(TerminalGuardTest, AStopSignalRestoresTheModeAndStillEndsTheProgram) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     struct termios before;

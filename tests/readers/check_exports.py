@@ -5,7 +5,8 @@
 # Exit status 0 when everything matches; otherwise the first mismatch is printed and it is 1.
 #   vtk FILE POINTS CELLS         vtk9's legacy reader (its error output must stay empty), meshio
 #   vtk3d FILE POINTS CELLS       vtk9 on a tetrahedron file of the value z
-#   cdf FILE NX NY MISSING        netCDF4 (1e37 masked) and ncdump
+#   cdf FILE NX NY MISSING        netCDF4 (1e37 masked), vtk9's CF reader (fill values masked)
+#                                 and ncdump
 #   tecplot FILE ZONES            a zone parser (every zone, SOLUTIONTIME lines allowed)
 #   tecplot-meshio FILE NODES CELLS   meshio on a steady one-zone file
 #   table FILE NX NY              a parser of the table's coordinate and DATA blocks (u only)
@@ -112,15 +113,39 @@ def check_cdf(path, nx, ny, missing):
         jump = data.variables["jump_u"][:]
         right = X > 0.5
         close("cdf jump_u", numpy.asarray(jump)[keep], (exact(X, Y) + 10.0 * right)[keep], 7)
+    check_cdf_vtk(path, nx, ny, missing, exact(X, Y)[keep])
     # ncdump's text of the same values.
     text = subprocess.run(["ncdump", "-v", "u", path], check=True, capture_output=True, text=True).stdout
     body = text[text.index(" u =") + 4:]
-    numbers = [float(w) for w in body[:body.index(";")].replace(",", " ").split()]
-    expect("ncdump u count", len(numbers), nx * ny)
-    values = numpy.array(numbers).reshape(nx, ny)
-    expect("ncdump missing", int(numpy.sum(values >= 9.9e36)), missing)
-    keep = values < 9.9e36
+    # ncdump writes the values equal to "_FillValue" as "_".
+    words = body[:body.index(";")].replace(",", " ").split()
+    expect("ncdump u count", len(words), nx * ny)
+    expect("ncdump missing", words.count("_"), missing)
+    values = numpy.array([numpy.nan if w == "_" else float(w) for w in words]).reshape(nx, ny)
+    keep = ~numpy.isnan(values)
     close("ncdump u", values[keep], exact(X, Y)[keep])
+
+
+def check_cdf_vtk(path, nx, ny, missing, inside):
+    # vtk9's CF reader masks only what "_FillValue" marks: the outside points become NaN and
+    # the range a viewer colours by is that of the values inside the mesh, not one up to 1e37.
+    import vtk
+    reader = vtk.vtkNetCDFCFReader()
+    reader.SetFileName(path)
+    reader.SphericalCoordinatesOff()
+    reader.ReplaceFillValueWithNanOn()
+    reader.UpdateMetaData()
+    reader.SetVariableArrayStatus("u", 1)
+    reader.Update()
+    data = reader.GetOutput()
+    expect("vtk cdf points", data.GetNumberOfPoints(), nx * ny)
+    array = data.GetPointData().GetArray("u")
+    if array is None:
+        fail("vtk cdf: no point data 'u'")
+    values = numpy.array([array.GetValue(i) for i in range(array.GetNumberOfTuples())])
+    expect("vtk cdf masked points", int(numpy.sum(numpy.isnan(values))), missing)
+    low, high = array.GetRange()
+    close("vtk cdf range", [low, high], [numpy.min(inside), numpy.max(inside)])
 
 
 def read_zones(path):

@@ -2,13 +2,18 @@
 // memory in one write: output files are complete or unchanged, never cut short.
 #include "base/OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "base/Platform.h"
@@ -40,7 +45,76 @@ WrittenFiles& written_files() {
   static WrittenFiles files;
   return files;
 }
+
+// The temporaries open in this process, where a signal handler can read them: a slot is
+// free (0), being filled (1) or holds a path (2). Outputs beyond the table's size go
+// unlisted; a later run's sweep of stale temporaries removes what they leave.
+struct UnfinishedSlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+constexpr int unfinished_slots = 64;
+UnfinishedSlot unfinished[unfinished_slots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers read the slots");
+
+int list_unfinished(const char* path) {
+  const size_t n = strlen(path);
+  if (n >= PATH_MAX) return -1;
+  for (int i = 0; i < unfinished_slots; ++i) {
+    int free_state = 0;
+    if (!unfinished[i].state.compare_exchange_strong(free_state, 1)) continue;
+    memcpy(unfinished[i].path, path, n + 1);
+    unfinished[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void unlist_unfinished(int& slot) {
+  if (slot >= 0) unfinished[slot].state.store(0);
+  slot = -1;
+}
 }  // namespace
+
+void OutputFile::remove_unfinished() {
+  for (UnfinishedSlot& slot : unfinished)
+    if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
+pid_t OutputFile::writer_of(const char* path) {
+  if (!path) return 0;
+  const char* at = strstr(path, temporary_suffix);
+  if (!at) return 0;
+  // The last suffix counts: a folder or a target may itself hold the text.
+  for (const char* next; (next = strstr(at + 1, temporary_suffix)) != nullptr;) at = next;
+  const char* p = at + strlen(temporary_suffix);
+  long pid = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && pid < INT_MAX / 10) pid = pid * 10 + (*p++ - '0');
+  if (p == digits || *p != '-' || strlen(p + 1) != 6 || strchr(p + 1, '/')) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+int OutputFile::remove_stale(const char* folder, const char* prefix) {
+  DIR* d = folder ? opendir(folder) : nullptr;
+  if (!d) return 0;
+  std::string base = folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  const size_t prefix_length = prefix ? strlen(prefix) : 0;
+  int removed = 0;
+  while (const dirent* e = readdir(d)) {
+    if (prefix_length && strncmp(e->d_name, prefix, prefix_length) != 0) continue;
+    const pid_t writer = writer_of(e->d_name);
+    if (writer <= 0 || writer == getpid()) continue;
+    // A writer that still runs (or that this user may not signal) keeps its temporary.
+    if (kill(writer, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = base + e->d_name;
+    struct stat facts;
+    if (lstat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
 
 void OutputFile::note_written(const char* path) {
   if (!path || !*path) return;
@@ -76,7 +150,9 @@ bool OutputFile::fail(const char* what) {
 
 bool OutputFile::fail_errno(int error) {
   errno = error;
-  return fail(platform::error_text());
+  fail(platform::error_text());
+  error_number_ = error;
+  return false;
 }
 
 // The stream hands every buffer it flushes to stream_write, which keeps the first error so
@@ -116,15 +192,17 @@ void OutputFile::close_stream() {
 }
 
 void OutputFile::discard() {
-  const bool had_temporary = stream_ && mode_ == replace;
+  const bool had_temporary = stream_ && mode_ == replace && !temporary_.empty();
   close_stream();
   if (had_temporary) ::unlink(temporary_.c_str());
+  unlist_unfinished(slot_);
   temporary_.release();
 }
 
 bool OutputFile::open(const char* path, Mode mode) {
   discard();
   error_.release();
+  error_number_ = 0;
   path_.assign_text(path ? path : "");
   mode_ = mode;
   if (path_.empty()) return fail("No file name");
@@ -137,17 +215,34 @@ bool OutputFile::open(const char* path, Mode mode) {
     }
     return true;
   }
+  struct stat facts;
+  const bool exists = ::stat(path_.c_str(), &facts) == 0;
+  if (exists && !S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode)) {
+    // Without waiting: a pipe that nobody reads is refused (ENXIO) instead of hanging the run.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) return fail_errno(errno);
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    if (!open_stream()) {
+      close_stream();
+      return false;
+    }
+    return true;
+  }
+  char writer[24];
+  snprintf(writer, sizeof writer, "%d-XXXXXX", static_cast<int>(getpid()));
   BString name;
-  name.concat(path_.c_str(), temporary_suffix, "XXXXXX");
+  name.concat(path_.c_str(), temporary_suffix, writer);
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) return fail_errno(errno);
+  slot_ = list_unfinished(name.c_str());
   // A replaced file keeps its permissions; a new one gets the usual 0644 (mkstemp's 0600
   // would hide results from the other users of a shared folder).
-  struct stat facts;
-  fchmod(fd_, ::stat(path_.c_str(), &facts) == 0 ? facts.st_mode & 07777 : 0644);
+  fchmod(fd_, exists ? facts.st_mode & 07777 : 0644);
   if (!open_stream()) {
     close_stream();
     ::unlink(name.c_str());
+    unlist_unfinished(slot_);
     return false;
   }
   temporary_.take(name);
@@ -173,8 +268,11 @@ bool OutputFile::commit() {
     if (ok && ::close(fd_) != 0) ok = fail_errno(errno);
     else if (!ok) ::close(fd_);
     fd_ = -1;
-    if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) ok = fail_errno(errno);
-    if (!ok) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+      if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) ok = fail_errno(errno);
+      if (!ok) ::unlink(temporary_.c_str());
+    }
+    unlist_unfinished(slot_);
     temporary_.release();
   } else {
     // One write of the whole block; anything short of it is cut back off the target, so a

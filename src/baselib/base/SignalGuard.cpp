@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/Mutex.h"
+#include "base/OutputFile.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/ThreadTable.h"
@@ -34,6 +35,7 @@ const char* handler_text(int signal) {
   ignored = write(STDERR_FILENO, text, strlen(text));
   ignored = write(STDERR_FILENO, "\n", 1);
   (void)ignored;
+  OutputFile::remove_unfinished();
   ::signal(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -104,7 +106,10 @@ const char* platform::signal_name(int signal) {
 void platform::set_signals() {
   install(SIGSEGV, on_fatal_signal);
   install(SIGXCPU, on_fatal_signal);
-  install(SIGXFSZ, on_fatal_signal);
+  // A write beyond the file-size limit then fails with EFBIG where it was made, and its
+  // writer reports it and removes its unfinished file like any other failed write; a jump
+  // out of the middle of a write would skip that clean-up.
+  ::signal(SIGXFSZ, SIG_IGN);
   install(SIGBUS, on_fatal_signal);
   install(SIGFPE, on_fpe_signal);
   install(SIGABRT, on_abort_signal);

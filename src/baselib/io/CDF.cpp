@@ -4,6 +4,7 @@
 
 #include "base/OutputFile.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/RTException.h"
@@ -87,16 +88,16 @@ bool CDF::open(const char* path, int buffer_size) {
   CreateVarvector(variables_, 0, list_growth);
   bool created = false;
   try {
-    created = out_.create(buffer_size, path);
+    created = file_.open(path) && out_.create(buffer_size, file_.writing_path(), path);
   } catch (const RTException&) {
     created = false;  // the stream has logged the system's reason
   }
   if (!created) {
+    file_.discard();
     globals_ = AttributeList{};
     variables_ = VariableList{};
     return false;
   }
-  OutputFile::note_written(path);
   out_.set_swap(true);
   open_ = true;
   mode_ = define;
@@ -465,9 +466,27 @@ void CDF::release() {
   try {
     if (out_.state() == BFile::writing || out_.state() == BFile::full) out_.close_output();
   } catch (...) {
+    file_.discard();
     free_lists();
     throw;
   }
+  free_lists();
+  if (file_.is_open() && !file_.commit()) {
+    char message[BString::max_length / 8];
+    snprintf(message, sizeof message, "%s: %s", BFile::op_close, file_.path());
+    errno = file_.error_number();
+    file_.discard();
+    throw RTException(message, sys_err);
+  }
+}
+
+void CDF::discard() noexcept {
+  try {
+    if (out_.state() == BFile::writing || out_.state() == BFile::full) out_.close_output();
+  } catch (...) {
+    // The bytes are dropped anyway.
+  }
+  file_.discard();
   free_lists();
 }
 

@@ -9,6 +9,7 @@
 
 #include "text/BFile.h"
 #include "base/BString.h"
+#include "base/OutputFile.h"
 #include "text/BStringVector.h"
 #include "vector/DVector.h"
 #include "vector/IVector.h"
@@ -58,12 +59,14 @@ public:
   };
 
   CDF() = default;
-  // A stream still open is closed by the stream itself (a failure is logged, not raised).
-  ~CDF() = default;
+  // A file still open is dropped: only release puts a file in place.
+  ~CDF() { discard(); }
   CDF(const CDF&) = delete;
   CDF& operator=(const CDF&) = delete;
 
-  // Creates or truncates the file; on success define mode with header size 32.
+  // Starts the file at path; on success define mode with header size 32. The bytes go to a
+  // temporary beside it (`OutputFile`), which release renames over path: until then an
+  // earlier file at path stays as it was, and a run that ends early leaves no cut file.
   bool open(const char* path, int buffer_size);
   // Appends a dimension (length 0: the unlimited one, at most one); returns its number.
   int add_dim(const char* name, int length);
@@ -119,10 +122,17 @@ public:
   int32_t record_size() const;
 
   void flush();
-  // Closes the stream (writing the rest) and frees every list; the open flag is cleared.
-  // A failed final write (a full device) is raised after the lists are freed, so the next
-  // open works.
+  // Closes the stream (writing the rest), puts the file in place under its name and frees
+  // every list; the open flag is cleared. A failed final write or rename (a full device) is
+  // raised (category 2, the system's error number kept) after the temporary is removed and
+  // the lists are freed, so the next open works.
   void release();
+  // Drops the file being written (its temporary is removed, an earlier file at the path
+  // stays) and frees every list. Never raises.
+  void discard() noexcept;
+  // The file's name as given to open, and the temporary the bytes go to until release.
+  const char* path() const { return file_.path(); }
+  const char* writing_path() const { return file_.writing_path(); }
 
   // Creates a list; a list that already has storage raises "CDF::CreateAttvector already
   // allocated" or "CDF::CreateVarvector already allocated" (internal error).
@@ -179,6 +189,7 @@ private:
   int32_t next_offset_ = 0;
   int32_t record_count_ = 0;
   BFile out_;
+  OutputFile file_;  // the temporary out_ writes and its rename into place
   BStringVector dim_names_;
   LVector dim_lengths_;
   AttributeList globals_;

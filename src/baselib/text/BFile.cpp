@@ -133,13 +133,14 @@ bool BFile::open(int buffer_size, const char* path) {
   return true;
 }
 
-bool BFile::create(int buffer_size, const char* path) {
+bool BFile::create(int buffer_size, const char* path, const char* shown_name) {
   check_buffer_size(buffer_size);
   name_.assign_text(path ? path : "");
   int fd;
   do fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) system_error(op_create);
+  if (shown_name) name_.assign_text(shown_name);
   buffer_.reset(new uint8_t[buffer_size]());
   size_ = buffer_size;
   count_ = buffer_size;

@@ -39,8 +39,10 @@ public:
   // regular file (a named pipe, a device), which is refused without waiting or reading;
   // nothing is raised then.
   bool open(int buffer_size, const char* path);
-  // Creates or truncates path for writing (mode 0644); failure raises "Create".
-  bool create(int buffer_size, const char* path);
+  // Creates or truncates path for writing (mode 0644); failure raises "Create". A stream
+  // that writes a temporary standing for another file names that file (shown_name) in its
+  // messages.
+  bool create(int buffer_size, const char* path, const char* shown_name = nullptr);
   // A stream over a copy of n bytes of memory: reads never refill, position operations refuse.
   void open_memory(const void* bytes, int n);
   // A writing stream into a buffer of size bytes: writes never flush; a full buffer makes the

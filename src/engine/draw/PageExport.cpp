@@ -101,7 +101,10 @@ bool PageExporter::write_file(const char* path, const char* extension, const cha
   } release{file_};
   body(name.c_str());
   if (!out.commit()) {
-    Dialog::askok(nullptr, nullptr, failed, 0, false);
+    // The page could not be finished (a full disk): the message says which file and why.
+    BString text;
+    text.concat(failed, " ", name.c_str(), ": ", out.error_text());
+    Dialog::askok(nullptr, nullptr, text.c_str(), 0, false);
     return false;
   }
   return true;
@@ -452,7 +455,10 @@ void PageExporter::svg_header() {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"\n"
         "     xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n",
         file_);
-  fprintf(file_, "     width=\"%d\" height=\"%d\">\n", width_, height_);
+  // The view box lets a browser scale the page to any size; the white page under the lists
+  // is what the EPS shows on paper (without it a viewer shows its own background through).
+  fprintf(file_, "     width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width_, height_, width_, height_);
+  fprintf(file_, "<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\" />\n", width_, height_);
 }
 
 void PageExporter::svg_list(DrawList& list) {

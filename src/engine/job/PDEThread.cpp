@@ -290,6 +290,7 @@ void PDEThread::pde_named() {
   stage = 1;
   // Optimizer::clear: the optimiser's state is cleared here once it exists.
   PDEPanel::clearplotpanel(page, 1);
+  remove_stale_temporaries();
   open_plot_stream();
   run_banner();
   state.store(PDEDefined);
@@ -416,6 +417,16 @@ void PDEThread::note_outcome(int32_t code) {
 
 void PDEThread::keep_summary() {
   if (!problem) return;
+  // The last grid pass logged, whose counts and error belong together; before the first one
+  // the grid being solved, its mesh and no error yet.
+  const PDEData::GridPass& pass = problem->last_pass;
+  if (pass.grid > 0) {
+    summary_grid = pass.grid;
+    summary_error = pass.rms_error;
+    summary_nodes = pass.nodes;
+    summary_cells = pass.cells;
+    return;
+  }
   summary_grid = problem->grid;
   // A run stopped before its grid was measured has no error estimate of that grid.
   summary_error = problem->grid > 0 && problem->measured_grid == problem->grid ? problem->rms_error : -1;
@@ -439,6 +450,8 @@ void PDEThread::handle(const RTException& e) {
       ++sys_errors;
       std::string text = std::string(message) + "\n";
       log_line(text.c_str());
+      // A file the run could not write (a full disk): the terminal says which and why.
+      if (options.console) printf("***** %s\n", message);
       if (e.traceback()) text += e.traceback();
       fprintf(debug_file_, "Catch System Error %d\n", e.system_error());
       if (batch_child || options.quiet || sys_errors > 1) {

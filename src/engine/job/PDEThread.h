@@ -159,6 +159,10 @@ private:
   void start_service_team();
   void stop_service_team(const char* owner);
   void open_plot_stream();
+  // Removes the temporaries that an earlier run of this script left when it was killed: in
+  // its own output folder every one whose writer has ended; with the output kept beside the
+  // script (a folder other scripts share) only its plot file's.
+  void remove_stale_temporaries();
   void run_banner();
   FILE* debug_file_ = nullptr;
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/GlobalData.h"
+#include "base/OutputFile.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
@@ -138,12 +139,24 @@ void PDEThread::run_banner() {
   fflush(debug_file_);
 }
 
+void PDEThread::remove_stale_temporaries() {
+  if (options.consolidate_output) {
+    BString out;
+    out.concat(folder.c_str(), subfolder.c_str());
+    OutputFile::remove_stale(out.c_str(), "");
+  } else {
+    BString plot_name;
+    plot_name.concat(name.c_str(), plot_suffix);
+    OutputFile::remove_stale(folder.c_str(), plot_name.c_str());
+  }
+}
+
 void PDEThread::open_plot_stream() {
   close_plot_stream();
   if (!plot_output.open(plot_path.c_str())) return;  // without a plot file the run goes on
   auto file = std::make_unique<BFile>();
   try {
-    file->create(plot_buffer_size, plot_output.temporary_path());
+    file->create(plot_buffer_size, plot_output.writing_path(), plot_path.c_str());
     plot_file = std::move(file);
   } catch (const RTException&) {
     plot_output.discard();

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "base/GlobalData.h"
+#include "base/Platform.h"
+#include "base/RTException.h"
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -40,7 +43,8 @@ DataExport::DataExport(int kind, PDEData* problem) {
 }
 
 // Only the source export owns its writer: a per-mode copy borrows it for one output. A writer
-// still open after a run error is closed here, so its file is complete and nothing leaks.
+// still open after a run error or a stop is closed here: between outputs its file is whole,
+// so it is put in place (a failure to finish it drops it), and nothing leaks.
 DataExport::~DataExport() {
   if (source || !cdf_writer) return;
   std::unique_ptr<CDF> owned(cdf_writer);
@@ -79,7 +83,18 @@ void DataExport::close_cdf_files(PDEData* problem) {
     const int index = problem->exports[i];
     if (index < 1 || index > list.count) continue;
     auto* e = dynamic_cast<DataExport*>(list[index]);
-    if (e && e->kind == kind_cdf && !e->source && e->cdf_writer) e->cdf_writer->release();
+    if (e && e->kind == kind_cdf && !e->source && e->cdf_writer) e->close_cdf();
+  }
+}
+
+void DataExport::close_cdf() {
+  const std::string path = cdf_writer->path();
+  try {
+    cdf_writer->release();
+  } catch (const RTException& e) {
+    if (e.category() != sys_err) throw;
+    errno = e.system_error();
+    report_write_failure(path.c_str(), platform::error_text());
   }
 }
 
@@ -129,11 +144,16 @@ void DataExport::report_failure(const char* message) {
 
 bool DataExport::finish_output(OutputFile& out) {
   if (out.commit()) return true;
-  char message[BString::max_length / 8];
-  std::snprintf(message, sizeof message, cant_write_export, out.path(), out.error_text());
+  const std::string path = out.path(), reason = out.error_text();
   out.discard();
-  report_failure(message);
+  report_write_failure(path.c_str(), reason.c_str());
   return false;
+}
+
+void DataExport::report_write_failure(const char* path, const char* reason) {
+  char message[BString::max_length / 8];
+  std::snprintf(message, sizeof message, cant_write_export, path, reason);
+  report_failure(message);
 }
 
 const char* DataExport::coordinate_name(int k) const {

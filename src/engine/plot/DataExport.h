@@ -27,7 +27,8 @@ public:
   // The job is polled after each export.
   void do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) override;
 
-  // Closes the netCDF writers of the problem's CDF exports (not of per-mode copies).
+  // Closes the netCDF writers of the problem's CDF exports (not of per-mode copies): each
+  // file is put in place under its name; one that cannot be finished is reported.
   static void close_cdf_files(PDEData* problem);
   // The restart transfer file of a run that ended normally, at path: the problem's mesh and
   // every variable (a failure is logged; the run's outcome stays).
@@ -42,6 +43,11 @@ public:
   void cdf_export(Evaluator* eval);
   // Creates the netCDF file and its definitions; false when it could not be made.
   bool cdf_init(Evaluator* eval);
+  // Appends one record of sampled values (expression by expression, grid point by grid
+  // point, outside points missing) with their least and greatest values (1-based by
+  // expression), then rewrites the header with the new count and ranges.
+  void write_cdf_record(const std::vector<double>& values, const std::vector<double>& low,
+                        const std::vector<double>& high);
   // One frame of TecPlot (or AcuMesh) zones, one zone per material.
   void tecp_export(Evaluator* eval);
   // One legacy VTK file of the mesh split into straight cells (both kinds write the same).
@@ -68,6 +74,10 @@ public:
   // Finishes a whole-file output; a failed write is reported ("Can't write Export FILE")
   // and leaves the earlier file. False on failure.
   bool finish_output(OutputFile& out);
+  // Reports that the file at path could not be written, with the system's reason.
+  void report_write_failure(const char* path, const char* reason);
+  // Closes this export's netCDF writer (see close_cdf_files).
+  void close_cdf();
   // The name of coordinate k (1-3): the script's COORDINATES, else x, y, z.
   const char* coordinate_name(int k) const;
   // Expression names as a format accepts them, each different from the others and from the

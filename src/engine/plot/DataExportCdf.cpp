@@ -1,10 +1,13 @@
 // The netCDF export: the item's expressions sampled on a regular grid over its plot domain,
 // one classic netCDF file per run with one record per output (time, stage or mode), the
 // header rewritten after each record with the count and the value ranges met so far.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/Platform.h"
+#include "base/RTException.h"
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -116,29 +119,28 @@ bool DataExport::cdf_init(Evaluator*) {
     // The item's own text of the name, whatever the file's name rules made of it.
     w.put_att(v, "long_name", k <= expr_names.length() ? expr_names[k].c_str() : names[k].c_str());
     put_range(w, v, type, -open_range, open_range);
-    if (type == CDF::nc_double)
-      w.put_att(v, "missing_value", missing);
-    else
-      w.put_att(v, "missing_value", static_cast<float>(missing));
+    // "_FillValue" says the same as "missing_value": readers that follow the CF rules mask only
+    // the points it marks (a viewer would otherwise colour the outside by 1e37).
+    for (const char* name : {"missing_value", "_FillValue"}) {
+      if (type == CDF::nc_double)
+        w.put_att(v, name, missing);
+      else
+        w.put_att(v, name, static_cast<float>(missing));
+    }
     w.vmin[k] = 1e37;
     w.vmax[k] = -1e37;
   }
-  bool written = w.write_header(0);
-  if (written) {
-    for (int k = 1; k <= axis_vars.length; ++k) {
-      DVector values;
-      values.resize(axes[k - 1]->count, axes[k - 1]->count);
-      for (int i = 1; i <= values.length; ++i) values[i] = axes[k - 1]->at(i);
-      w.write_values(type, values);
-    }
-    w.flush();
-  }
-  if (!written) {
+  if (!w.write_header(0)) {
     // No header, no file: a later output tries again from the start.
-    w.release();
-    std::remove(file_name.c_str());
+    w.discard();
     report_failure(cdf_init_failure);
     return false;
+  }
+  for (int k = 1; k <= axis_vars.length; ++k) {
+    DVector values;
+    values.resize(axes[k - 1]->count, axes[k - 1]->count);
+    for (int i = 1; i <= values.length; ++i) values[i] = axes[k - 1]->at(i);
+    w.write_values(type, values);
   }
   return true;
 }
@@ -152,32 +154,13 @@ void DataExport::cdf_export(Evaluator* eval) {
   eval->set_mesh(M);
   if (!cdf_writer) cdf_writer = new CDF;
   CDF& w = *cdf_writer;
-  // A file that could not be made (or finished) at an earlier output is made now: its
-  // records start here.
-  if (w.mode() != CDF::data) {
-    if (w.is_open()) w.release();
-    if (!cdf_init(eval)) return;
-  }
-  const int type = P.settings.CDFDOUBLE ? CDF::nc_double : CDF::nc_float;
-  const int dim = P.dimension;
-  const Grid g = grid_of(plotbase, export_window(), dim);
-  const char* record = record_name(P);
-  int records = w.records();
-  if (record) {
-    DVector key;
-    key.push(P.time_dependent ? P.current_time : P.stage_count > 1 ? P.stage : P.current_mode);
-    w.write_values(type, key);
-    ++records;
-  } else if (w.vmap.length > 0) {
-    // Without a record dimension the file holds one set of values: each output writes it
-    // again in place, so the file stays what its header describes.
-    w.seek_variable(w.vmap[1]);
-  }
-  // Every grid point is located once and all values are taken there; the values then go out
-  // variable by variable in file order (the last axis fastest).
+  const Grid g = grid_of(plotbase, export_window(), P.dimension);
+  // Every grid point is located once and all values are taken there, before the file is
+  // touched: a stop while sampling leaves the file as the last output finished it.
   const int n = exprs.length;
   const int points = g.x.count * g.y.count * g.z.count;
   std::vector<double> values(static_cast<size_t>(points) * static_cast<size_t>(n > 0 ? n : 1));
+  std::vector<double> low(static_cast<size_t>(n) + 1, 1e37), high(static_cast<size_t>(n) + 1, -1e37);
   const bool cut = plotbase && plotbase->oncutplane;
   int at = 0;
   for (int ix = 1; ix <= g.x.count; ++ix) {
@@ -190,14 +173,64 @@ void DataExport::cdf_export(Evaluator* eval) {
           double v = missing;
           if (c > 0) {
             v = eval->eval_root(value_tree(k, eval->cell->region));
-            if (v < w.vmin[k]) w.vmin[k] = v;
-            if (v > w.vmax[k]) w.vmax[k] = v;
+            if (v < low[k]) low[k] = v;
+            if (v > high[k]) high[k] = v;
           }
           values[static_cast<size_t>(k - 1) * points + at] = v;
         }
       }
     P.tick();
   }
+  // From here the file is written without a pause: a write that fails (a full disk) drops
+  // the file, so no cut file is ever put in place.
+  try {
+    // A file that could not be made (or finished) at an earlier output is made now: its
+    // records start here.
+    if (w.mode() != CDF::data) {
+      if (w.is_open()) w.discard();
+      if (!cdf_init(eval)) return;
+    }
+    write_cdf_record(values, low, high);
+  } catch (const RTException& e) {
+    if (e.category() != sys_err) {
+      w.discard();
+      throw;
+    }
+    const std::string path = w.path();
+    const int error = e.system_error();
+    w.discard();
+    errno = error;
+    report_write_failure(path.c_str(), platform::error_text());
+  } catch (...) {
+    w.discard();
+    throw;
+  }
+}
+
+void DataExport::write_cdf_record(const std::vector<double>& values, const std::vector<double>& low,
+                                  const std::vector<double>& high) {
+  PDEData& P = *problem;
+  CDF& w = *cdf_writer;
+  const int type = P.settings.CDFDOUBLE ? CDF::nc_double : CDF::nc_float;
+  const Grid g = grid_of(plotbase, export_window(), P.dimension);
+  const int n = exprs.length;
+  const int points = g.x.count * g.y.count * g.z.count;
+  for (int k = 1; k <= n; ++k) {
+    if (low[k] < w.vmin[k]) w.vmin[k] = low[k];
+    if (high[k] > w.vmax[k]) w.vmax[k] = high[k];
+  }
+  int records = w.records();
+  if (record_name(P)) {
+    DVector key;
+    key.push(P.time_dependent ? P.current_time : P.stage_count > 1 ? P.stage : P.current_mode);
+    w.write_values(type, key);
+    ++records;
+  } else if (w.vmap.length > 0) {
+    // Without a record dimension the file holds one set of values: each output writes it
+    // again in place, so the file stays what its header describes.
+    w.seek_variable(w.vmap[1]);
+  }
+  // The values go out variable by variable in file order (the last axis fastest).
   const int row = g.z.count > 1 ? g.z.count : g.y.count > 1 ? g.y.count : g.x.count;
   DVector line;
   line.resize(row, row);

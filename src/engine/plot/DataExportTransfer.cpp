@@ -141,16 +141,21 @@ void DataExport::transfer_export(Evaluator* eval) {
   } catch (const std::exception&) {
     written = false;
   }
+  BString reason;
   if (written && !out.commit()) {
     ThreadRecord* r = find_thread_record(-1);
     if (r->log_file) std::fprintf(r->log_file, "%s: %s\n", file_name.c_str(), out.error_text());
+    // The message says which file could not be finished and why (a full disk).
+    reason.concat(" ", file_name.c_str(), ": ", out.error_text());
     written = false;
   }
   // A file that could not be written whole is not left behind, so the next run never reads
   // a truncated mesh.
   if (!written) {
     out.discard();
-    Dialog::askok(nullptr, nullptr, export_failed, 0, false);
+    BString text;
+    text.concat(export_failed, reason.c_str());
+    Dialog::askok(nullptr, nullptr, text.c_str(), 0, false);
   }
   log_timing("Timing: Total Export Time= %d ms\n", start);
 }

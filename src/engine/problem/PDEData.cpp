@@ -154,6 +154,7 @@ void PDEData::log_gridstep() {
   const int nodes = mesh ? mesh->nnodes : 0;
   const int cells = mesh ? mesh->ncells : 0;
   const int dofs = mesh ? mesh->meshdof : 0;  // the mesh coefficients, not a cell's
+  last_pass = GridPass{grid, nodes, cells, rms_error};
   const long long kib = job_memory_kib ? static_cast<long long>(job_memory_kib()) : 0;
   char line[512];
   snprintf(line, sizeof line, "GRID %d Nodes=%d Cells=%d DOF=%d RMS ERR=%s MAX ERR=%s MEM(KiB)=%lld\n",

@@ -467,6 +467,12 @@ public:
   double time = 0;                 // problem time
   double rms_error = 0, max_error = 0;  // RMS and largest spatial error of the last measure
   int32_t measured_grid = 0;       // the grid number of that measure (0: none yet)
+  // The grid pass last logged ("GRID n Nodes=... RMS ERR=..."): the closing summary reports
+  // these together, since a run stopped after a refinement already holds the next mesh.
+  struct GridPass {
+    int32_t grid = 0, nodes = 0, cells = 0;
+    double rms_error = 0;
+  } last_pass;
   MaxErrRecord max_time_error, max_space_error;
   // Where the interrupt word is polled: the job thread's word when the record belongs to a
   // job, else the record's own word.

@@ -3,6 +3,7 @@
 #include "base/OutputFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -209,6 +210,103 @@ TEST(OutputFileTest, FailedAppendIsCutBack) {
   EXPECT_STREQ(out.error_text(), "File too large");
   EXPECT_EQ(TempDir::read_file(target), "frame 1\n");
   ASSERT_TRUE(out.open("/dev/full", OutputFile::append));
+  out.write_text("x");
+  EXPECT_FALSE(out.commit());
+  EXPECT_STREQ(out.error_text(), "No space left on device");
+}
+
+// A temporary is named after its target and the process writing it, so that a later run can
+// tell an abandoned one from one still being written.
+TEST(OutputFileTest, TheTemporaryNamesItsWriter) {
+  TempDir dir;
+  const std::string target = dir.file("heat_01.tbl");
+  OutputFile out;
+  ASSERT_TRUE(out.open(target.c_str()));
+  const std::string temporary = out.temporary_path();
+  const std::string writer = target + OutputFile::temporary_suffix + std::to_string(getpid()) + "-";
+  EXPECT_EQ(temporary.rfind(writer, 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), writer.size() + 6) << temporary;
+  EXPECT_EQ(OutputFile::writer_of(temporary.c_str()), getpid());
+  for (const char* other : {"heat_01.tbl", "heat_01.tbl.part-", "heat_01.tbl.part-12-abc", "x.part-1x-abcdef"})
+    EXPECT_EQ(OutputFile::writer_of(dir.file(other).c_str()), 0) << other;
+  out.discard();
+}
+
+// A signal that ends the process removes the temporaries still open, from the handler.
+TEST(OutputFileTest, ASignalRemovesTheUnfinishedTemporaries) {
+  TempDir dir;
+  TempDir::write_file(dir.file("u.vtk"), "last run\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGTERM, [](int s) {
+      OutputFile::remove_unfinished();
+      signal(s, SIG_DFL);
+      raise(s);
+    });
+    OutputFile a, b, done;
+    if (a.open(dir.file("u.vtk").c_str()) && b.open(dir.file("u.cdf").c_str()) && done.open(dir.file("v.tbl").c_str())) {
+      a.write_text("cut short");
+      fflush(a.stream());
+      done.write_text("whole\n");
+      if (done.commit()) raise(SIGTERM);
+    }
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"u.vtk", "v.tbl"}));
+  EXPECT_EQ(TempDir::read_file(dir.file("u.vtk")), "last run\n");
+}
+
+// Only temporaries of writers that are gone are removed, and only those the prefix names.
+TEST(OutputFileTest, StaleTemporariesOfEndedWritersAreRemoved) {
+  TempDir dir;
+  // A child that has ended gives a process number that is no longer running.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string ended = std::string(OutputFile::temporary_suffix) + std::to_string(gone) + "-abcdef";
+  const std::string running = std::string(OutputFile::temporary_suffix) + std::to_string(getpid()) + "-abcdef";
+  for (const std::string& name : std::vector<std::string>{"a.pg8" + ended, "a_01.cdf" + ended, "a.pg8" + running, "b.pg8" + ended,
+                                  "a_01.cdf", "a_02.tbl.part-x"})
+    TempDir::write_file(dir.file(name.c_str()), "x");
+  EXPECT_EQ(OutputFile::remove_stale((dir.path() + "/").c_str(), "a.pg8"), 1);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"a_01.cdf" + ended, "a.pg8" + running, "b.pg8" + ended,
+                                                  "a_01.cdf", "a_02.tbl.part-x"}));
+  EXPECT_EQ(OutputFile::remove_stale(dir.path().c_str(), ""), 2);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"a.pg8" + running, "a_01.cdf", "a_02.tbl.part-x"}));
+  EXPECT_EQ(OutputFile::remove_stale(dir.file("missing").c_str(), ""), 0);
+}
+
+// A target that is a device or a pipe is written as it is: no temporary beside it, nothing
+// renamed over it; a pipe that nobody reads is refused at once.
+TEST(OutputFileTest, ADeviceTargetIsWrittenDirectly) {
+  TempDir dir;
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  OutputFile out;
+  EXPECT_FALSE(out.open(pipe.c_str()));
+  EXPECT_STREQ(out.error_text(), "No such device or address");
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(out.open(pipe.c_str()));
+  EXPECT_STREQ(out.temporary_path(), "");
+  EXPECT_STREQ(out.writing_path(), pipe.c_str());
+  out.write_text("through\n");
+  EXPECT_TRUE(out.commit());
+  char line[64] = {};
+  EXPECT_EQ(read(reader, line, sizeof line), 8);
+  EXPECT_STREQ(line, "through\n");
+  close(reader);
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"pipe"});
+  struct stat facts;
+  ASSERT_EQ(stat(pipe.c_str(), &facts), 0);
+  EXPECT_TRUE(S_ISFIFO(facts.st_mode));
+  ASSERT_TRUE(out.open("/dev/full"));
   out.write_text("x");
   EXPECT_FALSE(out.commit());
   EXPECT_STREQ(out.error_text(), "No space left on device");

@@ -2,6 +2,9 @@
 // rewrite, and files read back by ncdump (netcdf-bin), an independent reader.
 #include "io/CDF.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -309,7 +312,7 @@ TEST(CDF, RewriteKeepsTheSizeAndReturnsToTheData) {
   cdf.put(static_cast<int32_t>(7));
   const Bytes before = [&] {
     cdf.flush();
-    return file_bytes(path);
+    return file_bytes(cdf.writing_path());
   }();
   cdf.set_rewrite();
   cdf.put_att(0, "pair", 3.0);       // same name, other count: not changed
@@ -377,6 +380,68 @@ TEST(CDF, RefusedDeclarationsAndWrites) {
 }
 
 }  // namespace
+
+// The file appears under its name only when released: until then, after a discard and after
+// a release that cannot finish it (a file-size limit), the earlier file stays and no
+// temporary is left.
+TEST(CDF, TheFileAppearsWholeOnlyWhenReleased) {
+  const std::string path = temp_path("whole");
+  FILE* old = fopen(path.c_str(), "wb");
+  ASSERT_NE(old, nullptr);
+  fputs("last run", old);
+  fclose(old);
+  const Bytes last_run = file_bytes(path);
+  auto temporaries = [&] {
+    const std::string name = path.substr(path.rfind('/') + 1) + OutputFile::temporary_suffix;
+    int n = 0;
+    if (DIR* d = opendir(testing::TempDir().c_str())) {
+      while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind(name, 0) == 0;
+      closedir(d);
+    }
+    return n;
+  };
+  CDF cdf;
+  DVector xs;
+  for (int i = 1; i <= 20000; ++i) xs.push(i);
+  for (const char* way : {"discard", "limit", "release"}) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(cdf.open(path.c_str(), 4096));
+    cdf.add_var("x", CDF::nc_double, cdf.add_dim("x", xs.length));
+    ASSERT_TRUE(cdf.write_header(0));
+    cdf.put(xs);
+    cdf.flush();
+    EXPECT_EQ(file_bytes(path), last_run);
+    EXPECT_EQ(temporaries(), 1);
+    if (std::string(way) == "discard") {
+      cdf.discard();
+    } else if (std::string(way) == "limit") {
+      rlimit saved{};
+      getrlimit(RLIMIT_FSIZE, &saved);
+      sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+      rlimit lowered = saved;
+      lowered.rlim_cur = 100000;
+      setrlimit(RLIMIT_FSIZE, &lowered);
+      // The last bytes wait in the buffer: release is the write that fails.
+      const std::string failure = raised([&] {
+        cdf.put(1.0);
+        cdf.release();
+      });
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, handler);
+      EXPECT_NE(failure.find("File too large"), std::string::npos) << failure;
+    } else {
+      const size_t header = static_cast<size_t>(cdf.header_size());
+      cdf.release();
+      EXPECT_EQ(file_bytes(path).size(), header + 20000u * 8u);
+    }
+    EXPECT_FALSE(cdf.is_open());
+    if (std::string(way) != "release") {
+      EXPECT_EQ(file_bytes(path), last_run);
+    }
+    EXPECT_EQ(temporaries(), 0);
+  }
+  unlink(path.c_str());
+}
 
 // The last write fails on a full device: release raises the system's error, and the writer
 // opens and writes the next file as if new.

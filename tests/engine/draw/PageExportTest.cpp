@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -163,7 +166,8 @@ TEST_F(PageExportTest, SvgOfAPolylineAndATextIsExact) {
       "\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\"\n"
       "     xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n"
-      "     width=\"800\" height=\"600\">\n"
+      "     width=\"800\" height=\"600\" viewBox=\"0 0 800 600\">\n"
+      "<rect x=\"0\" y=\"0\" width=\"800\" height=\"600\" fill=\"#ffffff\" />\n"
       "<polyline stroke=\"#0000ff\" fill=\"none\" points=\"144,419 \n"
       "272,164 \n"
       "400,419 \n"
@@ -217,6 +221,36 @@ TEST_F(PageExportTest, FileCreationFailureIsReported) {
   EXPECT_NE(dialog_texts()[1].find("SVG file create failed!"), std::string::npos);
   // Other formats write nothing and succeed.
   EXPECT_TRUE(d.export_page(base.c_str(), 1, 800, 1));
+}
+
+// A page that cannot be finished (here a file-size limit stands in for a full disk) is
+// reported with its file and the reason, and leaves neither the page nor its temporary.
+TEST_F(PageExportTest, APageThatCannotBeFinishedIsReportedWithItsReason) {
+  Drawing d;
+  for (int i = 0; i < 400; ++i) d.line_xy(0, i / 400.0, 1, 1 - i / 400.0);
+  show(d);
+  const std::string base = path("limited");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit lowered = saved;
+  lowered.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  const bool eps = d.export_page(base.c_str(), page_eps, 800, 1);
+  const bool svg = d.export_page(base.c_str(), page_svg, 800, 1);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
+  EXPECT_FALSE(eps);
+  EXPECT_FALSE(svg);
+  ASSERT_EQ(dialog_texts().size(), 2u);
+  EXPECT_NE(dialog_texts()[0].find("EPS file create failed! " + base + ".eps: File too large"), std::string::npos)
+      << dialog_texts()[0];
+  EXPECT_NE(dialog_texts()[1].find("SVG file create failed! " + base + ".svg: File too large"), std::string::npos)
+      << dialog_texts()[1];
+  for (const char* ext : {".eps", ".svg"}) {
+    EXPECT_FALSE(exists(base + ext)) << ext;
+    EXPECT_FALSE(has_temporary(base + ext)) << ext;
+  }
 }
 
 TEST_F(PageExportTest, ClippedPolylineEndsAtTheBoxEdge) {
@@ -335,6 +369,48 @@ TEST_F(PageExportTest, BothRenderersShowAKnownPage) {
   }
 }
 
+// Rendered as a browser shows it (no background added by the renderer), the SVG page covers
+// the whole page as the EPS does: every pixel opaque, white where the EPS is white, and the
+// same picture when the page is drawn at half its size.
+TEST_F(PageExportTest, TheSvgPageIsOpaqueWhereTheEpsPageIs) {
+  const Palette& pal = process_palette();
+  Drawing d;
+  d.set_window_xy(false, 0, 0, 1, 1);
+  d.set_colors(pal.red, pal.red);
+  d.rect_fill({0.1, 0.1, 0.4, 0.4});
+  show(d);
+  const std::string base = path("opaque"), err = path("err.txt");
+  ASSERT_TRUE(d.export_page(base.c_str(), page_eps, 800, 1));
+  ASSERT_TRUE(d.export_page(base.c_str(), page_svg, 800, 1));
+  const struct { const char* name; const char* svg_size; int eps_resolution; int width; } sizes[] = {
+      {"full", "", 72, 800}, {"half", "-w 400 -h 300 ", 36, 400}};
+  for (const auto& s : sizes) {
+    const std::string svg_png = base + "-" + s.name + "-svg.png", eps_png = base + "-" + s.name + "-eps.png";
+    ASSERT_EQ(run("rsvg-convert " + std::string(s.svg_size) + "-o " + svg_png + " " + base + ".svg", err), 0)
+        << file_text(err);
+    ASSERT_EQ(run("gs -q -dSAFER -dNOPAUSE -dBATCH -dEPSCrop -r" + std::to_string(s.eps_resolution) +
+                      " -sDEVICE=png16m -sOutputFile=" + eps_png + " " + base + ".eps",
+                  err),
+              0)
+        << file_text(err);
+    PngImage svg, eps;
+    ASSERT_TRUE(svg.load(svg_png) && eps.load(eps_png)) << s.name;
+    ASSERT_EQ(svg.width, s.width) << s.name;
+    ASSERT_EQ(eps.width, s.width) << s.name;
+    ASSERT_EQ(svg.height, eps.height) << s.name;
+    int transparent = 0, differing = 0;
+    for (int y = 0; y < svg.height; ++y)
+      for (int x = 0; x < svg.width; ++x) {
+        if (svg.channels == 4 && svg.pixels[(size_t(y) * svg.width + x) * 4 + 3] != 255) ++transparent;
+        const PngImage::Rgb a = svg.at(x, y), b = eps.at(x, y);
+        // Edges are smoothed differently by the two renderers.
+        differing += std::abs(a.r - b.r) > 64 || std::abs(a.g - b.g) > 64 || std::abs(a.b - b.b) > 64;
+      }
+    EXPECT_EQ(transparent, 0) << s.name;
+    EXPECT_LT(differing, svg.width * svg.height / 200) << s.name;
+  }
+}
+
 TEST_F(PageExportTest, AWorkerHandsTheExportToTheFrontEndThread) {
   Drawing d;
   d.line_xy(0, 0, 1, 1);
@@ -354,7 +430,7 @@ TEST_F(PageExportTest, AWorkerHandsTheExportToTheFrontEndThread) {
   worker.wait();
   EXPECT_TRUE(ok);
   EXPECT_FALSE(failed);
-  EXPECT_NE(file_text(base + ".svg").find("width=\"400\" height=\"300\""), std::string::npos);
+  EXPECT_NE(file_text(base + ".svg").find("width=\"400\" height=\"300\" viewBox=\"0 0 400 300\""), std::string::npos);
 }
 
 TEST(PageExportText, Escapes) {

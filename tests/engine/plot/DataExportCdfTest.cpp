@@ -46,9 +46,14 @@ struct CdfJob : ExportSquare {
     ++cdf.sequence;
     cdf.cdf_export(&eval);
   }
+  // The file as written so far. Until the run closes it, it is the writer's temporary: a copy
+  // under the file's own name is read (ncdump names the dump after the file).
   std::string dump(const char* option = "") {
     cdf.cdf_writer->flush();
-    return run(std::string("ncdump ") + option + " " + dir.file("sq_01.cdf"));
+    mkdir(dir.file("seen").c_str(), 0755);
+    const std::string copy = dir.file("seen/sq_01.cdf");
+    TempDir::write_file(copy, TempDir::read_file(cdf.cdf_writer->writing_path()));
+    return run(std::string("ncdump ") + option + " " + copy);
   }
 };
 
@@ -64,10 +69,12 @@ const char* const steady_dump =
     "\t\tu:long_name = \"u\" ;\n"
     "\t\tu:valid_range = 0.f, 2.f ;\n"
     "\t\tu:missing_value = 1.e+37f ;\n"
+    "\t\tu:_FillValue = 1.e+37f ;\n"
     "\tfloat jump\\ u(x, y) ;\n"
     "\t\tjump\\ u:long_name = \"jump u\" ;\n"
     "\t\tjump\\ u:valid_range = 0.f, 12.f ;\n"
     "\t\tjump\\ u:missing_value = 1.e+37f ;\n"
+    "\t\tjump\\ u:_FillValue = 1.e+37f ;\n"
     "\n"
     "// global attributes:\n"
     "\t\t:title = \"two materials\" ;\n"
@@ -97,7 +104,7 @@ TEST(DataExportCdf, SteadyGridReadsBackAndIsWrittenAgainInPlace) {
   EXPECT_EQ(job.dump(), steady_dump);
   // A second output of a run without a record dimension replaces the one set of values.
   struct stat before {};
-  ASSERT_EQ(stat(job.dir.file("sq_01.cdf").c_str(), &before), 0);
+  ASSERT_EQ(stat(job.cdf.cdf_writer->writing_path(), &before), 0);
   for (int i = 1; i <= job.square.u.length; ++i) job.square.u[i] *= 2;
   job.output();
   const std::string text = job.dump();
@@ -106,7 +113,7 @@ TEST(DataExportCdf, SteadyGridReadsBackAndIsWrittenAgainInPlace) {
       << text;
   EXPECT_NE(text.find("u:valid_range = 0.f, 4.f ;"), std::string::npos) << text;
   struct stat after {};
-  ASSERT_EQ(stat(job.dir.file("sq_01.cdf").c_str(), &after), 0);
+  ASSERT_EQ(stat(job.cdf.cdf_writer->writing_path(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
 }
 
@@ -132,6 +139,7 @@ TEST(DataExportCdf, TimeSeriesAndDoubleValues) {
         "\t" + type + " u(t, x, y) ;\n",
         dbl ? "\t\tu:valid_range = 0., 4. ;\n" : "\t\tu:valid_range = 0.f, 4.f ;\n",
         dbl ? "\t\tu:missing_value = 9.99999993381581e+36 ;\n" : "\t\tu:missing_value = 1.e+37f ;\n",
+        dbl ? "\t\tu:_FillValue = 9.99999993381581e+36 ;\n" : "\t\tu:_FillValue = 1.e+37f ;\n",
         " t = 0, 0.5 ;\n",
         dbl ? " u =\n  0, 0.25, 1,\n  0.111111111111111, 0.361111111111111, 1.11111111111111,\n"
             : " u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n"};
@@ -160,7 +168,8 @@ TEST(DataExportCdf, StageAndModeRecords) {
   }
 }
 
-// Grid points outside an L-shaped mesh carry 1e37 and leave the value range alone.
+// Grid points outside an L-shaped mesh carry 1e37, the fill value that ncdump shows as "_",
+// and leave the value range alone.
 TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
   auto job_held = std::make_unique<CdfJob>();
   CdfJob& job = *job_held;
@@ -172,8 +181,8 @@ TEST(DataExportCdf, PointsOutsideTheMeshAreMissing) {
   }
   job.output();
   const std::string text = job.dump();
-  EXPECT_NE(text.find(" u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n  0.4444444, 0.6944444, 1e+37,\n"
-                      "  1, 1.25, 1e+37 ;\n"),
+  EXPECT_NE(text.find(" u =\n  0, 0.25, 1,\n  0.1111111, 0.3611111, 1.111111,\n  0.4444444, 0.6944444, _,\n"
+                      "  1, 1.25, _ ;\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("u:valid_range = 0.f, 1.25f ;"), std::string::npos) << text;
@@ -203,10 +212,9 @@ TEST(DataExportCdf, FailuresAndRetries) {
   EXPECT_EQ(raised([&] { job.output(); }), DataExport::cant_open_cdf);
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   job.output();
-  job.cdf.cdf_writer->flush();
+  job.cdf.close_cdf();
   const std::string text = run("ncdump -h " + folder + "sq_01.cdf");
   EXPECT_NE(text.find("\tfloat u(x, y) ;\n"), std::string::npos) << text;
-  DataExport::close_cdf_files(&job.pde);
   rmdir(folder.c_str());  // not empty: stays
   unlink((folder + "sq_01.cdf").c_str());
   rmdir(folder.c_str());
@@ -236,7 +244,7 @@ TEST(DataExportCdf, ReadersRecoverTheSolution) {
   }
   job.cdf.expr_names[2] = BString("jump_u");
   job.output();
-  DataExport::close_cdf_files(&job.pde);
+  job.cdf.close_cdf();
   const std::string path = job.dir.file("sq_01.cdf");
   // x = 0, 1/6, ..., 1 and y = 0, 1/4, ..., 1: x = 5/6 and 1 above y = 1/2 are outside (2 x 2).
   EXPECT_EQ(reader_check("cdf " + path + " 7 5 4"), 0);
