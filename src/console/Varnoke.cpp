@@ -155,6 +155,8 @@ bool Varnoke::OnInit() {
   // Prompts wait for answers only from a terminal and without -S.
   console_io().answers = !g.quiet && isatty(STDIN_FILENO);
   platform::set_stack_limit(stack_bytes);
+  // "Invalid Switch" was shown: nothing runs.
+  if (g.invalid_switch) return false;
 
   if (!g.file_named && !g.run_on_start && !g.view_mode) return true;
   if (file.empty()) {

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
 
 #include "base/GlobalData.h"
+#include "base/OutOfMemory.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/TestStop.h"
@@ -184,10 +186,21 @@ void PDEThread::state_machine() {
   srand(GlobalData::clock_ms());
   while (state.load() != PDEEnded) {
     poll_interrupt();
+    const int round = state.load();
     try {
       platform::guarded(trace_name, [this] { run_state(); });
     } catch (const RTException& e) {
       handle(e);
+    } catch (const std::bad_alloc&) {
+      // The reserve makes room for the report and the close that follow.
+      memory_reserve.reset();
+      try {
+        // Said once a run: the close that follows may meet the shortage again.
+        if (!memory_reported) stop_with(out_of_memory_text, nullptr, true);
+        memory_reported = true;
+      } catch (...) {
+        state.store(PDEClose);
+      }
     } catch (int n) {
       char text[160];
       snprintf(text, sizeof text, int_exception, n);
@@ -207,7 +220,32 @@ void PDEThread::state_machine() {
       // The close path runs next, so the team, files, record and tab are cleaned up.
       state.store(PDEClose);
     }
+    // A close that failed would fail again each round: end the job without its rest.
+    if (round == PDEClose && state.load() != PDEEnded) end_after_failed_close();
   }
+}
+
+void PDEThread::end_after_failed_close() {
+  memory_reserve.reset();
+  note_outcome(stop_exec);
+  // Each step on its own: what can be released is, whatever the others do.
+  auto attempt = [](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  attempt([this] { stop_service_team("serviceshutdown"); });
+  attempt([this] { problem.reset(); });
+  attempt([this] { close_plot_stream(); });
+  if (!batch_child && log_file) {
+    fclose(log_file);
+    log_file = nullptr;
+    record()->log_file = debug_file_;
+  }
+  state.store(PDEEnded);
+  // The front end joins the thread and removes the job: without it the program would wait.
+  if (!close_sent) attempt([this] { PageStack::closejob(page, this); });
 }
 
 void PDEThread::run_state() {
@@ -279,6 +317,8 @@ void PDEThread::run_state() {
 
 void PDEThread::pde_named() {
   outcome.store(-1);
+  if (!memory_reserve) memory_reserve.reset(new char[memory_reserve_bytes]);
+  memory_reported = false;
   shown_clock = 0;
   shown_cpu = 0;
   start_clock = GlobalData::clock_ms();
@@ -381,6 +421,7 @@ void PDEThread::pde_close() {
   state.store(PDEEnded);
   sync("PDEThread::run:pdeclose");
   if (options.exit_after_last_job && !batch_child) PageStack::autoquit();
+  close_sent = true;
   PageStack::closejob(page, this);
 }
 

@@ -146,6 +146,9 @@ private:
   void pde_defined();
   void pde_done();
   void pde_close();
+  // After a close round that raised: releases what it can, ends the loop and hands the job to
+  // the front end, so that a failure that repeats (memory still exhausted) ends the job once.
+  void end_after_failed_close();
   void handle(const RTException& e);
   // Ends the run with the error text in the job log and a halt box (close when quiet).
   void stop_with(const char* message, const char* trace, bool close_when_quiet);
@@ -161,6 +164,13 @@ private:
   void open_plot_stream();
   void run_banner();
   FILE* debug_file_ = nullptr;
+  // Memory held while a run goes and let go when an allocation fails, so that the error
+  // report and the close still find some.
+  static constexpr size_t memory_reserve_bytes = 1 << 20;
+  std::unique_ptr<char[]> memory_reserve;
+  bool memory_reported = false;  // this run has said that it ran out of memory
+  // The close task was queued (the front end will join the thread).
+  bool close_sent = false;
 
 public:
   FILE* debug_file() const { return debug_file_; }

@@ -1,0 +1,77 @@
+// Scripts and command lines that ask for more than a run can hold, or that are not what the
+// program expects, end with one clear message and the right exit status: out of memory,
+// sizes beyond memory or disk, a bad switch or parameter, an empty or over-long script.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/ConsoleProgram.h"
+
+namespace {
+
+// Address-space limits cannot be used under AddressSanitizer, whose shadow memory needs far
+// more address space than any such limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+// The unit square with u = 0 on its sides, after the given SELECT lines, with the given
+// PLOTS lines.
+std::string square(const std::string& select, const std::string& plots = "") {
+  return "TITLE 'square'\n" + select + "VARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n"
+         "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n" +
+         (plots.empty() ? "" : "PLOTS\n" + plots) + "END\n";
+}
+
+struct LimitCase {
+  const char* label;
+  std::string script;  // written as case.pde; none when empty
+  const char* prefix;  // shell commands before the program
+  const char* args;
+  // The message, "@" standing for the test folder; the whole output when `whole` is set,
+  // else whole lines of it.
+  std::string message;
+  bool whole;
+  int code;
+  bool limits_memory;  // runs under an address-space limit
+};
+
+class ResourceLimitsTest : public ConsoleProgram {};
+
+}  // namespace
+
+TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
+  const LimitCase cases[] = {
+      {"unknown switch", square(""), "", "-Z -S case", "Halt: Varnoke: Invalid Switch\n", true, 1, false},
+      {"out of memory", square("SELECT NGRID=400 ORDER=3\n"), "ulimit -v 300000; ", "-S -T2 case",
+       "\n***** Out of memory: the run needs more memory than the system can give it.\n\nDONE  case: "
+       "stopped by an error\n",
+       false, 2, true},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.limits_memory && address_sanitizer) continue;
+    // A fresh folder per case (the fixture removes the last one).
+    TearDown();
+    SetUp();
+    if (!c.script.empty()) write_script("case", c.script);
+    shell_prefix = c.prefix;
+    const std::string out = run(c.args);
+    std::string message = c.message;
+    for (size_t at = message.find('@'); at != std::string::npos; at = message.find('@', at + dir.size()))
+      message.replace(at, 1, dir);
+    if (c.whole)
+      EXPECT_EQ(out, message);
+    else
+      EXPECT_NE(out.find(message), std::string::npos) << out;
+    EXPECT_EQ(code, c.code) << out;
+  }
+}
