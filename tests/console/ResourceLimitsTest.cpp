@@ -51,6 +51,11 @@ class ResourceLimitsTest : public ConsoleProgram {};
 TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
   const LimitCase cases[] = {
       {"unknown switch", square(""), "", "-Z -S case", "Halt: Varnoke: Invalid Switch\n", true, 1, false},
+      {"empty script", "\n \n", "", "-S case", "\n@/case.pde: The script file is empty.\n\nDONE  case: stopped by an error in the script\n",
+       false, 2, false},
+      {"over-long line", "TITLE 'long'\nVARIABLES u\nDEFINITIONS k = 1" + std::string(70000, ' ') + "\nEND\n", "",
+       "-S case", "\n***** Line 3 is longer than 65519 characters in @/case.pde\n\nDONE  case: stopped by an error\n",
+       false, 2, false},
       {"out of memory", square("SELECT NGRID=400 ORDER=3\n"), "ulimit -v 300000; ", "-S -T2 case",
        "\n***** Out of memory: the run needs more memory than the system can give it.\n\nDONE  case: "
        "stopped by an error\n",

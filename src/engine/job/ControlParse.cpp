@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "base/BTime.h"
 #include "base/ThreadTable.h"
@@ -16,10 +17,31 @@
 #include "problem/SelectorSettings.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
+#include "text/TextFile.h"
 #include "text/symtab.h"
 
 namespace {
 constexpr const char* script_extension = ".pde";
+constexpr const char* empty_script = "The script file is empty.";
+
+// True when the file is held whole and holds nothing but blanks.
+bool blank_file(const TextFile* file) {
+  if (!file || file->input_open()) return false;
+  const BStringVector& lines = file->lines();
+  for (int i = 1; i <= lines.length(); ++i)
+    for (const char* c = lines[i].c_str(); *c; ++c)
+      if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\f' && *c != '\v') return false;
+  return true;
+}
+
+// An empty script is its own error: there is no position a grammar error could name.
+[[noreturn]] void refuse_empty(PDEThread* job, const BString& path) {
+  if (job) job->log_line(empty_script);
+  // Ended by a line break as the grammar's messages are.
+  RTException error((std::string(empty_script) + "\n").c_str(), stop_parse);
+  error.set_info(path.c_str());
+  throw error;
+}
 constexpr const char* order_names[] = {"Null", "Linear", "Quadratic", "Cubic"};
 }  // namespace
 
@@ -121,6 +143,7 @@ int parse_file(PDEData* problem) {
     }
     return PDEClose;
   }
+  if (blank_file(data.sources.file(1))) refuse_empty(job, path);
   preset(problem);
   FILE* echo = job ? job->debug_file() : nullptr;
   problem->scopes.nest();
