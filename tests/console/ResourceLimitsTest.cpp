@@ -49,8 +49,16 @@ class ResourceLimitsTest : public ConsoleProgram {};
 }  // namespace
 
 TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
+  const std::string defined_k = "TITLE 'k'\nVARIABLES u\nDEFINITIONS k = 1\nEQUATIONS u: div(k*grad(u)) = 0\n"
+                                "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
   const LimitCase cases[] = {
       {"unknown switch", square(""), "", "-Z -S case", "Halt: Varnoke: Invalid Switch\n", true, 1, false},
+      // A -param word's errors name the word, also when its text ends too soon.
+      {"bad parameter", defined_k, "", "-S -param k=zz case", "\n-param k=zz: Line 1 Col 3: Undefined Name: ZZ\n \n\nDONE  case: stopped by an error in the script\n",
+       false, 2, false},
+      {"unfinished parameter", defined_k, "", "-S -param 'k=(2' case",
+       "\n-param k=(2: The definition ends before it is complete.\n\nDONE  case: stopped by an error in the script\n",
+       false, 2, false},
       {"empty script", "\n \n", "", "-S case", "\n@/case.pde: The script file is empty.\n\nDONE  case: stopped by an error in the script\n",
        false, 2, false},
       {"over-long line", "TITLE 'long'\nVARIABLES u\nDEFINITIONS k = 1" + std::string(70000, ' ') + "\nEND\n", "",

@@ -23,6 +23,7 @@
 namespace {
 constexpr const char* script_extension = ".pde";
 constexpr const char* empty_script = "The script file is empty.";
+constexpr const char* unfinished_definition = "The definition ends before it is complete.";
 
 // True when the file is held whole and holds nothing but blanks.
 bool blank_file(const TextFile* file) {
@@ -32,6 +33,14 @@ bool blank_file(const TextFile* file) {
     for (const char* c = lines[i].c_str(); *c; ++c)
       if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\f' && *c != '\v') return false;
   return true;
+}
+
+// The error of a text source (a -param word) whose definition its end left incomplete.
+[[noreturn]] void refuse_unfinished(PDEThread* job, const BString& source) {
+  if (job) job->log_line((std::string(source.c_str()) + ": " + unfinished_definition).c_str());
+  RTException error((std::string(unfinished_definition) + "\n").c_str(), stop_parse);
+  error.set_info(source.c_str());
+  throw error;
 }
 
 // An empty script is its own error: there is no position a grammar error could name.
@@ -150,7 +159,16 @@ int parse_file(PDEData* problem) {
   data.sources.reset(echo);
   data.error_count = 0;
   data.require_end = 1;
-  problem->parser->parse();
+  try {
+    problem->parser->parse();
+  } catch (const RTException& e) {
+    // A command-line definition that ends before it is complete is that word's error, not
+    // one of the script's line where the parser noticed it.
+    if (e.category() != stop_parse || data.unfinished_source.empty() ||
+        (e.info() && data.unfinished_source.compare_text(e.info()) == 0))
+      throw;
+    refuse_unfinished(job, data.unfinished_source);
+  }
   // The script's objective makes the job an optimisation run.
   if (job) job->optimize = problem->optimise;
   // SELECT RANDOM_SEED, with any value, 0 included, makes the job's random numbers repeat
