@@ -1,7 +1,12 @@
 // Scripts and command lines that ask for more than a run can hold, or that are not what the
 // program expects, end with one clear message and the right exit status: out of memory,
 // sizes beyond memory or disk, a bad switch or parameter, an empty or over-long script.
+#include <fcntl.h>
+#include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +92,26 @@ TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
       EXPECT_NE(out.find(message), std::string::npos) << out;
     EXPECT_EQ(code, c.code) << out;
   }
+}
+
+// A run of the script is going on in the folder (here: its job log is locked as a running job
+// holds it): a second run stops before it writes anything, and the first one's files stay.
+TEST_F(ResourceLimitsTest, ASecondRunInTheFolderLeavesTheFirstRunsFiles) {
+  write_script("case", square(""));
+  mkdir(output_dir("case").c_str(), 0755);
+  const std::string log = output_dir("case") + "case_log.txt";
+  const std::string debug = output_dir("case") + "case_debug.txt";
+  std::ofstream(log) << "the first run's log\n";
+  std::ofstream(debug) << "the first run's debug lines\n";
+  const int held = open(log.c_str(), O_WRONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(run("-S case"), "Halt: Error: Job case is already running in this folder: its log " + log + " is in use.\n");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(read_file(log), "the first run's log\n");
+  EXPECT_EQ(read_file(debug), "the first run's debug lines\n");
+  close(held);
+  // Once the first run is gone the script runs again.
+  run("-S case");
+  EXPECT_EQ(code, 0);
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "base/FileLock.h"
 #include "base/GlobalData.h"
 #include "base/OutOfMemory.h"
 #include "base/Platform.h"
@@ -95,6 +97,17 @@ std::unique_ptr<PDEThread> PDEThread::create(const BString& path, bool batch_chi
 
 void PDEThread::begin(const BString& path) {
   setpdename(path);
+  // The job log stays locked while the job lives: a second run of the script in this folder
+  // stops here, before it touches any file of the first.
+  log_hold = batch_child ? lock_unopenable : lock_file(log_path.c_str());
+  if (log_hold == lock_held_elsewhere) {
+    std::string text(std::strlen(already_running) + name.length() + log_path.length() + 1, '\0');
+    snprintf(text.data(), text.size(), already_running, name.c_str(), log_path.c_str());
+    text.resize(std::strlen(text.c_str()));
+    Dialog::halt(page, "Error", text.c_str());
+    failed = 1;
+    return;
+  }
   debug_file_ = fopen(debug_path.c_str(), "w");
   if (!debug_file_) {
     std::string text(std::strlen(debug_open_failed) + debug_path.length() + 1, '\0');
@@ -134,6 +147,7 @@ PDEThread::~PDEThread() {
   }
   PDEThread* up = parent.load();
   if (up && up->child.load() == this) up->child.store(nullptr);
+  if (log_hold >= 0) close(log_hold);
 }
 
 void PDEThread::run_command(int review) {

@@ -270,6 +270,27 @@ TEST_F(PDEThreadTest, AnAllocationThatKeepsFailingEndsTheJobOnce) {
   EXPECT_EQ(log.find(text, first + 1), std::string::npos) << log;
 }
 
+// While a job of the script lives, a second one in the same folder is refused before it
+// opens any file; once the first is gone the script runs again.
+TEST_F(PDEThreadTest, ASecondJobOfTheScriptInTheFolderIsRefused) {
+  auto first = make();
+  first->run_command(0);
+  drain_until_idle(1);
+  const std::string log = read_file(dir.file("job_log.txt"));
+  auto second = PDEThread::create(BString(script.c_str()), false, nullptr, options, stages);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->failed);
+  ASSERT_EQ(dialog_texts().size(), 1u);
+  EXPECT_EQ(dialog_texts()[0],
+            "halt Error: Job job is already running in this folder: its log " + dir.file("job_log.txt") + " is in use.");
+  second.reset();
+  EXPECT_EQ(read_file(dir.file("job_log.txt")), log);
+  close(first);
+  auto again = make();
+  EXPECT_FALSE(again->failed);
+  close(again);
+}
+
 TEST_F(PDEThreadTest, AStopNowLogsTheUserInterrupt) {
   auto thread = make();
   raise_kind = Raise::now;
