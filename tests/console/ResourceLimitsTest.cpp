@@ -69,6 +69,19 @@ TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
       {"over-long line", "TITLE 'long'\nVARIABLES u\nDEFINITIONS k = 1" + std::string(70000, ' ') + "\nEND\n", "",
        "-S case", "\n***** Line 3 is longer than 65519 characters in @/case.pde\n\nDONE  case: stopped by an error\n",
        false, 2, false},
+      // Sizes no run could hold are refused where the script gives them, before the work.
+      {"mesh density", square("SELECT NGRID=999999999\n"), "ulimit -v 4000000; ", "-S case",
+       "\n@/case.pde: Line 2 Col 8: NGRID=999999999 asks for a mesh of at least 2e+09 nodes, more than the memory "
+       "of this run can hold \n\nDONE  case: stopped by an error in the script\n",
+       false, 2, true},
+      {"table points", square("", "TABLE(u) POINTS=1e9\n"), "", "-S case",
+       "\n@/case.pde: Line 7 Col 10: POINTS=1000000000 asks for a table of 1e+18 rows, more than the free space of "
+       "the output folder can hold \n\nDONE  case: stopped by an error in the script\n",
+       false, 2, false},
+      {"contour grid", square("SELECT CONTOURGRID=100000\n", "CONTOUR(u)\n"), "ulimit -v 4000000; ", "-S case",
+       "@/case.pde: Line 8 Col 1: CONTOURGRID=100000 asks for about 1.84e+09 plot cells, more than the memory of "
+       "this run can hold \n\nDONE  case: stopped by an error in the script\n",
+       false, 2, true},
       {"out of memory", square("SELECT NGRID=400 ORDER=3\n"), "ulimit -v 300000; ", "-S -T2 case",
        "\n***** Out of memory: the run needs more memory than the system can give it.\n\nDONE  case: "
        "stopped by an error\n",

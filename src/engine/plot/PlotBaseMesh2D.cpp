@@ -2,8 +2,10 @@
 // window, frame), their copy refined to the plot's resolution, linearized, trimmed and split
 // along materials; the deformed grid and the point map of grid plots.
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "base/RunCapacity.h"
 #include "base/TraceGuard.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
@@ -106,7 +108,10 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
     const int p = mesh.basis ? std::max(1, static_cast<int>(mesh.basis->Ord)) : 1;
     const double area = (keepbox.xmax - keepbox.xmin) * (keepbox.ymax - keepbox.ymin);
     const double h = p * std::sqrt(std::fabs(area)) / npointx;
-    if (h > 0) refine_2d_plotmesh(*pmesh, h);
+    if (h > 0) {
+      check_refined_size(*pmesh, h);
+      refine_2d_plotmesh(*pmesh, h);
+    }
   }
   if (mesh.basis) {
     // The team is lent for the split and the growth of the arrays only, and taken back on
@@ -135,6 +140,19 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
     }
   m.replicate2(refmesh);
   if (pdelink) pdelink->tick();
+}
+
+void PlotBase::check_refined_size(const PlotMesh& m, double h) const {
+  double area = 0;
+  for (int j = 1; j <= m.ncells; ++j)
+    if (m.cell_live(j)) area += DPoint::area3(m.pos[m.nodix(j, 1)], m.pos[m.nodix(j, 2)], m.pos[m.nodix(j, 3)]);
+  // The refinement splits every cell larger than h^2 / 2.
+  const double cells = area / (h * h * 0.5);
+  if (cells * plot_cell_bytes <= static_cast<double>(RunCapacity::memory_bytes())) return;
+  char text[256];
+  snprintf(text, sizeof text, "%s=%d asks for about %.3g plot cells, more than the memory of this run can hold",
+           npoint_name ? npoint_name : "POINTS", npointx, cells);
+  Parse_Error(npoint_where, text);
 }
 
 void PlotBase::refine_2d_plotmesh(PlotMesh& m, double h) {
