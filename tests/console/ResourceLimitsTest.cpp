@@ -54,38 +54,46 @@ class ResourceLimitsTest : public ConsoleProgram {};
 }  // namespace
 
 TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
-  const std::string defined_k = "TITLE 'k'\nVARIABLES u\nDEFINITIONS k = 1\nEQUATIONS u: div(k*grad(u)) = 0\n"
-                                "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  const std::string defined_k =
+      "TITLE 'k'\nVARIABLES u\nDEFINITIONS k = 1\nEQUATIONS u: div(k*grad(u)) = 0\nBOUNDARIES\n"
+      "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+  const std::string long_line =
+      "TITLE 'long'\nVARIABLES u\nDEFINITIONS k = 1" + std::string(70000, ' ') + "\nEND\n";
+  // The terminal's report of a script error (the message's own line break, a blank line)
+  // and of a run error, each followed by the closing summary's first line.
+  auto script_error = [](const std::string& text) {
+    return text + "\n\nDONE  case: stopped by an error in the script\n";
+  };
+  auto run_error = [](const std::string& text) {
+    return "\n***** " + text + "\n\nDONE  case: stopped by an error\n";
+  };
+  const char* const memory_limit = "ulimit -v 4000000; ";
   const LimitCase cases[] = {
       {"unknown switch", square(""), "", "-Z -S case", "Halt: Varnoke: Invalid Switch\n", true, 1, false},
       // A -param word's errors name the word, also when its text ends too soon.
-      {"bad parameter", defined_k, "", "-S -param k=zz case", "\n-param k=zz: Line 1 Col 3: Undefined Name: ZZ\n \n\nDONE  case: stopped by an error in the script\n",
-       false, 2, false},
+      {"bad parameter", defined_k, "", "-S -param k=zz case",
+       script_error("\n-param k=zz: Line 1 Col 3: Undefined Name: ZZ\n "), false, 2, false},
       {"unfinished parameter", defined_k, "", "-S -param 'k=(2' case",
-       "\n-param k=(2: The definition ends before it is complete.\n\nDONE  case: stopped by an error in the script\n",
-       false, 2, false},
-      {"empty script", "\n \n", "", "-S case", "\n@/case.pde: The script file is empty.\n\nDONE  case: stopped by an error in the script\n",
-       false, 2, false},
-      {"over-long line", "TITLE 'long'\nVARIABLES u\nDEFINITIONS k = 1" + std::string(70000, ' ') + "\nEND\n", "",
-       "-S case", "\n***** Line 3 is longer than 65519 characters in @/case.pde\n\nDONE  case: stopped by an error\n",
-       false, 2, false},
+       script_error("\n-param k=(2: The definition ends before it is complete."), false, 2, false},
+      {"empty script", "\n \n", "", "-S case", script_error("\n@/case.pde: The script file is empty."), false,
+       2, false},
+      {"over-long line", long_line, "", "-S case",
+       run_error("Line 3 is longer than 65519 characters in @/case.pde"), false, 2, false},
       // Sizes no run could hold are refused where the script gives them, before the work.
-      {"mesh density", square("SELECT NGRID=999999999\n"), "ulimit -v 4000000; ", "-S case",
-       "\n@/case.pde: Line 2 Col 8: NGRID=999999999 asks for a mesh of at least 2e+09 nodes, more than the memory "
-       "of this run can hold \n\nDONE  case: stopped by an error in the script\n",
+      {"mesh density", square("SELECT NGRID=999999999\n"), memory_limit, "-S case",
+       script_error("\n@/case.pde: Line 2 Col 8: NGRID=999999999 asks for a mesh of at least 2e+09 nodes, "
+                    "more than the memory of this run can hold "),
        false, 2, true},
       {"table points", square("", "TABLE(u) POINTS=1e9\n"), "", "-S case",
-       "\n@/case.pde: Line 7 Col 10: POINTS=1000000000 asks for a table of 1e+18 rows, more than the free space of "
-       "the output folder can hold \n\nDONE  case: stopped by an error in the script\n",
+       script_error("\n@/case.pde: Line 7 Col 10: POINTS=1000000000 asks for a table of 1e+18 rows, more "
+                    "than the free space of the output folder can hold "),
        false, 2, false},
-      {"contour grid", square("SELECT CONTOURGRID=100000\n", "CONTOUR(u)\n"), "ulimit -v 4000000; ", "-S case",
-       "@/case.pde: Line 8 Col 1: CONTOURGRID=100000 asks for about 1.84e+09 plot cells, more than the memory of "
-       "this run can hold \n\nDONE  case: stopped by an error in the script\n",
+      {"contour grid", square("SELECT CONTOURGRID=100000\n", "CONTOUR(u)\n"), memory_limit, "-S case",
+       script_error("@/case.pde: Line 8 Col 1: CONTOURGRID=100000 asks for about 1.84e+09 plot cells, more "
+                    "than the memory of this run can hold "),
        false, 2, true},
       {"out of memory", square("SELECT NGRID=400 ORDER=3\n"), "ulimit -v 300000; ", "-S -T2 case",
-       "\n***** Out of memory: the run needs more memory than the system can give it.\n\nDONE  case: "
-       "stopped by an error\n",
-       false, 2, true},
+       run_error("Out of memory: the run needs more memory than the system can give it."), false, 2, true},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.label);

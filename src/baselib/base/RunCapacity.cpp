@@ -22,8 +22,9 @@ uint64_t soft_limit(int resource) {
 uint64_t memory_bytes() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
-  const uint64_t physical =
-      pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) : unlimited;
+  const uint64_t physical = pages > 0 && page_size > 0
+                                ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
+                                : unlimited;
   return std::min({physical, soft_limit(RLIMIT_AS), soft_limit(RLIMIT_DATA)});
 }
 

@@ -145,12 +145,14 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
 void PlotBase::check_refined_size(const PlotMesh& m, double h) const {
   double area = 0;
   for (int j = 1; j <= m.ncells; ++j)
-    if (m.cell_live(j)) area += DPoint::area3(m.pos[m.nodix(j, 1)], m.pos[m.nodix(j, 2)], m.pos[m.nodix(j, 3)]);
+    if (m.cell_live(j))
+      area += DPoint::area3(m.pos[m.nodix(j, 1)], m.pos[m.nodix(j, 2)], m.pos[m.nodix(j, 3)]);
   // The refinement splits every cell larger than h^2 / 2.
   const double cells = area / (h * h * 0.5);
   if (cells * plot_cell_bytes <= static_cast<double>(RunCapacity::memory_bytes())) return;
   char text[256];
-  snprintf(text, sizeof text, "%s=%d asks for about %.3g plot cells, more than the memory of this run can hold",
+  snprintf(text, sizeof text,
+           "%s=%d asks for about %.3g plot cells, more than the memory of this run can hold",
            npoint_name ? npoint_name : "POINTS", npointx, cells);
   Parse_Error(npoint_where, text);
 }

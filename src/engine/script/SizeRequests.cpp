@@ -13,7 +13,8 @@
 namespace SizeRequests {
 
 namespace {
-constexpr const char* grid_refused = "NGRID=%d asks for a mesh of at least %.3g nodes, more than the memory of this run can hold";
+constexpr const char* grid_refused =
+    "NGRID=%d asks for a mesh of at least %.3g nodes, more than the memory of this run can hold";
 constexpr const char* table_refused =
     "POINTS=%d asks for a table of %.3g rows, more than the free space of the output folder can hold";
 }  // namespace
@@ -26,15 +27,17 @@ void check_grid_density(const ParseValue& item, int n) {
   Parse_Error(item.location, text);
 }
 
-void check_table_points(PDEParserData& d, const ParseValue& item, const Plot& plot, const PlotBase& base) {
+void check_table_points(PDEParserData& d, const ParseValue& item, const Plot& plot,
+                        const PlotBase& base) {
   if (plot.kind != kind_table) return;
   const int dim = d.problem->dimension;
   const double nx = base.npointx;
   const double ny = dim >= 2 ? (base.npointy ? base.npointy : nx) : 1;
   const double nz = dim >= 3 ? (base.npointz ? base.npointz : nx) : 1;
-  // A TABLE writes every row once per value; a FORMAT table one line per point.
+  // At least one line per grid point, whatever the layout.
   const double rows = nx * ny * nz;
-  if (rows * row_bytes <= static_cast<double>(RunCapacity::free_disk_bytes(d.problem->outdir.c_str()))) return;
+  const double room = static_cast<double>(RunCapacity::free_disk_bytes(d.problem->outdir.c_str()));
+  if (rows * row_bytes <= room) return;
   char text[256];
   snprintf(text, sizeof text, table_refused, base.npointx, rows);
   Parse_Error(item.location, text);

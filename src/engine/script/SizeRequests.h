@@ -19,6 +19,7 @@ inline constexpr double row_bytes = 2;
 // NGRID = n: the boundary around the largest extent alone holds at least 2 n nodes.
 void check_grid_density(const ParseValue& item, int n);
 // POINTS of a TABLE export: the rows its grid writes must fit the output folder.
-void check_table_points(PDEParserData& d, const ParseValue& item, const Plot& plot, const PlotBase& base);
+void check_table_points(PDEParserData& d, const ParseValue& item, const Plot& plot,
+                        const PlotBase& base);
 
 }  // namespace SizeRequests

@@ -279,7 +279,9 @@ TEST(ServiceThreadVector, SequentialServiceRunsEachItemOnce) {
 
 // Error kernels: worker `failing` fails its own way; the others wait until it has failed,
 // linger, and only then count themselves finished.
-enum class Failure { rt_exception, empty_category, integer, text, anonymous, no_memory, divide_by_zero, raise_fpe, raise_segv };
+enum class Failure {
+  rt_exception, empty_category, integer, text, anonymous, no_memory, divide_by_zero, raise_fpe, raise_segv
+};
 
 struct FailData {
   Failure how = Failure::rt_exception;
