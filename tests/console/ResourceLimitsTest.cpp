@@ -14,18 +14,18 @@
 
 namespace {
 
-// Address-space limits cannot be used under AddressSanitizer, whose shadow memory needs far
-// more address space than any such limit leaves.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
+// Address-space limits cannot be used under AddressSanitizer or ThreadSanitizer, whose
+// shadow memory needs far more address space than any such limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool shadow_memory = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool shadow_memory = true;
 #else
-constexpr bool address_sanitizer = false;
+constexpr bool shadow_memory = false;
 #endif
 #else
-constexpr bool address_sanitizer = false;
+constexpr bool shadow_memory = false;
 #endif
 
 // The unit square with u = 0 on its sides, after the given SELECT lines, with the given
@@ -97,7 +97,7 @@ TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.limits_memory && address_sanitizer) continue;
+    if (c.limits_memory && shadow_memory) continue;
     // A fresh folder per case (the fixture removes the last one).
     TearDown();
     SetUp();
