@@ -89,9 +89,12 @@ TEST_F(ResourceLimitsTest, EachCaseEndsWithItsMessageAndStatus) {
                     "than the free space of the output folder can hold "),
        false, 2, false},
       {"contour grid", square("SELECT CONTOURGRID=100000\n", "CONTOUR(u)\n"), memory_limit, "-S case",
-       script_error("@/case.pde: Line 8 Col 1: CONTOURGRID=100000 asks for about 1.84e+09 plot cells, more "
+       script_error("@/case.pde: Line 8 Col 1: CONTOURGRID=100000 asks for about 9.75e+08 plot cells, more "
                     "than the memory of this run can hold "),
        false, 2, true},
+      // A small window refines few cells, however fine its grid: it runs.
+      {"small zoom", square("", "CONTOUR(u) ZOOM(0.5,0.5,1e-5)\n"), memory_limit, "-S case",
+       "\nDONE  case: ended normally\n", false, 0, true},
       {"out of memory", square("SELECT NGRID=400 ORDER=3\n"), "ulimit -v 300000; ", "-S -T2 case",
        run_error("Out of memory: the run needs more memory than the system can give it."), false, 2, true},
   };

@@ -176,7 +176,8 @@ public:
   // The plot mesh of a 2D problem: the marked part copied, refined, linearized, trimmed,
   // marked on interior boundaries and split along materials.
   void pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval);
-  // Splits cells whose area exceeds h^2/2, at most 10 passes.
+  // Splits cells whose area exceeds h^2/2, at most refine_passes passes.
+  static constexpr int refine_passes = 10;
   static void refine_2d_plotmesh(PlotMesh& plot_mesh, double h);
   // Least bytes one plot cell takes with its share of nodes and sides (a lower bound).
   static constexpr double plot_cell_bytes = 64;

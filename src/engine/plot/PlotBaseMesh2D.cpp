@@ -1,6 +1,7 @@
 // The plot mesh of a 2D problem: which computational cells a plot shows (regions, zoom
 // window, frame), their copy refined to the plot's resolution, linearized, trimmed and split
 // along materials; the deformed grid and the point map of grid plots.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -143,12 +144,15 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
 }
 
 void PlotBase::check_refined_size(const PlotMesh& m, double h) const {
-  double area = 0;
+  double area = 0, live = 0;
   for (int j = 1; j <= m.ncells; ++j)
-    if (m.cell_live(j))
+    if (m.cell_live(j)) {
       area += DPoint::area3(m.pos[m.nodix(j, 1)], m.pos[m.nodix(j, 2)], m.pos[m.nodix(j, 3)]);
-  // The refinement splits every cell larger than h^2 / 2.
-  const double cells = area / (h * h * 0.5);
+      ++live;
+    }
+  // The refinement splits every cell larger than h^2 / 2, in passes that each split a cell
+  // and its neighbour at most once: no more than four times the cells a pass.
+  const double cells = std::min(area / (h * h * 0.5), live * std::pow(4.0, refine_passes));
   if (cells * plot_cell_bytes <= static_cast<double>(RunCapacity::memory_bytes())) return;
   char text[256];
   snprintf(text, sizeof text,
@@ -160,7 +164,7 @@ void PlotBase::check_refined_size(const PlotMesh& m, double h) const {
 void PlotBase::refine_2d_plotmesh(PlotMesh& m, double h) {
   TRACE_ROUTINE("PlotBase::refine_2d_plotmesh");
   const double limit = h * h * 0.5;
-  for (int pass = 1; pass <= 10 && m.ncells > 0; ++pass) {
+  for (int pass = 1; pass <= refine_passes && m.ncells > 0; ++pass) {
     const int n = m.ncells;
     int splits = 0;
     for (int j = 1; j <= n; ++j) {
