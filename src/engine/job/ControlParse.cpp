@@ -22,6 +22,7 @@
 
 namespace {
 constexpr const char* script_extension = ".pde";
+constexpr const char* order_names[] = {"Null", "Linear", "Quadratic", "Cubic"};
 constexpr const char* empty_script = "The script file is empty.";
 constexpr const char* unfinished_definition = "The definition ends before it is complete.";
 
@@ -51,7 +52,7 @@ bool blank_file(const TextFile* file) {
   error.set_info(path.c_str());
   throw error;
 }
-constexpr const char* order_names[] = {"Null", "Linear", "Quadratic", "Cubic"};
+
 }  // namespace
 
 namespace Control {
