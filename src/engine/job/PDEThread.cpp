@@ -211,6 +211,7 @@ void PDEThread::state_machine() {
       try {
         // Said once a run: the close that follows may meet the shortage again.
         if (!memory_reported) stop_with(out_of_memory_text, nullptr, true);
+        else state.store(PDEClose);
         memory_reported = true;
       } catch (...) {
         state.store(PDEClose);
@@ -478,6 +479,16 @@ void PDEThread::keep_summary() {
 }
 
 void PDEThread::handle(const RTException& e) {
+  // A worker that ran out of memory reports it in its exception: the job treats it as its own.
+  if (e.message() && std::strcmp(e.message(), out_of_memory_text) == 0) {
+    if (memory_reported) {
+      // Said already: the job closes (a close that fails again ends without its rest).
+      state.store(PDEClose);
+      return;
+    }
+    memory_reserve.reset();
+    memory_reported = true;
+  }
   note_outcome(e.category());
   e.report(program_log_file(), "PDEThread");
   e.report(debug_file_, "PDEThread");
