@@ -51,6 +51,13 @@ int plot_file_version(const char* name) {
   return dot[3] - '0';
 }
 
+// A switch outside the table is shown, and the start-up runs nothing: a mistyped switch
+// must not run the script with settings the user did not ask for.
+void refuse_switch(GlobalData& g) {
+  Dialog::halt(g.main_window, g.product_name.c_str(), invalid_switch);
+  g.invalid_switch = 1;
+}
+
 bool is_param_word(const char* word) {
   return word[0] != '-' && word[0] != '/' && std::strchr(word, '=') != nullptr;
 }
@@ -93,7 +100,7 @@ uint16_t GlobalData::get_params(BString& file, int argc, char** argv) {
         else if (upper(rest[0]) == 'C')
           no_consolidate = 1;
         else
-          Dialog::halt(main_window, product_name.c_str(), invalid_switch);
+          refuse_switch(*this);
         break;
       case 'P':
         if (rest[0] == '\0') {
@@ -140,7 +147,7 @@ uint16_t GlobalData::get_params(BString& file, int argc, char** argv) {
       case 'V': view_mode = 1; break;
       case 'X': quit_when_done = 1; break;
       default:
-        Dialog::halt(main_window, product_name.c_str(), invalid_switch);
+        refuse_switch(*this);
         break;
     }
   }

@@ -3,9 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <wx/init.h>
@@ -16,6 +14,7 @@
 #include "KeyPoll.h"
 #include "PageItem.h"
 #include "TerminalGuard.h"
+#include "base/FileLock.h"
 #include "base/GlobalData.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
@@ -45,12 +44,9 @@ FILE* open_private_log(const std::string& folder, const char* stem) {
     if (attempt == 1) snprintf(tail, sizeof tail, "_%ld.txt", static_cast<long>(getpid()));
     std::string path = folder;
     path.append(stem).append(tail);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      continue;
-    }
+    const int fd = lock_file(path.c_str());
+    if (fd == lock_unopenable) return nullptr;
+    if (fd == lock_held_elsewhere) continue;
     FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
     if (!file) close(fd);
     return file;
@@ -155,6 +151,8 @@ bool Varnoke::OnInit() {
   // Prompts wait for answers only from a terminal and without -S.
   console_io().answers = !g.quiet && isatty(STDIN_FILENO);
   platform::set_stack_limit(stack_bytes);
+  // "Invalid Switch" was shown: nothing runs.
+  if (g.invalid_switch) return false;
 
   if (!g.file_named && !g.run_on_start && !g.view_mode) return true;
   if (file.empty()) {

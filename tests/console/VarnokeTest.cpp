@@ -152,9 +152,9 @@ TEST_F(VarnokeTest, AScriptErrorNamesTheFileLineAndColumn) {
 TEST_F(VarnokeTest, SwitchesWithoutAJobOrWithAnUnknownLetter) {
   EXPECT_EQ(run("-E plain"), "No job to run.\n");
   EXPECT_EQ(code, 0);
-  const std::string out = run("-Z -P plain");
-  EXPECT_EQ(out.rfind("Halt: Varnoke: Invalid Switch\nSTART  plain\n", 0), 0u) << out;
-  EXPECT_EQ(code, 0);
+  // An unknown switch is shown and nothing runs.
+  EXPECT_EQ(run("-Z -P plain"), "Halt: Varnoke: Invalid Switch\n");
+  EXPECT_EQ(code, 1);
 }
 
 // The parameter list ends at the first word without "=", which is the script; a parameter

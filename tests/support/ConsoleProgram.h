@@ -27,8 +27,8 @@ protected:
   // Runs the program in the folder with HOME there and stdin from /dev/null; returns its
   // terminal output (stdout and stderr) and sets `code` to its exit status (-1 when killed).
   std::string run(const std::string& args) {
-    const std::string command = "cd '" + dir + "' && HOME='" + dir + "/home' '" VARNOKE8N "' " +
-                                args + " </dev/null 2>&1";
+    const std::string command = "cd '" + dir + "' && " + shell_prefix + "HOME='" + dir +
+                                "/home' '" VARNOKE8N "' " + args + " </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     if (!pipe) return out;
@@ -59,6 +59,8 @@ protected:
 
   std::string dir;
   int code = -1;
+  // Shell commands run before the program in the same shell (a resource limit, say).
+  std::string shell_prefix;
 
 private:
   static int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }

@@ -31,6 +31,7 @@ public:
   // No-run mode: scripts are parsed, table and transfer files are not read.
   uint8_t no_run = 0;
   uint8_t quiet = 0;             // -S: prompts never wait for the user
+  uint8_t invalid_switch = 0;    // the command line held a switch outside the table
   uint16_t major_version = 8;
   int16_t pg_version = 0;  // the digit after ".pg" in a plot-file name
   int32_t tab_width = 0;   // -U<n>
@@ -63,7 +64,8 @@ public:
 
   // Parses the command line (console form: byte-string words) into the switches; returns the
   // length of the file name, which goes to file. Unknown switches show "Invalid Switch" and
-  // parsing goes on. Each program supplies its own body.
+  // set invalid_switch; parsing goes on, and the start-up then runs no job. Each program
+  // supplies its own body.
   uint16_t get_params(BString& file, int argc, char** argv);
 
   // Heap diagnostics (bodies with the program): the summary and dump through the front-end

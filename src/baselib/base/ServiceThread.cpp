@@ -2,6 +2,9 @@
 // every error of a kernel caught and kept for the team to raise in its caller.
 #include "base/ServiceThread.h"
 
+#include <new>
+
+#include "base/OutOfMemory.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/ThreadTable.h"
@@ -83,6 +86,9 @@ RTException ServiceThread::run_kernel(ServiceKernel kernel, void* data, int firs
   } catch (const char* message) {
     snprintf(text, sizeof text, "ServiceThread %p(%s) Caught CHAR* exception: %s\n", runner,
              label, message ? message : "");
+  } catch (const std::bad_alloc&) {
+    // The job reports the lack of memory itself, not a foreign exception of a worker.
+    snprintf(text, sizeof text, "%s", out_of_memory_text);
   } catch (...) {
     snprintf(text, sizeof text, "ServiceThread (%s%d) Caught Anonymous Exception", label, item);
   }

@@ -394,7 +394,7 @@ int BFile::read_text(char* destination, int room) {
   return n;
 }
 
-void BFile::read_line(BString& string) {
+void BFile::read_line(BString& string, int line) {
   if (state_ == end) {
     if (string.limit() > 0) string.resize(0);
     return;
@@ -409,8 +409,12 @@ void BFile::read_line(BString& string) {
       if (length >= BString::max_length) {
         string.resize(0);
         char message[ThreadRecord::scratch_size];
-        snprintf(message, sizeof message, "Line longer than %d characters in %s",
-                 BString::max_length, name_.c_str());
+        if (line > 0)
+          snprintf(message, sizeof message, "Line %d is longer than %d characters in %s", line,
+                   BString::max_length, name_.c_str());
+        else
+          snprintf(message, sizeof message, "Line longer than %d characters in %s",
+                   BString::max_length, name_.c_str());
         trap(message);
       }
       string.resize(length, std::min(BString::max_length, 2 * limit + 16));

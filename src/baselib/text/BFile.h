@@ -79,8 +79,9 @@ public:
   // A 16-bit length L; min(L, room) bytes are stored, the rest skipped; returns L.
   int read_text(char* destination, int room);
   // One text line into string (see BFile.cpp); an empty string in state end. A line longer
-  // than the longest BString raises an error naming the file.
-  void read_line(BString& string);
+  // than the longest BString raises an error naming the file, and its line when line (the
+  // file line being read) is given.
+  void read_line(BString& string, int line = 0);
   // The same line rules without the escape into a plain buffer of room + 1 bytes: at most room
   // characters are stored (each further one replaces the last), then a terminating 0.
   // Returns the number stored.

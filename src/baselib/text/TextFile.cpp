@@ -44,7 +44,7 @@ void TextFile::set_escape(char c) {
 }
 
 bool TextFile::read_entry(int n) {
-  input_.read_line(lines_[n]);
+  input_.read_line(lines_[n], lines_read_ + 1);
   lines_.resize(n);
   ++lines_read_;
   if (input_.at_end()) {

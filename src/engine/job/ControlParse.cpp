@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "base/BTime.h"
 #include "base/ThreadTable.h"
@@ -16,11 +17,42 @@
 #include "problem/SelectorSettings.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
+#include "text/TextFile.h"
 #include "text/symtab.h"
 
 namespace {
 constexpr const char* script_extension = ".pde";
 constexpr const char* order_names[] = {"Null", "Linear", "Quadratic", "Cubic"};
+constexpr const char* empty_script = "The script file is empty.";
+constexpr const char* unfinished_definition = "The definition ends before it is complete.";
+
+// True when the file is held whole and holds nothing but blanks.
+bool blank_file(const TextFile* file) {
+  if (!file || file->input_open()) return false;
+  const BStringVector& lines = file->lines();
+  for (int i = 1; i <= lines.length(); ++i)
+    for (const char* c = lines[i].c_str(); *c; ++c)
+      if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\f' && *c != '\v') return false;
+  return true;
+}
+
+// The error of a text source (a -param word) whose definition its end left incomplete.
+[[noreturn]] void refuse_unfinished(PDEThread* job, const BString& source) {
+  if (job) job->log_line((std::string(source.c_str()) + ": " + unfinished_definition).c_str());
+  RTException error((std::string(unfinished_definition) + "\n").c_str(), stop_parse);
+  error.set_info(source.c_str());
+  throw error;
+}
+
+// An empty script is its own error: there is no position a grammar error could name.
+[[noreturn]] void refuse_empty(PDEThread* job, const BString& path) {
+  if (job) job->log_line(empty_script);
+  // Ended by a line break as the grammar's messages are.
+  RTException error((std::string(empty_script) + "\n").c_str(), stop_parse);
+  error.set_info(path.c_str());
+  throw error;
+}
+
 }  // namespace
 
 namespace Control {
@@ -121,6 +153,7 @@ int parse_file(PDEData* problem) {
     }
     return PDEClose;
   }
+  if (blank_file(data.sources.file(1))) refuse_empty(job, path);
   preset(problem);
   // The script's constants (points, radii, loop bounds, selector values) and its implicit
   // curves are evaluated while it is read.
@@ -130,7 +163,16 @@ int parse_file(PDEData* problem) {
   data.sources.reset(echo);
   data.error_count = 0;
   data.require_end = 1;
-  problem->parser->parse();
+  try {
+    problem->parser->parse();
+  } catch (const RTException& e) {
+    // A command-line definition that ends before it is complete is that word's error, not
+    // one of the script's line where the parser noticed it.
+    if (e.category() != stop_parse || data.unfinished_source.empty() ||
+        (e.info() && data.unfinished_source.compare_text(e.info()) == 0))
+      throw;
+    refuse_unfinished(job, data.unfinished_source);
+  }
   // The script's objective makes the job an optimisation run.
   if (job) job->optimize = problem->optimise;
   // SELECT RANDOM_SEED, with any value, 0 included, makes the job's random numbers repeat

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "base/FileLock.h"
 #include "base/GlobalData.h"
+#include "base/OutOfMemory.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/TestStop.h"
@@ -93,6 +97,17 @@ std::unique_ptr<PDEThread> PDEThread::create(const BString& path, bool batch_chi
 
 void PDEThread::begin(const BString& path) {
   setpdename(path);
+  // The job log stays locked while the job lives: a second run of the script in this folder
+  // stops here, before it touches any file of the first.
+  log_hold = batch_child ? lock_unopenable : lock_file(log_path.c_str());
+  if (log_hold == lock_held_elsewhere) {
+    std::string text(std::strlen(already_running) + name.length() + log_path.length() + 1, '\0');
+    snprintf(text.data(), text.size(), already_running, name.c_str(), log_path.c_str());
+    text.resize(std::strlen(text.c_str()));
+    Dialog::halt(page, "Error", text.c_str());
+    failed = 1;
+    return;
+  }
   debug_file_ = fopen(debug_path.c_str(), "w");
   if (!debug_file_) {
     std::string text(std::strlen(debug_open_failed) + debug_path.length() + 1, '\0');
@@ -132,6 +147,7 @@ PDEThread::~PDEThread() {
   }
   PDEThread* up = parent.load();
   if (up && up->child.load() == this) up->child.store(nullptr);
+  if (log_hold >= 0) close(log_hold);
 }
 
 void PDEThread::run_command(int review) {
@@ -184,10 +200,22 @@ void PDEThread::state_machine() {
   srand(GlobalData::clock_ms());
   while (state.load() != PDEEnded) {
     poll_interrupt();
+    const int round = state.load();
     try {
       platform::guarded(trace_name, [this] { run_state(); });
     } catch (const RTException& e) {
       handle(e);
+    } catch (const std::bad_alloc&) {
+      // The reserve makes room for the report and the close that follow.
+      memory_reserve.reset();
+      try {
+        // Said once a run: the close that follows may meet the shortage again.
+        if (!memory_reported) stop_with(out_of_memory_text, nullptr, true);
+        else state.store(PDEClose);
+        memory_reported = true;
+      } catch (...) {
+        state.store(PDEClose);
+      }
     } catch (int n) {
       char text[160];
       snprintf(text, sizeof text, int_exception, n);
@@ -207,7 +235,32 @@ void PDEThread::state_machine() {
       // The close path runs next, so the team, files, record and tab are cleaned up.
       state.store(PDEClose);
     }
+    // A close that failed would fail again each round: end the job without its rest.
+    if (round == PDEClose && state.load() != PDEEnded) end_after_failed_close();
   }
+}
+
+void PDEThread::end_after_failed_close() {
+  memory_reserve.reset();
+  note_outcome(stop_exec);
+  // Each step on its own: what can be released is, whatever the others do.
+  auto attempt = [](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  attempt([this] { stop_service_team("serviceshutdown"); });
+  attempt([this] { problem.reset(); });
+  attempt([this] { close_plot_stream(); });
+  if (!batch_child && log_file) {
+    fclose(log_file);
+    log_file = nullptr;
+    record()->log_file = debug_file_;
+  }
+  state.store(PDEEnded);
+  // The front end joins the thread and removes the job: without it the program would wait.
+  if (!close_sent) attempt([this] { PageStack::closejob(page, this); });
 }
 
 void PDEThread::run_state() {
@@ -279,6 +332,8 @@ void PDEThread::run_state() {
 
 void PDEThread::pde_named() {
   outcome.store(-1);
+  if (!memory_reserve) memory_reserve.reset(new char[memory_reserve_bytes]);
+  memory_reported = false;
   shown_clock = 0;
   shown_cpu = 0;
   start_clock = GlobalData::clock_ms();
@@ -382,6 +437,7 @@ void PDEThread::pde_close() {
   state.store(PDEEnded);
   sync("PDEThread::run:pdeclose");
   if (options.exit_after_last_job && !batch_child) PageStack::autoquit();
+  close_sent = true;
   PageStack::closejob(page, this);
 }
 
@@ -437,6 +493,16 @@ void PDEThread::keep_summary() {
 }
 
 void PDEThread::handle(const RTException& e) {
+  // A worker that ran out of memory reports it in its exception: the job treats it as its own.
+  if (e.message() && std::strcmp(e.message(), out_of_memory_text) == 0) {
+    if (memory_reported) {
+      // Said already: the job closes (a close that fails again ends without its rest).
+      state.store(PDEClose);
+      return;
+    }
+    memory_reserve.reset();
+    memory_reported = true;
+  }
   note_outcome(e.category());
   e.report(program_log_file(), "PDEThread");
   e.report(debug_file_, "PDEThread");

@@ -45,6 +45,8 @@ public:
   static constexpr const char* debug_open_failed =
       "Failed to open file %s!\n\nFolder is not writable or file is locked. Exiting.";
   static constexpr const char* user_interrupt = " User Interrupt\n";
+  static constexpr const char* already_running =
+      "Job %s is already running in this folder: its log %s is in use.";
   // Suffixes of the job's files.
   static constexpr const char* output_suffix = "_output/";
   static constexpr const char* plot_suffix = ".pg8";
@@ -54,7 +56,8 @@ public:
 
   // Creates and starts the job thread for the script and returns once it runs (idle).
   // Null after "Too Many Threads.  Close some jobs." when the thread table is full; a thread
-  // whose debug file cannot be opened is returned unstarted with `failed` set.
+  // whose debug file cannot be opened, or whose job log another job or run holds, is returned
+  // unstarted with `failed` set.
   static std::unique_ptr<PDEThread> create(const BString& path, bool batch_child, PageItem* page,
                                            const JobOptions& options = {},
                                            const JobStages& stages = {});
@@ -146,6 +149,9 @@ private:
   void pde_defined();
   void pde_done();
   void pde_close();
+  // After a close round that raised: releases what it can, ends the loop and hands the job to
+  // the front end, so that a failure that repeats (memory still exhausted) ends the job once.
+  void end_after_failed_close();
   void handle(const RTException& e);
   // Ends the run with the error text in the job log and a halt box (close when quiet).
   void stop_with(const char* message, const char* trace, bool close_when_quiet);
@@ -165,6 +171,15 @@ private:
   void remove_stale_temporaries();
   void run_banner();
   FILE* debug_file_ = nullptr;
+  // Memory held while a run goes and let go when an allocation fails, so that the error
+  // report and the close still find some.
+  static constexpr size_t memory_reserve_bytes = 1 << 20;
+  std::unique_ptr<char[]> memory_reserve;
+  bool memory_reported = false;  // this run has said that it ran out of memory
+  // The descriptor that holds the job log's lock while the job lives, else a FileLockFailure.
+  int log_hold = -1;
+  // The close task was queued (the front end will join the thread).
+  bool close_sent = false;
 
 public:
   FILE* debug_file() const { return debug_file_; }

@@ -42,6 +42,8 @@ void PlotBase::pbinit(int npoints, int split, const TextLoc& where) {
   TRACE_ROUTINE("PlotBase::pbinit");
   npointx = npoints;
   npointy = npointz = 0;
+  npoint_name = nullptr;
+  npoint_where = where;
   onloop = onsurface = 0;
   axistag = 0;
   pvalid = oncutplane = zoomed = fromto = byregion = 0;

@@ -181,8 +181,14 @@ public:
   // The plot mesh of a 2D problem: the marked part copied, refined, linearized, trimmed,
   // marked on interior boundaries and split along materials.
   void pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval);
-  // Splits cells whose area exceeds h^2/2, at most 10 passes.
+  // Splits cells whose area exceeds h^2/2, at most refine_passes passes.
+  static constexpr int refine_passes = 10;
   static void refine_2d_plotmesh(PlotMesh& plot_mesh, double h);
+  // Least bytes one plot cell takes with its share of nodes and sides (a lower bound).
+  static constexpr double plot_cell_bytes = 64;
+  // Refuses, at the place that gave npointx, a refinement to h whose cells (the mesh's area
+  // over h^2 / 2) the run's memory cannot hold.
+  void check_refined_size(const PlotMesh& plot_mesh, double h) const;
   // Moves the plot nodes to the values of the grid's coordinate expressions.
   void deform_plot_mesh(CoreMesh& mesh, Evaluator* eval);
   // The rows x columns grid of a MATRIX plot (PlotBaseMatrixGrid.cpp).
@@ -305,6 +311,10 @@ public:
   Tree* totree = nullptr;    // owned
   TextLoc plotwhere;
   TextLoc zoomwhere;
+  // What gave npointx (a selector's default or the POINTS qualifier) and where, for the
+  // message that refuses a plot mesh the run cannot hold; null when not known.
+  const char* npoint_name = nullptr;
+  TextLoc npoint_where;
   NVector plotfaces;
   NVector plotregions;
   double pmatrix[7] = {0, 0, 0, 0, 0, 0, 0};  // elements 1-6: projection to the plot plane

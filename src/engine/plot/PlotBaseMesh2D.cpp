@@ -1,9 +1,12 @@
 // The plot mesh of a 2D problem: which computational cells a plot shows (regions, zoom
 // window, frame), their copy refined to the plot's resolution, linearized, trimmed and split
 // along materials; the deformed grid and the point map of grid plots.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "base/RunCapacity.h"
 #include "base/TraceGuard.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
@@ -106,7 +109,10 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
     const int p = mesh.basis ? std::max(1, static_cast<int>(mesh.basis->Ord)) : 1;
     const double area = (keepbox.xmax - keepbox.xmin) * (keepbox.ymax - keepbox.ymin);
     const double h = p * std::sqrt(std::fabs(area)) / npointx;
-    if (h > 0) refine_2d_plotmesh(*pmesh, h);
+    if (h > 0) {
+      check_refined_size(*pmesh, h);
+      refine_2d_plotmesh(*pmesh, h);
+    }
   }
   if (mesh.basis) {
     // The team is lent for the split and the growth of the arrays only, and taken back on
@@ -137,10 +143,28 @@ void PlotBase::pmesh_from_cmesh(CoreMesh& mesh, Evaluator* eval) {
   if (pdelink) pdelink->tick();
 }
 
+void PlotBase::check_refined_size(const PlotMesh& m, double h) const {
+  double area = 0, live = 0;
+  for (int j = 1; j <= m.ncells; ++j)
+    if (m.cell_live(j)) {
+      area += DPoint::area3(m.pos[m.nodix(j, 1)], m.pos[m.nodix(j, 2)], m.pos[m.nodix(j, 3)]);
+      ++live;
+    }
+  // The refinement splits every cell larger than h^2 / 2, in passes that each split a cell
+  // and its neighbour at most once: no more than four times the cells a pass.
+  const double cells = std::min(area / (h * h * 0.5), live * std::pow(4.0, refine_passes));
+  if (cells * plot_cell_bytes <= static_cast<double>(RunCapacity::memory_bytes())) return;
+  char text[256];
+  snprintf(text, sizeof text,
+           "%s=%d asks for about %.3g plot cells, more than the memory of this run can hold",
+           npoint_name ? npoint_name : "POINTS", npointx, cells);
+  Parse_Error(npoint_where, text);
+}
+
 void PlotBase::refine_2d_plotmesh(PlotMesh& m, double h) {
   TRACE_ROUTINE("PlotBase::refine_2d_plotmesh");
   const double limit = h * h * 0.5;
-  for (int pass = 1; pass <= 10 && m.ncells > 0; ++pass) {
+  for (int pass = 1; pass <= refine_passes && m.ncells > 0; ++pass) {
     const int n = m.ncells;
     int splits = 0;
     for (int j = 1; j <= n; ++j) {

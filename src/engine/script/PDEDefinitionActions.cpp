@@ -22,6 +22,8 @@ namespace {
 using PDEParserActions::Routine;
 
 constexpr const char already_defined_text[] = "Name has already been defined";
+// The command-line switch whose words redefine script definitions.
+constexpr const char param_switch[] = "-param";
 constexpr const char redefine_builtin_text[] =
     "Attempting to redefine a built-in function name.";
 constexpr const char only_redefinitions_text[] = "Only redefinitions of known names\ncan appear here.";
@@ -67,7 +69,8 @@ void set_record_tree(IDRecord* r, const Tree* tree) {
 }
 
 // The statement's result: the name's record and location, the form.
-void finish(ParseValue& name, IDRecord* r, int form) {
+void finish(PDEParserData& d, ParseValue& name, IDRecord* r, int form) {
+  d.unfinished_source.resize(0);
   name.tree = nullptr;
   name.record = r;
   name.integer = form;
@@ -79,10 +82,16 @@ void definitions(PDEParserData& d, int, int) {
   d.material_mode = 0;
   d.modifier->compartment = 0;
   d.section = PDEParserData::definitions_section;
-  // The command line's definitions are read first, in their order: the last text given to
-  // the prelude is read first.
+  // The command line's definitions are read first, in their order (the source entered last is
+  // read first), each as a source named after its switch word, so that an error in one is
+  // reported against the switch. A word given twice is read once.
   const auto& texts = d.problem->param_texts;
-  for (auto t = texts.rbegin(); t != texts.rend(); ++t) d.text_prelude(t->c_str());
+  for (auto t = texts.rbegin(); t != texts.rend(); ++t) {
+    const auto same = [&](const BString& other) { return other.compare_text(t->c_str()) == 0; };
+    if (std::find_if(texts.begin(), t.base() - 1, same) != t.base() - 1) continue;
+    const std::string name = std::string(param_switch) + " " + t->c_str();
+    d.text_source(name.c_str(), t->c_str());
+  }
 }
 
 // A new Parameter entry for a new name in the current scope.
@@ -116,7 +125,7 @@ void declaration(PDEParserData& d, int base, int) {
     Parse_Error(name.location, already_defined_text);
   }
   declare_undefined(d, name, r);
-  finish(name, r, expression_form);
+  finish(d, name, r, expression_form);
 }
 
 // name = tree inside a named MATERIAL block: recorded for the material (a new name is
@@ -133,7 +142,7 @@ void material_definition(PDEParserData& d, ParseValue& name, IDRecord* r, Tree* 
   }
   numbers.push_back(r->index);
   d.material_trees[m].push_back(value);
-  finish(name, r, expression_form);
+  finish(d, name, r, expression_form);
 }
 
 // name = tree (the value item's tree, taken): the definition by expression.
@@ -146,7 +155,7 @@ void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
   }
   if (r->kind != Nullid && d.region == 0 && is_param_name(p, r->name)) {
     Free_Tree(&value);  // the command line's value wins
-    finish(name, r, expression_form);
+    finish(d, name, r, expression_form);
     return;
   }
   Formulas& f = d.formulas();
@@ -181,7 +190,7 @@ void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
     number = r->index;
     if (f.params.define(number, d.region, d.layer, value))
       Parse_Error(name.location, already_defined_text);  // the table owns the tree now
-    finish(name, r, expression_form);
+    finish(d, name, r, expression_form);
     return;
   }
   if (r->kind == Nullid) {
@@ -201,7 +210,7 @@ void expression_definition_of(PDEParserData& d, ParseValue& name, Tree* value) {
   r->index = static_cast<int32_t>(number);
   f.params.define(number, 0, 0, value);
   set_record_tree(r, value);
-  finish(name, r, expression_form);
+  finish(d, name, r, expression_form);
 }
 
 void expression_definition(PDEParserData& d, int base, int) {
@@ -248,7 +257,7 @@ void define_string(PDEParserData& d, ParseValue& name, const BString& text) {
   f.params.entry(number)->valclass = Tree::String;
   f.params.define(number, 0, 0, leaf);
   set_record_tree(r, leaf);
-  finish(name, r, string_form);
+  finish(d, name, r, string_form);
 }
 
 void string_definition(PDEParserData& d, int base, int) {
@@ -281,7 +290,7 @@ void define_point(PDEParserData& d, ParseValue& name, Tree* point, int count, bo
   f.params.define(number, 0, 0, point);
   set_record_tree(r, point);
   r->size = static_cast<int32_t>(count);
-  finish(name, r, point_form);
+  finish(d, name, r, point_form);
   name.dims = static_cast<uint8_t>(count);
   name.real = number;
 }
@@ -407,7 +416,7 @@ void function_body(PDEParserData& d, int base, int) {
   if (d.formulas().params.define(f->index, d.region, d.layer, tree) && d.region != 0)
     Parse_Error(header.location, already_defined_text);
   set_record_tree(f, tree);
-  finish(header, f, expression_form);
+  finish(d, header, f, expression_form);
 }
 
 // ---- Staged values.
@@ -513,7 +522,7 @@ void staged_list_end(PDEParserData& d, ParseValue& list, const ParseValue& close
   if (p.fewest_stage_values == 0 || p.fewest_stage_values > d.stage_values)
     p.fewest_stage_values = d.stage_values;
   ++p.staged_definitions;
-  finish(list, list.record, expression_form);
+  finish(d, list, list.record, expression_form);
 }
 
 void staged_end(PDEParserData& d, int base, int) {

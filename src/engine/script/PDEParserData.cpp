@@ -10,6 +10,7 @@
 #include "problem/FitList.h"
 #include "problem/GlobalSettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -90,6 +91,8 @@ FILE* PDEParserData::echo_file() const { return find_thread_record(-1)->log_file
 
 bool PDEParserData::initialize(const char* path, const char* text) {
   thread_index = current_thread_index(-1);
+  text_sources_.clear();
+  unfinished_source.resize(0);
   // A parse fills a domain, BC groups and materials of its own.
   release_boundary_state();
   // The plot statements of an earlier parse are the problem's; none is current now.
@@ -174,6 +177,16 @@ void PDEParserData::text_prelude(const char* text) {
   for (size_t n = strlen(text); n > 0; --n) file->unget(static_cast<unsigned char>(text[n - 1]));
 }
 
+void PDEParserData::text_source(const char* name, const char* text) {
+  if (!token.location.file || !name || !text) return;
+  BStringVector lines;
+  lines.push_text(text);
+  if (!sources.nest_file(name, &lines)) return;
+  text_sources_.push_back(sources.current());
+  sources.current()->rewind();
+  token.set_source(sources.current(), echo_file());
+}
+
 int PDEParserData::readsymbol(int position, int reclassify) {
   ParseValue& item = values[position];
   if (reclassify) {
@@ -208,6 +221,9 @@ int PDEParserData::readsymbol(int position, int reclassify) {
 int PDEParserData::convert(ParseValue& item, int kind) {
   switch (kind) {
     case BToken::end_of_input:
+      if (TextFile* ended = sources.current(); ended && sources.depth() > 1 &&
+          std::find(text_sources_.begin(), text_sources_.end(), ended) != text_sources_.end())
+        unfinished_source.assign(ended->name());
       if (sources.depth() > 1 && sources.pop_file()) {
         token.set_source(sources.current(), echo_file());
         return -1;

@@ -56,6 +56,9 @@ public:
   bool get_include_name(BString& name);
   // Makes text the next input (read before the rest); later texts are read first.
   void text_prelude(const char* text);
+  // Makes a one-line text the next input as a source of its own named name, so that errors in
+  // it name that source, not the line being read; sources entered later are read first.
+  void text_source(const char* name, const char* text);
 
   // A record the lexer made for a name not yet declared leaves the lexer's keeping when an
   // action enters it into a symbol table.
@@ -233,6 +236,9 @@ public:
   int32_t pushback_kind = 0;
   int32_t keyword_base = 0;      // the last symbol before the first keyword
   TextLoc pushback_location;
+  // The name of a text source (text_source) read to its end while its definition was not
+  // complete yet; emptied by the definition actions when a definition is complete.
+  BString unfinished_source;
   UVector keyword_hashes;        // hash of each keyword, index = symbol - keyword_base
   PDESymTable builtins;
   uint32_t component_ops[4] = {0, 167, 168, 169};
@@ -414,4 +420,6 @@ private:
   std::vector<std::unique_ptr<IDRecord>> unnamed_records_;
   // The record when it is one of the few newest records held undeclared, else null.
   IDRecord* recent_unnamed(IDRecord* record) const;
+  // The sources text_source entered in this parse (owned by `sources`).
+  std::vector<TextFile*> text_sources_;
 };

@@ -140,6 +140,7 @@ void PDEParserData::plot2d_spec(Tree* first, Tree* second, const BString& text,
   const bool contour = plot->kind == kind_contour;
   // The plot owns both trees from here, so a refusal below frees them with the plot.
   new_plotbase(contour ? s.CONTOURGRID : s.SURFACEGRID, 1, where);
+  plot_base->npoint_name = contour ? "CONTOURGRID" : "SURFACEGRID";
   if (s.PLOTINTEGRATE) {
     plot->integrate = 1;
     plot->integral_surface = 1;

@@ -22,6 +22,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEItemValues.h"
 #include "script/PDEParserData.h"
+#include "script/SizeRequests.h"
 #include "symbolic/Modifier.h"
 
 namespace {
@@ -212,6 +213,9 @@ void points(PDEParserData& d, int base, int) {
   PlotBase& b = base_of(d, d.values[base]);
   int32_t* fields[3] = {&b.npointx, &b.npointy, &b.npointz};
   for (int k = 0; k < Count; ++k) *fields[k] = integer_of(d, d.values[base + First + k]);
+  b.npoint_name = "POINTS";
+  b.npoint_where = d.values[base].location;
+  SizeRequests::check_table_points(d, d.values[base], *d.plot, b);
 }
 
 // RANGE (a, b) and its forms; FIXED RANGE also fixes it.

@@ -15,6 +15,7 @@
 #include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
+#include "script/SizeRequests.h"
 #include "symbolic/Metric.h"
 
 namespace {
@@ -398,6 +399,7 @@ void Switches::selectvalue(PDEParserData& d, const ParseValue& item, double valu
   for (const IntRow& row : integer_rows)
     if (is(name, row.name)) {
       int n = integer_value(value);
+      if (is(name, "NGRID")) SizeRequests::check_grid_density(item, n);
       if (integer_rule(d, item, name, n)) return;
       if (row.field) settings.*row.field = n;
       else set_problem_field(*d.problem, problem_ints, std::size(problem_ints), name, n);

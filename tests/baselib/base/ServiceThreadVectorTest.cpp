@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -278,7 +279,9 @@ TEST(ServiceThreadVector, SequentialServiceRunsEachItemOnce) {
 
 // Error kernels: worker `failing` fails its own way; the others wait until it has failed,
 // linger, and only then count themselves finished.
-enum class Failure { rt_exception, empty_category, integer, text, anonymous, divide_by_zero, raise_fpe, raise_segv };
+enum class Failure {
+  rt_exception, empty_category, integer, text, anonymous, no_memory, divide_by_zero, raise_fpe, raise_segv
+};
 
 struct FailData {
   Failure how = Failure::rt_exception;
@@ -313,6 +316,7 @@ void fail_kernel(void* data, int, int, int worker, ThreadIndex) {
     case Failure::integer: throw 7;
     case Failure::text: throw "bad thing";
     case Failure::anonymous: throw std::string("what is this");
+    case Failure::no_memory: throw std::bad_alloc();
     case Failure::divide_by_zero: d.finished.fetch_add(divide(1, zero)); return;
     case Failure::raise_fpe: raise(SIGFPE); return;
     case Failure::raise_segv: raise(SIGSEGV); return;
@@ -381,6 +385,8 @@ TEST(ServiceThreadVector, ForeignAndEmptyExceptionsBecomeRTExceptions) {
       {Failure::integer, printf_string("ServiceThread %p(Test::foreign) Caught INT exception: 7\n", w3)},
       {Failure::text, printf_string("ServiceThread %p(Test::foreign) Caught CHAR* exception: bad thing\n", w3)},
       {Failure::anonymous, "ServiceThread (Test::foreign3) Caught Anonymous Exception"},
+      // A failed allocation says so, whichever worker met it.
+      {Failure::no_memory, "Out of memory: the run needs more memory than the system can give it."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.message);

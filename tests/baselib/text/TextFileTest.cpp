@@ -85,6 +85,21 @@ TEST_F(TextFileTest, MissingFileIsFalseWithTheSystemText) {
   EXPECT_EQ(std::string(f.input().error_text().c_str()), strerror(ENOENT));
 }
 
+// The error names the file's line, also for a line read when the window slides.
+TEST_F(TextFileTest, AnOverLongLineIsNamedByItsNumber) {
+  TempDir::write_file(path, numbered_lines(10) + std::string(70000, 'b') + "\n");
+  const std::string expected = "Line 11 is longer than 65519 characters in " + path;
+  TextFile whole;
+  EXPECT_EQ(raised([&] { whole.load(path.c_str(), 100); }), expected);
+  TextFile window;
+  ASSERT_TRUE(window.load(path.c_str(), TextFile::min_window));
+  EXPECT_EQ(raised([&] {
+              while (window.get_char() != 0) {
+              }
+            }),
+            expected);
+}
+
 TEST_F(TextFileTest, WindowSlidesKeepingFiveLinesAndRefusesWhatItDropped) {
   TempDir::write_file(path, numbered_lines(100));
   for (int buffer : {7, 32768}) {

@@ -4,11 +4,13 @@
 // presets and the errors of an unopenable or broken script.
 #include "job/Control.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,20 @@ TEST_F(ControlParseTest, AGrammarErrorReturnsToIdleWithItsPosition) {
   EXPECT_TRUE(marked) << "the editor marks the line and column";
   EXPECT_EQ(thread->state.load(), PDEIdle);
   close(thread);
+}
+
+// A script with nothing in it but blanks says so instead of a grammar error at line 0.
+TEST_F(ControlParseTest, AnEmptyScriptSaysItIsEmpty) {
+  for (const char* text : {"", "\n  \n\t\n"}) {
+    SCOPED_TRACE(text);
+    write_script(text);
+    auto thread = run();
+    EXPECT_EQ(grids.load(), 0);
+    const std::vector<std::string> calls = front_end_calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "catch_parserror |The script file is empty.\n"), 1);
+    EXPECT_NE(read_file(thread->log_path.c_str()).find("| The script file is empty.\n"), std::string::npos);
+    close(thread);
+  }
 }
 
 // The option lines of a solve: the worker count, the order's name, each variable's order (or

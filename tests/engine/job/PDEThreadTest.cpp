@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "base/GlobalData.h"
+#include "base/OutOfMemory.h"
 #include "base/ThreadTable.h"
 #include "eval/EvaluatorPool.h"
 #include "expr/ThreadWorkspace.h"
@@ -30,7 +32,9 @@
 namespace {
 
 // What the scripted parse stage does.
-enum class Raise { none, exec, segv, parse, close, now, cat104, integer, foreign, sys };
+enum class Raise {
+  none, exec, segv, parse, close, now, cat104, integer, foreign, sys, no_memory, worker_no_memory
+};
 std::atomic<Raise> raise_kind{Raise::none};
 std::atomic<int> team_size{0};
 std::atomic<int> parses{0};
@@ -48,6 +52,9 @@ int scripted_parse(PDEData*) {
     case Raise::integer: throw 7;
     case Raise::foreign: throw std::runtime_error("foreign");
     case Raise::sys: throw RTException("disk", sys_err);
+    case Raise::no_memory: throw std::bad_alloc();
+    // What a team raises for a worker whose allocation failed.
+    case Raise::worker_no_memory: throw RTException(out_of_memory_text, stop_exec);
   }
   return PDEParsed;
 }
@@ -212,6 +219,11 @@ TEST_F(PDEThreadTest, EachErrorCategoryHasItsTextsAndNextState) {
       {Raise::foreign, false,
        "halt Exception: PDEThread has caught an unknown exception.\nProblem will terminate.",
        nullptr, true},
+      // A failed allocation is a run error of its own, with a text that says what happened.
+      {Raise::no_memory, false,
+       "halt job: ***** Out of memory: the run needs more memory than the system can give it.\n",
+       "editmode 1", false},
+      {Raise::no_memory, true, nullptr, nullptr, true},
   };
   for (const HandlerCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -241,6 +253,52 @@ TEST_F(PDEThreadTest, EachErrorCategoryHasItsTextsAndNextState) {
     }
     TearDown();
   }
+}
+
+// Memory that stays exhausted makes the close fail as well: the job still ends once, with
+// the message once, instead of running the failing close again and again.
+TEST_F(PDEThreadTest, AnAllocationThatKeepsFailingEndsTheJobOnce) {
+  for (Raise kind : {Raise::no_memory, Raise::worker_no_memory}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    SetUp();
+    options.quiet = true;
+    stages.close = [](PDEData*) { throw std::bad_alloc(); };
+    auto thread = make();
+    raise_kind = kind;
+    thread->run_command(0);
+    drain_until([&] { return closed_job().load() == thread.get(); });
+    EXPECT_EQ(thread->state.load(), PDEEnded);
+    EXPECT_EQ(thread->outcome.load(), stop_exec);
+    EXPECT_EQ(parses.load(), 1);
+    thread.reset();
+    const std::string log = read_file(dir.file("job_log.txt"));
+    const std::string text = "***** Out of memory: the run needs more memory than the system can give it.";
+    const size_t first = log.find(text);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(text, first + 1), std::string::npos) << log;
+    TearDown();
+  }
+}
+
+// While a job of the script lives, a second one in the same folder is refused before it
+// opens any file; once the first is gone the script runs again.
+TEST_F(PDEThreadTest, ASecondJobOfTheScriptInTheFolderIsRefused) {
+  auto first = make();
+  first->run_command(0);
+  drain_until_idle(1);
+  const std::string log = read_file(dir.file("job_log.txt"));
+  auto second = PDEThread::create(BString(script.c_str()), false, nullptr, options, stages);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->failed);
+  ASSERT_EQ(dialog_texts().size(), 1u);
+  EXPECT_EQ(dialog_texts()[0],
+            "halt Error: Job job is already running in this folder: its log " + dir.file("job_log.txt") + " is in use.");
+  second.reset();
+  EXPECT_EQ(read_file(dir.file("job_log.txt")), log);
+  close(first);
+  auto again = make();
+  EXPECT_FALSE(again->failed);
+  close(again);
 }
 
 TEST_F(PDEThreadTest, AStopNowLogsTheUserInterrupt) {
