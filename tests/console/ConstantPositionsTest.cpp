@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ConsoleProgram.h"
+#include "support/TableExport.h"
 
 namespace {
 
@@ -20,32 +21,6 @@ protected:
   // Runs the row's script and checks its outcome.
   void run_row(const Row& row);
 };
-
-// The coordinates and the values of the one expression of a TABLE file.
-struct TableFile {
-  std::vector<double> x, y, data;
-};
-
-bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
-  double v;
-  while (out.size() < count && in >> v) out.push_back(v);
-  return out.size() == count;
-}
-
-TableFile read_table(const std::string& text) {
-  TableFile t;
-  const size_t xs = text.find("\n X "), ys = text.find("\n Y "), ds = text.find("DATA {");
-  if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
-  std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
-  size_t nx = 0, ny = 0;
-  xin >> nx;
-  yin >> ny;
-  read_block(xin, t.x, nx);
-  read_block(yin, t.y, ny);
-  std::istringstream din(text.substr(text.find('}', ds) + 1));
-  read_block(din, t.data, nx * ny);
-  return t;
-}
 
 // A script solving div(grad(u)) = 4 with u = x^2 + y^2 on its boundary, quadratic cells and
 // a 3 x 3 table; the definitions, the SELECT items after them and region 1's path are the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ConsoleProgram.h"
+#include "support/TableExport.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ std::string script(const std::string& definitions, const std::string& boundary_v
          boundary_value + "\n    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n  TABLE(u) POINTS=3\nEND\n";
 }
 
-// The values after the table's "DATA { u }" heading, row by row.
-std::vector<double> table_values(const std::string& text) {
-  std::vector<double> values;
-  const size_t at = text.find("DATA { u }");
-  if (at == std::string::npos) return values;
-  std::istringstream in(text.substr(at + 10));
-  for (double v; in >> v;) values.push_back(v);
-  return values;
-}
-
 struct ChainCase {
   const char* name;
   std::string definitions;
@@ -74,7 +65,7 @@ TEST_F(DefinitionChainsTest, LongChainsSolveToTheirExactValue) {
     const std::string out = run(std::string("-S ") + c.name);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("ended normally"), std::string::npos) << out;
-    const std::vector<double> u = table_values(read_file(output_dir(c.name) + c.name + "_01.tbl"));
+    const std::vector<double> u = read_table(read_file(output_dir(c.name) + c.name + "_01.tbl")).data;
     ASSERT_EQ(u.size(), 9u);
     // Rows run along x at fixed y: x = 0, 0.5, 1.
     for (int row = 0; row < 3; ++row) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ConsoleProgram.h"
+#include "support/TableExport.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ std::string square_script(const std::string& name, const std::string& select, co
          "VARIABLES\n  u\nEQUATIONS\n  u: " + equation + "\n" + extra +
          "BOUNDARIES\n  REGION 1\n    START(0,0) " + condition +
          "\n    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n  TABLE(u) POINTS=3\nEND\n";
-}
-
-// The nine values of the 3 x 3 table, row by row from y = 0.
-std::vector<double> table_values(const std::string& text) {
-  std::vector<double> values;
-  const size_t at = text.find("DATA {");
-  if (at == std::string::npos) return values;
-  std::istringstream in(text.substr(text.find('\n', at) + 1));
-  double v;
-  while (values.size() < 9 && in >> v) values.push_back(v);
-  return values;
 }
 
 class SolveOutcomeTest : public ConsoleProgram {};
@@ -156,7 +146,7 @@ TEST_F(SolveOutcomeTest, SolvableProblemsEndNormallyWithTheirValues) {
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find(std::string("DONE  ") + row.name + ": ended normally\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("*****"), std::string::npos) << out;
-    const std::vector<double> got = table_values(read_file(output_dir(row.name) + row.name + "_01.tbl"));
+    const std::vector<double> got = read_table(read_file(output_dir(row.name) + row.name + "_01.tbl")).data;
     ASSERT_EQ(got.size(), 9u);
     const double shift = row.level_free ? got[4] - row.values[4] : 0;
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(got[i] - shift, row.values[i], row.tolerance) << i;
@@ -184,7 +174,7 @@ TEST_F(SolveOutcomeTest, SelectDirectSolvesDensely) {
   EXPECT_NE(log.find("(1)Linear Step 1 Error="), std::string::npos) << log;
   for (size_t at = log.find("Linear Step"); at != std::string::npos; at = log.find("Linear Step", at + 1))
     EXPECT_EQ(log.compare(log.find(' ', log.find("Error= ", at) + 7), 11, " Direct(0)\n"), 0) << log.substr(at, 60);
-  const std::vector<double> got = table_values(read_file(output_dir("dense") + "dense_01.tbl"));
+  const std::vector<double> got = read_table(read_file(output_dir("dense") + "dense_01.tbl")).data;
   ASSERT_EQ(got.size(), 9u);
   EXPECT_NEAR(got[4], 0.125, 1e-7);
 }
