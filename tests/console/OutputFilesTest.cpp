@@ -25,6 +25,7 @@
 
 #include "base/OutputFile.h"
 #include "support/ConsoleProgram.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -47,22 +48,9 @@ const char* const slow_table_script =
     " REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n"
     " TABLE(u) POINTS=3000\nEND\n";
 
-std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<std::string> temporaries_in(const std::string& folder) {
   std::vector<std::string> found;
-  for (const std::string& name : names_in(folder))
+  for (const std::string& name : TempDir::names_in(folder))
     if (name.find(OutputFile::temporary_suffix) != std::string::npos) found.push_back(name);
   return found;
 }
@@ -169,7 +157,7 @@ protected:
   bool wait_for_temporary(const std::string& folder, const std::string& target) {
     const std::string prefix = target + OutputFile::temporary_suffix;
     for (int i = 0; i < 6000; ++i) {
-      for (const std::string& name : names_in(folder))
+      for (const std::string& name : TempDir::names_in(folder))
         if (name.rfind(prefix, 0) == 0) return true;
       usleep(10000);
     }
@@ -200,7 +188,7 @@ TEST_F(OutputFilesTest, OnAFullDiskEveryFileIsCompleteOrAbsent) {
   const std::string first = run("-S full");
   ASSERT_EQ(code, 0) << first;
   std::map<std::string, std::string> complete;
-  for (const std::string& name : names_in(folder))
+  for (const std::string& name : TempDir::names_in(folder))
     if (!is_log(name)) complete[name] = without_times(read_file(folder + name));
   // Per limit, what the terminal says of each file that could not be written ('@' stands for
   // the output folder); the pages and the mesh dump are reported and the run goes on, the
@@ -225,7 +213,7 @@ TEST_F(OutputFilesTest, OnAFullDiskEveryFileIsCompleteOrAbsent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
-    for (const std::string& name : names_in(folder)) remove((folder + name).c_str());
+    for (const std::string& name : TempDir::names_in(folder)) remove((folder + name).c_str());
     const std::string out = run_limited("-S full", c.limit);
     EXPECT_EQ(code, 2) << out;
     for (std::string line : c.lines) {
@@ -233,7 +221,7 @@ TEST_F(OutputFilesTest, OnAFullDiskEveryFileIsCompleteOrAbsent) {
       EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
     EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
-    for (const std::string& name : names_in(folder)) {
+    for (const std::string& name : TempDir::names_in(folder)) {
       if (is_log(name)) continue;
       ASSERT_TRUE(complete.count(name)) << name;
       const std::string bytes = without_times(read_file(folder + name));
@@ -292,7 +280,7 @@ TEST_F(OutputFilesTest, ASignalLeavesNoTemporaries) {
   const std::string folder = output_dir("slow");
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
-    for (const std::string& name : names_in(folder)) remove((folder + name).c_str());
+    for (const std::string& name : TempDir::names_in(folder)) remove((folder + name).c_str());
     const pid_t child = start({"-S", "slow"});
     ASSERT_GT(child, 0);
     ASSERT_TRUE(wait_for_temporary(folder, "slow_01.tbl"));

@@ -29,6 +29,7 @@
 #include "plot/PlotList.h"
 #include "support/DialogRecord.h"
 #include "support/JobRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -185,20 +186,6 @@ TEST_F(ControlStageEndTest, AStagedEigenvalueProblemWritesAFilePerStage) {
   close(thread);
 }
 
-// The names in the job's folder, sorted.
-std::vector<std::string> folder_names(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A folder in the place of the eigenvalue file: the file cannot be made, the run stops there
 // with the message (no stage end line, no further stage), and no part-written file is left.
 TEST_F(ControlStageEndTest, AnEigenvalueFileThatCannotBeMadeStopsTheRun) {
@@ -235,7 +222,7 @@ TEST_F(ControlStageEndTest, AnEigenvalueFileThatCannotBeMadeStopsTheRun) {
         << dialog_texts()[0];
     // Only the folder carries an eigenvalue name: no temporary file is left beside it.
     std::vector<std::string> eigen;
-    for (const std::string& name : folder_names(dir.path()))
+    for (const std::string& name : TempDir::names_in(dir.path()))
       if (name.find("eigen") != std::string::npos) eigen.push_back(name);
     EXPECT_EQ(eigen, (std::vector<std::string>{c.blocked}));
     close(thread);
