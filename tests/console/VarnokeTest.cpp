@@ -21,6 +21,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
+#include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
 
@@ -218,34 +219,6 @@ TEST_F(VarnokeTest, TheSecondRunReadsTheSavedInitialMesh) {
 }  // namespace
 
 namespace {
-
-// The values of a TABLE file: the coordinate blocks and the DATA block of its one expression.
-struct TableFile {
-  std::vector<double> x, y, data;
-};
-
-bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
-  double v;
-  while (out.size() < count && in >> v) out.push_back(v);
-  return out.size() == count;
-}
-
-TableFile read_table(const std::string& text) {
-  TableFile t;
-  const size_t xs = text.find("\n X ");
-  const size_t ys = text.find("\n Y ");
-  const size_t ds = text.find("DATA {");
-  if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
-  std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
-  size_t nx = 0, ny = 0;
-  xin >> nx;
-  yin >> ny;
-  read_block(xin, t.x, nx);
-  read_block(yin, t.y, ny);
-  std::istringstream din(text.substr(text.find('}', ds) + 1));
-  read_block(din, t.data, nx * ny);
-  return t;
-}
 
 // A table of n x n points holds x^2 + y^2 at every point (to round-off).
 void expect_sum_of_squares(const TableFile& t, size_t n) {

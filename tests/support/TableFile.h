@@ -1,0 +1,34 @@
+// Test helper: the values of a TABLE export read back (its coordinate blocks and the DATA
+// block of its one expression), for console tests that check tabulated answers.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct TableFile {
+  std::vector<double> x, y, data;
+};
+
+inline bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
+  double v;
+  while (out.size() < count && in >> v) out.push_back(v);
+  return out.size() == count;
+}
+
+inline TableFile read_table(const std::string& text) {
+  TableFile t;
+  const size_t xs = text.find("\n X ");
+  const size_t ys = text.find("\n Y ");
+  const size_t ds = text.find("DATA {");
+  if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
+  std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
+  size_t nx = 0, ny = 0;
+  xin >> nx;
+  yin >> ny;
+  read_block(xin, t.x, nx);
+  read_block(yin, t.y, ny);
+  std::istringstream din(text.substr(text.find('}', ds) + 1));
+  read_block(din, t.data, nx * ny);
+  return t;
+}
