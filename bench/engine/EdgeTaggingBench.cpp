@@ -1,6 +1,7 @@
-// The 2D domain build of a circle of n arc sides (n from 1,000 to 16,000), whose edge tagging
-// locates probe points beside every side: the complexity fit reports the growth, near linear
-// with the band lists of the regions' edges. Beside it the same point location with the band
+// The edge tagging of a circle of n arc sides (n from 1,000 to 16,000), which locates probe
+// points beside every side and measures their room against the nearby sides: the complexity
+// fit reports the growth, near linear with the band lists of the regions' edges and the grid
+// of the edges' boxes. Beside it the same point location with the band
 // lists and, as the reference, by a pass over all of the region's edges per point.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/BCTable.h"
 #include "problem/PDEData.h"
 #include "support/PolygonDomain.h"
 
@@ -36,22 +38,25 @@ std::unique_ptr<Built> arc_circle(int n) {
   return b;
 }
 
-void ArcCircleBuild(benchmark::State& state) {
+// Times the edge tagging alone: the surgery, the joints' edge lists and the region boxes are
+// made before the timing.
+void ArcCircleTagging(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::unique_ptr<Built> b;
-  for (auto _ : state) {
-    state.PauseTiming();
-    b = arc_circle(n);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(b->d.domain.build_2d_domain());
-  }
+  std::unique_ptr<Built> b = arc_circle(n);
+  Domain& domain = b->d.domain;
+  domain.split_edges();
+  BCTable bcs;
+  domain.merge_edges(bcs, 0);
+  b->d.edges.joinings();
+  domain.bound_regions();
+  for (auto _ : state) domain.tag_edges();
   int outer = 0;
   for (int e = 1; e <= b->d.edges.count; ++e) outer += b->d.edges[e].alive() && b->d.edges[e].left_region == 1;
   state.counters["outer_edges"] = outer;
   state.SetItemsProcessed(state.iterations() * n);
   state.SetComplexityN(n);
 }
-BENCHMARK(ArcCircleBuild)->RangeMultiplier(2)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(ArcCircleTagging)->RangeMultiplier(2)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Locates 1,000 points on a diameter of the circle of n arcs.
 void locate(benchmark::State& state, bool bands) {
