@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ConsoleProgram.h"
-#include "support/TableExport.h"
+#include "support/TableFile.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
-#include "support/TableExport.h"
+#include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
 

@@ -11,6 +11,7 @@
 
 #include "base/BString.h"
 #include "domain/Periodic.h"
+#include "domain/RegionBands.h"
 #include "domain/Tolerances.h"
 #include "expr/TreeVector.h"
 #include "geometry/DPoint.h"
@@ -96,10 +97,10 @@ public:
   int find_region(double x, double y) const { return find_region(DPoint3{x, y, 0}); }
   // find_region at p, then at p shifted by +dx, +dy, -dx and -dy in turn.
   int find_region(const DPoint3& p, double dx, double dy) const;
-  // Every region's box from its loops' edges, widened by 0.001 of its extent, and the line
-  // edges' y ranges that test_region skips lines by (both are current after this call).
+  // Every region's box from its loops' edges, widened by 0.001 of its extent, and the band
+  // lists of the regions' edges that test_region asks (both are current after this call).
   void bound_regions();
-  std::vector<DPoint2> line_yranges;  // by edge number; (1, 0) for other curves
+  RegionBands ray_bands;
   // Every joint's region list from its edges' regions (fixed points also by location).
   void find_reglist();
   int find_region_name(const BString& name) const;

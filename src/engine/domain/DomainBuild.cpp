@@ -13,6 +13,7 @@
 #include "domain/BCTable.h"
 #include "domain/Domain.h"
 #include "domain/Edge.h"
+#include "domain/EdgeBoxGrid.h"
 #include "domain/Face.h"
 #include "domain/Joint.h"
 #include "domain/Loop.h"
@@ -169,6 +170,10 @@ void Domain::tag_edges() {
     const double* b = (*edges)[k].box;
     boxes[static_cast<size_t>(k)] = {b[0], b[1], b[3], b[4]};
   }
+  // The edges near a probe pair, found through a grid of their boxes: an edge whose box lies
+  // farther than the offset allows from both probes cannot shrink it, so the grid's window,
+  // the widest the offset ever allows, misses no edge that matters.
+  EdgeBoxGrid grid(boxes);
   for (int i = 1; i <= edges->count; ++i) {
     Edge& e = (*edges)[i];
     e.flags |= edge_alive;
@@ -181,8 +186,10 @@ void Domain::tag_edges() {
       double c = probe_offset * L;
       const DPoint3 p1 = e.point_at_length(probe_low * L - j * c);
       const DPoint3 p2 = e.point_at_length(probe_high * L + j * c);
-      for (int k = 1; k <= edges->count; ++k) {
-        if (k == i) continue;
+      const double widest = c / probe_shrink;
+      grid.near(std::min(p1.x, p2.x) - widest, std::min(p1.y, p2.y) - widest, std::max(p1.x, p2.x) + widest,
+                std::max(p1.y, p2.y) + widest, [&](int k) {
+        if (k == i) return;
         // A box farther than the offset allows cannot shrink it.
         const double bound = c / probe_shrink;
         const std::array<double, 4>& box = boxes[static_cast<size_t>(k)];
@@ -190,13 +197,13 @@ void Domain::tag_edges() {
           return p.x < box[0] - bound || p.x > box[2] + bound || p.y < box[1] - bound ||
                  p.y > box[3] + bound;
         };
-        if (box_far(p1) && box_far(p2)) continue;
+        if (box_far(p1) && box_far(p2)) return;
         const Edge& other = (*edges)[k];
         DPoint3 q;
         const double d = std::min(other.distance(p1, q, tolerances.fuzz),
                                   other.distance(p2, q, tolerances.fuzz));
         c = std::min(c, probe_shrink * d);
-      }
+      });
       double nx = -(p2.y - p1.y), ny = p2.x - p1.x;
       const double norm = std::hypot(nx, ny);
       if (norm > 0) {

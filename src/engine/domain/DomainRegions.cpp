@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "domain/Domain.h"
 #include "domain/Edge.h"
@@ -11,31 +12,66 @@
 #include "domain/Region.h"
 #include "vector/BVector.h"
 
+namespace {
+
+// The joint marks of the ray tests, kept per thread and cleared joint by joint after each
+// loop, so that a point's location costs its band's edges and not a pass over every joint.
+struct RayMarks {
+  BVector marks;
+  std::vector<int> used;
+  BVector& ready(int joints) {
+    if (marks.length < joints) {
+      marks.resize(joints, -1);
+      for (int j = 1; j <= marks.length; ++j) marks[j] = 0;
+    }
+    return marks;
+  }
+  void touched(const Edge& e) { used.push_back(e.start), used.push_back(e.end); }
+  void reset() {
+    for (int j : used)
+      if (j >= 1 && j <= marks.length) marks[j] = 0;
+    used.clear();
+  }
+};
+
+}  // namespace
+
 int Domain::test_region(const DPoint3& p, int region) const {
   if (!regions || !loops || !edges || region < 1 || region > regions->count) return -1;
   const Region& r = (*regions)[region];
   if (!(r.box[0] <= p.x && p.x <= r.box[3] && r.box[1] <= p.y && p.y <= r.box[4])) return -1;
   if (r.loops.length == 0) return -1;
-  BVector marks;
-  marks.resize(joints ? joints->count : 0, -1);
-  int crossings = 0;
-  for (int i = 1; i <= r.loops.length; ++i) {
-    const Loop& loop = (*loops)[std::abs(r.loops[i])];
-    for (int j = 1; j <= marks.length; ++j) marks[j] = 0;
-    for (int k = 1; k <= loop.edges.length; ++k) {
-      const int n = std::abs(loop.edges[k]);
-      // A line whose y range lies above or below p can neither cross the ray nor hold p.
-      // The compact ranges spare the reads of the edge and its joints: point location on
-      // large loops is bound by memory traffic, not arithmetic.
-      if (line_yranges.size() == static_cast<size_t>(edges->count) + 1) {
-        const DPoint2& y = line_yranges[static_cast<size_t>(n)];
-        if (y.x <= y.y && (p.y < y.x || p.y > y.y)) continue;
-      }
-      const int c = (*edges)[n].ray_cross(p, marks);
-      if (c == 0) return 0;
+  thread_local RayMarks scratch;
+  BVector& marks = scratch.ready(joints ? joints->count : 0);
+  int crossings = 0, loop = 0;
+  // One edge of loop l: 0 when p lies on it, else whether the ray crosses it.
+  auto cross = [&](int l, int n) {
+    if (l != loop) scratch.reset(), loop = l;
+    const Edge& e = (*edges)[n];
+    scratch.touched(e);
+    return e.ray_cross(p, marks);
+  };
+  int result = 0;
+  if (ray_bands.current(regions->count, edges->count)) {
+    int count = 0;
+    const RegionBands::Entry* band = ray_bands.band(region, p.y, count);
+    for (int k = 0; k < count && result == 0; ++k) {
+      const int c = cross(band[k].loop, band[k].edge);
+      if (c == 0) result = 1;
       if (c > 0) ++crossings;
     }
+  } else {
+    for (int i = 1; i <= r.loops.length && result == 0; ++i) {
+      const Loop& l = (*loops)[std::abs(r.loops[i])];
+      for (int k = 1; k <= l.edges.length && result == 0; ++k) {
+        const int c = cross(i, std::abs(l.edges[k]));
+        if (c == 0) result = 1;
+        if (c > 0) ++crossings;
+      }
+    }
   }
+  scratch.reset();
+  if (result == 1) return 0;
   return crossings % 2 == 1 ? 1 : -1;
 }
 
@@ -68,12 +104,6 @@ int Domain::find_region(const DPoint3& p, double dx, double dy) const {
 
 void Domain::bound_regions() {
   if (!regions || !loops || !edges) return;
-  // The line edges' y ranges for test_region, taken with the region boxes it also relies on.
-  line_yranges.assign(static_cast<size_t>(edges->count) + 1, DPoint2{1, 0});
-  for (int n = 1; n <= edges->count; ++n) {
-    const Edge& e = (*edges)[n];
-    if (e.type == line_edge) line_yranges[static_cast<size_t>(n)] = DPoint2{e.box[1], e.box[4]};
-  }
   for (int n = 1; n <= regions->count; ++n) {
     Region& r = (*regions)[n];
     double b[6] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
@@ -96,6 +126,7 @@ void Domain::bound_regions() {
     }
     for (int a = 0; a < 6; ++a) r.box[a] = b[a];
   }
+  ray_bands.build(*this);
 }
 
 void Domain::find_reglist() {

@@ -190,6 +190,9 @@ void Domain::make_spline_edges(const LVector& chain, const LVector& chain_edges)
     e.length = s[i + 1] - s[i];
     e.spline.set(xx[i], yy[i], xx[i + 1], yy[i + 1], xss[i], yss[i], xss[i + 1], yss[i + 1], e.length);
     e.bound_box();
+    // The curve may bulge beyond its joints; the domain's extent holds it.
+    tolerances.bounds.include(e.box[0], e.box[1]);
+    tolerances.bounds.include(e.box[3], e.box[4]);
     tolerances.shortseg = std::min(tolerances.shortseg, e.length);
   }
 }

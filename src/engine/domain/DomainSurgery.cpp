@@ -102,7 +102,7 @@ bool same_loops(const Region& r1, const Region& r2, const LoopList& loops) {
 
 int Domain::split_edge(int k, int j) {
   TRACE_ROUTINE("Domain::split_edge");
-  line_yranges.clear();  // the edges change: the ranges are taken again by bound_regions
+  ray_bands.clear();  // the edges change: the bands are listed again by bound_regions
   const int i = edges->split(k, j, tolerances).first;
   if (loops)
     for (int l = 1; l <= loops->count; ++l) {
@@ -228,7 +228,7 @@ void Domain::replace_edge(int removed, int kept, BCTable& table, int nvars) {
   TRACE_ROUTINE("Domain::replace_edge");
   const int m = std::abs(removed), k = std::abs(kept);
   if (m == k) return;
-  line_yranges.clear();  // the edges are renumbered: the ranges are taken again
+  ray_bands.clear();  // the edges are renumbered: the bands are listed again
   Edge& r = (*edges)[m];
   Edge& e = (*edges)[k];
   // 1. Base numbers, base loops, names and spacing controls, without duplicates.

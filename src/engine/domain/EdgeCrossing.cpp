@@ -2,6 +2,7 @@
 // against edges and edges against edges.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/TraceGuard.h"
 #include "domain/Edge.h"
@@ -20,6 +21,23 @@ int joint_hit(const DPoint3& p, BVector& marks, int joint, const DPoint3& at) {
     marks[joint] = 1;
   }
   return 1;
+}
+
+// A spline's end on the ray, left of the point: the path crosses there when its two edges
+// leave the joint to opposite sides. Lines and arcs count such a joint once, for the first
+// edge that reports it (mark 1). A spline that comes first counts it as they would and keeps
+// its side in the mark (2 below, 3 not), so that a spline after it can put the count right
+// (0 or 2 where the two splines only touch the ray); after a line or an arc it adds nothing.
+int spline_joint_hit(BVector& marks, int joint, bool below) {
+  if (joint < 1 || joint > marks.length) return below ? 1 : 0;
+  const int mark = marks[joint];
+  if (mark == 0) {
+    marks[joint] = static_cast<uint8_t>(below ? 2 : 3);
+    return 1;
+  }
+  marks[joint] = 1;
+  if (mark == 1) return 0;
+  return (mark == 2) == below ? 1 : 0;
 }
 
 // The result of a ray against the two abscissae x1 <= x2 where the line y = p.y meets the
@@ -75,8 +93,17 @@ int Edge::ray_cross(const DPoint3& p, BVector& marks) const {
       return two_hits(*this, p, marks, arc.centre.x + (-B - q) / (2 * A),
                       arc.centre.x + (q - B) / (2 * A));
     }
-    case cubic_edge:
-      return spline.y_crossings({p.x, p.y}) % 2 == 1 ? 1 : -1;
+    case cubic_edge: {
+      const SplineSegment::RayHits hits = spline.ray_hits({p.x, p.y});
+      int count = hits.count;
+      for (const auto& [joint, below] : {std::pair{start, hits.start_below}, std::pair{end, hits.end_below}}) {
+        const DPoint3& at = (*joints)[joint].position;
+        if (at.y != p.y) continue;
+        if (at.x == p.x) return 0;
+        if (at.x < p.x) count += spline_joint_hit(marks, joint, below);
+      }
+      return count % 2 == 1 ? 1 : -1;
+    }
     case implicit_edge:
       return implicit.trace.cross_yline({p.x, p.y}) % 2 == 1 ? 1 : -1;
     default:

@@ -321,6 +321,8 @@ void Edge::bound_box() {
   box[5] = std::max(p.z, q.z);
   if (type == arc_edge || type == erc_edge) {
     arc.bound_box(box);
+  } else if (type == cubic_edge) {
+    spline.bound_box(box);
   } else if (type == implicit_edge && implicit.trace.points.length > 0) {
     const DRect2& b = implicit.trace.box;
     box[0] = b.xmin;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "domain/RootList.h"
 
@@ -91,17 +92,57 @@ double SplineSegment::radius_at(const DPoint2& p) const {
   return m > static_cast<double>(1e-37f) ? 1 / m : static_cast<double>(1e37f);
 }
 
-int SplineSegment::y_crossings(const DPoint2& p) const {
+SplineSegment::RayHits SplineSegment::ray_hits(const DPoint2& p) const {
+  // y(t) - p.y as a cubic in t; the ends' values are exact, so segments meeting at a joint
+  // agree on which side of the line it lies.
   const double k = h * h;
+  const double a = (M1.y - M0.y) * k / 6, b = M0.y * k / 2, c = p1.y - p0.y - (2 * M0.y + M1.y) * k / 6;
+  const double f0 = p0.y - p.y, f1 = p1.y - p.y;
   RootList list;
-  list.low = 0;
-  list.high = -1e-6;
-  roots::cubic(list, (M1.y - M0.y) * k / 6, M0.y * k / 2, p1.y - p0.y - (2 * M0.y + M1.y) * k / 6,
-               p0.y - p.y);
-  int count = 0;
+  roots::cubic(list, a, b, c, f0);
+  std::vector<double> breaks{0};
   for (int i = 1; i <= list.roots.length; ++i) {
     const double t = list.roots[i];
-    if (t > 0 && t < 1 && point_at(t * h).x < p.x) ++count;
+    // A root at an end on the line is that end itself.
+    if (t > (f0 == 0 ? 1e-9 : 0) && t < (f1 == 0 ? 1 - 1e-9 : 1)) breaks.push_back(t);
   }
-  return count;
+  std::sort(breaks.begin(), breaks.end());
+  breaks.push_back(1);
+  // The side of the line between successive roots, the ends' own sides first and last: each
+  // change of side is a crossing, at the root between the two samples (or at an end).
+  auto above = [&](double t) { return ((a * t + b) * t + c) * t + f0 >= 0; };
+  std::vector<bool> sides{f0 >= 0};
+  for (size_t i = 0; i + 1 < breaks.size(); ++i) sides.push_back(above(0.5 * (breaks[i] + breaks[i + 1])));
+  sides.push_back(f1 >= 0);
+  RayHits hits;
+  const size_t last = sides.size() - 1;
+  for (size_t i = 0; i < last; ++i) {
+    if (sides[i] == sides[i + 1]) continue;
+    if (i == 0 && f0 == 0) {
+      hits.start_below = true;
+    } else if (i + 1 == last && f1 == 0) {
+      hits.end_below = true;
+    } else {
+      const double t = i == 0 ? 0 : i + 1 == last ? 1 : breaks[i];
+      if (point_at(t * h).x < p.x) ++hits.count;
+    }
+  }
+  return hits;
+}
+
+void SplineSegment::bound_box(double* box) const {
+  // The extremes of x(t) and y(t) lie at the ends or where their derivatives vanish.
+  const double k = h * h;
+  for (int axis = 0; axis < 2; ++axis) {
+    const double m0 = axis == 0 ? M0.x : M0.y, m1 = axis == 0 ? M1.x : M1.y;
+    const double d = axis == 0 ? p1.x - p0.x : p1.y - p0.y;
+    RootList list;
+    roots::quadratic(list, (m1 - m0) * k / 2, m0 * k, d - (2 * m0 + m1) * k / 6);
+    for (int i = 1; i <= list.roots.length; ++i) {
+      const DPoint2 q = point_at(list.roots[i] * h);
+      const double v = axis == 0 ? q.x : q.y;
+      box[axis] = std::min(box[axis], v);
+      box[axis + 3] = std::max(box[axis + 3], v);
+    }
+  }
 }

@@ -32,6 +32,19 @@ struct SplineSegment {
   void normal(const DPoint2& p, DPoint3& out) const;
   // Radius of curvature at the point nearest to p (1e37 where straight).
   double radius_at(const DPoint2& p) const;
-  // Crossings of the horizontal line through p left of p.
-  int y_crossings(const DPoint2& p) const;
+  // The horizontal line through p against the segment, the line's own points counted as above
+  // it: the crossings strictly between the ends left of p, and, for an end on the line,
+  // whether the curve leaves that end to below it. Two segments meeting at a joint on the line
+  // thus count one crossing there when the path passes through and none or two when it only
+  // touches.
+  struct RayHits {
+    int count = 0;
+    bool start_below = false, end_below = false;
+  };
+  RayHits ray_hits(const DPoint2& p) const;
+  // Crossings of the horizontal line through p left of p, strictly between the ends.
+  int y_crossings(const DPoint2& p) const { return ray_hits(p).count; }
+  // Widens the x-y part of the box (xmin, ymin, zmin, xmax, ymax, zmax) by the curve's
+  // extreme points, which may lie beyond its ends.
+  void bound_box(double* box) const;
 };

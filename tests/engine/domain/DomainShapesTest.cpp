@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -142,6 +143,43 @@ TEST_F(Shapes, ACurvedSplineConvergesOnItsLength) {
   double total = 0;
   for (int i = 1; i <= 4; ++i) total += d.edges[chain_edges[i]].length;
   EXPECT_NEAR(total, pi / 2, 3e-3);  // a natural spline through five points of the arc
+}
+
+// A closed spline through the corners of the unit square bulges beyond them (its bottom dips
+// to y = -0.12): the edges' boxes, the region's box and the domain's bounds hold the bulge,
+// so points between the curve and the corners' box are found in the region.
+TEST_F(Shapes, AClosedSplineRegionHoldsItsBulge) {
+  LVector chain, chain_edges;
+  const double corners[][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (const auto& c : corners) chain.push(d.joints.add_joint({c[0], c[1], 0}, 0));
+  chain.push(chain[1]);
+  const int r = d.regions.add_region(includereg, 0, 0);
+  const int loop = d.loops.new_loop();
+  d.regions[r].loops.push(loop);
+  for (int i = 1; i < 5; ++i) {
+    chain_edges.push(d.edges.new_edge(chain[i], chain[i + 1], BString()));
+    d.loops.add_edge(loop, chain_edges[i]);
+    d.edges[chain_edges[i]].left_region = r;
+  }
+  d.fit(0);
+  d.domain.make_spline_edges(chain, chain_edges);
+  d.domain.bound_regions();
+  double low = 0;
+  for (int i = 1; i <= 4; ++i) {
+    const Edge& e = d.edges[chain_edges[i]];
+    for (int k = 0; k <= 100; ++k) {
+      const DPoint2 q = e.spline.point_at(e.length * k / 100);
+      low = std::min(low, q.y);
+      EXPECT_TRUE(e.box[0] <= q.x && q.x <= e.box[3] && e.box[1] <= q.y && q.y <= e.box[4]) << i << " " << k;
+      EXPECT_TRUE(d.domain.tolerances.bounds.xmin <= q.x && q.x <= d.domain.tolerances.bounds.xmax &&
+                  d.domain.tolerances.bounds.ymin <= q.y && q.y <= d.domain.tolerances.bounds.ymax) << i << " " << k;
+    }
+  }
+  ASSERT_LT(low, -0.1);
+  const DPoint2 dip = d.edges[chain_edges[1]].spline.point_at(d.edges[chain_edges[1]].length / 2);
+  EXPECT_EQ(d.domain.find_region({dip.x, dip.y / 2, 0}), r);      // inside, below the corners
+  EXPECT_EQ(d.domain.find_region({dip.x, 1.5 * dip.y, 0}), 0);    // below the curve
+  EXPECT_EQ(d.domain.find_region({0.5, 0.5, 0}), r);
 }
 
 TEST_F(Shapes, PhoneySheetsAreTheFlatPlaneWithZeroCurvature) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "support/CurveFixture.h"
 #include "vector/BVector.h"
@@ -35,6 +36,50 @@ TEST_F(Crossing, ARayThroughAJointSharedByTwoLinesCountsOnce) {
   EXPECT_EQ(edges[e1].ray_cross({0.75, 0.5, 0}, marks), 1);
   EXPECT_EQ(edges[e1].ray_cross({0.5, 0.5, 0}, marks), 0);
   EXPECT_EQ(edges[e1].ray_cross({5, 3, 0}, marks), -1);
+}
+
+// A ray through the joint of two edges, one of them or both splines (here straight ones),
+// crosses the boundary once where the path passes through the joint and not at all (or twice)
+// where it only touches, whichever edge is asked first.
+TEST_F(Crossing, ARayThroughASplineJointCountsByTheSidesOfThePath) {
+  const struct {
+    const char* name;
+    double before, after;  // the y of the path's points before and after the joint (1, 0)
+    bool first_spline, second_spline;
+    bool crosses;
+  } cases[] = {
+      {"two splines passing up", -1, 1, true, true, true},
+      {"two splines passing down", 1, -1, true, true, true},
+      {"two splines touching from below", -1, -1, true, true, false},
+      {"two splines touching from above", 1, 1, true, true, false},
+      {"a line then a spline passing up", -1, 1, false, true, true},
+      {"a line then a spline passing down", 1, -1, false, true, true},
+      {"a spline then a line passing up", -1, 1, true, false, true},
+      {"a spline then a line passing down", 1, -1, true, false, true},
+  };
+  for (const auto& c : cases) {
+    const int a = joint(0, c.before), b = joint(1, 0), z = joint(0, c.after);
+    auto make = [&](int from, int to, bool spline) {
+      const int e = spline ? edges.new_edge(from, to, BString()) : edges.make_line_edge(from, to, tol, BString());
+      if (spline) {
+        const DPoint3 &p = joints[from].position, &q = joints[to].position;
+        edges[e].type = cubic_edge;
+        edges[e].length = std::hypot(q.x - p.x, q.y - p.y);
+        edges[e].spline.set(p.x, p.y, q.x, q.y, 0, 0, 0, 0, edges[e].length);
+      }
+      return e;
+    };
+    const int e1 = make(a, b, c.first_spline), e2 = make(b, z, c.second_spline);
+    for (bool reversed : {false, true}) {
+      clear_marks();
+      int crossings = 0;
+      for (int e : reversed ? std::vector<int>{e2, e1} : std::vector<int>{e1, e2})
+        crossings += edges[e].ray_cross({3, 0, 0}, marks) > 0;
+      EXPECT_EQ(crossings % 2 == 1, c.crosses) << c.name << (reversed ? ", second edge first" : "");
+    }
+    clear_marks();
+    EXPECT_EQ(edges[e2].ray_cross({1, 0, 0}, marks), 0) << c.name << ": the point at the joint";
+  }
 }
 
 TEST_F(Crossing, ARayTangentToACircleTopOnlyHitsAtTheTangentPoint) {

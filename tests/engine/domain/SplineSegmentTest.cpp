@@ -61,4 +61,54 @@ TEST(SplineSegment, CrossingsOfAHorizontalLineLeftOfThePoint) {
   EXPECT_EQ(s.y_crossings({2, 2}), 0);        // above the segment
 }
 
+// The line through p against the segment, its own points counted as above it: crossings just
+// inside an end count, and an end on the line says which side the curve leaves it to.
+TEST(SplineSegment, RayHitsNearAndAtTheEnds) {
+  // y = x^3 on [0, 1]; the bow from (0, 0) to (2, 0) dipping to y = -0.25 at x = 1
+  // (constant second derivative (0, 0.5) over the length 2).
+  SplineSegment bow;
+  bow.set(0, 0, 2, 0, 0, 0.5, 0, 0.5, 2);
+  const struct {
+    const char* name;
+    SplineSegment s;
+    DPoint2 p;
+    int count;
+    bool start_below, end_below;
+  } cases[] = {
+      {"just below the end", cubic(), {2, 1 - 1e-7}, 1, false, false},
+      {"just above the start", cubic(), {2, 1e-9}, 1, false, false},
+      {"through the end", cubic(), {2, 1}, 0, false, true},
+      {"through the start", cubic(), {2, 0}, 0, false, false},
+      {"through both ends of a bow", bow, {3, 0}, 0, true, true},
+      {"across a bow", bow, {3, -0.1}, 2, false, false},
+      {"across a bow, one crossing left", bow, {1, -0.1}, 1, false, false},
+      {"below a bow", bow, {3, -0.3}, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    const SplineSegment::RayHits h = c.s.ray_hits(c.p);
+    EXPECT_EQ(h.count, c.count) << c.name;
+    EXPECT_EQ(h.start_below, c.start_below) << c.name;
+    EXPECT_EQ(h.end_below, c.end_below) << c.name;
+  }
+}
+
+// The box of a segment holds its bulge beyond its ends: the bow reaches y = -0.25, the
+// cubic's ends are its extremes.
+TEST(SplineSegment, TheBoxHoldsTheBulge) {
+  SplineSegment bow;
+  bow.set(0, 0, 2, 0, 0, 0.5, 0, 0.5, 2);
+  double box[6] = {0, 0, 0, 2, 0, 0};
+  bow.bound_box(box);
+  EXPECT_EQ(box[0], 0);
+  EXPECT_NEAR(box[1], -0.25, 1e-12);
+  EXPECT_EQ(box[3], 2);
+  EXPECT_EQ(box[4], 0);
+  double cubic_box[6] = {0, 0, 0, 1, 1, 0};
+  cubic().bound_box(cubic_box);
+  EXPECT_EQ(cubic_box[0], 0);
+  EXPECT_EQ(cubic_box[1], 0);
+  EXPECT_EQ(cubic_box[3], 1);
+  EXPECT_EQ(cubic_box[4], 1);
+}
+
 }  // namespace
