@@ -3,13 +3,13 @@
 // program: each script either ends with its exact positioned message or solves
 // u = x^2 + y^2 (which quadratic cells hold exactly) on the domain its constants describe.
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/ConsoleProgram.h"
+#include "support/TableFile.h"
 
 namespace {
 
@@ -20,32 +20,6 @@ protected:
   // Runs the row's script and checks its outcome.
   void run_row(const Row& row);
 };
-
-// The coordinates and the values of the one expression of a TABLE file.
-struct TableFile {
-  std::vector<double> x, y, data;
-};
-
-bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
-  double v;
-  while (out.size() < count && in >> v) out.push_back(v);
-  return out.size() == count;
-}
-
-TableFile read_table(const std::string& text) {
-  TableFile t;
-  const size_t xs = text.find("\n X "), ys = text.find("\n Y "), ds = text.find("DATA {");
-  if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
-  std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
-  size_t nx = 0, ny = 0;
-  xin >> nx;
-  yin >> ny;
-  read_block(xin, t.x, nx);
-  read_block(yin, t.y, ny);
-  std::istringstream din(text.substr(text.find('}', ds) + 1));
-  read_block(din, t.data, nx * ny);
-  return t;
-}
 
 // A script solving div(grad(u)) = 4 with u = x^2 + y^2 on its boundary, quadratic cells and
 // a 3 x 3 table; the definitions, the SELECT items after them and region 1's path are the
@@ -141,7 +115,7 @@ void ConstantPositionsTest::run_row(const Row& row) {
     return;
   }
   ASSERT_EQ(code, 0) << out;
-  const TableFile t = read_table(read_file(output_dir("c") + "c_01.tbl"));
+  const TableFile t = TableFile::read(read_file(output_dir("c") + "c_01.tbl"));
   ASSERT_EQ(t.x.size(), 3u);
   ASSERT_EQ(t.data.size(), 9u);
   EXPECT_EQ(t.x[0], 0.0);

@@ -1,0 +1,35 @@
+// The grid and values of a TABLE export of one expression, read back from its text: the
+// coordinates after " X " and " Y " and the values after "DATA {...}", x fastest.
+#pragma once
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct TableFile {
+  std::vector<double> x, y, data;
+
+  // Empty vectors when the text is not a table.
+  static TableFile read(const std::string& text) {
+    TableFile t;
+    const size_t xs = text.find("\n X "), ys = text.find("\n Y "), ds = text.find("DATA {");
+    if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
+    std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
+    size_t nx = 0, ny = 0;
+    xin >> nx;
+    yin >> ny;
+    read_block(xin, t.x, nx);
+    read_block(yin, t.y, ny);
+    std::istringstream din(text.substr(text.find('}', ds) + 1));
+    read_block(din, t.data, nx * ny);
+    return t;
+  }
+
+private:
+  static bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
+    double v;
+    while (out.size() < count && in >> v) out.push_back(v);
+    return out.size() == count;
+  }
+};
