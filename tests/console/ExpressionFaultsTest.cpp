@@ -65,6 +65,27 @@ TEST_F(ExpressionFaultsTest, ATensorTimesAGradientIsAVectorWhoseDivergenceSolves
   for (const Row& row : rows) run_row(row);
 }
 
+// A negative constant to a fractional power has no real value: the script stops at the power
+// wherever the constant is written, instead of reading it as 0. Whole powers and 0.5 (the
+// square root, -sqrt(-x) for a negative x) keep their values.
+TEST_F(ExpressionFaultsTest, FractionalPowersOfNegativeConstantsStopAtThePower) {
+  // A unit square when w = 1.
+  const std::string path = " START(0,0) VALUE(u) = x^2 + y^2 LINE TO (w,0) TO (w,1) TO (0,1) TO CLOSE";
+  auto squares = [](double x, double y) { return x * x + y * y; };
+  const Row rows[] = {
+      {"in a definition of the equation", script("c = (-8)^(1/3)  w = 1", "u: div(grad(u)) + c = 0", path),
+       "Line 4 Col 9: Fractional Power(0.333333) of Negative Number(-8)", nullptr},
+      {"of a named constant", script("a = -8  c = a^(1/3)  w = 1", "u: div(grad(u)) + c = 0", path),
+       "Line 4 Col 14: Fractional Power(0.333333) of Negative Number(-8)", nullptr},
+      {"in a boundary point", script("w = 3 + (-2)^1.5", "u: div(grad(u)) = 4", path),
+       "Line 4 Col 13: Fractional Power(1.5) of Negative Number(-2)", nullptr},
+      {"a whole power", script("w = 3 + (-2)^3 / 4", "u: div(grad(u)) = 4", path), "", squares},
+      {"the square root's power", script("w = 3 + (-4)^0.5", "u: div(grad(u)) = 4", path),
+       "", squares},
+  };
+  for (const Row& row : rows) run_row(row);
+}
+
 void ExpressionFaultsTest::run_row(const Row& row) {
   SCOPED_TRACE(row.what);
   write_script("e", row.text);
