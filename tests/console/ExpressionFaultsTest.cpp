@@ -86,6 +86,23 @@ TEST_F(ExpressionFaultsTest, FractionalPowersOfNegativeConstantsStopAtThePower) 
   for (const Row& row : rows) run_row(row);
 }
 
+// The square of a square root is |x|, negative x included (where the root is -sqrt(-x)), in a
+// boundary value and in an equation: u = |x - 1| = 1 - x is harmonic, and
+// 4 * Sqr(Sqrt(-1 - x^2)) / (1 + x^2) is 4.
+TEST_F(ExpressionFaultsTest, TheSquareOfASquareRootIsItsMagnitude) {
+  const Row rows[] = {
+      {"in a boundary value",
+       script("s = sqrt(x - 1)^2", "u: div(grad(u)) = 0",
+              " START(0,0) VALUE(u) = s LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE"),
+       "", [](double x, double) { return 1 - x; }},
+      {"in an equation",
+       script("", "u: div(grad(u)) = 4 * sqrt(-1 - x^2)^2 / (1 + x^2)",
+              " START(0,0) VALUE(u) = x^2 + y^2 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE"),
+       "", [](double x, double y) { return x * x + y * y; }},
+  };
+  for (const Row& row : rows) run_row(row);
+}
+
 void ExpressionFaultsTest::run_row(const Row& row) {
   SCOPED_TRACE(row.what);
   write_script("e", row.text);
