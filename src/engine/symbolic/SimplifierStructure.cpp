@@ -61,8 +61,8 @@ bool square_tensor(const Tree* t) {
 
 // An explicit tensor of at most three explicit rows of at most three components is filled out
 // to 3x3 with zeros (a two-row tensor of a 2D script, its rows written as points of two
-// coordinates, its third row the null vector), so that its products see every entry. False, and nothing changed, when a row
-// is not an explicit vector.
+// coordinates, its third row the null vector), so that its products see every entry. False,
+// and no entry added, when a row is not an explicit vector after vectorizing.
 bool fill_tensor(Modifier& m, Tree* t) {
   if (!t || t->op != tensor || t->nleaf > 3) return false;
   for (int i = 1; i <= t->nleaf; ++i) {
