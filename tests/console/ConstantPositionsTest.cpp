@@ -3,7 +3,6 @@
 // program: each script either ends with its exact positioned message or solves
 // u = x^2 + y^2 (which quadratic cells hold exactly) on the domain its constants describe.
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,7 +115,7 @@ void ConstantPositionsTest::run_row(const Row& row) {
     return;
   }
   ASSERT_EQ(code, 0) << out;
-  const TableFile t = read_table(read_file(output_dir("c") + "c_01.tbl"));
+  const TableFile t = TableFile::read(read_file(output_dir("c") + "c_01.tbl"));
   ASSERT_EQ(t.x.size(), 3u);
   ASSERT_EQ(t.data.size(), 9u);
   EXPECT_EQ(t.x[0], 0.0);

@@ -29,7 +29,6 @@ constexpr double tiny_argument = 1e-300;
 constexpr double big = static_cast<double>(1.0e37f);
 constexpr double small = static_cast<double>(1.0e-37f);
 constexpr const char* illegal_argument_text = "Illegal Function Argument";
-constexpr const char* fractional_text = "Fractional Power(%g) of Negative Number(%g)";
 constexpr const char* index_range_text = "Index out of range";
 
 bool is_integer(double y) {

@@ -84,6 +84,9 @@ public:
   [[noreturn]] void report(const Tree* node, const char* message);
   [[noreturn]] void illegal_op(const Tree* node);
   void fractional_power(const Tree* node, double x, double y);
+  // The report of a fractional power of a negative number, formatted with the exponent and
+  // the base; the simplifier's folding of constant powers raises the same text.
+  static constexpr const char* fractional_text = "Fractional Power(%g) of Negative Number(%g)";
   void discontinuity(const Tree* node, double then_value, double else_value);
 
   // ---- Integration points and weights (EvaluatorWeights.cpp). The placement routines put

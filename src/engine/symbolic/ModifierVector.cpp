@@ -280,8 +280,12 @@ Tree* Modifier::expand_vecops(Tree* node) {
       if (node->op == nullvector || node->op == unormop) break;
       for (int k = 1; k <= node->nleaf; ++k) expand(k);
       if (node->op == vdot || node->op == vcross) {
-        node->left = Simplifier::vectorize(*this, node->left);
-        node->right = Simplifier::vectorize(*this, node->right);
+        // An operand that is not a vector may be a tensor (a parameter defined as one).
+        for (int k = 1; k <= 2; ++k) {
+          Tree*& operand = node->child(k);
+          operand = Simplifier::vectorize(*this, operand);
+          if (operand->op != vector) operand = Simplifier::tensorize(*this, operand);
+        }
         uint8_t flag = 0;
         node = Simplifier::v_products(*this, node, flag);
       } else if (node->op == vecleng || node->op == vecleng2 || node->op == vncomp ||

@@ -77,10 +77,18 @@ Result square_rule(Tree* node) {
     case negateop: return drop_negation(node);
     case vector: Tree::set_op(node, vecleng2); return restart(node);
     case treeop::sqrt: {
-      Tree* inner = keep(u, 1);
-      node->left = nullptr;
-      Tree::free_node(node);
-      return restart(inner);
+      // Sqr(Sqrt(x)) is |x|: x where x >= 0, and Sqr(-Sqrt(-x)) = -x where the square root of
+      // a negative x takes its value -Sqrt(-x). An x that is never negative replaces the
+      // node; otherwise the Sqrt node becomes the Abs.
+      const int inner = u->left->op;
+      if (inner == treeop::abs || inner == expop || inner == vecleng) {
+        Tree* x = keep(u, 1);
+        node->left = nullptr;
+        Tree::free_node(node);
+        return restart(x);
+      }
+      Tree::set_op(u, treeop::abs);
+      return restart(keep(node, 1));
     }
     case complexval: {
       Tree* a = u->left;

@@ -1,11 +1,13 @@
 // Simplifier constant folding: the values of functions at constant arguments, relations and
 // logical operators, integer and general powers.
 #include <cmath>
+#include <cstdio>
 
 #include "base/RTException.h"
 #include "expr/Tree.h"
 #include "math/NumericHelpers.h"
 #include "math/SpecialFunctions.h"
+#include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Modifier.h"
@@ -143,6 +145,17 @@ Tree* intpowers(Modifier&, Tree* node, uint8_t& flag) {
 }
 
 Tree* powerfuns(Modifier& m, Tree* node, uint8_t& flag) {
+  // A negative constant to a constant fractional power other than 0.5 has no real value:
+  // the script stops at the power with the evaluator's report, rather than running on with
+  // the value the evaluator tolerates (0) or with a NaN.
+  const Tree* base = node->left;
+  const Tree* exponent = node->right;
+  if (base->op == realval && base->val < 0 && exponent->op == realval && exponent->val != 0.5 &&
+      exponent->val != std::trunc(exponent->val)) {
+    char text[128];
+    snprintf(text, sizeof text, Evaluator::fractional_text, exponent->val, base->val);
+    Parse_Error(node, text);
+  }
   try {
     Tree* b = node->left;
     Tree* e = node->right;
@@ -152,7 +165,7 @@ Tree* powerfuns(Modifier& m, Tree* node, uint8_t& flag) {
         // x^0.5 is Sqrt(x) for every base, so a negative base takes the square root's
         // value (-Sqrt(-x)), as Sqrt(x) and x^0.5 of a definition do.
         if (!std::isfinite(v) && value(e) == 0.5) return constant(node, funeval_sqrt(b->val), flag);
-        // A negative base to another fractional power, or an overflow: left for the evaluator.
+        // An overflow is left for the evaluator.
         if (!std::isfinite(v)) return node;
         return constant(node, v, flag);
       }

@@ -59,6 +59,42 @@ bool square_tensor(const Tree* t) {
   return true;
 }
 
+// An explicit tensor of at most three explicit rows of at most three components is filled out
+// to 3x3 with zeros (a two-row tensor of a 2D script, its rows written as points of two
+// coordinates, its third row the null vector), so that its products see every entry. False,
+// and no entry added, when a row is not an explicit vector after vectorizing.
+bool fill_tensor(Modifier& m, Tree* t) {
+  if (!t || t->op != tensor || t->nleaf > 3) return false;
+  for (int i = 1; i <= t->nleaf; ++i) {
+    Tree*& row = t->child(i);
+    if (!row || row->op == nullvector || row->op == realzero) continue;
+    row = vectorize(m, row);
+    if (row->op != vector || row->nleaf > 3) return false;
+  }
+  for (int i = 1; i <= 3; ++i) {
+    Tree*& row = t->child(i);
+    if (i > t->nleaf || !row || row->op != vector) {
+      // A missing row or a zero row (the null vector) becomes a row of zeros.
+      if (i <= t->nleaf) Free_Tree(&row);
+      row = Tree::make(vector);
+    }
+    for (int j = 1; j <= 3; ++j)
+      if (j > row->nleaf || !row->child(j)) row->child(j) = Tree::make(0.0);
+    row->nleaf = 3;
+  }
+  t->nleaf = 3;
+  return true;
+}
+
+// An explicit vector of fewer than three components, a product's partner of a filled tensor,
+// gets zero components up to three.
+void fill_vector(Tree* v) {
+  if (!v || v->op != vector || v->nleaf > 3) return;
+  for (int j = 1; j <= 3; ++j)
+    if (j > v->nleaf || !v->child(j)) v->child(j) = Tree::make(0.0);
+  v->nleaf = 3;
+}
+
 void transpose(Tree* t) {
   for (int i = 1; i <= 3; ++i)
     for (int j = i + 1; j <= 3; ++j) std::swap(t->child(i)->child(j), t->child(j)->child(i));
@@ -294,6 +330,10 @@ Tree* v_products(Modifier& m, Tree* node, uint8_t& flag) {
     return keep(node, side);
   }
   auto not_implemented = [&](const char* text) { Parse_Error(node, text); };
+  if (l->op == tensor || r->op == tensor) {
+    if (l->op == tensor && fill_tensor(m, l)) fill_vector(r);
+    if (r->op == tensor && fill_tensor(m, r)) fill_vector(l);
+  }
   if (l->op == tensor) {
     if (r->op == vector) {
       if (op != vdot) not_implemented("tensor <cross> vector is not implemented.");

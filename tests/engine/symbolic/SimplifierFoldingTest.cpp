@@ -62,7 +62,6 @@ TEST(SimplifierFoldingTest, Powers) {
       {[] { return pw(x(), num(2.5)); }, "x^ 2.50000", false},
       // A whole exponent beyond the integer powers stays a power.
       {[] { return pw(x(), num(2.3e34)); }, "x^ 2.3e+34", false},
-      {[] { return pw(num(-8), num(1.0 / 3)); }, " -8^ 0.33333", false},
       // x^0.5 is Sqrt(x) for every base: a negative constant takes the square root's value.
       {[] { return pw(num(-4), num(0.5)); }, " -2"},
       {[] { return un(treeop::sqrt, num(-4)); }, " -2"},
@@ -85,6 +84,22 @@ TEST(SimplifierFoldingTest, ErrorsInsidePowersAreIllegalPowerFunctions) {
   run_simplify_cases(cases, std::size(cases));
 }
 
+// A negative constant to a fractional power has no real value: the power stops the analysis
+// with the evaluator's report; whole powers and the square root's 0.5 still fold.
+TEST(SimplifierFoldingTest, NegativeConstantsToFractionalPowersStopAtThePower) {
+  const SimplifyCase cases[] = {
+      {[] { return pw(num(-8), num(1.0 / 3)); }, "Error: Fractional Power(0.333333) of Negative Number(-8)\n", true,
+       false},
+      {[] { return pw(num(-2), num(2.5)); }, "Error: Fractional Power(2.5) of Negative Number(-2)\n", true, false},
+      {[] { return pw(num(-8), num(-1.0 / 3)); }, "Error: Fractional Power(-0.333333) of Negative Number(-8)\n",
+       true, false},
+      {[] { return pw(num(-8), num(2)); }, " 64"},
+      {[] { return pw(num(-8), num(-1)); }, "-0.12500"},
+      {[] { return pw(num(-8), x()); }, " -8^x", false},
+  };
+  run_simplify_cases(cases, std::size(cases));
+}
+
 // The value a negative constant's square root folds to is the value the evaluator gives the
 // same function at run time, in both written forms.
 TEST(SimplifierFoldingTest, NegativeSquareRootsFoldToTheEvaluatorsValue) {
@@ -101,3 +116,4 @@ TEST(SimplifierFoldingTest, NegativeSquareRootsFoldToTheEvaluatorsValue) {
     Free_Tree(&tree);
   }
 }
+

@@ -15,6 +15,7 @@ Tree* v2(const char* p, const char* q) {
   t->nleaf = 2;
   return t;
 }
+Tree* tens2() { return tri(tensor, v2("a", "b"), v2("c", "d"), Tree::make(nullvector)); }
 Tree* tens() { return tri(tensor, v("a", "b", "c"), v("d", "e", "f"), v("g", "h", "i")); }
 }  // namespace
 
@@ -39,6 +40,15 @@ TEST(SimplifierStructureTest, Rules) {
        "Sqrt((Sqr(k*a)+Sqr(k*b))+Sqr(k*c))"},
       {[] { return bin(vdot, tens(), v("x", "y", "z")); },
        "vector((z*c)+((y*b)+(x*a)),(z*f)+((y*e)+(x*d)),(z*i)+((y*h)+(x*g)))"},
+      // A tensor of two rows of two components (TENSOR((a,b),(c,d)) of a 2D script, its third
+      // row the null vector) is filled out with zeros, and so is a vector of two components.
+      {[] { return bin(vdot, tens2(), v("x", "y", "z")); },
+       "vector((y*b)+(x*a),(y*d)+(x*c), 0)"},
+      {[] { return bin(vdot, tens2(), v2("x", "y")); }, "vector((y*b)+(x*a),(y*d)+(x*c), 0)"},
+      {[] { return bin(vdot, v2("x", "y"), tens2()); }, "vector((y*c)+(x*a),(y*d)+(x*b), 0)"},
+      {[] { return un(txycomp, bin(vdot, tens2(), tens2())); }, "(b*d)+(a*b)"},
+      {[] { return un(tyxcomp, bin(vdot, tens2(), tens2())); }, "(d*c)+(c*a)"},
+      {[] { return un(tzzcomp, bin(vdot, tens2(), tens2())); }, " 0"},
       {[] { return bin(vcross, tens(), v("x", "y", "z")); },
        "Error: tensor <cross> vector is not implemented.\n", true, false},
       {[] { return bin(vmul, v("x", "y", "z"), tens()); },

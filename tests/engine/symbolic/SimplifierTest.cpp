@@ -6,7 +6,10 @@
 #include <random>
 #include <string>
 
+#include "problem/Evaluator.h"
 #include "support/SimplifyCase.h"
+#include "symbolic/Modifier.h"
+#include "symbolic/Simplifier.h"
 
 using namespace treeop;
 using namespace tb;
@@ -41,7 +44,9 @@ TEST(SimplifierTest, CoreRules) {
       {[] { return un(vecleng, Tree::make(a(), b(), nullptr)); }, "Sqrt(Sqr(a)+Sqr(b))"},
       {[] { return num(-0.0); }, " 0"},
       {[] { return un(treeop::sqrt, num(-4)); }, " -2"},
-      {[] { return un(square, un(treeop::sqrt, x())); }, "x"},
+      {[] { return un(square, un(treeop::sqrt, x())); }, "Abs(x)"},
+      {[] { return un(square, un(treeop::sqrt, un(treeop::abs, x()))); }, "Abs(x)"},
+      {[] { return un(square, un(treeop::sqrt, un(expop, x()))); }, "Exp(x)"},
       {[] { return un(expop, num(700)); }, " 1.e+300"},
       {[] { return un(logop, num(-1)); }, "Ln( -1)", false},
       {[] { return un(recipop, num(0)); }, "1/( 0)"},  // 0.0 becomes Real Zero; 1/0 stays
@@ -175,4 +180,23 @@ TEST(SimplifierTest, SkippingSettledChildrenGivesTheSameTrees) {
     EXPECT_EQ(infix(fast.t), infix(full.t));
     EXPECT_EQ(fast_flag, full_flag);
   }
+}
+
+// Sqr(Sqrt(x)) simplifies to a function with the run-time value of the square of the square
+// root at every x, negative ones included (where the root is -Sqrt(-x)).
+TEST(SimplifierTest, TheSquareOfASquareRootKeepsItsRunTimeValue) {
+  Evaluator evaluator;
+  Tree* root = un(treeop::sqrt, x());
+  Tree* square_node = un(square, x());
+  Tree* tree = un(square, un(treeop::sqrt, x()));
+  Modifier m(nullptr);
+  tree = Simplifier::simplify(m, tree);
+  ASSERT_EQ(tree->nleaf, 1);
+  for (double v : {-4.0, -0.25, 0.0, 2.25, 9.0}) {
+    const double run_time = evaluator.eval_unop(square_node, evaluator.eval_unop(root, v));
+    EXPECT_EQ(evaluator.eval_unop(tree, v), run_time) << v;
+  }
+  Free_Tree(&root);
+  Free_Tree(&square_node);
+  Free_Tree(&tree);
 }
