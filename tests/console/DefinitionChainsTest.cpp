@@ -65,7 +65,7 @@ TEST_F(DefinitionChainsTest, LongChainsSolveToTheirExactValue) {
     const std::string out = run(std::string("-S ") + c.name);
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("ended normally"), std::string::npos) << out;
-    const std::vector<double> u = read_table(read_file(output_dir(c.name) + c.name + "_01.tbl")).data;
+    const std::vector<double> u = TableFile::read(read_file(output_dir(c.name) + c.name + "_01.tbl")).data;
     ASSERT_EQ(u.size(), 9u);
     // Rows run along x at fixed y: x = 0, 0.5, 1.
     for (int row = 0; row < 3; ++row) {

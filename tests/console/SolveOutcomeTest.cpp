@@ -146,7 +146,7 @@ TEST_F(SolveOutcomeTest, SolvableProblemsEndNormallyWithTheirValues) {
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find(std::string("DONE  ") + row.name + ": ended normally\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("*****"), std::string::npos) << out;
-    const std::vector<double> got = read_table(read_file(output_dir(row.name) + row.name + "_01.tbl")).data;
+    const std::vector<double> got = TableFile::read(read_file(output_dir(row.name) + row.name + "_01.tbl")).data;
     ASSERT_EQ(got.size(), 9u);
     const double shift = row.level_free ? got[4] - row.values[4] : 0;
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(got[i] - shift, row.values[i], row.tolerance) << i;
@@ -174,7 +174,7 @@ TEST_F(SolveOutcomeTest, SelectDirectSolvesDensely) {
   EXPECT_NE(log.find("(1)Linear Step 1 Error="), std::string::npos) << log;
   for (size_t at = log.find("Linear Step"); at != std::string::npos; at = log.find("Linear Step", at + 1))
     EXPECT_EQ(log.compare(log.find(' ', log.find("Error= ", at) + 7), 11, " Direct(0)\n"), 0) << log.substr(at, 60);
-  const std::vector<double> got = read_table(read_file(output_dir("dense") + "dense_01.tbl")).data;
+  const std::vector<double> got = TableFile::read(read_file(output_dir("dense") + "dense_01.tbl")).data;
   ASSERT_EQ(got.size(), 9u);
   EXPECT_NEAR(got[4], 0.125, 1e-7);
 }

@@ -222,7 +222,7 @@ TEST_F(SplineRegionsTest, ASplineCircleGivesTheDisksPoissonSolution) {
                            "CONTOUR(u - (1 - x^2 - y^2)/4) SVG\nTABLE(u) POINTS=3\nEND\n");
   const std::string out = run("-S disk");
   ASSERT_EQ(code, 0) << out;
-  const TableFile table = read_table(read_file(output_dir("disk") + "disk_01.tbl"));
+  const TableFile table = TableFile::read(read_file(output_dir("disk") + "disk_01.tbl"));
   ASSERT_EQ(table.data.size(), 9u) << out;
   EXPECT_NEAR(table.x[1], 0, 1e-3);
   EXPECT_NEAR(table.y[1], 0, 1e-3);

@@ -247,8 +247,8 @@ TEST_F(VarnokeTest, ATransferFileOfOneRunGivesItsValuesToTheNext) {
   ASSERT_TRUE(exists(dir + "/exact_output/exact_01.xfr")) << out;
   out = run("-S back");
   ASSERT_EQ(code, 0) << out;
-  const TableFile first = read_table(read_file(dir + "/exact_output/exact_02.tbl"));
-  const TableFile second = read_table(read_file(dir + "/back_output/back_01.tbl"));
+  const TableFile first = TableFile::read(read_file(dir + "/exact_output/exact_02.tbl"));
+  const TableFile second = TableFile::read(read_file(dir + "/back_output/back_01.tbl"));
   expect_sum_of_squares(first, 6);
   ASSERT_EQ(second.data.size(), 36u);
   for (size_t k = 0; k < 36; ++k) EXPECT_NEAR(second.data[k], first.data[k], 1e-9) << k;
@@ -386,7 +386,7 @@ TEST_F(VarnokeTest, APoissonRunLeavesItsPlotRecordPageTableAndMeshDump) {
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --noout --nonet '" + folder + "poisson_01.svg' > /dev/null 2>&1").c_str()), 0);
 
-  expect_sum_of_squares(read_table(read_file(folder + "poisson_01.tbl")), 6);
+  expect_sum_of_squares(TableFile::read(read_file(folder + "poisson_01.tbl")), 6);
 
   Basis::init_tables();
   Quadrature::build_table();
@@ -412,7 +412,7 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
     std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
   std::string out = run("-S poisson_square");
   ASSERT_EQ(code, 0) << out;
-  const TableFile square = read_table(read_file(dir + "/poisson_square_output/poisson_square_01.tbl"));
+  const TableFile square = TableFile::read(read_file(dir + "/poisson_square_output/poisson_square_01.tbl"));
   ASSERT_EQ(square.data.size(), 9u);
   EXPECT_EQ(square.x[1], 0.5);
   EXPECT_EQ(square.y[1], 0.5);
@@ -427,7 +427,7 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
 
   out = run("-S quadratic_exact");
   ASSERT_EQ(code, 0) << out;
-  expect_sum_of_squares(read_table(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
 }
 
 // FILE names an export's file: a plain name goes into the output folder, one with a folder
@@ -438,7 +438,7 @@ TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {
                                 " TABLE(u) POINTS=3\n CONTOUR(u) SVG FILE 'picture.svg'\n CONTOUR(u) EPS FILE 'page'\n");
   const std::string out = run("-S named");
   ASSERT_EQ(code, 0) << out;
-  const TableFile named = read_table(read_file(dir + "/named_output/centre.txt"));
+  const TableFile named = TableFile::read(read_file(dir + "/named_output/centre.txt"));
   ASSERT_EQ(named.data.size(), 9u);
   EXPECT_NEAR(named.data[4], 0.5, 1e-9);
   EXPECT_NE(read_file(dir + "/results/u.xfr").find("\n Varnoke v800 Transfer File\n"), std::string::npos);

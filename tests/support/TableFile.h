@@ -8,26 +8,27 @@
 
 struct TableFile {
   std::vector<double> x, y, data;
+
+  // The table in the text; its blocks are empty when the text is not a table.
+  static TableFile read(const std::string& text) {
+    TableFile t;
+    const size_t xs = text.find("\n X "), ys = text.find("\n Y "), ds = text.find("DATA {");
+    if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
+    std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
+    size_t nx = 0, ny = 0;
+    xin >> nx;
+    yin >> ny;
+    read_block(xin, t.x, nx);
+    read_block(yin, t.y, ny);
+    std::istringstream din(text.substr(text.find('}', ds) + 1));
+    read_block(din, t.data, nx * ny);
+    return t;
+  }
+
+private:
+  static bool read_block(std::istringstream& in, std::vector<double>& out, size_t count) {
+    double v;
+    while (out.size() < count && in >> v) out.push_back(v);
+    return out.size() == count;
+  }
 };
-
-inline bool read_table_block(std::istringstream& in, std::vector<double>& out, size_t count) {
-  double v;
-  while (out.size() < count && in >> v) out.push_back(v);
-  return out.size() == count;
-}
-
-// The table in the text; its blocks are empty when the text is not a table.
-inline TableFile read_table(const std::string& text) {
-  TableFile t;
-  const size_t xs = text.find("\n X "), ys = text.find("\n Y "), ds = text.find("DATA {");
-  if (xs == std::string::npos || ys == std::string::npos || ds == std::string::npos) return t;
-  std::istringstream xin(text.substr(xs + 4)), yin(text.substr(ys + 4));
-  size_t nx = 0, ny = 0;
-  xin >> nx;
-  yin >> ny;
-  read_table_block(xin, t.x, nx);
-  read_table_block(yin, t.y, ny);
-  std::istringstream din(text.substr(text.find('}', ds) + 1));
-  read_table_block(din, t.data, nx * ny);
-  return t;
-}
