@@ -31,13 +31,14 @@ TEST_F(GrammarForms, RestartExportAfterOtherItemsWritesItsFile) {
   struct Case {
     const char* sections;
     std::vector<const char*> files;  // in the output folder (exports numbered in the export list)
+    const char* restart;             // the restart export's file, named by its place
   };
   const std::vector<Case> cases = {
-      {"PLOTS CONTOUR(u) EXPORT RESTART", {"x.pg8"}},
-      {"PLOTS CONTOUR(u) ZOOM(0, 0, 1) EXPORT RESTART REPORT(u)", {"x.pg8"}},
-      {"PLOTS TABLE(u) POINTS=3 EXPORT RESTART", {"x_01.tbl"}},
-      {"MONITORS CONTOUR(u) EXPORT RESTART PLOTS TABLE(u) POINTS=3", {"x_02.tbl"}},
-      {"PLOTS SUMMARY EXPORT RESTART TABLE(u) POINTS=3", {"x_02.tbl"}},
+      {"PLOTS CONTOUR(u) EXPORT RESTART", {"x.pg8"}, "x_01_restart.xfr"},
+      {"PLOTS CONTOUR(u) ZOOM(0, 0, 1) EXPORT RESTART REPORT(u)", {"x.pg8"}, "x_01_restart.xfr"},
+      {"PLOTS TABLE(u) POINTS=3 EXPORT RESTART", {"x_01.tbl"}, "x_02_restart.xfr"},
+      {"MONITORS CONTOUR(u) EXPORT RESTART PLOTS TABLE(u) POINTS=3", {"x_02.tbl"}, "x_01_restart.xfr"},
+      {"PLOTS SUMMARY EXPORT RESTART TABLE(u) POINTS=3", {"x_02.tbl"}, "x_01_restart.xfr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sections);
@@ -45,8 +46,7 @@ TEST_F(GrammarForms, RestartExportAfterOtherItemsWritesItsFile) {
     const std::string out = run("-S x.pde");
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("DONE  x: ended normally\n"), std::string::npos) << out;
-    // Each restart export numbers its file after its own writes: the first is _1.
-    const std::string restart = read_file(output_dir("x") + "x_restart_1.xfr");
+    const std::string restart = read_file(output_dir("x") + c.restart);
     EXPECT_FALSE(restart.empty()) << out;
     for (const char* file : c.files) EXPECT_TRUE(exists(output_dir("x") + file)) << file;
     nftw(output_dir("x").c_str(), [](const char* p, const struct stat*, int, struct FTW*) {

@@ -257,20 +257,23 @@ void DataExport::restart_export(Evaluator* eval) {
       ~RestoreMode() { p.current_mode = mode; }
     } restore{P, mode_before};
     for (int i = 1; i <= modes; ++i) {
-      char number[24];
-      std::snprintf(number, sizeof number, "_mode%d", i);
-      file_spec.concat(P.problem_name, number, "_restart.xfr");
+      // A script's item names its files itself, one per mode (see transfer_export).
+      if (!script_restart()) {
+        char number[24];
+        std::snprintf(number, sizeof number, "_mode%d", i);
+        file_spec.concat(P.problem_name, number, "_restart.xfr");
+      }
       if (eval) eval->set_solution(&(*P.eigu)[i], P.current_time);
       P.current_mode = i;
       transfer_export(eval);
     }
     return;
   }
+  // The end-of-run restart file keeps the name its creator set; a script's item is named
+  // like every other export (see transfer_export).
   if (eval) eval->set_solution(P.current_solution, P.current_time);
-  if (sequence > 0) {
-    char number[24];
-    std::snprintf(number, sizeof number, "_%d", static_cast<int>(sequence));
-    file_spec.concat(P.problem_name, "_restart", number, ".xfr");
-  }
+  if (!script_restart() && file_spec.length() == 0) file_spec.concat(P.problem_name, global_data().restart_suffix);
   transfer_export(eval);
 }
+
+bool DataExport::script_restart() const { return kind == kind_restart && list_index > 0; }

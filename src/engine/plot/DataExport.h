@@ -39,6 +39,8 @@ public:
   void table_export(Evaluator* eval);
   void transfer_export(Evaluator* eval);
   void restart_export(Evaluator* eval);
+  // A restart item of the script (not the end-of-run restart file or the mesh dump).
+  bool script_restart() const;
   // One record of the run's netCDF file (the first output creates the file).
   void cdf_export(Evaluator* eval);
   // Creates the netCDF file and its definitions; false when it could not be made.

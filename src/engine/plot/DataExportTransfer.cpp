@@ -117,7 +117,15 @@ void DataExport::transfer_export(Evaluator* eval) {
   // An item on a plot domain works in its window (the mesh's box when that is empty).
   if (plotbase) export_window();
   const int64_t start = global_data().clock_ms();
-  print_file_name(".xfr", plotbase == nullptr, 2, sequence);
+  if (script_restart()) {
+    // A restart item of the script: its FILE name, or the problem's name with the item's
+    // place among the exports ("x_02_restart.xfr"), so that two items never share a file;
+    // a series of writes (time steps, modes) numbers its files as the other exports do.
+    print_file_name("_restart.xfr", 0, 2, sequence);
+  } else {
+    // Restart files, mesh dumps and transfers without a plot domain: file_spec is the name.
+    print_file_name(".xfr", plotbase == nullptr, 2, sequence);
+  }
   OutputFile out;
   if (!out.open(file_name.c_str())) {
     char message[BString::max_length / 8];

@@ -245,6 +245,7 @@ public:
   uint8_t require_end = 0;       // a script that ends without END is an error
   uint8_t has_boundaries = 0;
   TextLoc boundaries_where;      // the first BOUNDARIES keyword (a domain without regions is reported there)
+  TextLoc ngrid_where;           // the SELECT item that set NGRID; the domain's grid errors name it
 
   // Section working state.
   enum : int {

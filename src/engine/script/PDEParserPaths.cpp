@@ -40,6 +40,7 @@ Domain& PDEParserData::domain() {
   r.domain.problem = problem;
   r.domain.dimension = problem->dimension;
   r.edges.problem = problem;
+  r.domain.selectors.NGRID_where = ngrid_where;
   problem->domain = &r.domain;
   return r.domain;
 }

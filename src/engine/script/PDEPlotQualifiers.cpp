@@ -47,7 +47,6 @@ constexpr const char conflicting_names_text[] = "Conflicting Boundary Names";
 constexpr const char unknown_name_format[] = "Unknown Name: %s";
 constexpr const char no_export_text[] = "No EXPORT has been specified";
 constexpr const char unrecognized_control_text[] = "Unrecognized plot control";
-constexpr const char restart_suffix[] = "_restart.xfr";
 // The size a page or bitmap format takes when it is named without one.
 constexpr int default_format_size = 2048;
 // The distance (in box diagonals) of VIEWANGLE given two angles.
@@ -604,9 +603,8 @@ void export_restart(PDEParserData& d, int base, int count) {
   Plot* plot = Plot::make_plot(kind_restart, &p);
   d.plot = plot;
   d.plot_base = nullptr;
+  // Its file is named when written: by a FILE qualifier, else by its place among the exports.
   d.list_plot(plot, d.values[base].location);
-  const std::string name = std::string(p.problem_name ? p.problem_name : "") + restart_suffix;
-  plot->file_spec.assign_text(name.c_str());
 }
 
 constexpr std::pair<int, Routine> table[] = {

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "domain/Domain.h"
 #include "domain/DomainSpec.h"
 #include "problem/FrontEnd.h"
 #include "problem/GlobalSettings.h"
@@ -399,7 +400,12 @@ void Switches::selectvalue(PDEParserData& d, const ParseValue& item, double valu
   for (const IntRow& row : integer_rows)
     if (is(name, row.name)) {
       int n = integer_value(value);
-      if (is(name, "NGRID")) SizeRequests::check_grid_density(item, n);
+      if (is(name, "NGRID")) {
+        SizeRequests::check_grid_density(item, n);
+        // The domain build refuses a density below 1 at this item (the domain may come later).
+        d.ngrid_where = item.location;
+        if (d.problem->domain) d.problem->domain->selectors.NGRID_where = item.location;
+      }
       if (integer_rule(d, item, name, n)) return;
       if (row.field) settings.*row.field = n;
       else set_problem_field(*d.problem, problem_ints, std::size(problem_ints), name, n);

@@ -107,9 +107,10 @@ Tree* Formulas::bc_residual(const BCEntry& entry, Tree* w, Modifier& C) {
       Tree* g = Tree::make(treeop::grad);
       g->left = Tree::make(varble, entry.variable, name);
       Tree* component = Tree::new_unop(g, entry.kind == bc_normal ? vncomp : vtcomp);
-      component = C.expand_vecops(component);
-      component = Simplifier::simplify(C, Differentiator::differ_tree(C, component));
-      return binary(subop, component, w);
+      HeldTree held(component);
+      held.t = C.expand_vecops(held.t);
+      held.t = Simplifier::simplify(C, Differentiator::differ_tree(C, held.release()));
+      return binary(subop, held.release(), w);
     }
     case bc_natural: case bc_contact: {
       Tree* F = Simplifier::simplify(C, Tree::new_unop(scaled(w), bintegral));
@@ -147,7 +148,8 @@ void Formulas::build_bcs(bool) {
       // The value for this region, expanded and reduced to its evaluable form.
       HeldTree w(C.copy_params(Tree::copy_tree(entry.value)));
       if (p.cylinder_axis) axialize_deriv(w.t);
-      w.t = C.expand_vecops(Simplifier::simplify(C, w.release()));
+      w.t = Simplifier::simplify(C, w.t);
+      w.t = C.expand_vecops(w.t);
       Classifier::classify_value(C, w.t, Tree::Scalar);
       if (p.MOVING) w.t = C.motion_convert(w.release(), p.coordinate_mover, p.dimension, names.data());
       w.t = C.complex_branch(w.release());
@@ -211,7 +213,7 @@ void Formulas::build_constraints(bool L) {
       HeldTree T(C.copy_params(Tree::copy_tree(E->definition)));
       if (p.MOVING) T.t = C.motion_convert(T.release(), p.coordinate_mover, p.dimension, names.data());
       T.t = Simplifier::simplify(C, T.t);
-      T.t = C.expand_vecops(T.release());
+      T.t = C.expand_vecops(T.t);
       C.find_fits(p.equation_fits, T.t);
       E->volume_jacobian[r].resize(N);
       for (int v = 1; v <= N; ++v) {

@@ -185,7 +185,7 @@ void Formulas::region_pipeline(Equation& E, int r, Modifier& C, bool lagrangian)
   H.clear();
 
   // 4. The source form.
-  source.t = C.expand_vecops(source.release());
+  source.t = C.expand_vecops(source.t);
   Classifier::classify_rhs(C, source.t);
   source.t = Differentiator::differ_tree(C, source.release());
   if (eigen) Tree::unit_eigenvalue(source.t);
@@ -196,8 +196,8 @@ void Formulas::region_pipeline(Equation& E, int r, Modifier& C, bool lagrangian)
 
   // 5. The rest: vector operators expanded, reduced to the problem's dimension, split by
   // time order.
-  lhs.t = Simplifier::simplify(C, lhs.release());
-  lhs.t = C.expand_vecops(lhs.release());
+  lhs.t = Simplifier::simplify(C, lhs.t);
+  lhs.t = C.expand_vecops(lhs.t);
   lhs.t = C.motion_convert(lhs.release(), p.coordinate_mover, p.dimension, names.data());
   lhs.t = Simplifier::simplify(C, lhs.release());
   Classifier::classify_rhs(C, lhs.t);

@@ -170,7 +170,9 @@ void Formulas::build_fits(bool) {
       collect_fit_dependencies(needs);
       if (needs.find(f) > 0) Parse_Error(item.tree, circular);
       if (p.MOVING) T.t = C.motion_convert(T.release(), p.coordinate_mover, p.dimension, names.data());
-      T.t = Simplifier::simplify(C, C.expand_vecops(Simplifier::simplify(C, T.release())));
+      T.t = Simplifier::simplify(C, T.t);
+      T.t = C.expand_vecops(T.t);
+      T.t = Simplifier::simplify(C, T.t);
       Classifier::classify_rhs(C, T.t);
       T.t = Simplifier::simplify(C, Differentiator::differ_tree(C, T.release()));
       Tree::basis_time_terms(T.t);

@@ -64,7 +64,8 @@ void Formulas::build_globals(bool L) {
     HeldTree lhs, source;
     if (H->op == kkkrhs) {
       lhs.t = Differentiator::detach(H.t, 1);
-      source.t = C.expand_vecops(Differentiator::detach(H.t, 2));
+      source.t = Differentiator::detach(H.t, 2);
+      source.t = C.expand_vecops(source.t);
       H.clear();
     } else {
       lhs.t = H.release();
@@ -92,23 +93,25 @@ void Formulas::build_globals(bool L) {
     // from the form of compartment 0, so regional parameters cannot make them region-bound.
     auto prepared = [&](int compartment) {
       C.compartment = compartment;
-      Tree* D = C.copy_params(Tree::copy_tree(space.t));
-      D = C.expand_vecops(Simplifier::simplify(C, D));
-      Classifier::classify_rhs(C, D);
-      Classifier::classify_value(C, D, Tree::Scalar);
-      C.find_fits(p.equation_fits, D);
-      return D;
+      HeldTree D(C.copy_params(Tree::copy_tree(space.t)));
+      D.t = Simplifier::simplify(C, D.t);
+      D.t = C.expand_vecops(D.t);
+      Classifier::classify_rhs(C, D.t);
+      Classifier::classify_value(C, D.t, Tree::Scalar);
+      C.find_fits(p.equation_fits, D.t);
+      return D.release();
     };
     auto jacobian = [&](const Tree* D, int i, int region) {
       IntegralJacobianMode by(p, i <= F ? 1 : 0);
-      Tree* J = Differentiator::differentiate(C, Tree::copy_tree(D), -i);
-      J = C.expand_vecops(Simplifier::simplify(C, J));
-      const int rhs = Classifier::classify_rhs(C, J);
-      Classifier::classify_value(C, J, Tree::Scalar);
-      link(J);
-      if (L) dbeqn(v, region, i, J, "VOLUME JACOBIAN");
+      HeldTree J(Differentiator::differentiate(C, Tree::copy_tree(D), -i));
+      J.t = Simplifier::simplify(C, J.t);
+      J.t = C.expand_vecops(J.t);
+      const int rhs = Classifier::classify_rhs(C, J.t);
+      Classifier::classify_value(C, J.t, Tree::Scalar);
+      link(J.t);
+      if (L) dbeqn(v, region, i, J.t, "VOLUME JACOBIAN");
       if (rhs == Varex) set_nonlinear(*E, "GLOBAL_VOLJ");
-      return J;
+      return J.release();
     };
     if (G > 0) {
       E->space_jacobian.resize(G);
@@ -177,17 +180,18 @@ void Formulas::build_init(treeVECTOR& sources, treeVECTOR2& analysed, NVector& f
     for (int r = 1; r <= R; ++r) {
       if (skip_region(r)) continue;
       C.compartment = r;
-      Tree* T = C.copy_params(Tree::copy_tree(sources[i]));
-      T = C.expand_vecops(Simplifier::simplify(C, T));
-      Classifier::classify_rhs(C, T);
-      T = Differentiator::differ_tree(C, T);
-      Tree::unit_basis(T);
-      Tree::basis_time_terms(T);
-      T = Simplifier::simplify(C, T);
-      Classifier::classify_value(C, T, Tree::Scalar);
-      C.find_fits(fit_set, T);
-      link(T);
-      analysed[i].set(r, T);
+      HeldTree T(C.copy_params(Tree::copy_tree(sources[i])));
+      T.t = Simplifier::simplify(C, T.t);
+      T.t = C.expand_vecops(T.t);
+      Classifier::classify_rhs(C, T.t);
+      T.t = Differentiator::differ_tree(C, T.release());
+      Tree::unit_basis(T.t);
+      Tree::basis_time_terms(T.t);
+      T.t = Simplifier::simplify(C, T.t);
+      Classifier::classify_value(C, T.t, Tree::Scalar);
+      C.find_fits(fit_set, T.t);
+      link(T.t);
+      analysed[i].set(r, T.release());
     }
   }
   FILE* log = log_file();

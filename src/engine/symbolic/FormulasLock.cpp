@@ -16,6 +16,7 @@
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/HeldTree.h"
 #include "symbolic/Modifier.h"
 #include "symbolic/Simplifier.h"
 
@@ -58,15 +59,17 @@ struct Borrowed {
 Tree* Formulas::expand_param(int, const Tree* tree) {
   if (!tree) return nullptr;
   Modifier& m = *modifier;
-  Tree* t = Simplifier::simplify(m, Tree::copy_tree(tree));
+  HeldTree t(Tree::copy_tree(tree));
+  t.t = Simplifier::simplify(m, t.t);
   m.expand_functions = 0;
-  t = Simplifier::simplify(m, m.copy_params(t));
-  t = m.expand_vecops(t);
-  t = Simplifier::simplify(m, Differentiator::differ_tree(m, t));
-  Classifier::classify_value(m, t, Tree::Scalar);
-  m.check_vectors(t);
-  Classifier::classify_rhs(m, t);
-  return t;
+  t.t = m.copy_params(t.release());
+  t.t = Simplifier::simplify(m, t.t);
+  t.t = m.expand_vecops(t.t);
+  t.t = Simplifier::simplify(m, Differentiator::differ_tree(m, t.release()));
+  Classifier::classify_value(m, t.t, Tree::Scalar);
+  m.check_vectors(t.t);
+  Classifier::classify_rhs(m, t.t);
+  return t.release();
 }
 
 bool Formulas::if_constant(Tree*& tree, double& value) {

@@ -65,7 +65,7 @@ void Formulas::build_plots(bool) {
         C.compartment = 0;
         HeldTree T(C.copy_params(Tree::copy_tree(list[j])));
         T.t = Simplifier::simplify(C, T.t);
-        T.t = C.expand_vecops(T.release());
+        T.t = C.expand_vecops(T.t);
         // A plot's report is made complex before the derivatives, the record's after them.
         if (plot) T.t = Simplifier::complexify(C, T.release());
         Classifier::classify_rhs(C, T.t);
@@ -112,7 +112,7 @@ void Formulas::build_plots(bool) {
         T.t = Simplifier::simplify(C, T.t);
         T.t = Simplifier::complexify(C, T.release());
         T.t = C.complex_branch(T.release());
-        T.t = C.expand_vecops(T.release());
+        T.t = C.expand_vecops(T.t);
         Classifier::classify_rhs(C, T.t);
         T.t = Differentiator::differ_tree(C, T.release());
         Tree::unit_basis(T.t);

@@ -136,7 +136,8 @@ void Formulas::lagrangianize(Equation& E, const Tree* P, int r) {
   const int u = E.variable;
   Modifier C(problem, r);
   C.expand_functions = 1;
-  HeldTree M(C.expand_vecops(find_time_derivatives(Tree::copy_tree(P))));
+  HeldTree M(find_time_derivatives(Tree::copy_tree(P)));
+  M.t = C.expand_vecops(M.t);
   Classifier::classify_rhs(C, M.t);
   M.t = Simplifier::simplify(C, M.release());
   // A derivative of u's own time rate left in the term stands for the term itself.

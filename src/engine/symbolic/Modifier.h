@@ -76,7 +76,13 @@ public:
   Tree* expand_grad(Tree* node);
   Tree* expand_vcurl(Tree* node);
   Tree* del2vec(Tree* node);
+  // Every vector operator of the tree expanded. The caller's root node is kept: it holds the
+  // result, and when an error is raised half-way it still holds a whole tree, so a held tree
+  // goes in as it is (T.t = C.expand_vecops(T.t)) and is freed with its scope.
   Tree* expand_vecops(Tree* node);
+  // The expansion of expand_vecops in the slot that holds a subtree: each step leaves the
+  // slot holding a whole tree, also when a later step raises an error.
+  void expand_slot(Tree*& node);
   // Rejects vectors whose components are not scalars ("a vector must have scalar components").
   void check_vectors(const Tree* tree);
   // The derivative by coordinate k of an explicit vector (consumed).

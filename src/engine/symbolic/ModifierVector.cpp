@@ -9,6 +9,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Differentiator.h"
+#include "symbolic/HeldTree.h"
 #include "symbolic/Metric.h"
 #include "symbolic/Modifier.h"
 #include "symbolic/Simplifier.h"
@@ -47,6 +48,15 @@ int components(const Tree* v) {
   return n;
 }
 Tree* simplify(Modifier& m, Tree* t) { return Simplifier::simplify(m, t); }
+// The simplified result of an expander in place of its node (freed only then): an error in
+// the simplification frees the result and leaves the node, emptied of the parts the result
+// took, whole in its caller's slot.
+Tree* replaced(Modifier& m, Tree* node, Tree* result) {
+  HeldTree held(result);
+  held.t = simplify(m, held.t);
+  Free_Tree(&node);
+  return held.release();
+}
 }  // namespace
 
 Tree* Modifier::dervec_shell(Tree* node, int k) {
@@ -98,22 +108,22 @@ Tree* Modifier::expand_grad(Tree* node) {
   Tree* operand = node->left;
   static constexpr int slots[] = {Metric::H1, Metric::H2, Metric::H3};
   if (operand && operand->op == vector) {
-    Tree* t = node1(tensor, nullptr, node);
+    // Rows from copies of the operand: the node stays whole until the tensor is complete.
+    HeldTree t(node1(tensor, nullptr, node));
     for (int j = 1; j <= 3; ++j) {
-      Tree* vj = dervec(D(j, j < 3 ? Tree::copy_tree(operand) : operand, node));
+      HeldTree vj(dervec(D(j, Tree::copy_tree(operand), node)));
       if (vj->op == vector)
         for (int k = 1; k <= 3; ++k)
           if (vj->child(k)) vj->child(k) = node2(divop, vj->child(k), h(*this, slots[j - 1]), node);
-      t->child(j) = simplify(*this, vj);
+      vj.t = simplify(*this, vj.t);
+      t->child(j) = vj.release();
     }
-    node->left = nullptr;
-    Tree::free_node(node);
-    return t;
+    Free_Tree(&node);
+    return t.release();
   }
   Tree* comp[3] = {D(1, operand, node), D(2, Tree::copy_tree(operand), node),
                    D(3, Tree::copy_tree(operand), node)};
-  node->left = nullptr;
-  Tree::free_node(node);
+  node->left = nullptr;  // the operand now belongs to the first component
   if (problem->embedded_surface) {
     static constexpr int normals[] = {unormx, unormy, unormz};
     Tree* b = node2(addop,
@@ -131,7 +141,7 @@ Tree* Modifier::expand_grad(Tree* node) {
   v->where = comp[0]->where;
   if (problem->embedded_surface && trace_record && trace_record->log_file)
     Tree::print_tree(v, trace_record->log_file, "EMBED GRAD");
-  return simplify(*this, v);
+  return replaced(*this, node, v);
 }
 
 Tree* Modifier::expand_vdiv(Tree* node) {
@@ -166,8 +176,7 @@ Tree* Modifier::expand_vdiv(Tree* node) {
       result = node2(divop, sum, h(*this, Metric::H123), node);
     }
   }
-  Free_Tree(&node);
-  return simplify(*this, result);
+  return replaced(*this, node, result);
 }
 
 Tree* Modifier::expand_vcurl(Tree* node) {
@@ -205,8 +214,7 @@ Tree* Modifier::expand_vcurl(Tree* node) {
     result->where = node->where;
   }
   if (!cart) result = node2(divop, result, h(*this, Metric::H123), node);
-  Free_Tree(&node);
-  return simplify(*this, result);
+  return replaced(*this, node, result);
 }
 
 Tree* Modifier::del2vec(Tree* node) {
@@ -231,9 +239,31 @@ Tree* Modifier::del2vec(Tree* node) {
 Tree* Modifier::expand_vecops(Tree* node) {
   TRACE_ROUTINE("Modifier::expand_vecops");
   if (!node) return node;
+  // The expansion works on a stand-in of the root node, so that the caller's node is never
+  // freed: the result (or, after an error, the whole tree reached so far) ends up in it.
+  Tree* top = Tree::copy_node(node);
+  auto settle = [&] {
+    *node = *top;
+    Tree::free_node(top);
+  };
+  const int depth_before = depth;
+  try {
+    expand_slot(top);
+  } catch (...) {
+    depth = depth_before;
+    settle();
+    throw;
+  }
+  settle();
+  return node;
+}
+
+void Modifier::expand_slot(Tree*& node) {
+  TRACE_ROUTINE("Modifier::expand_vecops");
+  if (!node) return;
   ++depth;
   auto expand = [&](int k) {
-    if (node->child(k)) node->child(k) = expand_vecops(node->child(k));
+    if (node->child(k)) expand_slot(node->child(k));
   };
   auto trap = [&] {
     if (trace_record && trace_record->log_file)
@@ -265,8 +295,9 @@ Tree* Modifier::expand_vecops(Tree* node) {
             node = del2vec(node);
           } else {
             Tree::set_op(node, grad);
-            Tree* g = expand_grad(node);
-            node = expand_vdiv(node1(vdiv, g, g));
+            node = expand_grad(node);
+            node = node1(vdiv, node, node);
+            node = expand_vdiv(node);
           }
       }
       break;
@@ -310,7 +341,6 @@ Tree* Modifier::expand_vecops(Tree* node) {
     default: trap();
   }
   --depth;
-  return node;
 }
 
 void Modifier::check_vectors(const Tree* tree) {

@@ -188,31 +188,33 @@ TEST(DataExport, BorderScalesAreRunLengthEncoded) {
   }
 }
 
-// The next restart file of a run is numbered from 1; the console stand-in of a missing folder
-// stops a quiet run with the message; a stop while writing leaves the earlier file.
+// A script's restart item is named by its place among the exports; the console stand-in of a
+// missing folder stops a quiet run with the message; a stop while writing leaves the earlier
+// file.
 TEST(DataExport, RestartNamesFailuresAndStops) {
   SquareJob job;
   DataExport restart(kind_restart, &job.pde);
   restart.noheader = 1;
+  restart.list_index = 1;
   CoordinateEvaluator eval;
   restart.do_plot(1, &eval, &eval);
   EXPECT_EQ(restart.sequence, 1);
-  EXPECT_EQ(from_line(job.file("heat_restart_1.xfr"), " Varnoke"), square_dump);
+  EXPECT_EQ(from_line(job.file("heat_01_restart.xfr"), " Varnoke"), square_dump);
 
   struct Stopping : CoordinateEvaluator {
     double eval(const Tree*) override { trap("stop here"); }
   } stopping;
   DataExport stopped(kind_transfer, &job.pde);
   stopped.noheader = 1;
-  stopped.file_spec = BString("heat_restart_1.xfr");
+  stopped.file_spec = BString("heat_01_restart.xfr");
   stopped.exprs.push(tb::coord(1));
   stopped.expr_names.push(BString("u"));
   EXPECT_NE(raised([&] { stopped.transfer_export(&stopping); }).find("stop here"), std::string::npos);
-  EXPECT_EQ(from_line(job.file("heat_restart_1.xfr"), " Varnoke"), square_dump);
+  EXPECT_EQ(from_line(job.file("heat_01_restart.xfr"), " Varnoke"), square_dump);
 
   job.pde.output_folder.assign_text((job.dir.path() + "/missing/").c_str());
   EXPECT_EQ(raised([&] { restart.transfer_export(&eval); }),
-            "Can't Open TRANSFER Output File " + job.dir.path() + "/missing/heat_restart_1.xfr (fex=(nil))\n");
+            "Can't Open TRANSFER Output File " + job.dir.path() + "/missing/heat_01_restart.xfr (fex=(nil))\n");
 }
 
 // A table of u = x^2 + y^2 sampled on a 3 x 3 grid; the window reaches 0.5 beyond the mesh on

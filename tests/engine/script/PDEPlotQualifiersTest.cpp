@@ -214,7 +214,8 @@ TEST(PDEPlotQualifiers, Exports) {
   ASSERT_EQ(r.message, "");
   EXPECT_EQ(r.plot(1).kind, kind_restart);
   EXPECT_EQ(r.plot(1).plotbase, nullptr);
-  EXPECT_EQ(std::string(r.plot(1).file_spec.c_str()), "_restart.xfr");
+  // No FILE: the writer names the file by the item's place among the exports.
+  EXPECT_EQ(std::string(r.plot(1).file_spec.c_str()), "");
   Qualified t("TABLE(u) EXPORT ONLY(0.5, 0.2, 0.5 BY 0.25 TO 1)",
               "VARIABLES u EQUATIONS u: dt(u) = div(grad(u)) TIME 0 TO 1 CRITICAL = 0.75 "
               "BOUNDARIES PLOTS FOR T = 1 ");
@@ -234,19 +235,19 @@ TEST(PDEPlotQualifiers, RestartExportAfterOtherItems) {
     const char* plots;
     int first_kind;
     int functions;  // of the first item
-    const char* file;
+    const char* file;  // the FILE name; none: the writer names it by its place
   };
   const std::vector<Case> cases = {
-      {"CONTOUR(u) EXPORT RESTART", kind_contour, 1, "_restart.xfr"},
-      {"CONTOUR(u) EXPORT EXPORT RESTART", kind_contour, 1, "_restart.xfr"},
+      {"CONTOUR(u) EXPORT RESTART", kind_contour, 1, ""},
+      {"CONTOUR(u) EXPORT EXPORT RESTART", kind_contour, 1, ""},
       {"CONTOUR(u) ZOOM(0, 0, 1) EXPORT RESTART FILE 'r.xfr'", kind_contour, 1, "r.xfr"},
       {"ELEVATION(u, 2*u) FROM (0,0) TO (1,1) EXPORT RESTART", kind_elevation, 2,
-       "_restart.xfr"},
-      {"SURFACE(u) EXPORT RESTART", kind_surface, 1, "_restart.xfr"},
-      {"GRID(x, y) EXPORT RESTART", kind_grid2, 2, "_restart.xfr"},
-      {"VECTOR(u, u) EXPORT RESTART", kind_vector, 1, "_restart.xfr"},
-      {"SUMMARY EXPORT RESTART", kind_summary, 0, "_restart.xfr"},
-      {"TABLE(u, 2*u) EXPORT RESTART", kind_table, 2, "_restart.xfr"},
+       ""},
+      {"SURFACE(u) EXPORT RESTART", kind_surface, 1, ""},
+      {"GRID(x, y) EXPORT RESTART", kind_grid2, 2, ""},
+      {"VECTOR(u, u) EXPORT RESTART", kind_vector, 1, ""},
+      {"SUMMARY EXPORT RESTART", kind_summary, 0, ""},
+      {"TABLE(u, 2*u) EXPORT RESTART", kind_table, 2, ""},
       {"TABLE(u) POINTS = 3 EXPORT RESTART FILE 'r.xfr'", kind_table, 1, "r.xfr"},
       {"EXPORT RESTART EXPORT RESTART FILE 'two.xfr'", kind_restart, 0, "two.xfr"},
   };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "domain/Domain.h"
 #include "expr/Tree.h"
 #include "problem/GlobalSettings.h"
 #include "problem/PDEData.h"
@@ -59,6 +60,29 @@ TEST(PDESelectActions, NumericSelectors) {
   EXPECT_EQ(wide.problem.initial_time_step, 0.01);
   EXPECT_EQ(wide.problem.end_time, 9);
   EXPECT_EQ(wide.data.time_range_given, 1);
+}
+
+// The grid density of the domain build is refused at the SELECT item that set it, whether
+// SELECT comes before the domain exists or after it.
+TEST(PDESelectActions, GridDensityErrorsNameTheirItem) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SELECT NGRID = 1e9\nBOUNDARIES REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO CLOSE END",
+       "category 100: Line 1 Col 8: NGRID must be at least 1"},
+      {"BOUNDARIES REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO CLOSE\nSELECT\n  NGRID = -4 END",
+       "category 100: Line 3 Col 3: NGRID must be at least 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptRun s;
+    ASSERT_EQ(s.run(c.script), "");
+    ASSERT_NE(s.problem.domain, nullptr);
+    Domain& domain = *s.problem.domain;
+    EXPECT_EQ(raised([&] { domain.build_features(s.problem.settings.NGRID, nullptr, 0); }), c.message);
+  }
 }
 
 TEST(PDESelectActions, StagedSelectorsGoToTheLoadLists) {

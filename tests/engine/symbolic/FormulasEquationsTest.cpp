@@ -251,6 +251,12 @@ TEST(FieldEquations, BadEquations) {
       {"source only", [] { return add(num(1), coord(1)); }, "Error: Equation is Empty in Region 1\n"},
       {"third order", [] { return D(1, D(1, D(1, u()))); },
        "Error: Varnoke cannot model equations of order 3\n"},
+      // Refused vector operators: the working trees go with the failure (the sanitizer
+      // build's leak check holds these rows to it).
+      {"div of a scalar", [] { return add(divergence(u()), num(1)); },
+       "Error: Divergence requires a Vector argument\n"},
+      {"div of a scalar source", [] { return add(divergence(gradient(u())), divergence(coord(1))); },
+       "Error: Divergence requires a Vector argument\n"},
   };
   for (const Case& c : cases) {
     AnalysisProblem a({"u"});

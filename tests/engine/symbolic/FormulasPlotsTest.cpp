@@ -167,3 +167,35 @@ TEST(FormulasPlots, ARefusedExpressionLeavesNothingBehind) {
   // (The test tree has no source range, so the error comes without a position.)
   EXPECT_EQ(raised([&] { a.formulas.build_plots(false); }), "Error: DIVIDE BY ZERO!\n");
 }
+
+// Vector operators the expansion refuses in a plot or report expression: the error names the
+// operator, and the expression's working copy goes with the failed analysis (the sanitizer
+// build's leak check holds every case to it).
+TEST(FormulasPlots, ARefusedVectorOperatorLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    Tree* (*tree)();
+    bool report;  // in the problem's report record instead of a plot
+    const char* message;
+  };
+  const Case cases[] = {
+      {"div of a scalar", [] { return divergence(var("u")); }, false,
+       "Error: Divergence requires a Vector argument\n"},
+      {"div of a scalar in a sum", [] { return add(num(1), divergence(var("u"))); }, false,
+       "Error: Divergence requires a Vector argument\n"},
+      {"div of a scalar reported", [] { return divergence(var("u")); }, true,
+       "Error: Divergence requires a Vector argument\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisProblem a({"u"});
+    Plots plots;
+    a.problem.plot_items = &plots;
+    OnePlot& p = plots.add(6, {c.report ? var("u") : c.tree()});
+    if (c.report) {
+      p.reports.create(1);
+      p.reports[1].push(c.tree());
+    }
+    EXPECT_EQ(raised([&] { a.formulas.build_plots(false); }), c.message);
+  }
+}
