@@ -75,9 +75,12 @@ void Evaluator::error_context(const Tree* node, const char* message, bool raise)
     fflush(log);
   }
   if (!raise) return;
-  const Tree* at = context ? context : node;
-  if (at) Parse_Error(at, message);
-  Exec_Error(message);
+  // The error is the script's: it is placed at the context when that has a script position,
+  // else at the node; a tree the analysis built has none, and then the assembly that called
+  // places it at its equation. It is never an internal error.
+  const Tree* at = context && context->where.file ? context : node;
+  if (at && at->where.file) Parse_Error(at, message);
+  throw RTException(message, stop_exec);
 }
 
 void Evaluator::report(const Tree* node, const char* message) {
