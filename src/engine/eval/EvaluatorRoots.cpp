@@ -65,6 +65,7 @@ double Evaluator::eval_root_p3(const Tree* tree, const DPoint3& p) {
 void Evaluator::error_context(const Tree* node, const char* message, bool raise) {
   failed_node = node;
   failed_context = context;
+  failed_message = message ? message : "";
   ThreadRecord* r = find_thread_record(-1);
   FILE* log = r ? r->log_file : nullptr;
   if (log) {
@@ -75,12 +76,9 @@ void Evaluator::error_context(const Tree* node, const char* message, bool raise)
     fflush(log);
   }
   if (!raise) return;
-  // The error is the script's: it is placed at the context when that has a script position,
-  // else at the node; a tree the analysis built has none, and then the assembly that called
-  // places it at its equation. It is never an internal error.
-  const Tree* at = context && context->where.file ? context : node;
-  if (at && at->where.file) Parse_Error(at, message);
-  throw RTException(message, stop_exec);
+  const Tree* at = context ? context : node;
+  if (at) Parse_Error(at, message);
+  Exec_Error(message);
 }
 
 void Evaluator::report(const Tree* node, const char* message) {
