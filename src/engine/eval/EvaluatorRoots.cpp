@@ -65,6 +65,7 @@ double Evaluator::eval_root_p3(const Tree* tree, const DPoint3& p) {
 void Evaluator::error_context(const Tree* node, const char* message, bool raise) {
   failed_node = node;
   failed_context = context;
+  failed_message = message ? message : "";
   ThreadRecord* r = find_thread_record(-1);
   FILE* log = r ? r->log_file : nullptr;
   if (log) {

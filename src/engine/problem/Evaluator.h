@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "geometry/DPoint.h"
 #include "vector/NVector.h"
@@ -190,6 +191,8 @@ public:
   // evaluator).
   const Tree* failed_node = nullptr;
   const Tree* failed_context = nullptr;
+  // The text of that report as the evaluator made it, before any raiser formatted it.
+  std::string failed_message;
   int32_t power_warnings = 0;
   const LVector* orientation = nullptr;  // signed feature numbers of oriented pieces
   double tangent_sign = 1.0;

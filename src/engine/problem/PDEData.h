@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <deque>
@@ -343,6 +344,13 @@ public:
   // The failing tree and its context tree of the last evaluation error of an assembly.
   const Tree* failed_tree = nullptr;
   const Tree* failed_context = nullptr;
+  // The evaluator's own text of that error: an error of the script's values placed at the
+  // failing tree, never an internal one.
+  std::string failed_message;
+  // The text to place at the failing tree: the evaluator's own, else the raised one.
+  const char* failed_text(const char* raised) const {
+    return !failed_message.empty() ? failed_message.c_str() : raised ? raised : "";
+  }
   // Variables whose solution changed, read by the selective invalidation of the items.
   std::vector<int> changed_variables;
 

@@ -123,9 +123,9 @@ public:
   static constexpr const char* fraction_text = "N-R STEP FRACTION=%g, RESIDUAL=%g, INITIAL=%g\n";
   static constexpr const char* rejected_trial_text =
       "N-R STEP FRACTION=%g: next fraction %g below the minimum %g, applying the rejected trial\n";
-  static constexpr const char* failed_solve_text = "%s step %d: the linear solve failed (code %d)";
-  static constexpr const char* bad_increment_text = "%s step %d: the increment is not a number";
-  static constexpr const char* bad_merit_text = "%s step %d: the residual is not a number";
+  static constexpr const char* failed_solve_text = "%s step %d on grid %d: the linear solve for %s failed (%s)";
+  static constexpr const char* bad_increment_text = "%s step %d on grid %d: the increment of %s is not a number";
+  static constexpr const char* bad_merit_text = "%s step %d on grid %d: the residual of %s is not a number";
   static constexpr const char* unconverged_text =
       "%s iteration for %s did not converge: Error=%s after %d step%s, limit %g (SELECT %s sets the steps)";
   static constexpr const char* singular_solution_text =

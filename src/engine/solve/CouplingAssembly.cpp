@@ -127,6 +127,7 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
         e->set_solution(task.solution, task.time);
       }
       e->failed_node = e->failed_context = nullptr;
+      e->failed_message.clear();
     }
   }
   const int n = coupling_lookups::bige(p).length;
@@ -159,6 +160,7 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
       if (!p.failed_tree) {
         p.failed_tree = tree;
         p.failed_context = context;
+        p.failed_message = E1 ? (*E1)->failed_message : std::string();
       }
     }
     // A signal that interrupted a row load skipped the release of its row stripe.

@@ -74,7 +74,7 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
   } catch (const RTException& error) {
     M.ordered_loads.discard();
     const Tree* failed = p.failed_tree;
-    if (failed && error.category() != RTCategory::stop_parse) Parse_Error(failed, error.message());
+    if (failed && error.category() != RTCategory::stop_parse) Parse_Error(failed, p.failed_text(error.message()));
     throw;
   }
 }
@@ -190,6 +190,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     clear_sized(p.nege, n, 0);
     timing_line(p, trace_record, "Build_Matrix: Start Threads %d ms\n", start);
     p.failed_tree = p.failed_context = nullptr;
+    p.failed_message.clear();
     p.progress_mask = progress_mask(p.mesh->ncells);
     load_cells(p, S, t, *E1, M, trace_record, start);
     timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FitList.h"
+#include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
 #include "solve/CGSolve.h"
@@ -46,6 +48,20 @@ const Tree* variable_tree(const treeVECTOR2& analysed, const treeVECTOR& written
 // Whether the tree refers to any variable of the set.
 bool refers_to(const Tree* tree, const NVector& variables) {
   return tree && Tree::find_var(const_cast<Tree*>(tree), variables) != nullptr;
+}
+
+// The value of a starting tree, which must be a number: a value that is not (an overflow, an
+// undefined operation) would spread through every later result, so the run stops at the
+// value's place in the script, or with the variable named when the tree has no place.
+double starting_value(PDEData& p, Evaluator& E, const Tree* tree, int v) {
+  if (!tree) return 0;
+  const double value = E.eval_root(tree);
+  if (std::isfinite(value)) return value;
+  char text[256];
+  snprintf(text, sizeof text, InitialVal::not_a_number_text,
+           v >= 1 && v <= p.variables.count() ? p.variables[v].name.c_str() : "a variable");
+  if (tree->where.file) Parse_Error(tree, text);
+  throw RTException(text, stop_exec);
 }
 
 // Validates the FIT items the initial values and the boundary values use.
@@ -103,7 +119,7 @@ bool project(PDEData& p, Evaluator& E, const Projection& how, DVector2& out) {
         const Tree* tree = how.initial && bv.value_tree ? bv.value_tree(p, v, a, cell.region) : nullptr;
         if (!tree) tree = variable_tree(*how.analysed, *how.written, v, cell.region);
         depends = depends || refers_to(tree, all);
-        ucell[v][k] = tree ? E.eval_root(tree) : 0;
+        ucell[v][k] = how.initial ? starting_value(p, E, tree, v) : tree ? E.eval_root(tree) : 0;
       }
     }
     cell.fit_slices(ucell, select);
@@ -251,7 +267,7 @@ void InitialVal::init_ss(PDEData& p, Evaluator& E) {
   for (int g = 1; g <= p.global_count; ++g) {
     const Tree* tree = variable_tree(f.analysed_initial_values, f.initial_values, nf + g, 1);
     if (u.global_values.length < g) u.global_values.resize(p.global_count, 0);
-    u.global_values[g] = tree ? E.eval_root(tree) : 0;
+    u.global_values[g] = starting_value(p, E, tree, nf + g);
   }
   if (nf == 0) return;
   if (!p.mesh) uncle("Initial values without a mesh");

@@ -11,6 +11,8 @@ class Tree;
 
 class InitialVal {
 public:
+  // A starting value that is not a number stops the run with this text (the variable's name).
+  static constexpr const char* not_a_number_text = "The initial value of %s is not a number";
   // Fills "uset" for a stage starting at time t (first stage, STAGEGRID, a staged
   // time-dependent problem or REINITIALIZE; otherwise the previous stage's values stay),
   // then revalidates every FIT item.

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/BString.h"
 #include "base/RTException.h"
@@ -20,6 +21,7 @@
 #include "solve/Measure.h"
 #include "solve/StageTiming.h"
 #include "sparse/KrylovKernels.h"
+#include "sparse/SparseCG.h"
 
 namespace {
 constexpr const char* direct_label = "Direct";
@@ -71,10 +73,23 @@ double error_scale(const PDEData& p, int v) {
   return i >= 1 && i <= scales.length && scales[i] > 0 ? scales[i] : 1;
 }
 
-bool has_nan(const DVector& v) {
+bool has_nan(const DVector& v) { return non_finite_row(v) != 0; }
+
+int non_finite_row(const DVector& v) {
   for (int i = 1; i <= v.length; ++i)
-    if (!std::isfinite(v[i])) return true;
-  return false;
+    if (!std::isfinite(v[i])) return i;
+  return 0;
+}
+
+std::string set_variables(const PDEData& p) {
+  std::string names;
+  for (int i = 1; i <= p.group_variables.length; ++i) {
+    const int v = p.group_variables[i];
+    if (v < 1 || v > p.variables.count()) continue;
+    if (!names.empty()) names += ", ";
+    names += p.variables[v].name.c_str();
+  }
+  return names.empty() ? std::string("the equations") : names;
 }
 
 const char* solver_label(const MasterMatrix& m) { return m.solver.label(); }
@@ -134,12 +149,16 @@ double checked_solve(PDEData& p, const char* driver, int step, int* solve_result
     result = m.solve(p.settings.print_matrix > 0, digits);
   }
   if (solve_result) *solve_result = result;
-  char text[200];
+  char text[512];
   if (result < 0) {
     if (m.singular_row > 0) stop_singular(m, m.singular_row);
-    snprintf(text, sizeof text, CGSolve::failed_solve_text, driver, step, result);
-  } else if (has_nan(m.U)) {
-    snprintf(text, sizeof text, CGSolve::bad_increment_text, driver, step);
+    const char* reason = std::strcmp(solver_label(m), direct_label) == 0 ? "Direct solve failed"
+                                                                         : cg_status_name(m.solver.status());
+    snprintf(text, sizeof text, CGSolve::failed_solve_text, driver, step, p.grid, set_variables(p).c_str(), reason);
+  } else if (const int row = non_finite_row(m.U)) {
+    const char* name = m.row_variable_name(row);
+    snprintf(text, sizeof text, CGSolve::bad_increment_text, driver, step, p.grid,
+             *name ? name : set_variables(p).c_str());
   } else {
     // The first solve of an iteration finds the whole solution (or the whole first Newton
     // step): one that only a null vector of the matrix can hold has no solution. Later steps
@@ -156,8 +175,9 @@ double checked_solve(PDEData& p, const char* driver, int step, int* solve_result
     }
     return m.solver.Xnorm();
   }
+  // The increment is never applied: the set keeps the last values that were numbers.
   log_line(p, text);
-  Exec_Error(text);
+  throw RTException(text, stop_exec);
 }
 
 MonitorClock::MonitorClock(const PDEData& p)

@@ -3,6 +3,8 @@
 // interval, and the log and debug lines with the console's progress marks.
 #pragma once
 
+#include <string>
+
 #include "vector/DVector.h"
 
 class MasterMatrix;
@@ -31,7 +33,8 @@ SolutionSet& uset(PDEData& p);
 Settings common_setup(PDEData& p);
 
 // One solve of the master matrix with the job's print request. A negative result or an
-// increment that is not a number is a failed step: logged and raised, never applied.
+// increment that is not a number is a failed step: logged and raised (naming the step, the
+// grid, the variable and the solver's status), never applied.
 // A singular matrix ends the run with the message that names the variable: a zero pivot of a
 // direct solve, or a first increment that only the matrix's null space holds.
 // Returns the solution norm of the solve (the solver's Xnorm, or for a direct solve the same
@@ -62,5 +65,10 @@ double error_scale(const PDEData& p, int v);
 
 // True when any entry is not a finite number.
 bool has_nan(const DVector& v);
+// The first entry that is not a finite number, 0 when there is none.
+int non_finite_row(const DVector& v);
+
+// The names of the active set's variables, separated by commas ("the equations" when none).
+std::string set_variables(const PDEData& p);
 
 }  // namespace iteration

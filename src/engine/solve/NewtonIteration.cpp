@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/Platform.h"
+#include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "eval/SolutionSet.h"
 #include "plot/PlotBase.h"
@@ -36,10 +37,10 @@ double solve_increment(PDEData& p, int step) {
 // would read it as 0 and stop solving).
 void check_merit(PDEData& p, int step) {
   if (std::isfinite(p.merit)) return;
-  char text[160];
-  snprintf(text, sizeof text, CGSolve::bad_merit_text, driver_name, step);
+  char text[512];
+  snprintf(text, sizeof text, CGSolve::bad_merit_text, driver_name, step, p.grid, iteration::set_variables(p).c_str());
   iteration::log_line(p, text);
-  Exec_Error(text);
+  throw RTException(text, stop_exec);
 }
 
 void log_step(PDEData& p, int s, int k, double c) {

@@ -31,6 +31,7 @@ public:
   EvaluatorLease(const CoreMesh& mesh, SolutionSet* set, int thread, double time)
       : e_(Evaluator::get_mesh_evaluator(mesh, set, thread, time)) {
     e_->failed_node = e_->failed_context = nullptr;
+    e_->failed_message.clear();
   }
   ~EvaluatorLease() { Evaluator::release_evaluator(e_); }
   EvaluatorLease(const EvaluatorLease&) = delete;
@@ -143,6 +144,7 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
     for (int i = 1; i <= p.equation_fits.length; ++i) items.push_back(p.equation_fits[i]);
     if (!items.empty()) Fit::validate_fits(p, items, *E1, false);
     p.failed_tree = p.failed_context = nullptr;
+    p.failed_message.clear();
     ResidualContext k;
     k.problem = &p;
     k.set = &S;
@@ -159,7 +161,7 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
       if (k.failed.load() && p.interrupt_source->load() == stop_word) p.interrupt_source->store(0);
       // An error already placed in the script passes on; another one is placed at the tree.
       if (p.failed_tree && error.category() != RTCategory::stop_parse && !NotBuilt::raised(error))
-        Parse_Error(p.failed_tree, error.message() ? error.message() : "");
+        Parse_Error(p.failed_tree, p.failed_text(error.message()));
       throw;
     }
     if (!p.console) p.progress.steps += k.progress.load();

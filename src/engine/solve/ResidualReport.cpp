@@ -12,10 +12,13 @@
 bool Residual::report_failure(PDEData& p, const Evaluator& E, const char* format, const RTException& error) {
   p.failed_tree = E.failed_node;
   p.failed_context = E.failed_context;
+  p.failed_message = E.failed_message;
   if (!p.failed_tree) return false;
   if (FILE* log = find_thread_record(-1)->log_file) {
     char text[1024];
-    snprintf(text, sizeof text, format, error.message() ? error.message() : "");
+    // An error already placed in the script keeps its place; another one its own text.
+    const char* message = error.category() == RTCategory::stop_parse ? error.message() : p.failed_text(error.message());
+    snprintf(text, sizeof text, format, message ? message : "");
     Tree::print_tree(p.failed_tree, log, text);
     if (p.failed_context) Tree::print_tree(p.failed_context, log, "IN CONTEXT");
     fflush(log);

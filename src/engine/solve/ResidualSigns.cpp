@@ -125,6 +125,7 @@ void Residual::equation_signs(PDEData& p, Evaluator& E) {
   TRACE_ROUTINE("Residual::equation_signs");
   if (!p.mesh) return;
   E.failed_node = E.failed_context = nullptr;
+  E.failed_message.clear();
   for (int j = 1; j <= p.equations.count; ++j) {
     Equation& eq = *p.equations[j];
     if (eq.sign != 0 || eq.kind != FieldEquation || eq.variable < 1 || eq.variable > p.variable_count) continue;
@@ -133,7 +134,7 @@ void Residual::equation_signs(PDEData& p, Evaluator& E) {
       s = sign_value(p, E, eq);
     } catch (const RTException& error) {
       if (report_failure(p, E, signs_failure, error) && error.category() != RTCategory::stop_parse)
-        Parse_Error(p.failed_tree, error.message() ? error.message() : "");
+        Parse_Error(p.failed_tree, p.failed_text(error.message()));
       throw;
     }
     eq.sign = s > 0 ? 1 : s < 0 ? -1 : 0;

@@ -154,10 +154,12 @@ TEST(NewtonIterationTest, NotANumberIsAFailedStepNeverApplied) {
     CGSolve::do_nonlinear(s.p, E, 1);
     FAIL() << "no error";
   } catch (const RTException& e) {
-    EXPECT_STREQ(e.message(), "Error: Newton step 1: the increment is not a number\n");
+    // A run error naming the step, the grid and what is not a number; no internal-error text.
+    EXPECT_STREQ(e.message(), "Newton step 1 on grid 0: the increment of the equations is not a number");
+    EXPECT_EQ(e.category(), stop_exec);
   }
   for (int i = 1; i <= s.n; ++i) EXPECT_EQ(s.set.nodal[1][i], 0);
-  EXPECT_EQ(s.lines_with("Newton step 1: the increment is not a number"), 1);
+  EXPECT_EQ(s.lines_with("Newton step 1 on grid 0: the increment of the equations is not a number"), 1);
 }
 
 TEST(NewtonIterationTest, SignalInTheAssemblyEndsTheDriverWithItsName) {

@@ -225,12 +225,13 @@ TEST(ResidualTabulate, AFailingSignExpressionLogsItsTreeAndNamesItsLine) {
   OwnLogCapture log;
   const std::string e = raised_keeping_own_log([&] { Residual::equation_signs(s.problem, E); });
   Evaluator::release_evaluator(&E);
-  // The evaluation error is raised again at the failing expression's position.
-  EXPECT_EQ(e, "category 100: Line 2 Col 22: Error: Divide by Zero\n");
+  // The evaluation error is raised again at the failing expression's position, in the
+  // evaluator's own words (never as an internal error).
+  EXPECT_EQ(e, "category 100: Line 2 Col 22: Divide by Zero");
   ASSERT_NE(s.problem.failed_tree, nullptr);
   ASSERT_NE(s.problem.failed_context, nullptr);
   // The evaluator's own report comes first; the sign measure's follows it and ends the log.
-  const std::string expected = tree_log(s.problem.failed_tree, "EQUATION_SIGNS: Error: Divide by Zero\n\nEVALUATING") +
+  const std::string expected = tree_log(s.problem.failed_tree, "EQUATION_SIGNS: Divide by Zero\nEVALUATING") +
                                tree_log(s.problem.failed_context, "IN CONTEXT");
   const std::string text = log.text();
   const size_t at = text.find("EQUATION_SIGNS: ");
