@@ -9,34 +9,20 @@
 #include <tuple>
 #include <vector>
 
-#include "problem/PDEData.h"
-#include "support/PolygonDomain.h"
+#include "support/BuiltPolygon.h"
 
 namespace {
 
-struct Built {
-  PDEData problem;
-  PolygonDomain d;
-  Built() {
-    problem.quiet = true;
-    d.domain.problem = &problem;
-  }
-};
-
-std::unique_ptr<Built> ngon(int n) {
-  auto b = std::make_unique<Built>();
-  std::vector<std::pair<double, double>> points;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * i / n;
-    points.emplace_back(std::cos(a), std::sin(a));
-  }
+std::unique_ptr<BuiltPolygon> ngon(int n) {
+  auto b = std::make_unique<BuiltPolygon>();
+  const std::vector<std::pair<double, double>> points = BuiltPolygon::circle_points(n);
   b->d.polygon(points);
   b->d.fit(0);
   return b;
 }
 
-std::unique_ptr<Built> grid(int k) {
-  auto b = std::make_unique<Built>();
+std::unique_ptr<BuiltPolygon> grid(int k) {
+  auto b = std::make_unique<BuiltPolygon>();
   b->d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
   for (int i = 0; i < k; ++i) {
     const double t = (i + 0.5) / k;
@@ -66,9 +52,9 @@ void report(benchmark::State& state, const Domain& domain) {
 
 // Times the whole build (or the surgery alone) of a fresh domain each iteration; making the
 // domain is not timed.
-void run(benchmark::State& state, std::unique_ptr<Built> (*make)(int), bool whole) {
+void run(benchmark::State& state, std::unique_ptr<BuiltPolygon> (*make)(int), bool whole) {
   const int n = static_cast<int>(state.range(0));
-  std::unique_ptr<Built> b;
+  std::unique_ptr<BuiltPolygon> b;
   for (auto _ : state) {
     state.PauseTiming();
     b = make(n);

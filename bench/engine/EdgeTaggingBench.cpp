@@ -11,28 +11,14 @@
 #include <vector>
 
 #include "domain/BCTable.h"
-#include "problem/PDEData.h"
-#include "support/PolygonDomain.h"
+#include "support/BuiltPolygon.h"
 
 namespace {
 
-struct Built {
-  PDEData problem;
-  PolygonDomain d;
-  Built() {
-    problem.quiet = true;
-    d.domain.problem = &problem;
-  }
-};
-
 // The unit circle as n arcs between n points on it.
-std::unique_ptr<Built> arc_circle(int n) {
-  auto b = std::make_unique<Built>();
-  std::vector<std::pair<double, double>> points;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * i / n;
-    points.emplace_back(std::cos(a), std::sin(a));
-  }
+std::unique_ptr<BuiltPolygon> arc_circle(int n) {
+  auto b = std::make_unique<BuiltPolygon>();
+  const std::vector<std::pair<double, double>> points = BuiltPolygon::circle_points(n);
   b->d.polygon(points, std::vector<double>(static_cast<size_t>(n), 1.0));
   b->d.fit(0);
   return b;
@@ -42,7 +28,7 @@ std::unique_ptr<Built> arc_circle(int n) {
 // made before the timing.
 void ArcCircleTagging(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::unique_ptr<Built> b = arc_circle(n);
+  std::unique_ptr<BuiltPolygon> b = arc_circle(n);
   Domain& domain = b->d.domain;
   domain.split_edges();
   BCTable bcs;
@@ -61,7 +47,7 @@ BENCHMARK(ArcCircleTagging)->RangeMultiplier(2)->Range(1000, 16000)->Unit(benchm
 // Locates 1,000 points on a diameter of the circle of n arcs.
 void locate(benchmark::State& state, bool bands) {
   const int n = static_cast<int>(state.range(0));
-  std::unique_ptr<Built> b = arc_circle(n);
+  std::unique_ptr<BuiltPolygon> b = arc_circle(n);
   Domain& domain = b->d.domain;
   if (!bands) domain.ray_bands.clear();
   int inside = 0;
