@@ -20,6 +20,7 @@
 #include "support/ScriptEvaluator.h"
 #include "support/ScriptRun.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/HeldTree.h"
 
 namespace {
 
@@ -147,9 +148,8 @@ TEST(PDEParserServices, AConstantThatDoesNotFoldNeedsTheEvaluator) {
             "Error: Constant values need the problem's evaluator\n");
   double value = -1;
   EXPECT_EQ(raised([&] {
-              Tree* t = reference();
-              s.data.if_constant(t, value);
-              Free_Tree(&t);
+              HeldTree t(reference());  // freed when the raise leaves the scope
+              s.data.if_constant(t.t, value);
             }),
             "Error: Constant values need the problem's evaluator\n");
   ScriptEvaluator evaluator(s.problem);
