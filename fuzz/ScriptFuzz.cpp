@@ -9,6 +9,7 @@
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
+#include "job/Control.h"
 #include "problem/PDEData.h"
 #include "script/PDEParser.h"
 #include "script/PDEParserData.h"
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.resize(strnlen(text.c_str(), text.size()));  // the script ends at a NUL byte
   PDEData problem;
   problem.scopes.nest();
+  // As a job's parse stage does: constants in the script are evaluated while it is read.
+  Control::bind_evaluator(&problem);
   PDEParserData record(&problem);
   PDEParser parser(record);
   if (!record.initialize("fuzz.pde", text.c_str())) abort();

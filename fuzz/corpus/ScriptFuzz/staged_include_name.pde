@@ -1,0 +1,1 @@
+TITLE $STAGE 1..5#INCLUDE 'x' + $STAGE 1..5 str
