@@ -430,6 +430,37 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
   expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
 }
 
+// An anisotropic conductivity on a plate whose width is a named constant: quadratic cells
+// hold u = x^2 + y^2 exactly over [0, width] x [0, 1]. On a disk bounded by a spline the
+// curved cells approximate 1 - x^2 - y^2 to the discretisation error; outside it the table is 0.
+TEST_F(VarnokeTest, TheConstantTensorAndSplineExamplesGiveTheirExactSolutions) {
+  for (const char* name : {"anisotropic_plate", "spline_disk"})
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  std::string out = run("-S anisotropic_plate");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile plate = TableFile::read(read_file(dir + "/anisotropic_plate_output/anisotropic_plate_01.tbl"));
+  ASSERT_EQ(plate.x.size(), 5u);
+  EXPECT_EQ(plate.x.back(), 2.0);  // the width's value reached the boundary
+  expect_sum_of_squares(plate, 5);
+
+  out = run("-S spline_disk");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile disk = TableFile::read(read_file(dir + "/spline_disk_output/spline_disk_01.tbl"));
+  ASSERT_EQ(disk.data.size(), 49u);
+  int inside = 0;
+  for (size_t j = 0; j < 7; ++j)
+    for (size_t i = 0; i < 7; ++i) {
+      const double r2 = disk.x[i] * disk.x[i] + disk.y[j] * disk.y[j];
+      if (r2 > 1.0) {
+        EXPECT_EQ(disk.data[j * 7 + i], 0.0) << i << "," << j;
+      }
+      if (r2 > 0.95) continue;
+      ++inside;
+      EXPECT_NEAR(disk.data[j * 7 + i], 1.0 - r2, 2e-5) << i << "," << j;
+    }
+  EXPECT_EQ(inside, 25);
+}
+
 // FILE names an export's file: a plain name goes into the output folder, one with a folder
 // below the script's folder, and the name's own extension is kept.
 TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {
