@@ -55,8 +55,12 @@ void batch_run(const TaskRecord& r) {
   if (parent) parent->idle_sem.post("TaskList::one_task::batchrun");
 }
 
-// Task 48: the console asks for no number; the value is left as it was.
-void get_double(const TaskRecord&) {}
+// Task 48: the number prompt of ASK USER through the program's Get_Double (the console's
+// asks nothing and leaves the value as it was).
+void get_double(const TaskRecord& r) {
+  Get_Double(nullptr, *static_cast<double*>(r.pointer1), static_cast<const char*>(r.pointer2),
+             static_cast<const char*>(r.pointer3));
+}
 
 }  // namespace
 

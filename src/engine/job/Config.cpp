@@ -16,7 +16,15 @@ namespace {
 
 constexpr const char user_folder[] = "Varnoke8user";
 constexpr const char file_name[] = "varnoke8.ini";
-constexpr const char atan2_line[] = "ATAN2";
+// Each mark and its line in the preferences file.
+struct MarkLine {
+  ConfigMark Config::*mark;
+  const char* line;
+};
+constexpr MarkLine mark_lines[] = {
+    {&Config::ATAN2, "ATAN2"},
+    {&Config::TRANSFERMESHTIME, "[TRANSFERMESHTIME]"},
+};
 
 std::string preferences_path() {
   char folder[4096];
@@ -42,7 +50,8 @@ void Config::read_config() {
     return;
   }
   for (const std::string& line : lines_of(path))
-    if (line == atan2_line) ATAN2.value = 1;
+    for (const MarkLine& m : mark_lines)
+      if (line == m.line) (this->*m.mark).value = 1;
 }
 
 bool Config::write_config() {
@@ -54,9 +63,11 @@ bool Config::write_config() {
   }
   if (path.empty()) return false;
   std::vector<std::string> lines = lines_of(path);
-  bool present = false;
-  for (const std::string& line : lines) present = present || line == atan2_line;
-  if (ATAN2.value && !present) lines.push_back(atan2_line);
+  for (const MarkLine& m : mark_lines) {
+    bool present = false;
+    for (const std::string& line : lines) present = present || line == m.line;
+    if ((this->*m.mark).value && !present) lines.push_back(m.line);
+  }
   std::ofstream out(path, std::ios::trunc);
   for (const std::string& line : lines) out << line << '\n';
   return static_cast<bool>(out);

@@ -22,6 +22,8 @@ struct ConfigMark {
 struct Config {
   // The ATAN2 notice was shown (the bare "ATAN2" line of the preferences file).
   ConfigMark ATAN2;
+  // The TRANSFERMESHTIME notice was shown (the line "[TRANSFERMESHTIME]").
+  ConfigMark TRANSFERMESHTIME;
   // Reads the marks from the preferences file, once per process.
   void read_config();
   // Writes the marks into the preferences file, keeping its other lines; false when the file

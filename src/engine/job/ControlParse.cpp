@@ -175,6 +175,11 @@ int parse_file(PDEData* problem) {
   }
   // The script's objective makes the job an optimisation run.
   if (job) job->optimize = problem->optimise;
+  // A BATCH script makes the job a batch job that runs the scripts it lists.
+  if (job && problem->batch_script) {
+    job->has_batch = 1;
+    job->batch_list = problem->batch_list;
+  }
   // SELECT RANDOM_SEED, with any value, 0 included, makes the job's random numbers repeat
   // from run to run.
   if (problem->random && problem->settings.random_seed_given)

@@ -25,6 +25,7 @@
 #include "plot/DataExport.h"
 #include "expr/ThreadWorkspace.h"
 #include "problem/FrontEnd.h"
+#include "problem/NotBuilt.h"
 #include "problem/TaskList.h"
 
 namespace {
@@ -48,8 +49,8 @@ constexpr const char* int_exception = "PDEThread has caught an INT=%d exception.
 constexpr const char* unknown_exception =
     "PDEThread has caught an unknown exception.\nProblem will terminate.";
 constexpr const char* stopped_by_user = "Program Stopped by User!";
-// Until batch runs are built, a batch script ends its run with this message.
-constexpr const char* batch_unavailable = "Batch runs are not available in this version.";
+// Until batch runs are built, a batch script's run ends once its list is read and checked.
+constexpr const char* batch_feature = "The batch run (BATCH)";
 
 // Runs on every worker of a new or re-bound team: the worker's evaluation workspace is
 // created (or kept) and bound to the job's problem slot, then the allocation tally starts
@@ -318,7 +319,7 @@ void PDEThread::run_state() {
       pde_close();
       return;
     case PDEBatchrun:
-      stop_with(batch_unavailable, nullptr, false);
+      stop_with(NotBuilt::text(batch_feature).c_str(), nullptr, false);
       return;
     default: {
       // A value without work would repeat for ever: end the run instead.

@@ -81,6 +81,7 @@ public:
   uint8_t review_mode = 0;
   uint8_t batch_child = 0;
   uint8_t has_batch = 0;
+  std::vector<BString> batch_list;  // a batch job's scripts, as found
   uint8_t optimize = 0;
   uint8_t failed = 0;
   std::atomic<int32_t> batch_stop{0};

@@ -253,6 +253,13 @@ public:
   TextLoc objective_location;
   uint8_t maximise = 0;
   std::vector<int> optimised_parameters;
+  // Per entry of optimised_parameters (VERSUS name(start, step[, lower, upper])): the start,
+  // the step and the limits (-1e300 and 1e300 unless given), and the search's current point;
+  // the positions of the entries whose limits were given. While optimisation_running is set
+  // (a later stage's reading of the script) a VERSUS name takes its current point instead.
+  std::vector<double> optimise_start, optimise_step, optimise_lower, optimise_upper, optimise_point;
+  std::vector<int> limited_parameters;
+  uint8_t optimisation_running = 0;
   // Error limits; XERRLIM and TERRLIM below 0 take ERRLIM.
   double ERRLIM = 0.002, XERRLIM = -1, TERRLIM = -1;
   // FIT items the analysis lists apart: time extrema and integrals, Jacobians.
@@ -307,6 +314,10 @@ public:
   // of several threads may ask at once.
   std::atomic<uint8_t> bitmap_notices{0};
   uint8_t batch = 0;                   // the job runs as an item of a batch
+  // A BATCH script: the scripts it lists, each as found, and the mark that the list ended (the
+  // job then runs them instead of solving).
+  std::vector<BString> batch_list;
+  uint8_t batch_script = 0;
   uint8_t DIVTRAP = 0;                 // debug switch: division by (near) zero is an error
   int current_mode = 0;                // eigenmode being evaluated
   std::vector<double> eigen_real, eigen_imag;  // eigenvalues by mode (entry 0 unused)

@@ -166,6 +166,24 @@ void TaskList::sync(const char* owner, int thread_index) {
   reply.wait(owner);
 }
 
+void TaskList::call(const char* owner, int code, void* pointer1, void* pointer2, void* pointer3,
+                    int thread_index) {
+  if (on_main_thread()) {
+    TaskRecord record;
+    record.code = code;
+    record.pointer1 = pointer1;
+    record.pointer2 = pointer2;
+    record.pointer3 = pointer3;
+    record.poster_is_main = 1;
+    record.poster_index = thread_index;
+    run_task(record);
+    return;
+  }
+  Semaphore reply;
+  push(code, pointer1, 0, pointer2, 0, pointer3, &reply, thread_index);
+  reply.wait(owner);
+}
+
 void TaskList::set_handler(int code, Handler handler) {
   if (code < 0 || code > task_code_max) index_error(code, task_code_max, "TaskList::set_handler", "code");
   handlers_[code] = handler;

@@ -34,6 +34,7 @@ enum TaskCode : int {
   task_swap_page = 43,
   task_merge_page = 44,
   task_delete_page = 45,
+  task_get_double = 48,  // ASK USER: a number from the person at the program
   task_export_page = 50,
   task_code_max = 50,
 };
@@ -62,6 +63,9 @@ public:
   void run_all(int thread_index);
   // Returns after every task queued before the call has run (task 42 with a private reply).
   void sync(const char* owner, int thread_index);
+  // Runs one task and returns once it has run: on the main thread at once, from any other
+  // thread through the queue with a private reply it waits on (the wait named owner).
+  void call(const char* owner, int code, void* pointer1, void* pointer2, void* pointer3, int thread_index);
 
   // The program's code table; codes without a handler show "Illegal Task".
   void set_handler(int code, Handler handler);

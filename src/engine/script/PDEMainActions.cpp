@@ -10,7 +10,6 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
 #include "script/PDERepeatActions.h"
@@ -32,7 +31,6 @@ constexpr const char not_allowed_here_text[] = "This construct is not allowed he
 constexpr const char variable_required_text[] = "The name of a VARIABLE is required";
 constexpr const char no_equation_format[] = "Variable %s is not associated with any Equation.";
 constexpr const char no_boundaries_text[] = "No BOUNDARIES Specified";
-constexpr const char batch_feature[] = "The batch run (BATCH)";
 constexpr const char empty_list_text[] = "Empty Equation List";
 constexpr const char then_eigenvalue_text[] = "'THEN' equations are illegal\nin eigenvalue problems";
 constexpr const char array_required_text[] = "Variable Array name required";
@@ -202,13 +200,6 @@ void equations_end(PDEParserData& d, int base, int) {
     }
 }
 
-// ---- BATCH: batch runs are not built, so a batch script stops at its list instead of
-// running on as an empty problem.
-
-void batch_list(PDEParserData& d, int base, int) {
-  Parse_Error(d.values[base].location, NotBuilt::text(batch_feature).c_str());
-}
-
 // ---- BOUNDARIES and END.
 
 void boundaries_start(PDEParserData& d, int base, int) { d.boundstart(d.values[base]); }
@@ -230,7 +221,6 @@ constexpr std::pair<int, Routine> table[] = {
     {1, &endup},
     {2, &endup},
     {5, &end_key},
-    {8, &batch_list},
     {6, &end_key},
     {16, &equations_end},
     {19, &title},

@@ -23,6 +23,8 @@
 #include "script/PDERangeActions.h"
 #include "script/PDERegionActions.h"
 #include "script/PDERepeatActions.h"
+#include "script/PDEAskActions.h"
+#include "script/PDEBatchActions.h"
 #include "script/PDEDelayActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDETransferActions.h"
@@ -101,6 +103,8 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEArrayActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDETransferActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEDelayActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEAskActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEBatchActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDESumActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEImportActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayIndexActions::routines()) table[code] = routine;

@@ -12,6 +12,7 @@
 #include "base/TraceGuard.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "job/Config.h"
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -29,6 +30,22 @@ using namespace PDETransferActions;
 // TRANSFERMESHTIME).
 constexpr const char* illegal_formats[3] = {"Transfer1 sees ILLEGAL %d\n", "TransferMesh1 sees ILLEGAL %d\n",
                                             "TransferMeshT sees ILLEGAL %d\n"};
+
+constexpr const char deprecated_title[] = "Warning";
+constexpr const char deprecated_text[] =
+    "\"TRANSFERMESHTIME\" is deprecated. \nConsider using the RESTART facility instead.\n"
+    "TRANSFERMESHTIME will continue to be accepted for compatibility.\n(this warning will not be repeated)";
+
+// The first TRANSFERMESHTIME a user's programs parse says once that the statement is
+// deprecated (the mark is kept in the preferences); the statement then reads its file.
+void deprecated_notice(PDEData& p) {
+  if (p.quiet) return;
+  Config& c = config();
+  c.read_config();
+  if (c.TRANSFERMESHTIME.value.exchange(1)) return;
+  c.write_config();
+  Dialog::warning(nullptr, deprecated_title, deprecated_text);
+}
 
 void job_log(PDEData& p, const char* text) {
   if (p.job_log) {
@@ -80,6 +97,7 @@ template <int Form>
 void transfer_statement(PDEParserData& d, int base, int) {
   ParseValue& head = d.values[base];
   PDEData& p = *d.problem;
+  if (Form == 2) deprecated_notice(p);
   const BString name = file_name_of(d, d.values[base + 2], Form);
   BString path;
   if (!find_file(p, name, path)) missing_file(d.values[base + 2], path);

@@ -154,15 +154,18 @@ TEST_F(ControlParseTest, RandomSeedSeedsTheJobsTableWithAnyValue) {
 }
 
 TEST_F(ControlParseTest, ABatchScriptGoesToTheBatchStateEvenWithParseOnly) {
-  write_script(plain_script);
+  write_script("BATCH 'job'\nEND\n");
   options.parse_only = true;
   auto batch = make();
-  batch->has_batch = 1;
   batch->run_command(0);
   drain_until_idle(1);
   EXPECT_EQ(grids.load(), 0);
+  EXPECT_EQ(batch->has_batch, 1);
+  ASSERT_EQ(batch->batch_list.size(), 1u);
+  EXPECT_EQ(std::string(batch->batch_list[0].c_str()), dir.file("job.pde"));
   close(batch);
-  EXPECT_NE(read_file(dir.file("job_log.txt")).find("Batch runs are not available"), std::string::npos);
+  EXPECT_NE(read_file(dir.file("job_log.txt")).find("The batch run (BATCH) is not built in this version."),
+            std::string::npos);
 }
 
 TEST_F(ControlParseTest, PresetsBeforeTheScript) {

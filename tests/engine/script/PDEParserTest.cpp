@@ -280,7 +280,7 @@ TEST(PDEParser, ScriptTextThroughTheLexer) {
       {"TITLE 'x'\nBOUNDARIES\nEND\nPLOTS contour(", ""},
       {"Title 'x' { comment }\nselect ngrid = 10 boundaries end", ""},
       {"TITLE 'x'\nEND", "Line 2 Col 1: No BOUNDARIES Specified"},
-      {"BATCH 'a.pde', 'b.pde'", "Line 1 Col 1: The batch run (BATCH) is not built in this version."},
+      {"BATCH 'a.pde', b", "Line 1 Col 16: Batch file name must be a string"},
       {"TITLE 'x'\n", "Line 1 Col 10: Unexpected End of File"},
       {"TITLE sin", "Line 1 Col 7: The built-in function SIN cannot be used here."},
       {"TITLE 'x' select a = ]",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/GlobalData.h"
@@ -15,8 +16,11 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/IDRecord.h"
+#include "job/Config.h"
 #include "problem/Transfer.h"
+#include "support/DialogRecord.h"
 #include "support/ParsedProblem.h"
+#include "support/TempDir.h"
 #include "support/TransferSquare.h"
 
 namespace {
@@ -121,6 +125,37 @@ TEST(PDETransferActions, MeshTransferTakesTheSlotOnce) {
   EXPECT_EQ(timed.p().transfers.at(1)->with_time, 1);
   ParsedProblem twice(script("TRANSFERMESH('" + w.path + "')\nTRANSFERMESH('" + w.path + "')"));
   EXPECT_EQ(first_line(twice.message), "Conflicting Mesh Transfers");
+}
+
+// The first TRANSFERMESHTIME a user's programs parse says once that the statement is
+// deprecated and marks the preferences; it reads its file with the time each time.
+TEST(PDETransferActions, TheFirstTimedMeshTransferSaysOnceThatItIsDeprecated) {
+  Written w;
+  TempDir home;
+  const char* old_home = getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  setenv("HOME", home.path().c_str(), 1);
+  config().TRANSFERMESHTIME.value = 0;
+  dialog_texts().clear();
+  for (int run = 0; run < 2; ++run) {
+    ScriptRun s;
+    s.problem.quiet = false;
+    EXPECT_EQ(s.run(script("TRANSFERMESHTIME('" + w.path + "')")), "") << run;
+    ASSERT_EQ(s.problem.transfers.count(), 1) << run;
+    EXPECT_EQ(s.problem.transfers.at(1)->with_time, 1) << run;
+  }
+  ASSERT_EQ(dialog_texts().size(), 1u);
+  EXPECT_EQ(dialog_texts()[0],
+            "warning Warning: \"TRANSFERMESHTIME\" is deprecated. \nConsider using the RESTART facility "
+            "instead.\nTRANSFERMESHTIME will continue to be accepted for compatibility.\n(this warning will "
+            "not be repeated)");
+  const std::string folder = home.file("Varnoke8user");
+  EXPECT_NE(TempDir::read_file(folder + "/varnoke8.ini").find("[TRANSFERMESHTIME]\n"), std::string::npos);
+  remove((folder + "/varnoke8.ini").c_str());
+  rmdir(folder.c_str());
+  if (old_home) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
+  config().TRANSFERMESHTIME.value = 0;
 }
 
 TEST(PDETransferActions, FailuresAreLocatedMessages) {
