@@ -1,0 +1,2 @@
+BATCH 'a', 'sub\b.txt' DELAY = 0
+END
