@@ -2,11 +2,13 @@
   SAVE(dx(u)) and FIT(dx(u)) give 2x, FIT(x^2 - y^2, 0.1) gives x^2 - y^2 back (smoothing
   solves g - s^2 lap(g) = f, and lap(x^2 - y^2) = 0), FIT(cos(4 pi x), 0.1) damps the wave by
   1/(1 + (4 pi s)^2) with s = 0.1/pi, that is by 1/(1 + 0.4^2) = 0.862, and the integral of
-  LUMP(x) equals the integral of x. }
+  LUMP(x) equals the integral of x. The contour's title is chosen by an IF of two strings.
+  Away from x = 0 and x = 1 the damped wave is within 0.5 % of 0.862 cos(4 pi x); at those
+  edges the fit carries no boundary condition and departs by a few per cent on this mesh. }
 TITLE 'Fits, saved and lumped fields'
 SELECT
   ORDER = 2
-  NGRID = 8
+  NGRID = 16
 VARIABLES
   u
 DEFINITIONS
@@ -16,6 +18,8 @@ DEFINITIONS
   harmonic = FIT(x^2 - y^2, 0.1)
   wave = FIT(cos(4*pi*x), 0.1)
   lumped = LUMP(x)
+  choice = 2
+  heading = IF choice > 1 THEN 'chosen title' ELSE 'other title'
 EQUATIONS
   u: div(grad(u)) = 4
 BOUNDARIES
@@ -28,5 +32,5 @@ PLOTS
   TABLE(harmonic) POINTS=5
   TABLE(wave) POINTS=5
   TABLE(integral(lumped), integral(x)) POINTS=2
-  CONTOUR(u) AS IF 2 > 1 THEN 'chosen' ELSE 'other'
+  CONTOUR(u) SVG AS heading
 END
