@@ -170,9 +170,10 @@ void Fit::fit(PDEData& p, DVector& out, int region, Evaluator& ev, const std::ve
       if (rows[i] > 0) R[rows[i]] += cell_rhs[i];
     if (++visited % 65536 == 0) p.tick();
   }
-  // The held coefficients keep v's current value (their rows are unit rows).
-  if (keep && v > 0) {
-    const DVector* current = ev.solution && v <= ev.solution->nodal.length ? &ev.solution->nodal[v] : nullptr;
+  // The held coefficients' rows are unit rows: with keep they keep v's current value, else 0.
+  if (v > 0) {
+    const DVector* current =
+        keep && ev.solution && v <= ev.solution->nodal.length ? &ev.solution->nodal[v] : nullptr;
     for_marked(p, v, [&](int coefficient) {
       const int r = coefficient >= 1 && coefficient <= f.map.length ? f.map[coefficient] : 0;
       if (r >= 1) R[r] = current && coefficient <= current->length ? (*current)[coefficient] : 0;

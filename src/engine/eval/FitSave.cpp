@@ -37,7 +37,9 @@ void Fit::do_save(FitItem& item, DVector& out, Evaluator& ev) {
   if (out.length != n) out.resize(n, n);
   out.fill(0.0);
   std::vector<uint16_t> count(static_cast<size_t>(n) + 1, 0);
-  const int key = item.number;
+  // Without a key (SAVE of one argument in a script that selects no ORDER) every level of
+  // the mesh's basis is filled.
+  const int key = item.number > 0 ? item.number : (M.basis ? M.basis->Ord : 3);
   ev.set_mesh(M);
   DVector values;
   for (int c = 1; c <= M.ncells; ++c) {
