@@ -14,6 +14,7 @@
 
 #include "eval/CellElement.h"
 #include "eval/Fit.h"
+#include "eval/FitSystem.h"
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FitItemValues.h"
@@ -276,4 +277,28 @@ TEST(FitFieldItemTest, LeavesReadAValidItemAndRefuseAnInvalidOne) {
   std::snprintf(line, sizeof line, "FITFUN/SAVEFUN #%d CELL 5 FITVALID=0\n", fit.item_number);
   EXPECT_NE(failed.find(text), std::string::npos) << failed;
   EXPECT_NE(log.find(line), std::string::npos) << log;
+}
+
+// A fit whose solve fails (here on a right side that overflows) is logged with its item, and
+// said once in the job's log however many fits fail.
+TEST(FitFieldItemTest, AFitThatDoesNotConvergeIsReportedOnce) {
+  PoissonScript s(square("g = FIT(exp(600)*exp(600)*(1 + x))"), 3, 1);
+  ASSERT_EQ(s.error, "");
+  FitItem& item = first_item(s, treeop::fitfun);
+  std::string log;
+  char line[64];
+  std::snprintf(line, sizeof line, "FIT item %d: the solve did not converge", item.item_number);
+  for (int round = 0; round < 2; ++round) {
+    item.valid = 0;
+    Evaluator* E = Evaluator::get_mesh_evaluator(*s.mesh, s.uset.get(), -1, 0);
+    std::string text;
+    const std::string failed = raised([&] { Fit::validate_fit(item, s.problem, *E); }, &text);
+    Evaluator::release_evaluator(E);
+    ASSERT_EQ(failed, "");
+    log += text;
+  }
+  size_t count = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+  EXPECT_GE(count, 2u) << log;  // each fit on the thread's log, the first once more on the job's
+  EXPECT_EQ(s.problem.fit_system->unconverged, 2);
 }
