@@ -183,6 +183,9 @@ void Fit::fit(PDEData& p, DVector& out, int region, Evaluator& ev, const std::ve
   f.iteration_limit = static_cast<int>(std::floor(std::sqrt(static_cast<double>(n)))) + 500;
   const double overshoot = p.settings.OVERSHOOT > 0 ? p.settings.OVERSHOOT : 1e-4;
   f.strategy.set_limits(f.iteration_limit, p.errlim * overshoot, 0);
+  // A mass matrix is spectrally close to its diagonal: the diagonal preconditioner keeps the
+  // iteration count independent of the mesh size at the cost of one division per row.
+  f.strategy.Precon = krylov_codes::dinv;
   SparseCG solver;
   solver.set_strategy(f.strategy);
   solver.set_matrix(f.matrix, "fitmatrix");
@@ -197,6 +200,7 @@ void Fit::fit(PDEData& p, DVector& out, int region, Evaluator& ev, const std::ve
   }
   X.fill(0.0);
   const int status = n > 0 ? solver.cg(X, R) : 0;
+  f.iterations = solver.iterations();
   if (timing && debug)
     fprintf(debug, "Timing: Fit %d CG Iterations DOF=%d ms=%d\n", solver.iterations(), n,
             static_cast<int>(GlobalData::clock_ms() - start));

@@ -30,6 +30,7 @@ struct FitSystem {
   LVector list;  // fit row -> mesh coefficient
   LVector map;   // mesh coefficient -> fit row (0 outside the fitted region)
   int iteration_limit = 0;  // of the last fit
+  int iterations = 0;       // the last fit's solver iterations
   // The last assembly added smoothing or boundary terms: the matrix is then not symmetric.
   bool smoothed = false;
   // The item being fitted (0: a fit for the solvers), named by the non-convergence log.
