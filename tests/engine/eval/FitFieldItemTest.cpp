@@ -233,17 +233,26 @@ TEST(FitFieldItemTest, LumpIsTheCellMeanAndTheSameOnEveryWorkerCount) {
     EXPECT_EQ(std::memcmp(results[0].data(), results[k].data(), results[0].size() * sizeof(double)), 0) << k;
 }
 
-// A worker's evaluation error reaches the caller, and every evaluator goes back to its pool.
+// A worker's evaluation error reaches the caller, and every evaluator goes back to its pool:
+// failing more often than a pool holds evaluators leaves the next LUMP running.
 TEST(FitFieldItemTest, ALumpWorkersErrorIsRaisedOnTheCaller) {
-  PoissonScript s(square("g = LUMP(ln(x - 0.5))"), 4, 1);
+  PoissonScript s(square("g = LUMP(ln(x - 0.5))\nh = LUMP(2)"), 4, 1);
   ASSERT_EQ(s.error, "");
-  FitItem& item = first_item(s, treeop::LUMP);
+  FitItem* failing = nullptr;
+  FitItem* good = nullptr;
+  for (int k = 1; k <= s.problem.fits->count(); ++k)
+    if (s.problem.fits->item(k)->op == treeop::LUMP) (failing ? good : failing) = s.problem.fits->item(k);
+  ASSERT_TRUE(failing && good);
   auto team = s.team(4);
   s.problem.service_team = team.get();
-  const std::string failed = validate(s, item);
+  for (int round = 0; round < 12; ++round) {
+    const std::string failed = validate(s, *failing);
+    EXPECT_NE(failed.find("Log of negative number"), std::string::npos) << failed;
+    EXPECT_FALSE(failing->valid);
+  }
+  EXPECT_EQ(validate(s, *good), "");
   s.problem.service_team = nullptr;
-  EXPECT_NE(failed.find("Log of negative number"), std::string::npos) << failed;
-  EXPECT_FALSE(item.valid);
+  for (int c = 1; c <= s.mesh->ncells; ++c) EXPECT_EQ(good->values->field_result[c], 2) << c;
 }
 
 TEST(FitFieldItemTest, LeavesReadAValidItemAndRefuseAnInvalidOne) {
