@@ -430,6 +430,7 @@ SparseCG::EndCheck SparseCG::check_result(DVector& candidate, DVector& residual)
   x_ = &x;
   // r = b - A x over every row: a non-finite entry anywhere shows here.
   mv(residual, candidate);
+  const double image_norm = abserr_now_ > 0 ? vector_norm(residual) : 0;
   bool finite = true;
   for (int i = 1; i <= rows; ++i) {
     const double r = b[i] - residual[i];
@@ -443,6 +444,11 @@ SparseCG::EndCheck SparseCG::check_result(DVector& candidate, DVector& residual)
   }
   c.residual = vector_norm(residual);
   c.target = relerr_now_ * vector_norm(b);
+  // An absolute tolerance on the iterate, in residual terms: taking A^-1 to spread the
+  // residual as it spreads A x, the error of x is about |x| |r| / |A x|, within abserr when
+  // |r| is within abserr |A x| / |x|.
+  const double xnorm = abserr_now_ > 0 ? vector_norm(candidate) : 0;
+  if (xnorm > 0) c.target += abserr_now_ * image_norm / xnorm;
   if (c.residual <= c.target) {
     c.solved = true;
     return c;
@@ -581,8 +587,8 @@ int SparseCG::cg(DVector& x, const DVector& b) {
         if (iterations_ > window_iterations &&
             Xvariance_ <= relerr_now_ * Xaverage_ + abserr_now_)
           break;
-      } while (Rnorm_ > 0 && Xnorm_ > abserr_now_ && iterations_ < limit &&
-               status_ == cg_status::ok);
+      } while (Rnorm_ > 0 && (Xnorm_ > abserr_now_ || (abserr_now_ > 0 && iterations_ <= window_iterations)) &&
+               iterations_ < limit && status_ == cg_status::ok);
         if (broken || status_ != cg_status::ok || iterations_ >= limit) break;
         // Ended as converged with iterations left.
         if (Rnorm_ < recheck_below) {

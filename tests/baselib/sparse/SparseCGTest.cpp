@@ -1307,3 +1307,67 @@ TEST(SparseCG, EndCheckAcceptsTheRoundingLevel) {
   EXPECT_EQ(run.solve(b), cg_status::ok);
   EXPECT_LT(run.solver.iterations(), 2000);
 }
+
+// A correction solve: the first solve of b leaves x1, whose residual the second solves. Asked
+// to the same relative tolerance it resolves a change of the first solve's error size to as
+// many digits as the whole solution; with an absolute tolerance of that tolerance times the
+// first solution's norm it stops once the change is settled to that size, a fraction of the
+// iterations, and the corrected total is as accurate. An absolute tolerance above the
+// correction's size still runs the first ten iterations.
+TEST(SparseCG, AnAbsoluteToleranceEndsACorrectionAtItsSize) {
+  struct Case {
+    System system;
+    int method;
+    int precon;
+  };
+  const Case cases[] = {
+      {System::laplace, codes::orthomin, codes::ilu},
+      {System::laplace, codes::orthomin, codes::dinv},
+      {System::laplace, codes::orthomin, codes::no_precon},
+      {System::convection, codes::lanczos, codes::dinv},
+      {System::convection, codes::bicgstab, codes::no_precon},
+  };
+  const double relerr = 1e-8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(system_name(c.system)) + " " + codes::method_name(c.method) + "/" +
+                 codes::precon_name(c.precon));
+    SparseMatrix A;
+    build(A, c.system);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 17);
+    A.mv(b, exact);
+    SolverRun first(A, c.method, c.precon, 5000, 10 * relerr);
+    ASSERT_EQ(first.solve(b), cg_status::ok);
+    const double whole = first.solver.Xnorm();
+    DVector r;
+    A.mv(r, first.x);
+    for (int i = 1; i <= r.length; ++i) r[i] = b[i] - r[i];
+    struct Result {
+      int iterations;
+      double error;
+      double change;
+    };
+    auto correct = [&](double abserr) {
+      SolverRun second(A, c.method, c.precon, 5000, relerr, abserr);
+      EXPECT_EQ(second.solve(r), cg_status::ok) << abserr;
+      DVector total;
+      total.copy(first.x);
+      for (int i = 1; i <= total.length; ++i) total[i] += second.x[i];
+      return Result{second.solver.iterations(), relative_error(total, exact), second.solver.Xnorm()};
+    };
+    SolverRun single(A, c.method, c.precon, 5000, relerr);
+    ASSERT_EQ(single.solve(b), cg_status::ok);
+    const double single_error = relative_error(single.x, exact);
+    const Result full = correct(0);
+    const Result cut = correct(relerr * whole);
+    EXPECT_LT(cut.iterations, full.iterations / 2) << full.iterations;
+    EXPECT_LE(cut.error, 2 * single_error) << full.error;
+    EXPECT_NEAR(cut.change, full.change, 0.5 * full.change);
+    const Result above = correct(1e3 * full.change);
+    EXPECT_EQ(above.iterations, 11);
+    printf("%s %s/%s: first %d, correction %d, %d with abserr; errors %.2e %.2e (one solve %.2e)\n",
+           system_name(c.system), codes::method_name(c.method), codes::precon_name(c.precon),
+           first.solver.iterations(), full.iterations, cut.iterations, full.error, cut.error,
+           single_error);
+  }
+}
