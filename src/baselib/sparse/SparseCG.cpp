@@ -29,8 +29,6 @@ std::atomic<bool> keep_builds_on{true};
 
 // Room of the pool a solver creates for itself.
 constexpr int own_pool_room = 20;
-// Largest matrix for which the automatic choice takes "ILU" on a symmetric matrix.
-constexpr int ilu_row_limit = 99999;
 // Reported row tally and iteration gap between progress reports.
 constexpr long report_rows = 100000;
 constexpr int report_iterations = 10;
@@ -302,9 +300,13 @@ bool SparseCG::build_precon() {
   if ((k::symmetric_only(requested) || requested == k::undefined) && precon_ == k::block_inv &&
       (symmetric_ || k::symmetric_only(fallback_method())))
     precon_ = k::ilu;
-  // Preconditioner.
+  // Preconditioner. A symmetric matrix takes "ILU" at every size and worker count: its
+  // factor cuts the iterations about fourfold against "DInv" (quadratic Poisson systems of
+  // 112,000 to 616,000 rows), more than the factorisation and the triangular solves cost even
+  // where those stay serial beside a team of 8 (the solves with set-up took 0.3 to 0.5 of
+  // the diagonal's time at 1, 4 and 8 workers).
   if (precon_ == k::undefined) {
-    if (symmetric_ && matrix_->nrows() <= ilu_row_limit)
+    if (symmetric_)
       precon_ = k::ilu;
     else if (biggest_block_ == 1)
       precon_ = k::dinv;

@@ -576,16 +576,29 @@ TEST(SparseCG, AutomaticPreconditioner) {
     EXPECT_EQ(log.text(), "");
   }
   {
-    // 100000 rows or more: not "ILU".
-    SparseMatrix A;
-    A.identity(100000);
-    DVector b(A.nrows());
-    b.fill(1.0);
-    SolverRun run(A, codes::undefined, codes::undefined, 1000, 1e-7);
-    const size_t before = log.text().size();
-    EXPECT_EQ(run.solve(b), 0);
-    EXPECT_EQ(run.solver.precon(), codes::dinv);
-    EXPECT_EQ(log.text().size(), before);
+    // Symmetric at any size: "ILU" also at 100000 rows and more, on a team too; not
+    // symmetric: by blocks ("DInv" without them).
+    for (bool symmetric : {true, false})
+      for (int workers : {0, 4}) {
+        SCOPED_TRACE(testing::Message() << (symmetric ? "symmetric" : "not symmetric") << ", "
+                                        << workers << " workers");
+        SparseMatrix A;
+        convection_diffusion_1d(A, 100001, symmetric ? 0.0 : 0.5);
+        DVector b(A.nrows());
+        b.fill(1.0);
+        std::unique_ptr<ServiceThreadVector> team;
+        ServiceThreadVector* cell = nullptr;
+        if (workers > 0) {
+          team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+          cell = team.get();
+        }
+        SolverRun run(A, codes::undefined, codes::undefined, 20, 1e-7);
+        run.strategy.Bv = &cell;
+        run.solver.set_strategy(run.strategy);
+        run.solver.set_matrix(A, "A");
+        run.solve(b);
+        EXPECT_EQ(run.solver.precon(), symmetric ? codes::ilu : codes::dinv);
+      }
   }
   {
     // Blocks of size 1: "DInv"; blocks all of size 0: "No".

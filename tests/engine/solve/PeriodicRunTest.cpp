@@ -77,7 +77,9 @@ TEST_F(PeriodicRunTest, FieldsRepeatAcrossThePairAndConvergeAtTheOrder) {
       for (int n : {8, 16}) {
         ASSERT_TRUE(run(square_script(*f, n, order))) << log();
         int pairs = 0;
-        EXPECT_LT(worst_pair(f->sign, pairs), 1e-10);
+        // The increments keep the tie to the linear solves' tolerance: ERRLIM 0.002 times
+        // OVERSHOOT 1e-4 of the increment (the pair starts exactly tied).
+        EXPECT_LT(worst_pair(f->sign, pairs), 1e-7);
         EXPECT_GT(pairs, n / 2);
         const double e = l2_error(1, f->exact);
         if (previous > 0) slope = std::log2(previous / e);
