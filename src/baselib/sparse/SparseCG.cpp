@@ -29,8 +29,6 @@ std::atomic<bool> keep_builds_on{true};
 
 // Room of the pool a solver creates for itself.
 constexpr int own_pool_room = 20;
-// Largest matrix for which the automatic choice takes "ILU" on a symmetric matrix.
-constexpr int ilu_row_limit = 99999;
 // Reported row tally and iteration gap between progress reports.
 constexpr long report_rows = 100000;
 constexpr int report_iterations = 10;
@@ -302,9 +300,13 @@ bool SparseCG::build_precon() {
   if ((k::symmetric_only(requested) || requested == k::undefined) && precon_ == k::block_inv &&
       (symmetric_ || k::symmetric_only(fallback_method())))
     precon_ = k::ilu;
-  // Preconditioner.
+  // Preconditioner. A symmetric matrix takes "ILU" at every size and worker count: its
+  // factor cuts the iterations about fourfold against "DInv" (quadratic Poisson systems of
+  // 112,000 to 616,000 rows), more than the factorisation and the triangular solves cost even
+  // where those stay serial beside a team of 8 (the solves with set-up took 0.3 to 0.5 of
+  // the diagonal's time at 1, 4 and 8 workers).
   if (precon_ == k::undefined) {
-    if (symmetric_ && matrix_->nrows() <= ilu_row_limit)
+    if (symmetric_)
       precon_ = k::ilu;
     else if (biggest_block_ == 1)
       precon_ = k::dinv;
@@ -430,6 +432,7 @@ SparseCG::EndCheck SparseCG::check_result(DVector& candidate, DVector& residual)
   x_ = &x;
   // r = b - A x over every row: a non-finite entry anywhere shows here.
   mv(residual, candidate);
+  const double image_norm = abserr_now_ > 0 ? vector_norm(residual) : 0;
   bool finite = true;
   for (int i = 1; i <= rows; ++i) {
     const double r = b[i] - residual[i];
@@ -443,6 +446,11 @@ SparseCG::EndCheck SparseCG::check_result(DVector& candidate, DVector& residual)
   }
   c.residual = vector_norm(residual);
   c.target = relerr_now_ * vector_norm(b);
+  // An absolute tolerance on the iterate, in residual terms: taking A^-1 to spread the
+  // residual as it spreads A x, the error of x is about |x| |r| / |A x|, within abserr when
+  // |r| is within abserr |A x| / |x|.
+  const double xnorm = abserr_now_ > 0 ? vector_norm(candidate) : 0;
+  if (xnorm > 0) c.target += abserr_now_ * image_norm / xnorm;
   if (c.residual <= c.target) {
     c.solved = true;
     return c;
@@ -581,8 +589,8 @@ int SparseCG::cg(DVector& x, const DVector& b) {
         if (iterations_ > window_iterations &&
             Xvariance_ <= relerr_now_ * Xaverage_ + abserr_now_)
           break;
-      } while (Rnorm_ > 0 && Xnorm_ > abserr_now_ && iterations_ < limit &&
-               status_ == cg_status::ok);
+      } while (Rnorm_ > 0 && (Xnorm_ > abserr_now_ || (abserr_now_ > 0 && iterations_ <= window_iterations)) &&
+               iterations_ < limit && status_ == cg_status::ok);
         if (broken || status_ != cg_status::ok || iterations_ >= limit) break;
         // Ended as converged with iterations left.
         if (Rnorm_ < recheck_below) {

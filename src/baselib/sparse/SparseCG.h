@@ -68,9 +68,12 @@ SymOrtho sym_ortho(double a, double b);
 // The driver (cg) judges convergence on the iterate: after the first ten iterations a run
 // has converged when the root mean square of the last ten changes of Xnorm is at most
 // relerr * Xaverage + abserr (Xaverage: the nine previous Xnorm values over ten), and the
-// loop also ends when Rnorm reaches 0 or Xnorm falls to abserr. Before such a run returns
+// loop also ends when Rnorm reaches 0 or Xnorm falls to abserr (a positive abserr only after
+// the first ten iterations: the first iterates are short steps that say little of the
+// solution's size, and a correction whose size is near abserr would stop on them). Before such a run returns
 // "Ok" the driver checks the true residual |b - A x| of the result (one product): above
-// relerr * |b| (and above rounding of |A| |x| + |b|) the run goes on while iterations
+// (relerr + abserr / |x|) * |b| (the absolute part in residual terms: the error of x is about
+// |x| |r| / |b|), and above rounding of |A| |x| + |b|, the run goes on while iterations
 // remain, checking again once Rnorm has fallen by the missing factor, and at the limit it
 // ends with "CG iteration Limit"; a non-finite residual (a non-finite matrix entry) ends it
 // with "CG Failed".
@@ -268,7 +271,7 @@ public:
 
 private:
   // The end check of a run's result: the true residual norm |b - A x| (infinite when an
-  // entry is not finite), the tolerance relerr now times |b|, and whether the residual is
+  // entry is not finite), the tolerance (relerr now + abserr now / |x|) times |b|, and whether the residual is
   // within it or within rounding of |A| |x| + |b| (norms: the driver's, over the norm rows).
   struct EndCheck {
     double residual = 0;

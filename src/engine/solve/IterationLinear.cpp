@@ -1,7 +1,8 @@
 // The linear iteration: one assembled system solved repeatedly as iterative refinement
-// (each step solves for the residual of the last one) until the solution norm of a solve is
-// small, rescaling the system when the variable ranges moved far. Also the process-wide
-// assembly the iterations drive.
+// (each step solves for the residual of the last one, to the tolerance of the whole increment)
+// until the solution norm of a solve is small, rescaling the system when the variable ranges
+// moved far. Also the process-wide assembly the iterations drive.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -60,6 +61,16 @@ bool scales_moved(const DVector& reference, const DVector& current) {
   return difference.rms(n) > reference.rms(n);
 }
 
+// The absolute tolerance of a correction solve. Its right side is the residual the last
+// step left, so a tolerance relative to the correction itself would resolve a change of
+// rounding size to as many digits as the whole increment and cost a full solve. The total
+// needs the change only to the base tolerance of the whole increment (what one solve of the
+// increment to that tolerance leaves), and its norm only well inside the stop target, which
+// the step compares it with.
+double correction_tolerance(const iteration::Settings& settings, double whole) {
+  return std::min(settings.tolerance * whole, 0.1 * settings.target);
+}
+
 void invalidate_ongrids(PDEData& p) {
   if (p.plotbase_list) PlotBase::invalidate_ongrids(*p.plotbase_list);
 }
@@ -85,10 +96,14 @@ CGSolve::Outcome CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s)
     iteration::MonitorClock monitors(p);
     double factor = first ? 10 : 1;
     bool rescale = false;
+    // The norm of the increment that later steps correct: the first step's, or that of the
+    // step after a rescale (whose norms are in other units).
+    double whole = 0;
     const bool dumps = p.getdbflag("COUPLING") || p.getdbflag("SOLVE");
     for (int k = 1;; ++k) {
       iteration::step_mark(p);
-      if (p.settings.SCALING >= 1 && rescale) {
+      const bool rescaled = p.settings.SCALING >= 1 && rescale;
+      if (rescaled) {
         const VariableRanges& r = ranges_of(p);
         DVector equation_scales;
         equation_scales.copy(m.scale_e);
@@ -99,9 +114,11 @@ CGSolve::Outcome CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s)
         m.scale_rhs();
         reference.copy(r.field_scales);
       }
-      m.strategy->set_limits(settings.limit, factor * settings.tolerance, 0);
+      const double absolute = k > 1 && !rescaled ? correction_tolerance(settings, whole) : 0;
+      m.strategy->set_limits(settings.limit, factor * settings.tolerance, absolute);
       int result = 0;
       const double e = iteration::checked_solve(p, "Linear", k, &result);
+      if (absolute == 0) whole = e;
       FILE* debug = trace_record->debug_file;
       if (dumps && debug) m.print_solution(debug, "Final uT", '*');
       m.update_residual(true);

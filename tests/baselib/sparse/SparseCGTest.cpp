@@ -576,16 +576,29 @@ TEST(SparseCG, AutomaticPreconditioner) {
     EXPECT_EQ(log.text(), "");
   }
   {
-    // 100000 rows or more: not "ILU".
-    SparseMatrix A;
-    A.identity(100000);
-    DVector b(A.nrows());
-    b.fill(1.0);
-    SolverRun run(A, codes::undefined, codes::undefined, 1000, 1e-7);
-    const size_t before = log.text().size();
-    EXPECT_EQ(run.solve(b), 0);
-    EXPECT_EQ(run.solver.precon(), codes::dinv);
-    EXPECT_EQ(log.text().size(), before);
+    // Symmetric at any size: "ILU" also at 100000 rows and more, on a team too; not
+    // symmetric: by blocks ("DInv" without them).
+    for (bool symmetric : {true, false})
+      for (int workers : {0, 4}) {
+        SCOPED_TRACE(testing::Message() << (symmetric ? "symmetric" : "not symmetric") << ", "
+                                        << workers << " workers");
+        SparseMatrix A;
+        convection_diffusion_1d(A, 100001, symmetric ? 0.0 : 0.5);
+        DVector b(A.nrows());
+        b.fill(1.0);
+        std::unique_ptr<ServiceThreadVector> team;
+        ServiceThreadVector* cell = nullptr;
+        if (workers > 0) {
+          team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+          cell = team.get();
+        }
+        SolverRun run(A, codes::undefined, codes::undefined, 20, 1e-7);
+        run.strategy.Bv = &cell;
+        run.solver.set_strategy(run.strategy);
+        run.solver.set_matrix(A, "A");
+        run.solve(b);
+        EXPECT_EQ(run.solver.precon(), symmetric ? codes::ilu : codes::dinv);
+      }
   }
   {
     // Blocks of size 1: "DInv"; blocks all of size 0: "No".
@@ -1306,4 +1319,68 @@ TEST(SparseCG, EndCheckAcceptsTheRoundingLevel) {
   SolverRun run(A, codes::orthomin, codes::ilu, 2000, 1e-30);
   EXPECT_EQ(run.solve(b), cg_status::ok);
   EXPECT_LT(run.solver.iterations(), 2000);
+}
+
+// A correction solve: the first solve of b leaves x1, whose residual the second solves. Asked
+// to the same relative tolerance it resolves a change of the first solve's error size to as
+// many digits as the whole solution; with an absolute tolerance of that tolerance times the
+// first solution's norm it stops once the change is settled to that size, a fraction of the
+// iterations, and the corrected total is as accurate. An absolute tolerance above the
+// correction's size still runs the first ten iterations.
+TEST(SparseCG, AnAbsoluteToleranceEndsACorrectionAtItsSize) {
+  struct Case {
+    System system;
+    int method;
+    int precon;
+  };
+  const Case cases[] = {
+      {System::laplace, codes::orthomin, codes::ilu},
+      {System::laplace, codes::orthomin, codes::dinv},
+      {System::laplace, codes::orthomin, codes::no_precon},
+      {System::convection, codes::lanczos, codes::dinv},
+      {System::convection, codes::bicgstab, codes::no_precon},
+  };
+  const double relerr = 1e-8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(system_name(c.system)) + " " + codes::method_name(c.method) + "/" +
+                 codes::precon_name(c.precon));
+    SparseMatrix A;
+    build(A, c.system);
+    DVector exact, b;
+    pseudo_random(exact, A.nrows(), 17);
+    A.mv(b, exact);
+    SolverRun first(A, c.method, c.precon, 5000, 10 * relerr);
+    ASSERT_EQ(first.solve(b), cg_status::ok);
+    const double whole = first.solver.Xnorm();
+    DVector r;
+    A.mv(r, first.x);
+    for (int i = 1; i <= r.length; ++i) r[i] = b[i] - r[i];
+    struct Result {
+      int iterations;
+      double error;
+      double change;
+    };
+    auto correct = [&](double abserr) {
+      SolverRun second(A, c.method, c.precon, 5000, relerr, abserr);
+      EXPECT_EQ(second.solve(r), cg_status::ok) << abserr;
+      DVector total;
+      total.copy(first.x);
+      for (int i = 1; i <= total.length; ++i) total[i] += second.x[i];
+      return Result{second.solver.iterations(), relative_error(total, exact), second.solver.Xnorm()};
+    };
+    SolverRun single(A, c.method, c.precon, 5000, relerr);
+    ASSERT_EQ(single.solve(b), cg_status::ok);
+    const double single_error = relative_error(single.x, exact);
+    const Result full = correct(0);
+    const Result cut = correct(relerr * whole);
+    EXPECT_LT(cut.iterations, full.iterations / 2) << full.iterations;
+    EXPECT_LE(cut.error, 2 * single_error) << full.error;
+    EXPECT_NEAR(cut.change, full.change, 0.5 * full.change);
+    const Result above = correct(1e3 * full.change);
+    EXPECT_EQ(above.iterations, 11);
+    printf("%s %s/%s: first %d, correction %d, %d with abserr; errors %.2e %.2e (one solve %.2e)\n",
+           system_name(c.system), codes::method_name(c.method), codes::precon_name(c.precon),
+           first.solver.iterations(), full.iterations, cut.iterations, full.error, cut.error,
+           single_error);
+  }
 }

@@ -1,11 +1,14 @@
 // The linear iteration on a small linear system the test assembles: the solution, the one-step
 // stop when the first norm is small, the step limit, the first pass's tolerance factor, the
+// correction step's tolerance, the
 // log line, the problem assembly's refusal without a solver strategy, and the convergence
 // orders of a Poisson problem solved through the problem's own assembly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/RTException.h"
@@ -95,6 +98,45 @@ TEST(IterationLinearTest, TheOutcomeTellsAStepLimitFromConvergence) {
     EXPECT_EQ(outcome.steps, c.made);
     EXPECT_EQ(s.lines_with("Linear Step"), c.made);
     EXPECT_DOUBLE_EQ(outcome.target, 0.002 * 0.001);
+  }
+}
+
+namespace {
+// The solver's iteration count at the end of a "Linear Step" line ("...(N)\n").
+int iterations_of(const std::string& line) {
+  const size_t open = line.rfind('(');
+  return open == std::string::npos ? -1 : std::atoi(line.c_str() + open + 1);
+}
+}  // namespace
+
+// The correction step solves the residual the first step left: a change of the first solve's
+// error size, wanted only to the base tolerance of the first increment (and well inside the
+// stop target). Its absolute tolerance is that, so it takes a fraction of the first step's
+// iterations, and the solution is the one a full correction gives.
+TEST(IterationLinearTest, TheCorrectionIsSolvedToTheToleranceOfTheWholeIncrement) {
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first pass" : "later pass");
+    IterationSystem s(200);
+    linear(s, curve);
+    // Start values of the solution's size: the ranges do not move, so no step rescales.
+    for (int i = 1; i <= s.n; ++i) s.set.nodal[1][i] = 0.5 * curve(s.x(i));
+    // The diagonal preconditioner: the first solve takes about as many iterations as rows.
+    s.strategy.Precon = krylov_codes::dinv;
+    Evaluator E;
+    DebugCapture debug;
+    const CGSolve::Outcome outcome = CGSolve::do_linear(s.p, first, E, 1);
+    EXPECT_TRUE(outcome.converged);
+    ASSERT_EQ(outcome.steps, 2);
+    ASSERT_EQ(s.log.size(), 2u);
+    const int one = iterations_of(s.log[0]), two = iterations_of(s.log[1]);
+    EXPECT_GT(one, 150) << s.log[0];
+    EXPECT_GE(two, 11) << s.log[1];
+    EXPECT_LT(two, one / 4) << s.log[1];
+    const double t0 = 0.002 * 0.0001;
+    const double e1 = std::atof(s.log[0].c_str() + s.log[0].find("Error=") + 6);
+    EXPECT_NEAR(s.strategy.Abserr, std::min(t0 * e1, 0.1 * outcome.target), 1e-3 * t0 * e1);
+    EXPECT_DOUBLE_EQ(s.strategy.Relerr, t0);
+    EXPECT_LT(s.max_error(curve), 1e-12);
   }
 }
 

@@ -31,6 +31,10 @@ const Form periodic{"PERIODIC(x+1, y)", "sin(2*pi*x+1)*(4*pi^2*y*(1-y)+2)", 1,
 const Form antiperiodic{"ANTIPERIODIC(x+1, y)", "sin(pi*x+1)*(pi^2*y*(1-y)+2)", -1,
                         [](double x, double y) { return std::sin(pi * x + 1) * y * (1 - y); }};
 
+// The pair starts exactly tied and the increments keep the tie to the linear solves'
+// tolerance: ERRLIM (0.002 by default) times OVERSHOOT 1e-4 of the increment.
+constexpr double tie_tolerance = 1e-7;
+
 std::string square_script(const Form& f, int ngrid, int order, const char* regrid = "OFF") {
   char select[128];
   // One worker: the assembled sums then come in one order, so the runs repeat bit for bit
@@ -77,7 +81,7 @@ TEST_F(PeriodicRunTest, FieldsRepeatAcrossThePairAndConvergeAtTheOrder) {
       for (int n : {8, 16}) {
         ASSERT_TRUE(run(square_script(*f, n, order))) << log();
         int pairs = 0;
-        EXPECT_LT(worst_pair(f->sign, pairs), 1e-10);
+        EXPECT_LT(worst_pair(f->sign, pairs), tie_tolerance);
         EXPECT_GT(pairs, n / 2);
         const double e = l2_error(1, f->exact);
         if (previous > 0) slope = std::log2(previous / e);
@@ -107,7 +111,7 @@ TEST_F(PeriodicRunTest, RegriddedMeshesStayTied) {
   CompMesh& M = *problem().mesh;
   EXPECT_EQ(M.check_mesh("REGRIDDED", 0x13f | 0x200, 0), "");
   int pairs = 0;
-  EXPECT_LT(worst_pair(1, pairs), 1e-10);
+  EXPECT_LT(worst_pair(1, pairs), tie_tolerance);
   EXPECT_GT(pairs, 5);
   EXPECT_LT(l2_error(1, periodic.exact), 1e-4);
 }
@@ -157,6 +161,6 @@ TEST_F(PeriodicRunTest, AnImportedMeshIsLinkedAgain) {
   for (int s = 1; s <= M.nsides; ++s) linked += M.side_live(s) && M.sideimage[s] > 0 ? 1 : 0;
   EXPECT_EQ(linked, 2 * 8);
   int pairs = 0;
-  EXPECT_LT(worst_pair(1, pairs), 1e-10);
+  EXPECT_LT(worst_pair(1, pairs), tie_tolerance);
   EXPECT_NEAR(l2_error(1, periodic.exact), first, 1e-9);
 }
