@@ -85,10 +85,10 @@ TEST(SharedService, RunsTheParallelServicesChunksEachOnce) {
   }
 }
 
-// More chunks than workers: the items are cut into that many chunks, each run once on one of
-// the team's threads or the caller; the most the claim word holds is accepted, one more is
+// A chunk count of its own (mostly more chunks than workers): the items are cut into that
+// many chunks, each run once on one of the team's threads or the caller; the most the claim word holds is accepted, one more is
 // refused before anything runs.
-TEST(SharedService, MoreChunksThanWorkersRunEachOnceInTheirOwnRanges) {
+TEST(SharedService, AChunkCountOfItsOwnRunsEachChunkOnceInItsRange) {
   struct Case {
     int n, workers, chunks, min_items;
     std::vector<Range> ranges;  // per chunk; empty: n / chunks + 1 items each, in order
@@ -96,6 +96,8 @@ TEST(SharedService, MoreChunksThanWorkersRunEachOnceInTheirOwnRanges) {
   const std::vector<Case> cases = {
       {10, 2, 4, 1, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
       {7, 3, 8, 1, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 7}}},
+      // Fewer chunks than workers: only as many threads take part.
+      {10, 4, 2, 1, {{1, 6}, {7, 10}}},
       {100, 4, 16, 10, {}},
       {100000, 8, ServiceThreadVector::max_shared_chunks, 1, {}},
       {50, 3, ServiceThreadVector::max_shared_chunks, 1, {}},
