@@ -260,13 +260,15 @@ void ServiceThreadVector::help(void* owner, ServiceThread& self) {
 }
 
 void ServiceThreadVector::shared_service(ServiceKernel kernel, void* data, int n,
-                                         const char* label, int min_items) {
+                                         const char* label, int min_items, int wanted_chunks) {
   TRACE_ROUTINE_AT(owner_.load(std::memory_order_relaxed), "ServiceThreadVector::shared_service");
   const ThreadIndex caller = current_thread_index(-1);
   if (n < 0) n = 0;
   if (!kernel) return;  // stopping the workers is parallel_service's
   if (stopped_) trap("ServiceThreadVector: service called after the workers were stopped");
-  const int chunks = count_;
+  if (wanted_chunks > max_shared_chunks)
+    index_error(wanted_chunks, max_shared_chunks, "ServiceThreadVector::shared_service", "chunks");
+  const int chunks = count_ == 0 ? 0 : wanted_chunks > 0 ? wanted_chunks : count_;
   if (chunks == 0) {
     kernel(data, 1, n, 1, caller);
     return;
@@ -284,12 +286,14 @@ void ServiceThreadVector::shared_service(ServiceKernel kernel, void* data, int n
   owner_.store(caller, std::memory_order_relaxed);
   in_shared_.store(true, std::memory_order_relaxed);
   job_ = SharedJob{kernel, data, n, label};
+  // Sized before the claim word is published: no helper reads the slots until then.
+  if (chunk_errors_.size() < static_cast<size_t>(chunks) + 1) chunk_errors_.resize(static_cast<size_t>(chunks) + 1);
   for (int w = 1; w <= chunks; ++w) chunk_errors_[static_cast<size_t>(w)] = RTException();
   finished_.store(0, std::memory_order_relaxed);
   // Threads worth waking: one per min_items items, the caller being one of them.
   const int64_t per = std::max(min_items, 1);
   const int64_t wanted = (static_cast<int64_t>(n) + per - 1) / per;
-  const int woken = static_cast<int>(std::clamp<int64_t>(wanted - 1, 0, chunks - 1));
+  const int woken = static_cast<int>(std::clamp<int64_t>(wanted - 1, 0, std::min(chunks, count_) - 1));
   ++generation_;
   const uint64_t word = (generation_ << (3 * field_bits)) |
                         (static_cast<uint64_t>(woken) << (2 * field_bits)) | next_step |
@@ -311,9 +315,9 @@ void ServiceThreadVector::shared_service(ServiceKernel kernel, void* data, int n
 }
 
 void ServiceThreadVector::run_shared(ServiceThreadVector* team, ServiceKernel kernel, void* data,
-                                     int n, const char* label, int min_items) {
+                                     int n, const char* label, int min_items, int chunks) {
   if (team && team->count() > 1) {
-    team->shared_service(kernel, data, n, label, min_items);
+    team->shared_service(kernel, data, n, label, min_items, chunks);
     return;
   }
   if (kernel) kernel(data, 1, n < 0 ? 0 : n, 1, current_thread_index(-1));

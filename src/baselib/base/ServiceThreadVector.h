@@ -58,13 +58,19 @@ public:
   // Errors: each chunk's error is kept; the highest failing chunk's is raised after every
   // chunk has finished. A team without workers runs kernel (data, 1, n, 1, caller), and a
   // call made while a shared service of this team is running (from inside a kernel) runs
-  // the chunks one after another on the calling thread.
+  // the chunks one after another on the calling thread. chunks > 0 cuts 1..n into that many
+  // chunks (at most max_shared_chunks) instead of one per worker, chunk w passed as worker
+  // w: more chunks than threads let the threads that run take the work of one the system
+  // has not scheduled, at the price of more chunk boundaries.
   void shared_service(ServiceKernel kernel, void* data, int n, const char* label,
-                      int min_items = 1);
+                      int min_items = 1, int chunks = 0);
   // shared_service on team when it has more than one worker, else kernel (data, 1, n, 1,
   // caller) serially on the calling thread, as run does.
   static void run_shared(ServiceThreadVector* team, ServiceKernel kernel, void* data, int n,
-                         const char* label, int min_items = 1);
+                         const char* label, int min_items = 1, int chunks = 0);
+  // Most chunks one shared service may be cut into: the claim word's 8-bit fields must hold
+  // the chunk count and the next chunk, which ends one past it.
+  static constexpr int max_shared_chunks = 254;
 
   // Sums of the workers' bytes-in-use tallies (each reset to 0 when reset is true) and of
   // their lookup counts. Call between services, when the workers are idle; the constructor

@@ -222,7 +222,7 @@ void mark_range(void* data, int first, int last, int w, ThreadIndex) {
 
 bool cell_pattern::mark_ranges(MasterMatrix& M, CompMesh& mesh, ServiceThreadVector* team) {
   OrderedLoads& loads = M.ordered_loads;
-  const int ranges = team ? team->count() : 1;
+  const int ranges = cell_ranges(team, mesh.ncells);
   if (ranges <= 1 || M.nT <= 0 || mesh.ncells <= 0) return false;
   if (loads.ready(M.nT, ranges, mesh.ncells)) {
     // Terms a loop that ended by another way than an error left behind are not this loop's.
@@ -233,9 +233,9 @@ bool cell_pattern::mark_ranges(MasterMatrix& M, CompMesh& mesh, ServiceThreadVec
   RangeMarks marks;
   marks.mesh = &mesh;
   marks.M = &M;
-  // The same cell count on the same team: the ranges are the cell loop's.
+  // The same cell count and range count: the ranges are the cell loop's.
   ServiceThreadVector::run_shared(team, mark_range, &marks, mesh.ncells, "cell_pattern::ranges",
-                                  cells_per_thread);
+                                  cells_per_thread, ranges);
   if (marks.failed.load()) {
     loads.forget();
     return false;
@@ -277,13 +277,13 @@ bool cell_pattern::lay_out(MasterMatrix& M, CompMesh& mesh, const int* variables
   lists.reach.assign(static_cast<size_t>(mesh.ncells), 0);
   // The ordered loads' table comes with the lists (a row of a variable not laid out is
   // reached by no range, and every range keeps its terms for it, which keeps the order).
-  const int ranges = team ? team->count() : 1;
+  const int ranges = cell_ranges(team, mesh.ncells);
   if (ranges > 1) {
     lists.marks = &M.ordered_loads;
     lists.marks->start(M.nT, ranges, mesh.ncells);
   }
   ServiceThreadVector::run_shared(team, read_lists, &lists, mesh.ncells, "cell_pattern::lists",
-                                  cells_per_thread);
+                                  cells_per_thread, ranges);
   if (lists.failed.load()) {
     if (lists.marks) lists.marks->forget();
     return false;

@@ -22,7 +22,7 @@ struct ElementBlocks;
 
 // What every assembly worker is handed: the job's problem (through the job thread's slot,
 // to which the workers' evaluators are bound), the solution set and time of the Jacobian,
-// and the lock of the equation-scale sums.
+// and the lock of the equation-scale counts.
 struct MatrixTask {
   PDEData* problem = nullptr;
   ProblemSlot slot = nullptr;
@@ -31,9 +31,11 @@ struct MatrixTask {
   double time = 0;
   // Whether the loads go through the master matrix's ordered loads (the range table is ready).
   bool ordered = false;
-  // Each cell range's sums of the equation scales, added in range order after the loop so that
-  // the totals do not depend on which worker ends first.
-  std::vector<std::vector<double>> range_scales;
+  // On a team: each live cell's squared eigenvalue estimates, one per variable of the set
+  // (cell c at (c - 1) x the set's size), summed in cell order after the loop, so that the
+  // equation scales are those of one thread whatever the cell ranges. Empty on one thread,
+  // whose range sums them itself.
+  std::vector<double> cell_scales;
 };
 
 class Coupling {

@@ -145,6 +145,10 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
       W.lpose.fill(0);
       W.lnege.resize(n, 0);
       W.lnege.fill(0);
+      if (!task.cell_scales.empty()) {
+        W.cell_scales = task.cell_scales.data();
+        W.scale_stride = p.group_variables.length;
+      }
       fault_hook(worker);
       cell_loop(p, first, last, **E1, W);
     });
@@ -175,12 +179,11 @@ void Coupling::partial_matrix(PDEData& p, MatrixTask& task, int first, int last,
   if (timing_on(p) && trace_record->debug_file)
     fprintf(trace_record->debug_file, "Thread %d PARTIAL MATRIX CELL LOOP %d ms\n", worker,
             static_cast<int>(GlobalData::elapsed_ms(start)));
-  const bool slot = worker >= 1 && static_cast<size_t>(worker) < task.range_scales.size();
-  if (slot) task.range_scales[static_cast<size_t>(worker)].assign(W.lbige.data + 1, W.lbige.data + 1 + n);
+  const bool by_cell = W.cell_scales != nullptr;
   {
     Locker hold(*task.lock, "Partial_matrix", index);
     for (int v = 1; v <= n; ++v) {
-      if (!slot) coupling_lookups::bige(p)[v] += W.lbige[v];
+      if (!by_cell) coupling_lookups::bige(p)[v] += W.lbige[v];
       p.pose[v] += W.lpose[v];
       p.nege[v] += W.lnege[v];
     }

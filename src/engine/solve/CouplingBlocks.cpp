@@ -31,7 +31,6 @@ void Coupling::field_matrix(PDEData& p, int c, int v, int e, Evaluator& E1, Elem
     if (FILE* f = trace_record->debug_file) fprintf(f, "SKIPPING POINT EQUATION %d VARIABLE %d\n", e, v);
     return;
   }
-  (void)c;
   W.context = E->definition;
   if (E->upwind && r <= E->upwind_convection.length) {
     const Tree* D = r <= E->upwind_diffusion.length ? E->upwind_diffusion[r] : nullptr;
@@ -70,7 +69,11 @@ void Coupling::field_matrix(PDEData& p, int c, int v, int e, Evaluator& E1, Elem
       M.load_submatrix("IM", E1.cell->ecofix, W.jm, v, u);
     if (u == v) {
       const double lambda = W.jm.power_eigenvalue(W.power_x, W.power_y, W.random, 0, 1, 0.001);
-      W.lbige[v] += lambda * lambda;
+      if (W.cell_scales)
+        W.cell_scales[static_cast<size_t>(c - 1) * static_cast<size_t>(W.scale_stride) + static_cast<size_t>(l - 1)] +=
+            lambda * lambda;
+      else
+        W.lbige[v] += lambda * lambda;
       if (lambda > 0)
         W.lpose[v] += 1;
       else

@@ -58,19 +58,24 @@ void run_cells(PDEData& p, SolutionSet& S, double t, Evaluator& E1) {
   task.time = t;
   MasterMatrix& M = *p.master;
   task.ordered = cell_pattern::mark_ranges(M, *p.mesh, p.service_team);
-  const int ranges = p.service_team ? std::max(p.service_team->count(), 1) : 1;
-  task.range_scales.resize(static_cast<size_t>(ranges) + 1);
+  const int ranges = cell_ranges(p.service_team, p.mesh->ncells);
+  const int width = p.group_variables.length;
+  if (ranges > 1) task.cell_scales.assign(static_cast<size_t>(p.mesh->ncells) * static_cast<size_t>(width), 0.0);
   try {
     ServiceThreadVector::run_shared(p.service_team, Coupling::matrixthread, &task, p.mesh->ncells, "matrixthread",
-                                    cells_per_thread);
+                                    cells_per_thread, ranges);
     p.tick();
     M.add_kept_loads(p.service_team);
-    // The equation scales in range order (a range without cells left its slot empty).
+    // The equation scales in cell order, and within a cell in the set's order, as one thread
+    // adds them (a cell without an estimate for a variable adds +0, which changes no sum).
     DVector& scales = coupling_lookups::bige(p);
-    for (const std::vector<double>& part : task.range_scales) {
-      const int n = std::min(static_cast<int>(part.size()), scales.length);
-      for (int v = 1; v <= n; ++v) scales[v] += part[static_cast<size_t>(v) - 1];
-    }
+    const double* s = task.cell_scales.data();
+    if (!task.cell_scales.empty())
+      for (int c = 1; c <= p.mesh->ncells; ++c)
+        for (int l = 1; l <= width; ++l, ++s) {
+          const int v = p.group_variables[l];
+          if (v >= 1 && v <= scales.length) scales[v] += *s;
+        }
   } catch (const RTException& error) {
     M.ordered_loads.discard();
     const Tree* failed = p.failed_tree;

@@ -32,6 +32,11 @@ struct ElementBlocks {
 
   ThreadIndex thread = -1;
   DVector lbige;        // per variable: sum of squared dominant-eigenvalue estimates
+  // When set, the squared estimate of cell c's diagonal block of the variable at position l
+  // of the set goes to cell_scales[(c - 1) scale_stride + l - 1] instead of lbige, so that
+  // the loop's owner sums them in cell order whatever the cell ranges.
+  double* cell_scales = nullptr;
+  int scale_stride = 0;
   DVector cv;           // one coupling row or column against the cell's coefficients
   LVector lpose, lnege;  // per variable: positive and non-positive estimates
   DMatrix jm;           // the current element block

@@ -55,9 +55,10 @@ struct RowOwner {
 //
 // Concurrency: the loads may run on many assembly threads at once. Every write of a load into
 // a row of Tmx holds that row's stripe of `row_locks`, so loads into different rows proceed
-// together; the locked loads (load_submatrix, load_subvector, load_element, the right-side
-// loads and combines) also take `lock`, which guards RHS and keeps their order among
-// themselves. add_submatrix takes no `lock`: the cell loop's group flush calls it directly.
+// together (a thread in a range of an ordered cell loop takes no stripe for the element
+// blocks: each row it writes is its range's alone); the locked loads (load_submatrix,
+// load_subvector, load_element, the right-side loads and combines) also take `lock`, which
+// guards RHS and keeps their order among themselves. add_submatrix takes no `lock`: the cell loop's group flush calls it directly.
 // Row combines, clears and everything else run on the job thread while no assembly is in
 // progress.
 class MasterMatrix {
@@ -135,7 +136,7 @@ public:
   // Locks, then add_submatrix.
   void load_submatrix(const char* selector, const LVector& L, const DMatrix& E, int vr, int vc);
   // The element matrix E over coefficient list L at the rows of vr and columns of vc; each
-  // row is written under its stripe of row_locks, without `lock`.
+  // row is written under its stripe of row_locks (none inside an ordered range), without `lock`.
   void add_submatrix(const char* selector, const LVector& L, const DMatrix& E, int vr, int vc);
   // Columns whose coefficient in Lc is 0 (a cell's coefficients off the contact side it
   // faces) are dropped.
@@ -225,7 +226,7 @@ public:
   // ---- The record.
 
   Mutex lock;  // held by every locked load and combine
-  RowLocks row_locks;  // held per row by every write of a load into Tmx
+  RowLocks row_locks;  // held per row by every write of a load into Tmx outside ordered ranges
   // The cell ranges of a team cell loop and the terms its later ranges keep (see the class).
   OrderedLoads ordered_loads;
   ThreadIndex owner_thread = -1;

@@ -84,12 +84,14 @@ void MasterMatrix::add_block(char rows, const LVector& Lr, const LVector& Lc, co
                              int vr, int vc, double s, bool drop_unpaired) {
   const LVector& rmap = VCRowmap[check_variable(vr)];
   const LVector& cmap = VCRowmap[check_variable(vc)];
+  // In a range of an ordered cell loop no other thread writes the rows this one writes.
+  const bool shared_rows = !ordered_loads.in_range();
   for (int i = 1; i <= Lr.length; ++i) {
     const int r = map_at(rmap, Lr[i]);
     if (r <= 0) continue;
     const bool interior = r <= nI;
     if (interior ? !rows_interior(rows) : !rows_boundary(rows)) continue;
-    RowLocks::Hold hold(row_locks, r);
+    RowLocks::Hold hold(row_locks, r, shared_rows);
     for (int j = 1; j <= Lc.length; ++j) {
       const double e = E(i, j);
       if (e == 0 || (drop_unpaired && Lc[j] == 0)) continue;
@@ -264,9 +266,9 @@ void add_kept_block(void* data, int, int, int w, ThreadIndex) {
 void MasterMatrix::add_kept_loads(ServiceThreadVector* team) {
   const int blocks = ordered_loads.blocks();
   if (blocks <= 0 || ordered_loads.kept_count() == 0) return;
-  // One block per chunk: the team's chunks are as many as its workers, as many as the blocks.
-  if (team && team->count() == blocks) {
-    ServiceThreadVector::run_shared(team, add_kept_block, this, nT, "MasterMatrix::add_kept_loads", 1);
+  // One block per chunk.
+  if (team && team->count() > 1) {
+    ServiceThreadVector::run_shared(team, add_kept_block, this, nT, "MasterMatrix::add_kept_loads", 1, blocks);
     return;
   }
   for (int b = 1; b <= blocks; ++b) add_kept_block(this, 1, 0, b, -1);

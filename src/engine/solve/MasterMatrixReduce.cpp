@@ -27,6 +27,11 @@ struct SymmetryTask {
   std::atomic<bool> failed{false};
 };
 
+// Row blocks per worker of the team symmetry tests: the threads take the blocks as they come,
+// so that one the system deschedules holds up only its block. Each block's test keeps a
+// lookup cursor per row of the matrix, so the blocks are not made smaller than this needs.
+constexpr int symmetry_blocks_per_worker = 2;
+
 // Rows and columns first..first+count-1 symmetric; an empty range is. On a team of more than
 // one worker, large ranges are tested in row blocks at once (the rows are only read).
 bool symmetric(const SparseMatrix& A, int first, int count, ServiceThreadVector* team) {
@@ -40,14 +45,15 @@ bool symmetric(const SparseMatrix& A, int first, int count, ServiceThreadVector*
   task.A = &A;
   task.first = f;
   task.last = last;
-  team->parallel_service(
+  team->shared_service(
       [](void* data, int from, int to, int, ThreadIndex) {
         auto& t = *static_cast<SymmetryTask*>(data);
-        if (from <= to && !sparse_analysis::check_symmetry_rows(*t.A, t.first, t.last - t.first + 1,
-                                                                symmetry_tolerance, from, to, &t.failed))
+        if (from <= to && !t.failed.load(std::memory_order_relaxed) &&
+            !sparse_analysis::check_symmetry_rows(*t.A, t.first, t.last - t.first + 1, symmetry_tolerance,
+                                                  from, to, &t.failed))
           t.failed.store(true, std::memory_order_relaxed);
       },
-      &task, last, "MasterMatrix::symmetric");
+      &task, last, "MasterMatrix::symmetric", 1, team->count() * symmetry_blocks_per_worker);
   return !task.failed.load();
 }
 
@@ -115,8 +121,9 @@ bool paired_symmetric(const SparseMatrix& A, int n, ServiceThreadVector* team, b
   PairedSymmetryTask task;
   task.A = &A;
   task.n = last;
+  const int blocks = team ? std::min(team->count() * symmetry_blocks_per_worker, ServiceThreadVector::max_shared_chunks) : 0;
   ServiceThreadVector::run_shared(team, paired_rows, &task, last, "MasterMatrix::paired_symmetric",
-                                  std::max(1, SparseMatrix::parallel_rows() / 2));
+                                  std::max(1, SparseMatrix::parallel_rows() / 2), blocks);
   cut_symmetric = !task.cut_failed.load();
   return !task.whole_failed.load();
 }

@@ -49,6 +49,8 @@ bool OrderedLoads::kept(int r) const {
   return scope_table_ == this && first_range(r) != scope_range_;
 }
 
+bool OrderedLoads::in_range() const { return scope_table_ == this; }
+
 void OrderedLoads::keep(int r, int c, double v) {
   lists_[list_of(scope_range_, block_of(r))].push_back(Term{r, c, v});
 }

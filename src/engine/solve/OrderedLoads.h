@@ -55,6 +55,9 @@ public:
   // read goes through an access the linker rewrites, after which the sanitizer build's null
   // check tests a stale flag and reports a null pointer that is not there.
   bool kept(int r) const;
+  // Whether the calling thread is in a range of this table: every row it then writes is one
+  // its range alone writes during the loop (the others' terms for it are kept).
+  bool in_range() const;
   // Keeps a term of the calling thread's range.
   void keep(int r, int c, double v);
   // Row blocks of the kept terms, one per range: block b holds rows (b-1) size + 1 .. b size.

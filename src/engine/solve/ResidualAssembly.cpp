@@ -152,7 +152,7 @@ void Residual::build_residual(PDEData& p, SolutionSet& S, bool reduce, bool scal
     k.ordered = cell_pattern::mark_ranges(T, M, p.service_team);
     try {
       ServiceThreadVector::run_shared(p.service_team, residualthread, &k, M.ncells, "residualthread",
-                                      cells_per_thread);
+                                      cells_per_thread, cell_ranges(p.service_team, M.ncells));
       p.tick();
       T.add_kept_loads(p.service_team);
     } catch (const RTException& error) {

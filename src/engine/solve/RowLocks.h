@@ -31,11 +31,16 @@ public:
   // Every stripe free; only while no load is in progress.
   void reset();
 
-  // Holds the stripe of one row for a scope.
+  // Holds the stripe of one row for a scope (nothing when take is false: a writer that alone
+  // writes the row).
   class Hold {
   public:
-    Hold(RowLocks& locks, int row) : locks_(locks), row_(row) { locks_.lock_row(row_); }
-    ~Hold() { locks_.unlock_row(row_); }
+    Hold(RowLocks& locks, int row, bool take = true) : locks_(locks), row_(take ? row : -1) {
+      if (take) locks_.lock_row(row_);
+    }
+    ~Hold() {
+      if (row_ >= 0) locks_.unlock_row(row_);
+    }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 

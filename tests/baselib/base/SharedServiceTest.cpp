@@ -4,6 +4,7 @@
 // a row with the workers coming and going.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -82,6 +83,54 @@ TEST(SharedService, RunsTheParallelServicesChunksEachOnce) {
       EXPECT_EQ(c.hits[static_cast<size_t>(k.n) + 1].load(), 0);
     }
   }
+}
+
+// A chunk count of its own (mostly more chunks than workers): the items are cut into that
+// many chunks, each run once on one of the team's threads or the caller; the most the claim word holds is accepted, one more is
+// refused before anything runs.
+TEST(SharedService, AChunkCountOfItsOwnRunsEachChunkOnceInItsRange) {
+  struct Case {
+    int n, workers, chunks, min_items;
+    std::vector<Range> ranges;  // per chunk; empty: n / chunks + 1 items each, in order
+  };
+  const std::vector<Case> cases = {
+      {10, 2, 4, 1, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
+      {7, 3, 8, 1, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 7}}},
+      // Fewer chunks than workers: only as many threads take part.
+      {10, 4, 2, 1, {{1, 6}, {7, 10}}},
+      {100, 4, 16, 10, {}},
+      {100000, 8, ServiceThreadVector::max_shared_chunks, 1, {}},
+      {50, 3, ServiceThreadVector::max_shared_chunks, 1, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(printf_string("n = %d, W = %d, chunks = %d", k.n, k.workers, k.chunks));
+    ServiceThreadVector team(k.workers, stdout, stdout);
+    std::set<ThreadIndex> threads = {current_thread_index(-1)};
+    for (int w = 1; w <= k.workers; ++w) threads.insert(team.worker(w)->index());
+    for (int round = 0; round < 2; ++round) {
+      Chunks c(k.chunks, k.n);
+      team.shared_service(chunk_kernel, &c, k.n, "Test::chunks", k.min_items, k.chunks);
+      const int size = k.n / k.chunks + 1;
+      for (int w = 1; w <= k.chunks; ++w) {
+        const Range want = k.ranges.empty() ? Range{std::min(1 + (w - 1) * size, k.n + 1), std::min(w * size, k.n)}
+                                            : k.ranges[static_cast<size_t>(w) - 1];
+        ASSERT_EQ(c.calls[w].load(), 1) << "chunk " << w;
+        if (want.first <= want.last) {
+          EXPECT_EQ(c.first[w], want.first) << "chunk " << w;
+          EXPECT_EQ(c.last[w], want.last) << "chunk " << w;
+        } else {
+          EXPECT_GT(c.first[w], c.last[w]) << "chunk " << w;
+        }
+        EXPECT_EQ(threads.count(c.index[w]), 1u) << "chunk " << w;
+      }
+      for (int i = 1; i <= k.n; ++i) ASSERT_EQ(c.hits[i].load(), 1) << "item " << i;
+    }
+  }
+  ServiceThreadVector team(2, stdout, stdout);
+  Chunks c(ServiceThreadVector::max_shared_chunks + 1, 10);
+  EXPECT_THROW(team.shared_service(chunk_kernel, &c, 10, "Test::too_many", 1, ServiceThreadVector::max_shared_chunks + 1),
+               RTException);
+  for (int w = 1; w <= ServiceThreadVector::max_shared_chunks + 1; ++w) EXPECT_EQ(c.calls[w].load(), 0);
 }
 
 TEST(SharedService, WorkBelowTheItemsPerThreadStaysOnTheCaller) {

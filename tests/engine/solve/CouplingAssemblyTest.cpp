@@ -1,17 +1,21 @@
 // The threaded cell loop: 1, 4 and 8 workers and group loading on or off give the serial
-// matrix; fewer cells than workers; the hierarchical quadratic Poisson solution at the
+// matrix, on many cells bit for bit with its scales; fewer cells than workers; the hierarchical quadratic Poisson solution at the
 // vertices equals the nodal quadratic system's; the couplings of a global variable.
 #include "solve/Coupling.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "eval/BorrowedEvaluator.h"
 #include "eval/CellElement.h"
 #include "support/AssemblyBench.h"
 #include "mesh/MeshTables.h"
+#include "solve/CellLoopTeam.h"
+#include "solve/CouplingLookups.h"
 #include "support/DebugCapture.h"
 #include "support/JacobianForms.h"
 #include "support/MasterSystems.h"
@@ -74,6 +78,67 @@ TEST(CouplingAssemblyTest, WorkersAndGroupLoadingGiveTheSerialMatrix) {
   EXPECT_LE(row_difference(serial, assembled(6, 2, 1, false)), 1e-14);
   // Two cells among eight workers: six of them get nothing to do.
   EXPECT_LE(row_difference(assembled(1, 3, 1, true), assembled(1, 3, 8, true)), 1e-14);
+}
+
+namespace {
+
+// The bits of a double, so that -0.0 and 0.0 (and NaN payloads) count as different.
+uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
+
+// Everything a build leaves for the solve, bit for bit: the scaled rows (columns and values),
+// the row and column scales and the equation scales.
+struct Built {
+  std::vector<std::vector<int>> columns;
+  std::vector<std::vector<uint64_t>> values;
+  std::vector<uint64_t> scales;
+};
+
+Built built(AssemblyBench& b) {
+  Coupling::build_matrix(b.p, b.S, 0);
+  Built out;
+  for (int r = 1; r <= b.M.nT; ++r) {
+    const LDVector& row = b.M.Tmx.row(r);
+    out.columns.emplace_back(row.keys + 1, row.keys + 1 + row.length);
+    std::vector<uint64_t> v;
+    for (int k = 1; k <= row.length; ++k) v.push_back(bits_of(row.values[k]));
+    out.values.push_back(std::move(v));
+  }
+  for (int r = 1; r <= b.M.nT; ++r) {
+    out.scales.push_back(bits_of(b.M.ls[r]));
+    out.scales.push_back(bits_of(b.M.rs[r]));
+  }
+  const DVector& e = coupling_lookups::bige(b.p);
+  for (int v = 1; v <= e.length; ++v) out.scales.push_back(bits_of(e[v]));
+  return out;
+}
+
+}  // namespace
+
+// On a grid of many cells each worker takes several cell ranges, and rows shared by two
+// ranges take their terms in cell order: every worker count gives the one-thread matrix, its
+// scales and equation scales bit for bit, run after run on the same team.
+TEST(CouplingAssemblyTest, OneTwoFourAndEightWorkersGiveTheSerialMatrixBitForBit) {
+  AssemblyBench b(2, 24, 2, 2);
+  coupled_pair(b);
+  b.workers(1);
+  const Built serial = built(b);
+  ASSERT_GT(serial.columns.size(), 2000u);
+  ASSERT_GT(b.mesh.ncells, 1000);
+  for (int workers : {2, 4, 8}) {
+    b.workers(workers);
+    ASSERT_GT(cell_ranges(b.p.service_team, b.mesh.ncells), workers);
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, run " << run);
+      const Built threaded = built(b);
+      ASSERT_EQ(threaded.columns.size(), serial.columns.size());
+      for (size_t r = 0; r < serial.columns.size(); ++r) {
+        ASSERT_EQ(threaded.columns[r], serial.columns[r]) << "row " << r + 1;
+        ASSERT_EQ(threaded.values[r], serial.values[r]) << "row " << r + 1;
+      }
+      ASSERT_EQ(threaded.scales, serial.scales);
+    }
+  }
+  b.workers(1);
 }
 
 TEST(CouplingAssemblyTest, HierarchicalQuadraticPoissonMatchesTheNodalSystem) {
