@@ -15,7 +15,7 @@
 # loop). Each cell gives min / median over the rounds; the ratios are of the minima. The stage
 # columns are the engine's "Timing:" lines of its fastest round, in seconds: rest (parse, mesh,
 # analysis, stage end), initial values, assembly, residual, linear solves, the rest of the set
-# solve (mapping), measure; "iters" is the linear solves' iterations and the solver.
+# solve (mapping), measure; "iters" gives each linear solve's iterations and the solver.
 #
 # usage: bench/peers/sine_sizes_vs_freefem.sh [options]
 #   --build DIR      release build with VARNOKE_BENCH=ON (default: build)
@@ -53,6 +53,10 @@ tries=4
 runs_file=""
 while [ $# -gt 0 ]; do
   case $1 in
+    --build | --orders | --sizes | --rounds | --workers | --limit | --skip | --select | --errlim | --tol | --tries | --runs)
+      [ $# -ge 2 ] || { echo "option $1 needs a value (see --help)" >&2; exit 2; } ;;
+  esac
+  case $1 in
     --build) build=$2; shift ;;
     --orders) orders=$2; shift ;;
     --sizes) sizes=$2; shift ;;
@@ -69,7 +73,7 @@ while [ $# -gt 0 ]; do
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
-  shift || { echo "option needs a value (see --help)" >&2; exit 2; }
+  shift
 done
 for number in "$rounds" "$workers" "$limit" "$tries"; do
   [[ $number =~ ^[0-9]+$ ]] || { echo "not a whole number: $number" >&2; exit 2; }
@@ -125,7 +129,7 @@ peer_run() {
   measured "$work/$4.rss" "$out" FreeFem++ -nw -ne "$wrapper" "$2" "$3" "$tolerance" || status=$?
   t1=$(now)
   peer_l2="" peer_unknowns="" peer_mb=$(rss_mb "$work/$4.rss")
-  if [ "$status" = 124 ] || [ "$status" = 137 ]; then peer_s="time"; return; fi
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then peer_s="time" peer_mb="-"; return; fi
   local line
   line=$(grep '^PEER' "$out" || true)
   if [ "$status" != 0 ] || [ -z "$line" ]; then
@@ -149,7 +153,7 @@ engine_job() {
   fi
   rm -f "$work/$3".pg8 "$work/$3"_initialmesh.xfr*
   eng_l2="" eng_unknowns="" eng_stages="" eng_iters="" eng_mb=$(rss_mb "$work/$3.rss")
-  if [ "$status" = 124 ] || [ "$status" = 137 ]; then eng_s="time"; return; fi
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then eng_s="time" eng_mb="-"; return; fi
   local ms
   ms=$(json_value "$json" real_time)
   if [ "$status" != 0 ] || [ -z "$ms" ]; then
@@ -168,7 +172,7 @@ engine_job() {
         t["Stage Residual"], t["Stage Linear Solve"], other, t["Stage Measure"]
     }')
   eng_iters=$(sed -n 's/.*Linear Step [0-9]* Error= [^ ]* \([^(]*\)(\([0-9]*\)).*/\1 \2/p' "$work/$3_log.txt" |
-    awk '{ n += $2; s = $1 } END { printf "%d %s", n, s }')
+    awk '{ n = n (n == "" ? "" : "+") $2; s = $1 } END { printf "%s %s", n, s }')
 }
 
 # min / median of the numbers among the words given (words that are not numbers, "time" or
@@ -184,6 +188,7 @@ min_median() {
     }'
 }
 smallest() { printf '%s\n' "$@" | awk '/^[0-9.]+([eE][-+]?[0-9]+)?$/ && (m == "" || $1 < m) { m = $1 } END { print m }'; }
+sci() { if [ -n "$1" ]; then calc "printf \"%.2e\", $1"; else echo "-"; fi; }
 ratio() { if [ -n "$1" ] && [ -n "$2" ]; then calc "printf \"%.2f\", $1 / $2"; else echo "-"; fi; }
 
 rows=()
@@ -272,7 +277,7 @@ for order in $orders; do
     mark=""
     [ -n "$l2_eng" ] && [ -n "$l2_peer" ] && [ -z "$reached" ] && mark="!"
     row=$(printf 'P%-2s %9s %9s %9s %9s %13s %13s %13s %6s %6s | %s | %s | %s %s %s' "$order" "${unknowns_eng:--}" \
-      "${unknowns_peer:--}" "$(calc "printf \"%.2e\", ${l2_eng:-0}")$mark" "$(calc "printf \"%.2e\", ${l2_peer:-0}")" \
+      "${unknowns_peer:--}" "$(sci "$l2_eng")$mark" "$(sci "$l2_peer")" \
       "$(min_median "${engine[@]}")" "$(min_median "${cg[@]}")" "$(min_median "${direct[@]}")" \
       "$(ratio "$e_min" "$cg_min")" "$(ratio "$e_min" "$dir_min")" "${stages:--}" "${iters:--}" "$mb_eng" "$mb_cg" "$mb_dir")
     rows+=("$row")
