@@ -17,6 +17,8 @@
 # Needs root for the peer's installation when freefem++ is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/peers/steady_common.sh
+. "$here/steady_common.sh"
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 squares=${2:-400}
@@ -28,16 +30,10 @@ for program in "$steady" "$coupling"; do
   [ -x "$program" ] || { echo "no $program (configure with -DVARNOKE_BENCH=ON and build)" >&2; exit 1; }
 done
 
-if ! command -v FreeFem++ >/dev/null 2>&1; then
-  echo "installing the peer (Debian freefem++)"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends freefem++ >/dev/null
-fi
-command -v FreeFem++ >/dev/null 2>&1 || { echo "the peer freefem++ is not installed" >&2; exit 1; }
+peer_install
 
 work=$(mktemp -d /tmp/varnoke-peer-steady-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 # The engine's mesher gives about 4.4 NGRID^2 unknowns at order 2, the peer 4 n^2 + 4 n + 1.
 ngrid=$(awk -v n="$squares" 'BEGIN { printf "%d", n * sqrt(4.0 / 4.4) + 0.5 }')
@@ -45,37 +41,24 @@ ngrid=$(awk -v n="$squares" 'BEGIN { printf "%d", n * sqrt(4.0 / 4.4) + 0.5 }')
 # default OVERSHOOT), the peer's CG at eps.
 errlim=1e-6
 tolerance=1e-10
-cat > "$work/sine.pde" <<PDE
-TITLE 'Sine Poisson beside the peer'
-VARIABLES u
-SELECT REGRID = OFF ORDER = 2 NGRID = $ngrid ERRLIM = $errlim $selectors
-EQUATIONS u: -div(grad(u)) = 2*pi^2*sin(pi*x)*sin(pi*y)
-BOUNDARIES
-REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE
-END
-PDE
+sine_script "$work/sine.pde" 'Sine Poisson beside the peer' 2 "$ngrid" "$errlim" "$selectors"
 
 echo "== engine: NGRID $ngrid, ORDER 2, $workers workers, ERRLIM $errlim (linear tolerance $tolerance) $selectors"
 t0=$(now)
-VARNOKE_STEADY_SCRIPT=$work/sine.pde VARNOKE_STEADY_WORKERS=$workers \
-  "$steady" --benchmark_filter=BM_ScriptRun --benchmark_format=json > "$work/engine.json" 2> "$work/engine.err" ||
-  { cat "$work/engine.err"; exit 1; }
+engine_run "$steady" "$work/sine.pde" "$workers" "$work/engine.json" || { cat "$work/engine.err"; exit 1; }
 t1=$(now)
 engine_wall=$(seconds "$t0" "$t1")
-value() { sed -n "s/.*\"$1\": \"*\([^\",]*\)\"*,*\$/\1/p" "$work/engine.json" | head -1; }
+value() { json_value "$work/engine.json" "$1"; }
 engine_run_s=$(awk -v ms="$(value real_time)" 'BEGIN { printf "%.2f", ms / 1000 }')
 printf "engine: unknowns %.0f cells %.0f L2 %.3e u(0.5,0.5) %.12f run %s s (process %s s)\n" \
   "$(value unknowns)" "$(value cells)" "$(value L2)" "$(value centre)" "$engine_run_s" "$engine_wall"
 echo "engine breakdown (ms, summed over the run; the set solve holds mapping, assembly, residual"
 echo "and linear solves; the rest is parse, mesh, analysis and stage end):"
-sed -n 's/^Timing: \(.*\) ms=\([0-9.]*\)$/\1\t\2/p' "$work"/sine_debug.txt |
+timing_sums "$work"/sine_debug.txt |
   awk -F'\t' -v run="$engine_run_s" '
-    { sum[$1] += $2; n[$1]++ }
+    { printf "  %-32s %10.1f  (%d lines)\n", $1, $2, $3 }
     /^Solve Equation Set|^Initial Values|^Stage Measure/ { outer += $2 }
-    END {
-      for (k in sum) printf "  %-32s %10.1f  (%d lines)\n", k, sum[k], n[k]
-      printf "  %-32s %10.1f\n", "(rest of the run)", 1000 * run - outer
-    }' | sort
+    END { printf "  %-32s %10.1f\n", "(rest of the run)", 1000 * run - outer }' | sort
 echo "engine linear steps (set, step, error, solver, iterations):"
 grep -h "Linear Step\|Newton Step" "$work"/sine_log.txt | sed 's/^/  /'
 
