@@ -61,16 +61,22 @@ void Fit::validate_fit(FitItem& item, PDEData& p, Evaluator& ev) {
     case timeint: case Frontop: item.valid = 1; return;
     case volint: volume_integral(item, p, ev); item.valid = 1; return;
     case bdryint: case Edgedistop:
-      if (p.dimension != 1) not_built(item);
-      volume_integral(item, p, ev);
+      if (p.dimension == 2) boundary_integral(item, p, ev, item.op == Edgedistop);
+      else if (p.dimension == 3) leg_integral(item, p, ev);
+      else volume_integral(item, p, ev);
       item.valid = 1;
       return;
+    case surfint: surface_integral(item, p, ev); item.valid = 1; return;
+    case globalmin: case globalmax: case timemin: case timemax:
+      update_extremum(item, p, ev);
+      item.valid = 1;
+      return;
+    case valop: item.value = evalat(item, p, ev); item.valid = 1; return;
     case jelem:
       if (p.mesh) item.basis_mark = p.mesh->basis ? p.mesh->basis->id : 0;
       item.valid = p.mesh && item.values->field_result.length == p.mesh->nnodes ? 1 : 0;
       return;
-    case fitfun: case SAVE: case LUMP: case globalmin: case globalmax: case timemin: case timemax:
-    case surfint: case valop: case errorval:
+    case fitfun: case SAVE: case LUMP: case errorval:
       not_built(item);
     default: Exec_Error(illegal_fit_text);
   }
