@@ -187,6 +187,8 @@ int FitSelection::upper_lower_lookup(FitItem& item) {
 // ---- Selections.
 
 void FitSelection::select(FitItem& item, const PDEData& p) {
+  // Without a domain (an analysis on its own) there is nothing to choose from.
+  if (!p.domain || compartment_count(p.domain) < 1) return;
   switch (item.op) {
     case volint: case resolfun: case globalmin: case globalmax: region_selection(item, p); return;
     case surfint:
