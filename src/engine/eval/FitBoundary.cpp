@@ -158,10 +158,29 @@ void Fit::surface_integral(FitItem& item, PDEData& p, Evaluator& ev) {
 
 void Fit::boundary_integral(FitItem& item, PDEData& p, Evaluator& ev, bool path_order) {
   TRACE_ROUTINE("Fit::boundary_integral");
-  FitSums::reset(item, p);
   CompMesh* m = p.mesh;
-  if (!m) return;
+  if (!m) return FitSums::reset(item, p);
   ev.set_mesh(*m);
+  if (!path_order) {
+    // Without the path's order the sides are independent: the cells are shared by the team.
+    FitSums::over_cells(item, p, ev, [&](Evaluator& E, int c, FitSums::Part& part) {
+      E.orientation = item.tangent_table;
+      bool weighted = false;
+      for (int k = 1; k <= 3; ++k) {
+        if (!item.boundary_set.test(m->side_bdid(c, k))) continue;
+        if (!weighted) {
+          m->load_element(*E.cell, c);
+          E.surface_weights();
+          weighted = true;
+        }
+        const double f = side_factor(item, *m, c, k);
+        FitSums::add(part, item, p, E.cell->region, f, [&](const Tree* t) { return E.side_integrate(t, k, true); });
+      }
+      E.orientation = nullptr;
+    });
+    return;
+  }
+  FitSums::reset(item, p);
   BorrowedEvaluator other(ev.thread, *m, ev.solution, ev.time);
   other->problem = ev.problem;
   Orientation oriented(ev, *other, item.tangent_table);

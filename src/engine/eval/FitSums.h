@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+class Evaluator;
 class FitItem;
 class PDEData;
 class Tree;
@@ -19,5 +21,21 @@ void reset(FitItem& item, const PDEData& problem);
 // is not zero and each further tree.
 void add(FitItem& item, const PDEData& problem, int region, double factor,
          const std::function<double(const Tree*)>& integrate);
+
+// The sums of one part of the cells.
+struct Part {
+  double value = 0;
+  std::vector<double> partial;  // by variable, from 1
+  std::vector<double> second;   // by further tree, from 1
+};
+// Adds factor times integrate(tree) of the region's trees into a part, as add does.
+void add(Part& part, const FitItem& item, const PDEData& problem, int region, double factor,
+         const std::function<double(const Tree*)>& integrate);
+// Runs piece(E, cell, part) for every live cell of the item's regions, the cells split into a
+// number of parts that depends on the cell count only; the parts run on the problem's service
+// team (each with an evaluator of the thread that runs it, bound like ev) and their sums are
+// added into the item in part order, so the result does not depend on the team.
+void over_cells(FitItem& item, PDEData& problem, Evaluator& ev,
+                const std::function<void(Evaluator& E, int cell, Part& part)>& piece);
 
 }  // namespace FitSums
