@@ -1,7 +1,8 @@
 // Validating integral items on the quadratic unit square of 2 n^2 cells: INTEGRAL(u^2) over
 // every cell and BINTEGRAL(u^2) over every boundary edge, u = sin(x) cosh(y), beside one
 // residual assembly of the same problem at 8 workers (items are revalidated at every step, so
-// their cost is read against the assembly's). n = 224 (about 10^5 cells) and 707 (about 10^6).
+// their cost is read against the assembly's). n = 224 (about 10^5 cells) and 707 (about 10^6);
+// the items on the job thread alone and with a team of 8 workers sharing their cells.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -58,12 +59,19 @@ void validate(benchmark::State& state, int op) {
     return;
   }
   FitItem& item = *p.fits->item(k);
-  BorrowedEvaluator E(-1, *s.mesh, s.uset.get(), 0);
-  for (auto _ : state) {
-    item.valid = 0;
-    Fit::validate_fits(p, {k}, *E, false);
-    benchmark::DoNotOptimize(item.value);
+  const int workers = static_cast<int>(state.range(1));
+  std::unique_ptr<ServiceThreadVector> team = workers > 1 ? s.team(workers) : nullptr;
+  p.service_team = team.get();
+  {
+    BorrowedEvaluator E(-1, *s.mesh, s.uset.get(), 0);
+    for (auto _ : state) {
+      item.valid = 0;
+      Fit::validate_fits(p, {k}, *E, false);
+      benchmark::DoNotOptimize(item.value);
+    }
   }
+  p.service_team = nullptr;
+  team.reset();
   state.SetItemsProcessed(state.iterations() * s.mesh->ncells);
   state.counters["cells"] = s.mesh->ncells;
   state.counters["value"] = item.value;
@@ -94,6 +102,9 @@ void BM_Residual8(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Integral)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Bintegral)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: cells per side, workers (1: the job thread alone).
+BENCHMARK(BM_Integral)->Args({224, 1})->Args({224, 8})->Args({707, 1})->Args({707, 8})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bintegral)->Args({224, 1})->Args({224, 8})->Args({707, 1})->Args({707, 8})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Residual8)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
