@@ -2,6 +2,7 @@
 // into 'left' and 'right' with u = x^2 + y^2 (exact at order 2), the side x = 2 named 'east'
 // and a feature 'cut' at x = 0.5 inside 'left': each value against its exact answer, each
 // faulty selection or point against its located message.
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -106,5 +107,31 @@ const Fault faults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Items, ItemFaultScripts, ::testing::ValuesIn(faults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class CurvedBoundaryScript : public ConsoleProgram {};
+
+// A boundary position on a curved side is taken from the side's chord, with a warning given
+// once for the item however often it is read.
+TEST_F(CurvedBoundaryScript, WarnsOncePerItem) {
+  write_script("rim", "TITLE 'rim'\nSELECT ORDER = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n"
+                      " REGION 1 START(0,-1) VALUE(u) = x^2 + y^2 LABEL 'rim' ARC(CENTER=0,0) ANGLE=180"
+                      " ENDLABEL 'rim' LINE TO CLOSE\nPLOTS\n TABLE(XBOUNDARY('rim', 0.3)) POINTS=2\n"
+                      " TABLE(XBOUNDARY('rim', 0.3)) POINTS=3\nEND\n");
+  const std::string out = run("-S rim");
+  ASSERT_EQ(code, 0) << out;
+  const std::string warning = "Warning: XBOUNDARY may be inexact in curved cells.\nCell curvature is ignored.";
+  const size_t first = out.find(warning);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(warning, first + 1), std::string::npos) << out;
+  // The chord of a cell side next to the circle, inside it by less than the side's sag.
+  const TableFile t = TableFile::read(read_file(output_dir("rim") + "rim_01.tbl"));
+  ASSERT_EQ(t.data.size(), 4u);
+  EXPECT_LT(t.data[0], std::sqrt(1 - 0.09));
+  EXPECT_GT(t.data[0], std::sqrt(1 - 0.09) - 0.01);
+}
 
 }  // namespace
