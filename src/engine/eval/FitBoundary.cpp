@@ -4,6 +4,7 @@
 // evaluated counts half from each side, so that it counts once in total.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/TraceGuard.h"
@@ -162,20 +163,26 @@ void Fit::boundary_integral(FitItem& item, PDEData& p, Evaluator& ev, bool path_
   if (!m) return FitSums::reset(item, p);
   ev.set_mesh(*m);
   if (!path_order) {
-    // Without the path's order the sides are independent: the cells are shared by the team.
-    FitSums::over_cells(item, p, ev, [&](Evaluator& E, int c, FitSums::Part& part) {
-      E.orientation = item.tangent_table;
-      bool weighted = false;
-      for (int k = 1; k <= 3; ++k) {
-        if (!item.boundary_set.test(m->side_bdid(c, k))) continue;
-        if (!weighted) {
-          m->load_element(*E.cell, c);
-          E.surface_weights();
-          weighted = true;
+    // Without the path's order the sides are independent: the selected sides are listed from
+    // the mesh's side table (in side order) and shared by the team.
+    std::vector<std::pair<int, int>> sides;
+    if (m->validsides)
+      for (int s = 1; s <= m->nsides; ++s) {
+        if (!(m->sideflags[s] & SideFlag::LIVE) || !item.boundary_set.test(m->sbdid[s])) continue;
+        for (int j = 1; j <= 2; ++j) {
+          const int c = m->sidecells(s, j);
+          if (c < 1 || !m->cell_live(c) || !item.region_set.test(m->cellreg[c])) continue;
+          const int k = m->local_side(c, s);
+          if (k > 0) sides.emplace_back(c, k);
         }
-        const double f = side_factor(item, *m, c, k);
-        FitSums::add(part, item, p, E.cell->region, f, [&](const Tree* t) { return E.side_integrate(t, k, true); });
       }
+    FitSums::over_pieces(item, p, ev, static_cast<int>(sides.size()), [&](Evaluator& E, int i, FitSums::Part& part) {
+      const auto [c, k] = sides[static_cast<size_t>(i - 1)];
+      E.orientation = item.tangent_table;
+      m->load_element(*E.cell, c);
+      E.surface_weights();
+      const double f = side_factor(item, *m, c, k);
+      FitSums::add(part, item, p, E.cell->region, f, [&](const Tree* t) { return E.side_integrate(t, k, true); });
       E.orientation = nullptr;
     });
     return;

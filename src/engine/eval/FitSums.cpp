@@ -81,41 +81,37 @@ namespace {
 // Cells per part: small enough to share the work, large enough that a part's set-up is lost.
 constexpr int cells_per_part = 2048;
 
-struct CellPass {
-  FitItem* item;
+struct PiecePass {
   PDEData* problem;
   const Evaluator* like;
   const std::function<void(Evaluator&, int, FitSums::Part&)>* piece;
   std::vector<FitSums::Part> parts;
-  int cells;
+  int count;
 };
 
 void run_parts(void* data, int first, int last, int, ThreadIndex index) {
-  CellPass& pass = *static_cast<CellPass*>(data);
-  CompMesh& m = *pass.problem->mesh;
-  BorrowedEvaluator E(index, m, pass.like->solution, pass.like->time);
+  PiecePass& pass = *static_cast<PiecePass*>(data);
+  BorrowedEvaluator E(index, *pass.problem->mesh, pass.like->solution, pass.like->time);
   E->problem = pass.like->problem;
   E->compartment = pass.like->compartment;
   for (int part = first; part <= last; ++part) {
     FitSums::Part& sums = pass.parts[static_cast<size_t>(part)];
     const int lo = (part - 1) * cells_per_part + 1;
-    const int hi = std::min(pass.cells, part * cells_per_part);
-    for (int c = lo, done = 0; c <= hi; ++c) {
-      if (!m.cell_live(c) || !pass.item->region_set.test(m.cellreg[c])) continue;
-      (*pass.piece)(*E, c, sums);
-      if (++done % 256 == 0) pass.problem->test_interrupt(index);
+    const int hi = std::min(pass.count, part * cells_per_part);
+    for (int i = lo; i <= hi; ++i) {
+      (*pass.piece)(*E, i, sums);
+      if ((i - lo + 1) % 256 == 0) pass.problem->test_interrupt(index);
     }
   }
 }
 }  // namespace
 
-void FitSums::over_cells(FitItem& item, PDEData& p, Evaluator& ev,
-                         const std::function<void(Evaluator&, int, Part&)>& piece) {
+void FitSums::over_pieces(FitItem& item, PDEData& p, Evaluator& ev, int count,
+                          const std::function<void(Evaluator&, int, Part&)>& piece) {
   reset(item, p);
-  CompMesh* m = p.mesh;
-  if (!m || m->ncells < 1) return;
-  const int n = (m->ncells + cells_per_part - 1) / cells_per_part;
-  CellPass pass{&item, &p, &ev, &piece, std::vector<Part>(static_cast<size_t>(n) + 1), m->ncells};
+  if (!p.mesh || count < 1) return;
+  const int n = (count + cells_per_part - 1) / cells_per_part;
+  PiecePass pass{&p, &ev, &piece, std::vector<Part>(static_cast<size_t>(n) + 1), count};
   ServiceThreadVector::run_shared(p.service_team, run_parts, &pass, n, "item_cells", 1);
   DVector2& partial = item.values->partial_values;
   DVector& second = item.values->second_partials;
@@ -132,4 +128,12 @@ void FitSums::over_cells(FitItem& item, PDEData& p, Evaluator& ev,
     }
     for (size_t j = 1; j < part.second.size(); ++j) second[static_cast<int>(j)] += part.second[j];
   }
+}
+
+void FitSums::over_cells(FitItem& item, PDEData& p, Evaluator& ev,
+                         const std::function<void(Evaluator&, int, Part&)>& piece) {
+  const CompMesh* m = p.mesh;
+  over_pieces(item, p, ev, m ? m->ncells : 0, [&](Evaluator& E, int c, Part& part) {
+    if (m->cell_live(c) && item.region_set.test(m->cellreg[c])) piece(E, c, part);
+  });
 }

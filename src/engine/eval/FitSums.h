@@ -37,5 +37,8 @@ void add(Part& part, const FitItem& item, const PDEData& problem, int region, do
 // added into the item in part order, so the result does not depend on the team.
 void over_cells(FitItem& item, PDEData& problem, Evaluator& ev,
                 const std::function<void(Evaluator& E, int cell, Part& part)>& piece);
+// The same over the indices 1..n of a list the caller made (each index a piece of work).
+void over_pieces(FitItem& item, PDEData& problem, Evaluator& ev, int n,
+                 const std::function<void(Evaluator& E, int index, Part& part)>& piece);
 
 }  // namespace FitSums
