@@ -64,6 +64,9 @@ void validate(benchmark::State& state, int op) {
   p.service_team = team.get();
   {
     BorrowedEvaluator E(-1, *s.mesh, s.uset.get(), 0);
+    // The first validation of a mesh builds its point finder: done before the timing.
+    item.valid = 0;
+    Fit::validate_fits(p, {k}, *E, false);
     for (auto _ : state) {
       item.valid = 0;
       Fit::validate_fits(p, {k}, *E, false);
