@@ -168,7 +168,8 @@ void Fit::boundary_integral(FitItem& item, PDEData& p, Evaluator& ev, bool path_
     std::vector<std::pair<int, int>> sides;
     if (m->validsides)
       for (int s = 1; s <= m->nsides; ++s) {
-        if (!(m->sideflags[s] & SideFlag::LIVE) || !item.boundary_set.test(m->sbdid[s])) continue;
+        const int id = m->sbdid[s];
+        if (id <= 0 || !item.boundary_set.test(id) || !(m->sideflags[s] & SideFlag::LIVE)) continue;
         for (int j = 1; j <= 2; ++j) {
           const int c = m->sidecells(s, j);
           if (c < 1 || !m->cell_live(c) || !item.region_set.test(m->cellreg[c])) continue;
