@@ -78,6 +78,28 @@ TEST_F(FitItems, PartialValuesAreTheDerivativesUnderAShiftOfTheVariable) {
   EXPECT_EQ(checked, 3);
 }
 
+// VAL read by a global variable's equation keeps, per field variable, the basis array at its
+// point: dotted with the point cell's coefficients it gives the value.
+TEST_F(FitItems, ValKeepsTheBasisArrayAtItsPoint) {
+  ASSERT_TRUE(run(items_script("div(grad(u)) = 4\n g: g = VAL(u, 0.3, 0.6) + 1", "GLOBAL VARIABLES g\n"))) << log();
+  PDEData& p = problem();
+  const int k = find(valop);
+  ASSERT_GT(k, 0);
+  ASSERT_TRUE(item(k).has_jacobian);
+  EXPECT_NEAR(value_of(k), 0.45, 1e-9);
+  const DVector& b = item(k).values->partial_values[1];
+  BoundThread bound(thread->problem);
+  BorrowedEvaluator E(-1, *p.mesh, p.current_solution, 0);
+  p.mesh->load_element(*E->cell, item(k).point_cell);
+  E->cell->gather_set(p.current_solution->nodal, p.vcofnum);
+  const DVector& coefficients = E->cell->cslices[1];
+  ASSERT_EQ(b.length, coefficients.length);
+  ASSERT_GT(b.length, 1);
+  double dot = 0;
+  for (int i = 1; i <= b.length; ++i) dot += b[i] * coefficients[i];
+  EXPECT_NEAR(dot, 0.45, 1e-9);
+}
+
 // VAL at a point just across a boundary side (smallest barycentric coordinate -0.05) takes
 // that cell and extrapolates it (exactly, for the quadratic solution); at -0.2 it is refused.
 TEST_F(FitItems, ValJustOutsideTakesTheNearestCellAndFartherIsRefused) {
