@@ -44,8 +44,9 @@ void two_layers(PoissonScript& s) {
   while (regions.count < 2) regions.add_region(includereg, 1, 2);
   regions[2].base_region = 1;
   regions[2].layer = 2;
-  d.regionnames.resize(1);
+  d.regionnames.resize(2);
   d.regionnames[1] = BString("slab");
+  d.regionnames[2] = BString("island");  // a base region no compartment has
   d.sheetnames.resize(3);
   d.sheetnames[1] = BString("bottom");
   d.sheetnames[2] = BString("mid");
@@ -229,10 +230,27 @@ TEST_F(TwoLayerCube, PathIntegralsWeighSharedLegsByTheirCompartments) {
       {{}, "No Boundary Specified for Boundary integral"},
       {{"seam", "lower"}, "Boundary Integral does not accept a Layer specification"},
       {{"seam", "nowhere"}, "The Selector \"nowhere\" is Undefined"},
+      {{"seam", "bottom", "island"}, "Can't find requested Region"},
   };
   for (const auto& f : faults) {
     FitItem& it = item(bdryint, f.names);
     EXPECT_NE(raised([&] { value(it); }).find(f.message), std::string::npos) << f.message;
+  }
+}
+
+// The 2D boundary selection refuses the names that only a layered domain has.
+TEST_F(TwoLayerCube, PlanarBoundarySelectionsRefuseSurfacesAndLayers) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"mid", "Surface specification is legal only in 3D"},
+      {"upper", "Layer specification is legal only in 3D"},
+  };
+  for (const auto& c : cases) {
+    FitItem& it = item(bdryint, {"seam", c.name});
+    EXPECT_NE(raised([&] { FitSelection::boundary_selection(it, s->problem); }).find(c.message), std::string::npos)
+        << c.message;
   }
 }
 
