@@ -69,20 +69,6 @@ TEST_P(NotBuiltTest, SaysWhatIsNotBuiltOnceWithoutTheInternalNotice) {
 }
 
 const Case cases[] = {
-    {"val", steady("DEFINITIONS v = val(u, 0.5, 0.5)\n", "PLOTS\n CONTOUR(u) REPORT(v)\n"),
-     "***** Error: The VAL function is not built in this version.", 2, false, nullptr},
-    {"gmax", steady("DEFINITIONS v = globalmax(u)\n", "PLOTS\n CONTOUR(u) REPORT(v)\n"),
-     "***** Error: The GLOBALMAX function is not built in this version.", 2, false, nullptr},
-    {"gmin", steady("DEFINITIONS v = globalmin_x(u)\n", "PLOTS\n CONTOUR(u) REPORT(v)\n"),
-     "***** Error: The GLOBALMIN function is not built in this version.", 2, false, nullptr},
-    {"bint", steady("DEFINITIONS v = bintegral(u)\n", "PLOTS\n CONTOUR(u) REPORT(v)\n"),
-     "***** Error: The boundary integral (BINTEGRAL) is not built in this version.", 2, false, nullptr},
-    {"lint", steady("DEFINITIONS v = line_integral(u, 1)\n", "PLOTS\n CONTOUR(u) REPORT(v)\n"),
-     "***** Error: The boundary integral (BINTEGRAL) is not built in this version.", 2, false, nullptr},
-    {"tmax", steady("DEFINITIONS v = timemax(u)\n", "PLOTS\n CONTOUR(v)\n"),
-     "***** Error: The TIMEMAX function is not built in this version.", 2, false, nullptr},
-    {"tint", steady("DEFINITIONS v = time_integral(u)\n", "PLOTS\n CONTOUR(v)\n"),
-     "***** Error: The TIME_INTEGRAL function is not built in this version.", 2, true, nullptr},
     {"import", "TITLE 'import'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES IMPORT FILE 'x.stp'\nEND\n",
      "@: Line 4 Col 12: BOUNDARIES IMPORT FILE is not built in this version. ", 2, false, nullptr},
     {"batch", "BATCH 'a.pde', 'b.pde'\nEND\n", "***** The batch run (BATCH) is not built in this version.", 2,

@@ -515,6 +515,24 @@ TEST_F(VarnokeTest, FitSaveAndLumpFieldsGiveTheirKnownValues) {
   EXPECT_EQ(picture.find("other title"), std::string::npos);
 }
 
+// The item example: integrals over named regions and the whole domain, the boundary flux,
+// the maximum and its place, a value at a point and a boundary position, each exported as a
+// table of its constant value, against their exact values.
+TEST_F(VarnokeTest, TheRegionIntegralsExampleGivesItsExactValues) {
+  const char* name = "region_integrals";
+  std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  const std::string out = run(std::string("-S ") + name);
+  ASSERT_EQ(code, 0) << out;
+  const double exact[] = {2.0 / 3, 8.0 / 3, 10.0 / 3, 10.0 / 3, 8, 5, 2, 1, 2.5, 2};
+  for (int k = 1; k <= 10; ++k) {
+    char file[64];
+    std::snprintf(file, sizeof file, "/%s_output/%s_%02d.tbl", name, name, k);
+    const TableFile t = TableFile::read(read_file(dir + file));
+    ASSERT_EQ(t.data.size(), 4u) << file;
+    for (double v : t.data) EXPECT_NEAR(v, exact[k - 1], 1e-9) << file;
+  }
+}
+
 // FILE names an export's file: a plain name goes into the output folder, one with a folder
 // below the script's folder, and the name's own extension is kept.
 TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {

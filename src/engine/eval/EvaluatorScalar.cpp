@@ -222,21 +222,10 @@ double Evaluator::eval_leafop(const Tree* node) {
     case xferval: return eval_transfer(node, true);
     case tableval: return eval_table(node);
     case tablentry: return table_entry(node);
-    case volint: case bdryint: {
-      // Integrals the FIT list has computed (the assembly validates them before its loops).
-      // Tagged by a variable it is the integral's derivative by that variable.
-      const FitItem* item = p && p->fits ? p->fits->item(k) : nullptr;
-      if (!item || !item->valid || node->dc1 != 0) not_implemented(node);
-      if (node->du1 == 0) return item->value;
-      const DVector2& partial = item->values->partial_values;
-      return node->du1 <= partial.length && partial[node->du1].length >= 1 ? partial[node->du1][1] : 0;
-    }
     case fitfun: case SAVE: case jelem: case LUMP: return fit_leaf(node);
-    case globalmin: case globalmax: case timemin: case timemax:
-    case surfint: case timeint: case gminspot: case gmaxspot: case tminspot:
-    case tmaxspot: case valop: case Edgedistop:
-      // Items of the FIT list are computed by the global operators, which this build lacks.
-      not_implemented(node);
+    case volint: case bdryint: case surfint: case timeint: case globalmin: case globalmax: case timemin:
+    case timemax: case gminspot: case gmaxspot: case tminspot: case tmaxspot: case valop: case Edgedistop:
+      return item_value(node);
     case deltat:
       if (!p) return 0;
       switch (k) {
@@ -501,7 +490,8 @@ double Evaluator::eval_special(const Tree* node) {
       if (k < 1 || k > store->cse_values.length) Exec_Error(eval_texts::illegal_cse_reference);
       return store->cse_values[k];
     }
-    case cubicf: case cylspec: case bxposop: case byposop: case bzposop: not_implemented(node);
+    case bxposop: case byposop: case bzposop: return item_value(node);
+    case cubicf: case cylspec: not_implemented(node);
     default: illegal_op(node);
   }
 }

@@ -6,7 +6,7 @@
 
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
-#include "eval/NotBuiltOperators.h"
+#include "eval/FitSums.h"
 #include "expr/Tree.h"
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
@@ -22,14 +22,6 @@ constexpr const char* illegal_fit_text = "Illegal FIT operator";
 constexpr const char* time_integral_text =
     "Implicit dependences of variables\nin TIME_INTEGRALs are illegal.\nUse a GLOBAL VARIABLE.";
 constexpr const char* finder_tag = "validate_fits";
-
-// Item computations that belong to later work stop the run instead of leaving a stale value.
-[[noreturn]] void not_built(const FitItem& item) { NotBuiltOperators::stop(item.op); }
-
-Tree* region_tree(const FitItem& item, int region) {
-  if (region >= 1 && region <= item.operand.length && item.operand[region]) return item.operand[region];
-  return item.tree;
-}
 }  // namespace
 
 void Fit::validate_fits(PDEData& p, const std::vector<int>& items, Evaluator& ev, bool progress) {
@@ -61,60 +53,34 @@ void Fit::validate_fit(FitItem& item, PDEData& p, Evaluator& ev) {
     case timeint: case Frontop: item.valid = 1; return;
     case volint: volume_integral(item, p, ev); item.valid = 1; return;
     case bdryint: case Edgedistop:
-      if (p.dimension != 1) not_built(item);
-      volume_integral(item, p, ev);
+      if (p.dimension == 2) boundary_integral(item, p, ev, item.op == Edgedistop);
+      else if (p.dimension == 3) leg_integral(item, p, ev);
+      else volume_integral(item, p, ev);
       item.valid = 1;
       return;
+    case surfint: surface_integral(item, p, ev); item.valid = 1; return;
+    case globalmin: case globalmax: case timemin: case timemax:
+      update_extremum(item, p, ev);
+      item.valid = 1;
+      return;
+    case valop: item.value = evalat(item, p, ev); item.valid = 1; return;
     case jelem:
       if (p.mesh) item.basis_mark = p.mesh->basis ? p.mesh->basis->id : 0;
       item.valid = p.mesh && item.values->field_result.length == p.mesh->nnodes ? 1 : 0;
       return;
     case fitfun: case SAVE: case LUMP: case errorval: field_item(item, p, ev); return;
-    case globalmin: case globalmax: case timemin: case timemax: case surfint: case valop:
-      not_built(item);
     default: Exec_Error(illegal_fit_text);
   }
 }
 
 void Fit::volume_integral(FitItem& item, PDEData& p, Evaluator& ev) {
   TRACE_ROUTINE("Fit::volume_integral");
-  item.value = 0;
-  const int nv = p.var_global_count;
-  if (item.values->partial_values.length != nv) item.values->partial_values.Resize(nv, 0);
-  for (int j = 1; j <= nv; ++j) {
-    item.values->partial_values[j].resize(1, 0);
-    item.values->partial_values[j][1] = 0;
-  }
-  item.values->second_partials.fill(0.0);
-  CompMesh* m = p.mesh;
-  if (!m) return;
-  ev.set_mesh(*m);
-  for (int c = 1, done = 0; c <= m->ncells; ++c) {
-    if (!m->cell_live(c)) continue;
-    m->load_element(*ev.cell, c);
-    const int region = ev.cell->region;
-    if (!item.region_set.test(region)) continue;
-    ev.volume_weights();
-    item.value += ev.vol_integrate(region_tree(item, region), true);
-    if (region >= 1 && region <= item.fitjterms.length) {
-      // A global variable's derivative is taken once for the whole problem (row 0) unless
-      // a region's own form asked for it.
-      const treeVECTOR& d = item.fitjterms[region];
-      const treeVECTOR& whole = item.fitjterms[0];
-      for (int j = 1; j <= nv; ++j) {
-        const Tree* t = j <= d.length ? d[j] : nullptr;
-        if (!t && j > p.variable_count && j <= whole.length) t = whole[j];
-        if (t && t->op != realzero) item.values->partial_values[j][1] += ev.vol_integrate(t, true);
-      }
-    }
-    if (region >= 1 && region <= item.fitdterms.length) {
-      const treeVECTOR& f = item.fitdterms[region];
-      if (item.values->second_partials.length < f.length) item.values->second_partials.resize(f.length, 0);
-      for (int k = 1; k <= f.length; ++k)
-        if (f[k]) item.values->second_partials[k] += ev.vol_integrate(f[k], true);
-    }
-    if (++done % 256 == 0) p.test_interrupt(ev.thread);
-  }
+  if (p.mesh) ev.set_mesh(*p.mesh);
+  FitSums::over_cells(item, p, ev, [&](Evaluator& E, int c, FitSums::Part& part) {
+    p.mesh->load_element(*E.cell, c);
+    E.volume_weights();
+    FitSums::add(part, item, p, E.cell->region, 1.0, [&](const Tree* t) { return E.vol_integrate(t, true); });
+  });
 }
 
 void Fit::invalidate_fits(PDEData& p, int level, bool selective) {

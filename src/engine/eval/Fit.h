@@ -10,6 +10,7 @@ class FitItem;
 class Evaluator;
 class DVector;
 class Tree;
+struct DPoint3;
 
 class Fit {
 public:
@@ -27,6 +28,26 @@ public:
   static void check_time_integrals(const PDEData& problem, const std::vector<int>& items);
   // The integral of the item's trees over the cells of its regions, with its partial values.
   static void volume_integral(FitItem& item, PDEData& problem, Evaluator& ev);
+  // The integral of the item's trees over its selected 3D faces (a face between two evaluated
+  // cells counts half from each side).
+  static void surface_integral(FitItem& item, PDEData& problem, Evaluator& ev);
+  // The integral over the selected 2D boundary edges; in path order (an edge distance) also
+  // the running sums along the path and the pieces' cell * 256 + side codes.
+  static void boundary_integral(FitItem& item, PDEData& problem, Evaluator& ev, bool path_order);
+  // The integral along the selected 3D boundary edges' cell legs, a leg bordered by g
+  // evaluated compartments weighing 1/g in each.
+  static void leg_integral(FitItem& item, PDEData& problem, Evaluator& ev);
+  // A global minimum or maximum over the selected cells' coefficient nodes with its place, or
+  // a time minimum or maximum updated with the evaluator's state and time.
+  static void update_extremum(FitItem& item, PDEData& problem, Evaluator& ev);
+  // The value of a VAL item at its point (derivative values and basis arrays when asked).
+  static double evalat(FitItem& item, PDEData& problem, Evaluator& ev);
+  // X, Y or Z boundary position of the item at a point (0 when no selected side meets it).
+  static double boundary_position(FitItem& item, const DPoint3& at);
+  // Advances the listed time integrals from t0 to t1 by the trapezoid rule; time extrema are
+  // updated.
+  static void update_time_integrals(PDEData& problem, const std::vector<int>& items, Evaluator& ev, double t0,
+                                    double t1);
 
   // Builds the three weight forms of the fit (mass, smoothing, boundary) for the basis
   // descriptor number, unless they exist for it and the problem's dimension.

@@ -70,6 +70,12 @@ public:
   // All basis values of the cell at the point, or their derivatives along up to three axes.
   void basis_vector(DVector& out, int a, int b, int c);
   double coord_key(int key);
+  // The value of a leaf that reads item k of the problem's list (node->index); an item that
+  // is not valid is recomputed first.
+  double item_value(const Tree* node);
+  // Recomputes item k with a second evaluator of the pool that shares this one's solution,
+  // time and function-call frames.
+  void refresh_item(int k);
 
   // ---- Vector evaluation: the value class produced (0 scalar, 1 vector, 8 point).
   int eval_vec(DPoint3& out, const Tree* tree);

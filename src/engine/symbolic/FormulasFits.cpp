@@ -18,6 +18,7 @@
 #include "symbolic/AnalysisSupport.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
+#include "symbolic/FitSelection.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/HeldTree.h"
 #include "symbolic/Modifier.h"
@@ -40,50 +41,6 @@ const char* const fits_heading =
     "    FIT         KIND       COMPARTMENT  COMPLEXITY  COMPLEXITY  MEMORY  DEFINITION\n";
 
 bool is_boundary_position(int op) { return op == bxposop || op == byposop || op == bzposop; }
-
-// The regions a volume integral is taken over, from its selectors: a region number ('R'), a
-// region name, "ALL" or nothing (every region); in 3D also a layer number ('L') or name, each
-// compartment taken when its base region and its layer match (0 matches any). An empty set is
-// accepted as the console accepts it: the integral is 0.
-void select_regions(FitItem& item, const PDEData& p) {
-  const Domain* d = p.domain;
-  const int compartments = d && d->regions ? d->regions->count : 0;
-  if (compartments < 1) return;
-  item.region_set.resize(compartments, compartments);
-  item.region_set.clear();
-  item.consumed.assign(item.selectors.size(), 0);
-  auto lookup = [&](auto accept) {
-    for (size_t i = 0; i < item.selectors.size(); ++i) {
-      if (item.consumed[i] || item.selectors[i].length() == 0) continue;
-      const int n = accept(item.selectors[i]);
-      if (n < 0) continue;
-      item.consumed[i] = 1;
-      return n;
-    }
-    return 0;
-  };
-  int b = item.kind == 'R' ? item.selector_number : 0;
-  if (b == 0)
-    b = lookup([&](const BString& name) {
-      if (std::string(name.c_str()) == "ALL") return 0;
-      const int r = d->find_region_name(name);
-      return r >= 1 && r <= compartments && (*d->regions)[r].kind == includereg ? r : -1;
-    });
-  int layer = 0;
-  if (p.dimension == 3) {
-    layer = item.kind == 'L' ? item.selector_number : 0;
-    if (layer == 0)
-      layer = lookup([&](const BString& name) {
-        const int l = d->find_layer_name(name);
-        return l >= 1 ? l : -1;
-      });
-  }
-  for (int c = 1; c <= compartments; ++c) {
-    const Region& r = (*d->regions)[c];
-    const bool region = p.dimension == 3 ? b == 0 || r.base_region == b : b == 0 || c == b;
-    if (region && (layer == 0 || r.layer == layer)) item.region_set.set(c);
-  }
-}
 
 bool has_time_coordinate(const Tree* t) {
   if (!t) return false;
@@ -155,7 +112,7 @@ void Formulas::build_fits(bool) {
     item.variable_dependencies.length = 0;
     item.owner = problem;
     item.level = p.MOVING ? Varex : Constex;
-    if (item.op == volint) select_regions(item, p);
+    FitSelection::select(item, p);
     // The item set-up of the operators that keep a running extreme over time.
     if (item.op == timemin || item.op == timemax) {
       item.time_dependent = 1;
