@@ -18,6 +18,7 @@
 #include "eval/Fit.h"
 #include "eval/SolutionSet.h"
 #include "expr/Tree.h"
+#include "expr/TreeOp.h"
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FitList.h"
@@ -50,12 +51,18 @@ bool refers_to(const Tree* tree, const NVector& variables) {
   return tree && Tree::find_var(const_cast<Tree*>(tree), variables) != nullptr;
 }
 
+// Whether the tree is a number leaf, whose value needs neither a position nor an evaluation.
+bool number_leaf(const Tree* tree) {
+  return !tree || tree->op == treeop::realval || tree->op == treeop::realzero;
+}
+double leaf_value(const Tree* tree) { return tree && tree->op == treeop::realval ? tree->val : 0; }
+
 // The value of a starting tree, which must be a number: a value that is not (an overflow, an
 // undefined operation) would spread through every later result, so the run stops at the
 // value's place in the script, or with the variable named when the tree has no place.
 double starting_value(PDEData& p, Evaluator& E, const Tree* tree, int v) {
   if (!tree) return 0;
-  const double value = E.eval_root(tree);
+  const double value = number_leaf(tree) ? leaf_value(tree) : E.eval_root(tree);
   if (std::isfinite(value)) return value;
   char text[256];
   snprintf(text, sizeof text, InitialVal::not_a_number_text,
@@ -105,24 +112,37 @@ bool project(PDEData& p, Evaluator& E, const Projection& how, DVector2& out) {
     cell.cslices_source = nullptr;
     mesh.select_coefficients(select, all_entities, cubic_level);
     cell.zero_slices(ucell, nf);
+    // A number needs no position: the coefficient's point is placed only for a value that is
+    // evaluated there, and a cell whose values are all zero fits to zero without a fit.
+    bool nonzero = false;
     for (int j = 1; j <= select.length; ++j) {
       const int k = select[j], a = cell.ecofix[k];
-      cell.point.set_reference(mesh.coefficient_descriptor(k, c, nullptr));
+      bool placed = false;
+      auto place = [&] {
+        if (!placed) cell.point.set_reference(mesh.coefficient_descriptor(k, c, nullptr));
+        placed = true;
+      };
       for (int v = 1; v <= nf; ++v) {
         if (!how.wanted[v]) continue;
         const VariableRecord& record = p.variables[v];
         if (how.initial && record.moved_coordinate >= 1 && record.moved_coordinate <= 3) {
+          place();
           const DPoint3& q = cell.point.point;
           ucell[v][k] = record.moved_coordinate == 1 ? q.x : record.moved_coordinate == 2 ? q.y : q.z;
+          nonzero = nonzero || ucell[v][k] != 0;
           continue;
         }
         const Tree* tree = how.initial && bv.value_tree ? bv.value_tree(p, v, a, cell.region) : nullptr;
         if (!tree) tree = variable_tree(*how.analysed, *how.written, v, cell.region);
-        depends = depends || refers_to(tree, all);
-        ucell[v][k] = how.initial ? starting_value(p, E, tree, v) : tree ? E.eval_root(tree) : 0;
+        if (!number_leaf(tree)) {
+          place();
+          depends = depends || refers_to(tree, all);
+        }
+        ucell[v][k] = how.initial ? starting_value(p, E, tree, v) : number_leaf(tree) ? leaf_value(tree) : E.eval_root(tree);
+        nonzero = nonzero || ucell[v][k] != 0;
       }
     }
-    cell.fit_slices(ucell, select);
+    if (nonzero) cell.fit_slices(ucell, select);
     const BasisDescriptor* basis = cell.sbasis;
     for (int j = 1; j <= select.length; ++j) {
       const int k = select[j], a = cell.ecofix[k];

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "eval/Basis.h"
 #include "eval/CellElement.h"
@@ -105,6 +106,38 @@ TEST(InitialValTest, ProjectsWhatTheBasisHoldsExactly) {
       const DPoint3 at{0.8 * centre.x + 0.2 * q.x, 0.8 * centre.y + 0.2 * q.y, 0};
       EXPECT_NEAR(b.value(1, c, at), at.x * at.x + 3 * at.y, 1e-12) << c;
     }
+}
+
+// Number values go in without a point or an evaluation: a constant start holds its number
+// everywhere, at orders 1 and 2, and a zero start after it clears exactly every coefficient the
+// projection reaches (the others keep what they held).
+TEST(InitialValTest, NumberStartsAreExactOnEveryCoefficient) {
+  for (int order : {1, 2}) {
+    InitialBench b(4, order);
+    DVector& u = b.set.nodal[1];
+    for (int a = 1; a <= u.length; ++a) u[a] = 7 + a;
+    b.formulas.define_initial_value(1, num(2.5));
+    b.run();
+    for (int c : {1, 9, 32}) {
+      CellElement e;
+      b.mesh.load_element(e, c);
+      EXPECT_NEAR(b.value(1, c, e.center()), 2.5, 1e-12) << "order " << order << " cell " << c;
+    }
+    std::vector<double> before(u.length + 1);
+    for (int a = 1; a <= u.length; ++a) before[a - 1] = u[a];
+    b.formulas.define_initial_value(1, num(0));
+    b.run();
+    int cleared = 0;
+    for (int a = 1; a <= b.mesh.meshdof; ++a) {
+      if (before[a - 1] == 7 + a) {
+        EXPECT_EQ(u[a], 7 + a) << "order " << order << " coefficient " << a;
+      } else {
+        EXPECT_EQ(u[a], 0.0) << "order " << order << " coefficient " << a;
+        ++cleared;
+      }
+    }
+    EXPECT_EQ(cleared, order == 1 ? 25 : 25 + 56);
+  }
 }
 
 TEST(InitialValTest, SharedCoefficientsTakeTheMeanOfTheirCells) {
