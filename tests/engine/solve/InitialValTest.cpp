@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "eval/Basis.h"
 #include "eval/CellElement.h"
 #include "eval/Quadrature.h"
@@ -137,6 +139,48 @@ TEST(InitialValTest, NumberStartsAreExactOnEveryCoefficient) {
       }
     }
     EXPECT_EQ(cleared, order == 1 ? 25 : 25 + 56);
+  }
+}
+
+// Binds every worker of a team to the bench's problem for the test's life.
+void bind_workers(ServiceThreadVector& team, const std::unique_ptr<PDEData>* slot) {
+  team.parallel_service(
+      [](void* data, int, int, int, ThreadIndex index) {
+        ThreadWorkspace::of_thread(index).bind(static_cast<const std::unique_ptr<PDEData>*>(data));
+      },
+      const_cast<std::unique_ptr<PDEData>*>(slot), 0, "bind_workers");
+}
+
+// On a team the cells are fitted in blocks by the workers and summed in cell order: every
+// coefficient is bitwise the serial projection's, across block ends and for a starting value
+// that refers to the other variable (the second pass).
+TEST(InitialValTest, TeamProjectionIsBitwiseTheSerialOne) {
+  const auto start = [](InitialBench& b) {
+    b.formulas.define_initial_value(1, add(mul(coord(1), coord(2)), un(treeop::sinop, mul(num(3), coord(1)))));
+    b.formulas.define_initial_value(2, mul(var("u"), coord(2)));
+  };
+  for (int n : {12, 100}) {  // 288 cells, and 20,000 cells: two blocks
+    InitialBench serial(n, 2, 2);
+    start(serial);
+    serial.run();
+    InitialBench teamed(n, 2, 2);
+    start(teamed);
+    ServiceThreadVector team(3, stdout, stdout);
+    bind_workers(team, &teamed.slot);
+    teamed.p.service_team = &team;
+    teamed.run();
+    teamed.p.service_team = nullptr;
+    bind_workers(team, nullptr);
+    for (int v = 1; v <= 2; ++v) {
+      const DVector &a = serial.set.nodal[v], &b = teamed.set.nodal[v];
+      ASSERT_EQ(a.length, b.length);
+      int differ = 0;
+      for (int i = 1; i <= a.length; ++i) differ += std::memcmp(&a[i], &b[i], sizeof(double)) != 0;
+      EXPECT_EQ(differ, 0) << "variable " << v << ", " << n << " x " << n;
+    }
+    double size = 0;
+    for (int i = 1; i <= serial.set.nodal[2].length; ++i) size += std::fabs(serial.set.nodal[2][i]);
+    EXPECT_GT(size, 0) << "the second pass projected v";
   }
 }
 
