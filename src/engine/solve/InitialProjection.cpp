@@ -52,6 +52,10 @@ struct CellFit {
 struct FitScratch {
   LVector select;
   DVector2 ucell;
+  // The last tree looked at and whether it refers to a variable: the cells of a region read
+  // the same trees, and the search walks the whole tree.
+  const Tree* known = nullptr;
+  bool known_refers = false;
 };
 
 // The variables a tree may refer to (fields and globals).
@@ -104,7 +108,11 @@ bool fit_cell(PDEData& p, Evaluator& E, const Projection& how, const NVector& al
         if (!tree) tree = variable_tree(*how.analysed, *how.written, v, cell.region);
         if (!number_leaf(tree)) {
           place();
-          depends = depends || refers_to(tree, all);
+          if (tree != s.known) {
+            s.known = tree;
+            s.known_refers = refers_to(tree, all);
+          }
+          depends = depends || s.known_refers;
         }
         if (!how.initial)
           value = number_leaf(tree) ? leaf_value(tree) : E.eval_root(tree);
