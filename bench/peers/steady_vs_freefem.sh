@@ -111,7 +111,7 @@ echo "peer:${peer#PEER} (CPU seconds from its clock), process $peer_wall s"
 if [ -s "$work/peer.rss" ]; then
   peer_unknowns=$(echo "$peer" | awk '{ for (i = 1; i < NF; ++i) if ($i == "unknowns") print $(i + 1) }')
   awk -v kb="$(tail -1 "$work/peer.rss")" -v n="$peer_unknowns" \
-    'BEGIN { printf "peer memory: peak RSS %.1f MB, %.0f bytes per unknown\n", kb * 1024 / 1e6, n > 0 ? kb * 1024 / n : 0 }'
+    'BEGIN { printf "peer memory: peak RSS %.1f MB, %.0f bytes per unknown\n", kb * 1024 / 1e6, (n > 0 ? kb * 1024 / n : 0) }'
 fi
 
 echo "== side by side"
