@@ -24,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "base/ThreadTable.h"
@@ -217,13 +218,25 @@ void BM_AdaptiveRun(benchmark::State& state) {
   state.SetLabel(breakdown);
 }
 
-// The outside script: one run on the given workers.
+// Peak resident bytes of the process so far.
+double peak_rss_bytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return 1024.0 * static_cast<double>(usage.ru_maxrss);
+}
+
+// The outside script: one run on the given workers. "peak_rss_mb" is the process's peak
+// resident memory (the run is the only one in the process), "bytes_per_unknown" that peak
+// over the run's unknowns.
 void BM_ScriptRun(benchmark::State& state, std::string script) {
   const char* workers = std::getenv("VARNOKE_STEADY_WORKERS");
   config().threads = workers && std::atoi(workers) > 0 ? std::atoi(workers) : 8;
   Run last;
   for (auto _ : state) last = run_script(script, false);
   state.counters["workers"] = config().threads;
+  const double peak = peak_rss_bytes();
+  state.counters["peak_rss_mb"] = peak / 1e6;
+  state.counters["bytes_per_unknown"] = last.unknowns > 0 ? peak / last.unknowns : 0;
   report(state, last, last.seconds, 0);
 }
 

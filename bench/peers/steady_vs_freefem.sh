@@ -6,7 +6,8 @@
 # by Debian's freefem++ (P2 on 400 x 400 squares, its CG solver), one after the other in this
 # run. Prints both L2 errors against the exact solution and both wall
 # times, the engine's breakdown from its "Timing:" lines, its linear solves (iterations, time)
-# and the assembly per element at 1, 4 and 8 workers (bench program CouplingBench).
+# and the assembly per element at 1, 4 and 8 workers (bench program CouplingBench); both
+# programs' peak resident memory and bytes per unknown (the peer's from GNU time, when installed).
 #
 # usage: bench/peers/steady_vs_freefem.sh [BUILD_DIR] [SQUARES] [WORKERS] [SELECTORS]
 #   BUILD_DIR  release build with VARNOKE_BENCH=ON (default: build)
@@ -52,12 +53,14 @@ value() { json_value "$work/engine.json" "$1"; }
 engine_run_s=$(awk -v ms="$(value real_time)" 'BEGIN { printf "%.2f", ms / 1000 }')
 printf "engine: unknowns %.0f cells %.0f L2 %.3e u(0.5,0.5) %.12f run %s s (process %s s)\n" \
   "$(value unknowns)" "$(value cells)" "$(value L2)" "$(value centre)" "$engine_run_s" "$engine_wall"
+printf "engine memory: peak RSS %.1f MB, %.0f bytes per unknown\n" "$(value peak_rss_mb)" "$(value bytes_per_unknown)"
 echo "engine breakdown (ms, summed over the run; the set solve holds mapping, assembly, residual"
-echo "and linear solves; the rest is parse, mesh, analysis and stage end):"
+echo "and linear solves; Mesh Front, Relax, Check and Sides and Lists are parts of Mesh Generation;"
+echo "the rest is parse, analysis and stage end):"
 timing_sums "$work"/sine_debug.txt |
   awk -F'\t' -v run="$engine_run_s" '
     { printf "  %-32s %10.1f  (%d lines)\n", $1, $2, $3 }
-    /^Solve Equation Set|^Initial Values|^Stage Measure/ { outer += $2 }
+    /^Solve Equation Set|^Initial Values|^Stage Measure|^Mesh Generation|^Mesh Finder|^Mesh Coefficients|^Mesh Dump/ { outer += $2 }
     END { printf "  %-32s %10.1f\n", "(rest of the run)", 1000 * run - outer }' | sort
 echo "engine linear steps (set, step, error, solver, iterations):"
 grep -h "Linear Step\|Newton Step" "$work"/sine_log.txt | sed 's/^/  /'
@@ -79,12 +82,20 @@ awk -F': ' '/"name"/ { name = $2 } /"ns_per_cell"/ { gsub(/[",]/, "", name); gsu
 
 echo "== peer: freefem++ P2 on $squares x $squares squares, CG eps $tolerance"
 t0=$(now)
-FreeFem++ -nw -ne "$here/poisson_p2.edp" "$squares" "$tolerance" > "$work/peer.txt" 2>&1 ||
+# The peer's peak resident memory comes from GNU time when it is installed.
+measure=()
+[ -x /usr/bin/time ] && measure=(/usr/bin/time -f "%M" -o "$work/peer.rss")
+"${measure[@]}" FreeFem++ -nw -ne "$here/poisson_p2.edp" "$squares" "$tolerance" > "$work/peer.txt" 2>&1 ||
   { tail -20 "$work/peer.txt"; exit 1; }
 t1=$(now)
 peer_wall=$(seconds "$t0" "$t1")
 peer=$(grep '^PEER' "$work/peer.txt")
 echo "peer:${peer#PEER} (CPU seconds from its clock), process $peer_wall s"
+if [ -s "$work/peer.rss" ]; then
+  peer_unknowns=$(echo "$peer" | awk '{ for (i = 1; i < NF; ++i) if ($i == "unknowns") print $(i + 1) }')
+  awk -v kb="$(tail -1 "$work/peer.rss")" -v n="$peer_unknowns" \
+    'BEGIN { printf "peer memory: peak RSS %.1f MB, %.0f bytes per unknown\n", kb * 1024 / 1e6, (n > 0 ? kb * 1024 / n : 0) }'
+fi
 
 echo "== side by side"
 awk -v e="$engine_run_s" -v p="$peer_wall" 'BEGIN { printf "engine run / peer process wall time = %.2f (target <= 0.33)\n", e / p }'

@@ -17,7 +17,10 @@ void platform::guarded(const char* name, Body&& body) {
   ThreadRecord* const record = find_thread_record(-1);
   const RecoveryPoint saved = record->recovery;
   const int lock_mark = record->held_count;
-  if (sigsetjmp(record->recovery.env, 1) == 0) {
+  // The signal mask is not saved: saving it costs a system call on every entry, and regions
+  // are entered per evaluated expression. The handler unblocks its signal before it jumps,
+  // which leaves the mask as it was here.
+  if (sigsetjmp(record->recovery.env, 0) == 0) {
     record->recovery.armed = true;
     try {
       body();

@@ -126,6 +126,12 @@ void Platform::_rpt_error_(int signal, const char*) {
   ThreadRecord* record = thread_record(-1, trace_name);
   if (!record->recovery.armed) end_process(signal);
   record->recovery.signal = signal;
+  // The recovery point did not save the mask: the signal, blocked while its handler runs,
+  // is unblocked here so that the next fault on this thread is caught as well.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   siglongjmp(record->recovery.env, signal);
 }
 

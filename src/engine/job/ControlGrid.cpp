@@ -26,6 +26,7 @@
 #include "problem/Transfer.h"
 #include "script/PDEParserData.h"
 #include "solve/CGSolve.h"
+#include "solve/StageTiming.h"
 #include "script/ParseValue.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
@@ -220,6 +221,7 @@ int do_gridgen(PDEData* p) {
   p->mesh_imported = 0;
   int result;
   try {
+    const StageTiming timing(*p, "Mesh Generation");
     result = generate(p, mesh);
   } catch (const RTException& e) {
     PDEThread* job = p->thread;
@@ -234,13 +236,22 @@ int do_gridgen(PDEData* p) {
   }
   if (p->job_log) p->job_log(p->mesh_imported ? mesh_imported : mesh_generated);
   mesh.bounding_box();
-  mesh.finder.build_finder(mesh, "Initial");
+  {
+    const StageTiming timing(*p, "Mesh Finder");
+    mesh.finder.build_finder(mesh, "Initial");
+  }
   ulinks(p);
-  mesh.build_coefficients();
+  {
+    const StageTiming timing(*p, "Mesh Coefficients");
+    mesh.build_coefficients();
+  }
   // A parse-only run writes no files.
   const bool parse_only = p->thread && p->thread->options.parse_only;
   // An imported mesh is the saved one already: the dump of the earlier run stays as it is.
-  if (!p->transfer_mesh && !p->transfer_values && !p->mesh_imported && !parse_only) mesh_dump(p);
+  if (!p->transfer_mesh && !p->transfer_values && !p->mesh_imported && !parse_only) {
+    const StageTiming timing(*p, "Mesh Dump");
+    mesh_dump(p);
+  }
   return result;
 }
 

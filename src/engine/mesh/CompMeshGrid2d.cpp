@@ -2,9 +2,11 @@
 // mesher or surface table, smoothing, basis, sides, curved-side bulges, images, domain
 // lists), and the boundary paths the 3D clean-up puts mid-leg nodes on.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
+#include "base/GlobalData.h"
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -23,6 +25,27 @@
 namespace {
 
 FILE* thread_log() { return find_thread_record(-1)->log_file; }
+
+// A "Timing: <label> ms=<n>" line in the job's debug file for one step of the mesh build,
+// when the run times itself.
+class StepTiming {
+ public:
+  StepTiming(const PDEData* p, const char* label)
+      : label_(label), on_(p && (p->timing || global_data().timing)), start_(std::chrono::steady_clock::now()) {}
+  ~StepTiming() {
+    ThreadRecord* r = on_ ? find_thread_record(-1) : nullptr;
+    if (!r || !r->debug_file) return;
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    fprintf(r->debug_file, "Timing: %s ms=%.1f\n", label_, ms);
+  }
+  StepTiming(const StepTiming&) = delete;
+  StepTiming& operator=(const StepTiming&) = delete;
+
+ private:
+  const char* label_;
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
@@ -50,7 +73,12 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
   } else {
     if (!problem || !domain) Exec_Error(no_mesh_domain);
     auto front = std::make_unique<NodeFront2d>(*problem, this, domain, 1e36, 4);
-    if (!front->meshgen(title, surface, evaluator)) {
+    bool meshed;
+    {
+      const StepTiming timing(problem, "Mesh Front");
+      meshed = front->meshgen(title, surface, evaluator);
+    }
+    if (!meshed) {
       if (FILE* log = thread_log()) {
         fputs(meshgen_failed, log);
         trace_chain_print(find_thread_record(-1)->trace, log, 10);
@@ -58,8 +86,15 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
       return false;
     }
     set_materials();
-    if (problem->settings.RELAX2 != 0) front->relax_hooks(kind, evaluator);
-    const std::string text = check_mesh(after_relax_hooks, 9, level);
+    if (problem->settings.RELAX2 != 0) {
+      const StepTiming timing(problem, "Mesh Relax");
+      front->relax_hooks(kind, evaluator);
+    }
+    std::string text;
+    {
+      const StepTiming timing(problem, "Mesh Check");
+      text = check_mesh(after_relax_hooks, 9, level);
+    }
     hookrelax = 0;
     // An unattended run must not go on with a broken mesh: the check's text goes to the log
     // and the driver fails.
@@ -79,6 +114,7 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
     keepimages = 0;
   }
   set_basis(2, problem ? problem->working_order : 1, problem ? problem->geometric_order : 0);
+  const StepTiming timing(problem, "Mesh Sides and Lists");
   build_side_lists(problem && problem->dimension == 2 && problem->settings.ORDER > 2);
   if (gbasis && gbasis->Dim == 2 && gbasis->Ord == 1)
     curved = 0;

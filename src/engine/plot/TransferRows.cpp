@@ -1,5 +1,6 @@
 // Chunked formatting of transfer-file rows: every chunk is one work item, so a worker formats
-// whole chunks into their own texts, and the texts are written after all are done.
+// whole chunks into their own texts, and a batch of texts is written once all of its chunks
+// are done. The batches bound the text held at once by the team's size, not the file's.
 #include "plot/TransferRows.h"
 
 #include <algorithm>
@@ -12,22 +13,25 @@ namespace {
 
 // Rows per chunk: large enough that a chunk's set-up is nothing beside its rows.
 constexpr int rows_per_chunk = 2048;
+// Chunks per batch and worker: enough that the workers' shares even out within a batch.
+constexpr int chunks_per_worker = 4;
 
 struct Chunks {
   int count = 0;
+  int done = 0;  // chunks of the earlier batches
   const std::function<void(RowText&, int)>* row = nullptr;
-  std::vector<std::string> texts;
+  std::vector<RowText> texts;  // by chunk of the batch; their storage is kept for the next
 };
 
 void format_chunks(void* data, int first, int last, int, ThreadIndex) {
   Chunks& k = *static_cast<Chunks*>(data);
-  RowText text;
-  for (int chunk = first; chunk <= last; ++chunk) {
+  for (int item = first; item <= last; ++item) {
+    RowText& text = k.texts[static_cast<size_t>(item - 1)];
     text.text().clear();
+    const int chunk = k.done + item;
     const int begin = (chunk - 1) * rows_per_chunk + 1;
     const int end = std::min(k.count, chunk * rows_per_chunk);
     for (int r = begin; r <= end; ++r) (*k.row)(text, r);
-    k.texts[static_cast<size_t>(chunk - 1)] = text.text();
   }
 }
 
@@ -66,7 +70,16 @@ void write_rows(FILE* file, ServiceThreadVector* team, int count, const std::fun
   k.count = count;
   k.row = &row;
   const int chunks = (count + rows_per_chunk - 1) / rows_per_chunk;
-  k.texts.resize(static_cast<size_t>(chunks));
-  ServiceThreadVector::run_shared(team, format_chunks, &k, chunks, "transfer_rows", 1);
-  for (const std::string& text : k.texts) fwrite_unlocked(text.data(), 1, text.size(), file);
+  const int workers = team ? std::max(1, team->count()) : 1;
+  const int batch = std::min(chunks, chunks_per_worker * workers);
+  k.texts.resize(static_cast<size_t>(batch));
+  while (k.done < chunks) {
+    const int items = std::min(batch, chunks - k.done);
+    ServiceThreadVector::run_shared(team, format_chunks, &k, items, "transfer_rows", 1);
+    for (int i = 0; i < items; ++i) {
+      const std::string& text = k.texts[static_cast<size_t>(i)].text();
+      fwrite_unlocked(text.data(), 1, text.size(), file);
+    }
+    k.done += items;
+  }
 }

@@ -1,6 +1,5 @@
-// Initial values: each live cell fits its own coefficients of every field variable to the
-// initial-value expressions at its coefficients' reference positions; a coefficient shared by
-// several cells takes the mean of their fits.
+// Initial values: the global values, the projection of every field variable's starting value
+// (solve/InitialProjection), the time-dependent start's refinement and the second pass.
 #include "solve/InitialVal.h"
 
 #include <algorithm>
@@ -25,44 +24,16 @@
 #include "problem/PDEData.h"
 #include "solve/BCTabulation.h"
 #include "solve/CGSolve.h"
+#include "solve/InitialProjection.h"
 #include "solve/Residual.h"
 #include "solve/StageTiming.h"
 #include "symbolic/Formulas.h"
 
 namespace {
 
-// Entity mask of every kind of coefficient, and the highest order level.
-constexpr int all_entities = 0xff;
-constexpr int cubic_level = 3;
-
-// The analysed tree of variable v in region r, else the tree as written; null when none.
-const Tree* variable_tree(const treeVECTOR2& analysed, const treeVECTOR& written, int v, int r) {
-  if (v >= 1 && v <= analysed.length) {
-    const treeVECTOR& row = analysed[v];
-    if (r >= 1 && r <= row.length && row[r]) return row[r];
-    if (row.length >= 1 && row[1]) return row[1];
-  }
-  return v >= 1 && v <= written.length ? written[v] : nullptr;
-}
-
-// Whether the tree refers to any variable of the set.
-bool refers_to(const Tree* tree, const NVector& variables) {
-  return tree && Tree::find_var(const_cast<Tree*>(tree), variables) != nullptr;
-}
-
-// The value of a starting tree, which must be a number: a value that is not (an overflow, an
-// undefined operation) would spread through every later result, so the run stops at the
-// value's place in the script, or with the variable named when the tree has no place.
-double starting_value(PDEData& p, Evaluator& E, const Tree* tree, int v) {
-  if (!tree) return 0;
-  const double value = E.eval_root(tree);
-  if (std::isfinite(value)) return value;
-  char text[256];
-  snprintf(text, sizeof text, InitialVal::not_a_number_text,
-           v >= 1 && v <= p.variables.count() ? p.variables[v].name.c_str() : "a variable");
-  if (tree->where.file) Parse_Error(tree, text);
-  throw RTException(text, stop_exec);
-}
+using initial_projection::Projection;
+using initial_projection::starting_value;
+using initial_projection::variable_tree;
 
 // Validates the FIT items the initial values and the boundary values use.
 void validate_items(PDEData& p, Evaluator& E) {
@@ -72,78 +43,7 @@ void validate_items(PDEData& p, Evaluator& E) {
   }
 }
 
-// Which trees a projection takes, and where it puts the result.
-struct Projection {
-  const treeVECTOR2* analysed;
-  const treeVECTOR* written;
-  bool initial;  // initial values: boundary values override, coordinate movers take positions
-  std::vector<uint8_t> wanted;  // [v]: the variable is projected (others get zeros)
-};
-
-// One cell-by-cell projection into out[v] (coefficients reached by no cell keep their values).
-// Returns whether some evaluated tree refers to a variable.
-bool project(PDEData& p, Evaluator& E, const Projection& how, DVector2& out) {
-  CompMesh& mesh = *p.mesh;
-  const int nf = p.variable_count, n = mesh.meshdof;
-  InitialVal::BoundaryValues& bv = InitialVal::boundary_values();
-  NVector all;
-  for (int v = 1; v <= p.variable_count + p.global_count; ++v) all.push(v);
-  bool depends = false;
-  DVector2 ctemp;
-  ctemp.Resize(nf, nf);
-  std::vector<std::vector<uint16_t>> ntemp(nf + 1, std::vector<uint16_t>(n + 1, 0));
-  for (int v = 1; v <= nf; ++v) ctemp[v].resize(n, 0), ctemp[v].fill(0.0);
-  LVector select;
-  DVector2 ucell;
-  for (int c = 1; c <= mesh.ncells; ++c) {
-    if (!mesh.cell_live(c)) continue;
-    CellElement& cell = *E.cell;
-    mesh.load_element(cell, c);
-    E.point = &cell.point;
-    cell.center();
-    cell.zero_slices(cell.cslices, nf);
-    cell.cslices_source = nullptr;
-    mesh.select_coefficients(select, all_entities, cubic_level);
-    cell.zero_slices(ucell, nf);
-    for (int j = 1; j <= select.length; ++j) {
-      const int k = select[j], a = cell.ecofix[k];
-      cell.point.set_reference(mesh.coefficient_descriptor(k, c, nullptr));
-      for (int v = 1; v <= nf; ++v) {
-        if (!how.wanted[v]) continue;
-        const VariableRecord& record = p.variables[v];
-        if (how.initial && record.moved_coordinate >= 1 && record.moved_coordinate <= 3) {
-          const DPoint3& q = cell.point.point;
-          ucell[v][k] = record.moved_coordinate == 1 ? q.x : record.moved_coordinate == 2 ? q.y : q.z;
-          continue;
-        }
-        const Tree* tree = how.initial && bv.value_tree ? bv.value_tree(p, v, a, cell.region) : nullptr;
-        if (!tree) tree = variable_tree(*how.analysed, *how.written, v, cell.region);
-        depends = depends || refers_to(tree, all);
-        ucell[v][k] = how.initial ? starting_value(p, E, tree, v) : tree ? E.eval_root(tree) : 0;
-      }
-    }
-    cell.fit_slices(ucell, select);
-    const BasisDescriptor* basis = cell.sbasis;
-    for (int j = 1; j <= select.length; ++j) {
-      const int k = select[j], a = cell.ecofix[k];
-      if (a < 1 || a > n) continue;
-      const int level = basis && basis->entries ? (basis->entries[k - 1] >> 8) & 3 : 1;
-      for (int v = 1; v <= nf; ++v) {
-        // A function of a higher order than the variable's basis carries nothing of it.
-        const int order = p.variables[v].basis_order > 0 ? p.variables[v].basis_order : mesh.order;
-        if (order < level) ctemp[v][a] = 0;
-        else ctemp[v][a] += how.wanted[v] ? cell.cslices[v][k] : 0;
-        ++ntemp[v][a];
-      }
-    }
-  }
-  for (int v = 1; v <= nf; ++v) {
-    if (out[v].length < n) out[v].resize(n, 0);
-    for (int a = 1; a <= n; ++a)
-      if (ntemp[v][a] != 0) out[v][a] = ctemp[v][a] / ntemp[v][a];
-  }
-  return depends;
-}
+using initial_projection::project;
 
 // The value tree of the value condition that fixes v at coefficient a, for region r: the
 // condition's analysed value for that region, else its value as written.

@@ -80,6 +80,35 @@ TEST(SignalGuard, RecoveryPointsNest) {
   EXPECT_FALSE(r->recovery.armed);
 }
 
+// Every handled signal is caught again and again on one thread, and each recovery leaves the
+// thread's signal mask as it was on entry to the region (no signal stays blocked).
+TEST(SignalGuard, RepeatedFaultsRecoverWithTheMaskUnchanged) {
+  LogCapture log;
+  TRACE_ROUTINE("SignalGuardTest::repeated");
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  for (int signal : {SIGSEGV, SIGFPE, SIGBUS, SIGABRT, SIGILL}) {
+    for (int round = 0; round < 3; ++round) {
+      bool caught = false;
+      try {
+        platform::guarded(trace_name, [&] {
+          if (signal == SIGFPE)
+            divide_by_zero();
+          else
+            raise(signal);
+        });
+      } catch (const RTException& e) {
+        caught = e.category() == 1;
+      }
+      EXPECT_TRUE(caught) << "signal " << signal << " round " << round;
+      sigset_t after;
+      pthread_sigmask(SIG_SETMASK, nullptr, &after);
+      for (int s = 1; s < 32; ++s)
+        EXPECT_EQ(sigismember(&after, s), sigismember(&before, s)) << "signal " << signal << " mask bit " << s;
+    }
+  }
+}
+
 TEST(SignalGuard, LocksTakenInsideAreReleased) {
   LogCapture log;
   TRACE_ROUTINE("SignalGuardTest::locks");

@@ -1,6 +1,6 @@
-// MatrixSnapshot: a copy matches its matrix until a value's bits, a column, a row's length or
-// the row count changes, serially and on teams of several sizes; its storage is 12 bytes a
-// stored pair and 8 a row, and release frees it.
+// MatrixSnapshot: a record matches its matrix until a value's bits, a column, a row's length,
+// the order of a row's values or the row count changes, serially and on teams of several
+// sizes; its storage is 20 bytes a row whatever the pairs, and release frees it.
 #include "sparse/MatrixSnapshot.h"
 
 #include <functional>
@@ -38,6 +38,19 @@ TEST(MatrixSnapshot, MatchesUntilTheMatrixChanges) {
        false},
       {"one value in a middle row", [](SparseMatrix& A) { poke(A, 450, 3, -1.0000001); }, false},
       {"one value in the last row", [](SparseMatrix& A) { poke(A, 900, 1, -2.0); }, false},
+      {"two different values of a row exchanged", [](SparseMatrix& A) {
+         const LDVector& row = A.row(450);
+         int j = 2;
+         while (j < row.length && row.values[j] == row.values[1]) ++j;
+         ASSERT_NE(row.values[j], row.values[1]);
+         const double first = row.values[1];
+         poke(A, 450, 1, row.values[j]);
+         poke(A, 450, j, first);
+       }, false},
+      {"two columns of a row raised together", [](SparseMatrix& A) {
+         A.edit_row(300).keys[A.row(300).length] += 7;
+         A.edit_row(300).keys[A.row(300).length - 1] += 7;
+       }, false},
       {"zero to minus zero", [](SparseMatrix& A) { poke(A, 451, 1, -0.0); }, false},
       {"a value to NaN", [nan](SparseMatrix& A) { poke(A, 300, 2, nan); }, false},
       {"an entry added as 0.0", [](SparseMatrix& A) { A.add_element(200, 205, 0, 0.0); }, false},
@@ -81,7 +94,7 @@ TEST(MatrixSnapshot, StorageAndRelease) {
   EXPECT_EQ(snapshot.bytes(), 0);
   snapshot.take(A, nullptr);
   EXPECT_EQ(A.stored_pairs(), 460);
-  EXPECT_EQ(snapshot.bytes(), 460 * 12 + 101 * 8);
+  EXPECT_EQ(snapshot.bytes(), 101 * 20);
   snapshot.release();
   EXPECT_FALSE(snapshot.held());
   EXPECT_EQ(snapshot.bytes(), 0);
@@ -92,11 +105,11 @@ TEST(MatrixSnapshot, StorageAndRelease) {
   snapshot.take(A, nullptr);
   snapshot.take(larger, nullptr);
   EXPECT_TRUE(snapshot.matches(larger, nullptr));
-  EXPECT_EQ(snapshot.bytes(), 1920 * 12 + 401 * 8);
+  EXPECT_EQ(snapshot.bytes(), 401 * 20);
   snapshot.take(A, nullptr);
   EXPECT_TRUE(snapshot.matches(A, nullptr));
   EXPECT_FALSE(snapshot.matches(larger, nullptr));
-  EXPECT_EQ(snapshot.bytes(), 1920 * 12 + 401 * 8);
+  EXPECT_EQ(snapshot.bytes(), 401 * 20);
   // An empty matrix is a matrix too.
   SparseMatrix none;
   snapshot.take(none, nullptr);

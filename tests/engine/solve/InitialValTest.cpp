@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "eval/Basis.h"
 #include "eval/CellElement.h"
 #include "eval/Quadrature.h"
@@ -105,6 +108,80 @@ TEST(InitialValTest, ProjectsWhatTheBasisHoldsExactly) {
       const DPoint3 at{0.8 * centre.x + 0.2 * q.x, 0.8 * centre.y + 0.2 * q.y, 0};
       EXPECT_NEAR(b.value(1, c, at), at.x * at.x + 3 * at.y, 1e-12) << c;
     }
+}
+
+// Number values go in without a point or an evaluation: a constant start holds its number
+// everywhere, at orders 1 and 2, and a zero start after it clears exactly every coefficient the
+// projection reaches (the others keep what they held).
+TEST(InitialValTest, NumberStartsAreExactOnEveryCoefficient) {
+  for (int order : {1, 2}) {
+    InitialBench b(4, order);
+    DVector& u = b.set.nodal[1];
+    for (int a = 1; a <= u.length; ++a) u[a] = 7 + a;
+    b.formulas.define_initial_value(1, num(2.5));
+    b.run();
+    for (int c : {1, 9, 32}) {
+      CellElement e;
+      b.mesh.load_element(e, c);
+      EXPECT_NEAR(b.value(1, c, e.center()), 2.5, 1e-12) << "order " << order << " cell " << c;
+    }
+    std::vector<double> before(u.length + 1);
+    for (int a = 1; a <= u.length; ++a) before[a - 1] = u[a];
+    b.formulas.define_initial_value(1, num(0));
+    b.run();
+    int cleared = 0;
+    for (int a = 1; a <= b.mesh.meshdof; ++a) {
+      if (before[a - 1] == 7 + a) {
+        EXPECT_EQ(u[a], 7 + a) << "order " << order << " coefficient " << a;
+      } else {
+        EXPECT_EQ(u[a], 0.0) << "order " << order << " coefficient " << a;
+        ++cleared;
+      }
+    }
+    EXPECT_EQ(cleared, order == 1 ? 25 : 25 + 56);
+  }
+}
+
+// Binds every worker of a team to the bench's problem for the test's life.
+void bind_workers(ServiceThreadVector& team, const std::unique_ptr<PDEData>* slot) {
+  team.parallel_service(
+      [](void* data, int, int, int, ThreadIndex index) {
+        ThreadWorkspace::of_thread(index).bind(static_cast<const std::unique_ptr<PDEData>*>(data));
+      },
+      const_cast<std::unique_ptr<PDEData>*>(slot), 0, "bind_workers");
+}
+
+// On a team the cells are fitted in blocks by the workers and summed in cell order: every
+// coefficient is bitwise the serial projection's, across block ends and for a starting value
+// that refers to the other variable (the second pass).
+TEST(InitialValTest, TeamProjectionIsBitwiseTheSerialOne) {
+  const auto start = [](InitialBench& b) {
+    b.formulas.define_initial_value(1, add(mul(coord(1), coord(2)), un(treeop::sinop, mul(num(3), coord(1)))));
+    b.formulas.define_initial_value(2, mul(var("u"), coord(2)));
+  };
+  for (int n : {12, 100}) {  // 288 cells, and 20,000 cells: two blocks
+    InitialBench serial(n, 2, 2);
+    start(serial);
+    serial.run();
+    InitialBench teamed(n, 2, 2);
+    start(teamed);
+    ServiceThreadVector team(3, stdout, stdout);
+    bind_workers(team, &teamed.slot);
+    teamed.p.service_team = &team;
+    teamed.run();
+    teamed.p.service_team = nullptr;
+    bind_workers(team, nullptr);
+    for (int v = 1; v <= 2; ++v) {
+      const DVector &a = serial.set.nodal[v], &b = teamed.set.nodal[v];
+      ASSERT_EQ(a.length, b.length);
+      int differ = 0;
+      for (int i = 1; i <= a.length; ++i) differ += std::memcmp(&a[i], &b[i], sizeof(double)) != 0;
+      EXPECT_EQ(differ, 0) << "variable " << v << ", " << n << " x " << n;
+    }
+    double size = 0;
+    for (int i = 1; i <= serial.set.nodal[2].length; ++i) size += std::fabs(serial.set.nodal[2][i]);
+    EXPECT_GT(size, 0) << "the second pass projected v";
+  }
 }
 
 TEST(InitialValTest, SharedCoefficientsTakeTheMeanOfTheirCells) {
