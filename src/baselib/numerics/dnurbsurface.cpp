@@ -245,3 +245,26 @@ void dnurbsurface::interpolate(const DVector& U, const DVector& V, const DVector
   for (int a = 1; a <= nu + 2; ++a)
     for (int b = 1; b <= rows_v; ++b) controls.element(a, b, 1) = x[(a - 1) * rows_v + b];
 }
+
+void dnurbsurface::interpolate_axes(const DVector& U, const DVector& V, const DVector2& D) {
+  TRACE_ROUTINE("dnurbsurface::interpolate_axes");
+  check_axis(U);
+  check_axis(V);
+  const int nu = U.length, nv = V.length;
+  if (D.length != nu) length_error(D.length, nu, "dnurbsurface::interpolate_axes");
+  for (int a = 1; a <= nu; ++a)
+    if (D[a].length != nv) length_error(D[a].length, nv, "dnurbsurface::interpolate_axes");
+  // Along u: column b of the data is a curve over the u values.
+  DMatrix Du(nu, nv), Cu;
+  for (int a = 1; a <= nu; ++a)
+    for (int b = 1; b <= nv; ++b) Du(a, b) = D[a][b];
+  u_knots.interpolate(Cu, U, Du, 3, false);
+  // Along v: row a of the u controls is a curve over the v values.
+  DMatrix Dv(nv, nu + 2), Cv;
+  for (int a = 1; a <= nu + 2; ++a)
+    for (int b = 1; b <= nv; ++b) Dv(b, a) = Cu(a, b);
+  v_knots.interpolate(Cv, V, Dv, 3, false);
+  controls.Resize(nu + 2, nv + 2, 1, nu + 2);
+  for (int a = 1; a <= nu + 2; ++a)
+    for (int b = 1; b <= nv + 2; ++b) controls.element(a, b, 1) = Cv(b, a);
+}

@@ -1,0 +1,56 @@
+// The two modifiers that change a table's shape: BLOCK (steps between the data points) and
+// SPLINE (cubic interpolation with natural ends).
+#include <algorithm>
+
+#include "base/TraceGuard.h"
+#include "problem/Evaluator.h"
+#include "problem/TableEntry.h"
+
+void TableEntry::block_table(Evaluator& ev) {
+  TRACE_ROUTINE("Table::block_table");
+  if (dimension != 1) fail(block_1d_only);
+  DLinearTable& L = ensure_linear();
+  const double f = block ? ev.eval(block) : bare_block;
+  // Wider steps would let the ramps of neighbouring points cross (or touch) and the axis
+  // stop ascending.
+  if (!(f > 0 && f < 1)) fail(bad_block_width);
+  const double w = f / 2;
+  const DVector& x = axes[0];
+  const DVector& y = data1;
+  const int n = x.length;
+  // 2n - 1 points: the first, then a ramp around every later one.
+  L.X.resize(0, 2 * n);
+  L.F1.resize(0, 2 * n);
+  L.X.push(x[1]);
+  L.F1.push(y[1]);
+  for (int i = 2; i <= n; ++i) {
+    const double gap = x[i] - x[i - 1];
+    const double h = w * (i < n ? std::min(x[i + 1] - x[i], gap) : gap);
+    L.X.push(x[i] - h);
+    L.F1.push(y[i - 1]);
+    L.X.push(x[i] + h);
+    L.F1.push(y[i]);
+  }
+}
+
+void TableEntry::make_spline() {
+  TRACE_ROUTINE("Table::make_spline");
+  if (dimension == 3) fail(no_3d_spline);
+  if (dimension == 1) {
+    const int n = axes[0].length;
+    DMatrix D(n, 1);
+    for (int i = 1; i <= n; ++i) D(i, 1) = data1[i];
+    curve = std::make_unique<dnurbcurve>();
+    curve->interpolate(curve_controls, axes[0], D, 3, false);
+    return;
+  }
+  const int nu = axes[0].length, nv = axes[1].length;
+  DVector2 D;
+  D.Resize(nu, nu);
+  for (int a = 1; a <= nu; ++a) {
+    D[a].resize(nv, nv);
+    for (int b = 1; b <= nv; ++b) D[a][b] = data2[b][a];
+  }
+  surface = std::make_unique<dnurbsurface>();
+  surface->interpolate_axes(axes[0], axes[1], D);
+}
