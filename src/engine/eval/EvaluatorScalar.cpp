@@ -220,7 +220,8 @@ double Evaluator::eval_leafop(const Tree* node) {
     }
     case treestring: Exec_Error("treeSTRING?");
     case xferval: return eval_transfer(node, true);
-    case tableval: case tablentry: not_implemented(node);
+    case tableval: return eval_table(node);
+    case tablentry: return table_entry(node);
     case volint: case bdryint: {
       // Integrals the FIT list has computed (the assembly validates them before its loops).
       // Tagged by a variable it is the integral's derivative by that variable.

@@ -26,6 +26,7 @@ class CoreMesh;
 class ThreadWorkspace;
 class EvaluatorPool;
 class DVector;
+class BString;
 class DVector2;
 class DMatrix;
 class BitVector;
@@ -51,8 +52,14 @@ public:
   double check_powerop(const Tree* node, double x, double y);
   // x, y, z of a point-valued node (dims 1..3).
   void eval_point(DPoint3& out, const Tree* node, int dims);
-  // A table reference interpolated at the point.
-  double eval_table(const Tree* table, const DPoint3& p);
+  // A table reference's value or derivative (by the node's dc1, dc2) at the point given, or
+  // else at the coordinates its axis keys name at the current point.
+  double eval_table(const Tree* node, const DPoint3* at = nullptr);
+  // Entry [i], [j][i] or [k][j][i] of a table's listed data, the indices from the node's
+  // children.
+  double table_entry(const Tree* node);
+  // The text a string expression chooses (a string leaf, or an IF of string expressions).
+  const BString* stringeval(const Tree* node);
   // A transferred data field at the point (pulled in: moved a little toward the current
   // cell's centre first, so that points on cell boundaries find a cell).
   double eval_transfer(const Tree* node, bool pulled_in);

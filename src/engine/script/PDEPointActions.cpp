@@ -157,7 +157,7 @@ void value_at(PDEParserData& d, int base, bool named) {
       point = nullptr;
       Evaluator* ev = d.problem->evaluator;
       if (ev) {
-        const double number = ev->eval_table(table, at);
+        const double number = ev->eval_table(table, &at);
         Free_Tree(&table);
         Free_Tree(&e);
         head.tree = Tree::make(head.location, number);

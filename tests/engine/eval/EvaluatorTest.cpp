@@ -134,8 +134,6 @@ TEST(EvaluatorTest, DomainErrorsHaveTheirTexts) {
       {[] { return leaf(undef); }, "Expression Evaluator has encountered\nan ILLEGAL OPERATOR (undef)"},
   };
   for (const Case& c : cases) EXPECT_EQ(b.error(c.tree()), std::string("Error: ") + c.message + "\n");
-  // A stand-in names the feature and carries no internal-error text.
-  EXPECT_EQ(b.error(leaf(tableval, 1)), "Error: The table lookup (TABLE) is not built in this version.");
   b.slot->DIVTRAP = 1;
   EXPECT_EQ(b.error(dvd(num(1), num(0))), "Error: Divide by Zero\n");
 }
