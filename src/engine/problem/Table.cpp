@@ -33,8 +33,12 @@ int linear_range(const DLinearTable& t, const std::array<double, 3>& at) {
 
 }  // namespace
 
+void LinearTableRelease::operator()(DLinearTable* t) const {
+  if (owned) delete t;
+}
+
 Table::Table()
-    : linear(std::make_unique<DLinearTable>()),
+    : linear(new DLinearTable),
       spline1(std::make_unique<dnurbspline>()),
       spline2(std::make_unique<dnurbsurface>()) {}
 Table::~Table() = default;

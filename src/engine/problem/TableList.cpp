@@ -1,17 +1,21 @@
-// Adding, finding and re-staging the problem's data tables.
+// Adding, finding, re-staging and releasing the problem's data tables.
 #include "problem/TableList.h"
 
 #include "base/TraceGuard.h"
+#include "problem/Table.h"
 
-TableEntry& TableList::add(const char* name) {
-  entries_.push_back(std::make_unique<TableEntry>());
-  TableEntry& t = *entries_.back();
+TableList::TableList() = default;
+TableList::~TableList() = default;
+
+Table& TableList::add(const char* name) {
+  entries_.push_back(std::make_unique<Table>());
+  Table& t = *entries_.back();
   t.number = count();
-  t.name.assign_text(name ? name : "");
+  t.file_name.assign_text(name ? name : "");
   return t;
 }
 
-TableEntry* TableList::entry(int k) const {
+Table* TableList::entry(int k) const {
   return k >= 1 && k <= count() ? entries_[static_cast<size_t>(k - 1)].get() : nullptr;
 }
 
@@ -19,7 +23,9 @@ void TableList::restage(Evaluator& ev) {
   TRACE_ROUTINE("TableList::restage");
   for (auto& t : entries_) {
     if (!t->stage_dependent) continue;
-    if (t->kind == TableEntry::smoothed) t->smooth(ev);
-    else if (t->kind == TableEntry::blocked) t->block_table(ev);
+    if (t->modifier == Table::smoothed) t->smooth(ev);
+    else if (t->modifier == Table::blocked) t->block_table(ev);
   }
 }
+
+void TableList::destruct() { entries_.clear(); }

@@ -9,6 +9,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
+#include "problem/Table.h"
 #include "problem/TableList.h"
 #include "script/PDEParserData.h"
 #include "script/TableParser.h"
@@ -102,8 +103,8 @@ void TableParserData::coord_value() {
   if (at > 1 && !(v[at] > v[at - 1])) fail(not_monotonic);
 }
 
-TableEntry& TableParserData::current_table() {
-  TableEntry* t = tables->entry(fill[static_cast<size_t>(data_count - 1)]);
+Table& TableParserData::current_table() {
+  Table* t = tables->entry(fill[static_cast<size_t>(data_count - 1)]);
   if (!t) fail(too_many_blocks);
   return *t;
 }
@@ -141,14 +142,14 @@ void TableParserData::data_header() {
   check_block_complete();
   if (static_cast<size_t>(data_count) >= fill.size()) fail(too_many_blocks);
   ++data_count;
-  TableEntry& t = current_table();
+  Table& t = current_table();
   const int64_t total = counts[0] * (axis >= 2 ? counts[1] : 1) * (axis >= 3 ? counts[2] : 1);
   if (total > most_values(token.remaining())) {
     const int64_t none[3] = {0, 0, 0};
     data_points_error("Too few data points", none);
   }
-  for (int a = 0; a < max_axes; ++a) t.codes[a] = overrides[a];
-  t.dimension = axis;
+  for (int a = 0; a < max_axes; ++a) t.args[a] = overrides[a];
+  t.dimensions = static_cast<int16_t>(axis);
   for (int a = 0; a < max_axes; ++a) {
     if (a < axis) t.axes[static_cast<size_t>(a)].copy(axis_values[static_cast<size_t>(a)]);
     else t.axes[static_cast<size_t>(a)].release();
@@ -164,7 +165,7 @@ void TableParserData::data_value() {
     const int64_t at[3] = {i, j, k};
     data_points_error("Too many data points", at);
   }
-  TableEntry& t = current_table();
+  Table& t = current_table();
   const int a = static_cast<int>(i), b = static_cast<int>(j), c = static_cast<int>(k);
   if (axis == 1) t.data1[a] = number;
   else if (axis == 2) t.data2[b][a] = number;

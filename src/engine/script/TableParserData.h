@@ -15,7 +15,7 @@
 class PDEData;
 class PDEParserData;
 class TableList;
-class TableEntry;
+class Table;
 class TableParser;
 
 class TableParserData {
@@ -85,7 +85,7 @@ public:
   static constexpr const char* too_many_blocks = "More DATA blocks than tables to fill";
 
 private:
-  TableEntry& current_table();
+  Table& current_table();
   // "Too many" or "Too few data points" with the indices (highest axis first) and counts.
   [[noreturn]] void data_points_error(const char* what, const int64_t at[3]);
   // Refuses a block that stopped short of its grid.

@@ -4,12 +4,16 @@
 
 #include "base/TraceGuard.h"
 #include "problem/Evaluator.h"
-#include "problem/TableEntry.h"
+#include "numerics/DLinearTable.h"
+#include "numerics/dnurbspline.h"
+#include "numerics/dnurbsurface.h"
+#include "problem/FrontEnd.h"
+#include "problem/Table.h"
 
-void TableEntry::block_table(Evaluator& ev) {
+void Table::block_table(Evaluator& ev) {
   TRACE_ROUTINE("Table::block_table");
-  if (dimension != 1) fail(block_1d_only);
-  DLinearTable& L = ensure_linear();
+  if (dimensions != 1) fail(block_1d_only);
+  DLinearTable& L = own_linear();
   const double f = block ? ev.eval(block) : bare_block;
   // Wider steps would let the ramps of neighbouring points cross (or touch) and the axis
   // stop ascending.
@@ -33,15 +37,13 @@ void TableEntry::block_table(Evaluator& ev) {
   }
 }
 
-void TableEntry::make_spline() {
+void Table::make_spline() {
   TRACE_ROUTINE("Table::make_spline");
-  if (dimension == 3) fail(no_3d_spline);
-  if (dimension == 1) {
-    const int n = axes[0].length;
-    DMatrix D(n, 1);
-    for (int i = 1; i <= n; ++i) D(i, 1) = data1[i];
-    curve = std::make_unique<dnurbcurve>();
-    curve->interpolate(curve_controls, axes[0], D, 3, false);
+  if (dimensions == 3) fail(no_3d_spline);
+  spline_dimension = dimensions;
+  if (dimensions == 1) {
+    if (!spline1) spline1 = std::make_unique<dnurbspline>();
+    spline1->interpolate(axes[0], data1, 3, false);
     return;
   }
   const int nu = axes[0].length, nv = axes[1].length;
@@ -51,6 +53,6 @@ void TableEntry::make_spline() {
     D[a].resize(nv, nv);
     for (int b = 1; b <= nv; ++b) D[a][b] = data2[b][a];
   }
-  surface = std::make_unique<dnurbsurface>();
-  surface->interpolate_axes(axes[0], axes[1], D);
+  if (!spline2) spline2 = std::make_unique<dnurbsurface>();
+  spline2->interpolate_axes(axes[0], axes[1], D);
 }

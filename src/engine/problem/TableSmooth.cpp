@@ -4,7 +4,8 @@
 
 #include "base/TraceGuard.h"
 #include "problem/Evaluator.h"
-#include "problem/TableEntry.h"
+#include "numerics/DLinearTable.h"
+#include "problem/Table.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ double sum_of_squares(const DVector& v) {
 
 }  // namespace
 
-double TableEntry::relax_1d(DVector& p, const DVector& x, const DVector& q, double a) {
+double Table::relax_1d(DVector& p, const DVector& x, const DVector& q, double a) {
   const int n = x.length;
   if (n < 3) return 0;
   double change = 0;
@@ -41,7 +42,7 @@ double TableEntry::relax_1d(DVector& p, const DVector& x, const DVector& q, doub
   return change;
 }
 
-double TableEntry::relax_2d(DVector2& P, const DVector& x, const DVector& y, const DVector2& D,
+double Table::relax_2d(DVector2& P, const DVector& x, const DVector& y, const DVector2& D,
                             double a, double b) {
   const int m = y.length, n = x.length;
   double change = relax_1d(P[1], x, D[1], a);
@@ -65,11 +66,11 @@ double TableEntry::relax_2d(DVector2& P, const DVector& x, const DVector& y, con
   return change;
 }
 
-void TableEntry::smooth(Evaluator& ev) {
+void Table::smooth(Evaluator& ev) {
   TRACE_ROUTINE("Table::smooth");
-  if (dimension == 3) fail(no_3d_smoothing);
-  DLinearTable& L = ensure_linear();
-  if (dimension == 1) {
+  if (dimensions == 3) fail(no_3d_smoothing);
+  DLinearTable& L = own_linear();
+  if (dimensions == 1) {
     L.X.copy(axes[0]);
     L.F1.copy(data1);
     const double s = ev.eval(smooth1);
