@@ -81,6 +81,7 @@ TableToken::Kind TableToken::next() {
     return kind;
   }
   clear_error();
+  if (read_plain_number()) return kind;
   kind = static_cast<Kind>(BToken::next());
   overflow = error_state() == too_many_digits;
   switch (kind) {
@@ -103,6 +104,66 @@ TableToken::Kind TableToken::next() {
     if (r.ec == std::errc() && r.ptr == last) real_value = v;
   }
   return kind;
+}
+
+bool TableToken::read_plain_number() {
+  // Decimal numbers followed by a blank or the end are by far the most common tokens of
+  // table and transfer files; they are read here in one pass. Anything else (hexadecimal,
+  // too many digits, a number running into other characters) goes to the base from the
+  // same place, so both paths give the same tokens.
+  const char* const text0 = text_.data();
+  const size_t n = text_.size();
+  size_t p = pos_;
+  while (p < n && char_class(static_cast<unsigned char>(text0[p])) == c_space) ++p;
+  if (p >= n) return false;
+  auto digit = [&](size_t q) { return q < n && text0[q] >= '0' && text0[q] <= '9'; };
+  if (!digit(p)) return false;
+  const size_t first = p;
+  uint64_t value = 0;
+  int significant = 0;
+  while (digit(p)) {
+    const int d = text0[p] - '0';
+    if (significant > 0 || d != 0) ++significant;
+    value = value * 10 + static_cast<uint64_t>(d);
+    ++p;
+    if (significant > 18) return false;
+  }
+  bool is_real = false;
+  if (p < n && text0[p] == '.') {
+    if (p + 1 < n && text0[p + 1] == '.') return false;
+    is_real = true;
+    ++p;
+    while (digit(p)) ++p;
+  }
+  if (p < n && (text0[p] == 'e' || text0[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < n && (text0[q] == '+' || text0[q] == '-')) ++q;
+    if (!digit(q)) return false;
+    while (digit(q)) ++q;
+    is_real = true;
+    p = q;
+  }
+  if (p < n) {
+    const unsigned char after = static_cast<unsigned char>(text0[p]);
+    if (after != '\n' && char_class(after) != c_space) return false;
+  }
+  if (is_real) {
+    double v = 0;
+    const auto r = std::from_chars(text0 + first, text0 + p, v);
+    // Beyond the double range the base's rule applies.
+    if (r.ec != std::errc() || r.ptr != text0 + p) return false;
+    real_value = v;
+    kind = real;
+  } else {
+    int_value = static_cast<int64_t>(value);
+    real_value = static_cast<double>(value);
+    kind = integer;
+  }
+  overflow = false;
+  text.clear();
+  start_ = first;
+  pos_ = p;
+  return true;
 }
 
 void TableToken::skip_line() {

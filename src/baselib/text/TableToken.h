@@ -63,6 +63,8 @@ protected:
   void begin_token() override;
 
 private:
+  // A plain decimal number read in place; false (nothing consumed) for the base to read.
+  bool read_plain_number();
   // Line and column of a byte offset, scanning on from the last position asked for.
   void locate(size_t offset, int& line, int& column) const;
 

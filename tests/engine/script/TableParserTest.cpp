@@ -10,6 +10,7 @@
 #include "base/RTException.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
+#include "problem/Table.h"
 #include "problem/TableList.h"
 #include "script/TableParserData.h"
 
@@ -59,18 +60,18 @@ TEST(TableParser, FilesGiveTheirTables) {
   {
     TableList list;
     ASSERT_EQ(read(n, list, "x 3 0 1 2 DATA 5 6 7"), "");
-    const TableEntry& t = *list.entry(1);
-    EXPECT_EQ(t.dimension, 1);
-    EXPECT_EQ(t.codes[0], 1);
+    const Table& t = *list.entry(1);
+    EXPECT_EQ(t.dimensions, 1);
+    EXPECT_EQ(t.args[0], 1);
     EXPECT_EQ(values(t.axes[0]), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(values(t.data1), (std::vector<double>{5, 6, 7}));
   }
   {
     TableList list;
     ASSERT_EQ(read(n, list, "x 2 0 1 y 3 0 1 2 DATA 1 2 3 4 5 6"), "");
-    const TableEntry& t = *list.entry(1);
-    EXPECT_EQ(t.dimension, 2);
-    EXPECT_EQ(t.codes[1], 2);
+    const Table& t = *list.entry(1);
+    EXPECT_EQ(t.dimensions, 2);
+    EXPECT_EQ(t.args[1], 2);
     ASSERT_EQ(t.data2.length, 3);
     EXPECT_EQ(values(t.data2[1]), (std::vector<double>{1, 2}));
     EXPECT_EQ(values(t.data2[2]), (std::vector<double>{3, 4}));
@@ -84,11 +85,11 @@ TEST(TableParser, FilesGiveTheirTables) {
                    "'u' 2 --2 +3 { one } \"k\" 2 0x10 17 ! two\n /* three */ x 2 0 1\n"
                    "data 1 -2 3 4 5 6 7 -8.5"),
               "");
-    const TableEntry& t = *list.entry(1);
-    EXPECT_EQ(t.dimension, 3);
-    EXPECT_EQ(t.codes[0], 5);
-    EXPECT_EQ(t.codes[1], 103);
-    EXPECT_EQ(t.codes[2], 1);
+    const Table& t = *list.entry(1);
+    EXPECT_EQ(t.dimensions, 3);
+    EXPECT_EQ(t.args[0], 5);
+    EXPECT_EQ(t.args[1], 103);
+    EXPECT_EQ(t.args[2], 1);
     EXPECT_EQ(values(t.axes[0]), (std::vector<double>{2, 3}));
     EXPECT_EQ(values(t.axes[1]), (std::vector<double>{16, 17}));
     EXPECT_EQ(values(t.data3[1][1]), (std::vector<double>{1, -2}));
@@ -106,7 +107,7 @@ TEST(TableParser, FilesGiveTheirTables) {
     // An override names an axis the problem does not know; a ten-digit integer is read.
     TableList list;
     ASSERT_EQ(read(n, list, "w 2 0 1234567890 DATA 1 2", 1, {6}), "");
-    EXPECT_EQ(list.entry(1)->codes[0], 6);
+    EXPECT_EQ(list.entry(1)->args[0], 6);
     EXPECT_EQ(list.entry(1)->axes[0][2], 1234567890.0);
   }
 }
@@ -116,7 +117,7 @@ TEST(TableParser, AnAxisNamedLikeTimeDeclaresTime) {
   TableList list;
   ASSERT_EQ(n.problem.time_dependent, 0);
   ASSERT_EQ(read(n, list, "t 2 0 1 DATA 3 4"), "");
-  EXPECT_EQ(list.entry(1)->codes[0], 4);
+  EXPECT_EQ(list.entry(1)->args[0], 4);
   EXPECT_EQ(n.problem.time_dependent, 1);
 }
 
