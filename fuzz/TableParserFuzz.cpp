@@ -9,6 +9,7 @@
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 #include "problem/TableList.h"
 #include "script/TableParserData.h"
 #include "QuietLog.h"
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.read();
     // A file read whole fills its first table's grid completely.
     const Table& t = *list.entry(1);
-    if (t.dimensions < 1 || t.dimensions > 3 || t.axes[0].length < 2) abort();
+    if (t.dimensions < 1 || t.dimensions > 3 || t.grid->axes[0].length < 2) abort();
   } catch (const RTException& e) {
     if (e.category() != stop_parse || !e.message() || !*e.message()) abort();
   }

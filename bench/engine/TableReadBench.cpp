@@ -18,6 +18,7 @@
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 #include "problem/TableList.h"
 #include "script/TableParserData.h"
 #include "support/TempDir.h"
@@ -90,7 +91,7 @@ void BM_TableFileRead(benchmark::State& state) {
     d.fill = {1};
     d.open_text(text, "bench.tbl");
     d.read();
-    benchmark::DoNotOptimize(list.entry(1)->data2[side][side]);
+    benchmark::DoNotOptimize(list.entry(1)->grid->data2[side][side]);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }

@@ -11,6 +11,7 @@
 #include "dense/DTensor3.h"
 #include "problem/FrontEnd.h"
 #include "problem/TableCursor.h"
+#include "problem/TableGrid.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void LinearTableRelease::operator()(DLinearTable* t) const {
 }
 
 Table::Table()
-    : linear(new DLinearTable),
+    : grid(std::make_unique<TableGrid>()),
+      linear(new DLinearTable),
       spline1(std::make_unique<dnurbspline>()),
       spline2(std::make_unique<dnurbsurface>()) {}
 Table::~Table() = default;

@@ -12,16 +12,16 @@
 
 #include "base/BString.h"
 #include "text/TextLoc.h"
-#include "vector/DVector.h"
-#include "vector/DVector2.h"
-#include "vector/DVector3.h"
 
 class DLinearTable;
+class DVector;
+class DVector2;
 class dnurbspline;
 class dnurbsurface;
 class Evaluator;
 class Tree;
 struct TableCursor;
+struct TableGrid;
 
 // The out-of-range result of one lookup: flags 1 x, 2 y, 4 z (0: inside), and the coordinates
 // at which the table was looked up.
@@ -66,12 +66,8 @@ public:
   int32_t modifier = 0;
   // A modifier expression depends on the stage: the table is modified again at each stage.
   uint8_t stage_dependent = 0;
-  // The grid: axes 1-3 and the data of the table's dimension, data2[j][i] at
-  // (axes[0][i], axes[1][j]) and data3[k][j][i].
-  std::array<DVector, 3> axes;
-  DVector data1;
-  DVector2 data2;
-  DVector3 data3;
+  // The grid the table was read or tabulated on (problem/TableGrid.h).
+  std::unique_ptr<TableGrid> grid;
   // The modifier's expressions (not owned).
   const Tree* smooth1 = nullptr;
   const Tree* smooth2 = nullptr;

@@ -6,6 +6,7 @@
 #include "numerics/dnurbsurface.h"
 #include "problem/FrontEnd.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 
 void Table::use_linear(DLinearTable* table) {
   linear = std::unique_ptr<DLinearTable, LinearTableRelease>(table, LinearTableRelease{false});
@@ -25,20 +26,20 @@ void Table::fail(const char* message) const {
 }
 
 void Table::size_data() {
-  const int n1 = axes[0].length, n2 = axes[1].length, n3 = axes[2].length;
-  data1.release();
-  data2.Release(true);
-  data3.Release(true);
+  const int n1 = grid->axes[0].length, n2 = grid->axes[1].length, n3 = grid->axes[2].length;
+  grid->data1.release();
+  grid->data2.Release(true);
+  grid->data3.Release(true);
   if (dimensions == 1) {
-    data1.resize(n1, n1);
+    grid->data1.resize(n1, n1);
   } else if (dimensions == 2) {
-    data2.Resize(n2, n2);
-    for (int j = 1; j <= n2; ++j) data2[j].resize(n1, n1);
+    grid->data2.Resize(n2, n2);
+    for (int j = 1; j <= n2; ++j) grid->data2[j].resize(n1, n1);
   } else if (dimensions == 3) {
-    data3.Resize(n3, n3);
+    grid->data3.Resize(n3, n3);
     for (int k = 1; k <= n3; ++k) {
-      data3[k].Resize(n2, n2);
-      for (int j = 1; j <= n2; ++j) data3[k][j].resize(n1, n1);
+      grid->data3[k].Resize(n2, n2);
+      for (int j = 1; j <= n2; ++j) grid->data3[k][j].resize(n1, n1);
     }
   }
 }
@@ -73,11 +74,11 @@ void Table::apply_modifier(int kind, const Tree* e1, const Tree* e2, Evaluator& 
 
 void Table::load_linear() {
   DLinearTable& L = own_linear();
-  L.X.copy(axes[0]);
-  if (dimensions >= 2) L.Y.copy(axes[1]);
-  if (dimensions >= 3) L.Z.copy(axes[2]);
-  if (dimensions == 1) L.F1.copy(data1);
-  if (dimensions == 2) L.F2.copy(data2);
-  if (dimensions == 3) L.F3.copy(data3);
+  L.X.copy(grid->axes[0]);
+  if (dimensions >= 2) L.Y.copy(grid->axes[1]);
+  if (dimensions >= 3) L.Z.copy(grid->axes[2]);
+  if (dimensions == 1) L.F1.copy(grid->data1);
+  if (dimensions == 2) L.F2.copy(grid->data2);
+  if (dimensions == 3) L.F3.copy(grid->data3);
   entries_from_linear();
 }

@@ -9,6 +9,7 @@
 #include "numerics/dnurbsurface.h"
 #include "problem/FrontEnd.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 
 void Table::block_table(Evaluator& ev) {
   TRACE_ROUTINE("Table::block_table");
@@ -19,8 +20,8 @@ void Table::block_table(Evaluator& ev) {
   // stop ascending.
   if (!(f > 0 && f < 1)) fail(bad_block_width);
   const double w = f / 2;
-  const DVector& x = axes[0];
-  const DVector& y = data1;
+  const DVector& x = grid->axes[0];
+  const DVector& y = grid->data1;
   const int n = x.length;
   // 2n - 1 points: the first, then a ramp around every later one.
   L.X.resize(0, 2 * n);
@@ -43,16 +44,16 @@ void Table::make_spline() {
   spline_dimension = dimensions;
   if (dimensions == 1) {
     if (!spline1) spline1 = std::make_unique<dnurbspline>();
-    spline1->interpolate(axes[0], data1, 3, false);
+    spline1->interpolate(grid->axes[0], grid->data1, 3, false);
     return;
   }
-  const int nu = axes[0].length, nv = axes[1].length;
+  const int nu = grid->axes[0].length, nv = grid->axes[1].length;
   DVector2 D;
   D.Resize(nu, nu);
   for (int a = 1; a <= nu; ++a) {
     D[a].resize(nv, nv);
-    for (int b = 1; b <= nv; ++b) D[a][b] = data2[b][a];
+    for (int b = 1; b <= nv; ++b) D[a][b] = grid->data2[b][a];
   }
   if (!spline2) spline2 = std::make_unique<dnurbsurface>();
-  spline2->interpolate_axes(axes[0], axes[1], D);
+  spline2->interpolate_axes(grid->axes[0], grid->axes[1], D);
 }

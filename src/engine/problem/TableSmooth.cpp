@@ -6,6 +6,7 @@
 #include "problem/Evaluator.h"
 #include "numerics/DLinearTable.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 
 namespace {
 
@@ -71,23 +72,23 @@ void Table::smooth(Evaluator& ev) {
   if (dimensions == 3) fail(no_3d_smoothing);
   DLinearTable& L = own_linear();
   if (dimensions == 1) {
-    L.X.copy(axes[0]);
-    L.F1.copy(data1);
+    L.X.copy(grid->axes[0]);
+    L.F1.copy(grid->data1);
     const double s = ev.eval(smooth1);
-    const double S = sum_of_squares(data1);
+    const double S = sum_of_squares(grid->data1);
     // All-zero data are their own smoothing (and would give no stop ratio).
     if (s == 0 || S == 0) return;
     for (int sweep = 0; sweep < max_sweeps; ++sweep)
-      if (std::sqrt(relax_1d(L.F1, L.X, data1, s * s) / S) < stop_ratio) break;
+      if (std::sqrt(relax_1d(L.F1, L.X, grid->data1, s * s) / S) < stop_ratio) break;
     return;
   }
-  L.X.copy(axes[0]);
-  L.Y.copy(axes[1]);
-  L.F2.copy(data2);
+  L.X.copy(grid->axes[0]);
+  L.Y.copy(grid->axes[1]);
+  L.F2.copy(grid->data2);
   const double sx = ev.eval(smooth1), sy = ev.eval(smooth2);
   double S = 0;
-  for (const DVector& row : data2) S += sum_of_squares(row);
+  for (const DVector& row : grid->data2) S += sum_of_squares(row);
   if ((sx == 0 && sy == 0) || S == 0) return;
   for (int sweep = 0; sweep < max_sweeps; ++sweep)
-    if (std::sqrt(relax_2d(L.F2, L.X, L.Y, data2, sx * sx, sy * sy) / S) < stop_ratio) break;
+    if (std::sqrt(relax_2d(L.F2, L.X, L.Y, grid->data2, sx * sx, sy * sy) / S) < stop_ratio) break;
 }

@@ -10,6 +10,7 @@
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 #include "problem/TableList.h"
 #include "script/PDEParserData.h"
 #include "script/TableParser.h"
@@ -106,6 +107,7 @@ void TableParserData::coord_value() {
 Table& TableParserData::current_table() {
   Table* t = tables->entry(fill[static_cast<size_t>(data_count - 1)]);
   if (!t) fail(too_many_blocks);
+  filling_ = t;
   return *t;
 }
 
@@ -151,8 +153,8 @@ void TableParserData::data_header() {
   for (int a = 0; a < max_axes; ++a) t.args[a] = overrides[a];
   t.dimensions = static_cast<int16_t>(axis);
   for (int a = 0; a < max_axes; ++a) {
-    if (a < axis) t.axes[static_cast<size_t>(a)].copy(axis_values[static_cast<size_t>(a)]);
-    else t.axes[static_cast<size_t>(a)].release();
+    if (a < axis) t.grid->axes[static_cast<size_t>(a)].copy(axis_values[static_cast<size_t>(a)]);
+    else t.grid->axes[static_cast<size_t>(a)].release();
   }
   t.size_data();
   i = j = k = 1;
@@ -165,11 +167,11 @@ void TableParserData::data_value() {
     const int64_t at[3] = {i, j, k};
     data_points_error("Too many data points", at);
   }
-  Table& t = current_table();
+  Table& t = *filling_;
   const int a = static_cast<int>(i), b = static_cast<int>(j), c = static_cast<int>(k);
-  if (axis == 1) t.data1[a] = number;
-  else if (axis == 2) t.data2[b][a] = number;
-  else t.data3[c][b][a] = number;
+  if (axis == 1) t.grid->data1[a] = number;
+  else if (axis == 2) t.grid->data2[b][a] = number;
+  else t.grid->data3[c][b][a] = number;
   ++values_read;
   if (++i > counts[0] && axis >= 2) {
     i = 1;

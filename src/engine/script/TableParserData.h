@@ -85,7 +85,9 @@ public:
   static constexpr const char* too_many_blocks = "More DATA blocks than tables to fill";
 
 private:
+  // The table of the current DATA block (kept for the values that follow).
   Table& current_table();
+  Table* filling_ = nullptr;
   // "Too many" or "Too few data points" with the indices (highest axis first) and counts.
   [[noreturn]] void data_points_error(const char* what, const int64_t at[3]);
   // Refuses a block that stopped short of its grid.

@@ -78,8 +78,8 @@ Tree* differ_angle(Modifier& m, int a) {
   const char axis = m.problem->cylinder_axis;
   const int first = axis == 'x' ? 2 : axis == 'y' ? 1 : 0;
   if (!first) return Tree::make(0.0);
-  if (a == first) return Tree::new_unop(quotient(coord(3), Tree::new_unop(coord(RCoord), treeop::square)), negateop);
-  if (a == 3) return quotient(coord(first), Tree::new_unop(coord(RCoord), treeop::square));
+  if (a == first) return Tree::new_unop(quotient(coord(3), Tree::new_unop(coord(RCoord), square)), negateop);
+  if (a == 3) return quotient(coord(first), Tree::new_unop(coord(RCoord), square));
   return Tree::make(0.0);
 }
 

@@ -28,6 +28,7 @@
 #include "plot/Plot.h"
 #include "plot/PlotList.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 #include "problem/TableList.h"
 #include "numerics/DLinearTable.h"
 #include "expr/Tree.h"
@@ -61,11 +62,11 @@ void blocked_tables(PDEData* p) {
     for (Tree* width : {staged_width, fixed_width}) {
       Table& t = list.add("steps.tbl");
       t.dimensions = 1;
-      t.axes[0].resize(3, 3);
+      t.grid->axes[0].resize(3, 3);
       t.size_data();
       for (int i = 1; i <= 3; ++i) {
-        t.axes[0][i] = i - 1;
-        t.data1[i] = 10.0 * i;
+        t.grid->axes[0][i] = i - 1;
+        t.grid->data1[i] = 10.0 * i;
       }
       t.stage_dependent = width == staged_width;
       t.apply_modifier(Table::blocked, width, nullptr, *p->evaluator);

@@ -3,6 +3,7 @@
 // known answers; the located refusals of the modifiers; a borrowed linear table stays with
 // its owner.
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,14 @@ std::vector<double> values(const DVector& v) { return std::vector<double>(v.begi
 void fill(Table& t, const std::vector<std::vector<double>>& axes,
           const std::function<double(double, double, double)>& f) {
   t.dimensions = static_cast<int16_t>(axes.size());
-  for (size_t a = 0; a < axes.size(); ++a) t.axes[a].copy(vec(axes[a]));
+  for (size_t a = 0; a < axes.size(); ++a) t.grid->axes[a].copy(vec(axes[a]));
   t.size_data();
-  const DVector &X = t.axes[0], &Y = t.axes[1], &Z = t.axes[2];
+  const DVector &X = t.grid->axes[0], &Y = t.grid->axes[1], &Z = t.grid->axes[2];
   for (int i = 1; i <= X.length; ++i) {
-    if (t.dimensions == 1) t.data1[i] = f(X[i], 0, 0);
+    if (t.dimensions == 1) t.grid->data1[i] = f(X[i], 0, 0);
     for (int j = 1; t.dimensions >= 2 && j <= Y.length; ++j) {
-      if (t.dimensions == 2) t.data2[j][i] = f(X[i], Y[j], 0);
-      for (int k = 1; t.dimensions == 3 && k <= Z.length; ++k) t.data3[k][j][i] = f(X[i], Y[j], Z[k]);
+      if (t.dimensions == 2) t.grid->data2[j][i] = f(X[i], Y[j], 0);
+      for (int k = 1; t.dimensions == 3 && k <= Z.length; ++k) t.grid->data3[k][j][i] = f(X[i], Y[j], Z[k]);
     }
   }
 }
@@ -128,8 +129,8 @@ TEST(Table, Smoothing) {
   for (const Case& c : cases) {
     Table t;
     t.dimensions = 1;
-    t.axes[0].copy(vec(c.x));
-    t.data1.copy(vec(c.y));
+    t.grid->axes[0].copy(vec(c.x));
+    t.grid->data1.copy(vec(c.y));
     t.apply_modifier(Table::smoothed, c.s, nullptr, ev);
     const std::vector<double> got = values(t.linear->F1);
     ASSERT_EQ(got.size(), c.want.size());
@@ -152,7 +153,7 @@ TEST(Table, Smoothing) {
   fill(both, {{0, 0.5, 2}, {0, 1, 3, 3.5}}, [](double x, double y, double) { return 1 + x - 2 * y; });
   both.apply_modifier(Table::smoothed, one.t, one.t, ev);
   for (int j = 1; j <= 4; ++j)
-    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(both.linear->F2[j][i], both.data2[j][i], 1e-9);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(both.linear->F2[j][i], both.grid->data2[j][i], 1e-9);
 }
 
 TEST(Table, BlockingMakesSteps) {

@@ -11,6 +11,7 @@
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
 #include "problem/Table.h"
+#include "problem/TableGrid.h"
 #include "problem/TableList.h"
 #include "script/TableParserData.h"
 
@@ -63,8 +64,8 @@ TEST(TableParser, FilesGiveTheirTables) {
     const Table& t = *list.entry(1);
     EXPECT_EQ(t.dimensions, 1);
     EXPECT_EQ(t.args[0], 1);
-    EXPECT_EQ(values(t.axes[0]), (std::vector<double>{0, 1, 2}));
-    EXPECT_EQ(values(t.data1), (std::vector<double>{5, 6, 7}));
+    EXPECT_EQ(values(t.grid->axes[0]), (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(values(t.grid->data1), (std::vector<double>{5, 6, 7}));
   }
   {
     TableList list;
@@ -72,10 +73,10 @@ TEST(TableParser, FilesGiveTheirTables) {
     const Table& t = *list.entry(1);
     EXPECT_EQ(t.dimensions, 2);
     EXPECT_EQ(t.args[1], 2);
-    ASSERT_EQ(t.data2.length, 3);
-    EXPECT_EQ(values(t.data2[1]), (std::vector<double>{1, 2}));
-    EXPECT_EQ(values(t.data2[2]), (std::vector<double>{3, 4}));
-    EXPECT_EQ(values(t.data2[3]), (std::vector<double>{5, 6}));
+    ASSERT_EQ(t.grid->data2.length, 3);
+    EXPECT_EQ(values(t.grid->data2[1]), (std::vector<double>{1, 2}));
+    EXPECT_EQ(values(t.grid->data2[2]), (std::vector<double>{3, 4}));
+    EXPECT_EQ(values(t.grid->data2[3]), (std::vector<double>{5, 6}));
   }
   {
     // Signs, hexadecimal, the three comments, quoted names, any letter case of DATA, a
@@ -90,25 +91,25 @@ TEST(TableParser, FilesGiveTheirTables) {
     EXPECT_EQ(t.args[0], 5);
     EXPECT_EQ(t.args[1], 103);
     EXPECT_EQ(t.args[2], 1);
-    EXPECT_EQ(values(t.axes[0]), (std::vector<double>{2, 3}));
-    EXPECT_EQ(values(t.axes[1]), (std::vector<double>{16, 17}));
-    EXPECT_EQ(values(t.data3[1][1]), (std::vector<double>{1, -2}));
-    EXPECT_EQ(values(t.data3[2][2]), (std::vector<double>{7, -8.5}));
+    EXPECT_EQ(values(t.grid->axes[0]), (std::vector<double>{2, 3}));
+    EXPECT_EQ(values(t.grid->axes[1]), (std::vector<double>{16, 17}));
+    EXPECT_EQ(values(t.grid->data3[1][1]), (std::vector<double>{1, -2}));
+    EXPECT_EQ(values(t.grid->data3[2][2]), (std::vector<double>{7, -8.5}));
   }
   {
     // Two DATA blocks over the same axes fill two tables.
     TableList list;
     ASSERT_EQ(read(n, list, "x 2 0 1 DATA 1 2 DATA 3 4", 2), "");
-    EXPECT_EQ(values(list.entry(1)->data1), (std::vector<double>{1, 2}));
-    EXPECT_EQ(values(list.entry(2)->data1), (std::vector<double>{3, 4}));
-    EXPECT_EQ(values(list.entry(2)->axes[0]), (std::vector<double>{0, 1}));
+    EXPECT_EQ(values(list.entry(1)->grid->data1), (std::vector<double>{1, 2}));
+    EXPECT_EQ(values(list.entry(2)->grid->data1), (std::vector<double>{3, 4}));
+    EXPECT_EQ(values(list.entry(2)->grid->axes[0]), (std::vector<double>{0, 1}));
   }
   {
     // An override names an axis the problem does not know; a ten-digit integer is read.
     TableList list;
     ASSERT_EQ(read(n, list, "w 2 0 1234567890 DATA 1 2", 1, {6}), "");
     EXPECT_EQ(list.entry(1)->args[0], 6);
-    EXPECT_EQ(list.entry(1)->axes[0][2], 1234567890.0);
+    EXPECT_EQ(list.entry(1)->grid->axes[0][2], 1234567890.0);
   }
 }
 
