@@ -75,7 +75,7 @@ std::string refusal(const std::function<void()>& f) {
   return "";
 }
 
-TEST(Table, PlainAndSplineTablesReproduceTheirDataInside) {
+TEST(TableModifiers, PlainAndSplineTablesReproduceTheirDataInside) {
   struct Case {
     std::vector<std::vector<double>> axes;
     std::function<double(double, double, double)> f;
@@ -103,7 +103,7 @@ TEST(Table, PlainAndSplineTablesReproduceTheirDataInside) {
   }
 }
 
-TEST(Table, SplinesHaveNaturalEnds) {
+TEST(TableModifiers, SplinesHaveNaturalEnds) {
   StageEvaluator ev;
   Table t;
   fill(t, {{0, 1, 2}}, [](double x, double, double) { return x == 1 ? 1.0 : 0.0; });
@@ -112,7 +112,7 @@ TEST(Table, SplinesHaveNaturalEnds) {
   EXPECT_NEAR(at(t, 1), 1, 1e-14);
 }
 
-TEST(Table, Smoothing) {
+TEST(TableModifiers, Smoothing) {
   StageEvaluator ev;
   Owned one(num(1)), zero(num(0));
   struct Case {
@@ -156,7 +156,7 @@ TEST(Table, Smoothing) {
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(both.linear->F2[j][i], both.grid->data2[j][i], 1e-9);
 }
 
-TEST(Table, BlockingMakesSteps) {
+TEST(TableModifiers, BlockingMakesSteps) {
   StageEvaluator ev;
   Owned half(num(0.5));
   struct Case {
@@ -178,7 +178,7 @@ TEST(Table, BlockingMakesSteps) {
   }
 }
 
-TEST(Table, ModifiersRefuseWhatTheyCannotDo) {
+TEST(TableModifiers, ModifiersRefuseWhatTheyCannotDo) {
   StageEvaluator ev;
   Owned wide(num(1.5));
   struct Case {
@@ -201,7 +201,7 @@ TEST(Table, ModifiersRefuseWhatTheyCannotDo) {
   }
 }
 
-TEST(Table, ABorrowedLinearTableStaysWithItsOwner) {
+TEST(TableModifiers, ABorrowedLinearTableStaysWithItsOwner) {
   DLinearTable sheet;
   sheet.dimension = 1;
   sheet.X.copy(vec({0, 1}));
