@@ -42,7 +42,7 @@ TSAN_TESTS = BThreadTest MutexTest ProgramLogTest ServiceThreadVectorTest Shared
              MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
-             CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest
+             CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

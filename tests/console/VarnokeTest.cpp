@@ -3,6 +3,8 @@
 #include "Varnoke.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <ftw.h>
@@ -171,7 +173,7 @@ TEST_F(VarnokeTest, ParameterWordsGoToTheScriptsDefinitions) {
 // The example scripts are read whole (every section, the END) by a parse-only run; their
 // outputs go beside the copies made here.
 TEST_F(VarnokeTest, TheExampleScriptsParse) {
-  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape"}) {
+  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape", "fit_smoothing"}) {
     std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
     const std::string out = run(std::string("-P ") + name);
     EXPECT_EQ(code, 0) << name << "\n" << out;
@@ -428,6 +430,58 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
   out = run("-S quadratic_exact");
   ASSERT_EQ(code, 0) << out;
   expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
+}
+
+// The fields made from expressions (the fit_smoothing example, u = x^2 + y^2 exact at ORDER 2):
+// SAVE(dx(u)) is 2x to round-off; FIT(dx(u)) and the smoothed FIT(x^2 - y^2, 0.1) come back
+// within the fit's solver tolerance; the smoothed wave is damped to 0.862 cos(4 pi x) within
+// 0.5 % of its amplitude away from the edges x = 0, 1; the integral of LUMP(x) is that of x;
+// the contour's title is the THEN string of an IF whose condition is 2.
+TEST_F(VarnokeTest, FitSaveAndLumpFieldsGiveTheirKnownValues) {
+  std::ofstream(dir + "/fit_smoothing.pde") << read_file(EXAMPLES_DIR "/fit_smoothing.pde");
+  const std::string out = run("-S fit_smoothing");
+  ASSERT_EQ(code, 0) << out;
+  auto table = [&](int k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/fit_smoothing_output/fit_smoothing_%02d.tbl", k);
+    return read_file(dir + name);
+  };
+  struct Case {
+    int table;
+    double (*f)(double, double);
+    double tolerance;
+  } cases[] = {
+      {1, [](double x, double) { return 2 * x; }, 1e-9},
+      {2, [](double x, double) { return 2 * x; }, 1e-6},
+      {3, [](double x, double y) { return x * x - y * y; }, 1e-6},
+  };
+  for (const Case& c : cases) {
+    const TableFile t = TableFile::read(table(c.table));
+    ASSERT_EQ(t.data.size(), 25u) << c.table;
+    for (size_t j = 0; j < 5; ++j)
+      for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(t.data[j * 5 + i], c.f(t.x[i], t.y[j]), c.tolerance) << c.table << " " << i << "," << j;
+  }
+  const double pi = 3.14159265358979323846, damping = 1 / (1 + 0.4 * 0.4);
+  const TableFile wave = TableFile::read(table(4));
+  ASSERT_EQ(wave.data.size(), 25u);
+  for (size_t j = 0; j < 5; ++j)
+    for (size_t i = 1; i < 4; ++i)
+      EXPECT_NEAR(wave.data[j * 5 + i], damping * std::cos(4 * pi * wave.x[i]), 0.005 * damping) << i << "," << j;
+  std::string both = table(5);
+  const TableFile lumped = TableFile::read(both);
+  const size_t first = both.find("DATA {"), second = both.find("DATA {", first + 1);
+  ASSERT_NE(second, std::string::npos) << both;
+  const TableFile plain = TableFile::read(both.erase(first, second - first));
+  ASSERT_EQ(lumped.data.size(), 4u);
+  ASSERT_EQ(plain.data.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(plain.data[k], 0.5, 1e-12);
+    EXPECT_NEAR(lumped.data[k], plain.data[k], 1e-12);
+  }
+  const std::string picture = read_file(dir + "/fit_smoothing_output/fit_smoothing_01.svg");
+  EXPECT_NE(picture.find("chosen title"), std::string::npos) << picture.substr(0, 400);
+  EXPECT_EQ(picture.find("other title"), std::string::npos);
 }
 
 // FILE names an export's file: a plain name goes into the output folder, one with a folder

@@ -231,7 +231,8 @@ double Evaluator::eval_leafop(const Tree* node) {
       const DVector2& partial = item->values->partial_values;
       return node->du1 <= partial.length && partial[node->du1].length >= 1 ? partial[node->du1][1] : 0;
     }
-    case fitfun: case SAVE: case jelem: case LUMP: case globalmin: case globalmax: case timemin: case timemax:
+    case fitfun: case SAVE: case jelem: case LUMP: return fit_leaf(node);
+    case globalmin: case globalmax: case timemin: case timemax:
     case surfint: case timeint: case gminspot: case gmaxspot: case tminspot:
     case tmaxspot: case valop: case Edgedistop:
       // Items of the FIT list are computed by the global operators, which this build lacks.

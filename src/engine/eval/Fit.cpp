@@ -69,8 +69,8 @@ void Fit::validate_fit(FitItem& item, PDEData& p, Evaluator& ev) {
       if (p.mesh) item.basis_mark = p.mesh->basis ? p.mesh->basis->id : 0;
       item.valid = p.mesh && item.values->field_result.length == p.mesh->nnodes ? 1 : 0;
       return;
-    case fitfun: case SAVE: case LUMP: case globalmin: case globalmax: case timemin: case timemax:
-    case surfint: case valop: case errorval:
+    case fitfun: case SAVE: case LUMP: case errorval: field_item(item, p, ev); return;
+    case globalmin: case globalmax: case timemin: case timemax: case surfint: case valop:
       not_built(item);
     default: Exec_Error(illegal_fit_text);
   }

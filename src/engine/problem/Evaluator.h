@@ -58,6 +58,10 @@ public:
   // Entry [i], [j][i] or [k][j][i] of a table's listed data, the indices from the node's
   // children.
   double table_entry(const Tree* node);
+  // The value of a FIT, SAVE, LUMP or Jacobian item's field at the current point.
+  double fit_leaf(const Tree* node);
+  // Raises "Invalid FIT Reference(%d)." for item k at the node.
+  [[noreturn]] void invalid_fit(const Tree* node, int k);
   // The text a string expression chooses (a string leaf, or an IF of string expressions).
   const BString* stringeval(const Tree* node);
   // A transferred data field at the point (pulled in: moved a little toward the current

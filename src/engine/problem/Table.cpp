@@ -50,6 +50,8 @@ double Table::lookup(const std::array<double, 3>& at, int dc1, int dc2, TableCur
   range.flags = 0;
   range.at = at;
   if (spline == 0) {
+    // The table does not vary along an axis beyond its dimension.
+    if (dc1 > linear->dimension) return 0;
     double value = 0;
     if (dc1 == 0)
       value = linear->interpolate(at, cursor.linear);

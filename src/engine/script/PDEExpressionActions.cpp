@@ -8,10 +8,12 @@
 #include "base/BString.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "script/PDEParserData.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/Modifier.h"
 
 namespace {
 
@@ -415,10 +417,24 @@ void current_directory(PDEParserData& d, int base, int) {
   a.symbol = t_string;
 }
 
+// A name whose definition is a string, or an IF choosing between strings: the chosen text,
+// its condition evaluated with the parameters as defined so far.
 void string_ident(PDEParserData& d, int base, int) {
   ParseValue& a = d.values[base];
   const Tree* t = a.record ? a.record->tree : nullptr;
-  a.text.assign_text(t && t->refname ? t->refname->c_str() : "");
+  const BString* chosen = t && t->op == treeop::treestring ? t->refname : nullptr;
+  Evaluator* ev = d.problem ? d.problem->evaluator : nullptr;
+  if (t && t->op == treeop::ifthen && ev && d.modifier) {
+    Tree* e = d.modifier->copy_params(Tree::copy_tree(t));
+    try {
+      chosen = ev->stringeval(e);
+    } catch (...) {
+      Free_Tree(&e);
+      throw;
+    }
+    Free_Tree(&e);
+  }
+  a.text.assign_text(chosen ? chosen->c_str() : "");
   a.symbol = t_string;
 }
 

@@ -9,7 +9,9 @@
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
 #include "domain/Region.h"
+#include "eval/Fit.h"
 #include "expr/Tree.h"
+#include "mesh/BasisDescriptor.h"
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -192,6 +194,7 @@ void Formulas::build_fits(bool) {
     if (item.item_dependencies.find(f) > 0)
       Parse_Error(item.tree, circular);
   }
+  if (count > 0) Fit::build_forms(p, basis_id(p.dimension, p.settings.ORDER));
   FILE* log = log_file();
   if (timing() && log)
     std::fprintf(log, "Timing: Analyze FITS and INTEGRALS %d ms\n", int(elapsed_since(start)));

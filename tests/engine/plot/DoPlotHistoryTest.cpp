@@ -91,9 +91,9 @@ TEST(DoPlotHistory, StageAndTimeHistoriesGatherTheirOwnPoints) {
 TEST(DoPlotHistory, AFeatureNotBuiltIsNotRecordedAsZero) {
   HistoryJob job;
   HistoryPlot* stage = job.add('S');
-  stage->exprs.push(tb::leaf(treeop::tableval));
+  stage->exprs.push(tb::leaf(treeop::globalmax, 1));
   EXPECT_EQ(raised([&] { DoPlot::history_point(job.p, nullptr, job.ev, 'S', 1); }),
-            "Error: The table lookup (TABLE) is not built in this version.");
+            "Error: The GLOBALMAX function is not built in this version.");
 }
 
 TEST(DoPlotHistory, WithoutHistoriesNothingIsGathered) {
