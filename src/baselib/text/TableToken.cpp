@@ -128,33 +128,21 @@ bool TableToken::read_plain_number() {
     ++p;
     if (significant > 18) return false;
   }
-  bool is_real = false;
-  if (p < n && text0[p] == '.') {
-    if (p + 1 < n && text0[p + 1] == '.') return false;
-    is_real = true;
-    ++p;
-    while (digit(p)) ++p;
-  }
-  if (p < n && (text0[p] == 'e' || text0[p] == 'E')) {
-    size_t q = p + 1;
-    if (q < n && (text0[q] == '+' || text0[q] == '-')) ++q;
-    if (!digit(q)) return false;
-    while (digit(q)) ++q;
-    is_real = true;
-    p = q;
-  }
-  if (p < n) {
-    const unsigned char after = static_cast<unsigned char>(text0[p]);
-    if (after != '\n' && char_class(after) != c_space) return false;
-  }
+  const bool is_real = p < n && (text0[p] == '.' || text0[p] == 'e' || text0[p] == 'E');
   if (is_real) {
+    // The conversion reads the fraction and exponent itself; a range "1..5", an exponent
+    // without digits or a number running into a word ends it before a blank.
+    if (text0[p] == '.' && p + 1 < n && text0[p + 1] == '.') return false;
     double v = 0;
-    const auto r = std::from_chars(text0 + first, text0 + p, v);
+    const auto r = std::from_chars(text0 + first, text0 + n, v);
     // Beyond the double range the base's rule applies.
-    if (r.ec != std::errc() || r.ptr != text0 + p) return false;
+    if (r.ec != std::errc()) return false;
+    p = static_cast<size_t>(r.ptr - text0);
+    if (p < n && text0[p] != '\n' && char_class(static_cast<unsigned char>(text0[p])) != c_space) return false;
     real_value = v;
     kind = real;
   } else {
+    if (p < n && text0[p] != '\n' && char_class(static_cast<unsigned char>(text0[p])) != c_space) return false;
     int_value = static_cast<int64_t>(value);
     real_value = static_cast<double>(value);
     kind = integer;
@@ -163,6 +151,33 @@ bool TableToken::read_plain_number() {
   text.clear();
   start_ = first;
   pos_ = p;
+  return true;
+}
+
+bool TableToken::read_value(double& v) {
+  if (pushed_) return false;
+  const char* const text0 = text_.data();
+  const size_t n = text_.size();
+  const size_t before = pos_;
+  size_t p = pos_;
+  bool negative = false;
+  for (;;) {
+    while (p < n && char_class(static_cast<unsigned char>(text0[p])) == c_space) ++p;
+    if (p < n && (text0[p] == '+' || text0[p] == '-')) {
+      negative ^= text0[p] == '-';
+      ++p;
+      continue;
+    }
+    break;
+  }
+  pos_ = p;
+  clear_error();
+  if (!read_plain_number()) {
+    pos_ = before;
+    return false;
+  }
+  // Each sign negates the value it reaches, as the readers apply them.
+  v = negative ? -real_value : real_value;
   return true;
 }
 

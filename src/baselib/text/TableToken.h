@@ -35,6 +35,10 @@ public:
   // pushed-back token is returned again first.
   Kind next();
   void push_back() { pushed_ = true; }
+  // A number with any leading + and - signs (each - negates), when a plain decimal number
+  // follows them: its value, the signs applied; the token is the number. Otherwise false,
+  // and nothing is consumed.
+  bool read_value(double& v);
   // Drops the rest of the current line (the line where reading stands after the last token).
   void skip_line();
   // Bytes not read yet: the most a count of file entities can be backed by.

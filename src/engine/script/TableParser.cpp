@@ -31,6 +31,14 @@ int TableParser::stack_increment() { return TableGrammar::stack_increment; }
 
 int TableParser::lex(int) {
   TableToken& t = data_->token;
+  // After a DATA header or a value of its block (states 7 and 8) a plain number, with any
+  // signs, is the next value of the block: it is stored here as the grammar's reductions
+  // would store it (<number> -> <integer> or <float>, the signs by <number> -> <plus>
+  // <number> and <minus> <number>, then <data> -> <data> <number>), without taking the
+  // driver through them for each of the block's values.
+  if (current_state() == 7 || current_state() == 8) {
+    while (t.read_value(data_->number)) data_->data_value();
+  }
   for (;;) {
     const TableToken::Kind kind = t.next();
     switch (t.error_state()) {

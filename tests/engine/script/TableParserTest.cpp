@@ -97,6 +97,12 @@ TEST(TableParser, FilesGiveTheirTables) {
     EXPECT_EQ(values(t.grid->data3[2][2]), (std::vector<double>{7, -8.5}));
   }
   {
+    // Signed values in a block, a comment between a sign and its number.
+    TableList list;
+    ASSERT_EQ(read(n, list, "x 5 0 1 2 3 4 DATA -1 --2 - { c } 3 +-4.5 0x10"), "");
+    EXPECT_EQ(values(list.entry(1)->grid->data1), (std::vector<double>{-1, 2, -3, -4.5, 16}));
+  }
+  {
     // Two DATA blocks over the same axes fill two tables.
     TableList list;
     ASSERT_EQ(read(n, list, "x 2 0 1 DATA 1 2 DATA 3 4", 2), "");
