@@ -137,9 +137,15 @@ void BM_SplineAxes(benchmark::State& state) {
   DVector U, V;
   DVector2 D;
   grid(n, n, U, V, D);
+  DVector2 R;  // the data as rows over u, as tables hold them
+  R.Resize(n, n);
+  for (int j = 1; j <= n; ++j) {
+    R[j].resize(n, n);
+    for (int i = 1; i <= n; ++i) R[j][i] = D[i][j];
+  }
   for (auto _ : state) {
     dnurbsurface s;
-    s.interpolate_axes(U, V, D);
+    s.interpolate_axes(U, V, R);
     benchmark::DoNotOptimize(s.controls.element(1, 1, 1));
   }
   state.counters["points"] = static_cast<double>(n) * n;

@@ -47,13 +47,6 @@ void Table::make_spline() {
     spline1->interpolate(grid->axes[0], grid->data1, 3, false);
     return;
   }
-  const int nu = grid->axes[0].length, nv = grid->axes[1].length;
-  DVector2 D;
-  D.Resize(nu, nu);
-  for (int a = 1; a <= nu; ++a) {
-    D[a].resize(nv, nv);
-    for (int b = 1; b <= nv; ++b) D[a][b] = grid->data2[b][a];
-  }
   if (!spline2) spline2 = std::make_unique<dnurbsurface>();
-  spline2->interpolate_axes(grid->axes[0], grid->axes[1], D);
+  spline2->interpolate_axes(grid->axes[0], grid->axes[1], grid->data2);
 }

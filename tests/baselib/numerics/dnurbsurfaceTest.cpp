@@ -252,9 +252,15 @@ TEST(dnurbsurface, SolvingOneAxisAtATimeGivesTheSameControls) {
   for (int j = 1; j <= 40; ++j) V[j] = j == 1 ? -2 : V[j - 1] + step(rng);
   DVector2 D;
   table(D, U, V, [&](double, double) { return r(rng); });
+  DVector2 rows;  // rows[j][i] = D[i][j]
+  rows.Resize(40, 40);
+  for (int j = 1; j <= 40; ++j) {
+    rows[j].resize(30, 30);
+    for (int i = 1; i <= 30; ++i) rows[j][i] = D[i][j];
+  }
   dnurbsurface whole, axes;
   whole.interpolate(U, V, D, false);
-  axes.interpolate_axes(U, V, D);
+  axes.interpolate_axes(U, V, rows);
   ASSERT_EQ(axes.controls.slices, whole.controls.slices);
   ASSERT_EQ(axes.controls.slice_rows, whole.controls.slice_rows);
   double largest = 0;
