@@ -7,7 +7,7 @@
 
 #include "base/RTException.h"
 #include "mesh/CompMesh.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "QuietLog.h"

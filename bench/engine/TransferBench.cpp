@@ -10,7 +10,7 @@
 
 #include "plot/DataExport.h"
 #include "plot/PlotBase.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "problem/Transfer.h"
 #include "support/FileBench.h"
 #include "support/CompMeshFixtures.h"

@@ -454,3 +454,28 @@ void dnurbcurve::interpolate(DMatrix& C, const DVector& params, const DMatrix& D
   interpolate_columns(
       C, params, D.J, [&](int i, int j) { return D(i, j); }, p, is_periodic);
 }
+
+void dnurbcurve::interpolation_system(DBandMatrix& band, const DVector& params, bool is_periodic) {
+  const int L = params.length;
+  if (L < 2) trap(too_few_parameters);
+  for (int i = 1; i < L; ++i)
+    if (!(params[i] < params[i + 1])) trap(unordered_parameters);
+  set_interpolation_knots(params, 3, is_periodic);
+  // Rows: the first control, the second derivative at p_1, the values at p_2 .. p_(L-1),
+  // the second derivative at p_L, the last control.
+  const int rows = L + 2;
+  band.Release();
+  band.Create(rows, 1, 1);
+  band.element(1, 1) = 1;
+  NurbBasis N;
+  basis_d2(N, params[1], 1);
+  for (int k = 0; k < 3; ++k) band.element(2, 1 + k) = N[k];
+  for (int i = 3; i <= L; ++i) {
+    basis(N, params[i - 1], i - 1);
+    for (int k = 0; k < 3; ++k) band.element(i, i - 1 + k) = N[k];
+  }
+  basis_d2(N, params[L], L - 1);
+  for (int k = 0; k < 3; ++k) band.element(L + 1, L + k) = N[k + 1];
+  band.element(L + 2, L + 2) = 1;
+  if (!band.LUDecompose()) trap(singular_interpolation);
+}

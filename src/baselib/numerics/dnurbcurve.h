@@ -126,6 +126,11 @@ public:
   void interpolate(DMatrix& C, const DVector& params, const DMatrix& D, int degree,
                    bool periodic);
 
+  // The cubic interpolation system with natural ends at the parameters, factored: the knots
+  // are set at the parameters and band holds the factors (rows as interpolate describes).
+  // Solving it for the right-hand side (v_1, 0, v_2 .. v_(L-1), 0, v_L) gives the controls.
+  void interpolation_system(DBandMatrix& band, const DVector& params, bool periodic);
+
   // Knot t_i, i from 1 - degree to n + 1.
   double t(int i) const { return knots[i + offset]; }
 
@@ -185,26 +190,9 @@ void dnurbcurve::interpolate_columns(DMatrix& C, const DVector& params, int J, G
                                      int p, bool is_periodic) {
   if (p != 3) trap(interpolation_degree);
   const int L = params.length;
-  if (L < 2) trap(too_few_parameters);
-  for (int i = 1; i < L; ++i)
-    if (!(params[i] < params[i + 1])) trap(unordered_parameters);
-  set_interpolation_knots(params, 3, is_periodic);
-  // Rows: the first control, the second derivative at p_1, the values at p_2 .. p_(L-1),
-  // the second derivative at p_L, the last control.
   const int rows = L + 2;
-  DBandMatrix band(rows, 1, 1);
-  band.element(1, 1) = 1;
-  NurbBasis N;
-  basis_d2(N, params[1], 1);
-  for (int k = 0; k < 3; ++k) band.element(2, 1 + k) = N[k];
-  for (int i = 3; i <= L; ++i) {
-    basis(N, params[i - 1], i - 1);
-    for (int k = 0; k < 3; ++k) band.element(i, i - 1 + k) = N[k];
-  }
-  basis_d2(N, params[L], L - 1);
-  for (int k = 0; k < 3; ++k) band.element(L + 1, L + k) = N[k + 1];
-  band.element(L + 2, L + 2) = 1;
-  if (!band.LUDecompose()) trap(singular_interpolation);
+  DBandMatrix band;
+  interpolation_system(band, params, is_periodic);
   if (C.I != rows || C.J != J) C.Resize(rows, J, 0);
   DVector rhs(rows), x;
   for (int j = 1; j <= J; ++j) {

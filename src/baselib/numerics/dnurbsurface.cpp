@@ -245,3 +245,45 @@ void dnurbsurface::interpolate(const DVector& U, const DVector& V, const DVector
   for (int a = 1; a <= nu + 2; ++a)
     for (int b = 1; b <= rows_v; ++b) controls.element(a, b, 1) = x[(a - 1) * rows_v + b];
 }
+
+void dnurbsurface::interpolate_axes(const DVector& U, const DVector& V, const DVector2& R) {
+  TRACE_ROUTINE("dnurbsurface::interpolate_axes");
+  check_axis(U);
+  check_axis(V);
+  const int nu = U.length, nv = V.length;
+  if (R.length != nv) length_error(R.length, nv, "dnurbsurface::interpolate_axes");
+  for (int j = 1; j <= nv; ++j)
+    if (R[j].length != nu) length_error(R[j].length, nu, "dnurbsurface::interpolate_axes");
+  DBandMatrix bu, bv;
+  u_knots.interpolation_system(bu, U, false);
+  v_knots.interpolation_system(bv, V, false);
+  // The right-hand side of a curve through values get(1..L): (v_1, 0, v_2 .. v_(L-1), 0, v_L).
+  auto load = [](DVector& rhs, int L, auto get) {
+    rhs[1] = get(1);
+    rhs[2] = 0;
+    for (int i = 3; i <= L; ++i) rhs[i] = get(i - 1);
+    rhs[L + 1] = 0;
+    rhs[L + 2] = get(L);
+  };
+  // Along u: row j of the data is a curve over the u values; its controls are stored as
+  // column j of Q (Q[a][j]: u control a, v value j), ready for the v curves.
+  DVector2 Q;
+  Q.Resize(nu + 2, nu + 2);
+  for (int a = 1; a <= nu + 2; ++a) Q[a].resize(nv, nv);
+  DVector rhs(nu + 2), x;
+  for (int j = 1; j <= nv; ++j) {
+    const DVector& row = R[j];
+    load(rhs, nu, [&](int i) { return row[i]; });
+    bu.LUSolve(x, rhs);
+    for (int a = 1; a <= nu + 2; ++a) Q[a][j] = x[a];
+  }
+  // Along v: the u controls of every v value, control a, are a curve over the v values.
+  controls.Resize(nu + 2, nv + 2, 1, nu + 2);
+  DVector rhs_v(nv + 2);
+  for (int a = 1; a <= nu + 2; ++a) {
+    const DVector& column = Q[a];
+    load(rhs_v, nv, [&](int j) { return column[j]; });
+    bv.LUSolve(x, rhs_v);
+    for (int b = 1; b <= nv + 2; ++b) controls.element(a, b, 1) = x[b];
+  }
+}

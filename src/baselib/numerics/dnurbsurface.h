@@ -126,6 +126,11 @@ public:
   // Bicubic interpolation with natural ends: the surface passes through every data point and
   // its corner controls equal the corner data.
   void interpolate(const DVector& U, const DVector& V, const DVector2& D, bool periodic);
+  // The same surface from rows R[j][i] at (U_i, V_j) (one row over u per v value, the data
+  // tables' layout), solved one axis at a time: the tensor system factors into the curve
+  // interpolations over u (one per row) and over v (one per resulting control column), each
+  // system factored once; O(nu nv) work in place of the whole band system.
+  void interpolate_axes(const DVector& U, const DVector& V, const DVector2& R);
 
   // Locates both coordinates and sets the range flags of the record.
   void locate(double& u, double& v, int& su, int& sv, NurbSurfaceCursor& c) const;

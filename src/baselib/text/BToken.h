@@ -85,6 +85,8 @@ public:
   // "!" one character; "//" a doubled character; "--"-like pairs of two different characters.
   void set_line_comment(const char* text);
   void set_decimal_point();
+  // Makes c a single-character token whatever its class was (a line end read as a token).
+  void set_single_char(int c) { set_class(c, c_other); }
   void set_binary_marker(int c);
   void set_base(int n) { base_ = static_cast<int16_t>(n); }
 

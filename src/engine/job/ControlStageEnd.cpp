@@ -23,6 +23,7 @@
 #include "problem/PDEData.h"
 #include "problem/TaskList.h"
 #include "solve/CGSolve.h"
+#include "symbolic/Formulas.h"
 #include "solve/SolveDrivers.h"
 #include "text/BFile.h"
 
@@ -145,6 +146,8 @@ int do_nextstage(PDEData* p) {
           Plot::save_histories(*p->plot_list, p->thread->saved_histories, p->stage_histories);
         result = PDEDefined;
       }
+      // Tables whose SMOOTH or BLOCK expressions read the stage take the new stage's values.
+      if (p->formulas && p->evaluator) p->formulas->params.tables.restage(*p->evaluator);
       Fit::invalidate_fits(*p, 1, false);
       if (p->plotbase_list) PlotBase::invalidate_plotmeshes(*p->plotbase_list);
       return result;

@@ -6,7 +6,7 @@
 
 #include "base/TraceGuard.h"
 #include "base/ThreadTable.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "problem/Transfer.h"
 
 namespace {

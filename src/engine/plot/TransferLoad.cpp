@@ -6,7 +6,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "mesh/CompMesh.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "problem/Transfer.h"
 
 bool Transfer::read_file(const char* path) {

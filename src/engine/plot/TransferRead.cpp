@@ -14,7 +14,7 @@
 #include "eval/CellElement.h"
 #include "mesh/BasisDescriptor.h"
 #include "mesh/CompMesh.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 
@@ -44,8 +44,8 @@ Transfer::~Transfer() = default;
 
 void Transfer::invalid_file(const char* reason) {
   if (token) {
-    error_line = token->line;
-    error_column = token->column;
+    error_line = token->line();
+    error_column = token->column();
   }
   char text[1001];
   std::snprintf(text, sizeof text, invalid_format, file_name.c_str(), reason ? reason : "");

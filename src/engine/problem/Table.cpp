@@ -11,6 +11,7 @@
 #include "dense/DTensor3.h"
 #include "problem/FrontEnd.h"
 #include "problem/TableCursor.h"
+#include "problem/TableGrid.h"
 
 namespace {
 
@@ -33,8 +34,13 @@ int linear_range(const DLinearTable& t, const std::array<double, 3>& at) {
 
 }  // namespace
 
+void LinearTableRelease::operator()(DLinearTable* t) const {
+  if (owned) delete t;
+}
+
 Table::Table()
-    : linear(std::make_unique<DLinearTable>()),
+    : grid(std::make_unique<TableGrid>()),
+      linear(new DLinearTable),
       spline1(std::make_unique<dnurbspline>()),
       spline2(std::make_unique<dnurbsurface>()) {}
 Table::~Table() = default;

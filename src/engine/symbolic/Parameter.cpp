@@ -44,14 +44,7 @@ ParamDef* Parameter::entry(int parameter) const {
   return parameter >= 1 && parameter <= count ? entries[parameter - 1].get() : nullptr;
 }
 
-Table* Parameter::table(int index) const {
-  return index >= 1 && index <= static_cast<int>(tables.size()) ? tables[index - 1] : nullptr;
-}
-
-int Parameter::add_table(Table* table) {
-  tables.push_back(table);
-  return static_cast<int>(tables.size());
-}
+Table* Parameter::table(int index) const { return tables.entry(index); }
 
 int Parameter::add(IDRecord* symbol) {
   TRACE_ROUTINE("Parameter::add");
@@ -150,8 +143,7 @@ void Parameter::remember_value_class(int p, const ValueClassKey& key, int value_
 void Parameter::release() {
   forget_value_classes();
   entries.clear();
-  for (Table* t : tables) Table::destruct(t);
-  tables.clear();
+  tables.destruct();
   used.release();
   order.release();
   modifier.reset();

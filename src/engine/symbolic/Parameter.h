@@ -12,6 +12,7 @@
 
 #include "base/BString.h"
 #include "expr/TreeVector.h"
+#include "problem/TableList.h"
 #include "vector/NVector.h"
 
 class IDRecord;
@@ -121,7 +122,6 @@ public:
   ParamDef* entry(int parameter) const;
   // The table record of a Table Value index, null when absent.
   Table* table(int index) const;
-  int add_table(Table* table);
 
   int count = 0;
   int capacity = 0;
@@ -133,7 +133,7 @@ public:
   int self_at_layer = 0;
   int name_width = 0;
   std::vector<std::unique_ptr<ParamDef>> entries;  // entries[p - 1] is parameter p
-  std::vector<Table*> tables;                      // tables[k - 1] is table k (owned)
+  TableList tables;                                // the problem's data tables
   NVector order;
   NVector used;
   std::unique_ptr<Modifier> modifier;

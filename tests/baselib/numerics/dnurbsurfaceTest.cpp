@@ -2,6 +2,7 @@
 // evaluations with their mixed derivatives against central differences.
 #include "numerics/dnurbsurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -237,6 +238,43 @@ TEST(dnurbsurface, BicubicPassesThroughArbitraryData) {
     }
   EXPECT_NEAR(s.controls.element(1, 1, 1), D[1][1], 1e-14);
   EXPECT_NEAR(s.controls.element(6, 7, 1), D[4][5], 1e-14);
+}
+
+TEST(dnurbsurface, SolvingOneAxisAtATimeGivesTheSameControls) {
+  // Uneven axes of 30 and 40 values and arbitrary data: the whole band system and the two
+  // curve systems agree to rounding.
+  DVector U, V;
+  U.resize(30, 30);
+  V.resize(40, 40);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> step(0.2, 1.5), r(-3, 3);
+  for (int i = 1; i <= 30; ++i) U[i] = i == 1 ? 0 : U[i - 1] + step(rng);
+  for (int j = 1; j <= 40; ++j) V[j] = j == 1 ? -2 : V[j - 1] + step(rng);
+  DVector2 D;
+  table(D, U, V, [&](double, double) { return r(rng); });
+  DVector2 rows;  // rows[j][i] = D[i][j]
+  rows.Resize(40, 40);
+  for (int j = 1; j <= 40; ++j) {
+    rows[j].resize(30, 30);
+    for (int i = 1; i <= 30; ++i) rows[j][i] = D[i][j];
+  }
+  dnurbsurface whole, axes;
+  whole.interpolate(U, V, D, false);
+  axes.interpolate_axes(U, V, rows);
+  ASSERT_EQ(axes.controls.slices, whole.controls.slices);
+  ASSERT_EQ(axes.controls.slice_rows, whole.controls.slice_rows);
+  double largest = 0;
+  for (int a = 1; a <= 32; ++a)
+    for (int b = 1; b <= 42; ++b)
+      largest = std::max(largest, std::fabs(axes.controls.element(a, b, 1) - whole.controls.element(a, b, 1)));
+  EXPECT_LT(largest, 1e-11);
+  DVector out(1);
+  for (int i = 1; i <= 30; i += 7)
+    for (int j = 1; j <= 40; j += 9) {
+      double u = U[i], v = V[j];
+      axes.vector(out, u, v, axes.controls);
+      EXPECT_NEAR(out[1], D[i][j], 1e-12);
+    }
 }
 
 TEST(dnurbsurface, BuildRefusesMalformedAxes) {

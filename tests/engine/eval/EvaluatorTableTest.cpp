@@ -1,4 +1,5 @@
-// Table values, table entries and string choices through the evaluator: a table whose axis
+// Table values, table entries and string choices through the evaluator, the tables read from
+// table files: a table whose axis
 // is the time varies only with time and gives its slope by dc1, a point given to the lookup
 // replaces the axis coordinates, an out-of-range lookup is recorded only with CHECK_TABLES,
 // entries by two indices with the bad ones refused, and IF choosing between two strings.
@@ -12,7 +13,10 @@
 #include "numerics/DLinearTable.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
+#include "problem/IDRecord.h"
 #include "problem/Table.h"
+#include "problem/TableList.h"
+#include "script/TableParserData.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 #include "symbolic/Formulas.h"
@@ -23,7 +27,7 @@ using namespace treeop;
 namespace {
 
 // A problem in its slot with an analysis record holding the tables, and a bound evaluator.
-// The records are made by hand until scripts reach them.
+// The tables are read from table-file texts as the TABLE statements read them.
 struct TableBench {
   std::unique_ptr<PDEData> slot = std::make_unique<PDEData>();
   Formulas formulas{slot.get()};
@@ -31,20 +35,33 @@ struct TableBench {
   TableBench() {
     slot->formulas = &formulas;
     ev.bind(&slot);
+    SymTable* outer = slot->scopes.nest();
+    for (int c = 1; c <= 2; ++c) {
+      BString name(c == 1 ? "X" : "Y");
+      auto* r = new IDRecord(name, name.hash());
+      r->set(CoordinateId, c, 0, 0, nullptr);
+      outer->insert(r);
+    }
   }
   ~TableBench() { formulas.params.release(); }
+  // The table of a file text, its first axis overridden by `key` when not 0; its number.
+  int read(const std::string& text, int key = 0) {
+    Table& t = formulas.params.tables.add("hand.tbl");
+    TableParserData d(slot.get(), formulas.params.tables);
+    d.fill.push_back(static_cast<uint16_t>(t.number));
+    d.overrides[0] = static_cast<int16_t>(key);
+    d.open_text(text, "hand.tbl");
+    d.read();
+    t.apply_modifier(Table::plain, nullptr, nullptr, ev);
+    return t.number;
+  }
   // A 1D linear table over axis key `key`: knots X, values F.
   int linear(int key, std::initializer_list<double> X, std::initializer_list<double> F) {
-    auto* t = new Table();
-    t->args[0] = static_cast<int16_t>(key);
-    t->dimensions = 1;
-    t->file_name.assign_text("hand.tbl");
-    DLinearTable& l = *t->linear;
-    l.dimension = 1;
-    fill(l.X, X);
-    fill(l.F1, F);
-    t->entries_from_linear();
-    return formulas.params.add_table(t);
+    std::string text = "a " + std::to_string(X.size());
+    for (double x : X) text += " " + std::to_string(x);
+    text += " DATA";
+    for (double f : F) text += " " + std::to_string(f);
+    return read(text, key);
   }
   static void fill(DVector& a, std::initializer_list<double> v) {
     a.resize(static_cast<int>(v.size()), static_cast<int>(v.size()));
@@ -109,16 +126,8 @@ TEST(EvaluatorTableTest, OutOfRangeLookupsAreRecordedWithCheckTables) {
 
 TEST(EvaluatorTableTest, EntriesByIndexAndTheRefusedIndices) {
   TableBench b;
-  auto* t = new Table();
-  DLinearTable& l = *t->linear;
-  l.dimension = 2;
-  TableBench::fill(l.X, {0, 1, 2});
-  TableBench::fill(l.Y, {0, 1});
-  l.resize_data(3, 2, 0);
-  for (int j = 1; j <= 2; ++j)
-    for (int i = 1; i <= 3; ++i) l.F2[j][i] = 10 * j + i;
-  t->entries_from_linear();
-  const int k = b.formulas.params.add_table(t);
+  const int k = b.read("x 3 0 1 2 'y' 2 0 1 DATA 11 12 13 21 22 23");
+  Table* t = b.formulas.params.table(k);
   auto entry = [k](Tree* i, Tree* j) { return indexed_entry(k, i, j); };
   EXPECT_EQ(b.value(entry(num(3), num(2))), 23);
   EXPECT_EQ(b.value(entry(num(1.9), num(1))), 11);  // an index is truncated

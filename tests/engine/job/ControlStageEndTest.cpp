@@ -27,6 +27,13 @@
 #include "mesh/CompMesh.h"
 #include "plot/Plot.h"
 #include "plot/PlotList.h"
+#include "problem/Table.h"
+#include "problem/TableGrid.h"
+#include "problem/TableList.h"
+#include "numerics/DLinearTable.h"
+#include "expr/Tree.h"
+#include "expr/TreeOp.h"
+#include "symbolic/Formulas.h"
 #include "support/DialogRecord.h"
 #include "support/JobRun.h"
 #include "support/TempDir.h"
@@ -37,9 +44,41 @@ std::atomic<int> solves{0};
 std::atomic<int> finish_in_stage{0};  // the stage whose solve asks to finish (102), 0 none
 std::atomic<int> stop_in_stage{0};    // the stage whose solve is stopped (PDEStop), 0 none
 
+// Two BLOCK tables the solve of stage 1 adds: the first's width fraction is 0.2 * stage
+// (re-blocked at each new stage), the second's a constant 0.2 (blocked once); each solve
+// records where the step at x = 1 begins in both.
+std::atomic<bool> with_tables{false};
+std::vector<std::pair<double, double>> step_starts;
+Tree* staged_width = nullptr;
+Tree* fixed_width = nullptr;
+
+void blocked_tables(PDEData* p) {
+  TableList& list = p->formulas->params.tables;
+  if (p->stage == 1) {
+    staged_width = Tree::make(treeop::mulop);
+    staged_width->left = Tree::make(treeop::stageval);
+    staged_width->right = Tree::make(0.2);
+    fixed_width = Tree::make(0.2);
+    for (Tree* width : {staged_width, fixed_width}) {
+      Table& t = list.add("steps.tbl");
+      t.dimensions = 1;
+      t.grid->axes[0].resize(3, 3);
+      t.size_data();
+      for (int i = 1; i <= 3; ++i) {
+        t.grid->axes[0][i] = i - 1;
+        t.grid->data1[i] = 10.0 * i;
+      }
+      t.stage_dependent = width == staged_width;
+      t.apply_modifier(Table::blocked, width, nullptr, *p->evaluator);
+    }
+  }
+  step_starts.emplace_back(list.entry(1)->linear->X[2], list.entry(2)->linear->X[2]);
+}
+
 // A solve that counts itself, gives eigenvalues 1.5 * mode + stage and may ask to finish.
 int scripted_solve(PDEData* p) {
   ++solves;
+  if (with_tables.load()) blocked_tables(p);
   for (int m = 1; m < static_cast<int>(p->eigen_real.size()); ++m) p->eigen_real[m] = 1.5 * m + p->stage;
   if (finish_in_stage.load() == p->stage) p->stop_code.store(102);
   if (stop_in_stage.load() == p->stage) return PDEStop;
@@ -127,6 +166,23 @@ TEST_F(ControlStageEndTest, ThreeAutomaticStagesRunInOrderWithOneDone) {
   EXPECT_EQ(count_of(text, "--DONE-- "), 1);
   EXPECT_EQ(thread->problem->stage, 3);
   close(thread);
+}
+
+TEST_F(ControlStageEndTest, EachNewStageRedoesOnlyTheStageDependentTables) {
+  with_tables = true;
+  step_starts.clear();
+  auto thread = run("VARIABLES u\nSELECT STAGES = 3 AUTOSTAGE\nEQUATIONS u: div(grad(u)) = 0\n"
+                    "BOUNDARIES\nEND\n");
+  with_tables = false;
+  ASSERT_EQ(step_starts.size(), 3u);
+  for (size_t s = 0; s < 3; ++s) {
+    // The ramp around x = 1 is 0.2 * stage wide in the first table, 0.2 in the second.
+    EXPECT_NEAR(step_starts[s].first, 1 - 0.1 * static_cast<double>(s + 1), 1e-15) << s;
+    EXPECT_NEAR(step_starts[s].second, 0.9, 1e-15) << s;
+  }
+  close(thread);
+  Free_Tree(&staged_width);
+  Free_Tree(&fixed_width);
 }
 
 TEST_F(ControlStageEndTest, AFinishRequestInStageOneOfThreeEndsTheRunThere) {

@@ -10,7 +10,7 @@
 #include "plot/DoPlot.h"
 #include "plot/HistoryPlot.h"
 #include "plot/PlotList.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "problem/Evaluator.h"
 #include "problem/Transfer.h"
 #include "support/SteadyJob.h"

@@ -15,7 +15,7 @@
 #include "expr/TreeOp.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
-#include "plot/TableToken.h"
+#include "text/TableToken.h"
 #include "support/CompMeshFixtures.h"
 #include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"

@@ -93,10 +93,10 @@ TEST(PDEArrayIndexActions, NamesThatCannotBeIndexedGiveTheirMessage) {
 // value is a Table Value of the table's number, as the table statements declare it.
 int declare_table(ScriptRun& s, const char* name, int dimensions, int modifier) {
   Parameter& params = s.data.formulas().params;
-  auto* table = new Table;
+  Table* table = &params.tables.add("t.tbl");
   table->dimensions = static_cast<int16_t>(dimensions);
   table->modifier = modifier;
-  const int number = params.add_table(table);
+  const int number = table->number;
   IDRecord* r = s.data.new_record(BString(name));
   r->kind = ParameterId;
   r->index = params.add(r);

@@ -40,10 +40,10 @@ TEST(ClassifierRHSTest, Cases) {
   SymbolicFixture f;
   const int c = f.define("c", num(2));
   const int k = f.define("k", mul(num(2), coord(1)));
-  auto* table = new Table;
+  Table* table = &f.formulas.params.tables.add("t.tbl");
   table->args[0] = 1;
   table->args[1] = static_cast<int16_t>(100 + c);
-  const int tab = f.formulas.params.add_table(table);
+  const int tab = table->number;
   const int item = f.fits.add(coord(2));
   Tree* fit = Tree::make(fitfun, item);
   struct Case {

@@ -285,10 +285,10 @@ TEST(Differentiator, CylinderRadiusAndAngle) {
 
 TEST(Differentiator, TablesByTheChainRule) {
   SymbolicFixture f;
-  Table* table = new Table;
+  Table* table = &f.formulas.params.tables.add("t.tbl");
   table->args[0] = 1;      // X
   table->args[1] = 4 + 2;  // variable 2
-  const int k = f.formulas.params.add_table(table);
+  const int k = table->number;
   f.problem.first_basis = 5;
   Tree* by_x = Differentiator::differentiate(f.m, leaf(tableval, k), 1);
   ASSERT_EQ(by_x->op, tableval);

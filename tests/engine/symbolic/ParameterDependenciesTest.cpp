@@ -124,10 +124,10 @@ TEST(ParameterDependenciesTest, TablesAddTheirLastParameter) {
   const int p1 = f.define("p1", num(1));
   const int p2 = f.define("p2", num(2));
   const int p3 = f.define("p3", f.ref(p2));
-  auto* table = new Table;
+  Table* table = &t.tables.add("t.tbl");
   table->args[0] = static_cast<int16_t>(100 + p1);
   table->args[2] = static_cast<int16_t>(100 + p3);
-  const int tab = t.add_table(table);
+  const int tab = table->number;
   t.param_dependencies();
   NVector set;
   Owned leaf(Tree::make(tableval, tab));
