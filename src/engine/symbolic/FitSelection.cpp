@@ -126,6 +126,16 @@ bool has_op(const Tree* t, int op) {
   return false;
 }
 
+// The empty sets of a selection over edges (regions, edges and half-weight edges) and no
+// selector consumed yet.
+void start_edge_sets(FitItem& item, const Domain* d) {
+  const int edges = edge_count(d);
+  start(item, item.region_set, compartment_count(d));
+  start(item, item.boundary_set, edges);
+  start(item, item.half_weight_set, edges);
+  item.consumed.assign(item.selectors.size(), 0);
+}
+
 }  // namespace
 
 // ---- Lookups.
@@ -303,11 +313,7 @@ void FitSelection::face_selection(FitItem& item, const PDEData& p) {
 
 void FitSelection::boundary_selection(FitItem& item, const PDEData& p) {
   const Domain* d = p.domain;
-  const int edges = edge_count(d);
-  start(item, item.region_set, compartment_count(d));
-  start(item, item.boundary_set, edges);
-  start(item, item.half_weight_set, edges);
-  item.consumed.assign(item.selectors.size(), 0);
+  start_edge_sets(item, d);
   if (surface_lookup(item, p) != 0) raise_at_item(item, surface_3d_text);
   if (layer_lookup(item, p) != 0) raise_at_item(item, layer_3d_text);
   const int r = item.kind == 'R' && item.selector_number != 0 ? item.selector_number : region_lookup(item, p);
@@ -322,11 +328,7 @@ void FitSelection::boundary_selection(FitItem& item, const PDEData& p) {
 
 void FitSelection::path_selection(FitItem& item, const PDEData& p) {
   const Domain* d = p.domain;
-  const int edges = edge_count(d);
-  start(item, item.region_set, compartment_count(d));
-  start(item, item.boundary_set, edges);
-  start(item, item.half_weight_set, edges);
-  item.consumed.assign(item.selectors.size(), 0);
+  start_edge_sets(item, d);
   int P = path_lookup(item, p);
   if (P == 0) P = feature_lookup(item, p);
   if (P == 0) raise_at_item(item, no_boundary_text);
