@@ -213,11 +213,13 @@ inline void p2_poisson_2d_vertices_first(SparseMatrix& A, int m) {
   std::vector<int> renumber(static_cast<size_t>(n) + 1, 0);
   int next = 0;
   for (int J = 2; J <= 2 * m - 2; J += 2)
-    for (int I = 2; I <= 2 * m - 2; I += 2) renumber[static_cast<size_t>(p2_inner_row(m, I, J))] = ++next;
+    for (int I = 2; I <= 2 * m - 2; I += 2)
+      renumber[static_cast<size_t>(p2_inner_row(m, I, J))] = ++next;
   detail::for_each_triangle(m, [&](const int* I, const int* J, const double (*)[6]) {
     for (int a = 3; a < 6; ++a) {
       const int row = p2_inner_row(m, I[a], J[a]);
-      if (row != 0 && renumber[static_cast<size_t>(row)] == 0) renumber[static_cast<size_t>(row)] = ++next;
+      if (row != 0 && renumber[static_cast<size_t>(row)] == 0)
+        renumber[static_cast<size_t>(row)] = ++next;
     }
   });
   SparseMatrix grown(n, n);
