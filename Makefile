@@ -38,7 +38,7 @@ TSAN_TESTS = BThreadTest PDEAskActionsTest MutexTest ProgramLogTest ServiceThrea
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
              LevelScheduleTest SparseMatrixFactorTest FactoredPreconditionerTest SplitTransfersTest HeapOrderTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
-             HandoffPassesTest HookedProductTest KrylovKernelsTest \
+             HandoffPassesTest HookedProductTest KrylovKernelsTest WorkSplitTest \
              MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \

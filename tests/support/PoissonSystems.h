@@ -1,9 +1,11 @@
 // Test helper: the Poisson problem on the unit square with quadratic (6-node) triangles on a
 // structured grid, for the solver tests and benchmarks: element stiffness and load, the full
-// stiffness matrix and the Dirichlet system with the boundary nodes eliminated.
+// stiffness matrix and the Dirichlet system with the boundary nodes eliminated, in lattice order
+// or with the vertices numbered first as the engine numbers them.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "vector/DVector.h"
 #include "base/RTException.h"
@@ -196,6 +198,44 @@ inline void p2_dirichlet_2d(SparseMatrix& A, DVector* b, int m, double f,
 inline void p2_poisson_2d(SparseMatrix& A, int m) { p2_dirichlet_2d(A, nullptr, m, 0.0, {}); }
 inline void p2_poisson_2d_grown(SparseMatrix& A, int m) {
   p2_dirichlet_2d_grown(A, nullptr, m, 0.0, {});
+}
+
+// The same matrix with the unknowns numbered as the engine's meshes number their nodes: the
+// inner vertices first (lattice points with I and J even, in lattice order), then the inner
+// edge midpoints in the order the triangles first meet them. A vertex row holds about 19
+// pairs and a midpoint row about 9, so the leading quarter of the rows holds about two fifths
+// of the pairs. Rows in order, as assembly lays them.
+inline void p2_poisson_2d_vertices_first(SparseMatrix& A, int m) {
+  if (m < 1) trap("poisson_systems: the grid needs at least one square");
+  const int side = 2 * m - 1;
+  const int n = side * side;
+  // renumber[old inner row] = new row.
+  std::vector<int> renumber(static_cast<size_t>(n) + 1, 0);
+  int next = 0;
+  for (int J = 2; J <= 2 * m - 2; J += 2)
+    for (int I = 2; I <= 2 * m - 2; I += 2)
+      renumber[static_cast<size_t>(p2_inner_row(m, I, J))] = ++next;
+  detail::for_each_triangle(m, [&](const int* I, const int* J, const double (*)[6]) {
+    for (int a = 3; a < 6; ++a) {
+      const int row = p2_inner_row(m, I[a], J[a]);
+      if (row != 0 && renumber[static_cast<size_t>(row)] == 0)
+        renumber[static_cast<size_t>(row)] = ++next;
+    }
+  });
+  SparseMatrix grown(n, n);
+  detail::for_each_triangle(m, [&](const int* I, const int* J, const double (*E)[6]) {
+    int rows[6];
+    for (int a = 0; a < 6; ++a) {
+      const int row = p2_inner_row(m, I[a], J[a]);
+      rows[a] = row == 0 ? 0 : renumber[static_cast<size_t>(row)];
+    }
+    for (int a = 0; a < 6; ++a) {
+      if (rows[a] == 0) continue;
+      for (int b = 0; b < 6; ++b)
+        if (rows[b] != 0) grown.add_element(rows[a], rows[b], 0, E[a][b]);
+    }
+  });
+  assembled_layout::lay_out(A, grown);
 }
 
 }  // namespace poisson_systems

@@ -72,6 +72,10 @@ public:
   // the chunk count and the next chunk, which ends one past it.
   static constexpr int max_shared_chunks = 254;
 
+  // The items first..last of chunk w (1..chunks) of a service over 1..n, as every service
+  // splits them: the n/chunks + 1 items after chunk w-1's, the last chunks shorter or empty.
+  static void chunk_range(int n, int chunks, int w, int& first, int& last);
+
   // Sums of the workers' bytes-in-use tallies (each reset to 0 when reset is true) and of
   // their lookup counts. Call between services, when the workers are idle; the constructor
   // returns only after every worker has finished its start-up, so the counts hold still
@@ -108,8 +112,6 @@ private:
   // Takes chunks of the shared service of the given generation until none is left or a newer
   // call has begun; true when the chunk this thread finished was the call's last one.
   bool take_chunks(uint64_t generation, ThreadIndex index, ThreadRecord* record, const void* who);
-  // The items of chunk w of n for chunks chunks.
-  static void chunk_range(int n, int chunks, int w, int& first, int& last);
 
   // The shared service being run; written by the caller before the claim word is published,
   // read by a helper only after it has claimed a chunk of that call.

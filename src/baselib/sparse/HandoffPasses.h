@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "sparse/HookedProduct.h"
+#include "sparse/WorkSplit.h"
 #include "vector/VectorOps.h"
 
 namespace handoff_passes {
@@ -18,8 +19,10 @@ namespace handoff_passes {
 constexpr int spin_limit = 2048;
 
 // Runs first(first_row, last_row, chunk) over the chunks of run(team, n, ...) (the chunk as
-// its worker), then between(chunks) once, then second(first_row, last_row, chunk) over the
-// same chunks. Each chunk's passes see its own rows, so results kept by chunk are those of
+// its worker), or over the chunks of split when one is given (chunk c of the split as chunk
+// c: a product cut by its rows' work), then between(chunks) once, then second(first_row,
+// last_row, chunk) over the chunks of run (a pass over the vectors, whose work is the rows'
+// count). Each chunk's passes see their own rows, so results kept by chunk are those of
 // three separate calls, whichever thread runs which part. A thread that finishes its first
 // pass while another chunk has not begun goes back to the service to take it instead of
 // waiting, so a service that runs its chunks one after another on one thread (or on fewer
@@ -27,7 +30,7 @@ constexpr int spin_limit = 2048;
 // still to come; the service raises the error in the caller.
 template <class First, class Between, class Second>
 void run(ServiceThreadVector* team, int n, const char* label, const First& first,
-         const Between& between, const Second& second) {
+         const Between& between, const Second& second, const WorkSplit* split = nullptr) {
   struct Span {
     int first = 1, last = 0;
   };
@@ -56,7 +59,10 @@ void run(ServiceThreadVector* team, int n, const char* label, const First& first
   auto body = [&](int from, int to, int chunk) {
     begun.fetch_add(1, std::memory_order_relaxed);
     try {
-      first(from, to, chunk);
+      if (split)
+        first(split->first(chunk), split->last(chunk), chunk);
+      else
+        first(from, to, chunk);
     } catch (...) {
       release(false);
       throw;

@@ -12,6 +12,7 @@
 #include "sparse/RowGroups.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
+#include "sparse/WorkSplit.h"
 #include "vector/VectorOps.h"
 
 namespace sparse_products {
@@ -39,7 +40,33 @@ inline int partial_count(const ServiceThreadVector* team, int n) {
   return use_team(team, n) ? vector_ops::team_size(team) : 1;
 }
 
-// The rows of A times the vector that the hook presents, chunk by chunk (run's chunks):
+// The work split of a pass over the rows of the source on the team (WorkSplit::cut with the
+// row cost given): true, with split cut, when the source knows its rows' lengths (the
+// in-order copy's offsets) and the equal row counts would leave the chunks unbalanced.
+template <class Rows>
+bool cut_by_work(const ServiceThreadVector* team, const Rows& rows, int n, WorkSplit& split,
+                 int64_t row_cost = WorkSplit::default_row_cost) {
+  if constexpr (requires { rows.starts; }) {
+    if (use_team(team, n)) return split.cut(rows.starts, n, vector_ops::team_size(team), row_cost);
+  }
+  return false;
+}
+
+// Runs body(first, last, chunk) over rows 1..n of the source as run does, the chunks cut by
+// the rows' work where cut_by_work cuts them (chunk c of the split as chunk c), else by count.
+template <class Rows, class Body>
+void run_rows(ServiceThreadVector* team, const Rows& rows, int n, const char* label, Body& body,
+              int64_t row_cost = WorkSplit::default_row_cost) {
+  WorkSplit split;
+  if (!cut_by_work(team, rows, n, split, row_cost)) {
+    run(team, n, label, body);
+    return;
+  }
+  auto by_work = [&](int, int, int chunk) { body(split.first(chunk), split.last(chunk), chunk); };
+  vector_ops::run_ranges(team, n, label, by_work);
+}
+
+// The rows of A times the vector that the hook presents, chunk by chunk (run_rows' chunks):
 //   hook.range(first, last, worker)  once per chunk before its rows, returning the chunk's
 //                                    accessor R;
 //   R.x(j)                           column j's value as the chunk's rows read it;
@@ -103,7 +130,7 @@ void hooked_product(const SparseMatrix& A, const Hook& hook, ServiceThreadVector
     auto body = [&](int first, int last, int worker) {
       hooked_rows(rows, hook, first, last, worker);
     };
-    run(team, n, label, body);
+    run_rows(team, rows, n, label, body);
   });
 }
 

@@ -19,6 +19,7 @@
 #include "sparse/SparseCG.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
+#include "sparse/WorkSplit.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 
@@ -556,11 +557,16 @@ void SparseCG::orthomin_fused_step() {
   };
   krylov_kernels::UpdateSums sums;
   if (split_fusion() & diagonal_one_service) {
+    // The product's chunks cut by its rows' work as hooked_product cuts them, the update's
+    // by count.
     product_rows::visit(*matrix_, [&](const auto& rows) {
       auto multiply = [&](int first, int last, int chunk) {
         sparse_products::hooked_rows(rows, product, first, last, chunk);
       };
-      handoff_passes::run(T, n, "SparseCG::orthomin", multiply, between, update);
+      WorkSplit split;
+      const bool by_work = sparse_products::cut_by_work(T, rows, n, split);
+      handoff_passes::run(T, n, "SparseCG::orthomin", multiply, between, update,
+                          by_work ? &split : nullptr);
     });
     sums = krylov_kernels::add_update_parts(parts_of, parts, norm_power_, norm_rows_, n);
   } else {

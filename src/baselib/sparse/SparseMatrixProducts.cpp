@@ -12,6 +12,7 @@
 #include "vector/DVectorPool.h"
 #include "base/ProgramLog.h"
 #include "base/ServiceThreadVector.h"
+#include "sparse/HookedProduct.h"
 #include "sparse/ProductRows.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/SparseRows.h"
@@ -61,17 +62,6 @@ void SparseMatrix::mv_rows(DVector& y, const DVector& x, int first, int last) co
                          [out](int i, long double s) { out[i] = static_cast<double>(s); });
 }
 
-namespace {
-
-template <class Rows>
-struct MvRecord {
-  Rows rows;
-  double* y;
-  const double* x;
-};
-
-}  // namespace
-
 void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* team) const {
   TRACE_ROUTINE("SparseMatrix::mvthread");
   try {
@@ -85,17 +75,15 @@ void SparseMatrix::mvthread(DVector& y, const DVector& x, ServiceThreadVector* t
     check_columns_within(x.length, x.length);
     // Each worker writes only the rows of its chunk, with the kernel of mv: the result is
     // bitwise the serial one.
+    // The chunks are cut by the rows' work where their lengths are at hand and unequal.
+    double* out = y.data;
+    const double* in = x.data;
     product_rows::visit(*this, [&](const auto& rows) {
-      using Record = MvRecord<std::decay_t<decltype(rows)>>;
-      Record record{rows, y.data, x.data};
-      vector_ops::run_body(team, record, nrows_, trace_name,
-                           [](Record& r, int first, int last, int) {
-                             double* out = r.y;
-                             product_rows::each_dot(r.rows, first, last, r.x,
-                                                    [out](int i, long double s) {
-                                                      out[i] = static_cast<double>(s);
-                                                    });
-                           });
+      auto body = [&](int first, int last, int) {
+        product_rows::each_dot(rows, first, last, in,
+                               [out](int i, long double s) { out[i] = static_cast<double>(s); });
+      };
+      sparse_products::run_rows(team, rows, nrows_, trace_name, body, 1);
     });
   } catch (...) {
     if (FILE* log = trace_record->log_file) {
