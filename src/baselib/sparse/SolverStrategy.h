@@ -79,7 +79,7 @@ struct SolverStrategy {
   uint8_t MKL = 1;
   int32_t directlimit = 20000;
   int32_t directblimit = 50;
-  RANTABLE* random = nullptr;  // random source for RT = 1 (borrowed)
+  RANTABLE* random = nullptr;  // random source for RT = 1 (borrowed); none: a fixed-seed stream
   DVectorPool* Work = nullptr;  // pool of work vectors (borrowed, may be null)
   ServiceThreadVector** Bv = nullptr;  // where the worker team is found (borrowed)
   BStringVector Vnames;

@@ -216,7 +216,8 @@ public:
   void return_work();
   // The shadow vector of the bi-orthogonal methods by RT (0 copy of r unless at least 98
   // percent of its entries are exactly zero but not all, 1 random times Rnorm, 2 all ones;
-  // other values leave out unchanged).
+  // other values leave out unchanged). The random numbers come from the strategy's table, or
+  // without one from a stream started afresh at a fixed seed, the same on every solve.
   void choose_shadow(DVector& out, const DVector& r);
 
   // M = the explicitly preconditioned matrix; false for kinds that cannot form it.

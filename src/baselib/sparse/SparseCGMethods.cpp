@@ -30,11 +30,11 @@ constexpr double epsilon = static_cast<double>(1e-37f);
 
 double sign_of(double x) { return x < 0 ? -1.0 : 1.0; }
 
-// The random source of RT = 1 when the strategy gives none.
-RANTABLE& fallback_table() {
-  static RANTABLE table;
-  return table;
-}
+// Seed of the random shadow when the strategy gives no table. Each shadow starts this stream
+// afresh, so a solve depends only on its system: a table seeded from the clock, or one that
+// other code draws from in between, would change the iterates and the converged answer from
+// run to run.
+constexpr uint32_t shadow_seed = 1;
 
 // Team for a pass over n elements: the team when it pays, else none (the serial forms).
 ServiceThreadVector* team_for(ServiceThreadVector* team, int n) {
@@ -138,9 +138,14 @@ void SparseCG::choose_shadow(DVector& out, const DVector& r) {
     rt = 1;
   }
   if (rt == 1) {
-    RANTABLE& table = random_ ? *random_ : fallback_table();
     if (out.length != n) out.resize(n, -1);
-    for (int i = 1; i <= n; ++i) out[i] = Rnorm_ * table.ranf();
+    if (random_) {
+      for (int i = 1; i <= n; ++i) out[i] = Rnorm_ * random_->ranf();
+    } else {
+      RANTABLE table;
+      table.seed(shadow_seed);
+      for (int i = 1; i <= n; ++i) out[i] = Rnorm_ * table.ranf();
+    }
   } else if (rt == 2) {
     if (out.length != n) out.resize(n, -1);
     out.fill(1.0);

@@ -142,9 +142,10 @@ void preset(PDEData* problem) {
   if (job) job->threads = std::clamp<int32_t>(preferences.threads, 1, max_threads);
   problem->scopes.release(true);
   // A strategy the steady driver kept starts again from its defaults (the master matrix
-  // that points at it keeps the same record).
+  // that points at it keeps the same record). It takes no random table, as the steady
+  // driver's first one does not: its random shadows repeat from run to run.
   if (problem->own_strategy)
-    *problem->own_strategy = SolverStrategy(nullptr, &problem->service_team, problem->random);
+    *problem->own_strategy = SolverStrategy(nullptr, &problem->service_team);
   // The process-wide diagnostics only DEBUG switches set: an earlier script's choice does not
   // carry into this one.
   GlobalSettings& g = global_settings();

@@ -539,9 +539,10 @@ public:
   void relax_mesh(const DVector& scales, const treeVECTOR& surfaces, const treeVECTOR& gradients,
                   Evaluator* evaluator, double tolerance);
   // Adds weight times the ideal apex over A-B (height about the wanted spacing v) to the
-  // accumulator; the weight, 0 when A = B.
+  // accumulator; the weight, 0 when A = B. The damping shares are drawn from `shares`
+  // (none: the mean share).
   double ortho2(DPoint3& accumulator, const DPoint3& A, const DPoint3& B, const Tree* surface,
-                const Tree* gradient, double v, Evaluator* evaluator);
+                const Tree* gradient, double v, Evaluator* evaluator, RANTABLE* shares = nullptr);
   // Barrier-energy relaxation of the interior nodes of one region (0 all), at most 20 passes.
   void relax2(int region, const DVector& scales, double tolerance);
   // Splits triangles too large for their node scales and swaps diagonals of unbalanced

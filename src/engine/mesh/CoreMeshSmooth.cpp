@@ -175,7 +175,7 @@ void CoreMesh::stretch_mesh(const DVector& scales, const treeVECTOR& surfaces, c
 }
 
 double CoreMesh::ortho2(DPoint3& accumulator, const DPoint3& A, const DPoint3& B, const Tree* surface,
-                        const Tree* gradient, double v, Evaluator* evaluator) {
+                        const Tree* gradient, double v, Evaluator* evaluator, RANTABLE* shares) {
   TRACE_ROUTINE("CoreMesh::ortho2");
   DPoint3 m = 0.5 * (A + B);
   if (surface && gradient && evaluator && domain) domain->push_to_surface(m, surface, gradient, evaluator, v);
@@ -199,7 +199,7 @@ double CoreMesh::ortho2(DPoint3& accumulator, const DPoint3& A, const DPoint3& B
   for (int iteration = 0; iteration < 50; ++iteration) {
     P = m + f * D;
     if (surface && gradient && evaluator && domain) domain->push_to_surface(P, surface, gradient, evaluator, v);
-    const double L = 0.2 * (problem && problem->random ? problem->random->ranf() : 0.5) + 0.4;
+    const double L = 0.2 * (shares ? shares->ranf() : 0.5) + 0.4;
     const double X = (1 - L) * std::sqrt(dist2(P, m)) + L * W;
     if (!(X > 0) || !std::isfinite(X)) break;
     f = f * W / X;
@@ -223,6 +223,11 @@ void CoreMesh::relax_mesh(const DVector& scales, const treeVECTOR& surfaces, con
   // so that the test does not depend on where the mesh lies.
   DRect3 box;
   box.clear();
+  // The apexes' damping shares come from a stream of the relaxation's own, started at a fixed
+  // seed: the job's table is seeded from the clock, and the same script would mesh otherwise
+  // on every run.
+  RANTABLE shares;
+  shares.seed(1);
   for (int pass = 1; pass <= 40; ++pass) {
     for (int n = 1; n <= nnodes; ++n) xyz[n] = DPoint3{0, 0, 0}, wr[n] = 0;
     for (int c = 1; c <= ncells; ++c) {
@@ -234,7 +239,7 @@ void CoreMesh::relax_mesh(const DVector& scales, const treeVECTOR& surfaces, con
       for (int j = 0; j < 3; ++j) {
         const int n = v[j];
         if (nodekind[n] != EntityKind::Interior) continue;
-        wr[n] += ortho2(xyz[n], pos[v[(j + 1) % 3]], pos[v[(j + 2) % 3]], F, G, h, evaluator);
+        wr[n] += ortho2(xyz[n], pos[v[(j + 1) % 3]], pos[v[(j + 2) % 3]], F, G, h, evaluator, &shares);
       }
     }
     double sum = 0;

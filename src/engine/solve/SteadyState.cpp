@@ -188,7 +188,9 @@ void SolveRelease::operator()(SolverStrategy* strategy) const { delete strategy;
 
 MasterMatrix& CGSolve::job_master(PDEData& p) {
   if (p.master) return *p.master;
-  if (!p.own_strategy) p.own_strategy.reset(new SolverStrategy(nullptr, &p.service_team, p.random));
+  // No random table: the job's is seeded from the clock, and a random shadow drawn from it
+  // would make the same script converge to different bits on every run.
+  if (!p.own_strategy) p.own_strategy.reset(new SolverStrategy(nullptr, &p.service_team));
   if (!p.own_master) p.own_master.reset(new MasterMatrix());
   p.own_master->set_strategy(*p.own_strategy);
   p.master = p.own_master.get();

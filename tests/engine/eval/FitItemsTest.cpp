@@ -86,7 +86,9 @@ TEST_F(FitItems, ValKeepsTheBasisArrayAtItsPoint) {
   const int k = find(valop);
   ASSERT_GT(k, 0);
   ASSERT_TRUE(item(k).has_jacobian);
-  EXPECT_NEAR(value_of(k), 0.45, 1e-9);
+  // The solution is exact up to the last linear step's change (about 1e-7 of it).
+  const double value = value_of(k);
+  EXPECT_NEAR(value, 0.45, 1e-5);
   const DVector& b = item(k).values->partial_values[1];
   BoundThread bound(thread->problem);
   BorrowedEvaluator E(-1, *p.mesh, p.current_solution, 0);
@@ -97,7 +99,7 @@ TEST_F(FitItems, ValKeepsTheBasisArrayAtItsPoint) {
   ASSERT_GT(b.length, 1);
   double dot = 0;
   for (int i = 1; i <= b.length; ++i) dot += b[i] * coefficients[i];
-  EXPECT_NEAR(dot, 0.45, 1e-9);
+  EXPECT_NEAR(dot, value, 1e-12);
 }
 
 // VAL at a point just across a boundary side (smallest barycentric coordinate -0.05) takes

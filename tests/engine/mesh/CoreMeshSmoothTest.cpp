@@ -1,7 +1,8 @@
 // The smoothing passes on a jittered structured square: the three relaxation kinds improve
 // the cells and never move a boundary node; other kinds do nothing; ideal-apex relaxation
-// does not depend on where the mesh lies; the subdivision and swap scan's thresholds and
-// its domain-edge rule; the swap's rewiring; centroid stretching of a tetrahedron mesh.
+// does not depend on where the mesh lies nor on the job's random numbers; the subdivision
+// and swap scan's thresholds and its domain-edge rule; the swap's rewiring; centroid
+// stretching of a tetrahedron mesh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,25 @@ TEST(CoreMeshSmooth, IdealApexRelaxationDoesNotDependOnWhereTheMeshLies) {
   for (int k = 1; k <= near.mesh.nnodes; ++k) {
     EXPECT_NEAR(far.mesh.pos[k].x - 1000.0, near.mesh.pos[k].x, 1e-9) << k;
     EXPECT_NEAR(far.mesh.pos[k].y - 1000.0, near.mesh.pos[k].y, 1e-9) << k;
+  }
+}
+
+// The apexes' random damping does not draw from the job's table (seeded from the clock when
+// the script names no seed): whatever that table holds, the relaxed mesh has the same bits.
+TEST(CoreMeshSmooth, IdealApexRelaxationDoesNotDependOnTheJobsRandomNumbers) {
+  Square plain(6);
+  plain.mesh.relax_mesh(plain.scales, no_surfaces, no_surfaces, nullptr, 0.01);
+  for (uint32_t seed : {1u, 2u, 99u}) {
+    SCOPED_TRACE(seed);
+    RANTABLE job_table;
+    job_table.seed(seed);
+    Square s(6);
+    s.pde.random = &job_table;
+    s.mesh.relax_mesh(s.scales, no_surfaces, no_surfaces, nullptr, 0.01);
+    for (int k = 1; k <= s.mesh.nnodes; ++k) {
+      ASSERT_EQ(s.mesh.pos[k].x, plain.mesh.pos[k].x) << k;
+      ASSERT_EQ(s.mesh.pos[k].y, plain.mesh.pos[k].y) << k;
+    }
   }
 }
 

@@ -162,5 +162,8 @@ TEST_F(PeriodicRunTest, AnImportedMeshIsLinkedAgain) {
   EXPECT_EQ(linked, 2 * 8);
   int pairs = 0;
   EXPECT_LT(worst_pair(1, pairs), tie_tolerance);
-  EXPECT_NEAR(l2_error(1, periodic.exact), first, 1e-9);
+  // The imported mesh holds its nodes in another order, so the solve of the same field takes
+  // other iterates: the two agree to the iteration's accuracy, far below the discretisation
+  // error.
+  EXPECT_NEAR(l2_error(1, periodic.exact), first, 1e-4 * first);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eval/SolutionSet.h"
 #include "problem/PDEData.h"
 #include "support/SteadyJob.h"
 
@@ -342,6 +344,35 @@ TEST_F(SteadyStateTest, TheScriptsSolverSelectionsReachTheSolver) {
     EXPECT_EQ(count("Linear Step"), count(c.label)) << c.select << "\n" << log();
     EXPECT_GE(count(c.label), 1) << c.select << "\n" << log();
     EXPECT_LT(l2_error(1, sine), 1e-3) << c.select;
+  }
+}
+
+
+// A problem whose solve takes random shadow vectors (a global variable reading VAL keeps the
+// boundary block) gives the same bits whatever the job's random numbers and the worker count:
+// the shadows do not draw from the job's clock-seeded table.
+TEST_F(SteadyStateTest, TheSameScriptGivesTheSameBitsForAnySeedAndWorkerCount) {
+  struct Case {
+    int threads, seed;
+  };
+  const Case cases[] = {{1, 1}, {1, 2}, {4, 3}, {4, 1}};
+  std::vector<double> first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + " seed " + std::to_string(c.seed));
+    ASSERT_TRUE(run("SELECT ORDER = 2\nSELECT THREADS = " + std::to_string(c.threads) +
+                    "\nSELECT RANDOM_SEED = " + std::to_string(c.seed) +
+                    "\nVARIABLES u\nGLOBAL VARIABLES g\nEQUATIONS u: div(grad(u)) = 4\n"
+                    "g: g = VAL(u, 0.3, 0.6) + 1\n" + unit_square("x^2 + y^2")))
+        << log();
+    ASSERT_EQ(count("Linear Step 1 "), 1) << log();
+    const SolutionSet& s = *problem().current_solution;
+    std::vector<double> bits;
+    for (int i = 1; i <= s.nodal[1].length; ++i) bits.push_back(s.nodal[1][i]);
+    bits.push_back(s.global_values[1]);
+    EXPECT_NEAR(bits.back(), 1 + 0.45, 1e-5);
+    if (first.empty()) first = bits;
+    ASSERT_EQ(bits.size(), first.size());
+    EXPECT_EQ(std::memcmp(bits.data(), first.data(), bits.size() * sizeof(double)), 0);
   }
 }
 
