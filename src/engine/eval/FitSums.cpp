@@ -18,6 +18,21 @@ Tree* FitSums::region_tree(const FitItem& item, int region) {
   return item.tree;
 }
 
+void FitSums::merge(FitItem& item, const Part& part) {
+  DVector2& partial = item.values->partial_values;
+  DVector& second = item.values->second_partials;
+  item.value += part.value;
+  for (size_t j = 1; j < part.partial.size() && static_cast<int>(j) <= partial.length; ++j)
+    partial[static_cast<int>(j)][1] += part.partial[j];
+  const int wanted = static_cast<int>(part.second.size()) - 1;
+  if (wanted > second.length) {
+    const int had = second.length;
+    second.resize(wanted, 0);
+    for (int j = had + 1; j <= wanted; ++j) second[j] = 0;
+  }
+  for (size_t j = 1; j < part.second.size(); ++j) second[static_cast<int>(j)] += part.second[j];
+}
+
 void FitSums::reset(FitItem& item, const PDEData& p) {
   item.value = 0;
   const int nv = p.var_global_count;
@@ -32,26 +47,9 @@ void FitSums::reset(FitItem& item, const PDEData& p) {
 
 void FitSums::add(FitItem& item, const PDEData& p, int region, double factor,
                   const std::function<double(const Tree*)>& integrate) {
-  item.value += factor * integrate(region_tree(item, region));
-  const int nv = p.var_global_count;
-  if (region >= 1 && region <= item.fitjterms.length) {
-    // A global variable's derivative is taken once for the whole problem (row 0) unless a
-    // region's own form asked for it.
-    const treeVECTOR& d = item.fitjterms[region];
-    const treeVECTOR& whole = item.fitjterms[0];
-    for (int j = 1; j <= nv; ++j) {
-      const Tree* t = j <= d.length ? d[j] : nullptr;
-      if (!t && j > p.variable_count && j <= whole.length) t = whole[j];
-      if (t && t->op != realzero) item.values->partial_values[j][1] += factor * integrate(t);
-    }
-  }
-  if (region >= 1 && region <= item.fitdterms.length) {
-    const treeVECTOR& f = item.fitdterms[region];
-    DVector& second = item.values->second_partials;
-    if (second.length < f.length) second.resize(f.length, 0);
-    for (int k = 1; k <= f.length; ++k)
-      if (f[k]) second[k] += factor * integrate(f[k]);
-  }
+  Part part;
+  add(part, item, p, region, factor, integrate);
+  merge(item, part);
 }
 
 void FitSums::add(Part& part, const FitItem& item, const PDEData& p, int region, double factor,
@@ -59,6 +57,8 @@ void FitSums::add(Part& part, const FitItem& item, const PDEData& p, int region,
   part.value += factor * integrate(region_tree(item, region));
   const int nv = p.var_global_count;
   if (region >= 1 && region <= item.fitjterms.length) {
+    // A global variable's derivative is taken once for the whole problem (row 0) unless a
+    // region's own form asked for it.
     const treeVECTOR& d = item.fitjterms[region];
     const treeVECTOR& whole = item.fitjterms[0];
     for (int j = 1; j <= nv; ++j) {
@@ -113,21 +113,7 @@ void FitSums::over_pieces(FitItem& item, PDEData& p, Evaluator& ev, int count,
   const int n = (count + cells_per_part - 1) / cells_per_part;
   PiecePass pass{&p, &ev, &piece, std::vector<Part>(static_cast<size_t>(n) + 1), count};
   ServiceThreadVector::run_shared(p.service_team, run_parts, &pass, n, "item_cells", 1);
-  DVector2& partial = item.values->partial_values;
-  DVector& second = item.values->second_partials;
-  for (int k = 1; k <= n; ++k) {
-    const Part& part = pass.parts[static_cast<size_t>(k)];
-    item.value += part.value;
-    for (size_t j = 1; j < part.partial.size() && static_cast<int>(j) <= partial.length; ++j)
-      partial[static_cast<int>(j)][1] += part.partial[j];
-    const int wanted = static_cast<int>(part.second.size()) - 1;
-    if (wanted > second.length) {
-      const int had = second.length;
-      second.resize(wanted, 0);
-      for (int j = had + 1; j <= wanted; ++j) second[j] = 0;
-    }
-    for (size_t j = 1; j < part.second.size(); ++j) second[static_cast<int>(j)] += part.second[j];
-  }
+  for (int k = 1; k <= n; ++k) merge(item, pass.parts[static_cast<size_t>(k)]);
 }
 
 void FitSums::over_cells(FitItem& item, PDEData& p, Evaluator& ev,

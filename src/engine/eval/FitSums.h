@@ -28,6 +28,8 @@ struct Part {
   std::vector<double> partial;  // by variable, from 1
   std::vector<double> second;   // by further tree, from 1
 };
+// Adds a part's sums into the item (its value, partial values and further trees).
+void merge(FitItem& item, const Part& part);
 // Adds factor times integrate(tree) of the region's trees into a part, as add does.
 void add(Part& part, const FitItem& item, const PDEData& problem, int region, double factor,
          const std::function<double(const Tree*)>& integrate);
