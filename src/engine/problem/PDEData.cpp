@@ -237,7 +237,8 @@ void PDEData::set_table_error(int dimensions, double x, double y, double z, cons
   table_y = y;
   table_z = z;
   error_table = table;
-  error_tree = tree;
+  error_place = !tree ? 0 : tree->where.file ? 2 : 1;
+  error_where = error_place == 2 ? tree->where.text_loc() : TextLoc();
   table_lock.unlock("set_table_error");
 }
 
@@ -260,15 +261,16 @@ int PDEData::check_table_error() {
   log_elapsed_time("");
   ThreadRecord* record = find_thread_record(-1);
   if (record && record->log_file) fprintf(record->log_file, "%s\n", message.c_str());
-  const Tree* tree = error_tree;
   table_error = 0;
-  Parse_Error(tree, message.c_str());
+  if (error_place == 1) Exec_Error(message.c_str());
+  Parse_Error(error_where, message.c_str());
 }
 
 void PDEData::clear_table_error() {
   table_error = 0;
   table_x = table_y = table_z = 0;
-  error_tree = nullptr;
+  error_place = 0;
+  error_where = TextLoc();
 }
 
 void PDEData::format_value(BString& out, const Tree* tree, Evaluator& eval) {

@@ -574,12 +574,16 @@ public:
   int32_t table_error = 0;  // 0 none, else the point's dimension count
   double table_x = 0, table_y = 0, table_z = 0;
   const Table* error_table = nullptr;
-  const Tree* error_tree = nullptr;
+  // Where the lookup's expression stands in the script, copied when the lookup is noted (the
+  // tree itself may be gone when the error is raised): 0 no expression, 1 one without a
+  // place in the script, 2 at error_where.
+  int8_t error_place = 0;
+  TextLoc error_where;
   Mutex table_lock;
   void set_table_error(int dimensions, double x, double y, double z, const Table* table,
                        const Tree* tree);
   // 0 when nothing is pending; otherwise logs the message, clears the error and raises it as
-  // a parse error at the tree.
+  // a parse error at the expression's place (a run error for an expression without one).
   int check_table_error();
   void clear_table_error();
 

@@ -84,6 +84,7 @@ Tree* table_leaf(int k, int dc1 = 0) { return tagged(leaf(tableval, k), dc1); }
 Tree* indexed_entry(int k, Tree* i, Tree* j) {
   Tree* n = bin(tablentry, i, j);
   n->index = k;
+  n->nleaf = 2;  // as the script's entry node has: its index trees are freed with it
   return n;
 }
 
