@@ -126,11 +126,14 @@ void Platform::_rpt_error_(int signal, const char*) {
   ThreadRecord* record = thread_record(-1, trace_name);
   if (!record->recovery.armed) end_process(signal);
   record->recovery.signal = signal;
-  // The recovery point did not save the mask: the signal, blocked while its handler runs,
-  // is unblocked here so that the next fault on this thread is caught as well.
+  // The recovery point did not save the mask: the signals the guard handles (keep in step with
+  // set_signals), blocked while a handler runs (the signal itself, or every signal where a
+  // tool's wrapper runs the handler), are unblocked here so that the next fault on this
+  // thread is caught as well.
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, signal);
+  for (int guarded : {SIGSEGV, SIGXCPU, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGSTKFLT, SIGSYS, signal})
+    sigaddset(&set, guarded);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   siglongjmp(record->recovery.env, signal);
 }
