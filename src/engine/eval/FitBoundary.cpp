@@ -178,7 +178,7 @@ void Fit::boundary_integral(FitItem& item, PDEData& p, Evaluator& ev, bool path_
         }
       }
     FitSums::over_pieces(item, p, ev, static_cast<int>(sides.size()), [&](Evaluator& E, int i, FitSums::Part& part) {
-      const auto [c, k] = sides[static_cast<size_t>(i - 1)];
+      const int c = sides[static_cast<size_t>(i - 1)].first, k = sides[static_cast<size_t>(i - 1)].second;
       E.orientation = item.tangent_table;
       m->load_element(*E.cell, c);
       E.surface_weights();
