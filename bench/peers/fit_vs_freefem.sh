@@ -19,11 +19,9 @@ grids=${2:-224 707}
 fit=$build/bench/FitBench
 [ -x "$fit" ] || { echo "no $fit (configure with -DVARNOKE_BENCH=ON and build)" >&2; exit 1; }
 
-if ! command -v FreeFem++ >/dev/null 2>&1; then
-  echo "installing the peer (Debian freefem++)"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends freefem++ >/dev/null
-fi
-command -v FreeFem++ >/dev/null 2>&1 || { echo "the peer freefem++ is not installed" >&2; exit 1; }
+# shellcheck source=bench/peers/steady_common.sh
+. "$here/steady_common.sh"
+peer_install
 
 work=$(mktemp -d /tmp/varnoke-peer-fit-XXXXXX)
 trap 'rm -rf "$work"' EXIT

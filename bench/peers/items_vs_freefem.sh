@@ -19,11 +19,9 @@ rounds=${2:-5}
 items=$build/bench/ItemBench
 [ -x "$items" ] || { echo "no $items (configure with -DVARNOKE_BENCH=ON and build)" >&2; exit 1; }
 
-if ! command -v FreeFem++ >/dev/null 2>&1; then
-  echo "installing the peer (Debian freefem++)"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends freefem++ >/dev/null
-fi
-command -v FreeFem++ >/dev/null 2>&1 || { echo "the peer freefem++ is not installed" >&2; exit 1; }
+# shellcheck source=bench/peers/steady_common.sh
+. "$here/steady_common.sh"
+peer_install
 
 work=$(mktemp -d /tmp/varnoke-peer-items-XXXXXX)
 trap 'rm -rf "$work"' EXIT
