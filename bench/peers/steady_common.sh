@@ -1,8 +1,7 @@
 # shellcheck shell=bash
 # Shared by the benchmarks beside freefem++ (sourced by them, never run on its own): the
 # peer's installation, a clock, the engine's sine script and one engine run through the bench
-# program
-# SteadyBench with the figures it reports.
+# program SteadyBench with the figures it reports.
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
