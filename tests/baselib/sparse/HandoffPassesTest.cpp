@@ -16,6 +16,7 @@
 #include "sparse/HandoffPasses.h"
 #include "sparse/HookedProduct.h"
 #include "sparse/SparseMatrix.h"
+#include "support/DotProductHook.h"
 #include "support/KrylovSystems.h"
 #include "support/SparseTestSupport.h"
 #include "vector/DVector.h"
@@ -31,27 +32,6 @@ int differing_bits(const DVector& a, const DVector& b) {
   for (int i = 1; i <= a.length; ++i) count += !same_bits(a[i], b[i]);
   return count;
 }
-
-// y = A x with x . y by chunk, as a product hook.
-struct DotProduct {
-  const double* x;
-  double* y;
-  long double* part;
-
-  struct Range {
-    const DotProduct* h;
-    int worker;
-    long double s = 0;
-    double x(int j) const { return h->x[j]; }
-    void row(int i, long double sum) {
-      const double yi = static_cast<double>(sum);
-      h->y[i] = yi;
-      s += static_cast<long double>(h->x[i]) * yi;
-    }
-    void done() { h->part[worker] = s; }
-  };
-  Range range(int, int, int worker) const { return Range{this, worker}; }
-};
 
 // The chunks' sums added in chunk order.
 double sum_of(const long double* part, int chunks) {

@@ -20,6 +20,7 @@
 #include "sparse/SparseCG.h"
 #include "sparse/SparseMatrix.h"
 #include "sparse/WorkSplit.h"
+#include "support/DotProductHook.h"
 #include "support/KrylovSystems.h"
 #include "support/PoissonSystems.h"
 #include "support/SparseTestSupport.h"
@@ -146,33 +147,6 @@ VerticesFirst& vertices_first() {
   static VerticesFirst s;
   return s;
 }
-
-// y = A x with x . y by chunk and each chunk's rows, as a product hook.
-struct DotProduct {
-  const double* x;
-  double* y;
-  long double* part;
-  int* first_row;
-  int* last_row;
-
-  struct Range {
-    const DotProduct* h;
-    int worker;
-    long double s = 0;
-    double x(int j) const { return h->x[j]; }
-    void row(int i, long double sum) {
-      const double yi = static_cast<double>(sum);
-      h->y[i] = yi;
-      s += static_cast<long double>(h->x[i]) * yi;
-    }
-    void done() { h->part[worker] = s; }
-  };
-  Range range(int first, int last, int worker) const {
-    first_row[worker] = first;
-    last_row[worker] = last;
-    return Range{this, worker};
-  }
-};
 
 }  // namespace
 
