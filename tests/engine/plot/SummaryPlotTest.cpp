@@ -132,3 +132,22 @@ TEST(SummaryPlot, AReportOfThreeValuesAndItsExport) {
 }
 
 }  // namespace
+
+namespace {
+
+// An export that cannot be opened is reported, switches the plot's export off for this and
+// later frames, and the page is still drawn.
+TEST(SummaryPlot, AnUnopenableExportIsSwitchedOffAndThePageDrawn) {
+  SummaryFrame f;
+  f.p.quiet = false;  // the front end's pause box reports and the run goes on
+  f.p.output_folder.assign_text("/nonexistent-folder-of-varnoke/");
+  f.plot.titles.push_text("Totals");
+  f.plot.report_names.push_text("B");
+  f.plot.report_values.push();
+  f.plot.export_ = 1;
+  f.plot.do_plot(1, &f.ev, &f.ev);
+  EXPECT_EQ(f.plot.export_, 0);
+  EXPECT_EQ(shown_texts(*f.plot.drawing.page->data_list), (std::vector<std::string>{"Totals", "B"}));
+}
+
+}  // namespace
