@@ -23,6 +23,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
+#include "support/ReaderCheck.h"
 #include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
@@ -173,7 +174,7 @@ TEST_F(VarnokeTest, ParameterWordsGoToTheScriptsDefinitions) {
 // The example scripts are read whole (every section, the END) by a parse-only run; their
 // outputs go beside the copies made here.
 TEST_F(VarnokeTest, TheExampleScriptsParse) {
-  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape", "fit_smoothing"}) {
+  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape", "fit_smoothing", "matrix_report"}) {
     std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
     const std::string out = run(std::string("-P ") + name);
     EXPECT_EQ(code, 0) << name << "\n" << out;
@@ -531,6 +532,21 @@ TEST_F(VarnokeTest, TheRegionIntegralsExampleGivesItsExactValues) {
     ASSERT_EQ(t.data.size(), 4u) << file;
     for (double v : t.data) EXPECT_NEAR(v, exact[k - 1], 1e-9) << file;
   }
+}
+
+// Matrix, array and complex values end to end: the contour of a MATRIX expression (INVERSE,
+// **, //, TRANSPOSE and element-wise operators) over ARRAY axes made by array arithmetic is
+// exported at its grid nodes, which numpy's values of the same formulas match to the printed
+// digits; the second picture's footer reports the complex value 2 e^(i pi/3) = (1, sqrt 3).
+TEST_F(VarnokeTest, TheMatrixReportExampleGivesNumpysValuesAndItsComplexReport) {
+  const char* name = "matrix_report";
+  std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  const std::string out = run(std::string("-S ") + name);
+  ASSERT_EQ(code, 0) << out;
+  const std::string table = dir + "/matrix_report_output/matrix.tbl";
+  EXPECT_EQ(reader_check("matrix " + table), 0) << read_file(table);
+  const std::string picture = read_file(dir + "/matrix_report_output/matrix_report_02.svg");
+  EXPECT_NE(picture.find("(1,1.7320508)"), std::string::npos) << picture.substr(0, 400);
 }
 
 // FILE names an export's file: a plain name goes into the output folder, one with a folder
