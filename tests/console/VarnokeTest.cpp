@@ -549,6 +549,29 @@ TEST_F(VarnokeTest, TheMatrixReportExampleGivesNumpysValuesAndItsComplexReport) 
   EXPECT_NE(picture.find("(1,1.7320508)"), std::string::npos) << picture.substr(0, 400);
 }
 
+// A bad matrix or array operand stops the run with its message at its place in the script.
+TEST_F(VarnokeTest, BadMatrixOperandsAreReportedAtTheirPlace) {
+  struct Case {
+    const char* plot;
+    const char* message;
+  } cases[] = {
+      {"CONTOUR(c ** e)", "Line 11 Col 20: Matrix Dimension Mismatch"},
+      {"CONTOUR(INVERSE(s))", "Line 11 Col 15: Matrix inverse failed."},
+      {"CONTOUR(c // s)", "Line 11 Col 17: Matrix inverse failed"},
+      {"CONTOUR(c) VS SQRT(a) VS a", "Line 11 Col 21: Square Root of Negative Number (-1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plot);
+    std::ofstream(dir + "/operands.pde")
+        << "TITLE 'operands'\nVARIABLES u\nDEFINITIONS\n c = MATRIX((1, 2), (3, 4))\n e = MATRIX((1, 2, 3))\n"
+        << " s = MATRIX((1, 2), (2, 4))\n a = ARRAY(-1, 4)\nEQUATIONS u: div(grad(u)) = 0\nBOUNDARIES\n"
+        << "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS " << c.plot << "\nEND\n";
+    const std::string out = run("-S operands");
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_NE(out.find(dir + "/operands.pde: " + c.message + " \n"), std::string::npos) << out;
+  }
+}
+
 // FILE names an export's file: a plain name goes into the output folder, one with a folder
 // below the script's folder, and the name's own extension is kept.
 TEST_F(VarnokeTest, AFileNameGivenToAnExportNamesItsFile) {

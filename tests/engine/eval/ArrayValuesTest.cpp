@@ -9,6 +9,8 @@
 
 #include "dense/DMatrix.h"
 #include "eval/Matrices.h"
+#include "geometry/DPoint.h"
+#include "support/LogCapture.h"
 #include "support/Raised.h"
 #include "support/TreeBuild.h"
 #include "support/ValueBench.h"
@@ -161,4 +163,23 @@ TEST(ArrayValuesTest, WorkPoolsReturnToTheirSizeAfterFailures) {
   }
   EXPECT_EQ(failures, 5000);
   EXPECT_EQ(b.pools(), first);
+}
+
+// The point forms place the point (no location) and clear the region before evaluating.
+TEST(ArrayValuesTest, ThePointFormsEvaluateAtTheGivenPoint) {
+  ValueBench b;
+  const int p = define_parameter(b.formulas, b.symbols, "xy", nullptr, ArrayNameId);
+  b.formulas.params.entry(p)->elements.push(tb::coord(1));
+  b.formulas.params.entry(p)->elements.push(tb::mul(num(2), tb::coord(2)));
+  tb::Owned a(ValueBench::of(Tree::make(arrayref, p, tb::name("xy")), A));
+  b.ev.compartment = 3;
+  DVector out;
+  EXPECT_EQ(arrays::eval_array(out, a.t, b.ev, DPoint3{3, 4, 0}), Tree::Array);
+  EXPECT_EQ(elements(out), (std::vector<double>{3, 8}));
+  EXPECT_EQ(b.ev.compartment, 0);
+  tb::Owned m(ValueBench::bin(addop, tb::coord(1), b.matrix({{1, 2}}), Tree::Matrix));
+  DMatrix mo;
+  EXPECT_EQ(Matrices::eval_matrix(mo, m.t, b.ev, DPoint3{5, 0, 0}), Tree::Matrix);
+  EXPECT_EQ(mo(1, 1), 6);
+  EXPECT_EQ(mo(1, 2), 7);
 }
