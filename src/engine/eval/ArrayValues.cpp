@@ -57,11 +57,14 @@ namespace arrays {
 int eval_array(DVector& out, const Tree* tree, Evaluator& eval) {
   if (!tree) return 0;
   CurrentNode keep(eval, tree);
-  // A parameter leaf names its ARRAY whatever class an unclassified tree carries.
-  if (tree->group == leafops && (tree->op == arrayref || tree->op == param) && Matrices::parameter_of(tree, eval) &&
-      (tree->op == arrayref || Matrices::parameter_of(tree, eval)->elements.length > 0)) {
-    parameter_array(out, tree, eval);
-    return Tree::Array;
+  // An ARRAY reference, or a parameter leaf of an array (an unclassified tree's parameter
+  // counts as one when it has elements).
+  if (tree->group == leafops && (tree->op == arrayref || tree->op == param)) {
+    const ParamDef* def = Matrices::parameter_of(tree, eval);
+    if (def && (tree->op == arrayref || tree->valclass == Tree::Array || def->elements.length > 0)) {
+      parameter_array(out, tree, eval);
+      return Tree::Array;
+    }
   }
   if (tree->valclass == Tree::Scalar) {
     const double v = eval.eval(tree);

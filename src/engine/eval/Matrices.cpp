@@ -75,10 +75,11 @@ const ParamDef* parameter_of(const Tree* leaf, Evaluator& eval) {
 int eval_matrix(DMatrix& out, const Tree* tree, Evaluator& eval) {
   if (!tree) return 0;
   CurrentNode keep(eval, tree);
-  // A parameter leaf names its MATRIX whatever class an unclassified tree carries.
+  // A MATRIX reference, or a parameter leaf of a matrix (an unclassified tree's parameter
+  // counts as one when it has rows).
   if (tree->group == leafops && (tree->op == matrixref || tree->op == param)) {
     const ParamDef* def = parameter_of(tree, eval);
-    if (def && (tree->op == matrixref || def->matrix.length > 0)) {
+    if (def && (tree->op == matrixref || tree->valclass == Tree::Matrix || def->matrix.length > 0)) {
       parameter_matrix(out, tree, eval);
       return Tree::Matrix;
     }
