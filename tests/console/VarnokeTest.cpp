@@ -24,6 +24,7 @@
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
 #include "support/PageCheck.h"
+#include "support/ReaderCheck.h"
 #include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
@@ -174,7 +175,7 @@ TEST_F(VarnokeTest, ParameterWordsGoToTheScriptsDefinitions) {
 // The example scripts are read whole (every section, the END) by a parse-only run; their
 // outputs go beside the copies made here.
 TEST_F(VarnokeTest, TheExampleScriptsParse) {
-  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape", "fit_smoothing"}) {
+  for (const char* name : {"poisson_square", "quadratic_exact", "adaptive_lshape", "fit_smoothing", "matrix_report"}) {
     std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
     const std::string out = run(std::string("-P ") + name);
     EXPECT_EQ(code, 0) << name << "\n" << out;
@@ -531,6 +532,44 @@ TEST_F(VarnokeTest, TheRegionIntegralsExampleGivesItsExactValues) {
     const TableFile t = TableFile::read(read_file(dir + file));
     ASSERT_EQ(t.data.size(), 4u) << file;
     for (double v : t.data) EXPECT_NEAR(v, exact[k - 1], 1e-9) << file;
+  }
+}
+
+// Matrix, array and complex values end to end: the contour of a MATRIX expression (INVERSE,
+// **, //, TRANSPOSE and element-wise operators) over ARRAY axes made by array arithmetic is
+// exported at its grid nodes, which numpy's values of the same formulas match to the printed
+// digits; the second picture's footer reports the complex value 2 e^(i pi/3) = (1, sqrt 3).
+TEST_F(VarnokeTest, TheMatrixReportExampleGivesNumpysValuesAndItsComplexReport) {
+  const char* name = "matrix_report";
+  std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  const std::string out = run(std::string("-S ") + name);
+  ASSERT_EQ(code, 0) << out;
+  const std::string table = dir + "/matrix_report_output/matrix.tbl";
+  EXPECT_EQ(reader_check("matrix " + table), 0) << read_file(table);
+  const std::string picture = read_file(dir + "/matrix_report_output/matrix_report_02.svg");
+  EXPECT_NE(picture.find("(1,1.7320508)"), std::string::npos) << picture.substr(0, 400);
+}
+
+// A bad matrix or array operand stops the run with its message at its place in the script.
+TEST_F(VarnokeTest, BadMatrixOperandsAreReportedAtTheirPlace) {
+  struct Case {
+    const char* plot;
+    const char* message;
+  } cases[] = {
+      {"CONTOUR(c ** e)", "Line 11 Col 20: Matrix Dimension Mismatch"},
+      {"CONTOUR(INVERSE(s))", "Line 11 Col 15: Matrix inverse failed."},
+      {"CONTOUR(c // s)", "Line 11 Col 17: Matrix inverse failed"},
+      {"CONTOUR(c) VS SQRT(a) VS a", "Line 11 Col 21: Square Root of Negative Number (-1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plot);
+    std::ofstream(dir + "/operands.pde")
+        << "TITLE 'operands'\nVARIABLES u\nDEFINITIONS\n c = MATRIX((1, 2), (3, 4))\n e = MATRIX((1, 2, 3))\n"
+        << " s = MATRIX((1, 2), (2, 4))\n a = ARRAY(-1, 4)\nEQUATIONS u: div(grad(u)) = 0\nBOUNDARIES\n"
+        << "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS " << c.plot << "\nEND\n";
+    const std::string out = run("-S operands");
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_NE(out.find(dir + "/operands.pde: " + c.message + " \n"), std::string::npos) << out;
   }
 }
 

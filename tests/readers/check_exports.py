@@ -11,6 +11,8 @@
 #   tecplot-meshio FILE NODES CELLS   meshio on a steady one-zone file
 #   table FILE NX NY              a parser of the table's coordinate and DATA blocks (u only)
 #   table-format FILE ROWS        numpy.loadtxt after the header block ("#x#b#y#b#1")
+#   matrix FILE                   the matrix_report example's contour table: numpy's values of
+#                                 its matrix formulas at the grid of its two array axes
 import subprocess
 import sys
 
@@ -229,6 +231,32 @@ def check_table_format(path, rows):
     close("table-format u", data[:, 2], exact(data[:, 0], data[:, 1]), 11)
 
 
+def check_matrix(path):
+    # The example's formulas: E = inv(c) d + c^-1 d - d^T / 2 + sqrt(c + 1) / 2 over the axes
+    # xs = 2 (0, 0.5, 1), ys = 1 + 2 (0, 1, 2); the table lists E[i][j] in row j, column i.
+    c = numpy.array([[4, 1, 0], [1, 3, 1], [0, 1, 2]], dtype=float)
+    d = numpy.array([[1, 2, 0], [0, 1, 1], [2, 0, 1]], dtype=float)
+    e = numpy.linalg.inv(c) @ d + numpy.linalg.solve(c, d) - 0.5 * d.T + numpy.sqrt(c + 1) / 2
+    xs = 2 * numpy.array([0, 0.5, 1])
+    ys = 1 + 2 * numpy.array([0, 1, 2], dtype=float)
+    text = open(path).read()
+    if text.startswith("{"):
+        text = text[text.index("}") + 1:]
+    words = text.split()
+    expect("matrix x block", words[:2], ["X", "3"])
+    expect("matrix y block", words[5:7], ["Y", "3"])
+    expect("matrix DATA block", words[10], "DATA")
+    x = numpy.array([float(w) for w in words[2:5]])
+    y = numpy.array([float(w) for w in words[7:10]])
+    values = numpy.array([float(w) for w in words[11:]])
+    expect("matrix value count", values.size, 9)
+    # Printed with ten decimals: equal within half a unit of the last one.
+    for name, got, want in (("x", x, xs), ("y", y, ys), ("E", values.reshape(3, 3), e.T)):
+        bad = numpy.nonzero(numpy.abs(got - want).ravel() > 5.000001e-11)[0]
+        if bad.size:
+            fail("matrix %s[%d] = %r, expected %r" % (name, bad[0], got.flat[bad[0]], want.flat[bad[0]]))
+
+
 mode = sys.argv[1]
 if mode == "vtk":
     check_vtk(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
@@ -244,6 +272,8 @@ elif mode == "table":
     check_table(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
 elif mode == "table-format":
     check_table_format(sys.argv[2], int(sys.argv[3]))
+elif mode == "matrix":
+    check_matrix(sys.argv[2])
 else:
     fail("unknown mode " + mode)
 print("ok")

@@ -17,6 +17,7 @@
 #include "eval/EvaluatorStore.h"
 #include "eval/EvaluatorTexts.h"
 #include "eval/NotBuiltOperators.h"
+#include "eval/SplineFace.h"
 #include "problem/Evaluator.h"
 #include "problem/FitItemValues.h"
 #include "problem/FitList.h"
@@ -95,7 +96,13 @@ double Evaluator::eval(const Tree* node) {
           const double a = eval(node->left), b = eval(node->right);
           return std::sqrt(a * a + b * b);
         }
-        case realpart: case imagpart: case cargop: case cabsop: not_implemented(node);
+        case realpart: case imagpart: case cargop: case cabsop: {
+          double z[2];
+          complex_operand(z, node->left);
+          if (node->op == realpart) return z[0];
+          if (node->op == imagpart) return z[1];
+          return node->op == cargop ? std::atan2(z[1], z[0]) : std::hypot(z[0], z[1]);
+        }
         default: illegal_op(node);
       }
     case vectorops: return vscalar(node);
@@ -491,7 +498,8 @@ double Evaluator::eval_special(const Tree* node) {
       return store->cse_values[k];
     }
     case bxposop: case byposop: case bzposop: return item_value(node);
-    case cubicf: case cylspec: not_implemented(node);
+    case cubicf: return spline_face::value(*this, node);
+    case cylspec: not_implemented(node);
     default: illegal_op(node);
   }
 }

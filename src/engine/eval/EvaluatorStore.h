@@ -4,10 +4,13 @@
 // the vector families. Everything grows on demand and keeps its capacity while it lives.
 #pragma once
 
+#include <deque>
+
 #include "dense/DMatrixV.h"
 #include "geometry/DPoint3Vector.h"
 #include "vector/DVector.h"
 #include "vector/DVector2.h"
+#include "vector/LVector.h"
 
 struct EvaluatorStore {
   DVector2 arg_frames;      // argument values per active call depth
@@ -21,6 +24,12 @@ struct EvaluatorStore {
   DVector slice_work;       // one variable's coefficient slice of the cell
   DMatrixV work_matrices;   // scratch matrices of the Jacobian forms, the first used in use
   int work_matrices_used = 0;
+  // Work vectors and pivot lists of the array and matrix values, the first ..._used in use.
+  // Deques, so that a vector held while a nested value takes another never moves.
+  std::deque<DVector> array_vectors;
+  int array_vectors_used = 0;
+  std::deque<LVector> pivot_vectors;
+  int pivot_vectors_used = 0;
 
   EvaluatorStore() = default;
   EvaluatorStore(const EvaluatorStore&) = delete;

@@ -7,7 +7,7 @@
 #include "expr/Tree.h"
 #include "eval/EvaluatorStore.h"
 #include "eval/EvaluatorTexts.h"
-#include "eval/NotBuiltOperators.h"
+#include "eval/SplineFace.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -146,7 +146,9 @@ int Evaluator::vector_value(DPoint3& out, const Tree* node) {
           out = store->work_points[k];
           return Tree::Vector;
         }
-        case cubicg: NotBuiltOperators::stop(cubicg);
+        case cubicg:
+          out = spline_face::normal(*this, node);
+          return Tree::Vector;
         default: break;
       }
       break;

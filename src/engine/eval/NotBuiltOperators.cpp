@@ -26,12 +26,9 @@ std::string feature(int op) {
     case jelem: return "The JACOBIAN function";
     case errorval: return "The SPACE_ERROR function";
     case tableval: case tablentry: return "The table lookup (TABLE)";
-    case cubicf: return "Spline table values";
-    case cubicg: return "Spline surface values";
     case bxposop: return "The XBOUNDARY function";
     case byposop: return "The YBOUNDARY function";
     case bzposop: return "The ZBOUNDARY function";
-    case realpart: case imagpart: case cargop: case cabsop: return "Complex arithmetic";
     default: return std::string("The ") + Tree::op_name(op) + " operator";
   }
 }

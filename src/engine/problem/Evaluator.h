@@ -94,6 +94,8 @@ public:
   // The complex value of a tree into out[0] (real) and out[1] (imaginary); returns the value
   // class (2 for a complex result).
   int eval_complex(double out[2], const Tree* tree);
+  // eval_complex with the tree as the error context for the call.
+  int eval_complex_in(double out[2], const Tree* tree);
 
   // ---- Error reports.
   // Logs the trace, the message, the node and the context; with raise a parse error at the
@@ -233,6 +235,10 @@ private:
   double jump_value(const Tree* node);
   int vector_value(DPoint3& out, const Tree* node);
   int vector_if(DPoint3& out, const Tree* node);
+  int complex_if(double out[2], const Tree* node);
+  // A complex operand: a real node gives (value, 0).
+  void complex_operand(double out[2], const Tree* node);
+  void complex_quotient(double out[2], const Tree* node, const double z[2], const double w[2]);
   double vscalar2(const Tree* node);
   double vscalar3(const Tree* node);
   double vscalar1(const Tree* node);

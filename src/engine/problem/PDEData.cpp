@@ -277,16 +277,14 @@ void PDEData::format_value(BString& out, const Tree* tree, Evaluator& eval) {
   TraceGuard trace(find_thread_record(-1), "PDEData::format_value");
   out.release();
   if (tree && tree->valclass == Tree::Complex) {
+    // (real,imaginary), each part with the job's significant digits and nothing padded, so
+    // that the pair reads as one number.
     double z[2];
-    eval.eval_complex(z, tree);
-    BString part;
-    out.push('(');
-    format_significant(part, DIGITS, false, false, z[0]);
-    out.append(part);
-    out.push(',');
-    format_significant(part, DIGITS, false, false, z[1]);
-    out.append(part);
-    out.push(')');
+    eval.eval_complex_in(z, tree);
+    const int digits = DIGITS > 0 && DIGITS <= 17 ? DIGITS : 8;
+    char text[64];
+    snprintf(text, sizeof text, "(%.*g,%.*g)", digits, z[0], digits, z[1]);
+    out.assign_text(text);
     return;
   }
   format_significant(out, DIGITS, false, false, eval.eval_root(tree));

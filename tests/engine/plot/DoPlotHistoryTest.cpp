@@ -93,9 +93,9 @@ TEST(DoPlotHistory, StageAndTimeHistoriesGatherTheirOwnPoints) {
 TEST(DoPlotHistory, AFeatureNotBuiltIsNotRecordedAsZero) {
   HistoryJob job;
   HistoryPlot* stage = job.add('S');
-  stage->exprs.push(tb::leaf(treeop::cubicf, 1));
+  stage->exprs.push(tb::leaf(treeop::cylspec, 1));
   EXPECT_EQ(raised([&] { DoPlot::history_point(job.p, nullptr, job.ev, 'S', 1); }),
-            "Error: Spline table values is not built in this version.");
+            "Error: The cylspec operator is not built in this version.");
 }
 
 TEST(DoPlotHistory, WithoutHistoriesNothingIsGathered) {

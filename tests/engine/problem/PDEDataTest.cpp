@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -338,8 +340,7 @@ TEST(PDEData, GridStepLine) {
 
 namespace {
 
-// Reported values carry the job's significant digits; a complex value needs the complex
-// evaluation, which refuses clearly rather than printing a made-up number.
+// Reported values carry the job's significant digits, both parts of a complex value too.
 TEST(PDEData, FormatValueUsesTheJobsDigits) {
   struct Case {
     int digits;
@@ -357,13 +358,18 @@ TEST(PDEData, FormatValueUsesTheJobsDigits) {
     pde.format_value(out, &value, eval);
     EXPECT_STREQ(out.c_str(), c.text) << c.value;
   }
+  // A complex value as (real,imaginary), each part with the job's digits.
   PDEData pde;
+  pde.DIGITS = 8;
   TestEvaluator eval(&pde);
-  Tree complex_value(1.0);
-  complex_value.valclass = Tree::Complex;
+  Tree* complex_value = Tree::make(treeop::complexval);
+  complex_value->left = Tree::make(1.0);
+  complex_value->right = Tree::make(std::sqrt(3.0));
+  complex_value->valclass = Tree::Complex;
   BString out;
-  EXPECT_EQ(raised([&] { pde.format_value(out, &complex_value, eval); }),
-            "Error: Complex arithmetic is not built in this version.");
+  pde.format_value(out, complex_value, eval);
+  EXPECT_STREQ(out.c_str(), "(1,1.7320508)");
+  Free_Tree(&complex_value);
 }
 
 }  // namespace
