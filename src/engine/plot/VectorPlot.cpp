@@ -27,8 +27,8 @@ DPoint2 vector_at(const PlotMesh& M, const DPoint2Vector& vectors, int c, const 
   const int a = M.nodix(c, 1), b = M.nodix(c, 2), d = M.nodix(c, 3);
   double l[4] = {0, 0, 0, 0};
   triangle_coords(l, M.pos[a], M.pos[b], M.pos[d], p);
-  return {l[0] * vectors[a].x + l[1] * vectors[b].x + l[2] * vectors[d].x,
-          l[0] * vectors[a].y + l[1] * vectors[b].y + l[2] * vectors[d].y};
+  return {l[1] * vectors[a].x + l[2] * vectors[b].x + l[3] * vectors[d].x,
+          l[1] * vectors[a].y + l[2] * vectors[b].y + l[3] * vectors[d].y};
 }
 
 }  // namespace
@@ -74,9 +74,13 @@ void Plot::vector_plot(const DRect2& data_window, ValueRange& range, const DPoin
   const double base = std::min(B.vxspace, B.vyspace) * (norm ? 1 : 2);
   const double sx = aspect_factor(list_data) / drawing.window_width, sy = 1 / drawing.window_height;
   const double fx = std::min(1.0, sy / sx), fy = std::min(1.0, sx / sy);
+  // Grid points on the window's edge stay in it when the lattice's rounding puts them a
+  // hair outside.
+  const double ex = 1e-9 * (data_window.xmax - data_window.xmin), ey = 1e-9 * (data_window.ymax - data_window.ymin);
+  const DRect2 inside{data_window.xmin - ex, data_window.ymin - ey, data_window.xmax + ex, data_window.ymax + ey};
   for (int i = 1; i <= N; ++i) {
     const DPoint3& p = B.vectorpoints[i];
-    if (!data_window.contains(p)) continue;
+    if (!inside.contains(p)) continue;
     const double vx = at[i].x, vy = at[i].y, m = std::hypot(vx, vy);
     if (fixed_range && (m < lo || m > hi)) continue;
     if (!(m > 0) || m < lo) continue;  // zero vectors are never drawn

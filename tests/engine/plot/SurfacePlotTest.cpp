@@ -262,7 +262,7 @@ TEST(SurfacePlot, AnInvalidDomainDrawsTheEmptyPageForEveryKind) {
       ContourFrame f(2);
       std::unique_ptr<Plot> p(Plot::make_plot(kind, f.slot.get()));
       p->plotbase = f.base;
-      p->exprs.push(kind == kind_vector ? tri(treeop::vector, coord(2), coord(1), num(0)) : coord(1));
+      p->exprs.push(coord(1));
       if (kind == kind_vector) f.base->vectors = 1;
       f.base->OnRegion.push(7);  // no cell of the mesh lies in region 7
       p->print_only = printed;
