@@ -87,7 +87,9 @@ void Plot::glsurface_plot(DVector& chosen, int count) {
     for (int k = 1; k <= 3; ++k) {
       const int node = M.nodix(c, k);
       if (vertex_of[node] == 0) {
-        const int i = flat ? 1 : static_cast<int>((v[node] - lo) * n / (hi - lo) + 1);
+        // Band i of n; the top value (and a value beyond a listed range) takes the end band
+        // instead of a colour past the palette's end.
+        const int i = flat ? 1 : std::clamp(static_cast<int>((v[node] - lo) * n / (hi - lo) + 1), 1, std::max(1, n));
         vertices.push(SPoint4{static_cast<float>(M.pos[node].x), static_cast<float>(M.pos[node].y), height(node),
                               static_cast<float>(PlotStyle::level_colour(&style, i, n))});
         vertex_of[node] = vertices.length;

@@ -180,9 +180,8 @@ public:
   // Start points of `fieldlines` field lines along the plot domain's boundary path.
   void get_loop_points(Evaluator* eval);
 
-<<<<<<< HEAD
-  // ---- Surface and vector frames (SurfaceFrame.cpp, SurfaceShow.cpp, VectorFrame.cpp,
-  // GLSurfaceFrame.cpp, ViewString.cpp).
+  // ---- Surface, vector and GL surface frames (SurfacePlot.cpp, SurfaceShow.cpp,
+  // VectorPlot.cpp, GLSurfacePlot.cpp, ViewString.cpp).
   // The 3D box over `window`, the view, the levels and legend, then show_surface of the first
   // set. `levels` is filled with about count levels when count > 0; otherwise it is the
   // script's level list, which fixes the range.
@@ -204,7 +203,7 @@ public:
                    int count);
   // GL height surface of the first set over the plot mesh (levels as for surface_plot).
   void glsurface_plot(DVector& levels, int count);
-=======
+
   // ---- Line plots: histories and array plots (PlotLine.cpp, PlotArray.cpp, SummaryPlot.cpp).
   static constexpr const char* illegal_plot_base = "Illegal Plot Base.";
   static constexpr const char* illegal_plot_data = "Illegal Plot Data";
@@ -225,7 +224,6 @@ public:
   static void print_fields(FILE* file, const DVector& values, const std::vector<bool>& keep);
   // The legend of a line plot: the heading and one line per expression text.
   void line_legend(const char* heading, bool letters_always);
->>>>>>> h-summary
 
   // ---- 2D text export, plot integrals and log-scale checks (ContourExport.cpp,
   // ContourIntegral.cpp).

@@ -4,6 +4,7 @@
 // field lies flat in the colour of level 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -55,7 +56,7 @@ void expect_surface(GLSurfacePlot& p, double lo, double hi, double side) {
       EXPECT_FLOAT_EQ(verts->f(4 * (v - 1)), static_cast<float>(M.pos[node].x));
       EXPECT_FLOAT_EQ(verts->f(4 * (v - 1) + 1), static_cast<float>(M.pos[node].y));
       EXPECT_NEAR(verts->f(4 * (v - 1) + 2), u / s, 1e-6);
-      const int index = static_cast<int>((u - lo) * n / (hi - lo) + 1);
+      const int index = std::clamp(static_cast<int>((u - lo) * n / (hi - lo) + 1), 1, n);
       EXPECT_EQ(verts->f(4 * (v - 1) + 3), static_cast<float>(PlotStyle::level_colour(&p.style, index, n)));
     }
   }
