@@ -1,6 +1,7 @@
 { u = x^2 + y^2 solves div(grad(u)) = 4 on the square [-1,1]^2; quadratic elements hold it
   exactly. Its surface is shown painted and as a wire mesh, its rotated gradient
-  (-dy(u), dx(u)) = (-2y, 2x) as arrows (exported on a grid) and as centred unit segments,
+  (-dy(u), dx(u)) = (-2y, 2x) as arrows on an 11 x 11 grid (exported on a grid) and as
+  centred segments one grid spacing long,
   and the surface once more as GL geometry. Every page is written as EPS and SVG. }
 TITLE 'Surface and vector plots of a paraboloid'
 SELECT
@@ -18,7 +19,7 @@ BOUNDARIES
 PLOTS
   SURFACE(u) EPS SVG
   SURFACE(u) MESH EPS SVG
-  VECTOR(-dy(u), dx(u)) EXPORT EPS SVG
-  VECTOR(-dy(u), dx(u)) NORM NOTIPS EPS SVG
+  VECTOR(-dy(u), dx(u)) POINTS=11 EXPORT EPS SVG
+  VECTOR(-dy(u), dx(u)) POINTS=11 NORM NOTIPS EPS SVG
   GLSURFACE(u) EPS SVG
 END
