@@ -3,6 +3,8 @@
 // painted farthest first, so nearer cells cover farther ones without a depth buffer.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "base/GlobalData.h"
 #include "base/ThreadTable.h"
@@ -24,11 +26,10 @@ void Plot::show_surface(const DVector& values, const DVector& levels, double flo
   DVector vdist;
   vdist.name = "vdist";
   vdist.resize(M.nnodes, M.nnodes);
-  DVector cdist;
-  cdist.name = "cdist";
-  cdist.resize(0, M.ncells);
-  LVector cells;
-  cells.resize(0, M.ncells);
+  // "cdist": the depth key of every live cell beside its number, sorted as pairs (the
+  // keys are read in order, not through an index, which keeps large meshes in cache).
+  std::vector<std::pair<double, int>> cdist;
+  cdist.reserve(static_cast<size_t>(M.ncells));
 
   drawing.box3d.update();
   drawing.set_window(drawing.frame_box, true);
@@ -48,11 +49,9 @@ void Plot::show_surface(const DVector& values, const DVector& levels, double flo
     if (!M.cell_live(c)) continue;
     double nearest = 1e300;
     for (int k = 1; k <= nv; ++k) nearest = std::min(nearest, vdist[M.nodix(c, k)]);
-    cells.push(c);
-    cdist.push(nearest);
+    cdist.emplace_back(nearest, c);
   }
-  LVector order;
-  cdist.sort_index(order);
+  std::sort(cdist.begin(), cdist.end());
 
   // The height axis is labelled from the first to the last level.
   Bounds axes = drawing.box3d;
@@ -66,8 +65,8 @@ void Plot::show_surface(const DVector& values, const DVector& levels, double flo
   drawing.draw_box3d(axes, plotbase->axlabel.c_str(), plotbase->aylabel.c_str(), height_name, false);
 
   const Palette& palette = process_palette();
-  for (int i = order.length; i >= 1; --i) {
-    const int c = cells[order[i]];
+  for (auto it = cdist.rbegin(); it != cdist.rend(); ++it) {
+    const int c = it->second;
     const int a = M.nodix(c, 1), b = M.nodix(c, 2), d = M.nodix(c, 3);
     if (mesh) {
       if (DPoint::area2(proj[a], proj[b], proj[d]) > 0)
