@@ -649,3 +649,30 @@ TEST_F(VarnokeTest, TheSurfaceAndVectorExampleDrawsItsKnownPictures) {
   }
   EXPECT_GT(bands, 0) << "the colour indices follow no band count";
 }
+
+// Array plots of values that are not arrays, or of arrays of different lengths, stop the run
+// with the script error at the item.
+TEST_F(VarnokeTest, ArrayPlotsOfBadArraysAreScriptErrorsAtTheItem) {
+  struct Case {
+    const char* plot;
+    const char* where;  // "Line 9 Col c: " of the error
+    const char* message;
+  };
+  const Case cases[] = {
+      {" ELEVATION(s) VS xs\n", "Line 9 Col 12: ", "Illegal Plot Data"},
+      {" ELEVATION(a5, a6)\n", "Line 9 Col ", "ARRAYS are different length (6 : 5)"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir + "/arrays.pde") << "TITLE 'arrays'\nSELECT ORDER=2\nVARIABLES u\n"
+                                       << "DEFINITIONS s = 2 xs = ARRAY(0, 1) a5 = ARRAY(1, 2, 3, 4, 5) "
+                                       << "a6 = ARRAY(1, 2, 3, 4, 5, 6)\nEQUATIONS u: div(grad(u)) = 4\n"
+                                       << "BOUNDARIES\n REGION 1 START(0,0) VALUE(u)=x^2+y^2 LINE TO (1,0) TO (1,1) "
+                                       << "TO (0,1) TO CLOSE\nPLOTS\n"
+                                       << c.plot << "END\n";
+    const std::string out = run("-S arrays");
+    EXPECT_EQ(code, 2) << c.plot << out;
+    const size_t at = out.find(dir + "/arrays.pde: " + c.where);
+    ASSERT_NE(at, std::string::npos) << c.plot << out;
+    EXPECT_NE(out.find(c.message, at), std::string::npos) << c.plot << out;
+  }
+}

@@ -69,8 +69,9 @@ void Plot::array_plot(ValueRange& range, Evaluator* eval) {
   integrals.resize(n, n);
   for (int k = 1; k <= n; ++k) {
     const Tree* tree = first_tree(*this, k);
+    // An error leaves no half-written export: the last whole file stays.
     if (!is_array(tree, *eval)) {
-      if (file) close_text_file();
+      text_output.discard();
       Parse_Error(tree, illegal_plot_data);
     }
     arrays::eval_array(values[k], tree, *eval);
@@ -83,7 +84,7 @@ void Plot::array_plot(ValueRange& range, Evaluator* eval) {
       }
     }
     if (values[k].length != x.length) {
-      if (file) close_text_file();
+      text_output.discard();
       char text[128];
       std::snprintf(text, sizeof text, arrays_different_length, values[k].length, x.length);
       Parse_Error(position, text);

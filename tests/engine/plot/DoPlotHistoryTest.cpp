@@ -3,6 +3,7 @@
 // named AT points are read at the mesh node the analysis tied them to, through a whole run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/CompMeshFixtures.h"
 #include "support/Raised.h"
 #include "support/SteadyJob.h"
+#include "support/ThreadLog.h"
 #include "symbolic/Formulas.h"
 #include "support/TreeBuild.h"
 
@@ -185,3 +187,29 @@ TEST_F(NamedHistoryRun, StageHistoriesAtNamedPoints) {
 }
 
 }  // namespace
+
+// A failed value still stores 0, but the history's first failure in the run is logged with
+// the expression, the point and the abscissa (and warned once); later failures are not.
+TEST(DoPlotHistory, TheFirstFailedValueOfAHistoryIsLoggedOnce) {
+  HistoryJob job;
+  HistoryPlot* h = job.add('S');
+  h->exprs.push(tb::un(treeop::logop, tb::num(-1)));
+  h->expr_names.push_text("ln(-1)");
+  h->titles.push_text("logs");
+  h->at_points.push(at(0.25, 0.5));
+  FILE* log = std::tmpfile();
+  {
+    ThreadLog capture(log);
+    DoPlot::history_point(job.p, nullptr, job.ev, 'S', 1);
+    DoPlot::history_point(job.p, nullptr, job.ev, 'S', 2);
+  }
+  EXPECT_EQ(values(h->history_values[1][1]), (std::vector<double>{0, 0}));
+  std::rewind(log);
+  std::string text;
+  for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+  std::fclose(log);
+  const std::string entry = "HISTORY logs: the value of ln(-1) at (0.25,0.5) failed at 1 (";
+  ASSERT_NE(text.find(entry), std::string::npos) << text;
+  EXPECT_EQ(text.find(entry, text.find(entry) + 1), std::string::npos) << text;
+  EXPECT_EQ(text.find("failed at 2"), std::string::npos) << text;
+}
