@@ -117,6 +117,10 @@ void SurfacePlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) 
     const int count = listed ? 0 : contours > 0 ? contours : P.CONTOURS > 0 ? P.CONTOURS : PDEData::default_contours;
     surface_plot(listed ? level_list : levels, count);
     plot_labels(1, nullptr, eval);
+    // The desktop program's pane may then be turned by the user (the 3D window mode); the
+    // console program has no pane, and both calls leave nothing behind there.
+    FDrawing::set_rotatable(drawing, true);
+    drawing.set_window_mode(5);
     FDrawing::swap_redraw(drawing);  // the finished frame becomes the page's shown lists
     if (new_frame) check_bmp();
   }

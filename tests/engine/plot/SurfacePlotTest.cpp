@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/RTException.h"
 #include "draw/Palette.h"
 #include "expr/Tree.h"
 #include "geometry/Bounds.h"
@@ -275,4 +276,21 @@ TEST(SurfacePlot, AnInvalidDomainDrawsTheEmptyPageForEveryKind) {
       p.reset();
     }
   }
+}
+
+// A plot window without extent gives the 3D box's own refusal, as a run-time error.
+TEST(SurfacePlot, ABoxWithoutExtentIsRefused) {
+  KindFrame<SurfacePlot> k(3, kind_surface, num(0));
+  k.draw();
+  SurfacePlot& p = *k.plot;
+  p.window = DRect2{0, 0, 0, 0};
+  p.value_range.lo = p.value_range.hi = p.value_range.min = p.value_range.max = 0;
+  p.fixed_range = 1;
+  std::string message;
+  try {
+    p.surface_plot(p.levels, 5);
+  } catch (const RTException& e) {
+    message = e.message();
+  }
+  EXPECT_NE(message.find("BAD X-Coordinate Range(0,0) in 3D Plot"), std::string::npos) << message;
 }
