@@ -48,6 +48,38 @@ std::vector<Painted> painted_triangles(const DrawList& list) {
   return out;
 }
 
+// The unit-square position of every plot node of a MESH surface frame at the given heights,
+// under the data list's mapping of the frame (set again: the labels drawn after it moved the
+// page's frame box).
+template <class Height>
+std::vector<SPoint> node_units(SurfacePlot& p, Height height) {
+  const PlotMesh& M = *p.plotbase->pmesh;
+  Drawing& d = p.drawing;
+  Bounds box;
+  box.include3(p.box3d.xmin, p.box3d.ymin, p.box3d.zmin);
+  box.include3(p.box3d.xmax, p.box3d.ymax, p.box3d.zmax);
+  d.set_box3d(box, p.logscale, true, false, 0.0f, 1.1f);
+  d.select_list(list_data);
+  d.set_window(d.frame_box, true);
+  std::vector<SPoint> unit(M.nnodes + 1);
+  for (int n = 1; n <= M.nnodes; ++n) unit[n] = d.to_unit(d.project3d({M.pos[n].x, M.pos[n].y, height(n)}));
+  return unit;
+}
+
+// The plot cell whose projected corners a filled triangle has, 0 for none.
+int cell_of(const PlotMesh& M, const std::vector<SPoint>& unit, const DrawOpWords& fill) {
+  for (int c = 1; c <= M.ncells; ++c) {
+    if (!M.cell_live(c)) continue;
+    bool same = true;
+    for (int j = 0; j < 3; ++j) {
+      const SPoint u = unit[M.nodix(c, j + 1)];
+      same = same && std::fabs(u.x - fill.f(2 * j)) < 1e-5 && std::fabs(u.y - fill.f(2 * j + 1)) < 1e-5;
+    }
+    if (same) return c;
+  }
+  return 0;
+}
+
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -293,4 +325,30 @@ TEST(SurfacePlot, ABoxWithoutExtentIsRefused) {
     message = e.message();
   }
   EXPECT_NE(message.find("BAD X-Coordinate Range(0,0) in 3D Plot"), std::string::npos) << message;
+}
+
+// On a log value axis every node stands at ln(max(lo, value)): below a level list's first
+// level, at the height of its logarithm.
+TEST(SurfacePlot, LogHeightsStandAtTheLogarithmOfTheFloor) {
+  KindFrame<SurfacePlot> k(4, kind_surface, add(num(1), paraboloid()));
+  SurfacePlot& p = *k.plot;
+  p.mesh = 1;
+  p.logscale = 4;
+  for (double v : {1.5, 2.0, 2.5}) p.level_list.push(v);
+  k.draw();
+  ASSERT_EQ(p.value_range.lo, 1.5);
+  const PlotMesh& M = *k.frame.base->pmesh;
+  const std::vector<SPoint> unit =
+      node_units(p, [&](int n) { return std::log(std::max(1.5, p.values[1][n])); });
+  int cells = 0, floored = 0;
+  for (const Painted& f : painted_triangles(*p.drawing.page->data_list)) {
+    const int c = cell_of(M, unit, f.fill);
+    EXPECT_GT(c, 0);
+    ++cells;
+    for (int j = 1; j <= 3 && c; ++j) floored += p.values[1][M.nodix(c, j)] < 1.5;
+  }
+  int live = 0;
+  for (int c = 1; c <= M.ncells; ++c) live += M.cell_live(c);
+  EXPECT_EQ(cells, live);
+  EXPECT_GT(floored, 0);
 }
