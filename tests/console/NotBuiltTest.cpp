@@ -87,10 +87,6 @@ const Case cases[] = {
     // is given on the first.
     {"elev", steady("", "MONITORS\n ELEVATION(u) FROM (0,0) TO (1,1) EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),
      "The ELEVATION plot is not built in this version.", 0, true, "elev_01.svg"},
-    {"vec", steady("", "PLOTS\n VECTOR(grad(u)) SVG\n CONTOUR(u) EPS\n"),
-     "The VECTOR plot is not built in this version.", 0, true, "vec_02.eps"},
-    {"surf", steady("", "PLOTS\n SURFACE(u) SVG\n CONTOUR(u) SVG\n"), "The SURFACE plot is not built in this version.",
-     0, true, "surf_02.svg"},
     // The plot domain along a named boundary is not built either: that item says both, once each.
     {"path",
      "TITLE 'path'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n REGION 1 START 'outer' (0,0) "

@@ -3,6 +3,7 @@
 #include "Varnoke.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -17,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include "draw/DrawList.h"
+#include "draw/Palette.h"
 #include "eval/Basis.h"
 #include "eval/Quadrature.h"
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
+#include "support/PlotFileRead.h"
 #include "support/PageCheck.h"
 #include "support/ReaderCheck.h"
 #include "support/TableFile.h"
@@ -267,92 +270,6 @@ SummaryCounts summary_counts(const std::string& out) {
   const size_t at = out.find(", nodes ");
   if (at != std::string::npos) std::sscanf(out.c_str() + at, ", nodes %d, cells %d", &c.nodes, &c.cells);
   return c;
-}
-
-// One plot record of a plot record file: its identity, title, attributes and the word count
-// of its data list.
-struct PlotRecordRead {
-  int id = 0, index = 0, mode = 0, frame = 0;
-  std::string title;
-  std::vector<int> attributes;
-  int data_words = 0;
-};
-struct PlotGroupRead {
-  int nodes = 0, cells = 0;
-  std::vector<PlotRecordRead> records;
-};
-struct PlotFileRead {
-  std::string program, header, error;
-  int record_count = -1, modes = -1, timed = -1, stages = -1;
-  std::vector<PlotGroupRead> groups;
-};
-
-int display_words(DrawList& list) {
-  list.swap();
-  list.rewind_display();
-  int n = 0;
-  uint32_t count = 0;
-  while (list.get_op(count) != 0) n += 1 + static_cast<int>(count);
-  return n;
-}
-
-// Reads the whole file: the job's header, then groups of records up to the end; any fault of
-// the layout is the error.
-PlotFileRead read_plot_file(const std::string& path) {
-  PlotFileRead f;
-  BFile in;
-  if (!in.open(1 << 16, path.c_str())) {
-    f.error = "cannot open";
-    return f;
-  }
-  try {
-    BString text;
-    in.read_string(text);
-    f.program = text.c_str();
-    in.read_string(text);
-    f.header = text.c_str();
-    f.record_count = in.read_ushort();
-    f.modes = in.read_ushort();
-    f.timed = in.read_ushort();
-    f.stages = in.read_ushort();
-    if (in.read_ushort() != 0) f.error = "header not closed by 0";
-    const int64_t size = in.file_size();
-    while (f.error.empty() && in.tell() < size) {
-      PlotGroupRead g;
-      g.nodes = in.read_int();
-      g.cells = in.read_int();
-      in.read_double();  // error estimate
-      in.read_double();  // time
-      in.read_int();     // cycle
-      in.read_int();     // elapsed ms
-      in.read_ushort();  // stage
-      in.read_ushort();  // grid
-      const int count = in.read_ushort();
-      if (in.read_ushort() != 0) f.error = "group header not closed by 0";
-      for (int r = 0; r < count && f.error.empty(); ++r) {
-        PlotRecordRead rec;
-        rec.id = in.read_ushort();
-        rec.index = in.read_ushort();
-        rec.mode = in.read_ushort();
-        rec.frame = in.read_ushort();
-        in.read_string(text);
-        rec.title = text.c_str();
-        const int attributes = in.read_ushort();
-        for (int a = 0; a < attributes; ++a) rec.attributes.push_back(in.read_ushort());
-        for (int k = 0; k < 4; ++k) {
-          DrawList list;
-          DrawList::read_list(&list, in, 4 * rec.id + k);
-          if (k == 0) rec.data_words = display_words(list);
-        }
-        g.records.push_back(rec);
-      }
-      if (f.error.empty() && in.read_ushort() != 0) f.error = "group not closed by 0";
-      f.groups.push_back(g);
-    }
-  } catch (const RTException& e) {
-    f.error = e.message();
-  }
-  return f;
 }
 
 // The main road: a steady P2 run of u = x^2 + y^2 with a contour plot and a table leaves the
@@ -662,6 +579,114 @@ TEST_F(VarnokeTest, TheStageHistoryExampleDrawsAndExportsItsKnownValues) {
   for (int stage = 1; stage <= 3; ++stage)
     for (const char* plot : {"01", "03", "04"})
       EXPECT_EQ(page_check({"eps", o + "_" + plot + "_" + std::to_string(stage) + ".eps"}), 0) << plot << stage;
+}
+
+namespace {
+
+// The band of value fraction t in [0, 1] among n levels, as the GL surface numbers it.
+int gl_band(double t, int n) { return std::clamp(static_cast<int>(t * n + 1), 1, n); }
+
+}  // namespace
+
+// The surface and vector example, read back independently: the painted surface's filled
+// polygons, level texts and viewpoint; the wire mesh's white and gray90 faces only; the
+// rotation field's arrows from their grid points to two spacings over the largest magnitude
+// (none at the origin), the NORM NOTIPS segments centred and one spacing long, the export
+// equal to (-2y, 2x); the GL surface's record with one vertex per plot node at u/s with one
+// s and the band indices of the level formula, its page with the legend; every EPS renders.
+TEST_F(VarnokeTest, TheSurfaceAndVectorExampleDrawsItsKnownPictures) {
+  std::ofstream(dir + "/surface_vector.pde") << read_file(EXAMPLES_DIR "/surface_vector.pde");
+  const std::string out = run("-S surface_vector");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/surface_vector_output/surface_vector";
+  auto page = [&](int n) { return o + "_0" + std::to_string(n) + ".svg"; };
+  EXPECT_EQ(page_check({"fills", page(1)}), 0);
+  EXPECT_EQ(page_check({"texts", page(1), "u", "max", "min", "1.000", "0.500"}), 0);
+  EXPECT_EQ(page_check({"text-prefix", page(1), "viewpoint("}), 0);
+  const RGBBytes grey = colour_rgb_from_name("gray90");
+  char grey_hex[8];
+  std::snprintf(grey_hex, sizeof grey_hex, "#%02x%02x%02x", grey.red, grey.green, grey.blue);
+  EXPECT_EQ(page_check({"fills", page(2), "#ffffff", grey_hex}), 0);
+  EXPECT_EQ(page_check({"no-texts", page(2), "1.000", "0.500"}), 0);
+  EXPECT_EQ(page_check({"text-prefix", page(2), "viewpoint("}), 0);
+  // 11 x 11 grid points at spacing 0.2 less the origin; five arrows near the top and right
+  // edges reach beyond the page's plot area and are cut there.
+  EXPECT_EQ(page_check({"rotation-arrows", page(3), "0.2", "115"}), 0);
+  EXPECT_EQ(page_check({"rotation-segments", page(4), "0.2", "120"}), 0);
+  EXPECT_EQ(page_check({"texts", page(5), "u", "max", "min"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_01.eps", o + "_02.eps", o + "_03.eps", o + "_04.eps", o + "_05.eps"}), 0);
+
+  // The export: "#x #y   #1 #2" lines after the header block, the field (-2y, 2x).
+  std::istringstream exported(read_file(o + ".p03"));
+  std::string line;
+  int rows = 0;
+  bool header = false;
+  while (std::getline(exported, line)) {
+    if (line == "{") header = true;
+    if (header) {
+      header = line != "}";
+      continue;
+    }
+    double x, y, vx, vy;
+    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf", &x, &y, &vx, &vy) != 4) continue;
+    EXPECT_NEAR(vx, -2 * y, 1e-9) << line;
+    EXPECT_NEAR(vy, 2 * x, 1e-9) << line;
+    ++rows;
+  }
+  EXPECT_GT(rows, 100);
+
+  // The GL surface's record.
+  const PlotFileRead record = read_plot_file(o + ".pg8");
+  ASSERT_EQ(record.error, "");
+  ASSERT_EQ(record.groups.size(), 1u);
+  const PlotRecordRead* gl = nullptr;
+  for (const PlotRecordRead& r : record.groups[0].records)
+    if (r.attributes == std::vector<int>{22}) gl = &r;
+  ASSERT_TRUE(gl);
+  const std::vector<std::array<float, 4>>& v = gl->gl.vertices;
+  ASSERT_GT(v.size(), 100u);
+  EXPECT_EQ(gl->gl.boxes.size(), 1u);
+  std::vector<int> used(v.size() + 1, 0);
+  for (const auto& t : gl->gl.triangles)
+    for (int32_t k : t) {
+      ASSERT_GE(k, 1);
+      ASSERT_LE(k, static_cast<int32_t>(v.size()));
+      used[k] = 1;
+    }
+  EXPECT_EQ(std::count(used.begin() + 1, used.end(), 1), static_cast<long>(v.size()));
+  // One vertex per plot node: no two at one place.
+  std::vector<std::pair<float, float>> places;
+  for (const auto& p : v) places.push_back({p[0], p[1]});
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+  // One scale s: the heights span the longer side (2) exactly; u/s holds x^2 + y^2 up to
+  // the plot's sampling inside each cell.
+  float zmin = 1e30f, zmax = -1e30f;
+  for (const auto& p : v) zmin = std::min(zmin, p[2]), zmax = std::max(zmax, p[2]);
+  EXPECT_NEAR(zmax - zmin, 2, 1e-6);
+  for (const auto& p : v) EXPECT_NEAR(p[2], (p[0] * p[0] + p[1] * p[1]) / 1.0, 5e-3) << p[0] << "," << p[1];
+  // The colour indices are the bands of one level count n: vertices in one band share a
+  // colour, and the colours of the bands differ. A vertex within float rounding of a band
+  // boundary may fall either side.
+  int bands = 0;
+  for (int n = 2; n <= 64 && !bands; ++n) {
+    std::vector<float> colour(n + 1, -1);
+    bool fits = true;
+    for (const auto& p : v) {
+      const double t = (p[2] - zmin) / (zmax - zmin);
+      if (std::fabs(t * n - std::round(t * n)) < 1e-4) continue;
+      float& c = colour[gl_band(t, n)];
+      if (c < 0) c = p[3];
+      fits = fits && c == p[3];
+    }
+    std::vector<float> seen;
+    for (int b = 1; b <= n; ++b)
+      if (colour[b] >= 0) seen.push_back(colour[b]);
+    std::sort(seen.begin(), seen.end());
+    fits = fits && std::adjacent_find(seen.begin(), seen.end()) == seen.end() && seen.size() > 10;
+    if (fits) bands = n;
+  }
+  EXPECT_GT(bands, 0) << "the colour indices follow no band count";
 }
 
 // Array plots of values that are not arrays, or of arrays of different lengths, stop the run

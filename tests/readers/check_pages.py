@@ -458,6 +458,102 @@ MODES = {"eps": mode_eps, "texts": mode_texts, "no-texts": mode_no_texts, "curve
          "curves": mode_curves, "p": mode_p, "p-format": mode_p_format, "dump": mode_dump}
 
 
+# ---- surface and vector pages
+
+def arrows_of(page):
+    """The arrows among the page's lines: a shaft followed by two barbs that start at its head
+    and are a third of its length (dicts tail, head in device units)."""
+    lines = page["lines"]
+    found, i = [], 0
+    while i + 2 < len(lines):
+        a, b = numpy.array(lines[i]["a"]), numpy.array(lines[i]["b"])
+        length = numpy.linalg.norm(b - a)
+        barbs = [lines[i + 1], lines[i + 2]]
+        if length > 0 and all(numpy.linalg.norm(numpy.array(l["a"]) - b) <= 0.5 and
+                              abs(numpy.linalg.norm(numpy.array(l["b"]) - numpy.array(l["a"])) - 0.333 * length)
+                              <= 0.05 * length + 0.5 for l in barbs):
+            found.append({"tail": a, "head": b})
+            i += 3
+        else:
+            i += 1
+    return found
+
+
+def to_device(maps, point):
+    return numpy.array([(point[0] - maps["ax"]) / maps["bx"], (point[1] - maps["ay"]) / maps["by"]])
+
+
+def lattice_point(maps, device, spacing, name):
+    # The plot point of a device point, which must lie within 2 px of a multiple of spacing.
+    p = to_plot(maps, device)[0]
+    q = numpy.round(p / spacing) * spacing
+    if numpy.linalg.norm(to_device(maps, q) - device) > 2:
+        fail("%s at %s is no grid point of spacing %g" % (name, p.tolist(), spacing))
+    return q
+
+
+def mode_rotation_arrows(args):
+    # rotation-arrows SVG SPACING COUNT: COUNT arrows of the field (-y, x), each from a grid
+    # point p to within 2 px of p + 2 spacing (-p_y, p_x) / max|p|; none at the origin.
+    page = read_svg(args[0])
+    spacing, count = float(args[1]), int(args[2])
+    maps = axis_maps(page)
+    arrows = arrows_of(page)
+    expect("arrows on %s" % args[0], len(arrows), count)
+    starts = [lattice_point(maps, a["tail"], spacing, "an arrow") for a in arrows]
+    biggest = max(numpy.linalg.norm(p) for p in starts)
+    for p, a in zip(starts, arrows):
+        if numpy.linalg.norm(p) < 1e-9 * spacing:
+            fail("an arrow at the origin")
+        want = to_device(maps, p + 2 * spacing * numpy.array([-p[1], p[0]]) / biggest)
+        if numpy.linalg.norm(want - a["head"]) > 2:
+            fail("the arrow at %s ends at %s, expected %s (device)" % (p.tolist(), a["head"].tolist(), want.tolist()))
+
+
+def mode_rotation_segments(args):
+    # rotation-segments SVG SPACING COUNT: COUNT lines, each centred within 2 px on a grid
+    # point p other than the origin, one spacing long along (-p_y, p_x).
+    page = read_svg(args[0])
+    spacing, count = float(args[1]), int(args[2])
+    maps = axis_maps(page)
+    centred = 0
+    for line in page["lines"]:
+        a, b = numpy.array(line["a"]), numpy.array(line["b"])
+        middle = to_plot(maps, (a + b) / 2)[0]
+        p = numpy.round(middle / spacing) * spacing
+        if numpy.linalg.norm(to_device(maps, p) - (a + b) / 2) > 2 or numpy.linalg.norm(p) < 1e-9 * spacing:
+            continue
+        u = numpy.array([-p[1], p[0]]) / numpy.linalg.norm(p)
+        ends = [to_device(maps, p - spacing / 2 * u), to_device(maps, p + spacing / 2 * u)]
+        if numpy.linalg.norm(ends[0] - a) <= 2 and numpy.linalg.norm(ends[1] - b) <= 2:
+            centred += 1
+    expect("centred segments on %s" % args[0], centred, count)
+
+
+def mode_fills(args):
+    # fills SVG COLOUR...: the page has filled polygons, and every fill is one of the colours.
+    page = read_svg(args[0])
+    fills = [p["fill"] for p in page["polygons"] if p["fill"] != "none"]
+    if not fills:
+        fail("no filled polygon on %s" % args[0])
+    if len(args) > 1:
+        allowed = {c.lower() for c in args[1:]}
+        for f in fills:
+            if f not in allowed:
+                fail("fill %s on %s is none of %s" % (f, args[0], sorted(allowed)))
+
+
+def mode_text_prefix(args):
+    # text-prefix SVG PREFIX: some text on the page starts with PREFIX.
+    have = texts_of(read_svg(args[0]))
+    if not any(t.startswith(args[1]) for t in have):
+        fail("no text starting %r on %s" % (args[1], args[0]))
+
+
+MODES.update({"rotation-arrows": mode_rotation_arrows, "rotation-segments": mode_rotation_segments,
+              "fills": mode_fills, "text-prefix": mode_text_prefix})
+
+
 def main(argv):
     if len(argv) < 2 or argv[1] not in MODES:
         print("MISMATCH: unknown mode %s" % (argv[1] if len(argv) > 1 else "(none)"))

@@ -72,7 +72,9 @@ void Viewpoint::angles_from_eye(const Bounds& b) {
     }
     case 3:
       phi = std::atan2(dy, dx);
-      phi = std::trunc(128 * phi / M_PI + 0.49) * M_PI / 128;
+      // Nearest 128th of a half turn, west of the x axis as east of it, so that an eye
+      // already on such a direction (a view typed back from its text) keeps it.
+      phi = std::floor(128 * phi / M_PI + 0.49) * M_PI / 128;
       rho = std::sqrt(dx * dx + dy * dy);
       distance = 3;
       mode = 1;

@@ -8,6 +8,7 @@
 #include "draw/FDrawing.h"
 #include "draw/Levels.h"
 #include "mesh/CompMesh.h"
+#include "plot/ExpressionTrees.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotMesh.h"
 #include "problem/PDEData.h"
@@ -19,18 +20,6 @@ namespace {
 constexpr double clip_enlargement = 1.01;
 // Value-axis bit of `logscale`.
 constexpr uint8_t log_value = 4;
-
-// The trees of expression k: its per-region list once the analysis made one, else the
-// expression itself, borrowed (not freed with this list).
-struct ExpressionTrees {
-  treeVECTOR borrowed;
-  const treeVECTOR& of(const Plot& plot, int k) {
-    if (k <= plot.region_exprs.length && plot.region_exprs[k].length > 0) return plot.region_exprs[k];
-    borrowed.push(plot.exprs[k]);
-    return borrowed;
-  }
-  ~ExpressionTrees() { borrowed.release(false); }
-};
 
 // About `count` levels over the fitted range (logarithmic on a log value axis whose range
 // stays positive); `painted` encloses the range.

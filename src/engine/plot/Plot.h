@@ -180,6 +180,30 @@ public:
   // Start points of `fieldlines` field lines along the plot domain's boundary path.
   void get_loop_points(Evaluator* eval);
 
+  // ---- Surface, vector and GL surface frames (SurfacePlot.cpp, SurfaceShow.cpp,
+  // VectorPlot.cpp, GLSurfacePlot.cpp, ViewString.cpp).
+  // The 3D box over `window`, the view, the levels and legend, then show_surface of the first
+  // set. `levels` is filled with about count levels when count > 0; otherwise it is the
+  // script's level list, which fixes the range.
+  void surface_plot(DVector& levels, int count);
+  // The levels and legend of a surface frame into `levels` (m levels wanted, from ranger):
+  // a level list (count <= 0) fixes the range; MESH gives title lines only and two
+  // round-number bounds; a log value axis takes logarithmic levels.
+  void surface_levels(DVector& chosen, int count, int m);
+  // Projects every plot node once and paints the cells farthest first: colour bands of the
+  // levels, or under MESH white front faces and grey back faces. `floor` is the least value
+  // a logarithmic height takes.
+  void show_surface(const DVector& values, const DVector& levels, double floor);
+  // "viewpoint(x,y,deg)": the eye's plan position and elevation in degrees, 4 significant
+  // digits each, as a VIEWPOINT clause would give the same view.
+  static void view_string(BString& text, const Viewpoint& view);
+  // Arrows of the nodal vectors at the plot base's arrow grid, coloured by magnitude band,
+  // with the frame, the domain boundary and the magnitude legend.
+  void vector_plot(const DRect2& window, ValueRange& range, const DPoint2Vector& vectors, DVector& levels,
+                   int count);
+  // GL height surface of the first set over the plot mesh (levels as for surface_plot).
+  void glsurface_plot(DVector& levels, int count);
+
   // ---- Line plots: histories and array plots (PlotLine.cpp, PlotArray.cpp, SummaryPlot.cpp).
   static constexpr const char* illegal_plot_base = "Illegal Plot Base.";
   static constexpr const char* illegal_plot_data = "Illegal Plot Data";

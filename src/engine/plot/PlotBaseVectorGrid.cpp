@@ -31,8 +31,11 @@ void PlotBase::vector_plot_mesh(Evaluator* eval) {
   vectorpoints.length = 0;
   vectorcells.length = 0;
   if (!(gx > 0) || !(gy > 0)) return;  // a box without width or height holds no grid
-  const int Ny = std::max(2, static_cast<int>(h / gy));
-  const int Nx = std::max(2, static_cast<int>(w / gx));
+  // Whole spacings in the box; a ratio a rounding step below a whole number (such as
+  // 49.99999999999999) is that number, so the box keeps its last column.
+  auto intervals = [](double ratio) { return static_cast<int>(std::floor(ratio * (1 + 1e-9))); };
+  const int Ny = std::max(2, intervals(h / gy));
+  const int Nx = std::max(2, intervals(w / gx));
   vectorpoints.resize(0, (Nx + 1) * (Ny + 1));
   vectorcells.resize(0, (Nx + 1) * (Ny + 1));
   const double x0 = 0.5 * (box.xmin + box.xmax) - 0.5 * gx * Nx;

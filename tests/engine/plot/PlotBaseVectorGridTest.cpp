@@ -104,3 +104,13 @@ TEST(PlotBaseVectorGrid, PointsOutsideThePlotMeshAreDropped) {
     EXPECT_FALSE(sq.base.vectorpoints[i].x > 0.6 && sq.base.vectorpoints[i].y > 0.6) << i;
   expect_points_in_cells(sq);
 }
+
+// 0.401 / (0.401 / 50) is 49.99999999999999 in doubles: the box still holds 50 spacings, so
+// the grid keeps its last column and row.
+TEST(PlotBaseVectorGrid, ARatioJustBelowAWholeCountKeepsItsColumn) {
+  PlotSquare sq(4, 0.401);
+  ASSERT_TRUE(build_grid(sq, 51, 0));
+  ASSERT_LT(0.401 / (0.401 / 50), 50.0);
+  EXPECT_EQ(sq.base.vectorpoints.length, 51 * 51);
+  expect_points_in_cells(sq);
+}
