@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +98,10 @@ struct TimeStepSystem {
       plain = false;
     }
     BorrowedEvaluator E(-1, *s.mesh, p.uset.get(), p.time_now);
+    // The driver's solver limits: sqrt(unknowns) + 1000 iterations, OVERSHOOT x XERRLIM.
+    const int unknowns = s.mesh->meshdof * p.variable_count + p.global_count;
+    s.master.strategy->set_limits(static_cast<int>(std::sqrt(static_cast<double>(unknowns))) + 1000,
+                                  1e-4 * p.xerrlim, 1e-12);
     for (;;) {
       p.solve_failed = 0;
       p.dt_try = h;

@@ -127,3 +127,39 @@ TEST(TimeStepTest, TheControlledRodFollowsTheErrorLimit) {
     }
   }
 }
+
+TEST(TimeStepTest, ATooLongFirstStepIsRejectedAndRetriedShorter) {
+  // A first step of 0.01 is far longer than TERRLIM allows for the mode: once four levels
+  // give an estimate, steps are rejected and retried shorter, and the run still ends on time.
+  // (This plain driver takes its first two steps without an estimate, which costs about 2 %
+  // of the answer; the start-up test of the time driver is what controls those.)
+  TimeStepSystem t(rod_script(1e-4, 2), 16, 2);
+  ASSERT_EQ(t.s.error, "");
+  t.p.terrlim = 1e-4;
+  t.set_field(1, [](double x, double) { return std::sin(1.5 * pi * x); });
+  t.start(0, 0.01);
+  DebugCapture debug;
+  t.run_to(0.05);
+  EXPECT_NEAR(t.p.time_new, 0.05, 1e-12);
+  const double size = std::exp(-9 * pi * pi * 0.05 / 4) / std::sqrt(2.0);
+  const double e = field_l2_error(t.s.slot, 1, [&](double x, double) {
+    return std::exp(-9 * pi * pi * 0.05 / 4) * std::sin(1.5 * pi * x);
+  }) / size;
+  printf("first step 0.01: %d cycles, %d rejected, relative L2 error %.3e\n", t.cycles, t.rejections, e);
+  EXPECT_GT(t.rejections, 0);
+  EXPECT_LT(e, 0.05);
+}
+
+TEST(TimeStepTest, OnlyVariablesWithoutAGivenInitialRateTakeTheNewDerivative) {
+  TimeStepSystem t(decay_script(2), 2, 1);
+  ASSERT_EQ(t.s.error, "");
+  PDEData& p = t.p;
+  p.usetn->nodal_rates[1].fill(1.0);
+  p.uset->nodal_rates[1].fill(2.0);
+  p.usetn->global_rates[1] = 3;
+  p.uset->global_rates[1] = 4;
+  p.variables[1].has_initial_rate = 1;  // the field's initial rate was given
+  TimeSolve::reset_dtinit(p, *p.usetn, *p.uset);
+  EXPECT_EQ(p.usetn->nodal_rates[1][1], 1.0);
+  EXPECT_EQ(p.usetn->global_rates[1], 4.0);
+}
