@@ -22,6 +22,7 @@ struct TimeStepSystem {
   PDEData& p;
   int cycles = 0, rejections = 0;
   double smoothed = 0;  // the driver's smoothed proposal
+  int solver_limit = 0;  // when positive: the linear solver's iteration limit
   std::vector<VNorm> norms;
 
   TimeStepSystem(const std::string& script, int n, int order) : s(script, n, order), p(s.problem) {
@@ -100,8 +101,8 @@ struct TimeStepSystem {
     BorrowedEvaluator E(-1, *s.mesh, p.uset.get(), p.time_now);
     // The driver's solver limits: sqrt(unknowns) + 1000 iterations, OVERSHOOT x XERRLIM.
     const int unknowns = s.mesh->meshdof * p.variable_count + p.global_count;
-    s.master.strategy->set_limits(static_cast<int>(std::sqrt(static_cast<double>(unknowns))) + 1000,
-                                  1e-4 * p.xerrlim, 1e-12);
+    const int limit = static_cast<int>(std::sqrt(static_cast<double>(unknowns))) + 1000;
+    s.master.strategy->set_limits(solver_limit > 0 ? solver_limit : limit, 1e-4 * p.xerrlim, 1e-12);
     for (;;) {
       p.solve_failed = 0;
       p.dt_try = h;

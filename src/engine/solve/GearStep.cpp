@@ -28,7 +28,6 @@ namespace {
 
 constexpr int finally_kind = 4;
 constexpr int stop_step_code = 102;
-constexpr int iteration_limit_status = 4;  // the linear solver reached its iteration limit
 constexpr int extra_damped_iterations = 3;
 constexpr double escape_limit = 100;
 constexpr double default_overshoot = 1e-4;
@@ -112,7 +111,7 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
     }
     const double norm = rms(m.U, m.nT);
     double factor = 1;
-    if (status == iteration_limit_status && damped < extra_damped_iterations) {
+    if (status == cg_status::iteration_limit && damped < extra_damped_iterations) {
       factor = i == 1 || norm == 0 ? 0 : previous_norm / norm;
       factor = std::clamp(factor, 0.1, 1.0);
       ++damped;

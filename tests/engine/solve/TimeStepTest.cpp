@@ -163,3 +163,21 @@ TEST(TimeStepTest, OnlyVariablesWithoutAGivenInitialRateTakeTheNewDerivative) {
   EXPECT_EQ(p.usetn->nodal_rates[1][1], 1.0);
   EXPECT_EQ(p.usetn->global_rates[1], 4.0);
 }
+
+TEST(TimeStepTest, ASolveStoppedAtItsIterationLimitIsDampedAtMostThreeTimes) {
+  // Two solver iterations cannot solve the rod's system: the linear group takes its one
+  // iteration, damped (0.1 in the first), and at most three more.
+  TimeStepSystem t(rod_script(1e-3, 2), 16, 2);
+  ASSERT_EQ(t.s.error, "");
+  ASSERT_EQ(t.s.strategy.direct, 0);
+  t.set_field(1, [](double x, double) { return std::sin(1.5 * pi * x); });
+  t.start(0, 1e-4);
+  t.solver_limit = 2;
+  DebugCapture debug;
+  t.cycle(0.05);
+  const std::string text = debug.text();
+  EXPECT_NE(text.find("CG FlagILimit it=2 limit=2 "), std::string::npos) << text.substr(0, 2000);
+  EXPECT_NE(text.find("backtrack=0.1\n"), std::string::npos);
+  EXPECT_NE(text.find("EQset 1 Linear Step 4 of 4 DNORM="), std::string::npos);
+  EXPECT_EQ(text.find("Linear Step 5 "), std::string::npos);
+}
