@@ -148,6 +148,13 @@ TEST(TimeStepTest, ATooLongFirstStepIsRejectedAndRetriedShorter) {
   printf("first step 0.01: %d cycles, %d rejected, relative L2 error %.3e\n", t.cycles, t.rejections, e);
   EXPECT_GT(t.rejections, 0);
   EXPECT_LT(e, 0.05);
+  // The spatial error of the new level: quadratics on 16 x 16 cells resolve the mode well
+  // inside the default limit.
+  BorrowedEvaluator E(-1, *t.s.mesh, t.p.uset.get(), t.p.time_new);
+  TimeSolve::tmeasure(t.p, *E);
+  EXPECT_GT(t.p.rms_error, 0);
+  EXPECT_LT(t.p.rms_error, t.p.xerrlim);
+  EXPECT_GE(t.p.max_error, t.p.rms_error);
 }
 
 TEST(TimeStepTest, OnlyVariablesWithoutAGivenInitialRateTakeTheNewDerivative) {
