@@ -276,7 +276,7 @@ void Evaluator::upwind_weights(const Tree* D, const Tree* V, bool time_flag, dou
   if (D) eval_vec(dv, D);
   const double k = dv.x * u.x + dv.y * u.y + dv.z * u.z;
   PDEData* p = pde();
-  const double cap = time_flag && p ? p->time_step : 0;
+  const double cap = time_flag && p ? p->dt_try : 0;
   const double alpha = alpha_opt(k, q, h, cap);
   const double upfactor = p ? p->settings.UPFACTOR : 1.0;
   const double tau = s * 0.5 * upfactor * h * alpha / q / d;

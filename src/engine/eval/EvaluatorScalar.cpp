@@ -236,12 +236,12 @@ double Evaluator::eval_leafop(const Tree* node) {
     case deltat:
       if (!p) return 0;
       switch (k) {
-        case 0: return p->time_step;
-        case 1: return p->time_levels[0] - p->time_levels[1];
-        case 2: return p->time_levels[1] - p->time_levels[2];
+        case 0: return p->dt_try;
+        case 1: return p->time_now - p->time_prev;
+        case 2: return p->time_prev - p->time_prev2;
         default: return 0;
       }
-    case dotwate: return p ? p->dotwate : 0;
+    case dotwate: return p ? p->bdf_weights[0] : 0;
     case sumvar: {
       if (k < 1 || k > store->sum_values.length) {
         char text[64];
@@ -280,7 +280,7 @@ double Evaluator::eval_leafop(const Tree* node) {
       if (!t) report(node, eval_texts::tangential);
       return node->op == utanx ? t->x : node->op == utany ? t->y : t->z;
     }
-    case timerror: return p ? p->time_error : 0;
+    case timerror: return p ? p->rms_time_error : 0;
     default: illegal_op(node);
   }
 }

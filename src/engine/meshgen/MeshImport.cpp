@@ -181,7 +181,7 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   if (d.map_count() > 0) mesh.map_2d_periodics();
   p.progress.update(100.0 * (nr + 1) / (nr + 3));
   if (record.time_given) p.current_time = record.time;
-  if (record.deltat_given) p.time_step = record.deltat;
+  if (record.deltat_given) p.dt_try = record.deltat;
   p.progress.update(100.0 * (nr + 2) / (nr + 3));
   shortest_edge_spacing(mesh);
   node_scales(mesh);

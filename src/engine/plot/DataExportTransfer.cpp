@@ -196,7 +196,7 @@ void DataExport::write_transfer_body(Evaluator* eval) {
   std::fprintf(f, " %d MESHDOF\n", M.meshdof);
   if (P.time_dependent) {
     std::fprintf(f, " TIME =%s\n", num.twelve(P.current_time));
-    std::fprintf(f, " DELTAT =%s\n", num.twelve(P.time_step));
+    std::fprintf(f, " DELTAT =%s\n", num.twelve(P.dt_try));
   }
   // The values: fields get coefficients below, constants their value here.
   const int nvalues = exprs.length;

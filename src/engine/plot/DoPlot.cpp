@@ -289,7 +289,7 @@ void status_line(PDEData& problem, BString& text, BString& work) {
     format_significant(work, 6, false, true, problem.time);
     text.append_text("  Time=");
     text.append(work);
-    format_significant(work, 6, false, true, problem.time_step);
+    format_significant(work, 6, false, true, problem.dt_try);
     text.append_text("  dt=");
     text.append(work);
   } else {

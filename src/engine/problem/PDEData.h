@@ -321,10 +321,28 @@ public:
   uint8_t DIVTRAP = 0;                 // debug switch: division by (near) zero is an error
   int current_mode = 0;                // eigenmode being evaluated
   std::vector<double> eigen_real, eigen_imag;  // eigenvalues by mode (entry 0 unused)
-  double time_step = 0;                // the current time step
-  double time_levels[3] = {0, 0, 0};   // the three latest time levels
-  double dotwate = 0;                  // leading backward-difference weight
-  double time_error = 0;
+  // ---- The time integrator's stepper state (solve/TimeSolve.h). The four time levels:
+  // t(n+1) being solved for, t(n) the last accepted one, t(n-1) and t(n-2).
+  double time_new = 0, time_now = 0, time_prev = 0, time_prev2 = 0;
+  // The step being attempted ("Dt"), the last accepted step, the proposal for the next cycle
+  // and the first step of the run (the reference of the step floor).
+  double dt_try = 0, dt_last = 0, dt_next = 0, dt_first = 0;
+  // The backward-difference weights w_new, w_now, w_prev, w_prev2: the time derivative at
+  // t(n+1) is w_new u(n+1) + w_now u(n) + w_prev u(n-1) + w_prev2 u(n-2). w_new is the
+  // factor of the time blocks of the Jacobian.
+  double bdf_weights[4] = {0, 0, 0, 0};
+  int32_t steps_done = 0;    // accepted steps of the run; bounds the order of the next one
+  int32_t newton_count = 1;  // Newton iterations allowed per equation group in one step
+  double rms_time_error = 0;          // the combined time error of the last attempt
+  double startup_max_time_error = 0;  // the largest time error of the start-up test
+  uint8_t solve_failed = 0;           // a linear solve of the step failed, with this status
+  int32_t solve_status = 0;
+  // A new Jacobian must be assembled; the Jacobian is taken at t(n+1) with the current guess.
+  uint8_t newMatrix = 1, forwardMatrix = 1;
+  // Per variable (fields, then globals): the largest error scale seen since the run started,
+  // which weights the time error (a decaying solution does not shrink its own error limit).
+  // The time driver empties it when a run starts.
+  std::vector<double> time_scales;
   RANTABLE* random = nullptr;          // the job's random table
   std::vector<double> cell_errors;  // combined errors by cell number of the last error measure
   // The cell, side and leg integration rules, chosen from the dimension and order by the

@@ -216,8 +216,8 @@ TEST(EvaluatorTest, GlobalsStagesAndTimeLeaves) {
   Bench b;
   b.slot->variable_count = 2;
   b.slot->stage = 3;
-  b.slot->time_step = 0.25;
-  b.slot->time_levels[0] = 2, b.slot->time_levels[1] = 1.5, b.slot->time_levels[2] = 1.25;
+  b.slot->dt_try = 0.25;
+  b.slot->time_now = 2, b.slot->time_prev = 1.5, b.slot->time_prev2 = 1.25;
   SolutionSet set(2, 2, true);
   set.global_values[1] = 7, set.global_values[2] = 8;
   set.global_rates[2] = -1;

@@ -229,7 +229,7 @@ TEST_F(PassFixture, StatusLines) {
   problem.time_dependent = 1;
   problem.cycle = 12;
   problem.time = 0.5;
-  problem.time_step = 0.025;
+  problem.dt_try = 0.025;
   DoPlot::status_line(problem, text, work);
   EXPECT_STREQ(text.c_str(),
                "heat:  Cycle=12  Time= 0.5000  dt= 0.0250  P0  Nodes=0 Cells=0 RMS Err= 0.0013");

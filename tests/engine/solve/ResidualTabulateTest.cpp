@@ -206,7 +206,7 @@ TEST(ResidualTabulate, EquationSigns) {
       script.replace(script.find("END"), 0, "TIME 0 TO 1\n");
     PoissonScript s(script, 2, 1);
     ASSERT_EQ(s.error, "") << c.equation;
-    s.problem.dotwate = 1;  // the leading backward-difference weight of a time step
+    s.problem.bdf_weights[0] = 1;  // the leading backward-difference weight of a time step
     Residual::tabulate_bcs(s.problem, false);
     Evaluator& E = *Evaluator::get_mesh_evaluator(*s.mesh, s.uset.get(), -1, 0);
     EXPECT_EQ(raised([&] { Residual::equation_signs(s.problem, E); }), "");

@@ -1,0 +1,117 @@
+// One variable-step backward-difference (BDF) step of order 1, 2 or 3 and its time-error
+// control. The stepper state lives in the problem record (time levels, step lengths, weights,
+// counters); the four solution sets "uset", "usetn", "usetm" and "usetl" hold the levels
+// t(n+1), t(n), t(n-1) and t(n-2). The time driver (evolve, SolveDrivers.h) runs the cycles:
+// timeshift once per cycle, then attempts (guess_u, singlestep, set_udot, check_dt,
+// decide_step) until one is accepted.
+#pragma once
+
+#include <vector>
+
+#include "math/VNorm.h"
+
+class DVector;
+class Evaluator;
+class PDEData;
+class SolutionSet;
+
+namespace TimeSolve {
+
+// Texts of the step (kept in one place: the tests compare them).
+inline constexpr const char* resolution_text = "Timestep has fallen below computer resolution\nrelative to total time.";
+inline constexpr const char* illegal_order_text = "Illegal Order in time_weights";
+inline constexpr const char* halt_threshold_text = "Timestep has fallen below halt threshold!";
+inline constexpr const char* cut_limit_text =
+    "Timestep has fallen below halt threshold!You may have a temporal discontinuity in parameters\n"
+    "(see Help|TechNotes|Avoid Discontinuities)\nor you may simply need a smaller BY clause\nin the TIME section.";
+inline constexpr const char* large_error_text = "Step error is very large.\nContinuing may produce\nInaccurate results.";
+inline constexpr const char* failed_solve_text = "***** %s\n";
+inline constexpr const char* iteration_text = "EQset %d %s %d of %d DNORM=%g ";
+inline constexpr const char* escape_text = "Large-Error Escape (%g)\n";
+inline constexpr const char* damping_text = "CG FlagILimit it=%d limit=%d cgxnorm=%g cgxnorm0=%g backtrack=%g\n";
+inline constexpr const char* bad_weights_text =
+    "time_weights: the time levels %g, %g, %g, %g give no order %d weights";
+inline constexpr const char* fixed_step_failed_text =
+    "The time step at T=%g failed (%s) and SELECT FIXDT forbids a shorter step";
+
+// ---- Weights and derivatives (TimeWeights.cpp).
+
+// Fills bdf_weights for the current levels. A zero dt_last or dt_try is the fatal run error
+// resolution_text; an order outside 1..3 the internal error illegal_order_text; levels that
+// coincide (no weights of that order exist) an internal error naming them.
+void time_weights(PDEData& problem, int order);
+// The weights of order k, then every derivative of "uset" from the four levels' values.
+void set_udot(PDEData& problem, int order);
+
+// The coefficients of the error combination c_new u(n+1) + c_now u(n) + c_prev u(n-1) +
+// c_prev2 u(n-2) = h^2 (t(n+1) - t(n-2)) times the third divided difference over the levels.
+struct ErrorCoefficients {
+  double c_new = 0, c_now = 0, c_prev = 0, c_prev2 = 0;
+};
+ErrorCoefficients error_coefficients(const PDEData& problem);
+
+// ---- Prediction (TimePrediction.cpp).
+
+// Predicts "uset" at t(n+1) (nothing unless EXTRAPOLATE): STAGGER's straight line through
+// t(n-2) and t(n), or the polynomial extrapolation of order k.
+void guess_u(PDEData& problem, int order);
+// Extrapolation of one vector from the levels now = u(n), prev = u(n-1), prev2 = u(n-2) to
+// t(n+1): order 0 holds u(n), 1 the line through the last two, 2 and above the quadratic
+// through three; `rate` (when given) receives the derivative of that polynomial at t(n+1).
+void extrapolate(const PDEData& problem, int order, const DVector& now, const DVector& prev, const DVector& prev2,
+                 DVector& out, DVector* rate);
+// Evaluates the script's EXPLICIT variables into the set.
+void explicit_extrapolation(PDEData& problem, SolutionSet& set);
+
+// ---- The implicit step (GearStep.cpp).
+
+// Solves every equation group at t(n+1) with its damped Newton (or single linear) iteration;
+// true when no linear solve failed and the large-error escape was not taken.
+bool gearstep(PDEData& problem, Evaluator& evaluator);
+// One linear solve of group g's system; the solver's status (negative: failure, logged).
+int tsolve(PDEData& problem, int group);
+// time_weights, then gearstep; the result of gearstep.
+bool singlestep(PDEData& problem, int order, Evaluator& evaluator);
+
+// ---- Levels (TimeLevels.cpp).
+
+// Makes the new level the current one: rotates the storage of the four sets, starts "uset"
+// from a copy of "usetn", gives "usetn" the derivatives of its own level and shifts the times.
+void timeshift(PDEData& problem);
+// Sizes the four sets to the mesh's coefficients and the global variables.
+void size_time(PDEData& problem);
+// The older set takes the new set's derivative for every variable without a given initial
+// derivative.
+void reset_dtinit(PDEData& problem, SolutionSet& older, const SolutionSet& newer);
+
+// ---- Error and step size (TimeError.cpp, StepDecision.cpp, TimeMeasure.cpp).
+
+// The error weight of variable v (fields, then globals): 1 over the largest error scale the
+// run has seen (kept in time_scales).
+double error_weight(PDEData& problem, int v);
+// The time error of the attempt: sets rms_time_error, max_time_error and every variable's
+// time_error, writes the report to the debug file; `error` receives the combined error E and
+// the result is the proposed next step. `norms` holds one accumulator per variable (index v,
+// entry 0 unused); missing ones are made.
+double check_dt(PDEData& problem, double& error, std::vector<VNorm>& norms, Evaluator& evaluator);
+// The proposal for error E from the step h: h (TERRLIM / E)^(1/TPOWER); 1.1 GROWDT h for E = 0.
+double propose_step(const PDEData& problem, double h, double error);
+
+// What the step decision made of an attempt: accepted (and the next step), or the length to
+// retry with.
+struct StepChoice {
+  bool accepted = false;
+  double next = 0;   // accepted: the step proposed for the next cycle
+  double retry = 0;  // rejected: the length of the retry
+};
+// The decision after an attempt of length h with error E and proposal d. `s` is the smoothed
+// proposal the driver keeps across cycles; `plain` is false after a rejection in the same
+// cycle or when the step was shortened to land on a plot or critical time.
+StepChoice decide_step(PDEData& problem, double d, double h, double error, double& s, bool plain);
+// Raises the fatal run error when dt_try fell below the halt threshold or below
+// DTCUTLIMIT x dt_first.
+void check_dt_floor(PDEData& problem);
+// The spatial errors of "uset" after an accepted step (RMS, fronts, resolve, largest cell).
+void tmeasure(PDEData& problem, Evaluator& evaluator);
+
+}  // namespace TimeSolve
