@@ -215,6 +215,20 @@ TEST(PDETableActions, TableFilesAreFoundAsGivenOrBesideTheScript) {
     // The spline through (0, 0), (1, 1), (2, 4) is no longer the broken line.
     EXPECT_LT(ts.e.at(ts.definition("C"), 0.5, 0), 0.5);
   }
+  {
+    // A modifier before TABLEDEF applies to each of its tables; one that reads the stage
+    // marks the tables it modifies.
+    TableScript ts("SPLINE TABLEDEF('pair.tbl', a, b)\nc = SMOOTH(0.1*STAGE) TABLE('one.tbl')\n"
+                   "e = BLOCK(0.2) TABLE('one.tbl')", f.folder);
+    ASSERT_EQ(ts.message, "");
+    EXPECT_EQ(ts.table("A")->modifier, Table::splined);
+    EXPECT_EQ(ts.table("B")->modifier, Table::splined);
+    EXPECT_EQ(ts.table("C")->modifier, Table::smoothed);
+    EXPECT_EQ(ts.table("C")->stage_dependent, 1);
+    EXPECT_EQ(ts.table("E")->modifier, Table::blocked);
+    EXPECT_EQ(ts.table("E")->stage_dependent, 0);
+    EXPECT_EQ(ts.s.problem.table_files.size(), 3u);
+  }
 }
 
 TEST(PDETableActions, BadStatementsAreRefusedWithTheirMessages) {
