@@ -715,3 +715,60 @@ TEST_F(VarnokeTest, ArrayPlotsOfBadArraysAreScriptErrorsAtTheItem) {
     EXPECT_NE(out.find(c.message, at), std::string::npos) << c.plot << out;
   }
 }
+
+namespace {
+
+// Copies the example script, and its table file when it has one, into the run's folder.
+void copy_example(const std::string& dir, const char* name) {
+  const std::string from = std::string(EXAMPLES_DIR "/") + name;
+  std::ifstream script(from + ".pde");
+  std::ofstream(dir + "/" + name + ".pde") << script.rdbuf();
+  std::ifstream table(from + ".tbl");
+  if (table) std::ofstream(dir + "/" + name + ".tbl") << table.rdbuf();
+}
+
+}  // namespace
+
+// Tables in scripts: boundary values read from a table file of x*y (which bilinear data and
+// quadratic cells both hold exactly); a conductivity tabulated over x and splined, with the
+// far boundary value asked of the user (2 when nobody is asked): u = 2 ln(1 + x) / ln 2; and
+// a table export of one run read back by another script's TABLE, exact at its grid points.
+TEST_F(VarnokeTest, TablesFromFilesAndTabulationsGiveTheirExactSolutions) {
+  for (const char* name : {"table_boundary", "tabulated_conductivity", "quadratic_exact", "table_round_trip"})
+    copy_example(dir, name);
+  std::string out = run("-S table_boundary");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile boundary = TableFile::read(read_file(dir + "/table_boundary_output/table_boundary_01.tbl"));
+  ASSERT_EQ(boundary.data.size(), 25u);
+  EXPECT_EQ(boundary.x.back(), 2.0);
+  for (size_t j = 0; j < 5; ++j)
+    for (size_t i = 0; i < 5; ++i)
+      EXPECT_NEAR(boundary.data[j * 5 + i], boundary.x[i] * boundary.y[j], 1e-9) << i << "," << j;
+
+  out = run("-S tabulated_conductivity");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile k = TableFile::read(read_file(dir + "/tabulated_conductivity_output/tabulated_conductivity_01.tbl"));
+  ASSERT_EQ(k.data.size(), 25u);
+  for (size_t j = 0; j < 5; ++j)
+    for (size_t i = 1; i < 5; ++i) {
+      const double exact = 2 * std::log(1 + k.x[i]) / std::log(2.0);
+      EXPECT_NEAR(k.data[j * 5 + i], exact, 1e-4 * exact) << i << "," << j;
+    }
+  EXPECT_NEAR(k.data[2], 1.1699250014, 1e-4 * 1.1699250014);
+
+  // The saved initial mesh is read again while the table file is as it was; an edited table
+  // (here only its comment) is meshed anew.
+  const std::string log_path = dir + "/table_boundary_output/table_boundary_log.txt";
+  run("-S table_boundary");
+  EXPECT_NE(read_file(log_path).find("Mesh Import Complete\n"), std::string::npos);
+  std::ofstream(dir + "/table_boundary.tbl", std::ios::app) << "{ edited }\n";
+  run("-S table_boundary");
+  ASSERT_EQ(code, 0);
+  EXPECT_NE(read_file(log_path).find("Saved initial mesh not used"), std::string::npos);
+
+  out = run("-S quadratic_exact");
+  ASSERT_EQ(code, 0) << out;
+  out = run("-S table_round_trip");
+  ASSERT_EQ(code, 0) << out;
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/table_round_trip_output/table_round_trip_01.tbl")), 6);
+}

@@ -1,5 +1,6 @@
-// Signature of a saved initial mesh: a 64-bit FNV-1a hash of the script's bytes, the
-// command line's definitions and the dimension, written as one text line.
+// Signature of a saved initial mesh: a 64-bit FNV-1a hash of the script's bytes, of every
+// table file it read, the command line's definitions and the dimension, written as one text
+// line.
 #include "job/MeshSignature.h"
 
 #include <cinttypes>
@@ -41,6 +42,14 @@ std::string of(const PDEData& p) {
   uint64_t h = fnv_offset;
   const std::string script = read_whole(std::string(p.script_folder.c_str()) + p.script_file.c_str());
   hash_bytes(h, script.data(), script.size());
+  // A table file read by the script may shape the geometry: an edited table is meshed anew.
+  for (const BString& table : p.table_files) {
+    const std::string bytes = read_whole(table.c_str());
+    hash_bytes(h, "\n", 1);
+    hash_bytes(h, table.c_str(), static_cast<size_t>(table.length()));
+    hash_bytes(h, "\n", 1);
+    hash_bytes(h, bytes.data(), bytes.size());
+  }
   for (const BString& text : p.param_texts) {
     hash_bytes(h, "\n", 1);
     hash_bytes(h, text.c_str(), static_cast<size_t>(text.length()));

@@ -1,7 +1,7 @@
 // The signature kept beside a saved initial mesh: what the mesh was generated from (the
-// script's text, which holds the domain and the mesh controls, and the command line's
-// definitions). A later run re-reads the saved mesh only while the signature still matches,
-// so an edited geometry is never meshed with the old mesh.
+// script's text, which holds the domain and the mesh controls, the table files it read, and
+// the command line's definitions). A later run re-reads the saved mesh only while the
+// signature still matches, so an edited geometry is never meshed with the old mesh.
 #pragma once
 
 #include <string>

@@ -162,6 +162,10 @@ public:
   void leg_jacobian(DMatrix& jm, const Tree* form, int leg);
   void global_field_jacobian(DVector& result, const Tree* tree, const BitVector* regions);
 
+  // The tree's value with a call frame of function number `function` whose arguments 1..count
+  // hold args[0..count-1] (a tabulation over its coordinates); the frame is dropped after.
+  double eval_in_frame(const Tree* tree, int function, const double* args, int count);
+
   // ---- Binding.
   void bind(ProblemSlot slot);
   void set_solution(SolutionSet* set, double at_time);

@@ -408,6 +408,11 @@ public:
   Drawing* status_drawing = nullptr;  // not owned
   // Trees the plot bases name without owning them (ZOOM windows, cut-plane normals).
   treeVECTOR plot_trees;
+  // The modifier expressions (SMOOTH, BLOCK) the data tables read at each stage (owned).
+  treeVECTOR table_trees;
+  // The path of every table file the script read, in order (the saved-mesh signature covers
+  // their contents).
+  std::vector<BString> table_files;
   // Plotting defaults each plot copies when it is made (SELECT).
   uint8_t NOTIPS = 0, PAINTED = 0, PRINTMERGE = 0, NOMINMAX = 0, NOTAGS = 0;
   int32_t LOGLIMIT = 15;  // decades shown below the maximum on a logarithmic value axis

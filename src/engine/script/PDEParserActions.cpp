@@ -29,6 +29,7 @@
 #include "script/PDESelectActions.h"
 #include "script/PDETransferActions.h"
 #include "script/PDESumActions.h"
+#include "script/PDETableActions.h"
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEExpressionActions.h"
 #include "script/PDEMainActions.h"
@@ -109,6 +110,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEImportActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDEArrayIndexActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERangeActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDETableActions::routines()) table[code] = routine;
   return table;
 }
 

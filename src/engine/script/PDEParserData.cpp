@@ -22,6 +22,7 @@
 #include "problem/PDEData.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEParser.h"
+#include "script/TableParserData.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
 #include "text/BStringVector.h"
@@ -121,6 +122,8 @@ bool PDEParserData::initialize(const char* path, const char* text) {
   sum_count = 0;
   tabulation = nullptr;  // a tabulation never outlives its statement
   tabulating = 0;
+  table_data.reset();
+  if (problem) problem->table_files.clear();
   if (problem) problem->sum_names.release();
   unnamed_records_.clear();
   sources.destruct();

@@ -29,6 +29,7 @@ class Modifier;
 class Plot;
 class PlotBase;
 class Table;
+class TableParserData;
 class Transfer;
 class Tree;
 class PDEData;
@@ -272,6 +273,9 @@ public:
   // name also gives the dependency of the table's next axis.
   Table* tabulation = nullptr;
   uint8_t tabulating = 0;
+  // The table reader of the TABLE, TABLEDEF or TABULATE statement being read (from its
+  // start to its end; null between statements).
+  std::unique_ptr<TableParserData> table_data;
   int32_t stage_values = 0;            // values of the staged list being read
   int64_t repeat_reread = 0;           // characters REPEAT loops have read again
   int32_t sum_count = 0;               // SUM headers read by this parse (their numbers)

@@ -46,10 +46,13 @@ void TableParserData::read() {
 
 int16_t TableParserData::dependency_code() {
   SymTable* outer = problem && problem->scopes.top() >= 1 ? problem->scopes.scope(1) : nullptr;
-  if (!outer || !outer->root()) fail(no_names);
+  if ((!outer || !outer->root()) && !script) fail(no_names);
   BString key(name.c_str());
   key.to_upper();
-  if (SymNode* node = outer->find(key, key.hash())) {
+  SymNode* node = outer ? outer->find(key, key.hash()) : nullptr;
+  // The coordinates are the script's built-in names.
+  if (!node && script) node = script->builtins.find(key, key.hash());
+  if (node) {
     const IDRecord* r = static_cast<const IDRecord*>(node);
     switch (r->kind) {
       case VariableId: return static_cast<int16_t>(r->index + 4);

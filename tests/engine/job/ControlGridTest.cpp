@@ -261,3 +261,28 @@ TEST(ControlGrid, ASavedMeshMatchesOnlyItsOwnScript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlGrid, ASavedMeshMatchesOnlyTheTablesItWasMadeWith) {
+  TempDir dir;
+  const std::string path = dir.file("job.pde");
+  const std::string table = dir.file("edge.tbl");
+  std::ofstream(path) << script("VARIABLES u\n");
+  std::ofstream(table) << "x 2 0 1 DATA 0 1\n";
+  PDEData p;
+  p.script_folder.assign_text((dir.path() + "/").c_str());
+  p.script_file.assign_text("job.pde");
+  p.table_files.push_back(BString(table.c_str()));
+  const BString dump((dir.file("job_initialmesh.xfr")).c_str());
+  MeshSignature::write(p, dump);
+  EXPECT_TRUE(MeshSignature::matches(p, dump));
+  std::ofstream(table) << "x 2 0 1 DATA 0 2\n";
+  EXPECT_FALSE(MeshSignature::matches(p, dump)) << "a table file changed";
+  std::ofstream(table) << "x 2 0 1 DATA 0 1\n";
+  EXPECT_TRUE(MeshSignature::matches(p, dump)) << "the table as it was";
+  p.table_files.clear();
+  EXPECT_FALSE(MeshSignature::matches(p, dump)) << "the script no longer reads the table";
+}
+
+}  // namespace
