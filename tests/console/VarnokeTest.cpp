@@ -23,6 +23,8 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
+#include "support/LineoutCheck.h"
+#include "support/PageCheck.h"
 #include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
@@ -585,3 +587,91 @@ TEST_F(VarnokeTest, ADomainWithoutARegionIsAScriptError) {
 }
 
 }  // namespace
+
+// The staged example's history, summary and array plot, read back by the page checker: the
+// history's four curves through 0.5s, 2s and 2s/3 at stages 1 to 3 with their tags, its export
+// (abscissas and values, and the FORMAT copy), the summary's last values, the array curve
+// through the points of y = x^2 and its Simpson integral, and every EPS page rendered.
+TEST_F(VarnokeTest, TheStageHistoryExampleDrawsAndExportsItsKnownValues) {
+  std::ofstream(dir + "/stage_history.pde") << read_file(EXAMPLES_DIR "/stage_history.pde");
+  const std::string out = run("-S stage_history");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/stage_history_output/stage_history";
+  const std::string history = o + "_01_3.svg", summary = o + "_03_3.svg", array = o + "_04_3.svg";
+  for (const char* curve : {"1,0.5 2,1 3,1.5", "1,2 2,4 3,6", "1,0.666667 2,1.333333 3,2"})
+    EXPECT_EQ(page_check({"curve", history, curve}), 0) << curve;
+  EXPECT_EQ(page_check({"curves", history, "4", "3"}), 0);
+  EXPECT_EQ(page_check({"texts", history, "HISTORY", "Stage", "1a", "1b", "2a", "2b", "a", "b", "1: u",
+                        "2: integral(u)"}),
+            0);
+  const std::string third = "0.6666666667", two_thirds = "1.3333333333";
+  EXPECT_EQ(page_check({"p", o + ".p01",
+                        R"j({"label": "Stage", "abscissas": [1, 2, 3], "curves": [)j"
+                        R"j({"name": "u", "at": [0.5, 0.5], "values": [0.5, 1, 1.5]},)j"
+                        R"j({"name": "u", "at": [1, 1], "values": [2, 4, 6]},)j"
+                        R"j({"name": "integral(u)", "values": [)j" + third + ", " + two_thirds + R"j(, 2]},)j"
+                        R"j({"name": "integral(u)", "values": [)j" + third + ", " + two_thirds + R"j(, 2]}]})j"}),
+            0);
+  EXPECT_EQ(page_check({"p-format", o + ".p02", "3", "4"}), 0);
+  EXPECT_EQ(page_check({"texts", summary, "SUMMARY", "s=  3.000000", "integral(u)=  2.000000"}), 0);
+  EXPECT_NE(read_file(o + "_3.p03").find(" s=  3.000000\n integral(u)=  2.000000\n"), std::string::npos);
+  EXPECT_EQ(page_check({"curve", array, "0,0 0.5,0.25 2,4"}), 0);
+  EXPECT_EQ(page_check({"texts", array, "ARRAY", "1: ys", "xs"}), 0);
+  EXPECT_EQ(page_check({"p", o + "_3.p04",
+                        R"j({"label": "xs", "abscissas": [0, 0.5, 2], "curves": [{"name": "ys",)j"
+                        R"j( "values": [0, 0.25, 4], "integral": 2.6666666667, "integral_tol": 1e-10}]})j"}),
+            0);
+  for (int stage = 1; stage <= 3; ++stage)
+    for (const char* plot : {"01", "03", "04"})
+      EXPECT_EQ(page_check({"eps", o + "_" + plot + "_" + std::to_string(stage) + ".eps"}), 0) << plot << stage;
+}
+
+// The elevation example across two regions: u = x^2 (held exactly by quadratic cells) and
+// dx(u) = 2x along y = 0.5, read back from the page as a viewer would: both curves, the red
+// marks at the start, the region border and the end, the legend; the export at five points
+// with its integrals 1/3 and 1, and the FORMAT copy one line per point.
+TEST_F(VarnokeTest, TheElevationExampleShowsAndExportsItsExactCurves) {
+  std::ofstream(dir + "/elevation_regions.pde") << read_file(EXAMPLES_DIR "/elevation_regions.pde");
+  const std::string out = run("-S elevation_regions");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/elevation_regions_output/elevation_regions";
+  const std::string page = o + "_01.svg";
+  EXPECT_EQ(lineout_check({"follows", page, "0", "1", "0.005", "x**2", "2*x"}), 0);
+  EXPECT_EQ(lineout_check({"marks", page, "0", "0.5", "1"}), 0);
+  EXPECT_EQ(page_check({"texts", page, "1: u", "2: dx(u)", "FROM (0,0.5) TO (1,0.5)"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_01.eps"}), 0);
+  EXPECT_EQ(page_check({"p", o + ".p01",
+                        R"j({"label": "X", "abscissas": [0, 0.25, 0.5, 0.75, 1], "curves": [)j"
+                        R"j({"name": "u", "integral": 0.3333333333333333, "values": [0, 0.0625, 0.25, 0.5625, 1]},)j"
+                        R"j({"name": "dx(u)", "integral": 1, "values": [0, 0.5, 1, 1.5, 2]}], "tol": 1e-9})j"}),
+            0);
+  // The FORMAT copy: x, y and u on each line, u = x^2 at the exported points.
+  EXPECT_EQ(page_check({"p-format", o + ".p02", "5", "3"}), 0);
+  const std::string format = read_file(o + ".p02");
+  std::istringstream rows(format.substr(format.find("\n}\n") + 3));
+  int count = 0;
+  for (double x, y, u; rows >> x >> y >> u; ++count) {
+    EXPECT_NEAR(x, 0.25 * count, 1e-12);
+    EXPECT_EQ(y, 0.5);
+    EXPECT_NEAR(u, x * x, 1e-9) << x;
+  }
+  EXPECT_EQ(count, 5);
+}
+
+// The cubic on a line: u = x^3 on [0, 2] with cubic cells. The elevation integrates to 4, its
+// curve follows x^3; the grid page's node curve runs through ordinates 1 .. N (the run's node
+// count) as x rises from 0 to 2.
+TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
+  std::ofstream(dir + "/cubic_1d.pde") << read_file(EXAMPLES_DIR "/cubic_1d.pde");
+  const std::string out = run("-S cubic_1d");
+  ASSERT_EQ(code, 0) << out;
+  const size_t at = out.find(" nodes ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const int nodes = std::stoi(out.substr(at + 7));
+  const std::string o = dir + "/cubic_1d_output/cubic_1d";
+  EXPECT_EQ(page_check({"p", o + ".p01", R"j({"label": "X", "curves": [{"name": "u", "integral": 4}], "tol": 1e-9})j"}),
+            0);
+  EXPECT_EQ(lineout_check({"follows", o + "_01.svg", "0", "2", "0.005", "x**3"}), 0);
+  EXPECT_EQ(lineout_check({"grid", o + "_02.svg", std::to_string(nodes), "0", "2"}), 0);
+  EXPECT_EQ(page_check({"texts", o + "_02.svg", "Mesh Node Count"}), 0);
+}

@@ -1,6 +1,7 @@
 // The ElevationPlot kind: the values of one or more expressions along a path through the
 // domain (a straight FROM..TO line, or the whole path of a one-dimensional problem) drawn as
-// curves against the position along the path, integrated and exported on request.
+// curves against the position along the path, integrated and exported on request. An item
+// with a VS clause is an array plot instead.
 #include "plot/ElevationPlot.h"
 
 #include "base/ThreadTable.h"
@@ -19,17 +20,23 @@ ElevationPlot::~ElevationPlot() = default;
 
 void ElevationPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   TraceGuard trace(find_thread_record(-1), "ElevationPlot::do_plot");
+  const ThreadRecord* r = find_thread_record(-1);
+  const int thread = r ? r->index : 0;
   if (versus) {
-    // The array plot of a VS clause is drawn by its own builder, not here.
-    unimplemented_frame();
+    plot_setup(new_frame, eval, eval2);
+    array_plot(second_range, eval);
+    plot_labels(1, nullptr, eval);
+    FDrawing::swap_redraw(drawing);
+    if (new_frame) check_bmp();
+    problem->test_interrupt(thread);
     return;
   }
   plot_setup(new_frame, eval, eval2);
   PDEData& P = *problem;
-  const int thread = find_thread_record(-1) ? find_thread_record(-1)->index : 0;
   plotbase->plotlink = this;
   const bool valid = P.mesh && plotbase->validate_1d_plotmesh(*P.mesh, eval);
   if (!valid) {
+    // No path through the mesh: the empty-domain page, and nothing is exported.
     if (!print_only) {
       empty_plot();
       FDrawing::swap_redraw(drawing);

@@ -1,6 +1,8 @@
 // The data of the grid plot of a one-dimensional problem: each plot node is placed
 // horizontally at the value of the plotted expression there, and its ordinate is its running
 // node number, so the picture shows how the mesh nodes spread over the expression's range.
+#include <algorithm>
+
 #include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "eval/BasisPoint.h"
@@ -45,6 +47,15 @@ void PlotBase::build_meshplot1(CoreMesh& mesh, DVector& ordinates, ValueRange& r
       pm.pos[n].x = eval->eval_root(tree);
       done.set(n);
     }
+  }
+  // The nodes stand at their values: the abscissa is pos x (tag 8) and the horizontal
+  // range is that of the values, whatever expression the grid shows.
+  axistag = 8;
+  fitbox.xmin = 1e300;
+  fitbox.xmax = -1e300;
+  for (int j = 1; j <= N; ++j) {
+    fitbox.xmin = std::min(fitbox.xmin, pm.pos[j].x);
+    fitbox.xmax = std::max(fitbox.xmax, pm.pos[j].x);
   }
   for (int j = 1; j <= N; ++j) ordinates[j] = j;
   range.lo = range.min = std::min(0.0, range.lo);
