@@ -675,3 +675,25 @@ TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
   EXPECT_EQ(lineout_check({"grid", o + "_02.svg", std::to_string(nodes), "0", "2"}), 0);
   EXPECT_EQ(page_check({"texts", o + "_02.svg", "Mesh Node Count"}), 0);
 }
+
+// Bad elevation input: a path that misses the domain gives the empty-domain page and no
+// export; a log axis over x from 0 is drawn linear with the warning in the log; an expression
+// that cannot be evaluated on the path is a script error at that expression.
+TEST_F(VarnokeTest, ElevationsOffTheDomainOnALogAxisOrWithABadExpressionAreReported) {
+  write_squares_script("offpath", " ELEVATION(u) FROM (2,2) TO (3,3) EXPORT SVG\n ELEVATION(u) FROM (0,0.5) TO (1,0.5) LOGLIN SVG\n");
+  std::string out = run("-S offpath");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/offpath_output/offpath";
+  EXPECT_EQ(page_check({"texts", o + "_01.svg", "EMPTY PLOT DOMAIN"}), 0);
+  EXPECT_FALSE(std::ifstream(o + ".p01").good());
+  // Drawn linear: the curve in plain x, no infinite or undefined number on the page.
+  EXPECT_EQ(lineout_check({"follows", o + "_02.svg", "0", "1", "0.005", "x**2+0.25"}), 0);
+  const std::string page = read_file(o + "_02.svg");
+  EXPECT_EQ(page.find("nan"), std::string::npos);
+  EXPECT_EQ(page.find("inf"), std::string::npos);
+  write_squares_script("badpath", " ELEVATION(u, ln(x-0.5)) FROM (0,0.5) TO (1,0.5) POINTS=4\n");
+  out = run("-S badpath");
+  EXPECT_NE(out.find(dir + "/badpath.pde: Line 8 Col "), std::string::npos) << out;
+  EXPECT_NE(out.find("Log of negative number (-0.5)"), std::string::npos) << out;
+  EXPECT_NE(read_file(dir + "/badpath_output/badpath_log.txt").find("build_lineout_data: "), std::string::npos);
+}

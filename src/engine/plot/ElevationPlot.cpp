@@ -36,10 +36,12 @@ void ElevationPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2
   plotbase->plotlink = this;
   const bool valid = P.mesh && plotbase->validate_1d_plotmesh(*P.mesh, eval);
   if (!valid) {
-    // No path through the mesh: the empty-domain page, and nothing is exported.
+    // No path through the mesh: the empty-domain page (its picture files too, so that the
+    // page asked for says why it is empty), and no text export.
     if (!print_only) {
       empty_plot();
       FDrawing::swap_redraw(drawing);
+      if (new_frame) check_bmp();
     }
     P.test_interrupt(thread);
     return;
