@@ -2,6 +2,7 @@
 // node, evaluated once, in the first plot cell holding the node, at the node's place in the
 // domain, with the path's tangent and normal on the evaluation point; the one value range of
 // all curves and where its extremes lie.
+#include <cmath>
 #include <cstdio>
 
 #include "base/Platform.h"
@@ -58,6 +59,13 @@ const Tree* lineout_tree(const treeVECTOR2& region_exprs, const treeVECTOR* plai
   }
   if (category == stop_parse) throw e;
   Parse_Error(tree, message);
+}
+
+// The vector scaled to unit length (a zero vector stays zero), as the point's own setters
+// store a tangent or a normal.
+DPoint3 unit(const DPoint3& v) {
+  const double L = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return L > 0 ? DPoint3{v.x / L, v.y / L, v.z / L} : v;
 }
 
 // Leaves the evaluation points as the other builders expect them: no far-side link, no side
@@ -124,6 +132,11 @@ bool PlotBase::build_lineout_data(CoreMesh& mesh, DVector2& values, ValueRange& 
           const DPoint3& a = pm.refpos[pm.nodix(i, 1)];
           const DPoint3& b = pm.refpos[pm.nodix(i, 2)];
           const DPoint3 t{b.x - a.x, b.y - a.y, b.z - a.z};
+          // The cell's unit tangent and normal, normalised once for both of its nodes.
+          const DPoint3 tangent = unit(t);
+          const DPoint3 normal = fromto ? unit(path_normal)
+                                 : rightnormal ? unit(DPoint3{t.y, -t.x, 0})
+                                               : unit(DPoint3{-t.y, t.x, 0});
           for (int k = 1; k <= 2; ++k) {
             const int n = pm.nodix(i, k);
             if (n < 1 || n > N || done.test(n)) continue;
@@ -131,18 +144,14 @@ bool PlotBase::build_lineout_data(CoreMesh& mesh, DVector2& values, ValueRange& 
             at.localize(q);
             if (in_2d) at.side = static_cast<uint8_t>(s);
             if (two_sided) far->localize(q);
-            at.set_tangent(t);
-            if (fromto) {
-              at.set_normal(path_normal);
-            } else {
-              if (rightnormal)
-                at.set_normal_xyz(t.y, -t.x, 0);
-              else
-                at.set_normal_xyz(-t.y, t.x, 0);
-              at.vertex = 1;
-            }
+            at.tangent = tangent;
+            at.tangent_valid = 1;
+            at.normal = normal;
+            at.normal_valid = 1;
+            if (!fromto) at.vertex = 1;
+            const int region = eval->region();
             for (int e = 1; e <= K; ++e) {
-              const Tree* tree = lineout_tree(region_exprs, plain_exprs, e, eval->region());
+              const Tree* tree = lineout_tree(region_exprs, plain_exprs, e, region);
               if (!tree) Exec_Error(plot_texts::invalid_plot_data);
               double v = 0;
               try {
