@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "expr/TreeVector.h"
+#include "mesh/MeshTables.h"
 #include "support/MeshFixtures.h"
 #include "support/PlotSquare.h"
 #include "support/Raised.h"
@@ -159,4 +160,49 @@ TEST(PlotBaseGridData, OrdinatesCountTheNodesAndTheRangeReachesTheCount) {
     EXPECT_EQ(base.plot_spot(n, false), base.pmesh->pos[n].x);
   }
   EXPECT_NEAR(base.fitbox.xmax, 2, 1e-12);
+}
+
+// A plot cell on a jump side of its cell: the second evaluator is placed in the cell across
+// the jump; a path that is not FROM/TO takes its normal right of its direction with
+// `rightnormal`, left of it without.
+TEST(PlotBaseLineoutData, AJumpSideLoadsTheFarCellAndAPathNormalFollowsRightnormal) {
+  PlotSquare sq(2);
+  CoreMesh& mesh = sq.mesh;
+  int s = 0, d = 0;
+  for (int k = 1; k <= 3 && !d; ++k)
+    if (mesh.nabor(1, k) > 0) s = k, d = mesh.nabor(1, k);
+  ASSERT_GT(d, 0);
+  mesh.nabor(1, s) = -d;
+  for (int k = 1; k <= 3; ++k)
+    if (mesh.nabor(d, k) == 1) mesh.nabor(d, k) = -1;
+  mesh.sideflags[mesh.sidix(1, s)] |= SideFlag::JBC;
+  // The side's two vertices: the cell's vertices other than vertex s.
+  const int a = mesh.nodix(1, s % 3 + 1), b = mesh.nodix(1, (s + 1) % 3 + 1);
+  PlotMesh* pm = new PlotMesh(sq.slot.get(), 1, mesh.domain);
+  sq.base.pmesh = pm;
+  pm->set_dim_order(1, 1, 1);
+  const int u = pm->new_node(DPoint3{0, 0, 0}, 0), v = pm->new_node(DPoint3{1, 0, 0}, 0);
+  pm->refpos[u] = mesh.pos[a];
+  pm->refpos[v] = mesh.pos[b];
+  const int seg = pm->make_segment(u, v, 1);
+  pm->refcell[seg] = 1;
+  pm->refside[seg] = static_cast<uint8_t>(s);
+  Evaluator far;
+  far.bind(&sq.slot);
+  far.set_mesh(mesh);
+  Plain e{leaf(unormx), leaf(unormy)};
+  const DPoint3 t{mesh.pos[b].x - mesh.pos[a].x, mesh.pos[b].y - mesh.pos[a].y, 0};
+  const double L = std::sqrt(t.x * t.x + t.y * t.y);
+  for (uint8_t right : {1, 0}) {
+    sq.base.rightnormal = right;
+    DVector2 values;
+    ValueRange range;
+    ASSERT_TRUE(sq.base.build_lineout_data(mesh, values, range, e.rows, &sq.ev, &far, &e.list));
+    EXPECT_EQ(far.cell->cell, d);
+    const double sign = right ? 1 : -1;
+    for (int n : {u, v}) {
+      EXPECT_NEAR(values[1][n], sign * t.y / L, 1e-12) << n;
+      EXPECT_NEAR(values[2][n], -sign * t.x / L, 1e-12) << n;
+    }
+  }
 }
