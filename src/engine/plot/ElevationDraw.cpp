@@ -51,8 +51,11 @@ void Plot::lineout_labeling(PlotBase& base) {
     drawing.title_font(0);
   }
   const LVector& marks = base.axismarks;
-  const int m = marks.length;
   const PlotMesh* pm = base.pmesh;
+  // Marks name plot nodes; a list left from another mesh is not drawn.
+  int m = marks.length;
+  for (int i = 1; pm && i <= marks.length; ++i)
+    if (marks[i] < 1 || marks[i] > pm->nnodes) m = 0;
   if (m > 0 && pm && mesh) {
     const double dx = mesh->bbox_hi.x - mesh->bbox_lo.x, dy = mesh->bbox_hi.y - mesh->bbox_lo.y;
     const double diagonal = std::sqrt(dx * dx + dy * dy);
@@ -110,7 +113,9 @@ void Plot::elevation(ValueRange& range, DVector2& values) {
   tag_points.resize(0, tag_points.limit());
   base.show_lineout(drawing, values, tag_points, notags, range.lo, ybase);
   const LVector& marks = base.axismarks;
-  const int m = marks.length;
+  int m = marks.length;
+  for (int i = 1; i <= marks.length; ++i)
+    if (!base.pmesh || marks[i] < 1 || marks[i] > base.pmesh->nnodes) m = 0;
   if (m > 0) {
     drawing.text_color(process_palette().red, 0);
     drawing.text_align(0.5f, 0);

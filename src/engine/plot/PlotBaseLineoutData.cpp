@@ -118,17 +118,18 @@ bool PlotBase::build_lineout_data(CoreMesh& mesh, DVector2& values, ValueRange& 
           if (c < 1 || c > mesh.ncells) Exec_Error(plot_texts::invalid_cell_map);
           mesh.load_element(*eval->cell, c);
           const int s = i <= pm.refside.length ? pm.refside[i] : 0;
+          // The far side is evaluated only where the cell across the jump could be loaded.
           bool two_sided = false;
-          if (s > 0 && mesh.validsides && s <= mesh.sidix.J) {
+          if (s > 0 && eval2 && mesh.validsides && s <= mesh.sidix.J) {
             const int side = mesh.sidix(c, s);
-            two_sided = side >= 1 && side <= mesh.nsides && (mesh.sideflags[side] & SideFlag::JBC);
+            const bool jump = side >= 1 && side <= mesh.nsides && (mesh.sideflags[side] & SideFlag::JBC);
             const int other = mesh.nabor(c, s);
-            if (two_sided && other < 0 && eval2) {
+            if (jump && other < 0 && -other <= mesh.ncells) {
               mesh.load_element(*eval2->cell, -other);
               if (in_2d) far->side = static_cast<uint8_t>(mesh.nabor_index(-other, -c));
+              two_sided = true;
             }
           }
-          two_sided = two_sided && eval2;
           const DPoint3& a = pm.refpos[pm.nodix(i, 1)];
           const DPoint3& b = pm.refpos[pm.nodix(i, 2)];
           const DPoint3 t{b.x - a.x, b.y - a.y, b.z - a.z};
