@@ -85,9 +85,9 @@ const Case cases[] = {
      0, true, "grid_02.svg"},
     // A monitor is drawn on every grid pass (HARDMONITOR keeps it in a console run): its note
     // is given on the first.
-    {"elev", steady("", "MONITORS\n ELEVATION(u) FROM (0,0) TO (1,1) EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),
-     "The ELEVATION plot is not built in this version.", 0, true, "elev_01.svg"},
-    // The plot domain along a named boundary is not built either: that item says both, once each.
+    {"mon", steady("", "MONITORS\n CONTOUR(u) MESH EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),
+     "Drawing the mesh under a plot (MESH) is not built in this version.", 0, true, "mon_01.svg"},
+    // The plot domain along a named boundary is not built: the item says so once.
     {"path",
      "TITLE 'path'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n REGION 1 START 'outer' (0,0) "
      "VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n ELEVATION(u) ON 'outer'\n CONTOUR(u) SVG\nEND\n",

@@ -26,6 +26,7 @@
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
 #include "support/PlotFileRead.h"
+#include "support/LineoutCheck.h"
 #include "support/PageCheck.h"
 #include "support/ReaderCheck.h"
 #include "support/TableFile.h"
@@ -771,4 +772,76 @@ TEST_F(VarnokeTest, TablesFromFilesAndTabulationsGiveTheirExactSolutions) {
   out = run("-S table_round_trip");
   ASSERT_EQ(code, 0) << out;
   expect_sum_of_squares(TableFile::read(read_file(dir + "/table_round_trip_output/table_round_trip_01.tbl")), 6);
+}
+
+// The elevation example across two regions: u = x^2 (held exactly by quadratic cells) and
+// dx(u) = 2x along y = 0.5, read back from the page as a viewer would: both curves, the red
+// marks at the start, the region border and the end, the legend; the export at five points
+// with its integrals 1/3 and 1, and the FORMAT copy one line per point.
+TEST_F(VarnokeTest, TheElevationExampleShowsAndExportsItsExactCurves) {
+  std::ofstream(dir + "/elevation_regions.pde") << read_file(EXAMPLES_DIR "/elevation_regions.pde");
+  const std::string out = run("-S elevation_regions");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/elevation_regions_output/elevation_regions";
+  const std::string page = o + "_01.svg";
+  EXPECT_EQ(lineout_check({"follows", page, "0", "1", "0.005", "x**2", "2*x"}), 0);
+  EXPECT_EQ(lineout_check({"marks", page, "0", "0.5", "1"}), 0);
+  EXPECT_EQ(page_check({"texts", page, "1: u", "2: dx(u)", "FROM (0,0.5) TO (1,0.5)"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_01.eps"}), 0);
+  EXPECT_EQ(page_check({"p", o + ".p01",
+                        R"j({"label": "X", "abscissas": [0, 0.25, 0.5, 0.75, 1], "curves": [)j"
+                        R"j({"name": "u", "integral": 0.3333333333333333, "values": [0, 0.0625, 0.25, 0.5625, 1]},)j"
+                        R"j({"name": "dx(u)", "integral": 1, "values": [0, 0.5, 1, 1.5, 2]}], "tol": 1e-9})j"}),
+            0);
+  // The FORMAT copy: x, y and u on each line, u = x^2 at the exported points.
+  EXPECT_EQ(page_check({"p-format", o + ".p02", "5", "3"}), 0);
+  const std::string format = read_file(o + ".p02");
+  std::istringstream rows(format.substr(format.find("\n}\n") + 3));
+  int count = 0;
+  for (double x, y, u; rows >> x >> y >> u; ++count) {
+    EXPECT_NEAR(x, 0.25 * count, 1e-12);
+    EXPECT_EQ(y, 0.5);
+    EXPECT_NEAR(u, x * x, 1e-9) << x;
+  }
+  EXPECT_EQ(count, 5);
+}
+
+// The cubic on a line: u = x^3 on [0, 2] with cubic cells. The elevation integrates to 4, its
+// curve follows x^3; the grid page's node curve runs through ordinates 1 .. N (the run's node
+// count) as x rises from 0 to 2.
+TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
+  std::ofstream(dir + "/cubic_1d.pde") << read_file(EXAMPLES_DIR "/cubic_1d.pde");
+  const std::string out = run("-S cubic_1d");
+  ASSERT_EQ(code, 0) << out;
+  const size_t at = out.find(" nodes ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const int nodes = std::stoi(out.substr(at + 7));
+  const std::string o = dir + "/cubic_1d_output/cubic_1d";
+  EXPECT_EQ(page_check({"p", o + ".p01", R"j({"label": "X", "curves": [{"name": "u", "integral": 4}], "tol": 1e-9})j"}),
+            0);
+  EXPECT_EQ(lineout_check({"follows", o + "_01.svg", "0", "2", "0.005", "x**3"}), 0);
+  EXPECT_EQ(lineout_check({"grid", o + "_02.svg", std::to_string(nodes), "0", "2"}), 0);
+  EXPECT_EQ(page_check({"texts", o + "_02.svg", "Mesh Node Count"}), 0);
+}
+
+// Bad elevation input: a path that misses the domain gives the empty-domain page and no
+// export; a log axis over x from 0 is drawn linear with the warning in the log; an expression
+// that cannot be evaluated on the path is a script error at that expression.
+TEST_F(VarnokeTest, ElevationsOffTheDomainOnALogAxisOrWithABadExpressionAreReported) {
+  write_squares_script("offpath", " ELEVATION(u) FROM (2,2) TO (3,3) EXPORT SVG\n ELEVATION(u) FROM (0,0.5) TO (1,0.5) LOGLIN SVG\n");
+  std::string out = run("-S offpath");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/offpath_output/offpath";
+  EXPECT_EQ(page_check({"texts", o + "_01.svg", "EMPTY PLOT DOMAIN"}), 0);
+  EXPECT_FALSE(std::ifstream(o + ".p01").good());
+  // Drawn linear: the curve in plain x, no infinite or undefined number on the page.
+  EXPECT_EQ(lineout_check({"follows", o + "_02.svg", "0", "1", "0.005", "x**2+0.25"}), 0);
+  const std::string page = read_file(o + "_02.svg");
+  EXPECT_EQ(page.find("nan"), std::string::npos);
+  EXPECT_EQ(page.find("inf"), std::string::npos);
+  write_squares_script("badpath", " ELEVATION(u, ln(x-0.5)) FROM (0,0.5) TO (1,0.5) POINTS=4\n");
+  out = run("-S badpath");
+  EXPECT_NE(out.find(dir + "/badpath.pde: Line 8 Col "), std::string::npos) << out;
+  EXPECT_NE(out.find("Log of negative number (-0.5)"), std::string::npos) << out;
+  EXPECT_NE(read_file(dir + "/badpath_output/badpath_log.txt").find("build_lineout_data: "), std::string::npos);
 }

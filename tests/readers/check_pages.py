@@ -258,7 +258,8 @@ def read_print_file(path):
     lines = text.split("\n")
     sections = []
     i = 0
-    data = re.compile(r"^ DATA \{ (.*) : (.*?)(?: AT \(([^)]*)\))? \}$")
+    # A lineout's DATA line names the expression alone: " DATA { u }".
+    data = re.compile(r"^ DATA \{ (?:(.*) : )?(.*?)(?: AT \(([^)]*)\))? \}$")
     heading = re.compile(r"^ (\S.*?)  (\d+)$")
     while i < len(lines):
         line = lines[i]

@@ -99,6 +99,8 @@ public:
   const DPoint3& tangent_of(int k);
   void set_normal(const DPoint3& v);
   void set_tangent(const DPoint3& v);
+  // The normal (x, y, z), normalised.
+  void set_normal_xyz(double x, double y, double z) { set_normal(DPoint3{x, y, z}); }
 
   void compute_values();
   void compute_derivs();

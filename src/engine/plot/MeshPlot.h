@@ -10,5 +10,7 @@ public:
   MeshPlot(int kind, PDEData* problem);
   ~MeshPlot() override;
   void do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) override;
+  // The frame of kind 2, the grid of a one-dimensional problem.
+  void grid_1d_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
   DVector2 coord_values;  // values per coordinate expression at the plot nodes
 };

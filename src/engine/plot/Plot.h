@@ -225,6 +225,20 @@ public:
   // The legend of a line plot: the heading and one line per expression text.
   void line_legend(const char* heading, bool letters_always);
 
+  // ---- Line plots (ElevationDraw.cpp, LineoutExport.cpp).
+  // Draws the curves of `values` against the plot domain's abscissa over the range, with the
+  // red path marks at the foot of the frame and the path sketch in the label list.
+  void elevation(ValueRange& range, DVector2& values);
+  // The label list of a line plot: the domain outline, the path and its marks, the titles
+  // and the legend "%c: %s" of the curves. Sets the domain's `closed`.
+  void lineout_labeling(PlotBase& base);
+  // One integral per curve along the plot mesh (2 pi r weights on SURF_ or VOL_INTEGRATE
+  // in the plane axisymmetric geometries).
+  void integrate_1dplot(DVector& result, const DVector2& curves);
+  // The text export of a lineout: the plot nodes or EXPORT(P) resampled points, as a table
+  // or by the FORMAT text.
+  void print_lineout(const DVector2& curves, const DVector& integrals_in);
+
   // ---- 2D text export, plot integrals and log-scale checks (ContourExport.cpp,
   // ContourIntegral.cpp).
   static constexpr const char* too_many_table_functions = "Too Many Table Functions";

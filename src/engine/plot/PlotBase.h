@@ -170,6 +170,19 @@ public:
   void show_lineout(Drawing& drawing, DVector2& curves, DPoint2Vector& label_positions, bool nolabels,
                     double logfloor, double carety);
 
+  // ---- Values along a 1D plot mesh (PlotBaseLineoutData.cpp, PlotBaseGridData.cpp).
+  // Every plotted expression at every plot node, each node evaluated once in the first plot
+  // cell holding it with the path's tangent and normal; one range over all expressions. An
+  // expression whose row of `region_exprs` is empty is taken from `plain_exprs`. A fatal
+  // signal inside ends the run; an evaluation error is raised at the expression.
+  bool build_lineout_data(CoreMesh& mesh, DVector2& values, ValueRange& range, const treeVECTOR2& region_exprs,
+                          Evaluator* eval, Evaluator* eval2, const treeVECTOR* plain_exprs = nullptr);
+  // The grid plot of a 1D problem: each node's pos x becomes the expression's value there,
+  // its ordinate its node number; the range spans 0 (or RANGE's lower value) to the node
+  // count (or RANGE's upper value).
+  void build_meshplot1(CoreMesh& mesh, DVector& ordinates, ValueRange& range, const treeVECTOR& exprs,
+                       Evaluator* eval);
+
   // ---- 2D plot meshes from the computational mesh (PlotBaseMesh2D.cpp).
   // Marks the cell with its dimension + 1 nodes and sides.
   void include_cell(const CoreMesh& mesh, int cell);

@@ -1,7 +1,9 @@
 // Straight FROM..TO plot paths: the path's geometry (end points, direction, the planes that
 // meet in it), which computational cells it meets, and the abscissa of a lineout node by the
 // base's axis tag. The lineout builder and the elevation plot ask these questions.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
@@ -34,9 +36,13 @@ void PlotBase::fromtopoints(const Tree* from, const Tree* to, const TextLoc& whe
   if (L == 0) Parse_Error(where, plot_texts::zero_axis);
   eleng = L;
   edir = DPoint3{d.x / L, d.y / L, d.z / L};
-  // The tag is only ever raised: a later oblique path keeps an earlier axis abscissa.
-  if (std::fabs(edir.x) > 0.95) axistag = 1;
-  if (std::fabs(edir.y) > 0.95) axistag = 2;
+  // The tag follows the path's present direction (a path that turns between frames changes
+  // its abscissa); a 1D problem keeps its own (the x axis, or the grid plot's tag).
+  if (dims != 1) {
+    axistag = 0;
+    if (std::fabs(edir.x) > 0.95) axistag = 1;
+    if (std::fabs(edir.y) > 0.95) axistag = 2;
+  }
   if (dims == 3) {
     const double ax = std::fabs(edir.x), ay = std::fabs(edir.y), az = std::fabs(edir.z);
     double n[3];
@@ -119,7 +125,9 @@ void PlotBase::map_lineplot_cells(const CoreMesh& mesh) {
     if (!region_selected(mesh, i)) continue;
     if (mesh.dim == 1) {
       const int a = mesh.nodix(i, 1), b = mesh.nodix(i, 2);
-      if (lo <= mesh.pos[b].x && hi >= mesh.pos[a].x) {
+      // A segment may run either way: its own smaller and larger x bound it.
+      const double xa = std::min(mesh.pos[a].x, mesh.pos[b].x), xb = std::max(mesh.pos[a].x, mesh.pos[b].x);
+      if (lo <= xb && hi >= xa) {
         cellmark.set(i);
         nodemark.set(a);
         nodemark.set(b);
@@ -150,7 +158,10 @@ double PlotBase::plot_spot(int node, bool log) const {
     case 3: v = m.refpos[node].z; break;
     default: Exec_Error(plot_texts::illegal_axis_tag);
   }
-  return log ? std::log(v) : v;
+  if (!log) return v;
+  // A non-positive abscissa on a log axis sits at the axis's lower bound, never at -inf.
+  if (!(v > 0)) v = fitbox.xmin > 0 ? fitbox.xmin : std::numeric_limits<double>::min();
+  return std::log(v);
 }
 
 double PlotBase::boxer1(const DPoint3& point, double distance) {

@@ -11,6 +11,7 @@ constexpr const char* not_in_1d = "This Plot Form is not supported in 1D";
 constexpr const char* no_surface = "no plot surface selector";
 constexpr const char* contour_heading = "BUILD_CONTOUR_DATA: %s\nEVALUATING";
 constexpr const char* vector_heading = "BUILD_VECTOR_DATA: %s\nEVALUATING";
+constexpr const char* lineout_heading = "build_lineout_data: %s\nEVALUATING";
 constexpr const char* in_context = "IN CONTEXT";
 constexpr const char* validate_catches = "ValidatePlotMesh catches Exception\n%s\n";
 constexpr const char* validate_name = "PlotBase::validate_plotmesh";

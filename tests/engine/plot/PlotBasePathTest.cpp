@@ -39,11 +39,18 @@ TEST(PlotBasePath, TheAxisTagNeedsADirectionCosineAbove095) {
     for (const DPoint3& p : {sq.base.epoint1, sq.base.epoint2})
       EXPECT_NEAR(sq.base.pcoef[1] * p.x + sq.base.pcoef[2] * p.y + sq.base.pcoef[4], 0, 1e-14);
   }
-  // An oblique path after an axis-parallel one keeps the earlier tag.
+  // The tag follows the path's present direction: an oblique path after an axis-parallel
+  // one goes back to the distance abscissa.
   PlotSquare sq(1);
   path(sq, point2(0, 0), point2(0, 1));
-  path(sq, point2(0, 0), point2(0.6, 0.8));
   EXPECT_EQ(sq.base.axistag, 2);
+  path(sq, point2(0, 0), point2(0.6, 0.8));
+  EXPECT_EQ(sq.base.axistag, 0);
+  // A 1D problem keeps its own tag (the grid plot's 8) whatever the path.
+  sq.slot->dimension = 1;
+  sq.base.axistag = 8;
+  path(sq, point2(0, 0), point2(0.6, 0.8));
+  EXPECT_EQ(sq.base.axistag, 8);
 }
 
 TEST(PlotBasePath, A3DPathIsTheMeetOfTwoPlanes) {
@@ -111,6 +118,17 @@ TEST(PlotBasePath, A1DPathMarksTheSameCellsInEitherDirection) {
     EXPECT_TRUE(sq.base.cellmark.test(6));
     EXPECT_EQ(sq.base.nodemark.count(), 5);
   }
+  // Segments whose nodes run right to left are bounded by their own smaller and larger x.
+  TestMesh reversed(sq.slot.get());
+  reversed.set_dim_order(1, 1, 1);
+  for (int i = 0; i <= 10; ++i) reversed.new_node(DPoint3{i * 0.1, 0, 0}, 0);
+  for (int i = 1; i <= 10; ++i) reversed.make_segment(i + 1, i, 1);
+  sq.base.epoint1 = DPoint3{0.25, 0, 0};
+  sq.base.epoint2 = DPoint3{0.55, 0, 0};
+  sq.base.map_lineplot_cells(reversed);
+  EXPECT_EQ(sq.base.cellmark.count(), 4);
+  EXPECT_TRUE(sq.base.cellmark.test(3));
+  EXPECT_TRUE(sq.base.cellmark.test(6));
 }
 
 TEST(PlotBasePath, AbscissaeFollowTheAxisTag) {
@@ -132,9 +150,15 @@ TEST(PlotBasePath, AbscissaeFollowTheAxisTag) {
     EXPECT_EQ(sq.base.fitbox.xmin, c.widens);
     EXPECT_EQ(sq.base.fitbox.xmax, c.widens);
   }
+  // On a log axis a non-positive abscissa sits at the axis's lower bound, never at -inf.
   m->pos[n].x = 0;
   sq.base.axistag = 0;
-  EXPECT_EQ(sq.base.plot_spot(n, true), -HUGE_VAL);
+  sq.base.fitbox = DRect2{0.5, 0, 4, 0};
+  EXPECT_EQ(sq.base.plot_spot(n, true), std::log(0.5));
+  m->pos[n].x = -3;
+  EXPECT_EQ(sq.base.plot_spot(n, true), std::log(0.5));
+  sq.base.fitbox = DRect2{-1, 0, 4, 0};
+  EXPECT_TRUE(std::isfinite(sq.base.plot_spot(n, true)));
   for (int tag : {4, 7, 9}) {
     sq.base.axistag = tag;
     EXPECT_EQ(raised([&] { sq.base.plot_spot(n, false); }), "Error: Illegal Axis Tag\n");
