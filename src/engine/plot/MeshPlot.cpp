@@ -1,4 +1,4 @@
-// Construction of the MeshPlot kind and its frame (its drawing is not built yet).
+// Construction of the MeshPlot kind and the choice of its frame by kind.
 #include "plot/MeshPlot.h"
 
 #include "base/TraceGuard.h"
@@ -10,6 +10,12 @@ MeshPlot::MeshPlot(int kind, PDEData* problem) {
 
 MeshPlot::~MeshPlot() = default;
 
-// The drawing of this kind is not built yet: its frame says so in words, as a finished
-// frame, so a run shows and exports the page instead of an empty one.
-void MeshPlot::do_plot(uint8_t, Evaluator*, Evaluator*) { unimplemented_frame(); }
+void MeshPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
+  switch (kind) {
+    case kind_grid2: grid_frame(new_frame, eval, eval2); return;
+    case kind_grid3_2d: grid3_frame(new_frame, eval, eval2); return;
+    // The other grid kinds are not built yet: their frame says so in words, as a finished
+    // frame, so a run shows and exports the page instead of an empty one.
+    default: unimplemented_frame(); return;
+  }
+}

@@ -179,6 +179,13 @@ public:
   // Start points of `fieldlines` field lines along the plot domain's boundary path.
   void get_loop_points(Evaluator* eval);
 
+  // ---- Grid frames (MeshPlotGrid.cpp).
+  // The plot mesh with node n at (values[1][n], values[2][n]): the window is `window` when
+  // the plot base is zoomed or framed, else the extent (x range, y range) of the moved mesh;
+  // the window used is kept in the base's `keepbox`. Painted by region or material, outlined
+  // (NOLINES: only region or material borders and the outside), with node and cell numbers.
+  void mesh_plot(const DRect2& window, const DVector2& values, const ValueRange& x_range, const ValueRange& y_range);
+
   // ---- 2D text export, plot integrals and log-scale checks (ContourExport.cpp,
   // ContourIntegral.cpp).
   static constexpr const char* too_many_table_functions = "Too Many Table Functions";
