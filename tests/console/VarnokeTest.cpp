@@ -23,6 +23,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
+#include "support/PageCheck.h"
 #include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
@@ -585,3 +586,41 @@ TEST_F(VarnokeTest, ADomainWithoutARegionIsAScriptError) {
 }
 
 }  // namespace
+
+// The staged example's history, summary and array plot, read back by the page checker: the
+// history's four curves through 0.5s, 2s and 2s/3 at stages 1 to 3 with their tags, its export
+// (abscissas and values, and the FORMAT copy), the summary's last values, the array curve
+// through the points of y = x^2 and its Simpson integral, and every EPS page rendered.
+TEST_F(VarnokeTest, TheStageHistoryExampleDrawsAndExportsItsKnownValues) {
+  std::ofstream(dir + "/stage_history.pde") << read_file(EXAMPLES_DIR "/stage_history.pde");
+  const std::string out = run("-S stage_history");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/stage_history_output/stage_history";
+  const std::string history = o + "_01_3.svg", summary = o + "_03_3.svg", array = o + "_04_3.svg";
+  for (const char* curve : {"1,0.5 2,1 3,1.5", "1,2 2,4 3,6", "1,0.666667 2,1.333333 3,2"})
+    EXPECT_EQ(page_check({"curve", history, curve}), 0) << curve;
+  EXPECT_EQ(page_check({"curves", history, "4", "3"}), 0);
+  EXPECT_EQ(page_check({"texts", history, "HISTORY", "Stage", "1a", "1b", "2a", "2b", "a", "b", "1: u",
+                        "2: integral(u)"}),
+            0);
+  const std::string third = "0.6666666667", two_thirds = "1.3333333333";
+  EXPECT_EQ(page_check({"p", o + ".p01",
+                        R"j({"label": "Stage", "abscissas": [1, 2, 3], "curves": [)j"
+                        R"j({"name": "u", "at": [0.5, 0.5], "values": [0.5, 1, 1.5]},)j"
+                        R"j({"name": "u", "at": [1, 1], "values": [2, 4, 6]},)j"
+                        R"j({"name": "integral(u)", "values": [)j" + third + ", " + two_thirds + R"j(, 2]},)j"
+                        R"j({"name": "integral(u)", "values": [)j" + third + ", " + two_thirds + R"j(, 2]}]})j"}),
+            0);
+  EXPECT_EQ(page_check({"p-format", o + ".p02", "3", "4"}), 0);
+  EXPECT_EQ(page_check({"texts", summary, "SUMMARY", "s=  3.000000", "integral(u)=  2.000000"}), 0);
+  EXPECT_NE(read_file(o + "_3.p03").find(" s=  3.000000\n integral(u)=  2.000000\n"), std::string::npos);
+  EXPECT_EQ(page_check({"curve", array, "0,0 0.5,0.25 2,4"}), 0);
+  EXPECT_EQ(page_check({"texts", array, "ARRAY", "1: ys", "xs"}), 0);
+  EXPECT_EQ(page_check({"p", o + "_3.p04",
+                        R"j({"label": "xs", "abscissas": [0, 0.5, 2], "curves": [{"name": "ys",)j"
+                        R"j( "values": [0, 0.25, 4], "integral": 2.6666666667, "integral_tol": 1e-10}]})j"}),
+            0);
+  for (int stage = 1; stage <= 3; ++stage)
+    for (const char* plot : {"01", "03", "04"})
+      EXPECT_EQ(page_check({"eps", o + "_" + plot + "_" + std::to_string(stage) + ".eps"}), 0) << plot << stage;
+}

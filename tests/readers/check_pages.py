@@ -12,7 +12,8 @@
 #                               exactly the vertices POINTS ("x,y x,y ..."), in plot coordinates
 #                               read from the tick labels, within TOL (default 0.005) of each
 #                               axis's span
-#   curves SVG COUNT N          exactly COUNT curves of N vertices inside the frame
+#   curves SVG COUNT N          exactly COUNT polylines of N vertices (drawn curves; the chains
+#                               of lines that outlines and frames are made of do not count)
 #   p FILE JSON                 the sections of a ".p" print file match the JSON object
 #                               {"label": text, "abscissas": [...], "curves": [{"name": text,
 #                               "at": [x, y], "integral": v, "values": [...]}], "tol": 1e-9};
@@ -366,11 +367,20 @@ def render_eps(path, resolution=72):
             if r.returncode != 0 or "Error" in r.stdout + r.stderr:
                 fail("gs %s: status %d %s" % (path, r.returncode, (r.stdout + r.stderr).strip()[:400]))
         raw = open(png, "rb").read()
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", raw)
-    if not m:
+    # The PPM header: "P6", width, height, maximum, each word maybe after "#" comment lines.
+    words, at = [], 0
+    while len(words) < 4:
+        m = re.compile(rb"\s*(#[^\n]*\n|\S+)").match(raw, at)
+        if not m:
+            fail("gs %s: no picture" % path)
+        at = m.end()
+        if not m.group(1).startswith(b"#"):
+            words.append(m.group(1))
+    if words[0] != b"P6":
         fail("gs %s: no picture" % path)
-    w, h = int(m.group(1)), int(m.group(2))
-    picture = numpy.frombuffer(raw[m.end():m.end() + w * h * 3], dtype=numpy.uint8).reshape(h, w, 3)
+    w, h = int(words[1]), int(words[2])
+    at += 1
+    picture = numpy.frombuffer(raw[at:at + w * h * 3], dtype=numpy.uint8).reshape(h, w, 3)
     if not numpy.any(picture < 250):
         fail("gs %s: the page is blank" % path)
     return picture
@@ -421,7 +431,7 @@ def mode_curve(args):
 def mode_curves(args):
     page = read_svg(args[0])
     count, n = int(args[1]), int(args[2])
-    got = [c for c in plot_curves(page) if len(c["points"]) == n]
+    got = [c for c in page["polylines"] if len(c["points"]) == n]
     expect("curves of %d vertices on %s" % (n, args[0]), len(got), count)
 
 

@@ -17,7 +17,10 @@ namespace {
 
 const ParamDef* definition(const Tree* tree, Evaluator& eval) {
   PDEData* p = eval.pde();
-  if (!tree || tree->op != treeop::param || !p || !p->formulas) return nullptr;
+  // A parameter leaf, or the name of an ARRAY or MATRIX as a whole (its index is the
+  // parameter's number).
+  const bool named = tree && (tree->op == treeop::param || tree->op == treeop::arrayref || tree->op == treeop::matrixref);
+  if (!named || !p || !p->formulas) return nullptr;
   return p->formulas->params.entry(tree->index);
 }
 

@@ -1,6 +1,8 @@
 // History points: at each new time or stage end the values of every history's expressions
 // are gathered, at its AT points or as global values, and appended to the history's value
 // vectors with the abscissa. Drawing a history later only shows what was gathered here.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/Mutex.h"
@@ -29,8 +31,28 @@ void append(DVector3& groups, int g, int i, double v) {
   items[i].push(v);
 }
 
-// A value of one history expression; an evaluation error records 0 and the gathering goes on.
-double value_of(Evaluator& ev, const Tree* tree) {
+constexpr const char* failed_value_entry =
+    "HISTORY %s: the value of %s at %s failed at %g (%s); 0 is stored for it\n";
+constexpr const char* failed_value_warning =
+    "A HISTORY value could not be evaluated and is stored as 0 (see the log)";
+
+// Where a value is gathered: "(x,y)" of an AT point, or "the domain" for a global value.
+std::string place_text(int point, const DPoint3& at, int dimension) {
+  if (point < 1) return "the domain";
+  char text[160];
+  if (dimension >= 3)
+    std::snprintf(text, sizeof text, "(%g,%g,%g)", at.x, at.y, at.z);
+  else if (dimension == 2)
+    std::snprintf(text, sizeof text, "(%g,%g)", at.x, at.y);
+  else
+    std::snprintf(text, sizeof text, "(%g)", at.x);
+  return text;
+}
+
+// A value of one history expression. An evaluation error stores 0 so the series stays whole,
+// and the history's first such failure in the run is logged with the expression, the point
+// and the abscissa, and warned once, so that a 0 on the curve is never taken for a value.
+double value_of(Evaluator& ev, const Tree* tree, HistoryPlot& h, int k, const std::string& place, double x) {
   if (!tree) return 0;
   try {
     return ev.eval_root(tree);
@@ -38,6 +60,18 @@ double value_of(Evaluator& ev, const Tree* tree) {
     // Evaluation errors (run and located script errors) give 0; stop requests and features
     // not built leave (a 0 would be a wrong value, not a missing one).
     if ((e.category() != stop_exec && e.category() != stop_parse) || NotBuilt::raised(e)) throw;
+    if (!h.failure_noted) {
+      h.failure_noted = 1;
+      const char* title = h.titles.length() >= 1 ? h.titles[1].c_str() : "";
+      const char* name = k >= 1 && k <= h.expr_names.length() ? h.expr_names[k].c_str() : "the abscissa";
+      if (ThreadRecord* r = find_thread_record(-1); r && r->log_file) {
+        std::fprintf(r->log_file, failed_value_entry, title, name, place.c_str(), x,
+                     e.message() ? e.message() : "");
+        std::fflush(r->log_file);
+      }
+      PDEData* p = ev.pde();
+      if (!(p && p->quiet)) Dialog::warning(nullptr, "Varnoke", failed_value_warning);
+    }
     return 0;
   }
 }
@@ -66,13 +100,14 @@ void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
     const int per_point = h.mode_history == 1 ? modes : n;
     for (int j = 1; j <= points; ++j) {
       const DPoint3 at = h.at_position(j, &ev);
+      const std::string place = place_text(j, at, p.dimension);
       int c = M.finder.find_cell(M, *ev.point, at, true, 0, locate_tolerance);
       if (c < 0) c = -c;
       const int region = c > 0 ? ev.cell->region : 0;
       for (int k = 1; k <= per_point; ++k) {
         if (h.mode_history == 1) p.current_mode = k;
         const int e = h.mode_history == 1 ? 1 : k;
-        append(h.history_values, k, j, c > 0 ? value_of(ev, region_tree(h, e, region)) : 0);
+        append(h.history_values, k, j, c > 0 ? value_of(ev, region_tree(h, e, region), h, e, place, x) : 0);
       }
     }
   } else {
@@ -82,12 +117,12 @@ void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
       ev.cell->cell = 0;  // a global value: no current cell
       for (int m = 1; m <= per_expr; ++m) {
         if (h.mode_history == 2) p.current_mode = m;
-        append(h.history_values, k, m, value_of(ev, tree));
+        append(h.history_values, k, m, value_of(ev, tree, h, k, "the domain", x));
       }
     }
   }
   if (h.has_versus_expr)
-    h.abscissa_values.push(value_of(ev, h.versus_expr));
+    h.abscissa_values.push(value_of(ev, h.versus_expr, h, 0, "the domain", x));
   else if (kind == 'S')
     h.abscissa_values.push(x);
 }

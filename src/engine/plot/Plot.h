@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "base/BString.h"
 #include "base/OutputFile.h"
@@ -185,6 +186,27 @@ public:
   // the window used is kept in the base's `keepbox`. Painted by region or material, outlined
   // (NOLINES: only region or material borders and the outside), with node and cell numbers.
   void mesh_plot(const DRect2& window, const DVector2& values, const ValueRange& x_range, const ValueRange& y_range);
+
+  // ---- Line plots: histories and array plots (PlotLine.cpp, PlotArray.cpp, SummaryPlot.cpp).
+  static constexpr const char* illegal_plot_base = "Illegal Plot Base.";
+  static constexpr const char* illegal_plot_data = "Illegal Plot Data";
+  static constexpr const char* arrays_different_length = "ARRAYS are different length (%d : %d)";
+  // Frame, axes and the first set of curves over the abscissa x. Tag position p (the group
+  // character, '1') and letter position a (the curve's letter) shape each curve's tag; 0
+  // leaves the place out. Colours are level colours c of `count`.
+  void line_plot(const DRect2& box, const DVector& x, const DVector2& curves, const char* x_label, int p, int a,
+                 int count);
+  // Further curves on the frame line_plot drew: group character ch, colours from offset + 1.
+  void add_line_plot(const DVector& x, const DVector2& curves, int ch, int p, int a, int offset, int count);
+  // An ELEVATION ... VS item: array-valued expressions against the VS array or the index.
+  void array_plot(ValueRange& range, Evaluator* eval);
+  // The REPORT page: the title and one line per report, in one or two columns, and its export.
+  void summary_plot(Evaluator* eval);
+  // The values whose `keep` entry is set (all when keep is empty), 15-character fields of 12
+  // significant digits, five to a line, a line end after every fifth and one after the last.
+  static void print_fields(FILE* file, const DVector& values, const std::vector<bool>& keep);
+  // The legend of a line plot: the heading and one line per expression text.
+  void line_legend(const char* heading, bool letters_always);
 
   // ---- 2D text export, plot integrals and log-scale checks (ContourExport.cpp,
   // ContourIntegral.cpp).

@@ -105,7 +105,7 @@ TEST_F(SetupFixture, HeaderAndFooterTexts) {
 // Every kind whose drawing is not built yet hands over a frame that says so, and draws nothing
 // when the plot is only printed.
 TEST(UnbuiltPlotKinds, DrawTheUnimplementedPageAsAFinishedFrame) {
-  for (int kind : {kind_elevation, kind_surface, kind_vector, kind_history, kind_summary,
+  for (int kind : {kind_elevation, kind_surface, kind_vector,
                    kind_glmesh, kind_glcontour, kind_glsurface}) {
     PDEData problem;
     std::unique_ptr<Plot> plot(Plot::make_plot(kind, &problem));
