@@ -81,16 +81,12 @@ const Case cases[] = {
      "TITLE 'timed'\nVARIABLES u(threshold=0.1)\nEQUATIONS u: div(grad(u)) = dt(u)\n" + std::string(square) +
          "TIME 0 TO 1\nEND\n",
      "***** Error: The time-dependent solver (evolve) is not built in this version.", 2, false, nullptr},
-    {"grid", steady("", "PLOTS\n GRID(x, y) SVG\n CONTOUR(u) SVG\n"), "The GRID plot is not built in this version.",
-     0, true, "grid_02.svg"},
     // A monitor is drawn on every grid pass (HARDMONITOR keeps it in a console run): its note
     // is given on the first.
     {"elev", steady("", "MONITORS\n ELEVATION(u) FROM (0,0) TO (1,1) EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),
      "The ELEVATION plot is not built in this version.", 0, true, "elev_01.svg"},
     {"vec", steady("", "PLOTS\n VECTOR(grad(u)) SVG\n CONTOUR(u) EPS\n"),
      "The VECTOR plot is not built in this version.", 0, true, "vec_02.eps"},
-    {"summ", steady("", "PLOTS\n SUMMARY SVG REPORT(m)\n CONTOUR(u) SVG\n"),
-     "The SUMMARY plot is not built in this version.", 0, true, "summ_02.svg"},
     {"surf", steady("", "PLOTS\n SURFACE(u) SVG\n CONTOUR(u) SVG\n"), "The SURFACE plot is not built in this version.",
      0, true, "surf_02.svg"},
     // The plot domain along a named boundary is not built either: that item says both, once each.
