@@ -17,11 +17,7 @@ namespace {
 
 // The n x n square (2 n^2 cells) with quadratic cells.
 std::unique_ptr<ContourFrame> quadratic_square(int n) {
-  auto f = std::make_unique<ContourFrame>(n);
-  f->mesh.set_basis(2, 2, 1);
-  f->mesh.ucofnum[1] = f->mesh.basis->Ndof;
-  f->mesh.build_coefficients();
-  return f;
+  return std::make_unique<ContourFrame>(n, 0, 0, 1, 2);
 }
 
 void set_rate(benchmark::State& state, double cells) {
