@@ -1,8 +1,7 @@
 // Test and benchmark helper for contour plots: a problem in its slot whose computational mesh
 // is a square of 2n^2 straight triangles (order 1 unless asked, sides built), an evaluator
-// bound to both, a
-// plot base of the problem's list and a contour plot on it; and the polylines and texts a
-// drawing's display list holds.
+// bound to both, a plot base of the problem's list and a contour plot on it; and the
+// polylines and texts a drawing's display list holds.
 #pragma once
 
 #include <memory>
