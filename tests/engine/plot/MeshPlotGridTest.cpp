@@ -27,6 +27,7 @@
 #include "problem/PDEData.h"
 #include "support/DrawTexts.h"
 #include "support/DrawWords.h"
+#include "support/LogCapture.h"
 #include "support/MeshFixtures.h"
 #include "support/TempDir.h"
 #include "support/TreeBuild.h"
@@ -340,6 +341,20 @@ TEST(MeshPlotGrid, TheThreeDimensionalViewPaintsEveryTriangleByRegionAndIsExport
   EXPECT_FALSE(f.plot->file_name.empty());
   const std::string svg = TempDir::read_file(std::string(f.plot->file_name.c_str()) + ".svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
+
+  // The timing lines of the picture, written only with timing switched on.
+  for (const bool timing : {false, true}) {
+    LogCapture log(true);
+    f.slot->timing = timing;
+    Drawing page;
+    page.style = &style;
+    Viewpoint seen;
+    DoPlot::show_3d_mesh(f.mesh, page, seen, nullptr, true, true, true, 0, 0, 0, 0, true);
+    const std::string text = log.text();
+    for (const char* line : {"Timing: Surface List ms=", "Timing: Surface Plotmap ms=", "Timing: Show_3d_Mesh ms="})
+      EXPECT_EQ(text.find(line) != std::string::npos, timing) << line;
+  }
+  f.slot->timing = false;
 
   // A mesh with no cell leaves the drawing's data list as it was.
   CompMesh empty(f.slot.get());
