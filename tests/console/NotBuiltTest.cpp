@@ -81,8 +81,6 @@ const Case cases[] = {
      "TITLE 'timed'\nVARIABLES u(threshold=0.1)\nEQUATIONS u: div(grad(u)) = dt(u)\n" + std::string(square) +
          "TIME 0 TO 1\nEND\n",
      "***** Error: The time-dependent solver (evolve) is not built in this version.", 2, false, nullptr},
-    {"grid", steady("", "PLOTS\n GRID(x, y) SVG\n CONTOUR(u) SVG\n"), "The GRID plot is not built in this version.",
-     0, true, "grid_02.svg"},
     // A monitor is drawn on every grid pass (HARDMONITOR keeps it in a console run): its note
     // is given on the first.
     {"mon", steady("", "MONITORS\n CONTOUR(u) MESH EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),

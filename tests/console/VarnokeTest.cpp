@@ -845,3 +845,22 @@ TEST_F(VarnokeTest, ElevationsOffTheDomainOnALogAxisOrWithABadExpressionAreRepor
   EXPECT_NE(out.find("Log of negative number (-0.5)"), std::string::npos) << out;
   EXPECT_NE(read_file(dir + "/badpath_output/badpath_log.txt").find("build_lineout_data: "), std::string::npos);
 }
+
+// The grid plots of the two-region square, read from their pages as a viewer would: GRID(x, y)
+// paints the cells left of x = 0.5 in one colour and right of it in another with every vertex
+// at a node of the VTK export; GRID(x + 0.1*y, y) moves every node by (0.1 y, 0), so the
+// vertices span x from 0 to 1.1; the 3D view GRID(x, y, x*y) paints in the same two colours;
+// every EPS page renders.
+TEST_F(VarnokeTest, TheGridRegionsExampleDrawsTheMeshAtItsNodes) {
+  std::ofstream(dir + "/grid_regions.pde") << read_file(EXAMPLES_DIR "/grid_regions.pde");
+  const std::string out = run("-S grid_regions");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/grid_regions_output/grid_regions";
+  const std::string vtk = o + "_01.vtk";
+  ASSERT_TRUE(exists(vtk)) << out;
+  EXPECT_EQ(page_check({"grid-split", o + "_01.svg", vtk, "0.5"}), 0);
+  EXPECT_EQ(page_check({"grid-shear", o + "_02.svg", vtk, "0.1"}), 0);
+  EXPECT_EQ(page_check({"same-fills", o + "_01.svg", o + "_03.svg"}), 0);
+  EXPECT_EQ(page_check({"texts", o + "_01.svg", "Grid plots of two regions", "x, y"}), 0);
+  for (const char* page : {"01", "02", "03"}) EXPECT_EQ(page_check({"eps", o + "_" + page + ".eps"}), 0) << page;
+}

@@ -21,6 +21,15 @@
 #   p-format FILE ROWS COLUMNS  numpy.loadtxt reads ROWS lines of COLUMNS numbers after the
 #                               header block
 #   dump SVG|P FILE             prints what is read (texts, curves, axis fits / sections)
+#   grid-split SVG VTK SPLIT    a painted grid: the filled polygons have exactly two fill
+#                               colours, every centroid of the first lies left of x = SPLIT and
+#                               of the second right of it, and every vertex is a node of the
+#                               VTK file (read by meshio) within 2 px
+#   grid-shear SVG VTK SHEAR    a moved grid: every outline vertex is a node (x, y) of the VTK
+#                               file moved to (x + SHEAR y, y) within 2 px, and the vertices
+#                               span x from the least to the greatest moved node
+#   same-fills SVG SVG          the filled polygons of both pages have the same fill colours,
+#                               at least two
 # As a module (import check_pages): read_svg, axis_maps, plot_curves, read_print_file,
 # render_eps and the mismatch helpers; a later mode is a function added to MODES.
 import json
@@ -455,7 +464,80 @@ def mode_dump(args):
         print("no axes:", error)
 
 
-MODES = {"eps": mode_eps, "texts": mode_texts, "no-texts": mode_no_texts, "curve": mode_curve,
+# ---- Grid pages
+
+def vtk_nodes(path):
+    import meshio
+    return numpy.asarray(meshio.read(path).points, dtype=float)[:, :2]
+
+
+def to_device(maps, points):
+    points = numpy.asarray(points, dtype=float).reshape(-1, 2)
+    return numpy.column_stack([(points[:, 0] - maps["ax"]) / maps["bx"], (points[:, 1] - maps["ay"]) / maps["by"]])
+
+
+def expect_at_nodes(device, nodes, maps, name):
+    # Every device vertex within 2 px of a node's device point.
+    targets = to_device(maps, nodes)
+    for v in numpy.asarray(device, dtype=float).reshape(-1, 2):
+        d = numpy.min(numpy.hypot(targets[:, 0] - v[0], targets[:, 1] - v[1]))
+        if d > 2.0:
+            q = to_plot(maps, v)[0]
+            fail("%s: vertex (%.5g, %.5g) lies %.3g px from every node" % (name, q[0], q[1], d))
+
+
+def filled(page):
+    return [p for p in page["polygons"] if p["fill"] not in ("none", "#ffffff")]
+
+
+def mode_grid_split(args):
+    page = read_svg(args[0])
+    nodes, split = vtk_nodes(args[1]), float(args[2])
+    maps = axis_maps(page)
+    polygons = filled(page)
+    if not polygons:
+        fail("no filled polygons on %s" % args[0])
+    colours = sorted({p["fill"] for p in polygons})
+    expect("fill colours on " + args[0], len(colours), 2)
+    centres = {c: [] for c in colours}
+    for p in polygons:
+        centres[p["fill"]].append(to_plot(maps, p["points"][:-1] if len(p["points"]) > 3 and
+                                          numpy.allclose(p["points"][0], p["points"][-1]) else p["points"]).mean(axis=0))
+    left, right = sorted(colours, key=lambda c: min(q[0] for q in centres[c]))
+    for colour, side in ((left, -1), (right, 1)):
+        for q in centres[colour]:
+            if side * (q[0] - split) <= 0:
+                fail("a %s polygon has its centroid at (%.4g, %.4g), on the wrong side of x = %g" % (colour, q[0], q[1], split))
+    expect_at_nodes(numpy.vstack([p["points"] for p in polygons]), nodes, maps, args[0])
+
+
+def mode_grid_shear(args):
+    page = read_svg(args[0])
+    nodes, shear = vtk_nodes(args[1]), float(args[2])
+    maps = axis_maps(page)
+    moved = numpy.column_stack([nodes[:, 0] + shear * nodes[:, 1], nodes[:, 1]])
+    polygons = filled(page)
+    if polygons:
+        device = numpy.vstack([p["points"] for p in polygons])
+    else:
+        device = numpy.array([q for line in page["lines"] for q in (line["a"], line["b"])])
+    expect_at_nodes(device, moved, maps, args[0])
+    xs = to_plot(maps, device)[:, 0]
+    pixel = abs(maps["bx"])
+    for name, got, want in (("least x", xs.min(), moved[:, 0].min()), ("greatest x", xs.max(), moved[:, 0].max())):
+        if abs(got - want) > 2 * pixel:
+            fail("%s of the vertices on %s: %.5g, expected %.5g" % (name, args[0], got, want))
+
+
+def mode_same_fills(args):
+    first, second = ({p["fill"] for p in filled(read_svg(a))} for a in args[:2])
+    if len(first) < 2:
+        fail("fewer than two fill colours on %s: %s" % (args[0], sorted(first)))
+    expect("fill colours of %s against %s" % (args[1], args[0]), sorted(second), sorted(first))
+
+
+MODES = {"grid-split": mode_grid_split, "grid-shear": mode_grid_shear, "same-fills": mode_same_fills,
+         "eps": mode_eps, "texts": mode_texts, "no-texts": mode_no_texts, "curve": mode_curve,
          "curves": mode_curves, "p": mode_p, "p-format": mode_p_format, "dump": mode_dump}
 
 

@@ -1,7 +1,7 @@
 // Test and benchmark helper for contour plots: a problem in its slot whose computational mesh
-// is a square of 2n^2 straight triangles (order 1, sides built), an evaluator bound to both, a
-// plot base of the problem's list and a contour plot on it; and the polylines and texts a
-// drawing's display list holds.
+// is a square of 2n^2 straight triangles (order 1 unless asked, sides built), an evaluator
+// bound to both, a plot base of the problem's list and a contour plot on it; and the
+// polylines and texts a drawing's display list holds.
 #pragma once
 
 #include <memory>
@@ -26,8 +26,8 @@ struct ContourFrame {
   PlotBase* base = nullptr;
   std::unique_ptr<ContourPlot> plot;
 
-  // The square [x0, x0 + size] x [y0, y0 + size] in n x n squares.
-  explicit ContourFrame(int n, double x0 = 0, double y0 = 0, double size = 1) {
+  // The square [x0, x0 + size] x [y0, y0 + size] in n x n squares, cells of the given order.
+  explicit ContourFrame(int n, double x0 = 0, double y0 = 0, double size = 1, int order = 1) {
     Basis::init_tables();
     Quadrature::build_table();
     PDEData& p = *slot;
@@ -37,7 +37,7 @@ struct ContourFrame {
       mesh.pos[i] = DPoint3{x0 + size * mesh.pos[i].x, y0 + size * mesh.pos[i].y, 0};
     mesh.bbox_lo = DPoint3{x0, y0, 0};
     mesh.bbox_hi = DPoint3{x0 + size, y0 + size, 0};
-    mesh.set_basis(2, 1, 1);
+    mesh.set_basis(2, order, 1);
     mesh.resolve_nabors2();
     mesh.build_side_lists(false);
     for (int c = 1; c <= mesh.ncells; ++c) mesh.cellmat[c] = 1;

@@ -35,11 +35,12 @@ bool Mutex::unlock(const char*) {
   const char* owner = owner_name();
   int owner_idx = owner_index();
   // The count is lowered and the owner cleared while the lock is still held, so that no
-  // later locker's owner fields can be wiped by this release.
-  if (count_.fetch_sub(1) == 1) {
-    owner_name_.store(nullptr, std::memory_order_relaxed);
-    owner_index_.store(-1, std::memory_order_relaxed);
-  }
+  // later locker's owner fields can be wiped by this release. The owner is cleared even when
+  // a locker waits: until it has the lock nobody holds it, and a thread that asks whether it
+  // holds the lock must not read its own stale index.
+  count_.fetch_sub(1);
+  owner_name_.store(nullptr, std::memory_order_relaxed);
+  owner_index_.store(-1, std::memory_order_relaxed);
   wxMutexError rc = lock_.Unlock();
   if (rc == wxMUTEX_NO_ERROR) return true;
   count_.fetch_add(1);

@@ -10,11 +10,14 @@
 
 class CoreMesh;
 class Domain;
+class Drawing;
 class Evaluator;
+class FaceList;
 class PDEData;
 struct DPoint3;
 class ServiceThreadVector;
 class SolutionSet;
+class Viewpoint;
 
 namespace DoPlot {
 constexpr const char* export_in_plotlist = "Export in plotlist";
@@ -52,6 +55,20 @@ void history_point(PDEData& problem, SolutionSet* set, Evaluator& ev, char kind,
 // "name:  Cycle=..  Time=..  dt=.." (time-dependent) or "name:  Grid#n", then the basis order,
 // node and cell counts and the RMS error.
 void status_line(PDEData& problem, BString& text, BString& work);
+
+// 3D pictures of a mesh (plot/DoPlot3DMesh.cpp).
+// The triangles of a surface mesh (a mesh of triangles, seen in space) into the painter, each
+// mesh node one painter point: white, or with paint the level colour of the fixed colour
+// (when > 0), else of the cell's region (by_region) or material, of `colours`.
+void map_surface_triangles(const CoreMesh& mesh, Drawing& drawing, FaceList& painter, bool paint, bool by_region,
+                           int fixed_colour, int colours);
+// The whole 3D picture of a mesh into the drawing's data list: the painted faces in a box
+// seen from the viewpoint, with the axis names "X", "Y", "Z" (cartesian) or the problem's
+// coordinate names; colours 0 counts the regions (by_region) or materials; faces set leaves
+// out the faces turned away. Nothing is drawn when the picture has two points or fewer.
+// Tetrahedral meshes are not drawn yet (nothing is drawn for them).
+void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, bool cartesian,
+                  bool paint, bool by_region, int region, int layer, int colours, int fixed_colour, bool faces);
 
 // Status pictures of the run-status panel (plot/DoPlotStatus.cpp). The console program has no
 // status panel: it draws nothing, remembers nothing and only reads its arguments, so meshers

@@ -1,7 +1,8 @@
-// The trees a plot evaluates for one of its expressions: the per-region list the analysis
-// made, else the expression itself, borrowed for the frame (not freed with this list).
+// The trees of one plotted expression as the plot-data builders take them: its per-region list
+// once the analysis made one, else the expression itself, borrowed (not freed with the list).
 #pragma once
 
+#include "expr/TreeVector.h"
 #include "plot/Plot.h"
 
 struct ExpressionTrees {
@@ -11,5 +12,8 @@ struct ExpressionTrees {
     borrowed.push(plot.exprs[k]);
     return borrowed;
   }
+  ExpressionTrees() = default;
+  ExpressionTrees(const ExpressionTrees&) = delete;
+  ExpressionTrees& operator=(const ExpressionTrees&) = delete;
   ~ExpressionTrees() { borrowed.release(false); }
 };

@@ -1,5 +1,4 @@
-// Construction of the MeshPlot kind and its frame, chosen by the kind: the grid of a
-// one-dimensional problem (kind 2); the other kinds are not drawn yet.
+// Construction of the MeshPlot kind and the choice of its frame by kind.
 #include "plot/MeshPlot.h"
 
 #include "base/TraceGuard.h"
@@ -13,9 +12,11 @@ MeshPlot::~MeshPlot() = default;
 
 void MeshPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   switch (kind) {
-    case kind_grid1d: grid_1d_frame(new_frame, eval, eval2); break;
-    // The drawing of these kinds is not built yet: its frame says so in words, as a
-    // finished frame, so a run shows and exports the page instead of an empty one.
-    default: unimplemented_frame(); break;
+    case kind_grid1d: grid_1d_frame(new_frame, eval, eval2); return;
+    case kind_grid2: grid_frame(new_frame, eval, eval2); return;
+    case kind_grid3_2d: grid3_frame(new_frame, eval, eval2); return;
+    // The other grid kinds are not built yet: their frame says so in words, as a finished
+    // frame, so a run shows and exports the page instead of an empty one.
+    default: unimplemented_frame(); return;
   }
 }

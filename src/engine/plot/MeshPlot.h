@@ -12,5 +12,9 @@ public:
   void do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) override;
   // The frame of kind 2, the grid of a one-dimensional problem.
   void grid_1d_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
+  // Kind 3: the plot mesh at the values of the two coordinate expressions (MeshPlotGrid.cpp).
+  void grid_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
+  // Kind 4: the 3D view of the computational mesh of a 2D problem (MeshPlotGrid.cpp).
+  void grid3_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
   DVector2 coord_values;  // values per coordinate expression at the plot nodes
 };

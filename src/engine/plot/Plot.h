@@ -203,6 +203,12 @@ public:
                    int count);
   // GL height surface of the first set over the plot mesh (levels as for surface_plot).
   void glsurface_plot(DVector& levels, int count);
+  // ---- Grid frames (MeshPlotGrid.cpp).
+  // The plot mesh with node n at (values[1][n], values[2][n]): the window is `window` when
+  // the plot base is zoomed or framed, else the extent (x range, y range) of the moved mesh;
+  // the window used is kept in the base's `keepbox`. Painted by region or material, outlined
+  // (NOLINES: only region or material borders and the outside), with node and cell numbers.
+  void mesh_plot(const DRect2& window, const DVector2& values, const ValueRange& x_range, const ValueRange& y_range);
 
   // ---- Line plots: histories and array plots (PlotLine.cpp, PlotArray.cpp, SummaryPlot.cpp).
   static constexpr const char* illegal_plot_base = "Illegal Plot Base.";

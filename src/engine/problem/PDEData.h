@@ -22,6 +22,7 @@
 #include "problem/MaxErrRecord.h"
 #include "problem/Progress.h"
 #include "problem/SelectorSettings.h"
+#include "problem/StatusPicture.h"
 #include "problem/TransferList.h"
 #include "problem/VariableList.h"
 #include "expr/TreeVector.h"
@@ -406,6 +407,8 @@ public:
   std::unique_ptr<Viewpoint, PlotListRelease> status_viewpoint;
   // The drawing of the run-status picture, handed to its pane; the console gives none.
   Drawing* status_drawing = nullptr;  // not owned
+  // The last status picture drawn into it (guarded by plot_lock).
+  StatusPicture status_picture;
   // Trees the plot bases name without owning them (ZOOM windows, cut-plane normals).
   treeVECTOR plot_trees;
   // The modifier expressions (SMOOTH, BLOCK) the data tables read at each stage (owned).

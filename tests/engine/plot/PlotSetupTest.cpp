@@ -105,7 +105,7 @@ TEST_F(SetupFixture, HeaderAndFooterTexts) {
 // Every kind whose drawing is not built yet hands over a frame that says so, and draws nothing
 // when the plot is only printed.
 TEST(UnbuiltPlotKinds, DrawTheUnimplementedPageAsAFinishedFrame) {
-  for (int kind : {kind_grid2, kind_glmesh, kind_glcontour}) {
+  for (int kind : {kind_glmesh, kind_glcontour}) {
     PDEData problem;
     std::unique_ptr<Plot> plot(Plot::make_plot(kind, &problem));
     ASSERT_TRUE(plot) << kind;
