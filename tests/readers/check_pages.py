@@ -562,15 +562,11 @@ def arrows_of(page):
     return found
 
 
-def to_device(maps, point):
-    return numpy.array([(point[0] - maps["ax"]) / maps["bx"], (point[1] - maps["ay"]) / maps["by"]])
-
-
 def lattice_point(maps, device, spacing, name):
     # The plot point of a device point, which must lie within 2 px of a multiple of spacing.
     p = to_plot(maps, device)[0]
     q = numpy.round(p / spacing) * spacing
-    if numpy.linalg.norm(to_device(maps, q) - device) > 2:
+    if numpy.linalg.norm(to_device(maps, q)[0] - device) > 2:
         fail("%s at %s is no grid point of spacing %g" % (name, p.tolist(), spacing))
     return q
 
@@ -588,7 +584,7 @@ def mode_rotation_arrows(args):
     for p, a in zip(starts, arrows):
         if numpy.linalg.norm(p) < 1e-9 * spacing:
             fail("an arrow at the origin")
-        want = to_device(maps, p + 2 * spacing * numpy.array([-p[1], p[0]]) / biggest)
+        want = to_device(maps, p + 2 * spacing * numpy.array([-p[1], p[0]]) / biggest)[0]
         if numpy.linalg.norm(want - a["head"]) > 2:
             fail("the arrow at %s ends at %s, expected %s (device)" % (p.tolist(), a["head"].tolist(), want.tolist()))
 
@@ -604,10 +600,10 @@ def mode_rotation_segments(args):
         a, b = numpy.array(line["a"]), numpy.array(line["b"])
         middle = to_plot(maps, (a + b) / 2)[0]
         p = numpy.round(middle / spacing) * spacing
-        if numpy.linalg.norm(to_device(maps, p) - (a + b) / 2) > 2 or numpy.linalg.norm(p) < 1e-9 * spacing:
+        if numpy.linalg.norm(to_device(maps, p)[0] - (a + b) / 2) > 2 or numpy.linalg.norm(p) < 1e-9 * spacing:
             continue
         u = numpy.array([-p[1], p[0]]) / numpy.linalg.norm(p)
-        ends = [to_device(maps, p - spacing / 2 * u), to_device(maps, p + spacing / 2 * u)]
+        ends = [to_device(maps, p - spacing / 2 * u)[0], to_device(maps, p + spacing / 2 * u)[0]]
         if numpy.linalg.norm(ends[0] - a) <= 2 and numpy.linalg.norm(ends[1] - b) <= 2:
             centred += 1
     expect("centred segments on %s" % args[0], centred, count)
