@@ -116,6 +116,18 @@ private:
   int saved_;
 };
 
+// Sets the ILU preconditioner's stripe-numbering threshold for the life of the object.
+class IluStripeRows {
+public:
+  explicit IluStripeRows(int rows) : saved_(IluPreconditioner::set_stripe_rows(rows)) {}
+  ~IluStripeRows() { IluPreconditioner::set_stripe_rows(saved_); }
+  IluStripeRows(const IluStripeRows&) = delete;
+  IluStripeRows& operator=(const IluStripeRows&) = delete;
+
+private:
+  int saved_;
+};
+
 // Sets the ILU preconditioner's team threshold for the life of the object.
 class IluTeamRows {
 public:

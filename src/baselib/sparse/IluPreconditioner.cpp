@@ -9,7 +9,40 @@
 
 namespace {
 std::atomic<int> team_rows_now{IluPreconditioner::default_team_rows};
+std::atomic<int> stripe_rows_now{IluPreconditioner::default_stripe_rows};
 }  // namespace
+
+int IluPreconditioner::stripe_rows() { return stripe_rows_now.load(std::memory_order_relaxed); }
+
+int IluPreconditioner::set_stripe_rows(int rows) {
+  return stripe_rows_now.exchange(rows, std::memory_order_relaxed);
+}
+
+bool IluPreconditioner::build_by_stripes(const PreconditionerSetup& setup) {
+  const SparseMatrix& A = *setup.matrix;
+  // Rows after the negative-pivot row are places in the matrix's numbering: a factor that
+  // accepts a negative pivot there keeps that numbering (0, or the last row, accepts none).
+  const bool negative_rows = setup.negative_pivot_row > 0 && setup.negative_pivot_row < A.nrows();
+  // On one thread the matrix's own numbering is kept: the stripes cost about a tenth more
+  // iterations there, with nothing to gain.
+  ServiceThreadVector* const builder = vector_ops::threaded(team()) ? team() : nullptr;
+  if (!builder || negative_rows || A.nrows() < stripe_rows() || !order_.build(A)) return false;
+  // The factor is made in place on the permuted copy of A, and once its triangles are
+  // packed for the solves its rows go: the solves read only the packed copy.
+  order_.permute(A, F_, builder);
+  const bool ok = F_.icholesky_grouped(F_, 0, order_.phase_starts(), 2, builder);
+  stopped_ = !ok && F_.factor_stopped();
+  if (ok) serial_.pack(F_, PackedTriangles::cholesky, builder);
+  if (!ok || !PatchSolves::serves(serial_, order_)) {
+    serial_.clear();
+    order_.clear();
+    F_.release();
+    return false;
+  }
+  F_.release();
+  by_stripes_ = true;
+  return true;
+}
 
 int IluPreconditioner::team_rows() { return team_rows_now.load(std::memory_order_relaxed); }
 
@@ -32,9 +65,14 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
   for (FormChoice* c : {&lower_choice_, &upper_choice_, &lu_choice_, &transposed_choice_, &split_choice_})
     c->reset();
   bound_ = nullptr;
+  by_stripes_ = false;
+  order_.clear();
+  stripe_solves_.clear();
   // A small system keeps every solve serial: no schedule is made for it.
   const int workers = A.nrows() >= team_rows() ? vector_ops::team_size(team()) : 0;
   if (setup.symmetric) {
+    if (build_by_stripes(setup)) return true;
+    if (stopped_) return false;
     // The patches are laid out from A's pattern first and the rows factored on the team by
     // their forward pass; a factor the patches do not serve is factored by its lower
     // schedule, which the forward solves then use. The copies are made on the same team.
@@ -79,6 +117,11 @@ bool IluPreconditioner::build(const PreconditionerSetup& setup) {
 void IluPreconditioner::apply(DVector& out, const DVector& in, DVector*) const {
   ServiceThreadVector* const all = team();
   if (symmetric()) {
+    if (by_stripes_) {
+      apply_left(out, in);
+      apply_right(out, out);
+      return;
+    }
     // lu_solve's checks and sizing, then its two passes each by its own choice.
     if (in.length != F_.nrows()) {
       F_.lu_solve(out, in);
@@ -111,6 +154,12 @@ void IluPreconditioner::apply_transposed(DVector& out, const DVector& in, DVecto
 void IluPreconditioner::apply_left(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
   ServiceThreadVector* const all = team();
+  if (by_stripes_) {
+    lower_choice_.run(vector_ops::threaded(all), [&](bool on_team) {
+      stripe_solves_.forward(out, in, serial_, order_, on_team ? all : nullptr);
+    });
+    return;
+  }
   const bool by_patches = patches_.usable(all, F_.nrows());
   lower_choice_.run(by_patches || lower_.usable(all), [&](bool on_team) {
     if (on_team && by_patches)
@@ -125,6 +174,12 @@ void IluPreconditioner::apply_left(DVector& out, const DVector& in) const {
 void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
   if (!symmetric()) illegal();
   ServiceThreadVector* const all = team();
+  if (by_stripes_) {
+    upper_choice_.run(vector_ops::threaded(all), [&](bool on_team) {
+      stripe_solves_.backward(out, in, serial_, order_, on_team ? all : nullptr);
+    });
+    return;
+  }
   const bool by_patches = patches_.usable(all, F_.nrows());
   upper_choice_.run(by_patches || upper_.usable(all), [&](bool on_team) {
     if (on_team && by_patches)
@@ -191,5 +246,24 @@ bool IluPreconditioner::split_product(DVector& out, DVector& temp, DVector& in, 
 }
 
 void IluPreconditioner::print(FILE* file) const {
-  if (file) F_.print(file, "LUPrecon");
+  if (!file) return;
+  if (!by_stripes_) {
+    F_.print(file, "LUPrecon");
+    return;
+  }
+  // The factor's rows went once packed: they are laid out again from the packed triangles
+  // (row k: its lower terms, the reciprocal pivot, its upper terms), in the stripe numbering.
+  const int n = order_.rows();
+  SparseMatrix G(n, n);
+  const PackedTriangles::Triangle& lower = serial_.lower();
+  const PackedTriangles::Triangle& upper = serial_.upper();
+  for (int k = 1; k <= n; ++k) {
+    const size_t row = static_cast<size_t>(k);
+    for (int64_t q = lower.start[row]; q < lower.start[row + 1]; ++q)
+      G.add_element(k, lower.columns[static_cast<size_t>(q)], 0, lower.values[static_cast<size_t>(q)]);
+    G.add_element(k, k, 0, lower.head[row]);
+    for (int64_t q = upper.start[row]; q < upper.start[row + 1]; ++q)
+      G.add_element(k, upper.columns[static_cast<size_t>(q)], 0, upper.values[static_cast<size_t>(q)]);
+  }
+  G.print(file, "LUPrecon");
 }

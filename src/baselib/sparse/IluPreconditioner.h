@@ -6,9 +6,12 @@
 #include "sparse/FormChoice.h"
 #include "sparse/LevelSchedule.h"
 #include "sparse/PackedTriangles.h"
+#include "sparse/PatchOrder.h"
+#include "sparse/PatchSolves.h"
 #include "sparse/TeamTriangles.h"
 #include "sparse/Preconditioner.h"
 #include "sparse/SparseMatrix.h"
+#include "vector/VectorOps.h"
 
 // Symmetric form: F holds L with reciprocal pivots and the mirrored upper part, M = L L^T,
 // split halves L^-1 (forward) and L^-T (backward). Non-symmetric form: F holds the unit lower
@@ -16,7 +19,10 @@
 // the symmetric factorisation) run on the team by level schedules of the factor, made once
 // per build, or, for a symmetric factor of few levels, by patches of rows (bitwise the serial
 // forms); the serial solves read the factor's triangles packed into contiguous arrays
-// (bitwise the solves over its rows).
+// (bitwise the solves over its rows). On a team, a symmetric matrix of stripe_rows rows or more is
+// factored in the stripe numbering instead (P A P^T = L L^T, halves P^T L^-1 P and
+// P^T L^-T P, so the solver's vectors keep the matrix's numbering): its rows are factored and
+// solved stripe by stripe on the team, and only the packed triangles are kept.
 class IluPreconditioner : public Preconditioner {
 public:
   // Fewest rows for which the solves (and the symmetric factorisation) are scheduled on the
@@ -27,6 +33,14 @@ public:
   static int team_rows();
   // Changes the threshold (tests); returns the old one.
   static int set_team_rows(int rows);
+  // Fewest rows for which a symmetric factor is made in the stripe numbering (PatchOrder) on
+  // a team of two or more: the matrix's own numbering (a mesh's nodes first, then its sides)
+  // gives a factor too deep to solve on a team, and the stripes' inner rows are solved side
+  // by side. The numbering does not depend on the team's size, so every team of two or more
+  // gets the same factor; one thread keeps the matrix's numbering. Changes return the old one.
+  static constexpr int default_stripe_rows = 50000;
+  static int stripe_rows();
+  static int set_stripe_rows(int rows);
 
   IluPreconditioner() : Preconditioner(4) {}
   // The symmetric factorisation fails on an empty row, a zero or invalid pivot, a negative
@@ -36,6 +50,7 @@ public:
   bool build(const PreconditionerSetup& setup) override;
   bool stopped() const override { return stopped_; }
   bool serial_actions() const override {
+    if (by_stripes_) return !vector_ops::threaded(team());
     return !patches_.usable(team(), F_.nrows()) && (!lower_.usable(team()) || !upper_.usable(team()));
   }
   void apply(DVector& out, const DVector& in, DVector* temp) const override;
@@ -53,7 +68,13 @@ public:
   void print(FILE* file) const override;
   bool bundle(SparseMatrix&, const SparseMatrix&) const override { return unsupported_bundle(); }
 
+  // The factor. When by_stripes() it was made in the stripe numbering (row k is row
+  // stripe_order().old_row(k) of the matrix) and its rows are released once packed: the
+  // solves read the packed triangles (packed()), and print lays the rows out from them.
   const SparseMatrix& factor() const { return F_; }
+  bool by_stripes() const { return by_stripes_; }
+  const PatchOrder& stripe_order() const { return order_; }
+  const PackedTriangles& packed() const { return serial_; }
   const DVector& pivots() const { return d_; }
 
 private:
@@ -95,4 +116,11 @@ private:
   mutable FormChoice split_choice_;
   const SparseMatrix* bound_ = nullptr;
   bool stopped_ = false;
+  // The stripe numbering and its solves, where the factor is made in it.
+  PatchOrder order_;
+  PatchSolves stripe_solves_;
+  bool by_stripes_ = false;
+  // Makes the symmetric factor in the stripe numbering; false when it does not serve (the
+  // caller then makes it in the matrix's numbering).
+  bool build_by_stripes(const PreconditionerSetup& setup);
 };

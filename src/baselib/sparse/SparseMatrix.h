@@ -435,6 +435,16 @@ public:
   bool icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
                     TeamTriangles& patches, int workers, ServiceThreadVector* team,
                     bool pattern_mirrored = false);
+  // icholesky_of(A, negative_pivot_row) with the rows factored on the team group by group:
+  // the phases one after another, the groups of a phase side by side, the rows of a group in
+  // order; group g of phase p holds rows [starts[p][g], starts[p][g + 1]). The caller knows
+  // that a row's lower pairs read only rows before it in its own group or rows of earlier
+  // phases, and that the groups cover 1..nrows in order. Bitwise the serial factor; a
+  // failing row is found again by the serial factorisation, so its state is the serial one.
+  // A may be this matrix (factored in place, as icholesky): a failure on the team then leaves
+  // rows partly factored, and only the false return is to be relied on.
+  bool icholesky_grouped(const SparseMatrix& A, int negative_pivot_row,
+                         const std::vector<int32_t>* starts, int phases, ServiceThreadVector* team);
   // diag_pos_i = position of the diagonal of row i; "No Diagonal Element" (an internal error)
   // when a row lacks it.
   void find_diagonals();

@@ -408,6 +408,64 @@ bool SparseMatrix::icholesky_scheduled(const SparseMatrix& A, int negative_pivot
   return true;
 }
 
+bool SparseMatrix::icholesky_grouped(const SparseMatrix& A, int negative_pivot_row,
+                                     const std::vector<int32_t>* starts, int phases,
+                                     ServiceThreadVector* team) {
+  TRACE_ROUTINE("SparseMatrix::icholesky_grouped");
+  const bool in_place = &A == this;
+  if (!vector_ops::threaded(team)) return in_place ? icholesky(negative_pivot_row) : icholesky_of(A, negative_pivot_row);
+  factor_stopped_ = false;
+  A.check_square_pattern();
+  if (!in_place) pattern_like(A, team);
+  const int n = nrows_;
+  std::vector<int32_t> pivot(static_cast<size_t>(n) + 1, 0);
+  struct Record {
+    SparseMatrix* F;
+    const SparseMatrix* A;
+    const std::vector<int32_t>* starts;
+    int last_refused;
+    int32_t* pivot;
+    bool ascending;
+    std::atomic<bool> failed{false};
+  } record{this, &A, nullptr, negative_pivot_row == 0 ? n : negative_pivot_row, pivot.data(),
+           rows_ascend(team)};
+  ServiceKernel kernel = [](void* data, int first, int last, int, ThreadIndex) {
+    Record& rec = *static_cast<Record*>(data);
+    for (int g = first - 1; g < last; ++g) {
+      const int from = (*rec.starts)[static_cast<size_t>(g)];
+      const int to = (*rec.starts)[static_cast<size_t>(g) + 1];
+      for (int i = from; i < to; ++i) {
+        if (rec.failed.load(std::memory_order_relaxed)) return;
+        if (!rec.F->cholesky_row(i, *rec.A, rec.last_refused, rec.pivot, rec.ascending)) {
+          rec.failed.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    }
+  };
+  int handle = progress_start("Factoring", n);
+  for (int p = 0; p < phases && !record.failed.load(std::memory_order_relaxed); ++p) {
+    record.starts = &starts[p];
+    const int groups = static_cast<int>(starts[p].size()) - 1;
+    if (groups > 0)
+      ServiceThreadVector::run_shared(team, kernel, &record, groups, "SparseMatrix::icholesky_grouped", 1, groups);
+    tick();
+  }
+  progress_end(handle);
+  if (record.failed.load(std::memory_order_relaxed)) {
+    // In place the values are gone: the failure is all there is to report.
+    if (in_place) return false;
+    pattern_like(A);
+    return icholesky_from(A, negative_pivot_row);
+  }
+  bool stopped = false;
+  if (!cholesky_transpose_team(pivot.data(), team, stopped)) {
+    if (stopped) return false;
+    return cholesky_transpose(pivot.data());
+  }
+  return true;
+}
+
 bool SparseMatrix::icholesky_of(const SparseMatrix& A, int negative_pivot_row, LevelSchedule& lower,
                                 TeamTriangles& patches, int workers, ServiceThreadVector* team,
                                 bool pattern_mirrored) {
