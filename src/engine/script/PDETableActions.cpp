@@ -24,6 +24,7 @@
 #include "script/PDEDefinitionActions.h"
 #include "script/PDEParserData.h"
 #include "script/TableParserData.h"
+#include "symbolic/Classifier.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
 #include "symbolic/Parameter.h"
@@ -320,11 +321,24 @@ int axis_length(const Table& t, int axis) {
   return axis <= t.dimensions ? t.grid->axes[static_cast<size_t>(axis - 1)].length : 1;
 }
 
+// Whether any node of a classified tree depends on the variables. The classes of the whole
+// tree cannot tell: the surrogate coordinates have no class, which hides a variable beside them.
+bool reads_solution(const Tree* t) {
+  if (!t) return false;
+  if (t->rhsclass == Varex) return true;
+  for (int k = 1; k <= t->nleaf; ++k)
+    if (reads_solution(t->child(k))) return true;
+  return false;
+}
+
 // Evaluates the expression at every grid point: argument n of frame 2047 holds the value on
 // axis n.
 void tabulate_grid(PDEParserData& d, Table& t, Tree* tree, const TextLoc& where) {
   Evaluator* ev = d.problem->evaluator;
   if (!ev) Parse_Error(where, Modifier::no_evaluator_text);
+  // A variable, an integral or any other value of the solution would read as 0 here.
+  Classifier::classify_rhs(*d.modifier, tree);
+  if (reads_solution(tree)) Parse_Error(where, solution_text);
   t.size_data();
   const int n1 = axis_length(t, 1), n2 = axis_length(t, 2), n3 = axis_length(t, 3);
   const auto& axes = t.grid->axes;
