@@ -1,0 +1,14 @@
+TITLE 'Complex string'
+COORDINATES CARTESIAN1
+SELECT
+  MODES = 4
+  ERRLIM = 1e-5
+VARIABLES
+  u = COMPLEX(ur, ui)
+EQUATIONS
+  u: div(grad(u)) - COMPLEX(0, 10)*u + lambda*u = 0
+BOUNDARIES
+  REGION 1
+    START(0) POINT VALUE(ur) = 0 POINT VALUE(ui) = 0
+    LINE TO (1) POINT NATURAL(ur) = 0 POINT NATURAL(ui) = 0
+END
