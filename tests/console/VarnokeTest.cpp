@@ -3,6 +3,7 @@
 #include "Varnoke.h"
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lapacke.h>
 
 #include "draw/DrawList.h"
 #include "eval/Basis.h"
@@ -689,4 +691,135 @@ TEST_F(VarnokeTest, ArrayPlotsOfBadArraysAreScriptErrorsAtTheItem) {
     ASSERT_NE(at, std::string::npos) << c.plot << out;
     EXPECT_NE(out.find(c.message, at), std::string::npos) << c.plot << out;
   }
+}
+
+namespace {
+
+// The eigenvalues of an eigenvalue file, "%d: value" or "%d: (real,imaginary)" per mode.
+std::vector<std::complex<double>> eigenvalue_list(const std::string& text) {
+  std::vector<std::complex<double>> out;
+  std::stringstream lines(text.substr(std::min(text.size(), text.find("EIGENVALUES"))));
+  std::string line;
+  while (std::getline(lines, line)) {
+    int mode = 0;
+    double re = 0, im = 0;
+    if (std::sscanf(line.c_str(), " %d: (%lf,%lf)", &mode, &re, &im) == 3 ||
+        std::sscanf(line.c_str(), " %d: %lf", &mode, &re) == 2)
+      out.emplace_back(re, im);
+  }
+  return out;
+}
+
+double string_eigenvalue(int k) {
+  const double root = (2 * k - 1) * M_PI / 2;
+  return root * root;
+}
+
+// The node positions of a 1D transfer file, by node number.
+std::vector<double> transfer_nodes(const std::string& text) {
+  std::vector<double> x;
+  const size_t at = text.find(" NODES {");
+  if (at == std::string::npos) return x;
+  std::stringstream lines(text.substr(text.rfind('\n', at) + 1));
+  int count = 0;
+  std::string line;
+  std::getline(lines, line);
+  std::sscanf(line.c_str(), " %d", &count);
+  x.assign(static_cast<size_t>(count) + 1, 0);
+  for (int i = 0; i < count && std::getline(lines, line); ++i) {
+    int n = 0;
+    double p = 0;
+    if (std::sscanf(line.c_str(), " %d %lf", &n, &p) == 2 && n >= 1 && n <= count) x[static_cast<size_t>(n)] = p;
+  }
+  return x;
+}
+
+}  // namespace
+
+// The string -u'' = lambda u, u(0) = 0, free at 1: the four smallest eigenvalues are
+// ((2k - 1) pi / 2)^2; coupled to a second string they become complex pairs, positive part
+// first (real driver); one complex variable shifted by 10i gives each value + 10i once per
+// mode (complex driver). Mode 1's eigenfunction, read back from its restart file, is
+// +-sqrt(2) sin(pi x / 2), normalised to a unit integral of its square.
+TEST_F(VarnokeTest, TheEigenvalueExamplesGiveTheStringsExactValues) {
+  for (const char* name : {"eigen_string", "eigen_coupled", "eigen_complex"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string file = read_file(dir + "/" + name + "_output/" + name + "_eigen.txt");
+    const std::vector<std::complex<double>> values = eigenvalue_list(file);
+    ASSERT_EQ(values.size(), 4u) << file;
+    for (int k = 1; k <= 4; ++k) {
+      std::complex<double> exact(string_eigenvalue(k), 0);
+      if (std::string(name) == "eigen_coupled") exact = {string_eigenvalue((k + 1) / 2), k % 2 == 1 ? 10.0 : -10.0};
+      if (std::string(name) == "eigen_complex") exact = {string_eigenvalue(k), 10.0};
+      EXPECT_LT(std::abs(values[static_cast<size_t>(k) - 1] - exact), 1e-6 * std::abs(exact)) << k << "\n" << file;
+    }
+    // One line per pass in the job log, and the log's grid step.
+    const std::string log = read_file(dir + "/" + name + "_output/" + name + "_log.txt");
+    EXPECT_NE(log.find(" Pass 1 Lambda Err="), std::string::npos) << log;
+    EXPECT_NE(log.find("GRID 1 Nodes="), std::string::npos) << log;
+  }
+  std::ofstream(dir + "/back.pde") << "TITLE 'back'\nCOORDINATES CARTESIAN1\nVARIABLES v\nDEFINITIONS\n"
+                                      " TRANSFER('eigen_string_output/eigen_string_mode1_restart.xfr', w)\n"
+                                      "EQUATIONS v: div(grad(v)) = 0\nBOUNDARIES\n REGION 1 START(0) POINT VALUE(v)=0 "
+                                      "LINE TO (1) POINT VALUE(v)=0\nPLOTS\n TABLE(w) POINTS=5\nEND\n";
+  const std::string out = run("-S back");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/back_output/back_01.tbl"));
+  ASSERT_EQ(t.data.size(), 5u);
+  const double sign = t.data[4] < 0 ? -1 : 1;
+  for (size_t k = 0; k < 5; ++k)
+    EXPECT_NEAR(sign * t.data[k], std::sqrt(2.0) * std::sin(M_PI * t.x[k] / 2), 1e-6) << k;
+}
+
+// On a small linear mesh without regridding the converged eigenvalues are those of the dense
+// generalized problem K x = lambda M x of the mesh's own stiffness and mass matrices (made
+// here from the node positions and solved by LAPACK), to 1e-8 relative.
+TEST_F(VarnokeTest, EigenvaluesOfASmallMeshAreThoseOfItsDenseStiffnessAndMass) {
+  std::ofstream(dir + "/dense.pde") << "TITLE 'dense'\nCOORDINATES CARTESIAN1\nSELECT\n MODES = 4\n ERRLIM = 1e-9\n"
+                                       " ORDER = 1\n REGRID = OFF\n DIGITS = 13\n NGRID = 10\nVARIABLES u\n"
+                                       "EQUATIONS u: div(grad(u)) + lambda*u = 0\nBOUNDARIES\n REGION 1 START(0) "
+                                       "POINT VALUE(u) = 0 LINE TO (1) POINT NATURAL(u) = 0\nEND\n";
+  const std::string out = run("-S dense");
+  ASSERT_EQ(code, 0) << out;
+  const std::vector<std::complex<double>> values = eigenvalue_list(read_file(dir + "/dense_output/dense_eigen.txt"));
+  ASSERT_EQ(values.size(), 4u);
+  std::vector<double> x = transfer_nodes(read_file(dir + "/dense_output/dense_mode1_restart.xfr"));
+  ASSERT_GE(x.size(), 4u);
+  x.erase(x.begin());
+  std::sort(x.begin(), x.end());
+  // Unknowns at every node but x = 0; linear elements.
+  const int n = static_cast<int>(x.size()) - 1;
+  std::vector<double> K(static_cast<size_t>(n * n), 0), M(static_cast<size_t>(n * n), 0);
+  for (int c = 0; c < n; ++c) {
+    const double h = x[static_cast<size_t>(c) + 1] - x[static_cast<size_t>(c)];
+    const double k[2][2] = {{1 / h, -1 / h}, {-1 / h, 1 / h}}, m[2][2] = {{h / 3, h / 6}, {h / 6, h / 3}};
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b) {
+        const int i = c + a - 1, j = c + b - 1;  // node c + a, less the fixed node
+        if (i < 0 || j < 0) continue;
+        K[static_cast<size_t>(i * n + j)] += k[a][b];
+        M[static_cast<size_t>(i * n + j)] += m[a][b];
+      }
+  }
+  std::vector<double> w(static_cast<size_t>(n));
+  ASSERT_EQ(LAPACKE_dsygv(LAPACK_ROW_MAJOR, 1, 'N', 'U', n, K.data(), n, M.data(), n, w.data()), 0);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(values[static_cast<size_t>(k)].real(), w[static_cast<size_t>(k)], 1e-8 * w[static_cast<size_t>(k)]) << k;
+}
+
+// A subspace larger than the unknowns the mesh gives is refused before any solve, naming
+// both numbers; never garbage modes.
+TEST_F(VarnokeTest, ASubspaceLargerThanTheUnknownsIsRefused) {
+  std::ofstream(dir + "/many.pde") << "TITLE 'many'\nCOORDINATES CARTESIAN1\nSELECT\n MODES = 12\n ORDER = 1\n"
+                                      " NGRID = 5\nVARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\nBOUNDARIES\n"
+                                      " REGION 1 START(0) POINT VALUE(u) = 0 LINE TO (1) POINT NATURAL(u) = 0\nEND\n";
+  const std::string out = run("-S many");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("The subspace of 20 eigenvectors needs at least as many unknowns, but the mesh gives "),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(exists(dir + "/many_output/many_eigen.txt")) << out;
 }
