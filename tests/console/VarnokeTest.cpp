@@ -823,3 +823,42 @@ TEST_F(VarnokeTest, ASubspaceLargerThanTheUnknownsIsRefused) {
       << out;
   EXPECT_FALSE(exists(dir + "/many_output/many_eigen.txt")) << out;
 }
+
+// Every start of the subspace reaches the string's values: the sines of TRIGINIT, ONEINIT
+// (a constant in set 1 only, the sines in the others: never a rank-one subspace) and a
+// seeded random start, which repeats bit for bit. EIGITERATE = 0 makes exactly one pass.
+TEST_F(VarnokeTest, EveryEigenvalueStartGivesTheExactValuesAndASeededStartRepeats) {
+  const std::string example = read_file(std::string(EXAMPLES_DIR "/eigen_string.pde"));
+  const size_t at = example.find("  MODES = 4\n");
+  ASSERT_NE(at, std::string::npos);
+  struct Case {
+    const char* name;
+    const char* select;
+    int passes;  // 0: not checked
+  } cases[] = {{"trig", "  TRIGINIT\n", 0}, {"one", "  ONEINIT\n", 0}, {"seeded", "  RANDOM_SEED = 7\n", 0},
+               {"again", "  RANDOM_SEED = 7\n", 0}, {"single", "  TRIGINIT\n  EIGITERATE = 0\n", 1}};
+  std::string seeded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = example;
+    script.insert(at + 12, c.select);
+    std::ofstream(dir + "/" + c.name + ".pde") << script;
+    const std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string file = read_file(dir + "/" + c.name + "_output/" + c.name + "_eigen.txt");
+    const std::vector<std::complex<double>> values = eigenvalue_list(file);
+    ASSERT_EQ(values.size(), 4u) << file;
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_LT(std::abs(values[static_cast<size_t>(k) - 1] - string_eigenvalue(k)), 1e-6 * string_eigenvalue(k)) << k;
+    const std::string list = file.substr(file.find("EIGENVALUES"));
+    if (std::string(c.name) == "seeded") seeded = list;
+    if (std::string(c.name) == "again") {
+      EXPECT_EQ(list, seeded);
+    }
+    if (c.passes > 0) {
+      const std::string log = read_file(dir + "/" + c.name + "_output/" + c.name + "_log.txt");
+      EXPECT_NE(log.find(" Pass 1 Lambda Err="), std::string::npos) << log;
+      EXPECT_EQ(log.find(" Pass 2 Lambda Err="), std::string::npos) << log;
+    }
+  }
+}
