@@ -756,6 +756,10 @@ TEST_F(VarnokeTest, TheEigenvalueExamplesGiveTheStringsExactValues) {
       if (std::string(name) == "eigen_complex") exact = {string_eigenvalue(k), 10.0};
       EXPECT_LT(std::abs(values[static_cast<size_t>(k) - 1] - exact), 1e-6 * std::abs(exact)) << k << "\n" << file;
     }
+    // The closing summary lists the modes.
+    EXPECT_NE(out.find(std::string("\n  eigenvalues ") + (std::string(name) == "eigen_string" ? "2.4674011, 22.2066" : "(2.4674011,10)")),
+              std::string::npos)
+        << out;
     // One line per pass in the job log, and the log's grid step.
     const std::string log = read_file(dir + "/" + name + "_output/" + name + "_log.txt");
     EXPECT_NE(log.find(" Pass 1 Lambda Err="), std::string::npos) << log;

@@ -123,8 +123,9 @@ bool measure_modes(PDEData& p, Evaluator& E, bool complex_driver) {
     last = Measure::measure_ss(p, set, j > 1, &groups, complex_driver ? std::hypot(a, b) : a);
     if (std::fabs(b) > 1e-9 * std::fabs(a)) any_complex = true;
   }
-  p.complex_eigenvalues = complex_driver && any_complex ? 1 : 0;
-  if (!complex_driver) p.complex_eigenvalues = any_complex ? 1 : 0;
+  // Either driver: the eigenvalue file shows complex values when a mode has one (the real
+  // driver's conjugate pairs too).
+  p.complex_eigenvalues = any_complex ? 1 : 0;
   CompMesh& mesh = *p.mesh;
   const double f = 1 / std::sqrt(static_cast<double>(std::max(1, modes)));
   p.rms_error = last * f;
