@@ -814,18 +814,33 @@ TEST_F(VarnokeTest, EigenvaluesOfASmallMeshAreThoseOfItsDenseStiffnessAndMass) {
     EXPECT_NEAR(values[static_cast<size_t>(k)].real(), w[static_cast<size_t>(k)], 1e-8 * w[static_cast<size_t>(k)]) << k;
 }
 
-// A subspace larger than the unknowns the mesh gives is refused before any solve, naming
-// both numbers; never garbage modes.
-TEST_F(VarnokeTest, ASubspaceLargerThanTheUnknownsIsRefused) {
-  std::ofstream(dir + "/many.pde") << "TITLE 'many'\nCOORDINATES CARTESIAN1\nSELECT\n MODES = 12\n ORDER = 1\n"
-                                      " NGRID = 5\nVARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\nBOUNDARIES\n"
-                                      " REGION 1 START(0) POINT VALUE(u) = 0 LINE TO (1) POINT NATURAL(u) = 0\nEND\n";
-  const std::string out = run("-S many");
-  EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("The subspace of 20 eigenvectors needs at least as many unknowns, but the mesh gives "),
-            std::string::npos)
-      << out;
-  EXPECT_FALSE(exists(dir + "/many_output/many_eigen.txt")) << out;
+// Bad eigenvalue runs end with their reason, never with garbage modes: a subspace larger
+// than the unknowns the mesh gives (both numbers named), and passes whose linear solves stop
+// at their iteration limit (ITERATE = 1), which would otherwise settle on wrong values.
+TEST_F(VarnokeTest, BadEigenvalueRunsEndWithTheirReason) {
+  struct Case {
+    const char* name;
+    const char* select;
+    const char* text;
+  } cases[] = {
+      {"many", " MODES = 12\n ORDER = 1\n NGRID = 5\n",
+       "***** The subspace of 20 eigenvectors needs at least as many unknowns, but the mesh gives 5\n"},
+      {"short", " MODES = 4\n ITERATE = 1\n",
+       "***** The eigenvalue passes ended with the linear solve of vector 1 stopped short (CG iteration Limit) on "
+       "grid 1: its eigenvalues are not converged. Raise ITERATE or refine the mesh\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde")
+        << "TITLE 'bad'\nCOORDINATES CARTESIAN1\nSELECT\n" << c.select
+        << "VARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\nBOUNDARIES\n"
+           " REGION 1 START(0) POINT VALUE(u) = 0 LINE TO (1) POINT NATURAL(u) = 0\nEND\n";
+    const std::string out = run(std::string("-S ") + c.name);
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    EXPECT_EQ(out.find("internal"), std::string::npos) << out;
+    EXPECT_FALSE(exists(dir + "/" + c.name + "_output/" + c.name + "_eigen.txt")) << out;
+  }
 }
 
 // Every start of the subspace reaches the string's values: the sines of TRIGINIT, ONEINIT

@@ -29,6 +29,7 @@
 #include "solve/SolveDrivers.h"
 #include "job/JobState.h"
 #include "sparse/SolverStrategy.h"
+#include "sparse/SparseCG.h"
 
 namespace {
 
@@ -95,13 +96,15 @@ void log_pass(PDEData& p, int pass, double err, const EigenSubspace& s) {
   iteration::debug_line(p.getdbflag("FFLUSH") != 0, " Pass %d Lambda Err=%g \n", pass, err);
 }
 
-void check_members(const PDEData& p, int q) {
+void check_members(PDEData& p, int q) {
   if (!p.eigu || p.eigu->count < q) uncle("The eigenvalue drivers without their solution sets");
   const MasterMatrix& m = *p.master;
-  if (q > m.nT) {
+  // Value-condition rows hold no freedom: the subspace lives in the other unknowns.
+  const int free_unknowns = m.nT - m.nB;
+  if (q > free_unknowns) {
     char text[256];
-    snprintf(text, sizeof text, eigen_pass::subspace_too_large_text, q, m.nT);
-    Exec_Error(text);
+    snprintf(text, sizeof text, eigen_pass::subspace_too_large_text, q, free_unknowns);
+    throw RTException(text, stop_exec);
   }
 }
 
@@ -228,7 +231,14 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
           monitor_clock = Clock::now();
           interval = std::max(interval, static_cast<unsigned>(10 * since_ms(start)));
         }
-        if (!(err >= tau && k <= passes && p.stop_code.load() <= 103)) break;
+        // A pass whose solves stopped short proves nothing: another pass follows.
+        if (!((err >= tau || sub.short_member > 0) && k <= passes && p.stop_code.load() <= 103)) break;
+      }
+      if (sub.short_member > 0 && p.stop_code.load() <= 103) {
+        char text[400];
+        snprintf(text, sizeof text, eigen_pass::short_solve_text, sub.short_member,
+                 cg_status_name(sub.short_status), p.grid);
+        throw RTException(text, stop_exec);
       }
       DoPlot::show_eig_monitors(p);
       const bool refined = p.stop_code.load() <= 104 && measure_modes(p, E, complex_driver);

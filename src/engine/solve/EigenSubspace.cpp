@@ -48,6 +48,7 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
   m.strategy->set_limits(limit, s.OVERSHOOT * p.errlim, 0);
   CGSolve::Assembly& a = CGSolve::assembly();
   solve_counts.assign(static_cast<size_t>(q), 0);
+  short_member = short_status = 0;
   const int debug = p.getdbflag("MODES");
   for (int j = 1; j <= q; ++j) {
     p.current_mode = j;
@@ -57,7 +58,12 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
     Measure::get_range(p, set);
     if (nonlinear) a.build_matrix(p, set);
     a.build_residual(p, set, true, true);
-    iteration::checked_solve(p, "Eigenvalue", j, nullptr);
+    int result = 0;
+    iteration::checked_solve(p, "Eigenvalue", j, &result);
+    if (result > 0 && short_member == 0) {
+      short_member = j;
+      short_status = result;
+    }
     solve_counts[static_cast<size_t>(j) - 1] = iteration::solver_iterations(m);
     X[static_cast<size_t>(j) - 1].copy(m.U);
     m.unscale_solution();

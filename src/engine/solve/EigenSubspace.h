@@ -20,6 +20,9 @@ struct EigenSubspace {
   std::vector<double> re, im, emag;  // the last pass's eigenvalues by member (index j - 1)
   std::vector<char> etype;           // 'R' real, 'P' positive, 'M' negative imaginary part
   std::vector<int> solve_counts;     // linear iterations of the last sweep
+  // The first member whose solve in the last sweep stopped short of its tolerance (at its
+  // iteration limit, or terminated), 0 when none did, and that solve's status.
+  int short_member = 0, short_status = 0;
 
   // One sweep: every member solved against the right side its set makes; X(j) the scaled
   // solution, the set replaced by the unscaled one. A failed or non-finite solve ends the run.
@@ -47,6 +50,9 @@ int drive(PDEData& problem, bool complex_driver, const std::function<void(EigenS
 // The texts of the run.
 inline constexpr const char* pass_text = " Pass %d Lambda Err=%g ";
 inline constexpr const char* solved_text = "SOLVED EIGU[%d]\n";
+inline constexpr const char* short_solve_text =
+    "The eigenvalue passes ended with the linear solve of vector %d stopped short (%s) on grid %d: "
+    "its eigenvalues are not converged. Raise ITERATE or refine the mesh";
 inline constexpr const char* subspace_too_large_text =
     "The subspace of %d eigenvectors needs at least as many unknowns, but the mesh gives %d";
 }  // namespace eigen_pass
