@@ -881,3 +881,41 @@ TEST_F(VarnokeTest, EveryEigenvalueStartGivesTheExactValuesAndASeededStartRepeat
     }
   }
 }
+
+// RENORMALIZE scales each eigenfunction so that its largest interior magnitude is the number
+// of field variables: the string's first mode becomes +-sin(pi x / 2), the coupled strings'
+// first mode peaks at 2 in one of its two variables (both peak at the free end).
+TEST_F(VarnokeTest, RenormalizedEigenfunctionsPeakAtTheFieldVariableCount) {
+  struct Case {
+    const char* name;
+    const char* variables;
+    double peak;
+  } cases[] = {{"eigen_string", "wu", 1}, {"eigen_coupled", "wu, wv", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = read_file(std::string(EXAMPLES_DIR "/") + c.name + ".pde");
+    script.insert(script.find("  MODES = 4\n") + 12, "  RENORMALIZE\n");
+    std::ofstream(dir + "/" + c.name + ".pde") << script;
+    std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    const bool two = c.peak == 2;
+    std::ofstream(dir + "/peak.pde") << "TITLE 'peak'\nCOORDINATES CARTESIAN1\nVARIABLES z\nDEFINITIONS\n TRANSFER('"
+                                     << c.name << "_output/" << c.name << "_mode1_restart.xfr', " << c.variables
+                                     << ")\nEQUATIONS z: div(grad(z)) = 0\nBOUNDARIES\n REGION 1 START(0) POINT VALUE(z)=0 "
+                                        "LINE TO (1) POINT VALUE(z)=0\nPLOTS\n TABLE(wu) POINTS=5\n"
+                                     << (two ? " TABLE(wv) POINTS=5\n" : "") << "END\n";
+    out = run("-S peak");
+    ASSERT_EQ(code, 0) << out;
+    const TableFile u = TableFile::read(read_file(dir + "/peak_output/peak_01.tbl"));
+    ASSERT_EQ(u.data.size(), 5u);
+    double peak = std::fabs(u.data[4]);
+    if (two) {
+      const TableFile v = TableFile::read(read_file(dir + "/peak_output/peak_02.tbl"));
+      ASSERT_EQ(v.data.size(), 5u);
+      peak = std::max(peak, std::fabs(v.data[4]));
+    } else {
+      for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(std::fabs(u.data[k]), std::sin(M_PI * u.x[k] / 2), 1e-6) << k;
+    }
+    EXPECT_NEAR(peak, c.peak, 1e-9);
+  }
+}
