@@ -815,7 +815,7 @@ TEST_F(VarnokeTest, EigenvaluesOfASmallMeshAreThoseOfItsDenseStiffnessAndMass) {
 }
 
 // Bad eigenvalue runs end with their reason, never with garbage modes: a subspace larger
-// than the unknowns the mesh gives (both numbers named), and passes whose linear solves stop
+// than the unknowns the mesh gives (both numbers named), one smaller than MODES, and passes whose linear solves stop
 // at their iteration limit (ITERATE = 1), which would otherwise settle on wrong values.
 TEST_F(VarnokeTest, BadEigenvalueRunsEndWithTheirReason) {
   struct Case {
@@ -825,6 +825,8 @@ TEST_F(VarnokeTest, BadEigenvalueRunsEndWithTheirReason) {
   } cases[] = {
       {"many", " MODES = 12\n ORDER = 1\n NGRID = 5\n",
        "***** The subspace of 20 eigenvectors needs at least as many unknowns, but the mesh gives 5\n"},
+      {"narrow", " MODES = 4\n SUBSPACE = 3\n",
+       "***** The subspace of 3 eigenvectors cannot hold the 4 modes asked for: SUBSPACE must be at least MODES\n"},
       {"short", " MODES = 4\n ITERATE = 1\n",
        "***** The eigenvalue passes ended with the linear solve of vector 1 stopped short (CG iteration Limit) on "
        "grid 1: its eigenvalues are not converged. Raise ITERATE or refine the mesh\n"},

@@ -98,6 +98,11 @@ void log_pass(PDEData& p, int pass, double err, const EigenSubspace& s) {
 
 void check_members(PDEData& p, int q) {
   if (!p.eigu || p.eigu->count < q) uncle("The eigenvalue drivers without their solution sets");
+  if (p.settings.MODES > q) {
+    char text[256];
+    snprintf(text, sizeof text, eigen_pass::subspace_too_small_text, q, p.settings.MODES);
+    throw RTException(text, stop_exec);
+  }
   const MasterMatrix& m = *p.master;
   // Value-condition rows hold no freedom: the subspace lives in the other unknowns.
   const int free_unknowns = m.nT - m.nB;

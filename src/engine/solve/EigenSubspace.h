@@ -53,6 +53,8 @@ inline constexpr const char* solved_text = "SOLVED EIGU[%d]\n";
 inline constexpr const char* short_solve_text =
     "The eigenvalue passes ended with the linear solve of vector %d stopped short (%s) on grid %d: "
     "its eigenvalues are not converged. Raise ITERATE or refine the mesh";
+inline constexpr const char* subspace_too_small_text =
+    "The subspace of %d eigenvectors cannot hold the %d modes asked for: SUBSPACE must be at least MODES";
 inline constexpr const char* subspace_too_large_text =
     "The subspace of %d eigenvectors needs at least as many unknowns, but the mesh gives %d";
 }  // namespace eigen_pass
