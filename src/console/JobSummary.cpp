@@ -53,6 +53,7 @@ std::string job_summary(const PDEThread& job, unsigned wall_ms) {
     snprintf(line, sizeof line, "  time %s, grids %d, nodes %d, cells %d, no RMS error estimate\n", time,
              job.summary_grid, job.summary_nodes, job.summary_cells);
   text += line;
+  if (!job.summary_modes.empty()) text += "  eigenvalues " + job.summary_modes + "\n";
   // The job's own files first, then every other file it wrote (exports, dumps, restart files).
   std::vector<std::string> paths;
   for (const BString* path : {&job.log_path, &job.plot_path, &job.debug_path})

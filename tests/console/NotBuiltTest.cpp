@@ -73,10 +73,6 @@ const Case cases[] = {
      "@: Line 4 Col 12: BOUNDARIES IMPORT FILE is not built in this version. ", 2, false, nullptr},
     {"batch", "BATCH 'a.pde', 'b.pde'\nEND\n", "***** The batch run (BATCH) is not built in this version.", 2,
      false, nullptr},
-    {"eig",
-     "TITLE 'eig'\nSELECT MODES = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\n" + std::string(square) +
-         "END\n",
-     "***** Error: The eigenvalue solver (complex_eigen) is not built in this version.", 2, false, nullptr},
     {"timed",
      "TITLE 'timed'\nVARIABLES u(threshold=0.1)\nEQUATIONS u: div(grad(u)) = dt(u)\n" + std::string(square) +
          "TIME 0 TO 1\nEND\n",

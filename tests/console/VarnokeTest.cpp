@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <complex>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lapacke.h>
 
 #include "draw/DrawList.h"
 #include "draw/Palette.h"
@@ -728,6 +730,45 @@ void copy_example(const std::string& dir, const char* name) {
   if (table) std::ofstream(dir + "/" + name + ".tbl") << table.rdbuf();
 }
 
+// The eigenvalues of an eigenvalue file, "%d: value" or "%d: (real,imaginary)" per mode.
+std::vector<std::complex<double>> eigenvalue_list(const std::string& text) {
+  std::vector<std::complex<double>> out;
+  std::stringstream lines(text.substr(std::min(text.size(), text.find("EIGENVALUES"))));
+  std::string line;
+  while (std::getline(lines, line)) {
+    int mode = 0;
+    double re = 0, im = 0;
+    if (std::sscanf(line.c_str(), " %d: (%lf,%lf)", &mode, &re, &im) == 3 ||
+        std::sscanf(line.c_str(), " %d: %lf", &mode, &re) == 2)
+      out.emplace_back(re, im);
+  }
+  return out;
+}
+
+double string_eigenvalue(int k) {
+  const double root = (2 * k - 1) * M_PI / 2;
+  return root * root;
+}
+
+// The node positions of a 1D transfer file, by node number.
+std::vector<double> transfer_nodes(const std::string& text) {
+  std::vector<double> x;
+  const size_t at = text.find(" NODES {");
+  if (at == std::string::npos) return x;
+  std::stringstream lines(text.substr(text.rfind('\n', at) + 1));
+  int count = 0;
+  std::string line;
+  std::getline(lines, line);
+  std::sscanf(line.c_str(), " %d", &count);
+  x.assign(static_cast<size_t>(count) + 1, 0);
+  for (int i = 0; i < count && std::getline(lines, line); ++i) {
+    int n = 0;
+    double p = 0;
+    if (std::sscanf(line.c_str(), " %d %lf", &n, &p) == 2 && n >= 1 && n <= count) x[static_cast<size_t>(n)] = p;
+  }
+  return x;
+}
+
 }  // namespace
 
 // Tables in scripts: boundary values read from a table file of x*y (which bilinear data and
@@ -863,4 +904,190 @@ TEST_F(VarnokeTest, TheGridRegionsExampleDrawsTheMeshAtItsNodes) {
   EXPECT_EQ(page_check({"same-fills", o + "_01.svg", o + "_03.svg"}), 0);
   EXPECT_EQ(page_check({"texts", o + "_01.svg", "Grid plots of two regions", "x, y"}), 0);
   for (const char* page : {"01", "02", "03"}) EXPECT_EQ(page_check({"eps", o + "_" + page + ".eps"}), 0) << page;
+}
+
+// The string -u'' = lambda u, u(0) = 0, free at 1: the four smallest eigenvalues are
+// ((2k - 1) pi / 2)^2; coupled to a second string they become complex pairs, positive part
+// first (real driver); one complex variable shifted by 10i gives each value + 10i once per
+// mode (complex driver). Mode 1's eigenfunction, read back from its restart file, is
+// +-sqrt(2) sin(pi x / 2), normalised to a unit integral of its square.
+TEST_F(VarnokeTest, TheEigenvalueExamplesGiveTheStringsExactValues) {
+  for (const char* name : {"eigen_string", "eigen_coupled", "eigen_complex"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string file = read_file(dir + "/" + name + "_output/" + name + "_eigen.txt");
+    const std::vector<std::complex<double>> values = eigenvalue_list(file);
+    ASSERT_EQ(values.size(), 4u) << file;
+    for (int k = 1; k <= 4; ++k) {
+      std::complex<double> exact(string_eigenvalue(k), 0);
+      if (std::string(name) == "eigen_coupled") exact = {string_eigenvalue((k + 1) / 2), k % 2 == 1 ? 10.0 : -10.0};
+      if (std::string(name) == "eigen_complex") exact = {string_eigenvalue(k), 10.0};
+      EXPECT_LT(std::abs(values[static_cast<size_t>(k) - 1] - exact), 1e-6 * std::abs(exact)) << k << "\n" << file;
+    }
+    // The closing summary lists the modes.
+    EXPECT_NE(out.find(std::string("\n  eigenvalues ") + (std::string(name) == "eigen_string" ? "2.4674011, 22.2066" : "(2.4674011,10)")),
+              std::string::npos)
+        << out;
+    // One line per pass in the job log, and the log's grid step.
+    const std::string log = read_file(dir + "/" + name + "_output/" + name + "_log.txt");
+    EXPECT_NE(log.find(" Pass 1 Lambda Err="), std::string::npos) << log;
+    EXPECT_NE(log.find("GRID 1 Nodes="), std::string::npos) << log;
+  }
+  std::ofstream(dir + "/back.pde") << "TITLE 'back'\nCOORDINATES CARTESIAN1\nVARIABLES v\nDEFINITIONS\n"
+                                      " TRANSFER('eigen_string_output/eigen_string_mode1_restart.xfr', w)\n"
+                                      "EQUATIONS v: div(grad(v)) = 0\nBOUNDARIES\n REGION 1 START(0) POINT VALUE(v)=0 "
+                                      "LINE TO (1) POINT VALUE(v)=0\nPLOTS\n TABLE(w) POINTS=5\nEND\n";
+  const std::string out = run("-S back");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/back_output/back_01.tbl"));
+  ASSERT_EQ(t.data.size(), 5u);
+  const double sign = t.data[4] < 0 ? -1 : 1;
+  for (size_t k = 0; k < 5; ++k)
+    EXPECT_NEAR(sign * t.data[k], std::sqrt(2.0) * std::sin(M_PI * t.x[k] / 2), 1e-6) << k;
+}
+
+// On a small linear mesh without regridding the converged eigenvalues are those of the dense
+// generalized problem K x = lambda M x of the mesh's own stiffness and mass matrices (made
+// here from the node positions and solved by LAPACK), to 1e-8 relative.
+TEST_F(VarnokeTest, EigenvaluesOfASmallMeshAreThoseOfItsDenseStiffnessAndMass) {
+  std::ofstream(dir + "/dense.pde") << "TITLE 'dense'\nCOORDINATES CARTESIAN1\nSELECT\n MODES = 4\n ERRLIM = 1e-9\n"
+                                       " ORDER = 1\n REGRID = OFF\n DIGITS = 13\n NGRID = 10\nVARIABLES u\n"
+                                       "EQUATIONS u: div(grad(u)) + lambda*u = 0\nBOUNDARIES\n REGION 1 START(0) "
+                                       "POINT VALUE(u) = 0 LINE TO (1) POINT NATURAL(u) = 0\nEND\n";
+  const std::string out = run("-S dense");
+  ASSERT_EQ(code, 0) << out;
+  const std::vector<std::complex<double>> values = eigenvalue_list(read_file(dir + "/dense_output/dense_eigen.txt"));
+  ASSERT_EQ(values.size(), 4u);
+  std::vector<double> x = transfer_nodes(read_file(dir + "/dense_output/dense_mode1_restart.xfr"));
+  ASSERT_GE(x.size(), 4u);
+  x.erase(x.begin());
+  std::sort(x.begin(), x.end());
+  // Unknowns at every node but x = 0; linear elements.
+  const int n = static_cast<int>(x.size()) - 1;
+  std::vector<double> K(static_cast<size_t>(n * n), 0), M(static_cast<size_t>(n * n), 0);
+  for (int c = 0; c < n; ++c) {
+    const double h = x[static_cast<size_t>(c) + 1] - x[static_cast<size_t>(c)];
+    const double k[2][2] = {{1 / h, -1 / h}, {-1 / h, 1 / h}}, m[2][2] = {{h / 3, h / 6}, {h / 6, h / 3}};
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b) {
+        const int i = c + a - 1, j = c + b - 1;  // node c + a, less the fixed node
+        if (i < 0 || j < 0) continue;
+        K[static_cast<size_t>(i * n + j)] += k[a][b];
+        M[static_cast<size_t>(i * n + j)] += m[a][b];
+      }
+  }
+  std::vector<double> w(static_cast<size_t>(n));
+  ASSERT_EQ(LAPACKE_dsygv(LAPACK_ROW_MAJOR, 1, 'N', 'U', n, K.data(), n, M.data(), n, w.data()), 0);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(values[static_cast<size_t>(k)].real(), w[static_cast<size_t>(k)], 1e-8 * w[static_cast<size_t>(k)]) << k;
+}
+
+// Bad eigenvalue runs end with their reason, never with garbage modes: a subspace larger
+// than the unknowns the mesh gives (both numbers named), one smaller than MODES, and passes whose linear solves stop
+// at their iteration limit (ITERATE = 1), which would otherwise settle on wrong values.
+TEST_F(VarnokeTest, BadEigenvalueRunsEndWithTheirReason) {
+  struct Case {
+    const char* name;
+    const char* select;
+    const char* text;
+  } cases[] = {
+      {"many", " MODES = 12\n ORDER = 1\n NGRID = 5\n",
+       "***** The subspace of 20 eigenvectors needs at least as many unknowns, but the mesh gives 5\n"},
+      {"narrow", " MODES = 4\n SUBSPACE = 3\n",
+       "***** The subspace of 3 eigenvectors cannot hold the 4 modes asked for: SUBSPACE must be at least MODES\n"},
+      {"short", " MODES = 4\n ITERATE = 1\n",
+       "***** The eigenvalue passes ended with the linear solve of vector 1 stopped short (CG iteration Limit) on "
+       "grid 1: its eigenvalues are not converged. Raise ITERATE or refine the mesh\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde")
+        << "TITLE 'bad'\nCOORDINATES CARTESIAN1\nSELECT\n" << c.select
+        << "VARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\nBOUNDARIES\n"
+           " REGION 1 START(0) POINT VALUE(u) = 0 LINE TO (1) POINT NATURAL(u) = 0\nEND\n";
+    const std::string out = run(std::string("-S ") + c.name);
+    EXPECT_EQ(code, 2) << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << out;
+    EXPECT_EQ(out.find("internal"), std::string::npos) << out;
+    EXPECT_FALSE(exists(dir + "/" + c.name + "_output/" + c.name + "_eigen.txt")) << out;
+  }
+}
+
+// Every start of the subspace reaches the string's values: the sines of TRIGINIT, ONEINIT
+// (a constant in set 1 only, the sines in the others: never a rank-one subspace) and a
+// seeded random start, which repeats bit for bit. EIGITERATE = 0 makes exactly one pass.
+TEST_F(VarnokeTest, EveryEigenvalueStartGivesTheExactValuesAndASeededStartRepeats) {
+  const std::string example = read_file(std::string(EXAMPLES_DIR "/eigen_string.pde"));
+  const size_t at = example.find("  MODES = 4\n");
+  ASSERT_NE(at, std::string::npos);
+  struct Case {
+    const char* name;
+    const char* select;
+    int passes;  // 0: not checked
+  } cases[] = {{"trig", "  TRIGINIT\n", 0}, {"one", "  ONEINIT\n", 0}, {"seeded", "  RANDOM_SEED = 7\n", 0},
+               {"again", "  RANDOM_SEED = 7\n", 0}, {"single", "  TRIGINIT\n  EIGITERATE = 0\n", 1}};
+  std::string seeded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = example;
+    script.insert(at + 12, c.select);
+    std::ofstream(dir + "/" + c.name + ".pde") << script;
+    const std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string file = read_file(dir + "/" + c.name + "_output/" + c.name + "_eigen.txt");
+    const std::vector<std::complex<double>> values = eigenvalue_list(file);
+    ASSERT_EQ(values.size(), 4u) << file;
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_LT(std::abs(values[static_cast<size_t>(k) - 1] - string_eigenvalue(k)), 1e-6 * string_eigenvalue(k)) << k;
+    const std::string list = file.substr(file.find("EIGENVALUES"));
+    if (std::string(c.name) == "seeded") seeded = list;
+    if (std::string(c.name) == "again") {
+      EXPECT_EQ(list, seeded);
+    }
+    if (c.passes > 0) {
+      const std::string log = read_file(dir + "/" + c.name + "_output/" + c.name + "_log.txt");
+      EXPECT_NE(log.find(" Pass 1 Lambda Err="), std::string::npos) << log;
+      EXPECT_EQ(log.find(" Pass 2 Lambda Err="), std::string::npos) << log;
+    }
+  }
+}
+
+// RENORMALIZE scales each eigenfunction so that its largest interior magnitude is the number
+// of field variables: the string's first mode becomes +-sin(pi x / 2), the coupled strings'
+// first mode peaks at 2 in one of its two variables (both peak at the free end).
+TEST_F(VarnokeTest, RenormalizedEigenfunctionsPeakAtTheFieldVariableCount) {
+  struct Case {
+    const char* name;
+    const char* variables;
+    double peak;
+  } cases[] = {{"eigen_string", "wu", 1}, {"eigen_coupled", "wu, wv", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = read_file(std::string(EXAMPLES_DIR "/") + c.name + ".pde");
+    script.insert(script.find("  MODES = 4\n") + 12, "  RENORMALIZE\n");
+    std::ofstream(dir + "/" + c.name + ".pde") << script;
+    std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    const bool two = c.peak == 2;
+    std::ofstream(dir + "/peak.pde") << "TITLE 'peak'\nCOORDINATES CARTESIAN1\nVARIABLES z\nDEFINITIONS\n TRANSFER('"
+                                     << c.name << "_output/" << c.name << "_mode1_restart.xfr', " << c.variables
+                                     << ")\nEQUATIONS z: div(grad(z)) = 0\nBOUNDARIES\n REGION 1 START(0) POINT VALUE(z)=0 "
+                                        "LINE TO (1) POINT VALUE(z)=0\nPLOTS\n TABLE(wu) POINTS=5\n"
+                                     << (two ? " TABLE(wv) POINTS=5\n" : "") << "END\n";
+    out = run("-S peak");
+    ASSERT_EQ(code, 0) << out;
+    const TableFile u = TableFile::read(read_file(dir + "/peak_output/peak_01.tbl"));
+    ASSERT_EQ(u.data.size(), 5u);
+    double peak = std::fabs(u.data[4]);
+    if (two) {
+      const TableFile v = TableFile::read(read_file(dir + "/peak_output/peak_02.tbl"));
+      ASSERT_EQ(v.data.size(), 5u);
+      peak = std::max(peak, std::fabs(v.data[4]));
+    } else {
+      for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(std::fabs(u.data[k]), std::sin(M_PI * u.x[k] / 2), 1e-6) << k;
+    }
+    EXPECT_NEAR(peak, c.peak, 1e-9);
+  }
 }

@@ -162,7 +162,10 @@ int do_runjob(PDEData* p) {
   if (p->settings.MODES > 0) {
     console_start(p);
     log_options(p);
-    return p->settings.FORCE_RGG ? Eigensol::real_eigen(p) : Eigensol::complex_eigen(p);
+    // Complex variables need the complex reduced problem; FORCE_RGG asks for the real one.
+    bool complex_variables = false;
+    for (int v = 1; v <= p->variables.count(); ++v) complex_variables = complex_variables || p->variables[v].complex;
+    return complex_variables && !p->settings.FORCE_RGG ? Eigensol::complex_eigen(p) : Eigensol::real_eigen(p);
   }
   console_start(p);
   log_options(p);

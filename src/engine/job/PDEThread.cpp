@@ -474,6 +474,17 @@ void PDEThread::note_outcome(int32_t code) {
 
 void PDEThread::keep_summary() {
   if (!problem) return;
+  summary_modes.clear();
+  if (problem->settings.MODES > 0 && problem->measured_grid > 0)
+    for (int j = 1; j <= problem->settings.MODES && j < static_cast<int>(problem->eigen_real.size()); ++j) {
+      const double re = problem->eigen_real[static_cast<size_t>(j)];
+      const double im = j < static_cast<int>(problem->eigen_imag.size()) ? problem->eigen_imag[static_cast<size_t>(j)] : 0;
+      char value[96];
+      if (im != 0) snprintf(value, sizeof value, "(%.8g,%.8g)", re, im);
+      else snprintf(value, sizeof value, "%.8g", re);
+      if (!summary_modes.empty()) summary_modes += ", ";
+      summary_modes += value;
+    }
   // The last grid pass logged, whose counts and error belong together; before the first one
   // the grid being solved, its mesh and no error yet.
   const PDEData::GridPass& pass = problem->last_pass;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
   // What the last run reached, kept for the closing summary after the record is gone.
   int32_t summary_grid = 0, summary_nodes = 0, summary_cells = 0;
   double summary_error = 0;  // RMS error estimate of the summary grid; -1 when it has none
+  // The eigenvalues of an eigenvalue run's modes, "v1, v2, ..." ("(re,im)" for a complex one);
+  // empty for other runs and before the first grid was measured.
+  std::string summary_modes;
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;

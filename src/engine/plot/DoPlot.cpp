@@ -305,4 +305,7 @@ void status_line(PDEData& problem, BString& text, BString& work) {
   text.append(work);
 }
 
+// Eigenmode monitors are not drawn yet: the passes go on without them.
+void show_eig_monitors(PDEData&) {}
+
 }  // namespace DoPlot

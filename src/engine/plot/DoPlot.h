@@ -36,6 +36,8 @@ void show_plots(PDEData& problem, const LVector& list);
 // eigenvector, then the plots of no mode; one group in the plot record file, mode 1 first.
 // The eigenvalue page (eig_list) is not drawn.
 void show_eig_plots(PDEData& problem);
+// The eigenmode monitors the eigenvalue drivers show between passes: none are drawn yet.
+void show_eig_monitors(PDEData& problem);
 // Runs the exports of list (mode by mode in an eigenvalue problem); records nothing.
 void do_exports(PDEData& problem, const LVector& list);
 // Collects the plot bases the listed plots need a plot mesh on (`mesh_bases`, `mesh_dims`,

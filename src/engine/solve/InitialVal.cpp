@@ -13,7 +13,6 @@
 #include "eval/BasisPoint.h"
 #include "eval/BasisPointArray.h"
 #include "eval/CellElement.h"
-#include "problem/NotBuilt.h"
 #include "eval/Fit.h"
 #include "eval/SolutionSet.h"
 #include "expr/Tree.h"
@@ -221,11 +220,13 @@ void InitialVal::initial_val(PDEData& p, double t) {
   if (p.stage <= 1 || p.STAGEGRID || p.stage_time || p.settings.REINITIALIZE) {
     p.current_time = t;
     E.time = t;
-    // The eigenvalue start comes with the eigenvalue solver.
-    if (p.settings.MODES > 0) NotBuilt::stop("The eigenvalue start (init_eigen)");
-    init_ss(p, E);
-    if (p.time_dependent) init_dt(p, E);
-    boundary_values().release(p);
+    if (p.settings.MODES > 0) {
+      init_eigen(p, E);
+    } else {
+      init_ss(p, E);
+      if (p.time_dependent) init_dt(p, E);
+      boundary_values().release(p);
+    }
   }
   if (p.fits && p.fits->count() > 0) {
     std::vector<int> items;

@@ -22,6 +22,10 @@ public:
   static void init_ss(PDEData& problem, Evaluator& evaluator);
   // Initial time derivatives of the variables that have them; the others get zeros.
   static void init_dt(PDEData& problem, Evaluator& evaluator);
+  // Starting vectors and first eigenvalue estimates of the subspace iteration (sets 1..q of
+  // "eigu"): TRIGINIT sines over the mesh's box, ONEINIT a constant in set 1 (the others the
+  // sines), else random numbers at the nodes; the estimate tree at mode j, else 1.
+  static void init_eigen(PDEData& problem, Evaluator& evaluator);
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
   // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh

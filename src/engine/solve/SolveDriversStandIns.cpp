@@ -9,25 +9,15 @@
 
 namespace {
 constexpr const char* evolve_feature = "The time-dependent solver (evolve)";
-constexpr const char* real_eigen_feature = "The eigenvalue solver (real_eigen)";
-constexpr const char* complex_eigen_feature = "The eigenvalue solver (complex_eigen)";
 }  // namespace
 
 namespace SolveDrivers {
 void check_built(const PDEData* problem) {
   if (!problem) return;
   if (problem->time_dependent) NotBuilt::stop(evolve_feature);
-  if (problem->settings.MODES > 0)
-    NotBuilt::stop(problem->settings.FORCE_RGG ? real_eigen_feature : complex_eigen_feature);
 }
 }  // namespace SolveDrivers
 
 namespace TimeSolve {
 int evolve(PDEData*) { NotBuilt::stop(evolve_feature); }
 }  // namespace TimeSolve
-
-namespace Eigensol {
-int real_eigen(PDEData*) { NotBuilt::stop(real_eigen_feature); }
-int complex_eigen(PDEData*) { NotBuilt::stop(complex_eigen_feature); }
-void eig_status(PDEData*) {}
-}  // namespace Eigensol

@@ -347,3 +347,63 @@ TEST(InitialValTest, ScriptValueConditionOverridesTheInitialValues) {
   EXPECT_EQ(on_value_edge, 3);
   EXPECT_EQ(s.problem.bc_tables->cofvbc.length, 0);  // the value tags are released
 }
+
+// The eigenvalue start: TRIGINIT gives set j sin(x j pi / 2) sin(y j pi / 2) over the unit
+// square's box at every node; ONEINIT the subspace size in set 1 and the sines in the others
+// (a constant in every set would leave the subspace rank one); the random start repeats from
+// its seed and differs between sets. The estimates are the estimate tree's value, else 1.
+TEST(InitialValTest, EigenvalueStartsAreSinesAConstantAndASeededRandom) {
+  InitialBench b(3, 1);
+  PDEData& p = b.p;
+  const int q = 3;
+  p.settings.MODES = 2;
+  p.working_subspace = q;
+  p.eigen_real.assign(q + 1, 0);
+  p.eigen_imag.assign(q + 1, 5);
+  p.eigu.reset(new SolutionSetList());
+  p.eigu->create(q);
+  for (int j = 1; j <= q; ++j) (*p.eigu)[j].setup(1, 1, false, nullptr);
+  auto start = [&] {
+    Evaluator* e = Evaluator::get_mesh_evaluator(b.mesh, &b.set, -1, 0);
+    InitialVal::init_eigen(p, *e);
+    Evaluator::release_evaluator(e);
+  };
+  auto node_value = [&](int j, int n) { return (*p.eigu)[j].nodal[1][b.mesh.nodecoflist[1][n]]; };
+  auto sines = [&](int j, int n) {
+    const DPoint3& x = b.mesh.pos[n];
+    return std::sin(x.x * j * M_PI / 2) * std::sin(x.y * j * M_PI / 2);
+  };
+  p.settings.TRIGINIT = 1;
+  start();
+  for (int j = 1; j <= q; ++j) {
+    EXPECT_EQ(p.eigen_real[j], 1);
+    EXPECT_EQ(p.eigen_imag[j], 0);
+    EXPECT_EQ((*p.eigu)[j].nodal[1].length, b.mesh.meshdof);
+    for (int n = 1; n <= b.mesh.nnodes; ++n) EXPECT_NEAR(node_value(j, n), sines(j, n), 1e-15) << j << "," << n;
+  }
+  p.settings.TRIGINIT = 0;
+  p.settings.ONEINIT = 1;
+  b.formulas.initial_lambda.resize(1);
+  b.formulas.initial_lambda.set(1, tb::num(7));
+  start();
+  for (int n = 1; n <= b.mesh.nnodes; ++n) {
+    EXPECT_EQ(node_value(1, n), q);
+    for (int j = 2; j <= q; ++j) EXPECT_NEAR(node_value(j, n), sines(j, n), 1e-15);
+  }
+  for (int j = 1; j <= q; ++j) EXPECT_EQ(p.eigen_real[j], 7);
+  p.settings.ONEINIT = 0;
+  p.settings.RANDOM_SEED = 5;
+  start();
+  std::vector<double> first;
+  for (int j = 1; j <= q; ++j)
+    for (int n = 1; n <= b.mesh.nnodes; ++n) first.push_back(node_value(j, n));
+  start();
+  size_t k = 0;
+  for (int j = 1; j <= q; ++j)
+    for (int n = 1; n <= b.mesh.nnodes; ++n) {
+      EXPECT_EQ(node_value(j, n), first[k++]);
+      EXPECT_GE(node_value(j, n), 0);
+      EXPECT_LT(node_value(j, n), 1);
+    }
+  EXPECT_NE(node_value(1, 1), node_value(2, 1));
+}

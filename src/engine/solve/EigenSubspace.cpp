@@ -1,0 +1,104 @@
+// The sweep of the subspace iteration and the moves between the matrix rows and the
+// solution sets "eigu".
+#include "solve/EigenSubspace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "base/ThreadTable.h"
+#include "base/TraceGuard.h"
+#include "eval/Fit.h"
+#include "eval/SolutionSet.h"
+#include "eval/VariableSetList.h"
+#include "problem/Evaluator.h"
+#include "problem/FitList.h"
+#include "problem/PDEData.h"
+#include "solve/CGSolve.h"
+#include "solve/CouplingLookups.h"
+#include "solve/IterationSupport.h"
+#include "solve/MasterMatrix.h"
+#include "solve/Measure.h"
+
+namespace {
+
+SolutionSet& member(PDEData& p, int j) { return (*p.eigu)[j]; }
+
+void revalidate_fits(PDEData& p, Evaluator& E) {
+  Fit::invalidate_fits(p, 3, false);
+  if (!p.fits || p.fits->count() == 0) return;
+  std::vector<int> items;
+  for (int i = 1; i <= p.fits->count(); ++i) items.push_back(i);
+  Fit::validate_fits(p, items, E, false);
+}
+
+void place(PDEData& p, SolutionSet& set, const DVector& v) {
+  MasterMatrix& m = *p.master;
+  if (set.constraint_values.length < m.nK) set.constraint_values.resize(m.nK, 0);
+  m.scatter(set.nodal, set.global_values, set.constraint_values, v);
+}
+
+}  // namespace
+
+void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
+  TRACE_ROUTINE("Eigensol::e_solve");
+  MasterMatrix& m = *p.master;
+  const SelectorSettings& s = p.settings;
+  const int limit = s.ITERATE >= 1 ? s.ITERATE : static_cast<int>(std::floor(std::sqrt(static_cast<double>(m.nT)))) + 2000;
+  m.strategy->set_limits(limit, s.OVERSHOOT * p.errlim, 0);
+  CGSolve::Assembly& a = CGSolve::assembly();
+  solve_counts.assign(static_cast<size_t>(q), 0);
+  short_member = short_status = 0;
+  const int debug = p.getdbflag("MODES");
+  for (int j = 1; j <= q; ++j) {
+    p.current_mode = j;
+    SolutionSet& set = member(p, j);
+    E.set_solution(&set, p.current_time);
+    revalidate_fits(p, E);
+    Measure::get_range(p, set);
+    if (nonlinear) a.build_matrix(p, set);
+    a.build_residual(p, set, true, true);
+    int result = 0;
+    iteration::checked_solve(p, "Eigenvalue", j, &result);
+    if (result > 0 && short_member == 0) {
+      short_member = j;
+      short_status = result;
+    }
+    solve_counts[static_cast<size_t>(j) - 1] = iteration::solver_iterations(m);
+    X[static_cast<size_t>(j) - 1].copy(m.U);
+    m.unscale_solution();
+    place(p, set, m.U);
+    if (debug > 1) {
+      iteration::debug_line(false, eigen_pass::solved_text, j);
+      ThreadRecord* r = find_thread_record(-1);
+      if (r && r->debug_file) set.nodal.print_columns(r->debug_file, "EIGU", 12, 10);
+    }
+    if (p.stop_code.load() > 104) break;
+  }
+}
+
+void EigenSubspace::product(PDEData& p, int i, DVector& tx, DVector& rhs) {
+  MasterMatrix& m = *p.master;
+  p.current_mode = i;
+  CGSolve::assembly().build_residual(p, member(p, i), true, true);
+  rhs.copy(m.RHS);
+  m.Tmx.mv(tx, X[static_cast<size_t>(i) - 1]);
+}
+
+void EigenSubspace::distribute(PDEData& p, int j, DVector& w, bool scaled) {
+  MasterMatrix& m = *p.master;
+  const int n = std::min(w.length, m.rs.length);
+  if (scaled)
+    for (int r = 1; r <= n; ++r) w[r] *= m.rs[r];
+  if (coupling_lookups::selected_flag(p, "RENORMALIZE", false)) {
+    double largest = 0;
+    for (int r = 1; r <= std::min(m.nI, w.length); ++r) largest = std::max(largest, std::fabs(w[r]));
+    if (largest > 0) {
+      int fields = 0;
+      for (int v = 1; v <= p.variables.count(); ++v) fields += p.variables[v].is_global ? 0 : 1;
+      const double f = fields / largest;
+      for (int r = 1; r <= w.length; ++r) w[r] *= f;
+    }
+  }
+  place(p, member(p, j), w);
+}
