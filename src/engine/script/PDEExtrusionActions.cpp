@@ -86,7 +86,7 @@ void named_sheet(PDEParserData& d, int base, int) {
 // A SURFACE section of its own: the 2D domain lies on that surface, meshed on it.
 void lone_surface(PDEParserData& d, int, int) {
   PDEData& p = *d.problem;
-  p.embedded_surface = 1;
+  p.surface_domain = 1;
   p.settings.CURVEGRID = 1;
   p.settings.CURVEALL = 1;
 }

@@ -226,7 +226,8 @@ TEST(PDEExtrusionActions, ALoneSurfaceSectionPutsThePlaneDomainOnIt) {
                   "BOUNDARIES REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND"),
             "");
   const PDEData& p = s.problem;
-  EXPECT_EQ(p.embedded_surface, 1);
+  EXPECT_EQ(p.surface_domain, 1);
+  EXPECT_EQ(p.embedded_surface, 0);
   EXPECT_EQ(p.settings.CURVEGRID, 1);
   EXPECT_EQ(p.settings.CURVEALL, 1);
   EXPECT_EQ(p.domain->has_sheets, 1);
