@@ -354,6 +354,15 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
   expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
 }
 
+// The quadratic solution on a domain that a SURFACE section puts on a plane through three
+// points: the mesh is made on the surface and the solution is still exact.
+TEST_F(VarnokeTest, TheSurfacePlaneExampleIsExact) {
+  std::ofstream(dir + "/surface_plane.pde") << read_file(std::string(EXAMPLES_DIR "/surface_plane.pde"));
+  const std::string out = run("-S surface_plane");
+  ASSERT_EQ(code, 0) << out;
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/surface_plane_output/surface_plane_01.tbl")), 6);
+}
+
 // An anisotropic conductivity on a plate whose width is a named constant: quadratic cells
 // hold u = x^2 + y^2 exactly over [0, width] x [0, 1]. On a disk bounded by a spline the
 // curved cells approximate 1 - x^2 - y^2 to the discretisation error; outside it the table is 0.

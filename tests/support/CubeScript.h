@@ -53,10 +53,6 @@ inline std::pair<int, int> face_pair(int bits) {
   return k == 2 ? std::make_pair(f[0], f[1]) : std::make_pair(0, 0);
 }
 
-// The parser does not read an EXTRUSION section yet: the two surfaces z = 0 and z = 1 of the
-// cube's script (its SURFACE 1 and SURFACE 2 conditions) are announced to it before the parse.
-inline void two_surfaces(PDEParserData& data) { data.extrusion_surfaces = 2; }
-
 inline PoissonScript::MeshMaker kuhn_cube(int n, Conditions bc) {
   return [n, bc](PoissonScript& s) {
     PDEData& p = s.problem;

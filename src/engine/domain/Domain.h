@@ -262,6 +262,8 @@ public:
   BStringVector regionnames, layernames, sheetnames;
   treeVECTOR sheetfuns;  // extrusion surface definitions as the script gave them
   TextLocVector sheetlocs;  // where the script gave each of them
+  // A revolved domain: the angle of every surface in radians (surface i at i - 1).
+  std::vector<double> axiangle;
   // A 2D domain on a surface: the script defined one, the sheet this domain is (1 for a 2D
   // domain), that surface's function as given (owned), names and script position.
   uint8_t has_sheets = 0;

@@ -9,6 +9,7 @@
 #include "expr/Tree.h"
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
+#include "problem/Table.h"
 #include "symbolic/Classifier.h"
 #include "symbolic/Differentiator.h"
 #include "symbolic/Modifier.h"
@@ -39,6 +40,7 @@ void Domain::sheet_fun_2d(Modifier& m) {
   gradsheet.resize(n);
   curvsheet.resize(n);
   if (!surface) return;
+  int with_table = 0;
   for (int r = 1; r <= n; ++r) {
     // The region's own parameter definitions apply while the copy is expanded.
     const int compartment = m.compartment;
@@ -51,6 +53,12 @@ void Domain::sheet_fun_2d(Modifier& m) {
     m.mark_used = used;
     f = Simplifier::simplify(m, f);
     Classifier::classify_rhs(m, f);
+    // A surface read from a table: its edges and mesh follow the table's grid.
+    if (Table* table = m.find_table(f)) {
+      tablesurface = 1;
+      if (table->linear) surface_table = table->linear.get();
+      ++with_table;
+    }
     Tree* g = Differentiator::gradient3(m, f);
     Classifier::classify_value(m, g, Tree::Vector);
     Tree* c = Differentiator::gradient3_vector(m, g);
@@ -60,6 +68,7 @@ void Domain::sheet_fun_2d(Modifier& m) {
     gradsheet.set(r, g);
     curvsheet.set(r, c);
   }
+  if (n > 0 && with_table == n && problem) regular = problem->settings.REGULAR_MESH;
   // The heights the boundary layout and the slope factor read: minus the region's function
   // at (x, y, 0).
   sheet = [this](int region, double x, double y) {

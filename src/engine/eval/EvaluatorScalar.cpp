@@ -16,7 +16,6 @@
 #include "mesh/CoreMesh.h"
 #include "eval/EvaluatorStore.h"
 #include "eval/EvaluatorTexts.h"
-#include "eval/NotBuiltOperators.h"
 #include "eval/SplineFace.h"
 #include "problem/Evaluator.h"
 #include "problem/FitItemValues.h"
@@ -52,7 +51,6 @@ bool needs_location(int op) {
 }
 
 // An operator whose evaluation is not built: the run stops, naming it.
-[[noreturn]] void not_implemented(const Tree* node) { NotBuiltOperators::stop(node->op); }
 
 }  // namespace
 
@@ -499,7 +497,40 @@ double Evaluator::eval_special(const Tree* node) {
     }
     case bxposop: case byposop: case bzposop: return item_value(node);
     case cubicf: return spline_face::value(*this, node);
-    case cylspec: not_implemented(node);
+    case cylspec: return zcylinder(node);
     default: illegal_op(node);
   }
+}
+
+double Evaluator::zcylinder(const Tree* node) {
+  // The children: the axis point (x0, y0, z0); the unit horizontal axis direction (ax, ay);
+  // the radius, the axis' rise per horizontal length and the branch sign over it.
+  const Tree* base = node->left;
+  const Tree* axis = node->right;
+  const Tree* data = node->extra;
+  if (!base || !axis || !data || !base->left || !base->right || !base->extra || !axis->left ||
+      !axis->right || !data->left || !data->right || !data->extra)
+    illegal_op(node);
+  const double x0 = eval(base->left), y0 = eval(base->right), z0 = eval(base->extra);
+  const double ax = eval(axis->left), ay = eval(axis->right);
+  const double r = eval(data->left), s = eval(data->right), sigma = eval(data->extra);
+  const double dx = point->point.x - x0, dy = point->point.y - y0;
+  // p is the distance across the axis; h the half chord of the circle there.
+  const double p = ax * dy - ay * dx;
+  const double q = r * r - p * p;
+  const double h = q > 0 ? std::sqrt(q) : 0;
+  const double ph = h > 0 ? p / h : 0, sh = h > 0 ? sigma / h : 0;
+  const int a = node->dc1, b = node->dc2;
+  if (a == 0) return (ax * dx + ay * dy) * s + z0 + sigma * h;
+  if (b == 0) {
+    if (a == 1) return ax * s + sigma * ay * ph;
+    if (a == 2) return ay * s - sigma * ax * ph;
+    return 0;
+  }
+  // Second derivatives of the height: d(p/h)/dp = (1 + (p/h)^2)/h.
+  const double k = (ph * ph + 1) * sh;
+  if ((a == 1 && b == 2) || (a == 2 && b == 1)) return ax * ay * k;
+  if (a == 1 && b == 1) return -ay * ay * k;
+  if (a == 2 && b == 2) return -ax * ax * k;
+  return 0;
 }

@@ -233,6 +233,8 @@ private:
   double call_function(const Tree* node);
   double eval_sum(const Tree* node);
   double evalat(const Tree* node);
+  // The height of a CYLINDER surface over (x, y), or its derivative of the node's dc1, dc2.
+  double zcylinder(const Tree* node);
   double field_value(const Tree* node, int variable, bool rates);
   double parameter_value(int number);
   double upulse(const Tree* node, double l, double r);

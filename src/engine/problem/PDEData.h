@@ -246,6 +246,10 @@ public:
   TextLoc coordinates_location;
   uint8_t stage_time = 0;      // a staged problem that is also time-dependent
   uint8_t STAGEGRID = 0;       // the mesh is rebuilt at every stage
+  // The layered domain: its layer count and the surface that closes a full revolution (0 none).
+  int32_t layer_count = 0, closing_surface = 0;
+  // A 2D domain on the curved surface a lone SURFACE section gave (meshed on it).
+  uint8_t surface_domain = 0;
   // Optimisation (MINIMIZE, MAXIMIZE): the flag, the objective (slot 1, already negated for
   // MAXIMIZE so that the search always minimises) and where its statement starts, the
   // maximise flag and the parameters it varies.

@@ -26,6 +26,7 @@
 #include "script/PDEAskActions.h"
 #include "script/PDEBatchActions.h"
 #include "script/PDEDelayActions.h"
+#include "script/PDEExtrusionActions.h"
 #include "script/PDESelectActions.h"
 #include "script/PDETransferActions.h"
 #include "script/PDESumActions.h"
@@ -111,6 +112,7 @@ RoutineTable build_routines() {
   for (const auto& [code, routine] : PDEArrayIndexActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDERangeActions::routines()) table[code] = routine;
   for (const auto& [code, routine] : PDETableActions::routines()) table[code] = routine;
+  for (const auto& [code, routine] : PDEExtrusionActions::routines()) table[code] = routine;
   return table;
 }
 

@@ -293,6 +293,31 @@ public:
   std::vector<int32_t> import_bcid;  // [variable]: BCs of a boundary imported from a file
   uint8_t boundary_imported = 0;
 
+  // ---- EXTRUSION and ROTATION: the surfaces and layers of a layered domain.
+  // The section header (flag 0, +1 PERIODIC, -1 ANTIPERIODIC): "Illegal in 2D Geometry" in a
+  // 1D or 2D problem; the surface and layer lists are emptied and, with a flag, the z-periodic
+  // map is made (its MAP clauses follow).
+  void extrux(int flag, const TextLoc& where);
+  // Appends a layer name; the problem's new layer count.
+  int addlayer(const BString& name);
+  // Appends a surface function (taken) with its name and position, first making the layer
+  // below it when there are fewer layers than surfaces; the new surface number.
+  int addsheet(Tree* f, const BString& name, const TextLoc& where);
+  // A surface of a revolved domain at the constant angle a (radians, taken) with function f
+  // (taken): steps of pi or more get intermediate surfaces; the new surface number.
+  int axiangle(Tree* f, Tree* a, const BString& name, const TextLoc& where);
+  // The surface function of a height item: the third coordinate minus the height (an angle
+  // in radians for a revolved domain, unmarked ones being degrees). The item's tree is taken;
+  // for a revolved domain angle receives a copy of the converted height.
+  Tree* surface_function(ParseValue& item, Tree** angle);
+  // One surface of the short form "name = e1 'layer' e2 ...": the surface and, above it, the
+  // layer of that name.
+  void add_extrusion_surface(const BString& name, ParseValue& item);
+  // SURFACE ['name'] coordinate = e: one surface (name empty when not given).
+  void extrusion_surface(const BString& name, ParseValue& item);
+  // The end of the EXTRUSION section: the per-layer region lists and the revolution axis.
+  void end_extrusion();
+
   // ---- BOUNDARIES: the domain and its BC table.
   // The problem's domain, made here (with its record lists) when the problem has none.
   Domain& domain();

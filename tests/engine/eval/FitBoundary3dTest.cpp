@@ -129,14 +129,14 @@ void two_layers(PoissonScript& s) {
 }
 
 std::string cube_script_text() {
-  return "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS div(grad(u)) = 0\nBOUNDARIES\nSURFACE 1 VALUE(u) = 0\n"
+  return "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS div(grad(u)) = 0\nEXTRUSION z = 0, 1\nBOUNDARIES\nSURFACE 1 VALUE(u) = 0\n"
          "SURFACE 2 NATURAL(u) = 0\nREGION 1 START(0,0) LINE TO (1,0) LINE TO (1,1) LINE TO (0,1) LINE TO CLOSE\nEND";
 }
 
 class TwoLayerCube : public ::testing::Test {
 protected:
   void SetUp() override {
-    s = std::make_unique<PoissonScript>(cube_script_text(), 1, two_layers, cube_script::two_surfaces);
+    s = std::make_unique<PoissonScript>(cube_script_text(), 1, two_layers);
     ASSERT_EQ(s->error, "");
     saved = s->problem.fits;
     s->problem.fits = &list;

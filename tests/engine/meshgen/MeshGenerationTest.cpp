@@ -309,6 +309,37 @@ TEST(MeshGeneration, ASquareOnACurvedSurfaceHasEveryNodeOnIt) {
   EXPECT_GT(inner, 30);
 }
 
+// The surface a script's SURFACE section states: every node of the mesh lies on it (within
+// the projection's tolerance, as for the surfaces built by hand above).
+TEST(MeshGeneration, AScriptSurfaceCarriesEveryNode) {
+  const struct {
+    const char* surface;
+    double (*height)(double x, double y);
+  } cases[] = {
+      {"z = PLANE((0,0,0), (1,0,0.5), (0,1,0))", [](double x, double) { return x / 2; }},
+      {"z = PLANE((0,0,0), (1,0,1), (0,1,0.5))", [](double x, double y) { return x + y / 2; }},
+      {"z = x*x", [](double x, double) { return x * x; }},
+  };
+  for (const auto& c : cases) {
+    Gridded g(std::string("VARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nSURFACE ") + c.surface +
+                  "\nBOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND",
+              1);
+    ASSERT_EQ(g.parse, "") << c.surface;
+    Control::bind_evaluator(&g.s.problem);
+    ASSERT_EQ(g.grid(), PDEGridded) << c.surface;
+    CompMesh& m = *g.mesh;
+    EXPECT_EQ(m.check_mesh("TEST", 0x13f, 0), "") << c.surface;
+    int nodes = 0;
+    for (int n = 1; n <= m.nnodes; ++n) {
+      if (!m.node_live(n)) continue;
+      const DPoint3& p = m.pos[n];
+      EXPECT_NEAR(p.z, c.height(p.x, p.y), 1e-6) << c.surface << " " << n;
+      ++nodes;
+    }
+    EXPECT_GT(nodes, 50) << c.surface;
+  }
+}
+
 TEST(MeshGeneration, UnitIntervalGetsEvenCells) {
   Gridded g("COORDINATES CARTESIAN1\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
             "REGION 1 START(0) POINT VALUE(u)=0 LINE TO (1) POINT VALUE(u)=0\nEND",

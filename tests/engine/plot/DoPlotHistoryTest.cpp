@@ -88,16 +88,6 @@ TEST(DoPlotHistory, StageAndTimeHistoriesGatherTheirOwnPoints) {
   EXPECT_EQ(stage->abscissa_values.length, 2);
 }
 
-// A stand-in for a feature not built is no evaluation error: it stops the gathering instead of
-// recording a 0 that would read as a value.
-TEST(DoPlotHistory, AFeatureNotBuiltIsNotRecordedAsZero) {
-  HistoryJob job;
-  HistoryPlot* stage = job.add('S');
-  stage->exprs.push(tb::leaf(treeop::cylspec, 1));
-  EXPECT_EQ(raised([&] { DoPlot::history_point(job.p, nullptr, job.ev, 'S', 1); }),
-            "Error: The cylspec operator is not built in this version.");
-}
-
 TEST(DoPlotHistory, WithoutHistoriesNothingIsGathered) {
   HistoryJob job;
   DoPlot::history_point(job.p, nullptr, job.ev, 'T', 3);

@@ -31,7 +31,7 @@ namespace {
 std::string cube(const std::string& equation, const std::string& bottom, const std::string& top,
                  const std::string (&sides)[4]) {
   return "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS " + equation +
-         "\nBOUNDARIES\nSURFACE 1 VALUE(u) = " + bottom + "\nSURFACE 2 NATURAL(u) = " + top +
+         "\nEXTRUSION z = 0, 1\nBOUNDARIES\nSURFACE 1 VALUE(u) = " + bottom + "\nSURFACE 2 NATURAL(u) = " + top +
          "\nREGION 1 START(0,0) NATURAL(u) = " + sides[0] + " LINE TO (1,0) NATURAL(u) = " + sides[1] +
          " LINE TO (1,1) NATURAL(u) = " + sides[2] + " LINE TO (0,1) NATURAL(u) = " + sides[3] +
          " LINE TO CLOSE\nEND";
@@ -68,8 +68,7 @@ std::unique_ptr<PoissonScript> leg_problem(int order, bool natural_legs) {
     bc.edges[{face(1, 0), face(2, 1)}] = 4;  // a nonlinear natural on the top edge at y = 0
     bc.edges[{face(0, 0), face(1, 1)}] = 2;  // another on the upright edge at x = 0, y = 1
   }
-  return std::make_unique<PoissonScript>(script, order, cube_script::kuhn_cube(order == 3 ? 1 : 2, bc),
-                                         cube_script::two_surfaces);
+  return std::make_unique<PoissonScript>(script, order, cube_script::kuhn_cube(order == 3 ? 1 : 2, bc));
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ TEST(CubePatch, ExactSolutionsLeaveEveryRowZero) {
     SCOPED_TRACE(c.order);
     cube_script::Conditions bc = faces_as_written();
     bc.edges[{face(0, 1), face(2, 1)}] = 1;  // the value on the top edge at x = 1, from no face
-    PoissonScript s(c.script, c.order, cube_script::kuhn_cube(2, bc), cube_script::two_surfaces);
+    PoissonScript s(c.script, c.order, cube_script::kuhn_cube(2, bc));
     ASSERT_EQ(s.error, "");
     expect_entries(s);
     Loading::map_active_coefficients(s.problem);

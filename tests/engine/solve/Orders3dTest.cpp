@@ -35,7 +35,7 @@ Tree* exact_tree(int k) { return k == 0 ? exact() : exact_derivative(k); }
 // The same value on the bottom, the top and the sides: one condition entry for the two
 // surfaces (entry 1) and one for the path's sides (entry 2).
 const char* const script =
-    "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = sin(x)*cos(y)*exp(z)\nBOUNDARIES\n"
+    "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = sin(x)*cos(y)*exp(z)\nEXTRUSION z = 0, 1\nBOUNDARIES\n"
     "SURFACE 1 VALUE(u) = sin(x)*cos(y)*exp(z)\nSURFACE 2 VALUE(u) = sin(x)*cos(y)*exp(z)\n"
     "REGION 1 START(0,0) VALUE(u) = sin(x)*cos(y)*exp(z) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
 
@@ -59,8 +59,7 @@ TEST(Orders3dTest, PoissonErrorsFallAtTheOrdersOfTheBasis) {
     SCOPED_TRACE("order " + std::to_string(c.order));
     ConvergenceRates rates("3D order " + std::to_string(c.order));
     for (int n : c.sizes) {
-      auto s = std::make_unique<PoissonScript>(script, c.order, cube_script::kuhn_cube(n, value_faces()),
-                                               cube_script::two_surfaces);
+      auto s = std::make_unique<PoissonScript>(script, c.order, cube_script::kuhn_cube(n, value_faces()));
       ASSERT_EQ(s->error, "");
       ASSERT_EQ(s->problem.formulas->bcs.count, 2);
       s->problem.xerrlim = 1e-4;  // solver tolerances below the finest errors
