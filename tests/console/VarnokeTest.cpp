@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <ftw.h>
 #include <sstream>
 #include <string>
@@ -102,22 +104,59 @@ TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
   EXPECT_NE(out.find("DONE  timed: stopped by an error\n"), std::string::npos) << out;
 }
 
-TEST_F(VarnokeTest, AnOptimisationStopsAtItsObjectiveInsteadOfSolvingWithoutIt) {
-  // Without an optimiser the run must not end "normally" after one plain solve.
-  for (const char* word : {"MINIMIZE", "MAXIMIZE"}) {
-    SCOPED_TRACE(word);
-    std::ofstream(dir + "/best.pde") << "TITLE 'best'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
-                                        "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
-                                     << word << " integral(u) VS p(0, 2)\nEND\n";
-    const std::string out = run("-S best");
-    EXPECT_EQ(code, 2) << out;
-    EXPECT_NE(out.find("\n" + dir + "/best.pde: Line 7 Col 1: The optimiser (do_optimize) is not built in this version. \n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("DONE  best: stopped by an error in the script\n"), std::string::npos) << out;
-    const std::string log = read_file(dir + "/best_output/best_log.txt");
-    EXPECT_EQ(log.find("--DONE--"), std::string::npos) << log;
+// The value a SUMMARY export reports as " name=  value" in the one .p01 file of the folder.
+static double summary_value(const std::string& folder, const std::string& name) {
+  std::string text;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string file = e->d_name;
+      if (file.size() > 4 && file.compare(file.size() - 4, 4, ".p01") == 0) {
+        std::ifstream in(folder + "/" + file);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+    closedir(d);
   }
+  const size_t at = text.find(" " + name + "=");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(text.c_str() + at + name.size() + 2, nullptr);
+}
+
+TEST_F(VarnokeTest, AnOptimisationEndsAtTheKnownOptimum) {
+  struct Case {
+    std::string name, script;
+    double p;
+  } cases[] = {
+      // The integral of u is 0.0351442533 p, so the objective vanishes at p = 0.1/0.0351442533.
+      {"optimise_load", read_file(EXAMPLES_DIR "/optimise_load.pde"), 0.1 / 0.0351442533},
+      {"best",
+       "TITLE 'best'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
+       "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+       "PLOTS\n SUMMARY EXPORT REPORT(p)\nMAXIMIZE -(p - 2)^2 VS p(0, 1)\nEND\n",
+       2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde") << c.script;
+    const std::string out = run("-S " + c.name);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("DONE  " + c.name + ": ended normally\n"), std::string::npos) << out;
+    EXPECT_NEAR(summary_value(dir + "/" + c.name + "_output", "p"), c.p, 1e-3 * c.p);
+    const std::string log = read_file(dir + "/" + c.name + "_output/" + c.name + "_log.txt");
+    EXPECT_NE(log.find("| End Optimization Step 1  Fmin=0 Fmax=0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("--DONE--"), std::string::npos) << log;
+  }
+}
+
+TEST_F(VarnokeTest, AZeroOptimisationStepIsAScriptError) {
+  std::ofstream(dir + "/flat.pde") << "TITLE 'flat'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
+                                      "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                                      "MINIMIZE integral(u) VS p(1, 0)\nEND\n";
+  const std::string out = run("-S flat");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find(dir + "/flat.pde: Line 7 Col 30: The step of an optimisation variable must not be zero"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(VarnokeTest, BitmapExportsSayOnceThatTheyAreNotWritten) {

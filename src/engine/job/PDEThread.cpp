@@ -293,7 +293,7 @@ void PDEThread::run_state() {
       sync("PDEThread::state_machine");
       return;
     case PDEGridded:
-      if (optimize) stages.optimize(problem.get());
+      if (optimize && !optimizer.started()) stages.optimize(problem.get());
       state.store(stages.analyze(problem.get()));
       return;
     case PDEAnalyzed:
@@ -344,7 +344,7 @@ void PDEThread::pde_named() {
   if (options.timing) log_line(state_name(PDENamed));
   record()->bytes_in_use = 0;
   stage = 1;
-  // Optimizer::clear: the optimiser's state is cleared here once it exists.
+  optimizer.clear();
   PDEPanel::clearplotpanel(page, 1);
   remove_stale_temporaries();
   open_plot_stream();
@@ -384,6 +384,12 @@ void PDEThread::pde_defined() {
   problem->timing = options.timing;
   problem->param_texts = options.param_texts;
   problem->param_names = options.param_names;
+  // A re-definition during a search reads the optimisation variables at its current point.
+  if (optimizer.started()) {
+    problem->optimisation_running = 1;
+    for (const Optimizer::Variable& v : optimizer.variables()) problem->optimised_parameters.push_back(v.symbol);
+    problem->optimise_point = optimizer.current_point;
+  }
   problem->handle = &problem;
   // The job thread's own workspace and evaluators find the new record through its slot.
   ThreadWorkspace::of_thread(-1).bind(&problem);

@@ -20,6 +20,7 @@
 #include "text/BFile.h"
 #include "job/Control.h"
 #include "job/JobFrontEnd.h"
+#include "job/Optimizer.h"
 #include "plot/HistorySave.h"
 #include "problem/PDEData.h"
 
@@ -83,6 +84,7 @@ public:
   uint8_t has_batch = 0;
   std::vector<BString> batch_list;  // a batch job's scripts, as found
   uint8_t optimize = 0;
+  Optimizer optimizer;  // the simplex search of an optimisation run
   uint8_t failed = 0;
   std::atomic<int32_t> batch_stop{0};
   int32_t delay_count = 1;
