@@ -71,8 +71,6 @@ TEST_P(NotBuiltTest, SaysWhatIsNotBuiltOnceWithoutTheInternalNotice) {
 const Case cases[] = {
     {"import", "TITLE 'import'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES IMPORT FILE 'x.stp'\nEND\n",
      "@: Line 4 Col 12: BOUNDARIES IMPORT FILE is not built in this version. ", 2, false, nullptr},
-    {"batch", "BATCH 'a.pde', 'b.pde'\nEND\n", "***** The batch run (BATCH) is not built in this version.", 2,
-     false, nullptr},
     {"eig",
      "TITLE 'eig'\nSELECT MODES = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\n" + std::string(square) +
          "END\n",

@@ -390,6 +390,51 @@ TEST_F(VarnokeTest, TheExampleScriptsGiveTheirKnownValues) {
   expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
 }
 
+// A batch of the two examples: each member leaves its own files with their known values, the
+// members share the batch script's job log and the batch's debug file marks each member.
+TEST_F(VarnokeTest, ABatchRunsItsMembersInOrderWithTheirKnownValues) {
+  for (const char* name : {"batch_examples", "poisson_square", "quadratic_exact"})
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  const std::string out = run("-S batch_examples");
+  ASSERT_EQ(code, 0) << out;
+  const std::string first = "--START-- " + dir + "/poisson_square.pde\n";
+  const std::string second = "--START-- " + dir + "/quadratic_exact.pde\n";
+  const size_t a = out.find(first), b = out.find("DONE  poisson_square: ended normally\n"), c = out.find(second),
+               d = out.find("DONE  quadratic_exact: ended normally\n"), e = out.find("DONE  batch_examples: ended normally\n");
+  ASSERT_NE(e, std::string::npos) << out;
+  EXPECT_TRUE(a < b && b < c && c < d && d < e) << out;
+  const TableFile square = TableFile::read(read_file(dir + "/poisson_square_output/poisson_square_01.tbl"));
+  ASSERT_EQ(square.data.size(), 9u);
+  EXPECT_NEAR(square.data[4], 0.0736713533, 0.002 * 0.0736713533);
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
+  const std::string log = read_file(dir + "/batch_examples_output/batch_examples_log.txt");
+  EXPECT_NE(log.find("END poisson_square "), std::string::npos) << log;
+  EXPECT_NE(log.find("END quadratic_exact "), std::string::npos) << log;
+  EXPECT_FALSE(exists(dir + "/poisson_square_output/poisson_square_log.txt"));
+  const std::string debug = read_file(dir + "/batch_examples_output/batch_examples_debug.txt");
+  for (const char* name : {"poisson_square", "quadratic_exact"}) {
+    const std::string path = dir + "/" + name + ".pde\n";
+    EXPECT_NE(debug.find("\nBatch_Run " + path + "AFTER Batch_Run " + path), std::string::npos) << debug;
+  }
+}
+
+// A member stopped by a script error closes; the next member still runs and the batch ends
+// with the failure in its status. Members may sit in another folder.
+TEST_F(VarnokeTest, AFailingBatchMemberClosesAndTheNextRuns) {
+  mkdir((dir + "/more").c_str(), 0755);
+  std::ofstream(dir + "/more/quadratic_exact.pde") << read_file(EXAMPLES_DIR "/quadratic_exact.pde");
+  std::ofstream(dir + "/mixed.pde") << "BATCH 'bad', 'more/quadratic_exact'\nEND\n";
+  const std::string out = run("-S mixed");
+  EXPECT_EQ(code, 2) << out;
+  const size_t bad = out.find("DONE  bad: stopped by an error in the script\n");
+  const size_t plain = out.find("DONE  quadratic_exact: ended normally\n");
+  ASSERT_NE(bad, std::string::npos) << out;
+  ASSERT_NE(plain, std::string::npos) << out;
+  EXPECT_LT(bad, plain);
+  EXPECT_NE(out.find("--START-- " + dir + "/more/quadratic_exact.pde\n"), std::string::npos) << out;
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/more/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
+}
+
 // An anisotropic conductivity on a plate whose width is a named constant: quadratic cells
 // hold u = x^2 + y^2 exactly over [0, width] x [0, 1]. On a disk bounded by a spline the
 // curved cells approximate 1 - x^2 - y^2 to the discretisation error; outside it the table is 0.

@@ -42,6 +42,8 @@ void initialize_plots(PDEData* problem);
 void eig_caption(PDEData* problem, int mode, int pane, const BString& title);
 // Every control of the record at its default, before the script's SELECT section.
 void preset(PDEData* problem);
+// The controls a batch member inherits from its parent's record.
+void batch_presets(PDEData* problem, const PDEData* parent);
 // The working error limits, order, regrid switch and cell limit of the current stage.
 void check_select_override(PDEData* problem);
 // The effective order, local coefficient count and basis of every variable from its declared

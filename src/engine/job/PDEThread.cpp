@@ -49,8 +49,6 @@ constexpr const char* int_exception = "PDEThread has caught an INT=%d exception.
 constexpr const char* unknown_exception =
     "PDEThread has caught an unknown exception.\nProblem will terminate.";
 constexpr const char* stopped_by_user = "Program Stopped by User!";
-// Until batch runs are built, a batch script's run ends once its list is read and checked.
-constexpr const char* batch_feature = "The batch run (BATCH)";
 
 // Runs on every worker of a new or re-bound team: the worker's evaluation workspace is
 // created (or kept) and bound to the job's problem slot, then the allocation tally starts
@@ -319,7 +317,7 @@ void PDEThread::run_state() {
       pde_close();
       return;
     case PDEBatchrun:
-      stop_with(NotBuilt::text(batch_feature).c_str(), nullptr, false);
+      pde_batchrun();
       return;
     default: {
       // A value without work would repeat for ever: end the run instead.
@@ -426,6 +424,7 @@ void PDEThread::pde_close() {
   keep_summary();
   Locker hold(close_lock, "PdeClose", index());
   stop_service_team("serviceshutdown");
+  if (batch_child) batch_child_close();
   release_math_work(record());
   // The close action writes its END line to the job log, so it runs before the log closes.
   if (problem) {
