@@ -159,6 +159,8 @@ bool Varnoke::OnInit() {
   // Command line.
   BString file;
   g.get_params(file, argc, argv);
+  // The preferences file, then the command line's thread count over it.
+  config().read_config();
   if (g.threads > 0) config().threads = g.threads;
   if (g.no_consolidate) config().consolidate_output = 0;
   if (g.thread_check) set_thread_checks(true, g.thread_check == 2);
