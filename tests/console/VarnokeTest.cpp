@@ -148,6 +148,20 @@ TEST_F(VarnokeTest, AnOptimisationEndsAtTheKnownOptimum) {
   }
 }
 
+// The preferences file of the user folder is read at start-up: its worker count reaches the
+// job; the console leaves the file as it was.
+TEST_F(VarnokeTest, ThePreferencesFileGivesTheJobItsWorkerCount) {
+  mkdir(user_dir().c_str(), 0755);
+  const std::string preferences = "[threads] 2\n[WINDOW] -5 10 100 50\n";
+  std::ofstream(user_dir() + "varnoke8.ini") << preferences;
+  std::ofstream(dir + "/quadratic_exact.pde") << read_file(EXAMPLES_DIR "/quadratic_exact.pde");
+  const std::string out = run("-S quadratic_exact");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = read_file(dir + "/quadratic_exact_output/quadratic_exact_log.txt");
+  EXPECT_NE(log.find(" 2 Threads "), std::string::npos) << log;
+  EXPECT_EQ(read_file(user_dir() + "varnoke8.ini"), preferences);
+}
+
 TEST_F(VarnokeTest, AZeroOptimisationStepIsAScriptError) {
   std::ofstream(dir + "/flat.pde") << "TITLE 'flat'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
                                       "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
