@@ -14,8 +14,6 @@ void (*job_ended_hook)(PDEThread* thread) = nullptr;
 
 namespace {
 
-constexpr const char* batch_unavailable = "Batch runs are not available in this version.";
-
 // Task 37: the job thread has run its close path; join it, free its record (and with it the
 // thread), wake a batch parent, and end the main loop when no job is left.
 void destruct_pde(const TaskRecord& r) {
@@ -48,13 +46,6 @@ void heap_dump(const TaskRecord& r) {
   gHeapDump(static_cast<FILE*>(r.pointer1), static_cast<const char*>(r.pointer2));
 }
 
-// Task 30: batch runs are not built; the parent is told at once so that it never waits.
-void batch_run(const TaskRecord& r) {
-  auto* parent = static_cast<PDEThread*>(r.pointer2);
-  Dialog::warning(nullptr, "Batch", batch_unavailable);
-  if (parent) parent->idle_sem.post("TaskList::one_task::batchrun");
-}
-
 // Task 48: the number prompt of ASK USER through the program's Get_Double (the console's
 // asks nothing and leaves the value as it was).
 void get_double(const TaskRecord& r) {
@@ -65,7 +56,7 @@ void get_double(const TaskRecord& r) {
 }  // namespace
 
 void install_console_tasks(TaskList& list) {
-  list.set_handler(task_batch_run, batch_run);
+  list.set_handler(task_batch_run, PDEThread::batch_task);
   list.set_handler(task_destruct_pde, destruct_pde);
   list.set_handler(task_heap_summary, heap_summary);
   list.set_handler(task_heap_dump, heap_dump);

@@ -7,10 +7,10 @@
 
 class PDEThread;
 
-// Task codes served by the console program itself (37, the job end, and 48, the number
-// prompt, are the engine's task_destruct_pde and task_get_double).
+// Task codes served by the console program itself (30, the batch step, 37, the job end, and
+// 48, the number prompt, are the engine's task_batch_run, task_destruct_pde and
+// task_get_double).
 enum ConsoleTask : int {
-  task_batch_run = 30,
   task_heap_summary = 38,
   task_heap_dump = 39,
   task_key_poll = 40,

@@ -77,10 +77,15 @@ void note_job_start(const PDEThread* job) { start_marks[job] = OutputFile::writt
 void note_job_end(PDEThread* job) {
   ++ended;
   if (job->outcome.load() != 0) ++failed;
-  if (job->batch_child) return;
   const unsigned wall = job->start_clock ? GlobalData::clock_ms() - job->start_clock : 0;
   console_print("%s", job_summary(*job, wall).c_str());
   start_marks.erase(job);
+}
+
+void note_job_unstarted(const char* path) {
+  ++ended;
+  ++failed;
+  console_print("DONE  %s: could not be started\n", path);
 }
 
 int jobs_ended() { return ended; }

@@ -19,8 +19,11 @@ const char* outcome_text(int outcome);
 void note_job_start(const PDEThread* job);
 // The summary lines of an ended job.
 std::string job_summary(const PDEThread& job, unsigned wall_ms);
-// Prints the summary of a job whose thread has ended and notes its outcome (task 37).
+// Prints the summary of a job whose thread has ended (a batch member too) and notes its
+// outcome (task 37).
 void note_job_end(PDEThread* job);
+// Notes a job (a batch member) whose thread could not be made as failed, with its line.
+void note_job_unstarted(const char* path);
 // Number of jobs ended, and of those that did not end normally.
 int jobs_ended();
 int jobs_failed();

@@ -108,6 +108,21 @@ void report_unknown(const char* routine) {
   Dialog::askok(nullptr, "Error", text.c_str());
 }
 
+// A member of a batch run: its own job record and a batch-child thread with the parent's
+// options. A member that cannot be made is counted as a failed job.
+PDEThread* make_batch_child(const BString& path, PDEThread* parent) {
+  auto* page = new PageItem(path);
+  std::unique_ptr<PDEThread> thread = PDEThread::create(path, true, page, parent->options);
+  if (!thread || thread->failed) {
+    PageItem::destroy(page);
+    note_job_unstarted(path.c_str());
+    return nullptr;
+  }
+  page->job = std::move(thread);
+  note_job_start(page->job.get());
+  return page->job.get();
+}
+
 }  // namespace
 
 bool Varnoke::OnInit() {
@@ -138,11 +153,14 @@ bool Varnoke::OnInit() {
   guard_terminal();
   install_console_tasks(task_list());
   job_ended_hook = note_job_end;
+  PDEThread::make_batch_child = make_batch_child;
   PDEData::key_poll = console_key_poll;
 
   // Command line.
   BString file;
   g.get_params(file, argc, argv);
+  // The preferences file, then the command line's thread count over it.
+  config().read_config();
   if (g.threads > 0) config().threads = g.threads;
   if (g.no_consolidate) config().consolidate_output = 0;
   if (g.thread_check) set_thread_checks(true, g.thread_check == 2);

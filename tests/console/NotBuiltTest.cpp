@@ -71,8 +71,6 @@ TEST_P(NotBuiltTest, SaysWhatIsNotBuiltOnceWithoutTheInternalNotice) {
 const Case cases[] = {
     {"import", "TITLE 'import'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES IMPORT FILE 'x.stp'\nEND\n",
      "@: Line 4 Col 12: BOUNDARIES IMPORT FILE is not built in this version. ", 2, false, nullptr},
-    {"batch", "BATCH 'a.pde', 'b.pde'\nEND\n", "***** The batch run (BATCH) is not built in this version.", 2,
-     false, nullptr},
     {"timed",
      "TITLE 'timed'\nVARIABLES u(threshold=0.1)\nEQUATIONS u: div(grad(u)) = dt(u)\n" + std::string(square) +
          "TIME 0 TO 1\nEND\n",

@@ -7,8 +7,10 @@
 #include <complex>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <ftw.h>
 #include <sstream>
 #include <string>
@@ -105,22 +107,73 @@ TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
   EXPECT_NE(out.find("DONE  timed: stopped by an error\n"), std::string::npos) << out;
 }
 
-TEST_F(VarnokeTest, AnOptimisationStopsAtItsObjectiveInsteadOfSolvingWithoutIt) {
-  // Without an optimiser the run must not end "normally" after one plain solve.
-  for (const char* word : {"MINIMIZE", "MAXIMIZE"}) {
-    SCOPED_TRACE(word);
-    std::ofstream(dir + "/best.pde") << "TITLE 'best'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
-                                        "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
-                                     << word << " integral(u) VS p(0, 2)\nEND\n";
-    const std::string out = run("-S best");
-    EXPECT_EQ(code, 2) << out;
-    EXPECT_NE(out.find("\n" + dir + "/best.pde: Line 7 Col 1: The optimiser (do_optimize) is not built in this version. \n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("DONE  best: stopped by an error in the script\n"), std::string::npos) << out;
-    const std::string log = read_file(dir + "/best_output/best_log.txt");
-    EXPECT_EQ(log.find("--DONE--"), std::string::npos) << log;
+// The value a SUMMARY export reports as " name=  value" in the one .p01 file of the folder.
+static double summary_value(const std::string& folder, const std::string& name) {
+  std::string text;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string file = e->d_name;
+      if (file.size() > 4 && file.compare(file.size() - 4, 4, ".p01") == 0) {
+        std::ifstream in(folder + "/" + file);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+    }
+    closedir(d);
   }
+  const size_t at = text.find(" " + name + "=");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(text.c_str() + at + name.size() + 2, nullptr);
+}
+
+TEST_F(VarnokeTest, AnOptimisationEndsAtTheKnownOptimum) {
+  struct Case {
+    std::string name, script;
+    double p;
+  } cases[] = {
+      // The integral of u is 0.0351442533 p, so the objective vanishes at p = 0.1/0.0351442533.
+      {"optimise_load", read_file(EXAMPLES_DIR "/optimise_load.pde"), 0.1 / 0.0351442533},
+      {"best",
+       "TITLE 'best'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
+       "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+       "PLOTS\n SUMMARY EXPORT REPORT(p)\nMAXIMIZE -(p - 2)^2 VS p(0, 1)\nEND\n",
+       2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde") << c.script;
+    const std::string out = run("-S " + c.name);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("DONE  " + c.name + ": ended normally\n"), std::string::npos) << out;
+    EXPECT_NEAR(summary_value(dir + "/" + c.name + "_output", "p"), c.p, 1e-3 * c.p);
+    const std::string log = read_file(dir + "/" + c.name + "_output/" + c.name + "_log.txt");
+    EXPECT_NE(log.find("| End Optimization Step 1  Fmin=0 Fmax=0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("--DONE--"), std::string::npos) << log;
+  }
+}
+
+// The preferences file of the user folder is read at start-up: its worker count reaches the
+// job; the console leaves the file as it was.
+TEST_F(VarnokeTest, ThePreferencesFileGivesTheJobItsWorkerCount) {
+  mkdir(user_dir().c_str(), 0755);
+  const std::string preferences = "[threads] 2\n[WINDOW] -5 10 100 50\n";
+  std::ofstream(user_dir() + "varnoke8.ini") << preferences;
+  std::ofstream(dir + "/quadratic_exact.pde") << read_file(EXAMPLES_DIR "/quadratic_exact.pde");
+  const std::string out = run("-S quadratic_exact");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = read_file(dir + "/quadratic_exact_output/quadratic_exact_log.txt");
+  EXPECT_NE(log.find(" 2 Threads "), std::string::npos) << log;
+  EXPECT_EQ(read_file(user_dir() + "varnoke8.ini"), preferences);
+}
+
+TEST_F(VarnokeTest, AZeroOptimisationStepIsAScriptError) {
+  std::ofstream(dir + "/flat.pde") << "TITLE 'flat'\nVARIABLES u\nDEFINITIONS p = 1\nEQUATIONS u: div(grad(u)) + p = 0\n"
+                                      "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                                      "MINIMIZE integral(u) VS p(1, 0)\nEND\n";
+  const std::string out = run("-S flat");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find(dir + "/flat.pde: Line 7 Col 30: The step of an optimisation variable must not be zero"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(VarnokeTest, BitmapExportsSayOnceThatTheyAreNotWritten) {
@@ -361,6 +414,51 @@ TEST_F(VarnokeTest, TheSurfacePlaneExampleIsExact) {
   const std::string out = run("-S surface_plane");
   ASSERT_EQ(code, 0) << out;
   expect_sum_of_squares(TableFile::read(read_file(dir + "/surface_plane_output/surface_plane_01.tbl")), 6);
+}
+
+// A batch of the two examples: each member leaves its own files with their known values, the
+// members share the batch script's job log and the batch's debug file marks each member.
+TEST_F(VarnokeTest, ABatchRunsItsMembersInOrderWithTheirKnownValues) {
+  for (const char* name : {"batch_examples", "poisson_square", "quadratic_exact"})
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  const std::string out = run("-S batch_examples");
+  ASSERT_EQ(code, 0) << out;
+  const std::string first = "--START-- " + dir + "/poisson_square.pde\n";
+  const std::string second = "--START-- " + dir + "/quadratic_exact.pde\n";
+  const size_t a = out.find(first), b = out.find("DONE  poisson_square: ended normally\n"), c = out.find(second),
+               d = out.find("DONE  quadratic_exact: ended normally\n"), e = out.find("DONE  batch_examples: ended normally\n");
+  ASSERT_NE(e, std::string::npos) << out;
+  EXPECT_TRUE(a < b && b < c && c < d && d < e) << out;
+  const TableFile square = TableFile::read(read_file(dir + "/poisson_square_output/poisson_square_01.tbl"));
+  ASSERT_EQ(square.data.size(), 9u);
+  EXPECT_NEAR(square.data[4], 0.0736713533, 0.002 * 0.0736713533);
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
+  const std::string log = read_file(dir + "/batch_examples_output/batch_examples_log.txt");
+  EXPECT_NE(log.find("END poisson_square "), std::string::npos) << log;
+  EXPECT_NE(log.find("END quadratic_exact "), std::string::npos) << log;
+  EXPECT_FALSE(exists(dir + "/poisson_square_output/poisson_square_log.txt"));
+  const std::string debug = read_file(dir + "/batch_examples_output/batch_examples_debug.txt");
+  for (const char* name : {"poisson_square", "quadratic_exact"}) {
+    const std::string path = dir + "/" + name + ".pde\n";
+    EXPECT_NE(debug.find("\nBatch_Run " + path + "AFTER Batch_Run " + path), std::string::npos) << debug;
+  }
+}
+
+// A member stopped by a script error closes; the next member still runs and the batch ends
+// with the failure in its status. Members may sit in another folder.
+TEST_F(VarnokeTest, AFailingBatchMemberClosesAndTheNextRuns) {
+  mkdir((dir + "/more").c_str(), 0755);
+  std::ofstream(dir + "/more/quadratic_exact.pde") << read_file(EXAMPLES_DIR "/quadratic_exact.pde");
+  std::ofstream(dir + "/mixed.pde") << "BATCH 'bad', 'more/quadratic_exact'\nEND\n";
+  const std::string out = run("-S mixed");
+  EXPECT_EQ(code, 2) << out;
+  const size_t bad = out.find("DONE  bad: stopped by an error in the script\n");
+  const size_t plain = out.find("DONE  quadratic_exact: ended normally\n");
+  ASSERT_NE(bad, std::string::npos) << out;
+  ASSERT_NE(plain, std::string::npos) << out;
+  EXPECT_LT(bad, plain);
+  EXPECT_NE(out.find("--START-- " + dir + "/more/quadratic_exact.pde\n"), std::string::npos) << out;
+  expect_sum_of_squares(TableFile::read(read_file(dir + "/more/quadratic_exact_output/quadratic_exact_01.tbl")), 6);
 }
 
 // An anisotropic conductivity on a plate whose width is a named constant: quadratic cells

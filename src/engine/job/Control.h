@@ -18,7 +18,12 @@ int do_finalplots(PDEData* problem); // PDEEndStage
 // PDEGridded for the next stage on the same record, PDEDefined for a re-definition, PDEDone.
 int do_nextstage(PDEData* problem);
 int do_stop(PDEData* problem, int state);  // PDEDone or PDEEndStage
+// Optimisation: starts the search and sets the first point; after each solve feeds the
+// objective and sets the next point, false when the search has ended (the parameters then
+// keep the last point tried and the record's optimise_point holds the best vertex).
 void do_optimize(PDEData* problem);
+bool do_nextoptimize(PDEData* problem);
+void get_optvars(PDEData* problem, bool final);
 void do_close(PDEData* problem);
 
 // The parse stage's steps and helpers.
@@ -37,6 +42,8 @@ void initialize_plots(PDEData* problem);
 void eig_caption(PDEData* problem, int mode, int pane, const BString& title);
 // Every control of the record at its default, before the script's SELECT section.
 void preset(PDEData* problem);
+// The controls a batch member inherits from its parent's record.
+void batch_presets(PDEData* problem, const PDEData* parent);
 // The working error limits, order, regrid switch and cell limit of the current stage.
 void check_select_override(PDEData* problem);
 // The effective order, local coefficient count and basis of every variable from its declared

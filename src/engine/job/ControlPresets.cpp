@@ -146,14 +146,21 @@ void preset(PDEData* problem) {
   // driver's first one does not: its random shadows repeat from run to run.
   if (problem->own_strategy)
     *problem->own_strategy = SolverStrategy(nullptr, &problem->service_team);
-  // The process-wide diagnostics only DEBUG switches set: an earlier script's choice does not
-  // carry into this one.
-  GlobalSettings& g = global_settings();
-  g.TIMING = 0;
-  g.PARSER = 0;
-  g.PARSERDATA = 0;
-  g.thread_report = 0;
-  g.thread_report_detail = 0;
+  // A member of a batch run starts from its parent's controls; with KEEPDB in the parent the
+  // parent's DEBUG switches stay on for it.
+  PDEThread* up = job && job->batch_child ? job->parent.load() : nullptr;
+  const PDEData* parent = up ? up->problem.get() : nullptr;
+  if (!(parent && parent->settings.KEEPDB)) {
+    // The process-wide diagnostics only DEBUG switches set: an earlier script's choice does
+    // not carry into this one.
+    GlobalSettings& g = global_settings();
+    g.TIMING = 0;
+    g.PARSER = 0;
+    g.PARSERDATA = 0;
+    g.thread_report = 0;
+    g.thread_report_detail = 0;
+  }
+  if (parent) batch_presets(problem, parent);
 }
 
 }  // namespace Control

@@ -33,6 +33,7 @@ constexpr const char* done_line = "--DONE-- %s\n";
 constexpr const char* stop_line = "--STOP--\n";
 constexpr const char* end_line = "END %s %s\n";
 constexpr const char* end_stage_line = "END STAGE %d\n";
+constexpr const char* optimization_step_line = "End Optimization Step %d  Fmin=%g Fmax=%g\n";
 constexpr int sleep_step_ms = 200;
 
 void flush_files(PDEData* p) {
@@ -124,9 +125,14 @@ int do_nextstage(PDEData* p) {
   TraceGuard trace(find_thread_record(-1), "Control::do_nextstage");
   const BString when = local_time_text();
   const int stages = stage_total(p);
+  const bool optimize = p->thread && p->thread->optimize;
   if (stages > 1) {
-    char line[64];
-    snprintf(line, sizeof line, end_stage_line, static_cast<int>(p->stage));
+    char line[128];
+    if (optimize)
+      snprintf(line, sizeof line, optimization_step_line, static_cast<int>(p->stage),
+               p->thread->optimizer.best_value(), p->thread->optimizer.worst_value());
+    else
+      snprintf(line, sizeof line, end_stage_line, static_cast<int>(p->stage));
     p->log_elapsed_time(line);
   }
   bool eigen_written = false;
@@ -139,6 +145,9 @@ int do_nextstage(PDEData* p) {
     if (next) {
       write_eigenvalues(p);
       eigen_written = p->settings.MODES > 0;
+      next = !optimize || do_nextoptimize(p);
+    }
+    if (next) {
       ++p->stage;
       int result = PDEGridded;
       if (p->STAGEGRID || p->stage_time) {
@@ -154,7 +163,7 @@ int do_nextstage(PDEData* p) {
     }
   }
   if (!eigen_written) write_eigenvalues(p);
-  if (p->thread && p->thread->optimize) {
+  if (optimize) {
     DoPlot::show_plots(*p, p->plots);
     DoPlot::do_exports(*p, p->exports);
   }

@@ -49,8 +49,6 @@ constexpr const char* int_exception = "PDEThread has caught an INT=%d exception.
 constexpr const char* unknown_exception =
     "PDEThread has caught an unknown exception.\nProblem will terminate.";
 constexpr const char* stopped_by_user = "Program Stopped by User!";
-// Until batch runs are built, a batch script's run ends once its list is read and checked.
-constexpr const char* batch_feature = "The batch run (BATCH)";
 
 // Runs on every worker of a new or re-bound team: the worker's evaluation workspace is
 // created (or kept) and bound to the job's problem slot, then the allocation tally starts
@@ -293,7 +291,7 @@ void PDEThread::run_state() {
       sync("PDEThread::state_machine");
       return;
     case PDEGridded:
-      if (optimize) stages.optimize(problem.get());
+      if (optimize && !optimizer.started()) stages.optimize(problem.get());
       state.store(stages.analyze(problem.get()));
       return;
     case PDEAnalyzed:
@@ -319,7 +317,7 @@ void PDEThread::run_state() {
       pde_close();
       return;
     case PDEBatchrun:
-      stop_with(NotBuilt::text(batch_feature).c_str(), nullptr, false);
+      pde_batchrun();
       return;
     default: {
       // A value without work would repeat for ever: end the run instead.
@@ -344,7 +342,7 @@ void PDEThread::pde_named() {
   if (options.timing) log_line(state_name(PDENamed));
   record()->bytes_in_use = 0;
   stage = 1;
-  // Optimizer::clear: the optimiser's state is cleared here once it exists.
+  optimizer.clear();
   PDEPanel::clearplotpanel(page, 1);
   remove_stale_temporaries();
   open_plot_stream();
@@ -384,6 +382,12 @@ void PDEThread::pde_defined() {
   problem->timing = options.timing;
   problem->param_texts = options.param_texts;
   problem->param_names = options.param_names;
+  // A re-definition during a search reads the optimisation variables at its current point.
+  if (optimizer.started()) {
+    problem->optimisation_running = 1;
+    for (const Optimizer::Variable& v : optimizer.variables()) problem->optimised_parameters.push_back(v.symbol);
+    problem->optimise_point = optimizer.current_point;
+  }
   problem->handle = &problem;
   // The job thread's own workspace and evaluators find the new record through its slot.
   ThreadWorkspace::of_thread(-1).bind(&problem);
@@ -420,6 +424,7 @@ void PDEThread::pde_close() {
   keep_summary();
   Locker hold(close_lock, "PdeClose", index());
   stop_service_team("serviceshutdown");
+  if (batch_child) batch_child_close();
   release_math_work(record());
   // The close action writes its END line to the job log, so it runs before the log closes.
   if (problem) {

@@ -21,8 +21,10 @@
 #include "text/BFile.h"
 #include "job/Control.h"
 #include "job/JobFrontEnd.h"
+#include "job/Optimizer.h"
 #include "plot/HistorySave.h"
 #include "problem/PDEData.h"
+#include "problem/TaskList.h"
 
 // What the settings and preference records will give a job; set by the program.
 struct JobOptions {
@@ -65,6 +67,17 @@ public:
   // On the main thread, after the thread has ended; removes an empty debug file.
   ~PDEThread() override;
 
+  // Starts the member `path` of the parent's batch: on the main thread it makes the member's
+  // job through `make_batch_child`, links it both ways with the parent, gives it the parent's
+  // delay and wakes it; on any other thread it hands that work to the main thread (task 30)
+  // and waits. False when the member could not be made (the reason has been reported).
+  static bool nogui_batch_run(PDEThread* parent, const BString& path);
+  // Set by the program: makes the job record and thread of a batch member (failed or null
+  // when it cannot), owned by the program's job record. Unset: no member can be made.
+  static PDEThread* (*make_batch_child)(const BString& path, PDEThread* parent);
+  // The body of task 30 on the main thread (pointer 1 the start record, pointer 2 the parent).
+  static void batch_task(const TaskRecord& r);
+
   // Commands from the user interface (any thread).
   void run_command(int review);  // start a run
   void request_close();
@@ -84,6 +97,7 @@ public:
   uint8_t has_batch = 0;
   std::vector<BString> batch_list;  // a batch job's scripts, as found
   uint8_t optimize = 0;
+  Optimizer optimizer;  // the simplex search of an optimisation run
   uint8_t failed = 0;
   std::atomic<int32_t> batch_stop{0};
   int32_t delay_count = 1;
@@ -154,6 +168,10 @@ private:
   void pde_defined();
   void pde_done();
   void pde_close();
+  // The batch step: runs the next member of the list, or ends the batch.
+  void pde_batchrun();
+  // A member's part of the close: a user stop may end the whole batch, else the delay.
+  void batch_child_close();
   // After a close round that raised: releases what it can, ends the loop and hands the job to
   // the front end, so that a failure that repeats (memory still exhausted) ends the job once.
   void end_after_failed_close();

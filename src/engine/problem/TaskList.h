@@ -29,6 +29,7 @@ enum TaskCode : int {
   task_close_job = 8,
   task_write_plot = 24,
   task_stop_menu = 29,
+  task_batch_run = 30,     // start the next member of a batch run
   task_destruct_pde = 37,  // console: a job thread has closed
   task_sync = 42,
   task_swap_page = 43,

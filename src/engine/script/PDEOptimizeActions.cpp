@@ -25,6 +25,8 @@ constexpr int minimize_symbol = 145;
 constexpr int32_t open_stage_count = 268435455;
 constexpr const char illegal_text[] = "Illegal optimization";
 constexpr const char bad_class_text[] = "Bad Identifier Class";
+// The step is the unit of the search's coordinates along the variable.
+constexpr const char zero_step_text[] = "The step of an optimisation variable must not be zero";
 // The limits of a parameter whose VERSUS clause gives none.
 constexpr double open_limit = 1e300;
 
@@ -75,6 +77,7 @@ void versus(PDEParserData& d, int base, int) {
   undefined.erase(std::remove(undefined.begin(), undefined.end(), number), undefined.end());
   const double start = constant_at(d, base, 2);
   const double step = constant_at(d, base, 4);
+  if (step == 0) Parse_Error(d.values[base + 4].location, zero_step_text);
   double value = start;
   auto& list = p.optimised_parameters;
   const auto known = std::find(list.begin(), list.end(), number);

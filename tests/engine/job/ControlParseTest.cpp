@@ -153,6 +153,8 @@ TEST_F(ControlParseTest, RandomSeedSeedsTheJobsTableWithAnyValue) {
   }
 }
 
+// Here no program makes member jobs: the member is reported as not started, the batch goes on
+// to its end and the job returns to idle after "Batch Done.".
 TEST_F(ControlParseTest, ABatchScriptGoesToTheBatchStateEvenWithParseOnly) {
   write_script("BATCH 'job'\nEND\n");
   options.parse_only = true;
@@ -161,11 +163,15 @@ TEST_F(ControlParseTest, ABatchScriptGoesToTheBatchStateEvenWithParseOnly) {
   drain_until_idle(1);
   EXPECT_EQ(grids.load(), 0);
   EXPECT_EQ(batch->has_batch, 1);
-  ASSERT_EQ(batch->batch_list.size(), 1u);
-  EXPECT_EQ(std::string(batch->batch_list[0].c_str()), dir.file("job.pde"));
+  EXPECT_TRUE(batch->batch_list.empty());
   close(batch);
-  EXPECT_NE(read_file(dir.file("job_log.txt")).find("The batch run (BATCH) is not built in this version."),
+  EXPECT_NE(read_file(dir.file("job_log.txt")).find("| Batch member not started: " + dir.file("job.pde") + "\n"),
             std::string::npos);
+  const std::string debug = read_file(dir.file("job_debug.txt"));
+  const std::string member = dir.file("job.pde") + "\n";
+  EXPECT_NE(debug.find("Batch_Run " + member + "Batch member not started: " + member + "AFTER Batch_Run " + member),
+            std::string::npos)
+      << debug;
 }
 
 TEST_F(ControlParseTest, PresetsBeforeTheScript) {

@@ -211,7 +211,7 @@ TEST(PDECallActions, TheAtan2NoticeIsMarkedOnceInThePreferences) {
   char line[64] = {};
   ASSERT_NE(fgets(line, sizeof line, in), nullptr);
   fclose(in);
-  EXPECT_STREQ(line, "ATAN2\n");
+  EXPECT_STREQ(line, "[ATAN2]\n");
   remove(path.c_str());
   rmdir((std::string(folder) + "/Varnoke8user").c_str());
   rmdir(folder);
