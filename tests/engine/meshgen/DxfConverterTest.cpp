@@ -171,6 +171,17 @@ TEST_F(DxfConverterTest, ReaderBuildsEllipsePiecesMtextParagraphsAndBulgeArcs) {
   EXPECT_EQ(t[1].text, "second");
   EXPECT_EQ(t[2].text, "{third}");
   EXPECT_EQ(count("    arc(center= 0, 0) to ("), 4) << script;
+
+  // An end parameter below the start sweeps on through 2 pi: from pi round to pi/2 is three
+  // quarter turns, three pieces; a turned major axis is written as the rotation.
+  convert(Drawing().layers({"0", "E"}).entities()
+              .g(0, "ELLIPSE").g(8, "E").g(10, 0.0).g(20, 0.0).g(30, 0.0).g(11, 0.0).g(21, 2.0)
+              .g(31, 0.0).g(40, 0.5).g(41, pi).g(42, pi / 2).end().text);
+  ASSERT_EQ(result, 0) << script;
+  ASSERT_EQ(converter->segments().size(), 3u);
+  EXPECT_NEAR(converter->segments()[2].end.x, -1.0, 1e-12);
+  EXPECT_NEAR(converter->segments()[2].end.y, 0.0, 1e-12);
+  EXPECT_EQ(count("    arc(center= 0, 0 rotate= 90) to ("), 3) << script;
 }
 
 TEST_F(DxfConverterTest, ConditionAndPointTextsAttachToTheNearestSegmentOfTheirLayer) {
