@@ -184,6 +184,53 @@ TEST_F(DxfConverterTest, ReaderBuildsEllipsePiecesMtextParagraphsAndBulgeArcs) {
   EXPECT_EQ(count("    arc(center= 0, 0 rotate= 90) to ("), 3) << script;
 }
 
+// A drawing in the later layout: subclass markers, handles, owners, line weights and extra
+// data inside the entities, a BLOCKS section whose lines are not the drawing's, and SPLINE,
+// HATCH and INSERT entities (with points of their own) passed over.
+TEST_F(DxfConverterTest, ALaterLayoutDrawingReadsOnlyItsBoundaryEntities) {
+  Drawing d;
+  d.g(0, "SECTION").g(2, "HEADER").g(9, "$ACADVER").g(1, "AC1015").g(9, "$EXTMIN").g(10, -5.0)
+      .g(20, -5.0).g(30, 0.0).g(0, "ENDSEC");
+  d.g(0, "SECTION").g(2, "TABLES").g(0, "TABLE").g(2, "LTYPE").g(5, "5").g(70, "1")
+      .g(0, "LTYPE").g(2, "Continuous").g(70, "0").g(0, "ENDTAB");
+  d.g(0, "TABLE").g(2, "LAYER").g(5, "2").g(330, "0").g(100, "AcDbSymbolTable").g(70, "3");
+  for (const char* name : {"0", "0_HIDDEN", "PLATE"})
+    d.g(0, "LAYER").g(5, "10").g(330, "2").g(100, "AcDbSymbolTableRecord")
+        .g(100, "AcDbLayerTableRecord").g(2, name).g(70, "0").g(62, "-7").g(6, "Continuous")
+        .g(370, "-3").g(390, "F");
+  d.g(0, "ENDTAB").g(0, "ENDSEC");
+  d.g(0, "SECTION").g(2, "BLOCKS").g(0, "BLOCK").g(8, "PLATE").g(2, "B").g(10, 0.0).g(20, 0.0)
+      .g(0, "LINE").g(8, "PLATE").g(10, 9.0).g(20, 9.0).g(11, 8.0).g(21, 8.0).g(0, "ENDBLK")
+      .g(0, "ENDSEC");
+  d.g(0, "SECTION").g(2, "ENTITIES");
+  d.g(0, "LWPOLYLINE").g(5, "2A").g(330, "1F").g(100, "AcDbEntity").g(8, "PLATE").g(370, "25")
+      .g(100, "AcDbPolyline").g(90, "4").g(70, "1").g(43, 0.0)
+      .g(10, 0.0).g(20, 0.0).g(10, 4.0).g(20, 0.0).g(10, 4.0).g(20, 2.0).g(10, 0.0).g(20, 2.0)
+      .g(1001, "APP").g(1000, "note");
+  d.g(0, "SPLINE").g(8, "PLATE").g(100, "AcDbSpline").g(70, "8").g(71, "3").g(72, "8")
+      .g(73, "4").g(40, 0.0).g(10, 0.0).g(20, 0.0).g(30, 0.0).g(10, 1.0).g(20, 5.0).g(30, 0.0);
+  d.g(0, "HATCH").g(8, "PLATE").g(10, 0.0).g(20, 0.0).g(30, 0.0).g(2, "SOLID").g(91, "1")
+      .g(92, "1").g(93, "1").g(72, "1").g(10, 0.0).g(20, 0.0).g(11, 7.0).g(21, 7.0);
+  d.g(0, "INSERT").g(8, "PLATE").g(2, "B").g(10, 3.0).g(20, 3.0).g(30, 0.0);
+  d.g(0, "CIRCLE").g(5, "2B").g(330, "1F").g(100, "AcDbEntity").g(8, "PLATE").g(62, "1")
+      .g(100, "AcDbCircle").g(10, 2.0).g(20, 1.0).g(30, 0.0).g(40, 0.5).g(210, 0.0).g(220, 0.0)
+      .g(230, 1.0);
+  d.g(0, "MTEXT").g(8, "0").g(100, "AcDbMText").g(10, 0.0).g(20, 3.0).g(30, 0.0).g(40, 0.2)
+      .g(71, "1").g(1, "EQUATIONS\\P  div(grad(u)) = 0").g(73, "1");
+  d.g(0, "TEXT").g(8, "0_HIDDEN").g(100, "AcDbText").g(10, 0.0).g(20, 4.0).g(30, 0.0)
+      .g(40, 0.2).g(1, "VARIABLES u").g(100, "AcDbText").g(73, "0");
+  d.g(0, "ENDSEC").g(0, "SECTION").g(2, "OBJECTS").g(0, "DICTIONARY").g(5, "C").g(0, "ENDSEC")
+      .g(0, "EOF");
+  convert(d.text);
+  ASSERT_EQ(result, 0) << script;
+  EXPECT_EQ(converter->segments().size(), 5u);
+  EXPECT_EQ(script,
+            "VARIABLES u\nEQUATIONS\n  div(grad(u)) = 0\nSELECT MERGEDIST=0.0004\nBOUNDARIES\n"
+            "  REGION 1 'PLATE'\n    start( 0, 0)\n    line to ( 4, 0)\n    line to ( 4, 2)\n"
+            "    line to ( 0, 2)\n    line to close\n    start( 2.5, 1)\n"
+            "    arc(center= 2, 1) angle= 360\nEND\n");
+}
+
 TEST_F(DxfConverterTest, ConditionAndPointTextsAttachToTheNearestSegmentOfTheirLayer) {
   convert(Drawing().layers({"0", "A"}).entities()
               .line("A", 0, 0, 4, 0).line("A", 4, 0, 4, 4).line("A", 4, 4, 0, 0)
