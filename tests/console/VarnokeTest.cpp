@@ -1198,3 +1198,18 @@ TEST_F(VarnokeTest, RenormalizedEigenfunctionsPeakAtTheFieldVariableCount) {
     EXPECT_NEAR(peak, c.peak, 1e-9);
   }
 }
+
+// The starter script the DXF converter writes from examples/dxf_disc.dxf (a circle of radius 1
+// with u = 0 on it, the equation div(grad(u)) + 1 = 0 as drawing texts) runs as it is: the
+// middle entry of its 3 x 3 table is u(0, 0) = 1/4 of u = (1 - r^2)/4.
+TEST_F(VarnokeTest, TheScriptConvertedFromTheDiscDrawingGivesTheDiscSolution) {
+  std::ofstream(dir + "/dxf_disc.pde") << read_file(EXAMPLES_DIR "/dxf_disc.pde");
+  const std::string out = run("-S dxf_disc");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile disc = TableFile::read(read_file(dir + "/dxf_disc_output/dxf_disc_01.tbl"));
+  ASSERT_EQ(disc.data.size(), 9u);
+  EXPECT_EQ(disc.x[1], 0.0);
+  EXPECT_EQ(disc.y[1], 0.0);
+  EXPECT_NEAR(disc.data[4], 0.25, 1e-4);
+  for (int k : {1, 3, 5, 7}) EXPECT_NEAR(disc.data[k], 0.0, 1e-9) << k;  // on the circle
+}

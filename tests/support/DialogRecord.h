@@ -24,6 +24,11 @@ inline std::vector<int>& scripted_answers() {
   static std::vector<int> answers;
   return answers;
 }
+// Scripted replies of number prompts, taken in order; when none is left the value stays.
+inline std::vector<double>& scripted_numbers() {
+  static std::vector<double> numbers;
+  return numbers;
+}
 inline std::vector<std::string>& asked_questions() {
   static std::vector<std::string> questions;
   return questions;

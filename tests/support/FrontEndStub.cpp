@@ -71,7 +71,12 @@ int yesnodlg(const char*, const char*, const char*, const char*) { return 1; }
 void under_construction() { trap("UNDER CONSTRUCTION"); }
 }  // namespace Dialog
 
-void Get_Double(void*, double&, const char*, const char*) {}
+// A scripted number replaces the value when one is left; otherwise the value stays.
+void Get_Double(void*, double& value, const char*, const char*) {
+  if (scripted_numbers().empty()) return;
+  value = scripted_numbers().front();
+  scripted_numbers().erase(scripted_numbers().begin());
+}
 
 // The side panel: a table of (label, value) rows, shared by the tests. The job's workers
 // report their elapsed times from several threads at once (the desktop panel queues them), so
