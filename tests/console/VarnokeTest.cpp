@@ -1184,3 +1184,41 @@ TEST_F(VarnokeTest, TheCoupledRectangleGivesItsValuesShiftedByTenI) {
     }
   }
 }
+
+// The rectangle's shapes on a quadratic mesh, without RENORMALIZE: a second script reads the
+// ten modes back on the same mesh and integrates their products, which gives v_i^T M v_j
+// exactly (the rule is exact for products of quadratics): the identity to 1e-8. The
+// degenerate pair (modes 4 and 5) spans the exact pair: the projections of
+// sin(7 pi x / 4) sin(pi y) and sin(pi x / 4) sin(2 pi y) onto it keep 0.999 of their norm.
+TEST_F(VarnokeTest, TheRectangleShapesAreMassOrthonormalAndTheDegeneratePairSpansTheExactOne) {
+  std::string script = replaced(read_file(std::string(EXAMPLES_DIR "/eigen_rectangle.pde")), "NGRID = 20", "NGRID = 8");
+  std::ofstream(dir + "/shapes.pde") << replaced(script, "ORDER = 3", "ORDER = 2");
+  std::string out = run("-S shapes");
+  ASSERT_EQ(code, 0) << out;
+  std::ostringstream back;
+  back << "TITLE 'back'\nSELECT ORDER = 2\nVARIABLES z\nDEFINITIONS\n";
+  for (int k = 1; k <= 10; ++k)
+    back << (k == 1 ? " TRANSFERMESH('" : " TRANSFER('") << "shapes_output/shapes_mode" << k << "_restart.xfr', w" << k
+         << ")\n";
+  back << "EQUATIONS z: div(grad(z)) = 0\nBOUNDARIES\n REGION 1 START(0,0) VALUE(z) = 0 LINE TO (2,0) TO (2,1) TO (0,1) "
+          "TO CLOSE\nPLOTS\n";
+  for (int i = 1; i <= 10; ++i)
+    for (int j = i; j <= 10; ++j) back << " TABLE(INTEGRAL(w" << i << "*w" << j << ")) POINTS=2\n";
+  for (const char* f : {"sin(7*pi*x/4)*sin(pi*y)", "sin(pi*x/4)*sin(2*pi*y)"})
+    back << " TABLE((INTEGRAL(w4*" << f << ")^2 + INTEGRAL(w5*" << f << ")^2) / INTEGRAL((" << f << ")^2)) POINTS=2\n";
+  back << "END\n";
+  std::ofstream(dir + "/back.pde") << back.str();
+  out = run("-S back");
+  ASSERT_EQ(code, 0) << out;
+  int table = 0;
+  auto next = [&]() {
+    char file[64];
+    std::snprintf(file, sizeof file, "/back_output/back_%02d.tbl", ++table);
+    const TableFile t = TableFile::read(read_file(dir + file));
+    EXPECT_EQ(t.data.size(), 4u) << file;
+    return t.data.empty() ? std::nan("") : t.data[0];
+  };
+  for (int i = 1; i <= 10; ++i)
+    for (int j = i; j <= 10; ++j) EXPECT_NEAR(next(), i == j ? 1 : 0, 1e-8) << i << ", " << j;
+  for (int f = 0; f < 2; ++f) EXPECT_GE(next(), 0.999) << f;
+}
