@@ -101,7 +101,6 @@ echo "$peer_errors"
 
 echo "== engine: the last rung of the ladder beside the peer"
 last=${ladder##* }
-engine_wall=$(awk -v f="$work/ladder$last.pde" 'BEGIN{}' ; echo)
 t0=$(now)
 (cd "$work" && "$engine" -S "ladder$last" > /dev/null 2>&1)
 t1=$(now)
