@@ -1213,3 +1213,134 @@ TEST_F(VarnokeTest, TheScriptConvertedFromTheDiscDrawingGivesTheDiscSolution) {
   EXPECT_NEAR(disc.data[4], 0.25, 1e-4);
   for (int k : {1, 3, 5, 7}) EXPECT_NEAR(disc.data[k], 0.0, 1e-9) << k;  // on the circle
 }
+
+namespace {
+
+// The rectangle [0,2] x [0,1] fixed on three sides and free at x = 2: pi^2 (n^2 + (2m - 1)^2 / 16),
+// the ten smallest in order (the fourth and fifth are the pair (m, n) = (4, 1), (1, 2)).
+std::vector<double> rectangle_eigenvalues() {
+  std::vector<double> all;
+  for (int m = 1; m <= 12; ++m)
+    for (int n = 1; n <= 12; ++n) all.push_back(M_PI * M_PI * (n * n + (2 * m - 1) * (2 * m - 1) / 16.0));
+  std::sort(all.begin(), all.end());
+  all.resize(10);
+  return all;
+}
+
+// The script with every `from` replaced by `to`.
+std::string replaced(std::string script, const std::string& from, const std::string& to) {
+  for (size_t at = script.find(from); at != std::string::npos; at = script.find(from, at + to.size()))
+    script.replace(at, from.size(), to);
+  return script;
+}
+
+}  // namespace
+
+// The rectangle's ten eigenvalues and the disk's six (squared Bessel zeros, on quadratic cells
+// curved to the circle), each within 1e-5 relative; the degenerate pairs appear twice. Mode 1's
+// table is +-sqrt(2) sin(pi x / 4) sin(pi y), normalised to a unit integral of its square.
+TEST_F(VarnokeTest, TheRectangleAndDiskExamplesGiveTheirExactEigenvalues) {
+  const std::vector<double> disk = {5.7831860, 14.6819706, 14.6819706, 26.3746164, 26.3746164, 30.4712623};
+  struct Case {
+    const char* name;
+    std::vector<double> exact;
+  } cases[] = {{"eigen_rectangle", rectangle_eigenvalues()}, {"eigen_disk", disk}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + c.name + ".pde");
+    const std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string file = read_file(dir + "/" + c.name + "_output/" + c.name + "_eigen.txt");
+    const std::vector<std::complex<double>> values = eigenvalue_list(file);
+    ASSERT_EQ(values.size(), c.exact.size()) << file;
+    for (size_t k = 0; k < values.size(); ++k) {
+      EXPECT_LT(std::abs(values[k].real() / c.exact[k] - 1), 1e-5) << k + 1 << "\n" << file;
+      EXPECT_EQ(values[k].imag(), 0) << k + 1;
+    }
+  }
+  const TableFile t = TableFile::read(read_file(dir + "/eigen_rectangle_output/eigen_rectangle_01_mode1.tbl"));
+  ASSERT_EQ(t.data.size(), 25u);
+  const double sign = t.data[2 * 5 + 4] < 0 ? -1 : 1;
+  for (size_t j = 0; j < 5; ++j)
+    for (size_t i = 0; i < 5; ++i)
+      EXPECT_NEAR(sign * t.data[j * 5 + i], std::sqrt(2.0) * std::sin(M_PI * t.x[i] / 4) * std::sin(M_PI * t.y[j]), 2e-5)
+          << t.x[i] << ", " << t.y[j];
+}
+
+// Complex eigenvalues of the rectangle on one mesh: two real variables coupled by c = 10
+// (real driver) give each of the uncoupled values +-10i, positive part first; one complex
+// variable with -10i u (complex driver) gives each value + 10i once. Both are compared with
+// the uncoupled run on the same mesh, so they agree to the passes' tolerance (ERRLIM 1e-5).
+TEST_F(VarnokeTest, TheCoupledRectangleGivesItsValuesShiftedByTenI) {
+  const std::string example =
+      replaced(read_file(std::string(EXAMPLES_DIR "/eigen_rectangle.pde")), "NGRID = 20", "NGRID = 8");
+  std::ofstream(dir + "/plainr.pde") << example;
+  std::string out = run("-S plainr");
+  ASSERT_EQ(code, 0) << out;
+  const std::vector<std::complex<double>> plain = eigenvalue_list(read_file(dir + "/plainr_output/plainr_eigen.txt"));
+  ASSERT_EQ(plain.size(), 10u);
+  std::string pair = replaced(example, "VARIABLES\n  u\n", "VARIABLES\n  u\n  v\n");
+  pair = replaced(pair, "  u: div(grad(u)) + lambda*u = 0\n",
+                  "  u: div(grad(u)) + 10*v + lambda*u = 0\n  v: div(grad(v)) - 10*u + lambda*v = 0\n");
+  pair = replaced(pair, "VALUE(u) = 0", "VALUE(u) = 0 VALUE(v) = 0");
+  pair = replaced(pair, "NATURAL(u) = 0", "NATURAL(u) = 0 NATURAL(v) = 0");
+  std::ofstream(dir + "/pairr.pde") << pair;
+  std::string one = replaced(example, "VARIABLES\n  u\n", "VARIABLES\n  u = COMPLEX(ur, ui)\n");
+  one = replaced(one, "div(grad(u)) + lambda*u", "div(grad(u)) - COMPLEX(0, 10)*u + lambda*u");
+  one = replaced(one, "VALUE(u) = 0", "VALUE(ur) = 0 VALUE(ui) = 0");
+  one = replaced(one, "NATURAL(u) = 0", "NATURAL(ur) = 0 NATURAL(ui) = 0");
+  one = replaced(one, "TABLE(u)", "TABLE(ur)");
+  std::ofstream(dir + "/oner.pde") << one;
+  for (const char* name : {"pairr", "oner"}) {
+    SCOPED_TRACE(name);
+    out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string file = read_file(dir + "/" + name + "_output/" + name + "_eigen.txt");
+    const std::vector<std::complex<double>> values = eigenvalue_list(file);
+    ASSERT_EQ(values.size(), 10u) << file;
+    EXPECT_NE(file.find("   1: ("), std::string::npos) << file;
+    for (size_t k = 0; k < 10; ++k) {
+      const bool coupled = std::string(name) == "pairr";
+      const std::complex<double> exact(plain[coupled ? k / 2 : k].real(), coupled && k % 2 == 1 ? -10.0 : 10.0);
+      EXPECT_LT(std::abs(values[k] - exact), 1e-5 * std::abs(exact)) << k + 1 << "\n" << file;
+    }
+  }
+}
+
+// The rectangle's shapes on a quadratic mesh, without RENORMALIZE: a second script reads the
+// ten modes back on the same mesh and integrates their products, which gives v_i^T M v_j
+// exactly (the rule is exact for products of quadratics): the identity to 1e-8. The
+// degenerate pair (modes 4 and 5) spans the exact pair: the projections of
+// sin(7 pi x / 4) sin(pi y) and sin(pi x / 4) sin(2 pi y) onto it keep 0.999 of their norm.
+TEST_F(VarnokeTest, TheRectangleShapesAreMassOrthonormalAndTheDegeneratePairSpansTheExactOne) {
+  std::string script = replaced(read_file(std::string(EXAMPLES_DIR "/eigen_rectangle.pde")), "NGRID = 20", "NGRID = 8");
+  std::ofstream(dir + "/shapes.pde") << replaced(script, "ORDER = 3", "ORDER = 2");
+  std::string out = run("-S shapes");
+  ASSERT_EQ(code, 0) << out;
+  std::ostringstream back;
+  back << "TITLE 'back'\nSELECT ORDER = 2\nVARIABLES z\nDEFINITIONS\n";
+  for (int k = 1; k <= 10; ++k)
+    back << (k == 1 ? " TRANSFERMESH('" : " TRANSFER('") << "shapes_output/shapes_mode" << k << "_restart.xfr', w" << k
+         << ")\n";
+  back << "EQUATIONS z: div(grad(z)) = 0\nBOUNDARIES\n REGION 1 START(0,0) VALUE(z) = 0 LINE TO (2,0) TO (2,1) TO (0,1) "
+          "TO CLOSE\nPLOTS\n";
+  for (int i = 1; i <= 10; ++i)
+    for (int j = i; j <= 10; ++j) back << " TABLE(INTEGRAL(w" << i << "*w" << j << ")) POINTS=2\n";
+  for (const char* f : {"sin(7*pi*x/4)*sin(pi*y)", "sin(pi*x/4)*sin(2*pi*y)"})
+    back << " TABLE((INTEGRAL(w4*" << f << ")^2 + INTEGRAL(w5*" << f << ")^2) / INTEGRAL((" << f << ")^2)) POINTS=2\n";
+  back << "END\n";
+  std::ofstream(dir + "/back.pde") << back.str();
+  out = run("-S back");
+  ASSERT_EQ(code, 0) << out;
+  int table = 0;
+  auto next = [&]() {
+    char file[64];
+    std::snprintf(file, sizeof file, "/back_output/back_%02d.tbl", ++table);
+    const TableFile t = TableFile::read(read_file(dir + file));
+    EXPECT_EQ(t.data.size(), 4u) << file;
+    return t.data.empty() ? std::nan("") : t.data[0];
+  };
+  for (int i = 1; i <= 10; ++i)
+    for (int j = i; j <= 10; ++j) EXPECT_NEAR(next(), i == j ? 1 : 0, 1e-8) << i << ", " << j;
+  for (int f = 0; f < 2; ++f) EXPECT_GE(next(), 0.999) << f;
+}
