@@ -824,6 +824,86 @@ TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
   EXPECT_EQ(page_check({"texts", o + "_02.svg", "Mesh Node Count"}), 0);
 }
 
+namespace {
+
+// The blocks of a lineout export: the abscissas ("Distance" block) and each DATA block's values.
+std::vector<std::vector<double>> lineout_blocks(const std::string& text) {
+  std::vector<std::vector<double>> blocks;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
+      blocks.emplace_back();
+    } else if (!blocks.empty() && line.rfind("{", 0) != 0) {
+      std::istringstream in(line);
+      for (double v; in >> v;) blocks.back().push_back(v);
+    }
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// Elevations along the unit square's counter-clockwise outer loop and along an inner feature,
+// for u = x^2 + y^2 (exact on quadratic cells). The feature's joints split the bottom and top
+// edges at x = 0.5, so the loop has six edges, each its own chain: abscissas 0 .. 4 with the
+// marks 1 .. 6 and a closing 1 at 0, 0.5, 1, 2, 2.5, 3, 4. On each edge u is its value there
+// (s^2 on the first), the outward normal flux is 0 on y = 0 and x = 0 and 2 on x = 1 and
+// y = 1, and its integral round the loop is 4 (the integral of div(grad(u)) = 4 over the
+// square). Along the feature u = 0.25 + y^2. The field lines of (x-0.5)^2 + (y-0.5)^2 begin
+// at the starts placed along the loop: by equal flux (seven lines) and by length (six).
+// Every EPS page renders.
+TEST_F(VarnokeTest, TheBoundaryLineoutExampleFollowsTheLoopAndTheFeature) {
+  std::ofstream(dir + "/boundary_lineout.pde") << read_file(EXAMPLES_DIR "/boundary_lineout.pde");
+  const std::string out = run("-S boundary_lineout");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/boundary_lineout_output/boundary_lineout";
+  const std::string loop = o + "_01.svg";
+  EXPECT_EQ(lineout_check({"rowmarks", loop, "1234561", "0", "0.5", "1", "2", "2.5", "3", "4"}), 0);
+  EXPECT_EQ(lineout_check({"follows", loop, "0", "4", "0.005",
+                           "numpy.where(x<1,x**2,numpy.where(x<2,1+(x-1)**2,numpy.where(x<3,1+(3-x)**2,(4-x)**2)))"}),
+            0);
+  EXPECT_EQ(lineout_check({"follows", o + "_02.svg", "0", "1", "0.005", "0.25+x**2"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_01.eps"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_02.eps", o + "_03.eps", o + "_04.eps"}), 0);
+  EXPECT_EQ(lineout_check({"starts", o + "_03.svg", "0.005", "0.25,0", "0.75,0", "1,0.2142857", "1,0.7857143",
+                           "0.75,1", "0.25,1", "0,0.7857143", "0,0.2142857"}),
+            0);
+  EXPECT_EQ(lineout_check({"starts", o + "_04.svg", "0.005", "0.25,0", "0.75,0", "1,0.0666667", "1,0.9333333",
+                           "0.75,1", "0.25,1", "0,0.0666667", "0,0.9333333"}),
+            0);
+  const std::string p1 = read_file(o + ".p01");
+  EXPECT_NE(p1.find("{ Integral=4.0000000000e+00 }"), std::string::npos) << p1.substr(0, 400);
+  const auto b = lineout_blocks(p1);
+  ASSERT_EQ(b.size(), 3u);
+  const std::vector<double>&s = b[0], &u = b[1], &flux = b[2];
+  ASSERT_GT(s.size(), 20u);
+  ASSERT_EQ(u.size(), s.size());
+  ASSERT_EQ(flux.size(), s.size());
+  EXPECT_EQ(s.front(), 0);
+  EXPECT_NEAR(s.back(), 4, 1e-12);
+  int chains = 1;
+  for (size_t k = 0; k < s.size(); ++k) {
+    // A node that ends a chain belongs to the edge before its abscissa.
+    const bool ends = k + 1 == s.size() || s[k + 1] == s[k];
+    if (k > 0 && s[k] == s[k - 1]) ++chains;
+    if (k > 0) {
+      EXPECT_GE(s[k], s[k - 1]);
+    }
+    const int side = std::min(3, ends ? static_cast<int>(std::ceil(s[k])) - 1 : static_cast<int>(std::floor(s[k])));
+    const double t = s[k] - side;
+    const double x = side == 0 ? t : side == 1 ? 1 : side == 2 ? 1 - t : 0;
+    const double y = side == 0 ? 0 : side == 1 ? t : side == 2 ? 1 : 1 - t;
+    EXPECT_NEAR(u[k], x * x + y * y, 1e-6) << s[k];
+    EXPECT_NEAR(flux[k], side == 1 || side == 2 ? 2 : 0, 1e-6) << s[k];
+  }
+  EXPECT_EQ(chains, 6);
+  const auto m = lineout_blocks(read_file(o + ".p02"));
+  ASSERT_EQ(m.size(), 2u);
+  ASSERT_EQ(m[1].size(), m[0].size());
+  for (size_t k = 0; k < m[0].size(); ++k) EXPECT_NEAR(m[1][k], 0.25 + m[0][k] * m[0][k], 1e-6) << m[0][k];
+  EXPECT_NEAR(m[0].back(), 1, 1e-12);
+}
+
 // Bad elevation input: a path that misses the domain gives the empty-domain page and no
 // export; a log axis over x from 0 is drawn linear with the warning in the log; an expression
 // that cannot be evaluated on the path is a script error at that expression.
