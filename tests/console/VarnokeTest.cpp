@@ -904,6 +904,53 @@ TEST_F(VarnokeTest, TheBoundaryLineoutExampleFollowsTheLoopAndTheFeature) {
   EXPECT_NEAR(m[0].back(), 1, 1e-12);
 }
 
+// Paths along the border of two regions, k = 1 left of x = 0.5 and 2 right of it, u = x^2:
+// without ON REGION the path up x = 0.5 takes the cells on its left (k = 1) and its normal
+// points right (+x: NORMAL(grad(u)) = 1); naming the region on its right takes those cells
+// (k = 2) and turns the normal to the left (-1). A path whose regions leave no edge is an
+// error at the plot statement. A circle's loop runs round to 2 pi and closes.
+TEST_F(VarnokeTest, BoundaryPathsTakeTheCellsOnTheirSideAndReportAnEmptySelection) {
+  const std::string regions =
+      "SELECT ORDER = 2\nVARIABLES u\nDEFINITIONS k = 1\nEQUATIONS u: div(grad(u)) = 2\nBOUNDARIES\n"
+      " REGION 'left'\n  START(0,0) VALUE(u) = x^2 LINE TO (0.5,0) TO (0.5,1) TO (0,1) TO CLOSE\n"
+      " REGION 'right'\n  k = 2\n  START(0.5,0) VALUE(u) = x^2 LINE TO (1,0) TO (1,1) TO (0.5,1) TO CLOSE\n"
+      " FEATURE START 'iface' (0.5,0) LINE TO (0.5,1)\n"
+      " FEATURE START 'inner' (0.1,0.2) LINE TO (0.3,0.2)\nPLOTS\n";
+  std::ofstream(dir + "/iface.pde") << "TITLE 'iface'\n" << regions
+                                    << " ELEVATION(k, NORMAL(grad(u))) ON 'iface' EXPORT\n"
+                                       " ELEVATION(k, NORMAL(grad(u))) ON 'iface' ON REGION 'right' EXPORT\nEND\n";
+  std::string out = run("-S iface");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/iface_output/iface";
+  const double expected[2][2] = {{1, 1}, {2, -1}};
+  for (int plot = 0; plot < 2; ++plot) {
+    const auto b = lineout_blocks(read_file(o + ".p0" + std::to_string(plot + 1)));
+    ASSERT_EQ(b.size(), 3u) << plot;
+    ASSERT_GT(b[0].size(), 10u);
+    EXPECT_NEAR(b[0].back(), 1, 1e-12);
+    for (int curve = 0; curve < 2; ++curve) {
+      ASSERT_EQ(b[curve + 1].size(), b[0].size());
+      for (double v : b[curve + 1]) EXPECT_NEAR(v, expected[plot][curve], 1e-6) << plot << " " << curve;
+    }
+  }
+  std::ofstream(dir + "/nocells.pde") << "TITLE 'nocells'\n" << regions << " ELEVATION(u) ON 'inner' ON REGION 'right'\nEND\n";
+  out = run("-S nocells");
+  EXPECT_NE(out.find(dir + "/nocells.pde: Line 15 Col 2: Plot path selects no cells!\nDid you mean to use a FEATURE?"),
+            std::string::npos)
+      << out;
+  std::ofstream(dir + "/rim.pde") << "TITLE 'rim'\nSELECT ORDER = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 4\n"
+                                     "BOUNDARIES\n REGION 1\n  START 'rim' (1,0) VALUE(u) = x^2 + y^2 ARC(CENTER=0,0) ANGLE=360\n"
+                                     "PLOTS\n ELEVATION(u) ON 'rim' EXPORT SVG\nEND\n";
+  out = run("-S rim");
+  ASSERT_EQ(code, 0) << out;
+  const auto rim = lineout_blocks(read_file(dir + "/rim_output/rim.p01"));
+  ASSERT_EQ(rim.size(), 2u);
+  EXPECT_NEAR(rim[0].back(), 2 * M_PI, 1e-3);
+  for (double v : rim[1]) EXPECT_NEAR(v, 1, 1e-6);
+  const std::string page = dir + "/rim_output/rim_01.svg";
+  EXPECT_EQ(lineout_check({"rowmarks", page, "12341", "0", "1.5707963", "3.1415927", "4.712389", "6.2831853"}), 0);
+}
+
 // Bad elevation input: a path that misses the domain gives the empty-domain page and no
 // export; a log axis over x from 0 is drawn linear with the warning in the log; an expression
 // that cannot be evaluated on the path is a script error at that expression.
