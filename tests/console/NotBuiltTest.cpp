@@ -79,11 +79,6 @@ const Case cases[] = {
     // is given on the first.
     {"mon", steady("", "MONITORS\n CONTOUR(u) MESH EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),
      "Drawing the mesh under a plot (MESH) is not built in this version.", 0, true, "mon_01.svg"},
-    // The plot domain along a named boundary is not built: the item says so once.
-    {"path",
-     "TITLE 'path'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES\n REGION 1 START 'outer' (0,0) "
-     "VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nPLOTS\n ELEVATION(u) ON 'outer'\n CONTOUR(u) SVG\nEND\n",
-     "The plot path along a named boundary (ON 'name') is not built in this version.", 0, true, "path_02.svg"},
     {"mesh", steady("", "PLOTS\n CONTOUR(u) MESH SVG\n"),
      "Drawing the mesh under a plot (MESH) is not built in this version.", 0, true, "mesh_01.svg"},
     {"png", steady("", "PLOTS\n CONTOUR(u) PNG\n CONTOUR(u) SVG\n"),

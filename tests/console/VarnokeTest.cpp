@@ -972,6 +972,133 @@ TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
   EXPECT_EQ(page_check({"texts", o + "_02.svg", "Mesh Node Count"}), 0);
 }
 
+namespace {
+
+// The blocks of a lineout export: the abscissas ("Distance" block) and each DATA block's values.
+std::vector<std::vector<double>> lineout_blocks(const std::string& text) {
+  std::vector<std::vector<double>> blocks;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
+      blocks.emplace_back();
+    } else if (!blocks.empty() && line.rfind("{", 0) != 0) {
+      std::istringstream in(line);
+      for (double v; in >> v;) blocks.back().push_back(v);
+    }
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// Elevations along the unit square's counter-clockwise outer loop and along an inner feature,
+// for u = x^2 + y^2 (exact on quadratic cells). The feature's joints split the bottom and top
+// edges at x = 0.5, so the loop has six edges, each its own chain: abscissas 0 .. 4 with the
+// marks 1 .. 6 and a closing 1 at 0, 0.5, 1, 2, 2.5, 3, 4. On each edge u is its value there
+// (s^2 on the first), the outward normal flux is 0 on y = 0 and x = 0 and 2 on x = 1 and
+// y = 1, and its integral round the loop is 4 (the integral of div(grad(u)) = 4 over the
+// square). Along the feature u = 0.25 + y^2. The field lines of (x-0.5)^2 + (y-0.5)^2 begin
+// at the starts placed along the loop: by equal flux (seven lines) and by length (six).
+// Every EPS page renders.
+TEST_F(VarnokeTest, TheBoundaryLineoutExampleFollowsTheLoopAndTheFeature) {
+  std::ofstream(dir + "/boundary_lineout.pde") << read_file(EXAMPLES_DIR "/boundary_lineout.pde");
+  const std::string out = run("-S boundary_lineout");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/boundary_lineout_output/boundary_lineout";
+  const std::string loop = o + "_01.svg";
+  EXPECT_EQ(lineout_check({"rowmarks", loop, "1234561", "0", "0.5", "1", "2", "2.5", "3", "4"}), 0);
+  EXPECT_EQ(lineout_check({"follows", loop, "0", "4", "0.005",
+                           "numpy.where(x<1,x**2,numpy.where(x<2,1+(x-1)**2,numpy.where(x<3,1+(3-x)**2,(4-x)**2)))"}),
+            0);
+  EXPECT_EQ(lineout_check({"follows", o + "_02.svg", "0", "1", "0.005", "0.25+x**2"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_01.eps"}), 0);
+  EXPECT_EQ(page_check({"eps", o + "_02.eps", o + "_03.eps", o + "_04.eps"}), 0);
+  EXPECT_EQ(lineout_check({"starts", o + "_03.svg", "0.005", "0.25,0", "0.75,0", "1,0.2142857", "1,0.7857143",
+                           "0.75,1", "0.25,1", "0,0.7857143", "0,0.2142857"}),
+            0);
+  EXPECT_EQ(lineout_check({"starts", o + "_04.svg", "0.005", "0.25,0", "0.75,0", "1,0.0666667", "1,0.9333333",
+                           "0.75,1", "0.25,1", "0,0.0666667", "0,0.9333333"}),
+            0);
+  const std::string p1 = read_file(o + ".p01");
+  EXPECT_NE(p1.find("{ Integral=4.0000000000e+00 }"), std::string::npos) << p1.substr(0, 400);
+  const auto b = lineout_blocks(p1);
+  ASSERT_EQ(b.size(), 3u);
+  const std::vector<double>&s = b[0], &u = b[1], &flux = b[2];
+  ASSERT_GT(s.size(), 20u);
+  ASSERT_EQ(u.size(), s.size());
+  ASSERT_EQ(flux.size(), s.size());
+  EXPECT_EQ(s.front(), 0);
+  EXPECT_NEAR(s.back(), 4, 1e-12);
+  int chains = 1;
+  for (size_t k = 0; k < s.size(); ++k) {
+    // A node that ends a chain belongs to the edge before its abscissa.
+    const bool ends = k + 1 == s.size() || s[k + 1] == s[k];
+    if (k > 0 && s[k] == s[k - 1]) ++chains;
+    if (k > 0) {
+      EXPECT_GE(s[k], s[k - 1]);
+    }
+    const int side = std::min(3, ends ? static_cast<int>(std::ceil(s[k])) - 1 : static_cast<int>(std::floor(s[k])));
+    const double t = s[k] - side;
+    const double x = side == 0 ? t : side == 1 ? 1 : side == 2 ? 1 - t : 0;
+    const double y = side == 0 ? 0 : side == 1 ? t : side == 2 ? 1 : 1 - t;
+    EXPECT_NEAR(u[k], x * x + y * y, 1e-6) << s[k];
+    EXPECT_NEAR(flux[k], side == 1 || side == 2 ? 2 : 0, 1e-6) << s[k];
+  }
+  EXPECT_EQ(chains, 6);
+  const auto m = lineout_blocks(read_file(o + ".p02"));
+  ASSERT_EQ(m.size(), 2u);
+  ASSERT_EQ(m[1].size(), m[0].size());
+  for (size_t k = 0; k < m[0].size(); ++k) EXPECT_NEAR(m[1][k], 0.25 + m[0][k] * m[0][k], 1e-6) << m[0][k];
+  EXPECT_NEAR(m[0].back(), 1, 1e-12);
+}
+
+// Paths along the border of two regions, k = 1 left of x = 0.5 and 2 right of it, u = x^2:
+// without ON REGION the path up x = 0.5 takes the cells on its left (k = 1) and its normal
+// points right (+x: NORMAL(grad(u)) = 1); naming the region on its right takes those cells
+// (k = 2) and turns the normal to the left (-1). A path whose regions leave no edge is an
+// error at the plot statement. A circle's loop runs round to 2 pi and closes.
+TEST_F(VarnokeTest, BoundaryPathsTakeTheCellsOnTheirSideAndReportAnEmptySelection) {
+  const std::string regions =
+      "SELECT ORDER = 2\nVARIABLES u\nDEFINITIONS k = 1\nEQUATIONS u: div(grad(u)) = 2\nBOUNDARIES\n"
+      " REGION 'left'\n  START(0,0) VALUE(u) = x^2 LINE TO (0.5,0) TO (0.5,1) TO (0,1) TO CLOSE\n"
+      " REGION 'right'\n  k = 2\n  START(0.5,0) VALUE(u) = x^2 LINE TO (1,0) TO (1,1) TO (0.5,1) TO CLOSE\n"
+      " FEATURE START 'iface' (0.5,0) LINE TO (0.5,1)\n"
+      " FEATURE START 'inner' (0.1,0.2) LINE TO (0.3,0.2)\nPLOTS\n";
+  std::ofstream(dir + "/iface.pde") << "TITLE 'iface'\n" << regions
+                                    << " ELEVATION(k, NORMAL(grad(u))) ON 'iface' EXPORT\n"
+                                       " ELEVATION(k, NORMAL(grad(u))) ON 'iface' ON REGION 'right' EXPORT\nEND\n";
+  std::string out = run("-S iface");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/iface_output/iface";
+  const double expected[2][2] = {{1, 1}, {2, -1}};
+  for (int plot = 0; plot < 2; ++plot) {
+    const auto b = lineout_blocks(read_file(o + ".p0" + std::to_string(plot + 1)));
+    ASSERT_EQ(b.size(), 3u) << plot;
+    ASSERT_GT(b[0].size(), 10u);
+    EXPECT_NEAR(b[0].back(), 1, 1e-12);
+    for (int curve = 0; curve < 2; ++curve) {
+      ASSERT_EQ(b[curve + 1].size(), b[0].size());
+      for (double v : b[curve + 1]) EXPECT_NEAR(v, expected[plot][curve], 1e-6) << plot << " " << curve;
+    }
+  }
+  std::ofstream(dir + "/nocells.pde") << "TITLE 'nocells'\n" << regions << " ELEVATION(u) ON 'inner' ON REGION 'right'\nEND\n";
+  out = run("-S nocells");
+  EXPECT_NE(out.find(dir + "/nocells.pde: Line 15 Col 2: Plot path selects no cells!\nDid you mean to use a FEATURE?"),
+            std::string::npos)
+      << out;
+  std::ofstream(dir + "/rim.pde") << "TITLE 'rim'\nSELECT ORDER = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 4\n"
+                                     "BOUNDARIES\n REGION 1\n  START 'rim' (1,0) VALUE(u) = x^2 + y^2 ARC(CENTER=0,0) ANGLE=360\n"
+                                     "PLOTS\n ELEVATION(u) ON 'rim' EXPORT SVG\nEND\n";
+  out = run("-S rim");
+  ASSERT_EQ(code, 0) << out;
+  const auto rim = lineout_blocks(read_file(dir + "/rim_output/rim.p01"));
+  ASSERT_EQ(rim.size(), 2u);
+  EXPECT_NEAR(rim[0].back(), 2 * M_PI, 1e-3);
+  for (double v : rim[1]) EXPECT_NEAR(v, 1, 1e-6);
+  const std::string page = dir + "/rim_output/rim_01.svg";
+  EXPECT_EQ(lineout_check({"rowmarks", page, "12341", "0", "1.5707963", "3.1415927", "4.712389", "6.2831853"}), 0);
+}
+
 // Bad elevation input: a path that misses the domain gives the empty-domain page and no
 // export; a log axis over x from 0 is drawn linear with the warning in the log; an expression
 // that cannot be evaluated on the path is a script error at that expression.

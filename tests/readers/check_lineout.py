@@ -10,6 +10,12 @@
 #                              span B - A, the y span of all F over [A, B])
 #   marks SVG X...             the red texts at the foot of the frame are "1", "2", ... in
 #                              order of x, at plot abscissas X (within 0.005 of the span)
+#   rowmarks SVG LABELS X...   some row of red texts (one baseline), in order of x, reads
+#                              LABELS (one character a mark: "123451" for a closed path) at
+#                              plot abscissas X (within 0.005 of the span)
+#   starts SVG TOL X,Y...      each point (x,y) is the first vertex of some drawn polyline,
+#                              within TOL of each axis's span (field lines begin at their
+#                              start points)
 #   grid SVG N A B             a curve of N vertices whose ordinates are 1 .. N and whose
 #                              abscissas rise from A to B
 import math
@@ -81,6 +87,44 @@ def mode_marks(args):
         pages.fail("mark %d at x = %r, expected %r" % (bad[0] + 1, xs[bad[0]], want[bad[0]]))
 
 
+def mode_rowmarks(args):
+    page = pages.read_svg(args[0])
+    maps = pages.axis_maps(page)
+    labels, want = list(args[1]), [float(v) for v in args[2:]]
+    if len(labels) != len(want):
+        pages.fail("rowmarks: %d labels for %d abscissas" % (len(labels), len(want)))
+    red = [t for t in page["texts"] if t["colour"] == RED]
+    span = max(want) - min(want) if len(want) > 1 else 1.0
+    seen = []
+    for base in sorted({round(t["y"], 1) for t in red}):
+        row = sorted((t for t in red if abs(t["y"] - base) < 1.0), key=lambda t: t["x"])
+        texts = [t["text"] for t in row]
+        seen.append(texts)
+        if texts != labels:
+            continue
+        xs = pages.to_plot(maps, [(t["x"], t["y"]) for t in row])[:, 0]
+        if all(abs(g - w) <= 0.005 * span for g, w in zip(xs, want)):
+            return
+        pages.fail("rowmarks: labels %r at x = %r, expected %r" % (texts, list(xs), want))
+    pages.fail("rowmarks: no row reads %r; rows: %r" % (labels, seen))
+
+
+def mode_starts(args):
+    page = pages.read_svg(args[0])
+    tol = float(args[1])
+    want = [tuple(float(v) for v in a.split(",")) for a in args[2:]]
+    curves = pages.plot_curves(page)
+    firsts = numpy.array([c["points"][0] for c in curves])
+    if len(firsts) == 0:
+        pages.fail("starts: no curves on the page")
+    span = numpy.ptp(numpy.vstack([c["points"] for c in curves]), axis=0)
+    span = numpy.where(span > 0, span, 1.0)
+    for x, y in want:
+        miss = numpy.max(numpy.abs(firsts - [x, y]) / span, axis=1)
+        if miss.min() > tol:
+            pages.fail("starts: no polyline begins at (%g, %g) (closest misses by %g of the spans)" % (x, y, miss.min()))
+
+
 def pages_label(i):
     return "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i]
 
@@ -102,7 +146,7 @@ def mode_grid(args):
     pages.fail("no curve of %d vertices with ordinates 1 .. %d rising from x = %g to %g" % (n, n, a, b))
 
 
-MODES = {"follows": mode_follows, "marks": mode_marks, "grid": mode_grid}
+MODES = {"follows": mode_follows, "marks": mode_marks, "rowmarks": mode_rowmarks, "starts": mode_starts, "grid": mode_grid}
 
 
 def main(argv):

@@ -165,7 +165,8 @@ def axis_maps(page):
     that axis by 10^N. A "1eN" label reads as a decade of a logarithmic axis: that axis maps to
     log10 of the value (the "logx" and "logy" entries say so)."""
     numeric = [dict(t, value=number_of(t["text"])) for t in page["texts"]]
-    numeric = [t for t in numeric if t["value"] is not None]
+    # Red numbers are path marks (a closed path's sketch puts a row of them below the frame).
+    numeric = [t for t in numeric if t["value"] is not None and t.get("colour") != "#ff0000"]
     upright = [t for t in numeric if t["angle"] == 0 and t["anchor"] == "middle"]
     turned = [t for t in numeric if t["angle"] != 0]
     right = [t for t in numeric if t["angle"] == 0 and t["anchor"] == "end"]

@@ -336,6 +336,9 @@ public:
   void node_sides(LVector& list, int node, const LVector* nabors) const;
   void node_sides2(LVector& list, int node) const;
   int edge_side_at_node(int node, int edge, LVector& list, int excluded_side) const;
+  // A side at the node that lies on domain edge `edge` (side kind Edge, that boundary id),
+  // other than `excluded_side`; 0 when none. Sides are met through the node's cells in order.
+  int next_boundary_side(int node, int edge, int excluded_side) const;
   void node_faces3(LVector& faces, LVector& positions, int node) const;
   int load_node_element(CellElement& e, int node, int cell);
 

@@ -615,3 +615,21 @@ int CoreMesh::make_tet(int a, int b, int c, int d, int region) {
   totalmeasure += signed_volume(pos[a], pos[b], pos[c], pos[d]);
   return t;
 }
+
+int CoreMesh::next_boundary_side(int node, int edge, int excluded_side) const {
+  if (!validsides || node < 1 || node > nnodes) return 0;
+  const LVector& cells = nodecells[node];
+  const int nv = dim + 1;
+  for (int i = 1; i <= cells.length; ++i) {
+    const int c = cells[i];
+    const int j = vertex_index(c, node);
+    if (j == 0) continue;
+    // Side k lies opposite vertex k: every side but the one opposite the node holds it.
+    for (int k = 1; k <= nv && k <= sidix.J; ++k) {
+      if (k == j) continue;
+      const int s = sidix(c, k);
+      if (s >= 1 && s <= nsides && s != excluded_side && sidekind[s] == EntityKind::Edge && sbdid[s] == edge) return s;
+    }
+  }
+  return 0;
+}

@@ -158,11 +158,10 @@ public:
   // and no page export. The item's first frame gives the note that its kind is not built.
   void unimplemented_frame();
   // Notes of parts of an item that are not built, each given once per item (the bits of
-  // `not_built_notes`): the item's kind, the MESH qualifier, field lines from a path.
-  enum NotBuiltNote : uint8_t { note_kind = 1, note_mesh = 2, note_loop_fieldlines = 4 };
+  // `not_built_notes`): the item's kind, the MESH qualifier.
+  enum NotBuiltNote : uint8_t { note_kind = 1, note_mesh = 2 };
   void note_not_built(NotBuiltNote which, const char* feature);
   static constexpr const char* mesh_not_built = "Drawing the mesh under a plot (MESH)";
-  static constexpr const char* loop_fieldlines_not_built = "Field lines from a boundary path (FIELDLINES ON 'name')";
   // The script's word for the plot kind ("GRID" for every grid kind).
   static const char* kind_word(int kind);
   // Also sets the DEBUG switch DRAWING to 2, so the drawing that follows is traced.

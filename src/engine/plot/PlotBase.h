@@ -159,11 +159,20 @@ public:
   void order_pnodes(PlotMesh& plot_mesh, bool carry);
   // The grid plot of a 1D problem: the computational nodes and live segments themselves.
   void plotgrid_1d(const CoreMesh& mesh);
-  // The plot mesh along a boundary path (a loop or feature path of the domain). Not built:
-  // the base gets no plot mesh and the first call notes `loop_not_built`.
-  void trace_loop(CoreMesh& mesh, Evaluator* eval);
+  // ---- Boundary paths (PlotBaseLoop.cpp): plots ON a loop or feature path of the domain,
+  // against the distance travelled along it. One chain of plot segments per path edge.
+  // The plot mesh along the path; returns its node count (0: no plot mesh, base invalid).
+  int trace_loop(CoreMesh& mesh, Evaluator* eval);
+  // Marks the cells along the path, fills `pathedges`, `rightnormal` and `eleng`; returns the
+  // marked cell count. A path that marks nothing raises `no_path_cells`.
+  int map_loop_cells(const CoreMesh& mesh);
+  // Splits the sub-mesh's cells until their path sides are no longer than `bound`; cells
+  // without a path side go.
+  void refine_loop(PlotMesh& sub, double bound);
+  // Walks the path edge by edge through the refined sub-mesh and builds `pmesh`.
+  void loop_mesh(PlotMesh& sub, const CoreMesh& mesh);
+  static constexpr const char* no_path_cells = "Plot path selects no cells!\nDid you mean to use a FEATURE?";
   // Features of plot domains not built yet, named in their not-built texts.
-  static constexpr const char* loop_not_built = "The plot path along a named boundary (ON 'name')";
   static constexpr const char* cut_plane_not_built = "The plot on a 3D cut plane";
   static constexpr const char* surface_not_built = "The plot on a 3D surface";
   // Draws the curves of an elevation plot along the 1D plot mesh, then the path marks.
@@ -286,7 +295,6 @@ public:
   uint8_t matrixgrid = 0;
   uint8_t rightnormal = 0;
   uint8_t gridplot = 0;
-  uint8_t loop_noted = 0;  // trace_loop has given its note
   int32_t normaltag = 0, axistag = 0;
   int32_t cbasis = 0, pbasis = 0;
   Tree* zxtree = nullptr;  // the six ZOOM trees are not owned

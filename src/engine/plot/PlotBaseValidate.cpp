@@ -186,13 +186,7 @@ void PlotBase::fix_labels() {
 }
 
 // ---- Builders of the plot domains still to come: the cut planes and surfaces of 3D
-// problems wait for the 3D mesh driver, boundary paths for their own builder. A boundary
-// path leaves the base without a plot mesh (its plots are skipped) and says so once.
+// problems wait for the 3D mesh driver.
 
 void PlotBase::pmesh_from_cut(CoreMesh&, Evaluator*) { NotBuilt::stop(cut_plane_not_built); }
 void PlotBase::pmesh_from_surface(CoreMesh&, Evaluator*) { NotBuilt::stop(surface_not_built); }
-void PlotBase::trace_loop(CoreMesh&, Evaluator*) {
-  if (loop_noted || !pdelink) return;
-  loop_noted = 1;
-  NotBuilt::note(*pdelink, NotBuilt::text(loop_not_built));
-}

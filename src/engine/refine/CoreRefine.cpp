@@ -303,3 +303,12 @@ int CoreRefine::count_refine_cells(const CoreMesh& m, const DVector& error, doub
   }
   return split + merge;
 }
+
+int CoreRefine::split_cell(CoreMesh& m, int cell) {
+  if (!m.cell_live(cell)) return 0;
+  switch (m.dim) {
+    case 1: return split_cell1(m, cell);
+    case 2: return bisect_cell2(m, cell, 1);
+    default: return -1;
+  }
+}

@@ -15,6 +15,10 @@ public:
 
   // Halves a segment at its midpoint; returns the new node. The new cell is the right half.
   static int split_cell1(CoreMesh& mesh, int cell);
+  // The split of the mesh's dimension: a segment halved, a triangle bisected (boundary sides
+  // allowed). Returns the new node, 0 when nothing was split, -1 for a dimension without a
+  // split of its own (tetrahedra).
+  static int split_cell(CoreMesh& mesh, int cell);
   // Joins the two segments that meet at the node and deletes it; returns 1.
   static int merge_cell1(CoreMesh& mesh, int node, double merge_limit);
 

@@ -166,20 +166,6 @@ TEST(PlotBaseLineout, APathMissingTheMeshLeavesTheBaseInvalid) {
   EXPECT_EQ(sq.slot->progress.steps.load(), 0);
 }
 
-// A boundary path is not built: the base gets no plot mesh (its plot is skipped) and the
-// job log says so once, however often the base is validated.
-TEST(PlotBaseLineout, BoundaryPathsWaitForTheirBuilder) {
-  PlotSquare sq(2);
-  std::string log;
-  sq.slot->job_log = [&](const char* text) { log += text; };
-  sq.base.onloop = 1;
-  for (int pass = 1; pass <= 2; ++pass) {
-    EXPECT_EQ(raised([&] { EXPECT_FALSE(sq.base.validate_1d_plotmesh(sq.mesh, &sq.ev)); }), "");
-    EXPECT_EQ(sq.base.pvalid, 0);
-  }
-  EXPECT_EQ(log, "The plot path along a named boundary (ON 'name') is not built in this version.\n");
-}
-
 namespace {
 
 // The unit interval in ten segments, nodes created in the order given by `xs`.
