@@ -8,7 +8,6 @@
 #include "problem/PDEData.h"
 
 namespace {
-constexpr const char* evolve_feature = "The time-dependent solver (evolve)";
 constexpr const char* real_eigen_feature = "The eigenvalue solver (real_eigen)";
 constexpr const char* complex_eigen_feature = "The eigenvalue solver (complex_eigen)";
 }  // namespace
@@ -16,15 +15,10 @@ constexpr const char* complex_eigen_feature = "The eigenvalue solver (complex_ei
 namespace SolveDrivers {
 void check_built(const PDEData* problem) {
   if (!problem) return;
-  if (problem->time_dependent) NotBuilt::stop(evolve_feature);
   if (problem->settings.MODES > 0)
     NotBuilt::stop(problem->settings.FORCE_RGG ? real_eigen_feature : complex_eigen_feature);
 }
 }  // namespace SolveDrivers
-
-namespace TimeSolve {
-int evolve(PDEData*) { NotBuilt::stop(evolve_feature); }
-}  // namespace TimeSolve
 
 namespace Eigensol {
 int real_eigen(PDEData*) { NotBuilt::stop(real_eigen_feature); }
