@@ -144,3 +144,28 @@ TEST_F(TimeExamples, AStepBelowTheHaltThresholdEndsTheRun) {
   EXPECT_EQ(code, 2) << out;
   EXPECT_NE(out.find("Timestep has fallen below halt threshold!"), std::string::npos) << out;
 }
+
+// SMOOTHINIT on a rod that starts at u = 1 for x > 0.5 and 0 elsewhere, insulated at both
+// ends: the computed SMOOTHDIST is logged, and at t = 0.005 the values follow the error
+// function, u(0.6) = erfc(-0.1 / (2 sqrt(0.005))) / 2.
+TEST_F(TimeExamples, ASmoothedStepStartFollowsTheErrorFunction) {
+  std::ofstream(dir + "/step_rod.pde") << "TITLE 'step rod'\nCOORDINATES CARTESIAN1\nSELECT SMOOTHINIT\nVARIABLES u\n"
+                                          "EQUATIONS u: dt(u) = div(grad(u))\n"
+                                          "INITIAL VALUES u = if x > 0.5 then 1 else 0\n"
+                                          "BOUNDARIES REGION 1 START(0) LINE TO (1)\nTIME 0 TO 0.005\n"
+                                          "PLOTS FOR T = 0.005 TABLE(u) POINTS=(11) EXPORT\nEND\n";
+  const std::string out = run("-S step_rod");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = output("step_rod", "step_rod_log.txt");
+  const size_t at = log.find("| SMOOTHDIST ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const double distance = std::stod(log.substr(at + 13));
+  EXPECT_GT(distance, 0);
+  EXPECT_LT(distance, 0.01);
+  const std::vector<double> u = data_block(output("step_rod", "step_rod_01_1.tbl"), "u");
+  ASSERT_EQ(u.size(), 11u);
+  for (int k = 0; k < 11; ++k) {
+    const double x = 0.1 * k;
+    EXPECT_NEAR(u[k], 0.5 * std::erfc(-(x - 0.5) / (2 * std::sqrt(0.005))), 2 * errlim) << x;
+  }
+}

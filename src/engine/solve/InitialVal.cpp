@@ -226,6 +226,7 @@ void InitialVal::initial_val(PDEData& p, double t) {
     init_ss(p, E);
     if (p.time_dependent) init_dt(p, E);
     boundary_values().release(p);
+    if (p.time_dependent && p.settings.SMOOTHINIT) smoothinit(p, E);
   }
   if (p.fits && p.fits->count() > 0) {
     std::vector<int> items;

@@ -22,6 +22,11 @@ public:
   static void init_ss(PDEData& problem, Evaluator& evaluator);
   // Initial time derivatives of the variables that have them; the others get zeros.
   static void init_dt(PDEData& problem, Evaluator& evaluator);
+  // SELECT SMOOTHINIT in a time run: SMOOTHDIST (computed from the cell sizes when not
+  // given) is logged, and every field variable that moves no coordinate is replaced by its
+  // fit smoothed over that distance (none when it is 0).
+  static constexpr const char* smoothdist_text = "SMOOTHDIST %s\n";
+  static void smoothinit(PDEData& problem, Evaluator& evaluator);
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
   // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh
