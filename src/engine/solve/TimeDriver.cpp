@@ -260,6 +260,8 @@ int evolve(PDEData* problem) {
   if (p.console) {
     fputs(console_mark, stdout);
     fflush(stdout);
+    // Marks are on the line: a later message starts a line of its own.
+    ++p.grid_dots;
   }
   set_solver_limits(p, 0);
   advance_time_integrals(p, E, p.uset.get(), p.start_time, p.start_time);

@@ -53,6 +53,7 @@ void log_step(PDEData& p) {
     fflush(r->log_file);
   }
   if (p.console) {
+    ++p.grid_dots;
     fputc('.', stdout);
     if (p.cycle % 50 == 0) printf("\n(%d)", p.cycle);
     fflush(stdout);
