@@ -54,6 +54,8 @@ TEST_F(TimeExamples, TheHeatRodFollowsItsDecayingModeAndLandsOnItsTimes) {
   ASSERT_EQ(code, 0) << out;
   EXPECT_EQ(out.rfind("START  heat_rod\n<00>.", 0), 0u) << out;
   EXPECT_NE(out.find("DONE  heat_rod: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  steps "), std::string::npos) << out;
+  EXPECT_NE(out.find(", end time 0.05\n"), std::string::npos) << out;
   const std::string log = output("heat_rod", "heat_rod_log.txt");
   EXPECT_NE(log.find("| Step 2 Time="), std::string::npos) << log;
   EXPECT_NE(log.find(" TIME ERR(V1 )="), std::string::npos) << log;

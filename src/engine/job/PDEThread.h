@@ -104,6 +104,9 @@ public:
   // What the last run reached, kept for the closing summary after the record is gone.
   int32_t summary_grid = 0, summary_nodes = 0, summary_cells = 0;
   double summary_error = 0;  // RMS error estimate of the summary grid; -1 when it has none
+  // A time run: the steps taken (0 for other runs) and the time reached.
+  int32_t summary_steps = 0;
+  double summary_time = 0;
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;
