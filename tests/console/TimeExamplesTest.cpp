@@ -171,3 +171,20 @@ TEST_F(TimeExamples, ASmoothedStepStartFollowsTheErrorFunction) {
     EXPECT_NEAR(u[k], 0.5 * std::erfc(-(x - 0.5) / (2 * std::sqrt(0.005))), 2 * errlim) << x;
   }
 }
+
+// A time run continued from the restart file of an earlier one would need that file's values;
+// until they are imported it stops with the not-built error instead of starting again from
+// its INITIAL VALUES.
+TEST_F(TimeExamples, ARestartedTimeRunStopsUntilItsValuesAreImported) {
+  copy_example("heat_rod");
+  std::string out = run("-S heat_rod");
+  ASSERT_EQ(code, 0) << out;
+  std::string script = read_file(EXAMPLES_DIR "/heat_rod.pde");
+  script.replace(script.find("EQUATIONS"), 9, "DEFINITIONS\n  RESTART('heat_rod_output/heat_rod_restart.xfr')\nEQUATIONS");
+  std::ofstream(dir + "/again.pde") << script;
+  out = run("-S again");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("The continuation of a time run from a RESTART file is not built in this version."),
+            std::string::npos)
+      << out;
+}
