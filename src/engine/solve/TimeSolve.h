@@ -151,7 +151,8 @@ double next_plot_time(PDEData& problem, double t);
 void show_timeplots(PDEData& problem, int k, bool monitors_only, double t, double h);
 // Shows every plot entry and its exports.
 void forceplots(PDEData& problem);
-// The spatial errors of the accepted level, the step line and the level's time integrals.
+// The step line of the accepted level to the job log (and the console's progress mark); the
+// retry line of a rejected step.
 void log_step(PDEData& problem);
 void log_retry(PDEData& problem, double rejected, double next);
 // The run-status panel of a time run (nothing in the console program).
