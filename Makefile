@@ -41,7 +41,7 @@ TSAN_TESTS = BThreadTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest Mutex
              HandoffPassesTest HookedProductTest KrylovKernelsTest WorkSplitTest \
              MatrixSnapshotTest SparseCGReuseTest SparseMatrixAnalysisTest \
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
-             DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
+             DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest TimeExamplesTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
              InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest
 tsan: deps

@@ -54,6 +54,10 @@ std::string job_summary(const PDEThread& job, unsigned wall_ms) {
              job.summary_grid, job.summary_nodes, job.summary_cells);
   text += line;
   if (!job.summary_modes.empty()) text += "  eigenvalues " + job.summary_modes + "\n";
+  if (job.summary_steps > 0) {
+    snprintf(line, sizeof line, "  steps %d, end time %.8g\n", job.summary_steps, job.summary_time);
+    text += line;
+  }
   // The job's own files first, then every other file it wrote (exports, dumps, restart files).
   std::vector<std::string> paths;
   for (const BString* path : {&job.log_path, &job.plot_path, &job.debug_path})

@@ -133,7 +133,6 @@ int do_runjob(PDEData* p) {
     p->error_kind = p->working_order <= 2 ? PDEData::linear_error : PDEData::curvature_error;
   set_quadratures(p);
   if (p->time_dependent && p->mesh) p->mesh->time_dependent = 1;
-  SolveDrivers::check_built(p);
   InitialVal::initial_val(*p, p->start_time);
   const int dbinit = p->settings.getdbflag("INIT", p->stage);
   if (dbinit >= 1) show_initial(p, "Initial VALUE Monitors", "Initial VALUE Plots");

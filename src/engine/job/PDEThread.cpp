@@ -492,6 +492,10 @@ void PDEThread::keep_summary() {
     }
   // The last grid pass logged, whose counts and error belong together; before the first one
   // the grid being solved, its mesh and no error yet.
+  if (problem->time_dependent && problem->steps_done > 0) {
+    summary_steps = problem->cycle;
+    summary_time = problem->time_new;
+  }
   const PDEData::GridPass& pass = problem->last_pass;
   if (pass.grid > 0) {
     summary_grid = pass.grid;

@@ -122,6 +122,9 @@ public:
   // The eigenvalues of an eigenvalue run's modes, "v1, v2, ..." ("(re,im)" for a complex one);
   // empty for other runs and before the first grid was measured.
   std::string summary_modes;
+  // A time run: the steps taken (0 for other runs) and the time reached.
+  int32_t summary_steps = 0;
+  double summary_time = 0;
   std::atomic<PDEThread*> parent{nullptr};
   std::atomic<PDEThread*> child{nullptr};
   PageItem* page = nullptr;

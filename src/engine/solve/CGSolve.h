@@ -13,6 +13,7 @@ class Evaluator;
 class MasterMatrix;
 class PDEData;
 class SolutionSet;
+class SolverStrategy;
 
 class CGSolve {
 public:
@@ -46,6 +47,9 @@ public:
   // question is asked first outside batch and quiet runs). Returns the cells changed, the
   // cells over the limit when the limit stopped refinement, or 0 when none is over it.
   static int split_check(PDEData& problem);
+  // The script's solver selections (method, preconditioner, start, direct limits) into the
+  // strategy; without them it keeps its automatic choice.
+  static void apply_solver_selections(const PDEData& problem, SolverStrategy& strategy);
   // Asks whether to go on refining past the regrid limit (default yes).
   static bool warngrid(PDEData& problem, int cells_over, int limit, double max_error);
   // Rebuilds the run-status rows (the console program has none).

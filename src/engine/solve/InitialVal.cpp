@@ -21,6 +21,7 @@
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "problem/Transfer.h"
 #include "solve/BCTabulation.h"
 #include "solve/CGSolve.h"
 #include "solve/InitialProjection.h"
@@ -207,9 +208,16 @@ void InitialVal::init_dt(PDEData& p, Evaluator& E) {
   project(p, E, how, u.nodal_rates);
 }
 
+namespace {
+constexpr const char* restart_feature = "The continuation of a time run from a RESTART file";
+}  // namespace
+
 void InitialVal::initial_val(PDEData& p, double t) {
   TRACE_ROUTINE("InitialVal::initial_val");
   if (!p.current_solution) uncle("Initial values without a current solution");
+  // The values of a RESTART file are not imported yet: starting the run again from the
+  // INITIAL VALUES on its mesh would answer a different problem.
+  if (p.time_dependent && p.transfer_mesh && p.transfer_mesh->restart) NotBuilt::stop(restart_feature);
   const StageTiming timing(p, "Initial Values");
   struct Scope {
     Evaluator* e;
@@ -226,6 +234,7 @@ void InitialVal::initial_val(PDEData& p, double t) {
       init_ss(p, E);
       if (p.time_dependent) init_dt(p, E);
       boundary_values().release(p);
+      if (p.time_dependent && p.settings.SMOOTHINIT) smoothinit(p, E);
     }
   }
   if (p.fits && p.fits->count() > 0) {

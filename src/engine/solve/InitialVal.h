@@ -26,6 +26,11 @@ public:
   // "eigu"): TRIGINIT sines over the mesh's box, ONEINIT a constant in set 1 (the others the
   // sines), else random numbers at the nodes; the estimate tree at mode j, else 1.
   static void init_eigen(PDEData& problem, Evaluator& evaluator);
+  // SELECT SMOOTHINIT in a time run: SMOOTHDIST (computed from the cell sizes when not
+  // given) is logged, and every field variable that moves no coordinate is replaced by its
+  // fit smoothed over that distance (none when it is 0).
+  static constexpr const char* smoothdist_text = "SMOOTHDIST %s\n";
+  static void smoothinit(PDEData& problem, Evaluator& evaluator);
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
   // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh

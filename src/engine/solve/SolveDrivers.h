@@ -4,12 +4,6 @@
 
 class PDEData;
 
-namespace SolveDrivers {
-// Stops the run when the driver it needs is not built (time-dependent, eigenvalue), before
-// the initial values or any solve are computed for it; returns when the driver is built.
-void check_built(const PDEData* problem);
-}  // namespace SolveDrivers
-
 namespace TimeSolve {
 int evolve(PDEData* problem);
 }  // namespace TimeSolve

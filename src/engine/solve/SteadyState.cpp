@@ -77,21 +77,6 @@ void validate_all_fits(PDEData& p, Evaluator& E) {
   Fit::validate_fits(p, items, E, false);
 }
 
-// The script's solver selections (SELECT ORTHOMIN ... FGMRES, NOPRECON ... BLOCKPRECON,
-// CG_COPY ... CG_ONE, DIRECT, MKL, DIRECTLIMIT, DIRECT_BLIMIT) as the selector lists hold
-// them, the last of each kind winning. Without them the job's strategy keeps its automatic
-// choice and its limits.
-void apply_solver_selections(const PDEData& p, SolverStrategy& strategy) {
-  const SelectorSettings& s = p.settings;
-  strategy.Method = static_cast<int>(s.loaded(SelectorSettings::method_setting, strategy.Method));
-  strategy.Precon = static_cast<int>(s.loaded(SelectorSettings::precondition_setting, strategy.Precon));
-  strategy.RT = static_cast<int>(s.loaded(SelectorSettings::start_setting, strategy.RT));
-  strategy.direct = s.loaded(SelectorSettings::direct_setting, strategy.direct) != 0;
-  strategy.MKL = s.loaded(SelectorSettings::mkl_setting, strategy.MKL) != 0;
-  strategy.directlimit = static_cast<int32_t>(s.loaded(direct_limit_setting, strategy.directlimit));
-  strategy.directblimit = static_cast<int32_t>(s.loaded(direct_blimit_setting, strategy.directblimit));
-}
-
 // The evaluator of the run, released on every way out.
 struct EvaluatorScope {
   Evaluator* e;
@@ -182,6 +167,21 @@ void final_set(PDEData& p, Evaluator& E, const std::vector<int>& order) {
 }
 
 }  // namespace
+
+// The script's solver selections (SELECT ORTHOMIN ... FGMRES, NOPRECON ... BLOCKPRECON,
+// CG_COPY ... CG_ONE, DIRECT, MKL, DIRECTLIMIT, DIRECT_BLIMIT) as the selector lists hold
+// them, the last of each kind winning. Without them the job's strategy keeps its automatic
+// choice and its limits.
+void CGSolve::apply_solver_selections(const PDEData& p, SolverStrategy& strategy) {
+  const SelectorSettings& s = p.settings;
+  strategy.Method = static_cast<int>(s.loaded(SelectorSettings::method_setting, strategy.Method));
+  strategy.Precon = static_cast<int>(s.loaded(SelectorSettings::precondition_setting, strategy.Precon));
+  strategy.RT = static_cast<int>(s.loaded(SelectorSettings::start_setting, strategy.RT));
+  strategy.direct = s.loaded(SelectorSettings::direct_setting, strategy.direct) != 0;
+  strategy.MKL = s.loaded(SelectorSettings::mkl_setting, strategy.MKL) != 0;
+  strategy.directlimit = static_cast<int32_t>(s.loaded(direct_limit_setting, strategy.directlimit));
+  strategy.directblimit = static_cast<int32_t>(s.loaded(direct_blimit_setting, strategy.directblimit));
+}
 
 void SolveRelease::operator()(MasterMatrix* matrix) const { delete matrix; }
 void SolveRelease::operator()(SolverStrategy* strategy) const { delete strategy; }

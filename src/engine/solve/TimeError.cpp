@@ -92,13 +92,13 @@ double propose_step(const PDEData& p, double h, double E) {
   }
 }
 
-double check_dt(PDEData& p, double& error, std::vector<VNorm>& norms, Evaluator& E) {
-  TRACE_ROUTINE("TimeSolve::check_dt");
+double level_error(PDEData& p, const ErrorCoefficients& c, std::vector<VNorm>& norms, Evaluator& E) {
+  TRACE_ROUTINE("TimeSolve::level_error");
   const int nf = p.variable_count, ng = p.global_count, nv = nf + ng;
   const int power = 1 << std::clamp(p.settings.ENORM, 0, 4);
   while (static_cast<int>(norms.size()) <= nv) norms.emplace_back(power);
   p.max_time_error = MaxErrRecord{};
-  const ErrorCoefficients c = error_coefficients(p);
+  double error = 0;
   SolutionSet &u = *p.uset, &un = *p.usetn, &um = *p.usetm, &ul = *p.usetl;
   DPoint3 worst_centre;
   double emax = 0;
@@ -153,6 +153,12 @@ double check_dt(PDEData& p, double& error, std::vector<VNorm>& norms, Evaluator&
   p.rms_time_error = error;
   ThreadRecord* r = find_thread_record(-1);
   report(p, r ? r->debug_file : nullptr, worst_centre);
+  return error;
+}
+
+double check_dt(PDEData& p, double& error, std::vector<VNorm>& norms, Evaluator& E) {
+  TRACE_ROUTINE("TimeSolve::check_dt");
+  error = level_error(p, error_coefficients(p), norms, E);
   if (!std::isfinite(error)) return 0.1 * p.dt_try;
   return propose_step(p, p.dt_try, error);
 }

@@ -94,6 +94,10 @@ double error_weight(PDEData& problem, int v);
 // the result is the proposed next step. `norms` holds one accumulator per variable (index v,
 // entry 0 unused); missing ones are made.
 double check_dt(PDEData& problem, double& error, std::vector<VNorm>& norms, Evaluator& evaluator);
+// The combined error E of the combination c of the four levels (fields integrated per live
+// cell, globals directly, each weighted by error_weight); sets rms_time_error,
+// max_time_error and every variable's time_error and writes the report to the debug file.
+double level_error(PDEData& problem, const ErrorCoefficients& c, std::vector<VNorm>& norms, Evaluator& evaluator);
 // The proposal for error E from the step h: h (TERRLIM / E)^(1/TPOWER); 1.1 GROWDT h for E = 0.
 double propose_step(const PDEData& problem, double h, double error);
 
@@ -113,5 +117,45 @@ StepChoice decide_step(PDEData& problem, double d, double h, double error, doubl
 void check_dt_floor(PDEData& problem);
 // The spatial errors of "uset" after an accepted step (RMS, fronts, resolve, largest cell).
 void tmeasure(PDEData& problem, Evaluator& evaluator);
+
+// ---- The driver (TimeDriver.cpp, TimeStartup.cpp, TimeStatus.cpp).
+
+inline constexpr const char* halt_text = "Halt on User Condition";
+inline constexpr const char* halt_title = "Halt";
+inline constexpr const char* retry_debug_text = "STEP FAILED - Retry at DT=%g\n\n";
+inline constexpr const char* retry_log_text = "STEP FAILED at Dt=%s. RETRY at Dt=%s\n";
+inline constexpr const char* cycle_text = "\nCYCLE %d TIME (%g,%g), DTP=%g, %d NODES, %d CELLS, %d DOF\n";
+inline constexpr const char* startup_half_text = "STARTUP HALF-STEP TIME (%g,%g) DTP=%g\n";
+inline constexpr const char* second_half_text = "SECOND HALF-STEP TIME (%g,%g) DTP=%g\n";
+inline constexpr const char* startup_whole_text = "STARTUP WHOLE-STEP TIME (%g,%g) DTP=%g\n";
+inline constexpr const char* startup_retry_text = "STEP FAILED. RETRY\n";
+
+// The run's step accumulators and the proposal the controller smooths across cycles.
+struct RunState {
+  std::vector<VNorm> norms;
+  double smoothed = 0;
+  bool forced = false;
+};
+
+// The first two steps: two backward-Euler half steps against one second-order whole step,
+// repeated with a shorter step until their difference meets TERRLIM; steps_done becomes 2.
+// False when a stop request ended it.
+bool startup(PDEData& problem, RunState& run, Evaluator& evaluator);
+// One accepted step from the length h (retried shorter until the decision accepts it); the
+// proposed next step. A stop request returns h with steps_done unchanged.
+double controlstep(PDEData& problem, RunState& run, Evaluator& evaluator, double h);
+// The earliest time of a plot-time list strictly after t, or the end time when none is
+// earlier.
+double next_plot_time(PDEData& problem, double t);
+// Shows the monitors, plots and exports due at cycle k and time t after a step of length h.
+void show_timeplots(PDEData& problem, int k, bool monitors_only, double t, double h);
+// Shows every plot entry and its exports.
+void forceplots(PDEData& problem);
+// The step line of the accepted level to the job log (and the console's progress mark); the
+// retry line of a rejected step.
+void log_step(PDEData& problem);
+void log_retry(PDEData& problem, double rejected, double next);
+// The run-status panel of a time run (nothing in the console program).
+void tr_status(PDEData& problem);
 
 }  // namespace TimeSolve

@@ -1,0 +1,190 @@
+// The time-dependent examples through the console program, against their exact solutions:
+// the heat rod's decaying mode (plot and critical times hit, a HALT condition), the stiff
+// equation of a global variable, the convected Gaussian; and a step floor that ends a run.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ConsoleProgram.h"
+
+namespace {
+
+// The numbers of the table block "DATA { <name> }" of a table file.
+std::vector<double> data_block(const std::string& text, const std::string& name) {
+  std::vector<double> out;
+  const size_t at = text.find("DATA { " + name + " }");
+  if (at == std::string::npos) return out;
+  std::istringstream in(text.substr(text.find('}', at) + 1));
+  double v;
+  while (in >> v) out.push_back(v);
+  return out;
+}
+
+// The times of the job log's step lines, in order.
+std::vector<double> step_times(const std::string& log) {
+  std::vector<double> times;
+  for (size_t at = log.find("| Step "); at != std::string::npos; at = log.find("| Step ", at + 1)) {
+    const size_t t = log.find("Time=", at);
+    if (t != std::string::npos) times.push_back(std::stod(log.substr(t + 5)));
+  }
+  return times;
+}
+
+constexpr double errlim = 0.002;  // the default error limit
+
+class TimeExamples : public ConsoleProgram {
+protected:
+  void copy_example(const std::string& name) {
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+  }
+  std::string output(const std::string& name, const std::string& file) {
+    return read_file(dir + "/" + name + "_output/" + file);
+  }
+};
+
+}  // namespace
+
+// u(1, t) = -exp(-9 pi^2 t / 4) at the plot times 0.01 and 0.05; the steps land on both and
+// on the critical time 0.0123; the start-up leaves its step line as step 2.
+TEST_F(TimeExamples, TheHeatRodFollowsItsDecayingModeAndLandsOnItsTimes) {
+  copy_example("heat_rod");
+  const std::string out = run("-S heat_rod");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(out.rfind("START  heat_rod\n<00>.", 0), 0u) << out;
+  EXPECT_NE(out.find("DONE  heat_rod: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  steps "), std::string::npos) << out;
+  EXPECT_NE(out.find(", end time 0.05\n"), std::string::npos) << out;
+  const std::string log = output("heat_rod", "heat_rod_log.txt");
+  EXPECT_NE(log.find("| Step 2 Time="), std::string::npos) << log;
+  EXPECT_NE(log.find(" TIME ERR(V1 )="), std::string::npos) << log;
+  const std::vector<double> times = step_times(log);
+  ASSERT_GT(times.size(), 5u) << log;
+  for (double t : {0.01, 0.0123, 0.05}) {
+    bool hit = false;
+    for (double s : times) hit = hit || std::fabs(s - t) < 1e-12;
+    EXPECT_TRUE(hit) << t << "\n" << log;
+  }
+  EXPECT_NEAR(times.back(), 0.05, 1e-12);
+  const double k = 9 * M_PI * M_PI / 4;
+  const char* files[] = {"heat_rod_01_1.tbl", "heat_rod_01_2.tbl"};
+  const double at[] = {0.01, 0.05};
+  for (int i = 0; i < 2; ++i) {
+    const std::string table = output("heat_rod", files[i]);
+    const std::vector<double> u = data_block(table, "u");
+    ASSERT_EQ(u.size(), 3u) << table;
+    EXPECT_EQ(u[0], 0.0);
+    EXPECT_NEAR(u[2], -std::exp(-k * at[i]), 2 * errlim) << at[i];
+    EXPECT_NEAR(u[1], std::exp(-k * at[i]) * std::sin(3 * M_PI / 4), 2 * errlim) << at[i];
+  }
+}
+
+// HALT on VAL(u, 1) > -0.5: u(1, t) = -exp(-9 pi^2 t / 4) passes -0.5 at t = ln 2 / (9 pi^2 / 4);
+// the run ends at the first cycle after the step that passed it, with the halt line.
+TEST_F(TimeExamples, AHaltConditionEndsTheRodWithinAStepOfItsCrossing) {
+  std::string script = read_file(EXAMPLES_DIR "/heat_rod.pde");
+  const std::string time_line = "TIME 0 TO 0.05 CRITICAL 0.0123";
+  ASSERT_NE(script.find(time_line), std::string::npos);
+  script.replace(script.find(time_line), time_line.size(), "TIME 0 TO 0.05 HALT (val(u, 1) > -0.5)");
+  std::ofstream(dir + "/halted.pde") << script;
+  const std::string out = run("-S halted");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = output("halted", "halted_log.txt");
+  EXPECT_NE(log.find("| Halt on User Condition\n"), std::string::npos) << log;
+  const std::vector<double> times = step_times(log);
+  ASSERT_GE(times.size(), 2u) << log;
+  const double crossing = std::log(2.0) / (9 * M_PI * M_PI / 4);
+  EXPECT_GE(times.back(), crossing) << log;
+  EXPECT_LT(times[times.size() - 2], crossing) << log;
+}
+
+// y' = -10^4 (y - cos t) - sin t, y(0) = 2: y = cos t + exp(-10^4 t) at 2e-4 (inside the
+// transient) and at 1, within 20 TERRLIM (TERRLIM 1e-4). The start-up test shortens its first
+// step (the global's error enters the start-up estimate) and logs each retry.
+TEST_F(TimeExamples, TheStiffEquationResolvesItsTransientAndItsSlowPart) {
+  copy_example("stiff_ode");
+  const std::string out = run("-S stiff_ode");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = output("stiff_ode", "stiff_ode_log.txt");
+  EXPECT_NE(log.find("| STEP FAILED at Dt= 1.e-4. RETRY at Dt="), std::string::npos) << log;
+  EXPECT_NE(log.find(" TIME ERR(G1)="), std::string::npos) << log;
+  const double terrlim = 1e-4;
+  const char* files[] = {"stiff_ode_01_1.tbl", "stiff_ode_01_2.tbl"};
+  const double at[] = {2e-4, 1.0};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<double> y = data_block(output("stiff_ode", files[i]), "y");
+    ASSERT_EQ(y.size(), 2u) << files[i];
+    EXPECT_NEAR(y[0], std::cos(at[i]) + std::exp(-1e4 * at[i]), 20 * terrlim) << at[i];
+  }
+}
+
+// The convected Gaussian at t = 0.2 and 0.4 on a 15 x 11 table: within the script's ERRLIM of
+// the exact solution everywhere.
+TEST_F(TimeExamples, TheConvectedGaussianStaysWithinItsErrorLimit) {
+  copy_example("convected_gaussian");
+  const std::string out = run("-S convected_gaussian");
+  ASSERT_EQ(code, 0) << out;
+  for (const char* file : {"convected_gaussian_01_1.tbl", "convected_gaussian_01_2.tbl"}) {
+    const std::string table = output("convected_gaussian", file);
+    const std::vector<double> u = data_block(table, "u"), exact = data_block(table, "exact");
+    ASSERT_EQ(u.size(), 165u) << table.substr(0, 400);
+    ASSERT_EQ(exact.size(), 165u);
+    double worst = 0;
+    for (size_t j = 0; j < u.size(); ++j) worst = std::max(worst, std::fabs(u[j] - exact[j]));
+    EXPECT_LT(worst, 0.005) << file;
+  }
+}
+
+// A first step below the halt threshold ends the run with the floor's text.
+TEST_F(TimeExamples, AStepBelowTheHaltThresholdEndsTheRun) {
+  std::string script = read_file(EXAMPLES_DIR "/heat_rod.pde");
+  const std::string time_line = "TIME 0 TO 0.05 CRITICAL 0.0123";
+  script.replace(script.find(time_line), time_line.size(), "TIME 0 TO 0.05 HALT 0.01");
+  std::ofstream(dir + "/floor.pde") << script;
+  const std::string out = run("-S floor");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("Timestep has fallen below halt threshold!"), std::string::npos) << out;
+}
+
+// SMOOTHINIT on a rod that starts at u = 1 for x > 0.5 and 0 elsewhere, insulated at both
+// ends: the computed SMOOTHDIST is logged, and at t = 0.005 the values follow the error
+// function, u(0.6) = erfc(-0.1 / (2 sqrt(0.005))) / 2.
+TEST_F(TimeExamples, ASmoothedStepStartFollowsTheErrorFunction) {
+  std::ofstream(dir + "/step_rod.pde") << "TITLE 'step rod'\nCOORDINATES CARTESIAN1\nSELECT SMOOTHINIT\nVARIABLES u\n"
+                                          "EQUATIONS u: dt(u) = div(grad(u))\n"
+                                          "INITIAL VALUES u = if x > 0.5 then 1 else 0\n"
+                                          "BOUNDARIES REGION 1 START(0) LINE TO (1)\nTIME 0 TO 0.005\n"
+                                          "PLOTS FOR T = 0.005 TABLE(u) POINTS=(11) EXPORT\nEND\n";
+  const std::string out = run("-S step_rod");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = output("step_rod", "step_rod_log.txt");
+  const size_t at = log.find("| SMOOTHDIST ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const double distance = std::stod(log.substr(at + 13));
+  EXPECT_GT(distance, 0);
+  EXPECT_LT(distance, 0.01);
+  const std::vector<double> u = data_block(output("step_rod", "step_rod_01_1.tbl"), "u");
+  ASSERT_EQ(u.size(), 11u);
+  for (int k = 0; k < 11; ++k) {
+    const double x = 0.1 * k;
+    EXPECT_NEAR(u[k], 0.5 * std::erfc(-(x - 0.5) / (2 * std::sqrt(0.005))), 2 * errlim) << x;
+  }
+}
+
+// A time run continued from the restart file of an earlier one would need that file's values;
+// until they are imported it stops with the not-built error instead of starting again from
+// its INITIAL VALUES.
+TEST_F(TimeExamples, ARestartedTimeRunStopsUntilItsValuesAreImported) {
+  copy_example("heat_rod");
+  std::string out = run("-S heat_rod");
+  ASSERT_EQ(code, 0) << out;
+  std::string script = read_file(EXAMPLES_DIR "/heat_rod.pde");
+  script.replace(script.find("EQUATIONS"), 9, "DEFINITIONS\n  RESTART('heat_rod_output/heat_rod_restart.xfr')\nEQUATIONS");
+  std::ofstream(dir + "/again.pde") << script;
+  out = run("-S again");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("The continuation of a time run from a RESTART file is not built in this version."),
+            std::string::npos)
+      << out;
+}
