@@ -96,14 +96,16 @@ TEST_F(VarnokeTest, ASteadyScriptRunsToANormalEnd) {
 }
 
 TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
-  std::ofstream(dir + "/modes.pde") << "TITLE 'modes'\nSELECT MODES = 2\nVARIABLES u\nEQUATIONS u: div(grad(u)) + lambda*u = 0\n"
-                                       "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
-                                       "END\n";
-  const std::string out = run("-S modes");
+  std::ofstream(dir + "/moving.pde") << "TITLE 'moving'\nSELECT MOVING\nVARIABLES u(threshold=0.1)\n"
+                                        "EQUATIONS u: div(grad(u)) = dt(u)\n"
+                                        "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+                                        "TIME 0 TO 1\nEND\n";
+  const std::string out = run("-S moving");
   EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("***** Error: The eigenvalue solver ("), std::string::npos) << out;
-  EXPECT_NE(out.find(") is not built in this version.\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("DONE  modes: stopped by an error\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("***** Error: Moving meshes in a time-dependent run is not built in this version.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("DONE  moving: stopped by an error\n"), std::string::npos) << out;
 }
 
 // The value a SUMMARY export reports as " name=  value" in the one .p01 file of the folder.

@@ -19,6 +19,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FitList.h"
+#include "problem/NotBuilt.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
