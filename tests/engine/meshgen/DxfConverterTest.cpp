@@ -352,22 +352,28 @@ TEST_F(DxfConverterTest, TheDiscExampleIsTheConversionOfItsDrawing) {
 
 }  // namespace
 
-// Drawings made by independent tools (tests/fixtures/dxf, made by make_dxf_fixtures.sh):
+// Drawings made by independent drawing tools (tests/fixtures/dxf, made by make_dxf_fixtures.sh,
+// their versions in VERSIONS):
 // each converts cleanly to a script that parses, whose 2D domain is meshed, and whose cells
 // cover the drawing's area.
 TEST(DxfToolDrawings, ConvertToScriptsThatParseAndMeshTheDrawingsArea) {
   struct Case {
     const char* file;
     double area;       // the drawing's area
-    double tolerance;  // chords of flattened curves, relative
+    double tolerance;  // relative: curved cell sides, the tool's rounding or its flattened arcs
     int regions;       // REGION lines written
+    std::string holds;  // text the script holds
   };
   const double pt = 1.0 / 72;  // pstoedit writes inches
   const std::vector<Case> cases = {
-      {"ezdxf_r12", 8 + 2 * M_PI, 1e-3, 3},
-      {"ezdxf_r2000", 4.5 * M_PI, 1e-3, 3},
-      {"openscad_plate", 8 - 16 * 0.25 * std::sin(2 * M_PI / 32), 1e-6, 1},  // 6 digits
-      {"pstoedit_frame", (20000 - 400 + 100 * M_PI - 400 * M_PI) * pt * pt, 1e-2, 1},
+      {"ezdxf_r12", 8 + 2 * M_PI, 1e-5, 3,
+       "  REGION 1 'PLATE'\n    start( 0, 0)\n    VALUE(u) = 0\n    line to ( 4, 0)\n"
+       "    line to ( 4, 2)\n    arc(center= 2, 2) angle= 180\n    line to ( 0, 0)\n"},
+      {"ezdxf_r2000", 4.5 * M_PI, 1e-5, 3,  // the header is one MTEXT
+       "VARIABLES\n  u\nEQUATIONS\n  u: div(grad(u)) + 1 = 0\nSELECT MERGEDIST=0.0006\n"},
+      {"openscad_plate", 8 - 16 * 0.25 * std::sin(2 * M_PI / 32), 1e-6, 1, "  REGION 1 '0'\n"},  // 6 digits
+      {"pstoedit_frame", (20000 - 400 + 100 * M_PI - 400 * M_PI) * pt * pt, 1e-3, 1,  // flattened arcs
+       "  REGION 1 '0'\n    start( 0, 0)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -381,6 +387,7 @@ TEST(DxfToolDrawings, ConvertToScriptsThatParseAndMeshTheDrawingsArea) {
     for (size_t at = script.find("REGION"); at != std::string::npos; at = script.find("REGION", at + 1))
       ++regions;
     EXPECT_EQ(regions, c.regions) << script;
+    EXPECT_NE(script.find(c.holds), std::string::npos) << script;
     // A drawing without texts gets the equation a script needs.
     if (script.find("EQUATIONS") == std::string::npos)
       script = "VARIABLES\n  u\nEQUATIONS\n  u: div(grad(u)) + 1 = 0\n" + script;
