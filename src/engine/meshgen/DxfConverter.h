@@ -33,6 +33,8 @@ public:
 private:
   void write_header(FILE* out);
   void write_regions(FILE* out);
+  // Whether layer k holds a segment or a plain text, so that its REGION is written.
+  bool layer_holds_anything(int k) const;
   void write_trailer(FILE* out);
   void write_segment(FILE* out, int n);
   // The chain's first segment, found by walking back at most the segment count.

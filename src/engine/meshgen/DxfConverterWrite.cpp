@@ -3,6 +3,7 @@
 // HISTORIES text on.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/BString.h"
@@ -81,11 +82,25 @@ void DxfConverter::write_segment(FILE* out, int n) {
   if (after) fprintf(out, "    %s\n", after->text.c_str());
 }
 
+bool DxfConverter::layer_holds_anything(int k) const {
+  for (const DxfSegment& s : segments_)
+    if (s.layer == k) return true;
+  for (const DxfText& t : texts_)
+    if (plain(t) && t.layer == k) return true;
+  return false;
+}
+
 void DxfConverter::write_regions(FILE* out) {
   const int count = static_cast<int>(segments_.size());
   int region = 0;
-  for (int k = 0; k < layer_count(); ++k) {
+  // Layer 0 is in every drawing, listed in a LAYER table or not (tools that write no
+  // tables draw on it), so its region is written whenever it holds segments.
+  const int layers = std::max(layer_count(), 1);
+  for (int k = 0; k < layers; ++k) {
     if (k == 0 && layer0_segments_ == 0) continue;
+    // A listed layer holding nothing (drawing tools list layers such as "Defpoints" in
+    // every file) would be a region enclosing no area, which the mesher rejects.
+    if (k > 0 && !layer_holds_anything(k)) continue;
     fprintf(out, "  REGION %d %c%s%c\n", ++region, quote_, region_name(k).c_str(), quote_);
     if (k > 0)
       for (const DxfText& t : texts_)

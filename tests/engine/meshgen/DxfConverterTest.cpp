@@ -12,6 +12,7 @@
 
 #include "base/RTException.h"
 #include "support/DialogRecord.h"
+#include "support/GriddedScript.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(DxfConverterTest, GoldenConversionsOfEachEntity) {
        {"    line to ( 2, 2)\n    arc(center= 1, 1) to ( 0, 0)\n"}, 1},
       {"one-vertex lwpolyline", Drawing().layers({"0", "L"}).entities()
            .g(0, "LWPOLYLINE").g(8, "L").g(90, "1").g(70, "0").g(10, 1.0).g(20, 1.0).end().text,
-       {"  REGION 1 'L'\nEND\n"}, 0},
+       {"BOUNDARIES\nEND\n"}, 0},  // a layer holding nothing is no region
       {"plots trailer", Drawing().layers({"0"}).entities().line("0", 0, 0, 1, 0)
            .label("0", 0, 5, "TITLE 'x'").label("0", 0, -3, "plots").label("0", 0, -4, "  TABLE(u)")
            .label("0", 0, 4, "VARIABLES").end().text,
@@ -121,9 +122,12 @@ TEST_F(DxfConverterTest, GoldenConversionsOfEachEntity) {
         "line to ( 1, 0)\nplots\n  TABLE(u)\nEND\n"}, 1},
       {"unlisted layer", Drawing().layers({"0", "A"}).entities().line("Z", 0, 0, 1, 0)
            .label("Z", 0, 0, "k = 1").end().text,
-       {"BOUNDARIES\n  REGION 1 'A'\nEND\n"}, 0},
-      {"no layer table", Drawing().entities().line("0", 0, 0, 1, 0).end().text,
        {"BOUNDARIES\nEND\n"}, 0},
+      {"listed layers holding nothing", Drawing().layers({"0", "Defpoints", "A"}).entities()
+           .line("A", 0, 0, 1, 0).end().text,
+       {"BOUNDARIES\n  REGION 1 'A'\n    start( 0, 0)\n    line to ( 1, 0)\nEND\n"}, 1},
+      {"no layer table", Drawing().entities().line("0", 0, 0, 1, 0).end().text,
+       {"BOUNDARIES\n  REGION 1 '0'\n    start( 0, 0)\n    line to ( 1, 0)\nEND\n"}, 1},
       {"layer beginning 0", Drawing().layers({"0", "A"}).entities().line("0x", 0, 0, 1, 0).end().text,
        {"  REGION 1 '0x'\n    start( 0, 0)\n    line to ( 1, 0)\n"}, 1},
       {"region texts", Drawing().layers({"0", "A", "B"}).entities().line("B", 0, 0, 1, 0)
@@ -347,3 +351,53 @@ TEST_F(DxfConverterTest, TheDiscExampleIsTheConversionOfItsDrawing) {
 }
 
 }  // namespace
+
+// Drawings made by independent drawing tools (tests/fixtures/dxf, made by make_dxf_fixtures.sh,
+// their versions in VERSIONS):
+// each converts cleanly to a script that parses, whose 2D domain is meshed, and whose cells
+// cover the drawing's area.
+TEST(DxfToolDrawings, ConvertToScriptsThatParseAndMeshTheDrawingsArea) {
+  struct Case {
+    const char* file;
+    double area;       // the drawing's area
+    double tolerance;  // relative: curved cell sides, the tool's rounding or its flattened arcs
+    int regions;       // REGION lines written
+    std::string holds;  // text the script holds
+  };
+  const double pt = 1.0 / 72;  // pstoedit writes inches
+  const std::vector<Case> cases = {
+      {"ezdxf_r12", 8 + 2 * M_PI, 1e-5, 3,
+       "  REGION 1 'PLATE'\n    start( 0, 0)\n    VALUE(u) = 0\n    line to ( 4, 0)\n"
+       "    line to ( 4, 2)\n    arc(center= 2, 2) angle= 180\n    line to ( 0, 0)\n"},
+      {"ezdxf_r2000", 4.5 * M_PI, 1e-5, 3,  // the header is one MTEXT
+       "VARIABLES\n  u\nEQUATIONS\n  u: div(grad(u)) + 1 = 0\nSELECT MERGEDIST=0.0006\n"},
+      {"openscad_plate", 8 - 16 * 0.25 * std::sin(2 * M_PI / 32), 1e-6, 1, "  REGION 1 '0'\n"},  // 6 digits
+      {"pstoedit_frame", (20000 - 400 + 100 * M_PI - 400 * M_PI) * pt * pt, 1e-3, 1,  // flattened arcs
+       "  REGION 1 '0'\n    start( 0, 0)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    DxfConverter converter;
+    const std::string from = std::string(FIXTURES_DIR "/") + c.file + ".dxf";
+    converter.set_paths(from.c_str(), dir.file("d.pde").c_str());
+    ASSERT_EQ(converter.convert(), 0);
+    std::string script = TempDir::read_file(dir.file("d.pde"));
+    int regions = 0;
+    for (size_t at = script.find("REGION"); at != std::string::npos; at = script.find("REGION", at + 1))
+      ++regions;
+    EXPECT_EQ(regions, c.regions) << script;
+    EXPECT_NE(script.find(c.holds), std::string::npos) << script;
+    // A drawing without texts gets the equation a script needs.
+    if (script.find("EQUATIONS") == std::string::npos)
+      script = "VARIABLES\n  u\nEQUATIONS\n  u: div(grad(u)) + 1 = 0\n" + script;
+    GriddedScript g(script, 2);
+    ASSERT_EQ(g.parse, "") << script;
+    ASSERT_EQ(g.grid(), PDEGridded) << script;
+    double area = 0;
+    for (int k = 1; k <= g.mesh->ncells; ++k)
+      if (g.mesh->cell_live(k)) area += g.mesh->cell_area(k, *g.mesh->element);
+    EXPECT_NEAR(area, c.area, c.tolerance * c.area) << script;
+    printf("%s: area %.10g, drawing %.10g\n", c.file, area, c.area);
+  }
+}
