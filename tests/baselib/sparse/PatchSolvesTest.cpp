@@ -66,7 +66,7 @@ struct Numbered {
 };
 
 Numbered& numbered() {
-  static Numbered s(60);  // 14,161 rows
+  static Numbered s(32);  // 4,225 rows: 16 stripes with inner rows of their own
   return s;
 }
 
