@@ -79,10 +79,13 @@ DPoint3 Edge::point_at_length(double s) const {
   const DPoint3& p = (*joints)[start].position;
   switch (type) {
     case line_edge: {
-      // Along the direction of travel, between the joint positions (z too, for 3D use); the
-      // length is the joints' distance, so the point never leaves the segment.
+      // Along the direction of travel, between the joint positions (z too, for 3D use). The
+      // length is measured in the plane, as length_at measures it: on a surface the joints'
+      // heights are set one edge at a time, so a 3D distance would mix in a height one joint
+      // has and the other not yet. Only a segment without plane extent uses its 3D length.
       const DPoint3& q = (*joints)[end].position;
-      const double L = DPoint::distance(q, p);
+      const double flat = plane(q.x - p.x, q.y - p.y);
+      const double L = flat > 0 ? flat : DPoint::distance(q, p);
       const double w = L > 0 ? std::clamp(s, 0.0, L) / L : 0;
       return {p.x + w * (q.x - p.x), p.y + w * (q.y - p.y), p.z + w * (q.z - p.z)};
     }

@@ -27,6 +27,32 @@ TEST_F(Geometry, LinePointsAndLengthsAreLimitedToTheEdge) {
   EXPECT_NEAR(edges[e].length_at({2.5, 3, 0}), 2.5, 1e-14);
 }
 
+// On a surface the joints take their heights one edge at a time, so a line may run between a
+// joint already lifted and one still at z = 0: the point at a length keeps the plane length
+// (the inverse of length_at), whatever the heights. A vertical segment uses its 3D length.
+TEST_F(Geometry, LinePointsKeepThePlaneLengthWhatTheJointHeightsAre) {
+  struct Case { double z1, z2, s, x, z; };
+  const Case cases[] = {{1, 0, 0.25, 0.25, 0.75}, {1, 0, 1, 1, 0},      {0, 1, 0.5, 0.5, 0.5},
+                        {1, 1, 0.6, 0.6, 1},      {-2, 3, 0.2, 0.2, -1}, {0, 0, 0.7, 0.7, 0}};
+  for (const Case& k : cases) {
+    const int a = joint(0, 0), b = joint(1, 0);
+    joints[a].position.z = k.z1;
+    joints[b].position.z = k.z2;
+    const int e = edges.make_line_edge(a, b, tol, BString());
+    const DPoint3 p = edges[e].point_at_length(k.s);
+    EXPECT_NEAR(p.x, k.x, 1e-14) << k.z1 << " " << k.z2 << " " << k.s;
+    EXPECT_NEAR(p.y, 0, 1e-14) << k.z1 << " " << k.z2 << " " << k.s;
+    EXPECT_NEAR(p.z, k.z, 1e-14) << k.z1 << " " << k.z2 << " " << k.s;
+    EXPECT_NEAR(edges[e].length_at(p), k.s, 1e-14) << k.z1 << " " << k.z2 << " " << k.s;
+  }
+  const int a = joint(2, 2), b = joint(3, 3);
+  joints[b].position = {2, 2, 4};
+  const int up = edges.new_edge(a, b, BString());
+  edges[up].type = line_edge;
+  const DPoint3 p = edges[up].point_at_length(1);
+  EXPECT_NEAR(p.z, 1, 1e-14);
+}
+
 TEST_F(Geometry, CircleLengthRoundTripsBeyondAQuarterTurnBothWays) {
   // Counter-clockwise 270 degrees about (1, 1) radius 2, then the same circle clockwise.
   const DPoint3 c{1, 1, 0};

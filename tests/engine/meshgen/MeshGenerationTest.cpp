@@ -3,6 +3,7 @@
 // transfer-file branches and the failure texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -319,6 +320,8 @@ TEST(MeshGeneration, AScriptSurfaceCarriesEveryNode) {
       {"z = PLANE((0,0,0), (1,0,0.5), (0,1,0))", [](double x, double) { return x / 2; }},
       {"z = PLANE((0,0,0), (1,0,1), (0,1,0.5))", [](double x, double y) { return x + y / 2; }},
       {"z = x*x", [](double x, double) { return x * x; }},
+      {"z = PLANE((0,0,1), (1,0,1), (0,1,1))", [](double, double) { return 1.0; }},
+      {"z = PLANE((0,0,0), (1,0,1), (0,1,2))", [](double x, double y) { return x + 2 * y; }},
   };
   for (const auto& c : cases) {
     Gridded g(std::string("VARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nSURFACE ") + c.surface +
@@ -337,6 +340,21 @@ TEST(MeshGeneration, AScriptSurfaceCarriesEveryNode) {
       ++nodes;
     }
     EXPECT_GT(nodes, 50) << c.surface;
+    // The nodes of the bottom edge spread evenly over the whole edge: the plane length of the
+    // side, not a length that mixes in the corner heights (a curved surface grades them a little).
+    std::vector<double> bottom;
+    for (int n = 1; n <= m.nnodes; ++n)
+      if (m.node_live(n) && std::fabs(m.pos[n].y) < 1e-12) bottom.push_back(m.pos[n].x);
+    std::sort(bottom.begin(), bottom.end());
+    ASSERT_GT(bottom.size(), 3u) << c.surface;
+    EXPECT_NEAR(bottom.front(), 0, 1e-12) << c.surface;
+    EXPECT_NEAR(bottom.back(), 1, 1e-12) << c.surface;
+    double least = 1, most = 0;
+    for (size_t i = 1; i < bottom.size(); ++i) {
+      least = std::min(least, bottom[i] - bottom[i - 1]);
+      most = std::max(most, bottom[i] - bottom[i - 1]);
+    }
+    EXPECT_LT(most, 3 * least) << c.surface;
   }
 }
 
