@@ -1,6 +1,7 @@
 // The time-dependent examples through the console program, against their exact solutions:
 // the heat rod's decaying mode (plot and critical times hit, a HALT condition), the stiff
-// equation of a global variable, the convected Gaussian; and a step floor that ends a run.
+// equation of a global variable, the convected Gaussian, a run carried on from its restart
+// file; and a step floor that ends a run.
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -172,19 +173,70 @@ TEST_F(TimeExamples, ASmoothedStepStartFollowsTheErrorFunction) {
   }
 }
 
-// A time run continued from the restart file of an earlier one would need that file's values;
-// until they are imported it stops with the not-built error instead of starting again from
-// its INITIAL VALUES.
-TEST_F(TimeExamples, ARestartedTimeRunStopsUntilItsValuesAreImported) {
-  copy_example("heat_rod");
-  std::string out = run("-S heat_rod");
+// The rod run to t = 0.05 and carried on from its restart file to t = 0.1 starts at the file's
+// time with the file's values (its own INITIAL VALUES are 0) and ends within 2 TERRLIM of the
+// run made in one go, and within 2 ERRLIM of the decaying mode.
+TEST_F(TimeExamples, ARestartedRodCarriesOnFromTheFilesTimeAndValues) {
+  copy_example("heat_rod_half");
+  copy_example("heat_rod_continued");
+  std::string whole = read_file(EXAMPLES_DIR "/heat_rod_half.pde");
+  whole.replace(whole.find("TIME 0 TO 0.05"), 14, "TIME 0 TO 0.1");
+  whole.replace(whole.find("FOR T = 0.05"), 12, "FOR T = 0.1");
+  std::ofstream(dir + "/whole.pde") << whole;
+  std::string out = run("-S heat_rod_half");
   ASSERT_EQ(code, 0) << out;
-  std::string script = read_file(EXAMPLES_DIR "/heat_rod.pde");
-  script.replace(script.find("EQUATIONS"), 9, "DEFINITIONS\n  RESTART('heat_rod_output/heat_rod_restart.xfr')\nEQUATIONS");
-  std::ofstream(dir + "/again.pde") << script;
-  out = run("-S again");
-  EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("The continuation of a time run from a RESTART file is not built in this version."),
-            std::string::npos)
-      << out;
+  out = run("-S heat_rod_continued");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find(", end time 0.1\n"), std::string::npos) << out;
+  out = run("-S whole");
+  ASSERT_EQ(code, 0) << out;
+  const std::vector<double> times = step_times(output("heat_rod_continued", "heat_rod_continued_log.txt"));
+  ASSERT_GT(times.size(), 2u);
+  EXPECT_GT(times.front(), 0.05);
+  EXPECT_LT(times.front(), 0.051);
+  EXPECT_NEAR(times.back(), 0.1, 1e-12);
+  const std::vector<double> u = data_block(output("heat_rod_continued", "heat_rod_continued_01_1.tbl"), "u");
+  const std::vector<double> w = data_block(output("whole", "whole_01_1.tbl"), "u");
+  ASSERT_EQ(u.size(), 3u);
+  ASSERT_EQ(w.size(), 3u);
+  const double terrlim = errlim;  // TERRLIM takes ERRLIM
+  const double mode = std::exp(-9 * M_PI * M_PI / 4 * 0.1);
+  EXPECT_EQ(u[0], 0.0);
+  for (int i = 1; i < 3; ++i) EXPECT_NEAR(u[i], w[i], 2 * terrlim) << i;
+  EXPECT_NEAR(u[1], mode * std::sin(3 * M_PI / 4), 2 * errlim);
+  EXPECT_NEAR(u[2], -mode, 2 * errlim);
+}
+
+// A restart file whose variables are not the script's (another name, one more variable)
+// stops the run at the RESTART statement.
+TEST_F(TimeExamples, ARestartFileWithOtherVariablesStopsAtTheStatement) {
+  copy_example("heat_rod_half");
+  std::string out = run("-S heat_rod_half");
+  ASSERT_EQ(code, 0) << out;
+  const std::string script = read_file(EXAMPLES_DIR "/heat_rod_continued.pde");
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"renamed", "VARIABLES\n  u\n", "VARIABLES\n  v\n"},
+      {"more", "VARIABLES\n  u\n", "VARIABLES\n  u, w\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text = script;
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    if (std::string(c.name) == "renamed") {
+      text.replace(text.find("u: dt(u) = div(grad(u))"), 23, "v: dt(v) = div(grad(v))");
+      text.replace(text.find("  u = 0"), 7, "  v = 0");
+      text.replace(text.find("VALUE(u)"), 8, "VALUE(v)");
+      text.replace(text.find("TABLE(u,"), 8, "TABLE(v,");
+    } else {
+      text.replace(text.find("  u: dt(u) = div(grad(u))\n"), 26, "  u: dt(u) = div(grad(u))\n  w: dt(w) = div(grad(w))\n");
+    }
+    std::ofstream(dir + "/" + c.name + ".pde") << text;
+    out = run(std::string("-S ") + c.name);
+    EXPECT_EQ(code, 2) << c.name << "\n" << out;
+    EXPECT_NE(out.find("Line 11 Col 3: Variable lists don't match."), std::string::npos) << c.name << "\n" << out;
+  }
 }

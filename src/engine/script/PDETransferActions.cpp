@@ -130,7 +130,11 @@ void restart_file(PDEParserData& d, ParseValue& head, const BString& name) {
   if (global_data().no_run) return;
   if (!found) missing_file(head, path);
   if (!d.transferer(head, path, &p.transfer_mesh, 1, false)) Parse_Error(head.location, open_failed_text);
-  if (Transfer* t = p.transfers.at(head.integer)) t->restart = 1;
+  // The record is also the import record: a time run starts from its values.
+  if (Transfer* t = p.transfers.at(head.integer)) {
+    t->restart = 1;
+    p.transfer_values = t;
+  }
   p.AUTOMESH = 0;
 }
 

@@ -19,7 +19,6 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FitList.h"
-#include "problem/NotBuilt.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
@@ -209,16 +208,9 @@ void InitialVal::init_dt(PDEData& p, Evaluator& E) {
   project(p, E, how, u.nodal_rates);
 }
 
-namespace {
-constexpr const char* restart_feature = "The continuation of a time run from a RESTART file";
-}  // namespace
-
 void InitialVal::initial_val(PDEData& p, double t) {
   TRACE_ROUTINE("InitialVal::initial_val");
   if (!p.current_solution) uncle("Initial values without a current solution");
-  // The values of a RESTART file are not imported yet: starting the run again from the
-  // INITIAL VALUES on its mesh would answer a different problem.
-  if (p.time_dependent && p.transfer_mesh && p.transfer_mesh->restart) NotBuilt::stop(restart_feature);
   const StageTiming timing(p, "Initial Values");
   struct Scope {
     Evaluator* e;
@@ -226,7 +218,12 @@ void InitialVal::initial_val(PDEData& p, double t) {
   } scope{p.mesh ? Evaluator::get_mesh_evaluator(*p.mesh, p.current_solution, -1, t) : Evaluator::get_evaluator(-1)};
   Evaluator& E = *scope.e;
   if (!p.mesh) E.set_solution(p.current_solution, t);
-  if (p.stage <= 1 || p.STAGEGRID || p.stage_time || p.settings.REINITIALIZE) {
+  // A time run continued from a RESTART file takes the file's values, time and step.
+  const Transfer* restart = p.time_dependent && p.transfer_values && p.transfer_values->restart ? p.transfer_values : nullptr;
+  if (restart && p.stage <= 1) {
+    importvars(p, E, *restart);
+    E.time = p.current_time;
+  } else if (p.stage <= 1 || p.STAGEGRID || p.stage_time || p.settings.REINITIALIZE) {
     p.current_time = t;
     E.time = t;
     if (p.settings.MODES > 0) {

@@ -7,6 +7,7 @@
 
 class Evaluator;
 class PDEData;
+class Transfer;
 class Tree;
 
 class InitialVal {
@@ -31,6 +32,12 @@ public:
   // fit smoothed over that distance (none when it is 0).
   static constexpr const char* smoothdist_text = "SMOOTHDIST %s\n";
   static void smoothinit(PDEData& problem, Evaluator& evaluator);
+  // A time run continued from a RESTART file: the file's variables must be the problem's,
+  // in order, by name and kind, else the statement raises this text; the globals are copied,
+  // the fields projected from the file's mesh, and the run starts at the file's time with
+  // the file's next step cut by RESTART_DTCUT (unless the script sets DELTAT).
+  static constexpr const char* variable_mismatch_text = "Variable lists don't match.";
+  static void importvars(PDEData& problem, Evaluator& evaluator, const Transfer& record);
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
   // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh
