@@ -207,8 +207,8 @@ TEST_F(TimeExamples, ARestartedRodCarriesOnFromTheFilesTimeAndValues) {
   EXPECT_NEAR(u[2], -mode, 2 * errlim);
 }
 
-// A restart file whose variables are not the script's (another name, one more variable)
-// stops the run at the RESTART statement.
+// A restart file whose variables are not the script's (another name, one more variable), or
+// whose time is past the script's end, stops the run at the RESTART statement.
 TEST_F(TimeExamples, ARestartFileWithOtherVariablesStopsAtTheStatement) {
   copy_example("heat_rod_half");
   std::string out = run("-S heat_rod_half");
@@ -239,4 +239,11 @@ TEST_F(TimeExamples, ARestartFileWithOtherVariablesStopsAtTheStatement) {
     EXPECT_EQ(code, 2) << c.name << "\n" << out;
     EXPECT_NE(out.find("Line 11 Col 3: Variable lists don't match."), std::string::npos) << c.name << "\n" << out;
   }
+  // A file at a time past the script's end leaves nothing to run.
+  std::string late = script;
+  late.replace(late.find("TIME 0 TO 0.1"), 13, "TIME 0 TO 0.03");
+  std::ofstream(dir + "/late.pde") << late;
+  out = run("-S late");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("Line 11 Col 3: The restart file's time 0.05 is not before the end time 0.03"), std::string::npos) << out;
 }

@@ -3,6 +3,7 @@
 // onto the mesh cell by cell (the rebuilt mesh numbers its own coefficients, so the file's
 // coefficient vectors are read through its own cells, not copied by number). The run then
 // starts at the file's time.
+#include <cstdio>
 #include <vector>
 
 #include "base/TraceGuard.h"
@@ -71,7 +72,15 @@ void InitialVal::importvars(PDEData& p, Evaluator& E, const Transfer& J) {
   // start-up begins again from a single level as at a run's start: its first step is the
   // step the file's run would have tried next (chosen with two levels of history) cut by
   // RESTART_DTCUT, 0.01 unless selected; a DELTAT of the script takes precedence.
-  if (J.time_given) p.start_time = J.time;
+  if (J.time_given) {
+    // A file at or past the end time leaves nothing to run: a step would go beyond the end.
+    if (!(J.time < p.end_time)) {
+      char text[160];
+      std::snprintf(text, sizeof text, InitialVal::restart_past_end_text, J.time, p.end_time);
+      Parse_Error(J.location, text);
+    }
+    p.start_time = J.time;
+  }
   const double cut = p.settings.RESTART_DTCUT > 0 ? p.settings.RESTART_DTCUT : default_restart_cut;
   if (J.deltat_given && J.deltat > 0 && !(p.initial_time_step > 0)) p.initial_time_step = cut * J.deltat;
   p.current_time = p.start_time;

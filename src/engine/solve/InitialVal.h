@@ -37,6 +37,8 @@ public:
   // the fields projected from the file's mesh, and the run starts at the file's time with
   // the file's next step cut by RESTART_DTCUT (unless the script sets DELTAT).
   static constexpr const char* variable_mismatch_text = "Variable lists don't match.";
+  // A file whose time is not before the run's end time.
+  static constexpr const char* restart_past_end_text = "The restart file's time %g is not before the end time %g";
   static void importvars(PDEData& problem, Evaluator& evaluator, const Transfer& record);
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
