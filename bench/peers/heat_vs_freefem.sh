@@ -90,7 +90,7 @@ done
 echo "== peer: freefem++ P2 on square(2*$peer_n, $peer_n), fixed steps"
 : > "$work/peer.txt"
 for scheme in 1 2; do
-  for dt in 1e-3 3e-4 1e-4; do
+  for dt in 1e-3 5e-4 2e-4 1e-4; do
     t0=$(now)
     FreeFem++ -nw -ne "$here/heat_rect.edp" "$peer_n" "$dt" "$scheme" > "$work/peer.out" 2>&1 ||
       { tail -20 "$work/peer.out"; exit 1; }
