@@ -774,6 +774,43 @@ TEST_F(VarnokeTest, TheDecayHistoryFollowsTheExactDecayAtEveryGatheredTime) {
     EXPECT_EQ(page_check({"eps", o + plot + ".eps"}), 0) << plot;
 }
 
+// The staged modes of a loaded string: the eigenvalue page (the modal SUMMARY's SVG) lists
+// lambda = n^2 pi^2 + 8 at stage 2 mode by mode, the plot record's group opens with the
+// eigenvalue page, and the history of lambda draws the four modes n^2 pi^2 + 4s over the
+// stages with the legend "Modes a-d".
+TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
+  std::ofstream(dir + "/modes_1d.pde") << read_file(EXAMPLES_DIR "/modes_1d.pde");
+  const std::string out = run("-S modes_1d");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/modes_1d_output/modes_1d";
+  const double pi2 = M_PI * M_PI;
+  for (int stage = 1; stage <= 2; ++stage) {
+    const std::string page = read_file(o + "_00_stage" + std::to_string(stage) + ".svg");
+    for (int n = 1; n <= 4; ++n) {
+      const std::string head = "Mode   " + std::to_string(n) + ": lambda=";
+      const std::size_t at = page.find(head);
+      ASSERT_NE(at, std::string::npos) << head;
+      const double lambda = std::strtod(page.c_str() + at + head.size(), nullptr);
+      const double exact = n * n * pi2 + 4 * stage;
+      EXPECT_NEAR(lambda, exact, 1e-3 * exact) << "mode " << n << " stage " << stage;
+    }
+    EXPECT_EQ(page.find("Mode   5:"), std::string::npos);
+  }
+  const std::string record = read_file(o + ".pg8");
+  const std::size_t page_at = record.find("Eigenvalues:"), plot_at = record.find(" #1");
+  ASSERT_NE(page_at, std::string::npos);
+  ASSERT_NE(plot_at, std::string::npos);
+  EXPECT_LT(page_at, plot_at);
+  EXPECT_NE(read_file(o + "_log.txt").find("DUMP PLOT 1 Eigenvalues:"), std::string::npos);
+  const std::string history = o + "_05_mode4_stage2.svg";
+  for (int n = 1; n <= 4; ++n) {
+    char curve[96];
+    std::snprintf(curve, sizeof curve, "1,%.9g 2,%.9g", n * n * pi2 + 4, n * n * pi2 + 8);
+    EXPECT_EQ(page_check({"curve", history, curve}), 0) << curve;
+  }
+  EXPECT_EQ(page_check({"texts", history, "HISTORY", "Stage", "lambda", "Modes a-d"}), 0);
+}
+
 namespace {
 
 // The band of value fraction t in [0, 1] among n levels, as the GL surface numbers it.
