@@ -694,6 +694,125 @@ TEST_F(VarnokeTest, TheStageHistoryExampleDrawsAndExportsItsKnownValues) {
 
 namespace {
 
+// The abscissas and the DATA sections of a history export: the count line " T  n", n
+// numbers, then per DATA line the next n numbers.
+struct HistoryExport {
+  std::vector<double> times;
+  std::vector<std::vector<double>> curves;
+};
+
+HistoryExport read_history_export(const std::string& text) {
+  HistoryExport h;
+  std::istringstream in(text);
+  std::string line;
+  std::size_t count = 0;
+  bool in_times = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first)) continue;
+    if (first == "T" && h.times.empty() && !in_times) {
+      words >> count;
+      in_times = true;
+      continue;
+    }
+    if (first == "DATA") {
+      h.curves.emplace_back();
+      in_times = false;
+      continue;
+    }
+    std::istringstream numbers(line);
+    double v;
+    while (numbers >> v) {
+      if (in_times && h.times.size() < count) h.times.push_back(v);
+      else if (!h.curves.empty() && h.curves.back().size() < count) h.curves.back().push_back(v);
+    }
+  }
+  EXPECT_EQ(h.times.size(), count);
+  return h;
+}
+
+}  // namespace
+
+// The decay example's histories over time, read back from the pages and the export: u stays
+// uniform and equals exp(-t) at both points at every gathered time (the start and each
+// accepted step), the curves pass through those points, the windowed copy's axis runs over
+// [1, 2] only, and the export's count line counts the values each DATA section holds.
+TEST_F(VarnokeTest, TheDecayHistoryFollowsTheExactDecayAtEveryGatheredTime) {
+  std::ofstream(dir + "/decay_history.pde") << read_file(EXAMPLES_DIR "/decay_history.pde");
+  const std::string out = run("-S decay_history");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/decay_history_output/decay_history";
+  const HistoryExport h = read_history_export(read_file(o + ".p01"));
+  ASSERT_GT(h.times.size(), 10u);
+  EXPECT_EQ(h.times.front(), 0.0);
+  EXPECT_NEAR(h.times.back(), 2.0, 1e-12);
+  for (std::size_t i = 1; i < h.times.size(); ++i) EXPECT_GT(h.times[i], h.times[i - 1]) << i;
+  ASSERT_EQ(h.curves.size(), 2u);
+  for (const std::vector<double>& c : h.curves) {
+    ASSERT_EQ(c.size(), h.times.size());
+    for (std::size_t i = 0; i < c.size(); ++i)
+      EXPECT_NEAR(c[i], std::exp(-h.times[i]), 1e-3 * std::exp(-h.times[i])) << "t=" << h.times[i];
+  }
+  std::string whole, window;
+  char point[64];
+  for (double t : h.times) {
+    std::snprintf(point, sizeof point, "%s%.10g,%.10g", whole.empty() ? "" : " ", t, std::exp(-t));
+    whole += point;
+    if (t >= 1) window += (window.empty() ? "" : " ") + std::string(point + (point[0] == ' '));
+  }
+  const std::string page = o + "_01_2.svg", windowed = o + "_03_2.svg";
+  EXPECT_EQ(page_check({"curve", page, whole, "1e-3"}), 0);
+  EXPECT_EQ(page_check({"curves", page, "2", std::to_string(h.times.size())}), 0);
+  EXPECT_EQ(page_check({"texts", page, "HISTORY", "T", "u", "a", "b", "0", "1.8"}), 0);
+  EXPECT_EQ(page_check({"curve", windowed, window, "1e-3"}), 0);
+  EXPECT_EQ(page_check({"texts", windowed, "1", "1.2", "1.4", "1.6", "1.8", "2"}), 0);
+  EXPECT_EQ(page_check({"no-texts", windowed, "0", "0.9", "2.1"}), 0);
+  // The FORMAT copy: one row per gathered time, the time and the two values.
+  EXPECT_EQ(page_check({"p-format", o + ".p02", std::to_string(h.times.size()), "3"}), 0);
+  for (const char* plot : {"_01_1", "_01_2", "_03_1", "_03_2"})
+    EXPECT_EQ(page_check({"eps", o + plot + ".eps"}), 0) << plot;
+}
+
+// The staged modes of a loaded string: the eigenvalue page (the modal SUMMARY's SVG) lists
+// lambda = n^2 pi^2 + 8 at stage 2 mode by mode, the plot record's group opens with the
+// eigenvalue page, and the history of lambda draws the four modes n^2 pi^2 + 4s over the
+// stages with the legend "Modes a-d".
+TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
+  std::ofstream(dir + "/modes_1d.pde") << read_file(EXAMPLES_DIR "/modes_1d.pde");
+  const std::string out = run("-S modes_1d");
+  ASSERT_EQ(code, 0) << out;
+  const std::string o = dir + "/modes_1d_output/modes_1d";
+  const double pi2 = M_PI * M_PI;
+  for (int stage = 1; stage <= 2; ++stage) {
+    const std::string page = read_file(o + "_00_stage" + std::to_string(stage) + ".svg");
+    for (int n = 1; n <= 4; ++n) {
+      const std::string head = "Mode   " + std::to_string(n) + ": lambda=";
+      const std::size_t at = page.find(head);
+      ASSERT_NE(at, std::string::npos) << head;
+      const double lambda = std::strtod(page.c_str() + at + head.size(), nullptr);
+      const double exact = n * n * pi2 + 4 * stage;
+      EXPECT_NEAR(lambda, exact, 1e-3 * exact) << "mode " << n << " stage " << stage;
+    }
+    EXPECT_EQ(page.find("Mode   5:"), std::string::npos);
+  }
+  const std::string record = read_file(o + ".pg8");
+  const std::size_t page_at = record.find("Eigenvalues:"), plot_at = record.find(" #1");
+  ASSERT_NE(page_at, std::string::npos);
+  ASSERT_NE(plot_at, std::string::npos);
+  EXPECT_LT(page_at, plot_at);
+  EXPECT_NE(read_file(o + "_log.txt").find("DUMP PLOT 1 Eigenvalues:"), std::string::npos);
+  const std::string history = o + "_05_mode4_stage2.svg";
+  for (int n = 1; n <= 4; ++n) {
+    char curve[96];
+    std::snprintf(curve, sizeof curve, "1,%.9g 2,%.9g", n * n * pi2 + 4, n * n * pi2 + 8);
+    EXPECT_EQ(page_check({"curve", history, curve}), 0) << curve;
+  }
+  EXPECT_EQ(page_check({"texts", history, "HISTORY", "Stage", "lambda", "Modes a-d"}), 0);
+}
+
+namespace {
+
 // The band of value fraction t in [0, 1] among n levels, as the GL surface numbers it.
 int gl_band(double t, int n) { return std::clamp(static_cast<int>(t * n + 1), 1, n); }
 

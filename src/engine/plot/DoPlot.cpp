@@ -88,7 +88,9 @@ Plot* plot_of(PDEData& problem, int index) {
 }
 
 // The group of a pass on the plot record file: header, the records, the end word; flushed.
-void record_group(PDEData& problem, const LVector& list, int count) { Plot::write_group(problem, list, count); }
+void record_group(PDEData& problem, const LVector& list, int count, Plot* lead = nullptr) {
+  Plot::write_group(problem, list, count, lead);
+}
 
 // Lays out the group a pass draws into; a time-dependent problem shows every pane once.
 void show_group(PDEData& problem, bool monitors) {
@@ -176,22 +178,20 @@ void show_plots(PDEData& problem, const LVector& list) {
   }
 }
 
-void show_eig_plots(PDEData& problem) {
-  TraceGuard trace(find_thread_record(-1), "DoPlot::show_eig_plots");
-  PassEvaluators evals(problem);
-  PlotLock lock(problem, "show_eig_plots");
-  show_group(problem, false);
-  const LVector& list = problem.plots;
-  get_mesh_list(problem, list, "Plots", evals.first);
+// The mode loop of the eigenmode passes: the listed plots of each mode on its eigenvector
+// (level-3 items and deformed-grid bases made anew per mode), then those of no mode, still on
+// the last mode. Returns the drawn plots in that order.
+namespace {
+
+LVector draw_modes(PDEData& problem, const LVector& list, PassEvaluators& evals, uint8_t new_frame, bool check) {
   const int modes = problem.eigu ? std::min(problem.settings.MODES, problem.eigu->count) : 0;
-  // The drawn plots in the order they are recorded: mode 1 to the last, then those of no mode.
   LVector drawn;
   auto draw_mode = [&](int m) {
     for (int i = 1; i <= list.length; ++i) {
       Plot* plot = plot_of(problem, list[i]);
       if (!plot || plot->mode != m) continue;
-      check_drawable(*plot);
-      plot->do_plot(1, evals.first, evals.second);
+      if (check) check_drawable(*plot);
+      plot->do_plot(new_frame, evals.first, evals.second);
       problem.progress.increment();
       drawn.push(list[i]);
     }
@@ -203,8 +203,23 @@ void show_eig_plots(PDEData& problem) {
     draw_mode(m);
   }
   draw_mode(0);
+  return drawn;
+}
+
+}  // namespace
+
+void show_eig_plots(PDEData& problem) {
+  TraceGuard trace(find_thread_record(-1), "DoPlot::show_eig_plots");
+  PassEvaluators evals(problem);
+  PlotLock lock(problem, "show_eig_plots");
+  show_group(problem, false);
+  eig_list(problem, 1);
+  const LVector& list = problem.plots;
+  get_mesh_list(problem, list, "Plots", evals.first);
+  const LVector drawn = draw_modes(problem, list, evals, 1, true);
   problem.current_mode = 1;
-  if (drawn.length > 0) record_group(problem, drawn, drawn.length);
+  // The group is written once every page is drawn: the eigenvalue page first, then the plots.
+  record_group(problem, drawn, drawn.length + 1, eig_page(problem));
   if (problem.settings.PAUSEPLOTS) Dialog::askok(nullptr, problem.problem_name, pause_text);
 }
 
@@ -306,6 +321,16 @@ void status_line(PDEData& problem, BString& text, BString& work) {
 }
 
 // Eigenmode monitors are not drawn yet: the passes go on without them.
-void show_eig_monitors(PDEData&) {}
+void show_eig_monitors(PDEData& problem) {
+  TraceGuard trace(find_thread_record(-1), "DoPlot::show_eig_monitors");
+  if (problem.monitors.length == 0) return;
+  PassEvaluators evals(problem);
+  PlotLock lock(problem, "show_eig_monitors");
+  show_group(problem, true);
+  eig_list(problem, 0);
+  get_mesh_list(problem, problem.monitors, "Monitors", evals.first);
+  draw_modes(problem, problem.monitors, evals, problem.settings.HARDMONITOR ? 1 : 0, false);
+  problem.current_mode = 1;
+}
 
 }  // namespace DoPlot

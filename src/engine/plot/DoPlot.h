@@ -14,6 +14,7 @@ class Drawing;
 class Evaluator;
 class FaceList;
 class PDEData;
+class Plot;
 struct DPoint3;
 class ServiceThreadVector;
 class SolutionSet;
@@ -34,10 +35,19 @@ int show_monitors(PDEData& problem, const LVector& list, unsigned interval);
 void show_plots(PDEData& problem, const LVector& list);
 // The plot pass of an eigenvalue problem: the PLOTS of each mode, mode by mode, on that mode's
 // eigenvector, then the plots of no mode; one group in the plot record file, mode 1 first.
-// The eigenvalue page (eig_list) is not drawn.
+// The eigenvalue page opens the group.
 void show_eig_plots(PDEData& problem);
-// The eigenmode monitors the eigenvalue drivers show between passes: none are drawn yet.
+// The eigenmode monitors the eigenvalue drivers show between passes: the eigenvalue page and
+// the MONITORS mode by mode, never recorded.
 void show_eig_monitors(PDEData& problem);
+// Composes the eigenvalue page (the modal SUMMARY's page when the script has one, else its
+// own canvas): "Eigenvalues:" and one "Mode %3d: " line per mode, or the summary's reports,
+// those of no mode once above the mode lines. With record the summary's EPS and SVG are
+// written and the thread's log notes the record; the caller writes the record in its group.
+// The caller holds the plot lock.
+void eig_list(PDEData& problem, uint8_t record);
+// The page eig_list draws on (null before the first page).
+Plot* eig_page(PDEData& problem);
 // Runs the exports of list (mode by mode in an eigenvalue problem); records nothing.
 void do_exports(PDEData& problem, const LVector& list);
 // Collects the plot bases the listed plots need a plot mesh on (`mesh_bases`, `mesh_dims`,

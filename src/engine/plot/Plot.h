@@ -295,9 +295,13 @@ public:
   // and frame (16 bits each), the title (" #m" added in an eigenvalue problem), one attribute
   // (the kind) and the canvas's lists with ids 4n .. 4n+3, n = `record_id`.
   void write_pgx();
+  // The eigenvalue page's record: words 1 (record number), 1 (plot index), 0 (mode), 1
+  // (frame), the title "Eigenvalues:", no attributes, then the canvas's lists with id 1.
+  void write_eig_record();
   // The group of a plot pass on the problem's plot record file: the group header, the
-  // record of every listed plot and the end word, appended in one piece and flushed.
-  static void write_group(PDEData& problem, const LVector& list, int count);
+  // record of `lead` (the eigenvalue page) when given, the record of every listed plot and
+  // the end word, appended in one piece and flushed.
+  static void write_group(PDEData& problem, const LVector& list, int count, Plot* lead = nullptr);
 
   // ---- The record (field order is the record's).
   PDEData* problem = nullptr;

@@ -43,6 +43,15 @@ PlotItem PlotList::plot_item(int i) {
                   &p.at_tags,       &p.report_exprs, &p.report_values};
 }
 
+bool PlotList::report_item(PlotItem& out) {
+  if (!report_record) return false;
+  Plot& p = *report_record;
+  out = PlotItem{p.kind,           &p.exprs,   &p.region_exprs, &p.expr_complexity,
+                 &p.fits,          &p.param_dependencies, &p.regional_params, &p.at_points,
+                 &p.at_tags,       &p.report_exprs, &p.report_values};
+  return true;
+}
+
 void make_plot_lists(PDEData* problem) {
   if (!problem->plot_list) problem->plot_list.reset(new PlotList);
   problem->plot_items = problem->plot_list.get();

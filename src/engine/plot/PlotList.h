@@ -20,6 +20,10 @@ public:
   // The analysis's view of plot i.
   int plot_count() const override { return count; }
   PlotItem plot_item(int i) override;
+  // The modal SUMMARY of an eigenvalue problem, which is kept outside the list: its REPORTs
+  // are analysed as the problem's report record.
+  bool report_item(PlotItem& out) override;
+  Plot* report_record = nullptr;  // not owned
 
   Plot* operator[](int i) const { return items[i]; }
 

@@ -75,13 +75,24 @@ Plot* listed_plot(PDEData& problem, int index) {
 
 }  // namespace
 
-void Plot::write_group(PDEData& problem, const LVector& list, int count) {
+void Plot::write_eig_record() {
+  TraceGuard trace(find_thread_record(-1), "Plot::write_eig_record");
+  if (!problem || !problem->plot_stream) return;
+  BFile& out = *problem->plot_stream;
+  for (uint16_t word : {1, 1, 0, 1}) out.write_ushort(word);
+  out.write_string(BString("Eigenvalues:"));
+  out.write_ushort(0);
+  drawing.writeplot(out, 1);
+}
+
+void Plot::write_group(PDEData& problem, const LVector& list, int count, Plot* lead) {
   TraceGuard trace(find_thread_record(-1), "Plot::write_group");
   BFile* target = problem.plot_stream;
   if (!target) return;
   int64_t bound = 40 + 2;
   for (int i = 1; i <= list.length; ++i)
     if (const Plot* plot = listed_plot(problem, list[i])) bound += record_bound(*plot);
+  if (lead) bound += record_bound(*lead);
   // The group is built whole in memory and appended in one piece, so an error while a record
   // is written (a bad list, a failed hand-over) leaves the file without a torn group.
   BFile block;
@@ -90,6 +101,7 @@ void Plot::write_group(PDEData& problem, const LVector& list, int count) {
   {
     StreamRedirect redirect(problem, &block);
     problem.put_group(count);
+    if (lead) lead->write_eig_record();
     for (int i = 1; i <= list.length; ++i)
       if (Plot* plot = listed_plot(problem, list[i])) plot->write_pgx();
     block.write_ushort(0);

@@ -405,6 +405,8 @@ public:
   double largest_plot_time = 0;  // the latest time a FOR clause of the plot sections names
   // The modal summary of an eigenvalue problem: drawn once for all modes, never listed.
   std::unique_ptr<Plot, PlotListRelease> modal_summary;
+  // The eigenvalue page's canvas when the script has no SUMMARY (made on first use).
+  std::unique_ptr<Plot, PlotListRelease> eigen_canvas;
   // The SELECT section's VIEWPOINT or VIEWANGLE (null when none was given).
   std::unique_ptr<Viewpoint, PlotListRelease> default_viewpoint;
   // Where the run-status picture of a 3D domain is seen from (made by its first use).

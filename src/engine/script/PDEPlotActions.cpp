@@ -325,8 +325,10 @@ void summary(PDEParserData& d, int base, int) {
   Plot* plot = begin_plot(d, Kind, where, !modal);
   if (modal) {
     plot->position = where;
-    if (!p.modal_summary)
+    if (!p.modal_summary) {
       p.modal_summary.reset(plot);
+      if (p.plot_list) p.plot_list->report_record = plot;
+    }
     else
       d.unkept_plot = std::unique_ptr<Plot, void (*)(Plot*)>(plot, [](Plot* q) { delete q; });
   } else {
