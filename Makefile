@@ -3,6 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
+# ThreadSanitizer shards run at once: each instrumented process takes several times the memory
+# and threads of a release one.
+TSAN_JOBS ?= 8
 
 .PHONY: all deps configure build console test sanitize tsan clean
 
@@ -47,9 +50,7 @@ TSAN_TESTS = BThreadTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest Mutex
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_TESTS); do \
-	    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
-	      ./$$t --gtest_brief=1 || exit 1; done
+	@bash scripts/run-tsan.sh $(TSAN_BUILD)/tests $(CURDIR)/scripts/tsan.supp $(TSAN_JOBS) 4 $(TSAN_TESTS)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
