@@ -802,7 +802,7 @@ TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
   ASSERT_NE(plot_at, std::string::npos);
   EXPECT_LT(page_at, plot_at);
   EXPECT_NE(read_file(o + "_log.txt").find("DUMP PLOT 1 Eigenvalues:"), std::string::npos);
-  const std::string history = o + "_05_mode4_stage2.svg";
+  const std::string history = o + "_05_mode0_stage2.svg";
   for (int n = 1; n <= 4; ++n) {
     char curve[96];
     std::snprintf(curve, sizeof curve, "1,%.9g 2,%.9g", n * n * pi2 + 4, n * n * pi2 + 8);

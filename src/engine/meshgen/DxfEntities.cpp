@@ -31,6 +31,19 @@ void DxfReader::read_point(DxfPoint& p, bool widen) {
   }
 }
 
+template <class Take> bool DxfReader::read_groups(Take&& take) {
+  while (!error_) {
+    const int c = next_group();
+    if (c < 0) return false;
+    if (c == 0) {
+      pushed_ = true;
+      break;
+    }
+    take(c);
+  }
+  return !error_;
+}
+
 void DxfReader::read_entities() {
   while (!error_) {
     const int c = next_group();
@@ -55,16 +68,13 @@ void DxfReader::read_text_entity() {
   DxfText t;
   std::string layer;
   DxfPoint p;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 1) t.text = text_;
     else if (c == 8) layer = text_;
     else if (c == 10) read_point(p, false);
     else if (c == 40) t.height = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   t.x = p.x; t.y = p.y; t.z = p.z;
   t.layer = static_cast<int16_t>(layer_index(layer));
   if (!error_) add_text(t);
@@ -75,16 +85,13 @@ void DxfReader::read_mtext() {
   std::string layer;
   DxfText t;
   DxfPoint p;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 1 || c == 3) chunks += text_;
     else if (c == 8) layer = text_;
     else if (c == 10) read_point(p, false);
     else if (c == 40) t.height = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   t.x = p.x; t.y = p.y; t.z = p.z;
   t.layer = static_cast<int16_t>(layer_index(layer));
   if (error_) return;
@@ -110,15 +117,12 @@ void DxfReader::read_mtext() {
 void DxfReader::read_line_entity() {
   DxfPoint a, b;
   std::string layer;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 10) read_point(a, false);
     else if (c == 11) read_point(b, false);
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const int k = layer_index(layer);
   if (!error_) add_line(a, b, k, 0);
 }
@@ -127,17 +131,14 @@ void DxfReader::read_arc() {
   DxfPoint centre;
   double r = 0.0, a0 = 0.0, a1 = 360.0;
   std::string layer;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 10) read_point(centre, false);
     else if (c == 40) r = real_;
     else if (c == 50) a0 = real_;
     else if (c == 51) a1 = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   if (std::fabs(a0) > 1e6 || std::fabs(a1) > 1e6) {
     error("Invalid arc angle");
     return;
@@ -176,18 +177,15 @@ void DxfReader::read_ellipse() {
   DxfPoint centre, axis;
   double ratio = 1.0, t0 = 0.0, t1 = 2 * pi;
   std::string layer;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 10) read_point(centre, false);
     else if (c == 11) read_point(axis, false);
     else if (c == 40) ratio = real_;
     else if (c == 41) t0 = real_;
     else if (c == 42) t1 = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
   if (!(ratio > 0.0 && ratio <= 1.0) || std::fabs(t0) > 1e3 || std::fabs(t1) > 1e3 ||
       !(length > 0.0) || !std::isfinite(length)) {
@@ -232,14 +230,11 @@ void DxfReader::read_polyline() {
   std::string layer;
   int flags = 0;
   // Header groups up to the first VERTEX.
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 70) flags = static_cast<int>(integer_);
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const int k = layer_index(layer);
   if (error_) return;
   const int before = static_cast<int>(segments_.size());
@@ -254,14 +249,11 @@ void DxfReader::read_polyline() {
     }
     DxfPoint p;
     double bulge = 0.0;
-    while (!error_) {
-      const int c = next_group();
-      if (c < 0) return;
-      if (c == 0) { pushed_ = true; break; }
+    const bool vertex_complete = read_groups([&](int c) {
       if (c == 10) read_point(p, true);
       else if (c == 42) bulge = real_;
-    }
-    if (error_) return;
+    });
+    if (!vertex_complete) return;
     if (count == 0) {
       first_vertex = p;
     } else {
@@ -288,10 +280,7 @@ void DxfReader::read_lwpolyline() {
   int flags = 0;
   std::vector<DxfPoint> vertices;  // grows with the vertices present, not with group 90
   std::vector<double> bulges;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 70) flags = static_cast<int>(integer_);
     else if (c == 90) {
@@ -308,8 +297,8 @@ void DxfReader::read_lwpolyline() {
     } else if (c == 42 && !bulges.empty()) {
       bulges.back() = real_;
     }
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const int k = layer_index(layer);
   if (error_) return;
   const int n = static_cast<int>(vertices.size());

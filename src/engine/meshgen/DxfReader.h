@@ -82,6 +82,9 @@ protected:
 private:
   bool read_raw(std::string& line);
   void read_point(DxfPoint& p, bool widen);
+  // Hands each group of one entity (or one vertex) to `take` up to the next group 0, which
+  // it leaves for the caller. False when the input ended first or an error was raised.
+  template <class Take> bool read_groups(Take&& take);
   void join_earlier(int first, int count_before, bool clear_closing);
   void read_text_entity();
   void read_mtext();
