@@ -701,7 +701,8 @@ struct HistoryExport {
   std::vector<std::vector<double>> curves;
 };
 
-HistoryExport read_history_export(const std::string& text) {
+// The export of a history over `abscissa` ("T" for time, "Stage" for stages).
+HistoryExport read_history_export(const std::string& text, const std::string& abscissa = "T") {
   HistoryExport h;
   std::istringstream in(text);
   std::string line;
@@ -711,7 +712,7 @@ HistoryExport read_history_export(const std::string& text) {
     std::istringstream words(line);
     std::string first;
     if (!(words >> first)) continue;
-    if (first == "T" && h.times.empty() && !in_times) {
+    if (first == abscissa && h.times.empty() && !in_times) {
       words >> count;
       in_times = true;
       continue;
@@ -776,8 +777,10 @@ TEST_F(VarnokeTest, TheDecayHistoryFollowsTheExactDecayAtEveryGatheredTime) {
 
 // The staged modes of a loaded string: the eigenvalue page (the modal SUMMARY's SVG) lists
 // lambda = n^2 pi^2 + 8 at stage 2 mode by mode, the plot record's group opens with the
-// eigenvalue page, and the history of lambda draws the four modes n^2 pi^2 + 4s over the
-// stages with the legend "Modes a-d".
+// eigenvalue page, the history of lambda draws the four modes n^2 pi^2 + 4s over the
+// stages with the legend "Modes a-d", each mode's elevation is a multiple of sin(n pi x)
+// within 1 % of its span, and the history of u at x = 1/4 reads each mode's own eigenvector
+// (unit norm: sqrt(2) |sin(n pi / 4)|) under the legend "Modes 1-4".
 TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
   std::ofstream(dir + "/modes_1d.pde") << read_file(EXAMPLES_DIR "/modes_1d.pde");
   const std::string out = run("-S modes_1d");
@@ -809,6 +812,24 @@ TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
     EXPECT_EQ(page_check({"curve", history, curve}), 0) << curve;
   }
   EXPECT_EQ(page_check({"texts", history, "HISTORY", "Stage", "lambda", "Modes a-d"}), 0);
+  for (int stage = 1; stage <= 2; ++stage)
+    for (int n = 1; n <= 4; ++n) {
+      const std::string elevation = o + "_0" + std::to_string(n) + "_mode" + std::to_string(n) + "_stage" +
+                                    std::to_string(stage) + ".svg";
+      const std::string sine = "numpy.sin(" + std::to_string(n) + "*math.pi*x)";
+      EXPECT_EQ(lineout_check({"scaled", elevation, "0", "1", "0.01", sine}), 0) << elevation;
+      if (n < 4) {
+        const std::string other = "numpy.sin(" + std::to_string(n + 1) + "*math.pi*x)";
+        EXPECT_NE(lineout_check({"scaled", elevation, "0", "1", "0.01", other}), 0) << elevation;
+      }
+    }
+  const HistoryExport at = read_history_export(read_file(o + ".p06"), "Stage");
+  ASSERT_EQ(at.times, (std::vector<double>{1, 2}));
+  ASSERT_EQ(at.curves.size(), 4u);
+  for (int n = 1; n <= 4; ++n)
+    for (double v : at.curves[static_cast<size_t>(n - 1)])
+      EXPECT_NEAR(std::fabs(v), std::sqrt(2.0) * std::fabs(std::sin(n * M_PI / 4)), 1e-3) << "mode " << n;
+  EXPECT_EQ(page_check({"texts", o + "_06_mode0_stage2.svg", "HISTORY", "Stage", "u", "Modes 1-4"}), 0);
 }
 
 namespace {
