@@ -1115,12 +1115,13 @@ TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
 
 namespace {
 
-// The blocks of a lineout export: the abscissas ("Distance" block) and each DATA block's values.
+// The blocks of a lineout export: the abscissas ("Distance" block, "X" in 1D) and each DATA
+// block's values.
 std::vector<std::vector<double>> lineout_blocks(const std::string& text) {
   std::vector<std::vector<double>> blocks;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
+    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" X ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
       blocks.emplace_back();
     } else if (!blocks.empty() && line.rfind("{", 0) != 0) {
       std::istringstream in(line);
@@ -1238,6 +1239,83 @@ TEST_F(VarnokeTest, BoundaryPathsTakeTheCellsOnTheirSideAndReportAnEmptySelectio
   for (double v : rim[1]) EXPECT_NEAR(v, 1, 1e-6);
   const std::string page = dir + "/rim_output/rim_01.svg";
   EXPECT_EQ(lineout_check({"rowmarks", page, "12341", "0", "1.5707963", "3.1415927", "4.712389", "6.2831853"}), 0);
+}
+
+// The path resolution h = length / POINTS on the unit square's outer loop (length 4, sides of
+// length 1 at NGRID 1 without regrids), POINTS 8: h = 0.5. The sub-mesh is first refined to order x h, then
+// linearized, then refined to h: P1 halves each side (steps 0.5), P2 keeps it and linearizes
+// it in two (0.5), P3 keeps it and linearizes it in three (1/3), and at POINTS 20 (h = 0.2)
+// P3 halves it to 0.5 (under 0.6) before the thirds (1/6). Quadratic and cubic u = x^2 + y^2
+// is exact on the path. A loop cut by ON REGION (region 2 over 0.25 < x < 0.75) keeps its
+// gaps in the distance: x and y follow the loop's own parametrisation across them and no
+// node lies inside a gap. In 1D a path is every cell: u = x^2 on [0, 2].
+TEST_F(VarnokeTest, BoundaryPathsRefineByOrderKeepTheirGapsAndRunIn1D) {
+  const std::string square =
+      "VARIABLES u\nEQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n REGION 1\n"
+      "  START 'outer' (0,0) VALUE(u) = x^2 + y^2 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n";
+  struct Case {
+    int order, points;
+    double step;
+  } cases[] = {{1, 8, 0.5}, {2, 8, 0.5}, {3, 8, 1.0 / 3}, {3, 20, 1.0 / 6}};
+  for (const Case& c : cases) {
+    const std::string name = "order" + std::to_string(c.order) + "_" + std::to_string(c.points);
+    std::ofstream(dir + "/" + name + ".pde") << "TITLE 'orders'\nSELECT ORDER = " << c.order << " NGRID = 1 REGRID = OFF\n"
+                                             << square << "PLOTS\n ELEVATION(u) ON 'outer' POINTS=" << c.points
+                                             << " EXPORT\nEND\n";
+    const std::string out = run("-S " + name);
+    ASSERT_EQ(code, 0) << out;
+    const auto b = lineout_blocks(read_file(dir + "/" + name + "_output/" + name + ".p01"));
+    ASSERT_EQ(b.size(), 2u) << name;
+    const std::vector<double>& s = b[0];
+    const int per_edge = static_cast<int>(std::lround(1 / c.step));
+    // One chain per edge: its first node repeats the last of the edge before.
+    ASSERT_EQ(s.size(), static_cast<size_t>(4 * (per_edge + 1))) << name;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const int edge = static_cast<int>(i) / (per_edge + 1), k = static_cast<int>(i) % (per_edge + 1);
+      EXPECT_NEAR(s[i], edge + k * c.step, 1e-9) << name << " node " << i;
+      if (c.order == 1) continue;
+      const double t = s[i] - edge, exact[] = {t * t, 1 + t * t, 1 + (1 - t) * (1 - t), (1 - t) * (1 - t)};
+      EXPECT_NEAR(b[1][i], exact[edge], 1e-6) << name << " node " << i;
+    }
+  }
+
+  std::ofstream(dir + "/gapped.pde") << "TITLE 'gapped'\nSELECT NGRID = 3\n" << square
+                                     << " REGION 2\n  START (0.25,0) LINE TO (0.75,0) TO (0.75,1) TO (0.25,1) TO CLOSE\n"
+                                        "PLOTS\n ELEVATION(x, y) ON 'outer' ON REGION 1 POINTS=16 EXPORT\nEND\n";
+  std::string out = run("-S gapped");
+  ASSERT_EQ(code, 0) << out;
+  const auto g = lineout_blocks(read_file(dir + "/gapped_output/gapped.p01"));
+  ASSERT_EQ(g.size(), 3u);
+  ASSERT_GT(g[0].size(), 20u);
+  EXPECT_NEAR(g[0].back(), 4, 1e-9);
+  for (size_t i = 0; i < g[0].size(); ++i) {
+    const double t = g[0][i];
+    const double x = t <= 1 ? t : t <= 2 ? 1 : t <= 3 ? 3 - t : 0;
+    const double y = t <= 1 ? 0 : t <= 2 ? t - 1 : t <= 3 ? 1 : 4 - t;
+    EXPECT_NEAR(g[1][i], x, 1e-6) << "s = " << t;
+    EXPECT_NEAR(g[2][i], y, 1e-6) << "s = " << t;
+    EXPECT_FALSE((t > 0.25 + 1e-9 && t < 0.75 - 1e-9) || (t > 2.25 + 1e-9 && t < 2.75 - 1e-9)) << "s = " << t;
+  }
+  for (double t : {0.25, 0.75, 2.25, 2.75})
+    EXPECT_NE(std::find_if(g[0].begin(), g[0].end(), [&](double v) { return std::fabs(v - t) < 1e-9; }), g[0].end())
+        << "the gap's end " << t;
+
+  std::ofstream(dir + "/rod.pde") << "TITLE 'rod'\nCOORDINATES CARTESIAN1\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 2\n"
+                                     "BOUNDARIES\n REGION 1\n  START 'rod' (0) POINT VALUE(u) = 0 LINE TO (2) POINT VALUE(u) = 4\n"
+                                     "PLOTS\n ELEVATION(u) ON 'rod' EXPORT\nEND\n";
+  out = run("-S rod");
+  ASSERT_EQ(code, 0) << out;
+  const auto r = lineout_blocks(read_file(dir + "/rod_output/rod.p01"));
+  ASSERT_EQ(r.size(), 2u);
+  ASSERT_GT(r[0].size(), 10u);
+  EXPECT_EQ(r[0].front(), 0);
+  EXPECT_NEAR(r[0].back(), 2, 1e-9);
+  for (size_t i = 0; i < r[0].size(); ++i) {
+    if (i > 0) {
+      EXPECT_GT(r[0][i], r[0][i - 1]) << i;
+    }
+    EXPECT_NEAR(r[1][i], r[0][i] * r[0][i], 1e-6) << "x = " << r[0][i];
+  }
 }
 
 // Bad elevation input: a path that misses the domain gives the empty-domain page and no
