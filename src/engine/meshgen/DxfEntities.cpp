@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "meshgen/DxfReader.h"
@@ -64,37 +65,32 @@ void DxfReader::read_entities() {
   }
 }
 
-void DxfReader::read_text_entity() {
-  DxfText t;
+bool DxfReader::read_text_groups(DxfText& t, bool chunked) {
   std::string layer;
   DxfPoint p;
   const bool complete = read_groups([&](int c) {
-    if (c == 1) t.text = text_;
+    if (c == 1 && !chunked) t.text = text_;
+    else if ((c == 1 || c == 3) && chunked) t.text += text_;
     else if (c == 8) layer = text_;
     else if (c == 10) read_point(p, false);
     else if (c == 40) t.height = real_;
   });
-  if (!complete) return;
+  if (!complete) return false;
   t.x = p.x; t.y = p.y; t.z = p.z;
   t.layer = static_cast<int16_t>(layer_index(layer));
-  if (!error_) add_text(t);
+  return !error_;
+}
+
+void DxfReader::read_text_entity() {
+  DxfText t;
+  if (read_text_groups(t, false)) add_text(t);
 }
 
 void DxfReader::read_mtext() {
-  std::string chunks;
-  std::string layer;
   DxfText t;
-  DxfPoint p;
-  const bool complete = read_groups([&](int c) {
-    if (c == 1 || c == 3) chunks += text_;
-    else if (c == 8) layer = text_;
-    else if (c == 10) read_point(p, false);
-    else if (c == 40) t.height = real_;
-  });
-  if (!complete) return;
-  t.x = p.x; t.y = p.y; t.z = p.z;
-  t.layer = static_cast<int16_t>(layer_index(layer));
-  if (error_) return;
+  if (!read_text_groups(t, true)) return;
+  const std::string chunks = std::move(t.text);
+  t.text.clear();
   // A backslash and P end a paragraph; a backslash before any other character stands for it.
   auto flush = [&] {
     add_text(t);

@@ -137,14 +137,6 @@ TEST(PatchSolvesTest, StripeSolvesAreTheSerialSolvesMappedBack) {
   EXPECT_THROW(solves.forward(out, short_in, packed, s.order, nullptr), RTException);
 }
 
-namespace {
-
-TeamSolve orthomin_ilu(SparseMatrix& A, const DVector& b, ServiceThreadVector* team) {
-  return sparse_test::orthomin_solve(A, b, team, krylov_codes::ilu, 500, 1e-10);
-}
-
-}  // namespace
-
 // On teams of 2 and 8 the preconditioner acts with the same bits (the numbering is the
 // pattern's alone); one thread keeps the matrix's numbering.
 TEST(PatchSolvesTest, IluInStripesActsAlikeOnEveryTeamAndSolves) {
@@ -156,7 +148,7 @@ TEST(PatchSolvesTest, IluInStripesActsAlikeOnEveryTeamAndSolves) {
   int own_iterations = 0;
   {
     sparse_test::IluStripeRows off(INT_MAX);
-    own_iterations = orthomin_ilu(s.A, b, nullptr).iterations;
+    own_iterations = sparse_test::orthomin_solve(s.A, b, nullptr, krylov_codes::ilu, 500, 1e-10).iterations;
   }
   sparse_test::IluStripeRows on(1000);
   const DVector v = test_vector(n);
@@ -215,7 +207,7 @@ TEST(PatchSolvesTest, IluInStripesActsAlikeOnEveryTeamAndSolves) {
     EXPECT_EQ(differing_bits(whole, first_apply), 0);
     // Orthomin/ILU reaches the known solution in about the iterations of the matrix's own
     // numbering.
-    const TeamSolve run = orthomin_ilu(s.A, b, team.get());
+    const TeamSolve run = sparse_test::orthomin_solve(s.A, b, team.get(), krylov_codes::ilu, 500, 1e-10);
     ASSERT_GE(run.status, 0);
     double worst = 0;
     for (int i = 1; i <= n; ++i) worst = std::max(worst, std::fabs(run.x[i] - known[i]));
