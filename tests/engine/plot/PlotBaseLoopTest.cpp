@@ -3,19 +3,27 @@
 // edge ends, and adds its third-to-fourth node distance to the path length; tetrahedra that
 // only touch another edge's nodes, or none, are left; a leg counts with either sign of the
 // listed edge, an edge node only as listed. A path that selects nothing is refused at its
-// first edge.
+// first edge. In 2D, an interface path walked through the cells left of its travel lays one
+// segment per side with its side recorded, so a jump side there reads the cell across.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "domain/Domain.h"
+#include "expr/TreeVector.h"
 #include "mesh/MeshTables.h"
 #include "plot/PlotBase.h"
+#include "plot/PlotMesh.h"
 #include "problem/PDEData.h"
 #include "support/DomainRecords.h"
 #include "support/MeshFixtures.h"
+#include "support/PlotSquare.h"
 #include "support/Raised.h"
+#include "support/TreeBuild.h"
+#include "vector/DVector2.h"
 
 namespace {
 
@@ -124,6 +132,82 @@ TEST(PlotBaseLoop, APathSelectingNoTetrahedronIsRefusedAtItsFirstEdge) {
   const std::string message = raised([&] { t.base.map_loop_cells(t.mesh); });
   EXPECT_NE(message.find("Plot path selects no cells!\nDid you mean to use a FEATURE?"), std::string::npos)
       << message;
+}
+
+// The unit square in 8 triangles, region 1 left of x = 0.5 and region 2 right of it, with the
+// interface edge 1 from joint 1 (0.5,0) up to joint 2 (0.5,1) as loop 1 (node 5 at (0.5,0.5)
+// its edge node). Without ON REGION the path takes the cells on its left (region 1); with
+// no resolution asked each of its two sides is one segment, abscissas 0, 0.5, 1, each
+// segment recording its cell's side on the edge. With those sides made jump sides, the
+// lineout's second evaluator stands in the region 2 cell across each one.
+TEST(PlotBaseLoop, AnInterfacePathWalksItsLeftCellsAndItsJumpSidesReadTheFarCell) {
+  PlotSquare sq(2);
+  CoreMesh& mesh = sq.mesh;
+  DomainRecords records;
+  const int j1 = records.joints.add_joint(DPoint3{0.5, 0, 0}, 0);
+  const int j2 = records.joints.add_joint(DPoint3{0.5, 1, 0}, 0);
+  const int e = records.edges.new_edge(j1, j2, BString("iface"));
+  records.edges[e].left_region = 1;
+  records.edges[e].right_region = 2;
+  records.edges[e].regions.push(1);
+  records.edges[e].regions.push(2);
+  records.joints[j1].edges.push(e);
+  records.joints[j2].edges.push(e);
+  records.loops.add_edge(records.loops.new_loop(), e);
+  mesh.domain = &records.domain;
+  // Nodes (i/2, j/2) are numbered 3j + i + 1: 2, 5 and 8 lie on x = 0.5.
+  for (const auto& [node, kind, id] : {std::tuple{2, EntityKind::Joint, j1}, std::tuple{5, EntityKind::Edge, e},
+                                       std::tuple{8, EntityKind::Joint, j2}}) {
+    mesh.nodekind[node] = static_cast<uint8_t>(kind);
+    mesh.nbdid[node] = id;
+  }
+  for (int c = 1; c <= mesh.ncells; ++c) {
+    double x = 0;
+    for (int k = 1; k <= 3; ++k) x += mesh.pos[mesh.nodix(c, k)].x / 3;
+    mesh.cellreg[c] = x < 0.5 ? 1 : 2;
+  }
+  auto on_edge = [&](int c, int k) {
+    return mesh.pos[mesh.nodix(c, k % 3 + 1)].x == 0.5 && mesh.pos[mesh.nodix(c, (k + 1) % 3 + 1)].x == 0.5;
+  };
+  for (int c = 1; c <= mesh.ncells; ++c)
+    for (int k = 1; k <= 3; ++k)
+      if (on_edge(c, k)) mesh.set_side_bdid(c, k, e);
+  sq.base.onloop = 1;
+  sq.base.npointx = 0;
+  ASSERT_EQ(sq.base.trace_loop(mesh, &sq.ev), 3);
+  EXPECT_EQ(sq.base.rightnormal, 1);  // an interface has no empty side to turn it
+  PlotMesh& pm = *sq.base.pmesh;
+  ASSERT_EQ(pm.ncells, 2);
+  std::vector<int> far_cells;
+  for (int c = 1; c <= pm.ncells; ++c) {
+    const int cell = pm.refcell[c], side = pm.refside[c];
+    ASSERT_GT(cell, 0) << c;
+    EXPECT_EQ(mesh.cellreg[cell], 1) << "segment " << c;
+    ASSERT_TRUE(side >= 1 && side <= 3 && on_edge(cell, side)) << "segment " << c;
+    EXPECT_EQ(mesh.side_bdid(cell, side), e);
+    EXPECT_NEAR(pm.pos[pm.nodix(c, 2)].x - pm.pos[pm.nodix(c, 1)].x, 0.5, 1e-12) << "segment " << c;
+    // The side becomes a jump: the neighbour across is listed negated.
+    const int other = mesh.nabor(cell, side);
+    ASSERT_GT(other, 0);
+    far_cells.push_back(other);
+    mesh.nabor(cell, side) = -other;
+    for (int k = 1; k <= 3; ++k)
+      if (mesh.nabor(other, k) == cell) mesh.nabor(other, k) = -cell;
+    mesh.sideflags[mesh.sidix(cell, side)] |= SideFlag::JBC;
+  }
+  EXPECT_NEAR(pm.pos[pm.nodix(pm.ncells, 2)].x, 1, 1e-12);
+  Evaluator far;
+  far.bind(&sq.slot);
+  far.set_mesh(mesh);
+  treeVECTOR list;
+  list.push(tb::coord(2));
+  treeVECTOR2 rows;
+  DVector2 values;
+  ValueRange range;
+  ASSERT_TRUE(sq.base.build_lineout_data(mesh, values, range, rows, &sq.ev, &far, &list));
+  EXPECT_EQ(mesh.cellreg[far.cell->cell], 2);
+  EXPECT_NE(std::find(far_cells.begin(), far_cells.end(), far.cell->cell), far_cells.end());
+  for (int n = 1; n <= pm.nnodes; ++n) EXPECT_NEAR(values[1][n], pm.pos[n].x, 1e-12) << n;  // y = distance
 }
 
 }  // namespace
