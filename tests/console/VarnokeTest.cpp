@@ -701,7 +701,8 @@ struct HistoryExport {
   std::vector<std::vector<double>> curves;
 };
 
-HistoryExport read_history_export(const std::string& text) {
+// The export of a history over `abscissa` ("T" for time, "Stage" for stages).
+HistoryExport read_history_export(const std::string& text, const std::string& abscissa = "T") {
   HistoryExport h;
   std::istringstream in(text);
   std::string line;
@@ -711,7 +712,7 @@ HistoryExport read_history_export(const std::string& text) {
     std::istringstream words(line);
     std::string first;
     if (!(words >> first)) continue;
-    if (first == "T" && h.times.empty() && !in_times) {
+    if (first == abscissa && h.times.empty() && !in_times) {
       words >> count;
       in_times = true;
       continue;
@@ -776,8 +777,10 @@ TEST_F(VarnokeTest, TheDecayHistoryFollowsTheExactDecayAtEveryGatheredTime) {
 
 // The staged modes of a loaded string: the eigenvalue page (the modal SUMMARY's SVG) lists
 // lambda = n^2 pi^2 + 8 at stage 2 mode by mode, the plot record's group opens with the
-// eigenvalue page, and the history of lambda draws the four modes n^2 pi^2 + 4s over the
-// stages with the legend "Modes a-d".
+// eigenvalue page, the history of lambda draws the four modes n^2 pi^2 + 4s over the
+// stages with the legend "Modes a-d", each mode's elevation is a multiple of sin(n pi x)
+// within 1 % of its span, and the history of u at x = 1/4 reads each mode's own eigenvector
+// (unit norm: sqrt(2) |sin(n pi / 4)|) under the legend "Modes 1-4".
 TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
   std::ofstream(dir + "/modes_1d.pde") << read_file(EXAMPLES_DIR "/modes_1d.pde");
   const std::string out = run("-S modes_1d");
@@ -802,13 +805,31 @@ TEST_F(VarnokeTest, TheModesExampleListsItsExactEigenvaluesAndTheirHistory) {
   ASSERT_NE(plot_at, std::string::npos);
   EXPECT_LT(page_at, plot_at);
   EXPECT_NE(read_file(o + "_log.txt").find("DUMP PLOT 1 Eigenvalues:"), std::string::npos);
-  const std::string history = o + "_05_mode4_stage2.svg";
+  const std::string history = o + "_05_mode0_stage2.svg";
   for (int n = 1; n <= 4; ++n) {
     char curve[96];
     std::snprintf(curve, sizeof curve, "1,%.9g 2,%.9g", n * n * pi2 + 4, n * n * pi2 + 8);
     EXPECT_EQ(page_check({"curve", history, curve}), 0) << curve;
   }
   EXPECT_EQ(page_check({"texts", history, "HISTORY", "Stage", "lambda", "Modes a-d"}), 0);
+  for (int stage = 1; stage <= 2; ++stage)
+    for (int n = 1; n <= 4; ++n) {
+      const std::string elevation = o + "_0" + std::to_string(n) + "_mode" + std::to_string(n) + "_stage" +
+                                    std::to_string(stage) + ".svg";
+      const std::string sine = "numpy.sin(" + std::to_string(n) + "*math.pi*x)";
+      EXPECT_EQ(lineout_check({"scaled", elevation, "0", "1", "0.01", sine}), 0) << elevation;
+      if (n < 4) {
+        const std::string other = "numpy.sin(" + std::to_string(n + 1) + "*math.pi*x)";
+        EXPECT_NE(lineout_check({"scaled", elevation, "0", "1", "0.01", other}), 0) << elevation;
+      }
+    }
+  const HistoryExport at = read_history_export(read_file(o + ".p06"), "Stage");
+  ASSERT_EQ(at.times, (std::vector<double>{1, 2}));
+  ASSERT_EQ(at.curves.size(), 4u);
+  for (int n = 1; n <= 4; ++n)
+    for (double v : at.curves[static_cast<size_t>(n - 1)])
+      EXPECT_NEAR(std::fabs(v), std::sqrt(2.0) * std::fabs(std::sin(n * M_PI / 4)), 1e-3) << "mode " << n;
+  EXPECT_EQ(page_check({"texts", o + "_06_mode0_stage2.svg", "HISTORY", "Stage", "u", "Modes 1-4"}), 0);
 }
 
 namespace {
@@ -1094,12 +1115,13 @@ TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
 
 namespace {
 
-// The blocks of a lineout export: the abscissas ("Distance" block) and each DATA block's values.
+// The blocks of a lineout export: the abscissas ("Distance" block, "X" in 1D) and each DATA
+// block's values.
 std::vector<std::vector<double>> lineout_blocks(const std::string& text) {
   std::vector<std::vector<double>> blocks;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
+    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" X ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
       blocks.emplace_back();
     } else if (!blocks.empty() && line.rfind("{", 0) != 0) {
       std::istringstream in(line);
@@ -1217,6 +1239,83 @@ TEST_F(VarnokeTest, BoundaryPathsTakeTheCellsOnTheirSideAndReportAnEmptySelectio
   for (double v : rim[1]) EXPECT_NEAR(v, 1, 1e-6);
   const std::string page = dir + "/rim_output/rim_01.svg";
   EXPECT_EQ(lineout_check({"rowmarks", page, "12341", "0", "1.5707963", "3.1415927", "4.712389", "6.2831853"}), 0);
+}
+
+// The path resolution h = length / POINTS on the unit square's outer loop (length 4, sides of
+// length 1 at NGRID 1 without regrids), POINTS 8: h = 0.5. The sub-mesh is first refined to order x h, then
+// linearized, then refined to h: P1 halves each side (steps 0.5), P2 keeps it and linearizes
+// it in two (0.5), P3 keeps it and linearizes it in three (1/3), and at POINTS 20 (h = 0.2)
+// P3 halves it to 0.5 (under 0.6) before the thirds (1/6). Quadratic and cubic u = x^2 + y^2
+// is exact on the path. A loop cut by ON REGION (region 2 over 0.25 < x < 0.75) keeps its
+// gaps in the distance: x and y follow the loop's own parametrisation across them and no
+// node lies inside a gap. In 1D a path is every cell: u = x^2 on [0, 2].
+TEST_F(VarnokeTest, BoundaryPathsRefineByOrderKeepTheirGapsAndRunIn1D) {
+  const std::string square =
+      "VARIABLES u\nEQUATIONS u: div(grad(u)) = 4\nBOUNDARIES\n REGION 1\n"
+      "  START 'outer' (0,0) VALUE(u) = x^2 + y^2 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n";
+  struct Case {
+    int order, points;
+    double step;
+  } cases[] = {{1, 8, 0.5}, {2, 8, 0.5}, {3, 8, 1.0 / 3}, {3, 20, 1.0 / 6}};
+  for (const Case& c : cases) {
+    const std::string name = "order" + std::to_string(c.order) + "_" + std::to_string(c.points);
+    std::ofstream(dir + "/" + name + ".pde") << "TITLE 'orders'\nSELECT ORDER = " << c.order << " NGRID = 1 REGRID = OFF\n"
+                                             << square << "PLOTS\n ELEVATION(u) ON 'outer' POINTS=" << c.points
+                                             << " EXPORT\nEND\n";
+    const std::string out = run("-S " + name);
+    ASSERT_EQ(code, 0) << out;
+    const auto b = lineout_blocks(read_file(dir + "/" + name + "_output/" + name + ".p01"));
+    ASSERT_EQ(b.size(), 2u) << name;
+    const std::vector<double>& s = b[0];
+    const int per_edge = static_cast<int>(std::lround(1 / c.step));
+    // One chain per edge: its first node repeats the last of the edge before.
+    ASSERT_EQ(s.size(), static_cast<size_t>(4 * (per_edge + 1))) << name;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const int edge = static_cast<int>(i) / (per_edge + 1), k = static_cast<int>(i) % (per_edge + 1);
+      EXPECT_NEAR(s[i], edge + k * c.step, 1e-9) << name << " node " << i;
+      if (c.order == 1) continue;
+      const double t = s[i] - edge, exact[] = {t * t, 1 + t * t, 1 + (1 - t) * (1 - t), (1 - t) * (1 - t)};
+      EXPECT_NEAR(b[1][i], exact[edge], 1e-6) << name << " node " << i;
+    }
+  }
+
+  std::ofstream(dir + "/gapped.pde") << "TITLE 'gapped'\nSELECT NGRID = 3\n" << square
+                                     << " REGION 2\n  START (0.25,0) LINE TO (0.75,0) TO (0.75,1) TO (0.25,1) TO CLOSE\n"
+                                        "PLOTS\n ELEVATION(x, y) ON 'outer' ON REGION 1 POINTS=16 EXPORT\nEND\n";
+  std::string out = run("-S gapped");
+  ASSERT_EQ(code, 0) << out;
+  const auto g = lineout_blocks(read_file(dir + "/gapped_output/gapped.p01"));
+  ASSERT_EQ(g.size(), 3u);
+  ASSERT_GT(g[0].size(), 20u);
+  EXPECT_NEAR(g[0].back(), 4, 1e-9);
+  for (size_t i = 0; i < g[0].size(); ++i) {
+    const double t = g[0][i];
+    const double x = t <= 1 ? t : t <= 2 ? 1 : t <= 3 ? 3 - t : 0;
+    const double y = t <= 1 ? 0 : t <= 2 ? t - 1 : t <= 3 ? 1 : 4 - t;
+    EXPECT_NEAR(g[1][i], x, 1e-6) << "s = " << t;
+    EXPECT_NEAR(g[2][i], y, 1e-6) << "s = " << t;
+    EXPECT_FALSE((t > 0.25 + 1e-9 && t < 0.75 - 1e-9) || (t > 2.25 + 1e-9 && t < 2.75 - 1e-9)) << "s = " << t;
+  }
+  for (double t : {0.25, 0.75, 2.25, 2.75})
+    EXPECT_NE(std::find_if(g[0].begin(), g[0].end(), [&](double v) { return std::fabs(v - t) < 1e-9; }), g[0].end())
+        << "the gap's end " << t;
+
+  std::ofstream(dir + "/rod.pde") << "TITLE 'rod'\nCOORDINATES CARTESIAN1\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 2\n"
+                                     "BOUNDARIES\n REGION 1\n  START 'rod' (0) POINT VALUE(u) = 0 LINE TO (2) POINT VALUE(u) = 4\n"
+                                     "PLOTS\n ELEVATION(u) ON 'rod' EXPORT\nEND\n";
+  out = run("-S rod");
+  ASSERT_EQ(code, 0) << out;
+  const auto r = lineout_blocks(read_file(dir + "/rod_output/rod.p01"));
+  ASSERT_EQ(r.size(), 2u);
+  ASSERT_GT(r[0].size(), 10u);
+  EXPECT_EQ(r[0].front(), 0);
+  EXPECT_NEAR(r[0].back(), 2, 1e-9);
+  for (size_t i = 0; i < r[0].size(); ++i) {
+    if (i > 0) {
+      EXPECT_GT(r[0][i], r[0][i - 1]) << i;
+    }
+    EXPECT_NEAR(r[1][i], r[0][i] * r[0][i], 1e-6) << "x = " << r[0][i];
+  }
 }
 
 // Bad elevation input: a path that misses the domain gives the empty-domain page and no

@@ -8,6 +8,10 @@
 #                              in order, some curve runs from x = A to x = B and every vertex
 #                              lies within TOL of F, both as shares of the axis spans (the x
 #                              span B - A, the y span of all F over [A, B])
+#   scaled SVG A B TOL F       some curve runs from x = A to x = B and is a multiple c F of the
+#                              function F of x (c fitted by least squares, any sign): every
+#                              vertex within TOL of the curve's own y span (an eigenmode,
+#                              whose scale is the solver's)
 #   marks SVG X...             the red texts at the foot of the frame are "1", "2", ... in
 #                              order of x, at plot abscissas X (within 0.005 of the span)
 #   rowmarks SVG LABELS X...   some row of red texts (one baseline), in order of x, reads
@@ -67,6 +71,29 @@ def mode_follows(args):
             best = min(best or 1e300, max(ends, error))
         else:
             pages.fail("no curve follows %s from %g to %g (closest misses by %r of the spans)" % (text, a, b, best))
+
+
+def mode_scaled(args):
+    page = pages.read_svg(args[0])
+    a, b, tol = float(args[1]), float(args[2]), float(args[3])
+    f = function(args[4])
+    xspan = b - a
+    best = None
+    for c in joined(pages.plot_curves(page)):
+        x, y = c["points"][:, 0], c["points"][:, 1]
+        if max(abs(x.min() - a), abs(x.max() - b)) / xspan > tol:
+            continue
+        shape = numpy.asarray(f(x), dtype=float) * numpy.ones_like(x)
+        norm = float(numpy.dot(shape, shape))
+        if norm <= 0:
+            continue
+        scale = float(numpy.dot(y, shape)) / norm
+        yspan = max(numpy.ptp(y), 1e-300)
+        error = numpy.max(numpy.abs(y - scale * shape)) / yspan
+        if error <= tol:
+            return
+        best = min(best or 1e300, error)
+    pages.fail("no curve is a multiple of %s from %g to %g (closest misses by %r of its span)" % (args[4], a, b, best))
 
 
 def mode_marks(args):
@@ -146,7 +173,7 @@ def mode_grid(args):
     pages.fail("no curve of %d vertices with ordinates 1 .. %d rising from x = %g to %g" % (n, n, a, b))
 
 
-MODES = {"follows": mode_follows, "marks": mode_marks, "rowmarks": mode_rowmarks, "starts": mode_starts, "grid": mode_grid}
+MODES = {"follows": mode_follows, "scaled": mode_scaled, "marks": mode_marks, "rowmarks": mode_rowmarks, "starts": mode_starts, "grid": mode_grid}
 
 
 def main(argv):

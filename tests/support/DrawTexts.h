@@ -1,4 +1,5 @@
-// Test helper: the texts a display list prints (its DLprint operations, in order).
+// Test helper: the texts a display list prints (its DLprint operations, in order), and where
+// a page places them.
 #pragma once
 
 #include <string>
@@ -29,5 +30,25 @@ inline std::vector<std::string> shown_texts(const DrawList& list) {
   std::vector<std::string> texts;
   for (const DrawOpWords& o : decode_ops(display_words(list)))
     if (o.op == DLprint) texts.push_back(print_text(o));
+  return texts;
+}
+
+struct PlacedText {
+  std::string text;
+  double x, y;  // in the page window (0, 0)-(L, L)
+};
+
+// The texts of a page's shown list with the positions they were moved to, scaled back from
+// the unit square by the window size L.
+inline std::vector<PlacedText> placed_texts(const DrawList& list, double L) {
+  std::vector<PlacedText> texts;
+  double x = 0, y = 0;
+  for (const DrawOpWords& o : decode_ops(display_words(list))) {
+    if (o.op == DLmove) {
+      x = o.f(0) * L;
+      y = o.f(1) * L;
+    }
+    if (o.op == DLprint) texts.push_back({print_text(o), x, y});
+  }
   return texts;
 }

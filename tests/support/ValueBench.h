@@ -1,9 +1,13 @@
 // Test helper: a problem with an analysis record and a bound evaluator, for the array, matrix
 // and complex values: ARRAY and MATRIX parameters given element by element, trees marked with
-// the value classes the classifier would give them, and the pool counts of the evaluator.
+// the value classes the classifier would give them, and the pool counts of the evaluator; the
+// table rows of the value tests and the check of their error messages.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
 #include "support/ParameterDefine.h"
+#include "support/Raised.h"
 #include "support/TreeBuild.h"
 #include "symbolic/Formulas.h"
 
@@ -66,3 +71,22 @@ struct ValueBench {
             s.array_vectors.size(), s.pivot_vectors.size(), static_cast<size_t>(s.work_matrices.length)};
   }
 };
+
+// A row of a value table: what it shows, the tree it builds (owned by the test once built)
+// and what evaluating it gives: the values, or the message of the error it raises.
+template <class Want>
+struct ValueCase {
+  const char* what;
+  std::function<Tree*()> tree;
+  Want want;
+};
+using BadValueCase = ValueCase<const char*>;
+
+// Each bad case's tree, handed to `evaluate`, raises "Error: <its message>\n".
+template <class Cases, class Evaluate>
+void expect_raised_messages(const Cases& cases, const Evaluate& evaluate) {
+  for (const BadValueCase& c : cases) {
+    tb::Owned t(c.tree());
+    EXPECT_EQ(raised([&] { evaluate(t.t); }), std::string("Error: ") + c.want + "\n") << c.what;
+  }
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "meshgen/DxfReader.h"
@@ -31,6 +32,19 @@ void DxfReader::read_point(DxfPoint& p, bool widen) {
   }
 }
 
+template <class Take> bool DxfReader::read_groups(Take&& take) {
+  while (!error_) {
+    const int c = next_group();
+    if (c < 0) return false;
+    if (c == 0) {
+      pushed_ = true;
+      break;
+    }
+    take(c);
+  }
+  return !error_;
+}
+
 void DxfReader::read_entities() {
   while (!error_) {
     const int c = next_group();
@@ -51,43 +65,32 @@ void DxfReader::read_entities() {
   }
 }
 
-void DxfReader::read_text_entity() {
-  DxfText t;
+bool DxfReader::read_text_groups(DxfText& t, bool chunked) {
   std::string layer;
   DxfPoint p;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
-    if (c == 1) t.text = text_;
+  const bool complete = read_groups([&](int c) {
+    if (c == 1 && !chunked) t.text = text_;
+    else if ((c == 1 || c == 3) && chunked) t.text += text_;
     else if (c == 8) layer = text_;
     else if (c == 10) read_point(p, false);
     else if (c == 40) t.height = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return false;
   t.x = p.x; t.y = p.y; t.z = p.z;
   t.layer = static_cast<int16_t>(layer_index(layer));
-  if (!error_) add_text(t);
+  return !error_;
+}
+
+void DxfReader::read_text_entity() {
+  DxfText t;
+  if (read_text_groups(t, false)) add_text(t);
 }
 
 void DxfReader::read_mtext() {
-  std::string chunks;
-  std::string layer;
   DxfText t;
-  DxfPoint p;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
-    if (c == 1 || c == 3) chunks += text_;
-    else if (c == 8) layer = text_;
-    else if (c == 10) read_point(p, false);
-    else if (c == 40) t.height = real_;
-  }
-  if (error_) return;
-  t.x = p.x; t.y = p.y; t.z = p.z;
-  t.layer = static_cast<int16_t>(layer_index(layer));
-  if (error_) return;
+  if (!read_text_groups(t, true)) return;
+  const std::string chunks = std::move(t.text);
+  t.text.clear();
   // A backslash and P end a paragraph; a backslash before any other character stands for it.
   auto flush = [&] {
     add_text(t);
@@ -110,15 +113,12 @@ void DxfReader::read_mtext() {
 void DxfReader::read_line_entity() {
   DxfPoint a, b;
   std::string layer;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 10) read_point(a, false);
     else if (c == 11) read_point(b, false);
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const int k = layer_index(layer);
   if (!error_) add_line(a, b, k, 0);
 }
@@ -127,17 +127,14 @@ void DxfReader::read_arc() {
   DxfPoint centre;
   double r = 0.0, a0 = 0.0, a1 = 360.0;
   std::string layer;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 10) read_point(centre, false);
     else if (c == 40) r = real_;
     else if (c == 50) a0 = real_;
     else if (c == 51) a1 = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   if (std::fabs(a0) > 1e6 || std::fabs(a1) > 1e6) {
     error("Invalid arc angle");
     return;
@@ -176,18 +173,15 @@ void DxfReader::read_ellipse() {
   DxfPoint centre, axis;
   double ratio = 1.0, t0 = 0.0, t1 = 2 * pi;
   std::string layer;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 10) read_point(centre, false);
     else if (c == 11) read_point(axis, false);
     else if (c == 40) ratio = real_;
     else if (c == 41) t0 = real_;
     else if (c == 42) t1 = real_;
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const double length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
   if (!(ratio > 0.0 && ratio <= 1.0) || std::fabs(t0) > 1e3 || std::fabs(t1) > 1e3 ||
       !(length > 0.0) || !std::isfinite(length)) {
@@ -232,14 +226,11 @@ void DxfReader::read_polyline() {
   std::string layer;
   int flags = 0;
   // Header groups up to the first VERTEX.
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 70) flags = static_cast<int>(integer_);
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const int k = layer_index(layer);
   if (error_) return;
   const int before = static_cast<int>(segments_.size());
@@ -254,14 +245,11 @@ void DxfReader::read_polyline() {
     }
     DxfPoint p;
     double bulge = 0.0;
-    while (!error_) {
-      const int c = next_group();
-      if (c < 0) return;
-      if (c == 0) { pushed_ = true; break; }
+    const bool vertex_complete = read_groups([&](int c) {
       if (c == 10) read_point(p, true);
       else if (c == 42) bulge = real_;
-    }
-    if (error_) return;
+    });
+    if (!vertex_complete) return;
     if (count == 0) {
       first_vertex = p;
     } else {
@@ -288,10 +276,7 @@ void DxfReader::read_lwpolyline() {
   int flags = 0;
   std::vector<DxfPoint> vertices;  // grows with the vertices present, not with group 90
   std::vector<double> bulges;
-  while (!error_) {
-    const int c = next_group();
-    if (c < 0) return;
-    if (c == 0) { pushed_ = true; break; }
+  const bool complete = read_groups([&](int c) {
     if (c == 8) layer = text_;
     else if (c == 70) flags = static_cast<int>(integer_);
     else if (c == 90) {
@@ -308,8 +293,8 @@ void DxfReader::read_lwpolyline() {
     } else if (c == 42 && !bulges.empty()) {
       bulges.back() = real_;
     }
-  }
-  if (error_) return;
+  });
+  if (!complete) return;
   const int k = layer_index(layer);
   if (error_) return;
   const int n = static_cast<int>(vertices.size());

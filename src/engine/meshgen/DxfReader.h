@@ -82,7 +82,14 @@ protected:
 private:
   bool read_raw(std::string& line);
   void read_point(DxfPoint& p, bool widen);
+  // Hands each group of one entity (or one vertex) to `take` up to the next group 0, which
+  // it leaves for the caller. False when the input ended first or an error was raised.
+  template <class Take> bool read_groups(Take&& take);
   void join_earlier(int first, int count_before, bool clear_closing);
+  // The groups of a TEXT (chunked false: the last text group) or MTEXT entity (chunked: its
+  // text chunks of codes 1 and 3 joined in order) with its layer, insertion point and height,
+  // set on t; false when the input ended or an error was raised.
+  bool read_text_groups(DxfText& t, bool chunked);
   void read_text_entity();
   void read_mtext();
   void read_line_entity();

@@ -11,6 +11,7 @@
 #include "base/TraceGuard.h"
 #include "eval/CellElement.h"
 #include "eval/Fit.h"
+#include "eval/SolutionSet.h"
 #include "mesh/CompMesh.h"
 #include "plot/DoPlot.h"
 #include "plot/HistoryPlot.h"
@@ -85,7 +86,33 @@ const Tree* region_tree(const Plot& plot, int k, int region) {
   return k >= 1 && k <= plot.exprs.length ? plot.exprs[k] : nullptr;
 }
 
+// A history over the modes reads mode m's values on its eigenvector (the eigenvalue through
+// the current mode); the evaluator and the current mode are put back afterwards.
+class ModeBinding {
+public:
+  ModeBinding(PDEData& p, Evaluator& ev, double x) : p_(p), ev_(ev), set_(ev.solution), mode_(p.current_mode), x_(x) {}
+  ~ModeBinding() { restore(); }
+  ModeBinding(const ModeBinding&) = delete;
+  ModeBinding& operator=(const ModeBinding&) = delete;
+  void bind(int m) {
+    p_.current_mode = m;
+    ev_.set_solution(p_.eigu && m <= p_.eigu->count ? &(*p_.eigu)[m] : set_, x_);
+  }
+  void restore() {
+    ev_.set_solution(set_, x_);
+    p_.current_mode = mode_;
+  }
+
+private:
+  PDEData& p_;
+  Evaluator& ev_;
+  SolutionSet* set_;
+  int mode_;
+  double x_;
+};
+
 void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
+  ModeBinding modes_bound(p, ev, x);
   if (h.fits.length > 0) {
     std::vector<int> items;
     for (int i = 1; i <= h.fits.length; ++i) items.push_back(h.fits[i]);
@@ -105,7 +132,7 @@ void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
       if (c < 0) c = -c;
       const int region = c > 0 ? ev.cell->region : 0;
       for (int k = 1; k <= per_point; ++k) {
-        if (h.mode_history == 1) p.current_mode = k;
+        if (h.mode_history == 1) modes_bound.bind(k);
         const int e = h.mode_history == 1 ? 1 : k;
         append(h.history_values, k, j, c > 0 ? value_of(ev, region_tree(h, e, region), h, e, place, x) : 0);
       }
@@ -116,11 +143,12 @@ void gather(PDEData& p, HistoryPlot& h, Evaluator& ev, char kind, double x) {
       const Tree* tree = region_tree(h, k, 1);
       ev.cell->cell = 0;  // a global value: no current cell
       for (int m = 1; m <= per_expr; ++m) {
-        if (h.mode_history == 2) p.current_mode = m;
+        if (h.mode_history == 2) modes_bound.bind(m);
         append(h.history_values, k, m, value_of(ev, tree, h, k, "the domain", x));
       }
     }
   }
+  modes_bound.restore();
   if (h.has_versus_expr)
     h.abscissa_values.push(value_of(ev, h.versus_expr, h, 0, "the domain", x));
   else if (kind == 'S')

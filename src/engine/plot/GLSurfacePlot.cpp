@@ -11,11 +11,9 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "draw/FDrawing.h"
-#include "mesh/CompMesh.h"
 #include "geometry/LPoint3Vector.h"
 #include "geometry/SPoint3Vector.h"
 #include "geometry/SPoint4Vector.h"
-#include "plot/ExpressionTrees.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotMesh.h"
 #include "problem/PDEData.h"
@@ -104,33 +102,5 @@ void Plot::glsurface_plot(DVector& chosen, int count) {
 void GLSurfacePlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   TraceGuard trace(find_thread_record(-1), "GLSurfacePlot::do_plot");
   plot_setup(new_frame, eval, eval2);
-  PDEData& P = *problem;
-  const int thread = find_thread_record(-1) ? find_thread_record(-1)->index : 0;
-  plotbase->plotlink = this;
-  const bool valid = P.mesh && exprs.length >= 1 && plotbase->validate_plotmesh(*P.mesh, eval);
-  if (!valid) {
-    if (!print_only) empty_plot();
-    P.test_interrupt(thread);
-    return;
-  }
-  values.Resize(exprs.length, exprs.length);
-  integrals.resize(exprs.length, exprs.length);
-  ExpressionTrees first;
-  if (!plotbase->build_contour_data(values[1], value_range, first.of(*this, 1), eval, on_surface, false)) {
-    plot_crash();
-    return;
-  }
-  const DRect3& zoom = plotbase->zoombox;
-  window = fit_window ? plotbase->fitbox : DRect2{zoom.xmin, zoom.ymin, zoom.xmax, zoom.ymax};
-  if (integrate) integrals[1] = integrate_2dplot(values[1], plotbase->surfweight);
-  if (!print_only) {
-    const bool listed = level_list.length > 0;
-    const int count = listed ? 0 : contours > 0 ? contours : P.CONTOURS > 0 ? P.CONTOURS : PDEData::default_contours;
-    glsurface_plot(listed ? level_list : levels, count);
-    plot_labels(1, nullptr, eval);
-    FDrawing::swap_redraw(drawing);  // the finished frame becomes the page's shown lists
-    if (new_frame) check_bmp();
-  }
-  if (export_) print_2dplot(window, values, 1, eval);
-  P.test_interrupt(thread);
+  surface_frame(new_frame, eval, true);
 }

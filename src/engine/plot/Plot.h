@@ -189,6 +189,11 @@ public:
   // a level list (count <= 0) fixes the range; MESH gives title lines only and two
   // round-number bounds; a log value axis takes logarithmic levels.
   void surface_levels(DVector& chosen, int count, int m);
+  // One surface frame, shared by the drawn and the GL surface kinds: the plot mesh and the
+  // first value set, the window and integral, then (unless print only) the levels chosen from
+  // the level list or the CONTOURS count and the frame drawn by `surface_plot`, or by
+  // `glsurface_plot` when `gl`, with its labels; the export last.
+  void surface_frame(uint8_t new_frame, Evaluator* eval, bool gl);
   // Projects every plot node once and paints the cells farthest first: colour bands of the
   // levels, or under MESH white front faces and grey back faces. `floor` is the least value
   // a logarithmic height takes.

@@ -51,7 +51,10 @@ void Plot::print_file_name(const char* ext, uint8_t no_series, int number_mode, 
   }
   if (!no_series) {
     if (P.eigenvalue_problem) {
-      if (kind != kind_summary) append_int(file_name, "_mode%d", P.current_mode);
+      // A plot carries its own mode (0 for one of every mode, as a history over the modes is),
+      // whichever mode the pass left current; a restart item writes one file per mode itself,
+      // setting the current mode for each.
+      if (kind != kind_summary) append_int(file_name, "_mode%d", kind == kind_restart ? P.current_mode : mode);
       if (P.stage_count > 0) append_int(file_name, "_stage%d", P.stage);
     } else if (P.stage_count > 1) {
       append_int(file_name, "_%d", P.stage);

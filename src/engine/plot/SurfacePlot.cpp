@@ -88,9 +88,7 @@ void Plot::surface_plot(DVector& chosen, int count) {
   logscale = saved_logscale;
 }
 
-void SurfacePlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
-  TraceGuard trace(find_thread_record(-1), "SurfacePlot::do_plot");
-  plot_setup(new_frame, eval, eval2);
+void Plot::surface_frame(uint8_t new_frame, Evaluator* eval, bool gl) {
   PDEData& P = *problem;
   const int thread = find_thread_record(-1) ? find_thread_record(-1)->index : 0;
   plotbase->plotlink = this;
@@ -115,15 +113,26 @@ void SurfacePlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) 
     // problem's count when the plot asks for none.
     const bool listed = level_list.length > 0;
     const int count = listed ? 0 : contours > 0 ? contours : P.CONTOURS > 0 ? P.CONTOURS : PDEData::default_contours;
-    surface_plot(listed ? level_list : levels, count);
-    plot_labels(1, nullptr, eval);
-    // The desktop program's pane may then be turned by the user (the 3D window mode); the
-    // console program has no pane, and both calls leave nothing behind there.
-    FDrawing::set_rotatable(drawing, true);
-    drawing.set_window_mode(5);
+    if (gl) {
+      glsurface_plot(listed ? level_list : levels, count);
+      plot_labels(1, nullptr, eval);
+    } else {
+      surface_plot(listed ? level_list : levels, count);
+      plot_labels(1, nullptr, eval);
+      // The desktop program's pane may then be turned by the user (the 3D window mode); the
+      // console program has no pane, and both calls leave nothing behind there.
+      FDrawing::set_rotatable(drawing, true);
+      drawing.set_window_mode(5);
+    }
     FDrawing::swap_redraw(drawing);  // the finished frame becomes the page's shown lists
     if (new_frame) check_bmp();
   }
   if (export_) print_2dplot(window, values, 1, eval);
   P.test_interrupt(thread);
+}
+
+void SurfacePlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
+  TraceGuard trace(find_thread_record(-1), "SurfacePlot::do_plot");
+  plot_setup(new_frame, eval, eval2);
+  surface_frame(new_frame, eval, false);
 }

@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -23,19 +22,15 @@
 #include "support/PoissonSystems.h"
 #include "support/PrintCapture.h"
 #include "support/SparseTestSupport.h"
+#include "support/TeamSolve.h"
 #include "vector/DVector.h"
 #include "vector/DVectorPool.h"
 
 namespace {
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-int differing_bits(const DVector& a, const DVector& b) {
-  if (a.length != b.length) return -1;
-  int count = 0;
-  for (int i = 1; i <= a.length; ++i) count += !same_bits(a[i], b[i]);
-  return count;
-}
+using sparse_test::differing_bits;
+using sparse_test::same_bits;
+using sparse_test::TeamSolve;
 
 int differing_pairs(const SparseMatrix& F, const SparseMatrix& G) {
   if (F.nrows() != G.nrows()) return -1;
@@ -142,32 +137,6 @@ TEST(PatchSolvesTest, StripeSolvesAreTheSerialSolvesMappedBack) {
   EXPECT_THROW(solves.forward(out, short_in, packed, s.order, nullptr), RTException);
 }
 
-namespace {
-
-struct Solve {
-  DVector x;
-  int iterations = 0;
-  int status = 0;
-};
-
-Solve orthomin_ilu(SparseMatrix& A, const DVector& b, ServiceThreadVector* team) {
-  ServiceThreadVector* cell = team;
-  DVectorPool pool;
-  SolverStrategy strategy(&pool, &cell);
-  strategy.Method = krylov_codes::orthomin;
-  strategy.Precon = krylov_codes::ilu;
-  strategy.set_limits(500, 1e-10, 0);
-  SparseCG solver;
-  solver.set_strategy(strategy);
-  solver.set_matrix(A, "VerticesFirst");
-  Solve out;
-  out.status = solver.cg(out.x, b);
-  out.iterations = solver.iterations();
-  return out;
-}
-
-}  // namespace
-
 // On teams of 2 and 8 the preconditioner acts with the same bits (the numbering is the
 // pattern's alone); one thread keeps the matrix's numbering.
 TEST(PatchSolvesTest, IluInStripesActsAlikeOnEveryTeamAndSolves) {
@@ -179,7 +148,7 @@ TEST(PatchSolvesTest, IluInStripesActsAlikeOnEveryTeamAndSolves) {
   int own_iterations = 0;
   {
     sparse_test::IluStripeRows off(INT_MAX);
-    own_iterations = orthomin_ilu(s.A, b, nullptr).iterations;
+    own_iterations = sparse_test::orthomin_solve(s.A, b, nullptr, krylov_codes::ilu, 500, 1e-10).iterations;
   }
   sparse_test::IluStripeRows on(1000);
   const DVector v = test_vector(n);
@@ -238,7 +207,7 @@ TEST(PatchSolvesTest, IluInStripesActsAlikeOnEveryTeamAndSolves) {
     EXPECT_EQ(differing_bits(whole, first_apply), 0);
     // Orthomin/ILU reaches the known solution in about the iterations of the matrix's own
     // numbering.
-    const Solve run = orthomin_ilu(s.A, b, team.get());
+    const TeamSolve run = sparse_test::orthomin_solve(s.A, b, team.get(), krylov_codes::ilu, 500, 1e-10);
     ASSERT_GE(run.status, 0);
     double worst = 0;
     for (int i = 1; i <= n; ++i) worst = std::max(worst, std::fabs(run.x[i] - known[i]));

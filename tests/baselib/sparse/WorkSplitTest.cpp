@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,19 +23,15 @@
 #include "support/KrylovSystems.h"
 #include "support/PoissonSystems.h"
 #include "support/SparseTestSupport.h"
+#include "support/TeamSolve.h"
 #include "vector/DVector.h"
 #include "vector/DVectorPool.h"
 
 namespace {
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-int differing_bits(const DVector& a, const DVector& b) {
-  if (a.length != b.length) return -1;
-  int count = 0;
-  for (int i = 1; i <= a.length; ++i) count += !same_bits(a[i], b[i]);
-  return count;
-}
+using sparse_test::differing_bits;
+using sparse_test::same_bits;
+using sparse_test::TeamSolve;
 
 // Offsets of rows of the given lengths as the in-order copy keeps them (entries 0..n+1).
 std::vector<int32_t> starts_of(const std::vector<int>& lengths) {
@@ -191,27 +186,9 @@ TEST(WorkSplitTest, ProductsOnTheSplitGiveTheSerialRows) {
 
 namespace {
 
-struct Solve {
-  DVector x;
-  int iterations = 0;
-  int status = 0;
-};
-
 // Orthomin with "DInv" for 60 iterations on the team (none: serially).
-Solve orthomin(SparseMatrix& A, const DVector& b, ServiceThreadVector* team) {
-  ServiceThreadVector* cell = team;
-  DVectorPool pool;
-  SolverStrategy strategy(&pool, &cell);
-  strategy.Method = krylov_codes::orthomin;
-  strategy.Precon = krylov_codes::dinv;
-  strategy.set_limits(60, 1e-30, 0);
-  SparseCG solver;
-  solver.set_strategy(strategy);
-  solver.set_matrix(A, "VerticesFirst");
-  Solve out;
-  out.status = solver.cg(out.x, b);
-  out.iterations = solver.iterations();
-  return out;
+TeamSolve orthomin(SparseMatrix& A, const DVector& b, ServiceThreadVector* team) {
+  return sparse_test::orthomin_solve(A, b, team, krylov_codes::dinv, 60, 1e-30);
 }
 
 }  // namespace
@@ -223,18 +200,18 @@ TEST(WorkSplitTest, FusedOrthominOnTheSplit) {
   VerticesFirst& s = vertices_first();
   DVector b;
   s.A.mv(b, s.x);
-  const Solve serial = orthomin(s.A, b, nullptr);
+  const TeamSolve serial = orthomin(s.A, b, nullptr);
   ASSERT_EQ(serial.iterations, 60);
   double scale = 0;
   for (int i = 1; i <= serial.x.length; ++i) scale = std::max(scale, std::fabs(serial.x[i]));
   for (int workers : {2, 3, 8}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
     ServiceThreadVector team(workers, stdout, stdout);
-    const Solve one = orthomin(s.A, b, &team);
-    const Solve again = orthomin(s.A, b, &team);
+    const TeamSolve one = orthomin(s.A, b, &team);
+    const TeamSolve again = orthomin(s.A, b, &team);
     const int old = SparseCG::set_split_fusion(SparseCG::split_fusion() &
                                                ~SparseCG::diagonal_one_service);
-    const Solve apart = orthomin(s.A, b, &team);
+    const TeamSolve apart = orthomin(s.A, b, &team);
     SparseCG::set_split_fusion(old);
     EXPECT_EQ(one.iterations, 60);
     EXPECT_EQ(differing_bits(one.x, again.x), 0);

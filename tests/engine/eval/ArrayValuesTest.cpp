@@ -30,11 +30,7 @@ std::vector<double> elements(const DVector& v) { return std::vector<double>(&v[1
 TEST(ArrayValuesTest, HandResults) {
   ValueBench b;
   using B = ValueBench;
-  struct Case {
-    const char* what;
-    std::function<Tree*()> tree;
-    std::vector<double> want;
-  } cases[] = {
+  const ValueCase<std::vector<double>> cases[] = {
       {"[1,2,3] + 1", [&] { return B::bin(addop, b.array({1, 2, 3}), num(1), A); }, {2, 3, 4}},
       {"1 - [1,2,3]", [&] { return B::bin(subop, num(1), b.array({1, 2, 3}), A); }, {0, -1, -2}},
       {"0 / [1,2]", [&] { return B::bin(divop, num(0), b.array({1, 2}), A); }, {0, 0}},
@@ -65,7 +61,7 @@ TEST(ArrayValuesTest, HandResults) {
        {3}},
       {"a scalar", [&] { return tb::add(num(1), num(1.5)); }, {2.5}},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     tb::Owned t(c.tree());
     DVector out;
     const int cls = arrays::eval_array(out, t.t, b.ev);
@@ -90,11 +86,7 @@ TEST(ArrayValuesTest, AnIfEvaluatesOneBranch) {
 TEST(ArrayValuesTest, BadOperandsAreLocatedErrors) {
   ValueBench b;
   using B = ValueBench;
-  struct Case {
-    const char* what;
-    std::function<Tree*()> tree;
-    const char* message;
-  } cases[] = {
+  const BadValueCase cases[] = {
       {"[1,2] + [1,2,3]", [&] { return B::bin(addop, b.array({1, 2}), b.array({1, 2, 3}), A); },
        "Array Length Mismatch"},
       {"[2,4] / 0", [&] { return B::bin(divop, b.array({2, 4}), num(0), A); }, "Divide by zero"},
@@ -131,11 +123,10 @@ TEST(ArrayValuesTest, BadOperandsAreLocatedErrors) {
       {"a vector node", [&] { return B::of(Tree::make(1.0, 2.0, 3.0), Tree::Vector); },
        "Array Evaluator has encountered\nan ILLEGAL OPERATOR (Vector)"},
   };
-  for (const Case& c : cases) {
-    tb::Owned t(c.tree());
+  expect_raised_messages(cases, [&](Tree* t) {
     DVector out;
-    EXPECT_EQ(raised([&] { arrays::eval_array(out, t.t, b.ev); }), std::string("Error: ") + c.message + "\n") << c.what;
-  }
+    arrays::eval_array(out, t, b.ev);
+  });
 }
 
 // Pooled vectors, pivots and matrices go back on every path: after 10,000 evaluations, half

@@ -33,11 +33,7 @@ Rows rows_of(const DMatrix& m) {
 TEST(MatricesTest, HandResults) {
   ValueBench b;
   using B = ValueBench;
-  struct Case {
-    const char* what;
-    std::function<Tree*()> tree;
-    Rows want;
-  } cases[] = {
+  const ValueCase<Rows> cases[] = {
       {"2x3 ** 3x2",
        [&] { return B::bin(mulmulop, b.matrix({{1, 2, 3}, {4, 5, 6}}), b.matrix({{1, 0}, {0, 1}, {1, 1}}), M); },
        {{4, 5}, {10, 11}}},
@@ -62,7 +58,7 @@ TEST(MatricesTest, HandResults) {
       {"IF 0", [&] { return B::of(tb::tri(ifthen, b.matrix({{1}}), b.matrix({{2, 3}}), num(0)), M); }, {{2, 3}}},
       {"a scalar", [&] { return num(7); }, {{7}}},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     tb::Owned t(c.tree());
     DMatrix out;
     const int cls = Matrices::eval_matrix(out, t.t, b.ev);
@@ -79,11 +75,7 @@ TEST(MatricesTest, HandResults) {
 TEST(MatricesTest, BadOperandsAreLocatedErrors) {
   ValueBench b;
   using B = ValueBench;
-  struct Case {
-    const char* what;
-    std::function<Tree*()> tree;
-    const char* message;
-  } cases[] = {
+  const BadValueCase cases[] = {
       {"2x3 ** 2x3", [&] { return B::bin(mulmulop, b.matrix({{1, 2, 3}, {4, 5, 6}}), b.matrix({{1, 2, 3}, {4, 5, 6}}), M); },
        "Matrix Dimension Mismatch"},
       {"2x2 + 2x3", [&] { return B::bin(addop, b.matrix({{1, 2}, {3, 4}}), b.matrix({{1, 2, 3}, {4, 5, 6}}), M); },
@@ -107,11 +99,10 @@ TEST(MatricesTest, BadOperandsAreLocatedErrors) {
       {"[1] + M", [&] { return B::bin(addop, b.array({1}), b.matrix({{1}}), M); }, "What?"},
       {"an array node", [&] { return b.array({1, 2}); }, "Matrix Evaluator has encountered\nan ILLEGAL OPERATOR (Array Reference)"},
   };
-  for (const Case& c : cases) {
-    tb::Owned t(c.tree());
+  expect_raised_messages(cases, [&](Tree* t) {
     DMatrix out;
-    EXPECT_EQ(raised([&] { Matrices::eval_matrix(out, t.t, b.ev); }), std::string("Error: ") + c.message + "\n") << c.what;
-  }
+    Matrices::eval_matrix(out, t, b.ev);
+  });
   const std::vector<size_t> pools = b.pools();
   EXPECT_EQ(pools[1], 0u);
 }

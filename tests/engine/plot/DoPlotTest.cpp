@@ -1,26 +1,33 @@
 // The plot passes: interval throttling, group layout, recording of groups, errors of the
-// listed kinds, guards released on errors, exports mode by mode and the status line.
+// listed kinds, guards released on errors, exports mode by mode, the eigenmode plot and
+// monitor passes (a failing REPORT among them) and the status line.
 #include "plot/DoPlot.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/GlobalData.h"
-#include "expr/ThreadWorkspace.h"
 #include "eval/EvaluatorPool.h"
+#include "eval/SolutionSet.h"
+#include "expr/ThreadWorkspace.h"
+#include "expr/TreeOp.h"
 #include "plot/DataExport.h"
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotList.h"
 #include "plot/PlotPanel.h"
+#include "plot/SummaryPlot.h"
 #include "problem/FrontEnd.h"
 #include "problem/FrontEndCalls.h"
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
 #include "support/Raised.h"
+#include "support/TempDir.h"
+#include "support/TreeBuild.h"
 #include "text/BFile.h"
 
 namespace {
@@ -189,6 +196,82 @@ TEST_F(PassFixture, EigenExportsRunModeByModeAndCopiesContinueTheirSource) {
   EXPECT_EQ(copy->sequence, 6);   // continued from the source's 5
   EXPECT_EQ(first->sequence, 6);  // and handed back
   EXPECT_EQ(stream.memory_length(), 0);
+}
+
+// An eigenvalue run of two modes (the subspace holds three) with plots of mode 1, of mode 2
+// and of no mode.
+struct EigenPassFixture : PassFixture {
+  void SetUp() override {
+    PassFixture::SetUp();
+    problem.eigenvalue_problem = 1;
+    problem.settings.MODES = 2;
+    problem.eigen_real = {0, 0.5, 3, 9};
+    problem.eigu.reset(new SolutionSetList);
+    problem.eigu->create(3);
+    add(6)->mode = 1;
+    add(6)->mode = 2;
+    add(10)->mode = 0;
+  }
+  bool recorded(const char* text) {
+    const std::string bytes(reinterpret_cast<const char*>(stream.memory_bytes()),
+                            static_cast<size_t>(stream.memory_length()));
+    return bytes.find(text) != std::string::npos;
+  }
+};
+
+// Each mode's plots on that mode, the plots of no mode last, still on the last mode; the
+// group holds the eigenvalue page first and every frame, and the pass leaves mode 1 current.
+TEST_F(EigenPassFixture, ThePlotPassDrawsModeByModeAndRecordsThePageFirst) {
+  for (int i : {1, 2, 3}) problem.plots.push(i);
+  problem.current_mode = 0;
+  DoPlot::show_eig_plots(problem);
+  EXPECT_EQ(frames, (std::vector<std::string>{"1:1:1", "2:1:2", "3:1:2"}));
+  EXPECT_EQ(problem.current_mode, 1);
+  ASSERT_GT(stream.memory_length(), 40);
+  EXPECT_TRUE(recorded("Eigenvalues:"));
+  EXPECT_EQ(stream.memory_bytes()[40], 1);  // the page is the group's first record
+  EXPECT_TRUE(problem.plot_lock.trylock("test", 0));
+  problem.plot_lock.unlock("test");
+}
+
+// The monitor pass runs the same mode loop without new frames (with them under
+// HARDMONITOR) and is never recorded; with no monitors it does nothing.
+TEST_F(EigenPassFixture, TheMonitorPassRunsTheModeLoopAndIsNeverRecorded) {
+  DoPlot::show_eig_monitors(problem);
+  EXPECT_TRUE(frames.empty());
+  for (int i : {3, 2, 1}) problem.monitors.push(i);
+  DoPlot::show_eig_monitors(problem);
+  EXPECT_EQ(frames, (std::vector<std::string>{"1:0:1", "2:0:2", "3:0:2"}));
+  problem.settings.HARDMONITOR = 1;
+  frames.clear();
+  DoPlot::show_eig_monitors(problem);
+  EXPECT_EQ(frames, (std::vector<std::string>{"1:1:1", "2:1:2", "3:1:2"}));
+  EXPECT_EQ(problem.current_mode, 1);
+  EXPECT_EQ(stream.memory_length(), 0);
+}
+
+// A REPORT of the page that fails ends the pass with its error: no frame drawn, no group,
+// the lock free, the evaluators back and the summary's file (opened first) closed.
+TEST_F(EigenPassFixture, AFailingReportEndsThePassAndHoldsNothing) {
+  TempDir dir;
+  problem.output_folder.assign_text((dir.path() + "/").c_str());
+  problem.problem_name = "modes";
+  for (int i : {1, 2, 3}) problem.plots.push(i);
+  auto* summary = new SummaryPlot(kind_summary, &problem);
+  summary->export_ = 1;
+  summary->report_names.push_text("bad");
+  summary->report_values.push();
+  summary->report_values[1].push(tb::un(treeop::asinop, tb::num(2)));
+  problem.modal_summary.reset(summary);
+  const int top = pool_top();
+  EXPECT_EQ(raised([&] { DoPlot::show_eig_plots(problem); }), "Error: ASIN Argument Out of Range (2)\n");
+  EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(stream.memory_length(), 0);
+  EXPECT_EQ(pool_top(), top);  // every evaluator back
+  EXPECT_FALSE(summary->text_output.is_open());
+  EXPECT_EQ(access(dir.file("modes.p00").c_str(), F_OK), 0);  // opened, then finished by its guard
+  EXPECT_TRUE(problem.plot_lock.trylock("test", 0));
+  problem.plot_lock.unlock("test");
 }
 
 TEST_F(PassFixture, MeshListSharesBasesAndCountsTheGauge) {

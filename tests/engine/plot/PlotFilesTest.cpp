@@ -14,7 +14,7 @@ namespace {
 struct NameCase {
   const char* what;
   uint8_t time_dependent, eigen;
-  int stage_count, stage, mode;
+  int stage_count, stage, mode;  // mode: the plot's own, never the one current
   const char* file_spec;
   const char* ext;
   uint8_t no_series;
@@ -30,6 +30,7 @@ const NameCase name_cases[] = {
     {"steady", 0, 0, 0, 1, 0, "", ".tbl", 0, 2, "out/heat_03.tbl"},
     {"eigenmode", 0, 1, 0, 1, 2, "", ".tbl", 0, 2, "out/heat_03_mode2.tbl"},
     {"staged eigenmode", 0, 1, 3, 3, 2, "", ".tbl", 0, 2, "out/heat_03_mode2_stage3.tbl"},
+    {"a plot of every mode", 0, 1, 2, 2, 0, "", "", 0, 2, "out/heat_03_mode0_stage2"},
     {"staged", 1, 0, 4, 3, 0, "", ".tbl", 0, 2, "out/heat_03_3.tbl"},
     {"one stage is not a series", 1, 0, 1, 1, 0, "", ".tbl", 0, 2, "out/heat_03_7.tbl"},
     {"FILE relative folder", 0, 0, 0, 1, 0, "res/flux.txt", ".p", 0, 1, "out/res/flux.txt"},
@@ -48,7 +49,8 @@ TEST(PlotFiles, FileNamesTable) {
     problem.eigenvalue_problem = c.eigen;
     problem.stage_count = c.stage_count;
     problem.stage = c.stage;
-    problem.current_mode = c.mode;
+    plot.mode = static_cast<uint16_t>(c.mode);
+    problem.current_mode = 4;  // the mode a pass left current
     plot.file_spec.assign_text(c.file_spec);
     // The subfolder of consolidated output goes only where FILE names no folder.
     problem.output_subfolder.assign_text(c.file_spec[0] ? "sub/" : "");

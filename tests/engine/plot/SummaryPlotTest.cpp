@@ -20,26 +20,6 @@
 
 namespace {
 
-struct PlacedText {
-  std::string text;
-  double x, y;  // in the page window (0, 0)-(L, L)
-};
-
-// The texts of the page's data list with the positions they were moved to, scaled back from
-// the unit square by the window size L.
-std::vector<PlacedText> placed_texts(const DrawList& list, double L) {
-  std::vector<PlacedText> texts;
-  double x = 0, y = 0;
-  for (const DrawOpWords& o : decode_ops(display_words(list))) {
-    if (o.op == DLmove) {
-      x = o.f(0) * L;
-      y = o.f(1) * L;
-    }
-    if (o.op == DLprint) texts.push_back({print_text(o), x, y});
-  }
-  return texts;
-}
-
 struct LayoutCase {
   const char* what;
   const char* title;
