@@ -35,6 +35,8 @@ void DomainSpec::sheet_funs(Modifier& m) {
   const int S = sheetnames.length();
   const int R = regions ? regions->count : 0;
   fixpoint3_sheet.assign(static_cast<size_t>(joints ? joints->count : 0) + 1, 0);
+  // The region boxes and bands the 3D fixed points are located with.
+  if (regions && loops && edges) bound_regions();
   // [region]: the surface whose function the region takes on the current sheet (a region
   // merged in the layer below keeps the function of the sheet below).
   std::vector<int> source(static_cast<size_t>(R) + 1, 0);
@@ -121,7 +123,6 @@ void DomainSpec::domain_inclusions(int s, Evaluator& evaluator) {
     if (below || above || onsheet) include(sheet, i, true);
     if (below) include(*layer, i, false);
   }
-  if (s == 1) bound_regions();
   if (static_cast<int>(fixpoint3_sheet.size()) < joints->count + 1)
     fixpoint3_sheet.resize(static_cast<size_t>(joints->count) + 1, 0);
   for (int j = 1; j <= joints->count; ++j) {

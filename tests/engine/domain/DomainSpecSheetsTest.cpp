@@ -16,6 +16,7 @@
 #include "problem/Evaluator.h"
 #include "problem/PDEData.h"
 #include "support/DialogRecord.h"
+#include "support/ScriptEvaluator.h"
 #include "support/ScriptRun.h"
 #include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
@@ -113,6 +114,40 @@ TEST(DomainSpec, EveryRegionHasItsOwnSurfaceFunctionAndCurvature) {
     EXPECT_NEAR(L.ev.eval(g->extra), 1, 1e-12) << c.surface;
     EXPECT_EQ(s.curved, c.curved ? 1 : 0) << c.surface;
     EXPECT_EQ(top.tablesurface[1], 0);
+  }
+}
+
+TEST(DomainSpec, ASheetReadingATableInEveryRegionTakesTheRegularMeshSelector) {
+  const struct {
+    const char* region2;  // region 2's definition of s
+    std::vector<int> flags;
+    int regular;
+  } cases[] = {
+      {"", {1, 1}, 1},
+      {"s = 0", {1, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptRun run;
+    ScriptEvaluator e{run.problem};
+    run.problem.evaluator = &e.evaluator;
+    ASSERT_EQ(run.run(script3("t = TABULATE VERSUS x(0, 2, 4) VERSUS y(0, 2, 4) : x + y\ns = t",
+                              "EXTRUSION SURFACE z = 0 SURFACE z = 1 + s",
+                              std::string("REGION 1") + square + "REGION 2 " + c.region2 + inner)),
+              "")
+        << c.region2;
+    run.problem.settings.REGULAR_MESH = 1;
+    Modifier m(&run.problem);
+    DomainSpec& spec = *run.problem.layered_domain;
+    spec.sheet_funs(m);
+    const Domain& top = spec.sheetdomains[2];
+    EXPECT_EQ(std::vector<int>({top.tablesurface[1], top.tablesurface[2]}), c.flags) << c.region2;
+    EXPECT_NE(top.sheettable, nullptr);
+    EXPECT_TRUE(top.reads_table());
+    EXPECT_EQ(top.regular, c.regular) << c.region2;
+    // The flat bottom reads no table and keeps its flag.
+    EXPECT_FALSE(spec.sheetdomains[1].reads_table());
+    EXPECT_EQ(spec.sheetdomains[1].regular, 0);
+    run.problem.evaluator = nullptr;
   }
 }
 
@@ -217,6 +252,31 @@ TEST(DomainSpec, ACopyRenumbersItsRecordsAndCombinesTheLayerBCs) {
   }
   // The three sides after the LAYER 2 VALUE; the first side and the outer square have none.
   EXPECT_EQ(with_bc, 3);
+  // Spacing controls: the base edge's own, the whole layer's or surface's and the edge's
+  // there, each once.
+  s.layerspaces[1] = {7};
+  s.layeredgespaces[1][1] = {3, 7};
+  s.sheetspaces[2] = {9};
+  s.sheetedgespaces[2][2] = {5};
+  (*s.edges)[1].spaces.push(2);
+  Domain& again = s.layerdomains[1];
+  const int before = again.edges->count;
+  s.domain_copy(again, 1, 0);
+  const Edge& first = (*again.edges)[before + 1];
+  ASSERT_EQ(first.base[1], 1);
+  EXPECT_EQ(std::vector<int>({first.spaces[1], first.spaces[2], first.spaces[3]}), (std::vector<int>{2, 7, 3}));
+  EXPECT_EQ(first.spaces.length, 3);
+  Domain& sheet2 = s.sheetdomains[2];
+  s.domain_copy(sheet2, 0, 2);
+  for (int e = 1; e <= sheet2.edges->count; ++e) {
+    const Edge& edge = (*sheet2.edges)[e];
+    std::vector<int> want = edge.base[1] == 1 ? std::vector<int>{2, 9} : std::vector<int>{9};
+    if (edge.base[1] == 2) want.push_back(5);
+    std::vector<int> got;
+    for (int k = 1; k <= edge.spaces.length; ++k) got.push_back(edge.spaces[k]);
+    EXPECT_EQ(got, want) << e;
+    EXPECT_EQ(edge.sheet, 2);
+  }
   // The sheet copy marks its loops with the surface number.
   EXPECT_EQ((*s.sheetdomains[1].loops)[1].sheet, 1);
   EXPECT_EQ(s.sheetdomains[1].tolerances.fuzz, s.tolerances.fuzz);
