@@ -282,6 +282,38 @@ TEST(DomainSpec, ACopyRenumbersItsRecordsAndCombinesTheLayerBCs) {
   EXPECT_EQ(s.sheetdomains[1].tolerances.fuzz, s.tolerances.fuzz);
 }
 
+TEST(DomainSpec, ThePreparationCopiesEverySheetAndLayerWithTheZMap) {
+  ScriptRun run;
+  ScriptEvaluator e{run.problem};
+  run.problem.evaluator = &e.evaluator;
+  ASSERT_EQ(run.run(script3("k = 1", "PERIODIC EXTRUSION z = 0, 1, 2",
+                            std::string("REGION 1") + square + "LIMITED REGION 2 LAYER 1" + inner)),
+            "");
+  DomainSpec& s = *run.problem.layered_domain;
+  Modifier m(&run.problem);
+  s.prepare_sheets(m, e.evaluator);
+  ASSERT_EQ(s.sheetdomains.count, 3);
+  ASSERT_EQ(s.layerdomains.count, 2);
+  // Region 2 lies in layer 1 and on surfaces 1 and 2.
+  const int regions[] = {2, 2, 1};
+  const int joints[] = {8, 8, 4};
+  for (int k = 1; k <= 3; ++k) {
+    const Domain& d = s.sheetdomains[k];
+    EXPECT_EQ(d.regions->count, regions[k - 1]) << k;
+    EXPECT_EQ(d.joints->count, joints[k - 1]) << k;
+    EXPECT_EQ(d.edges->count, joints[k - 1]) << k;
+    ASSERT_EQ(d.map_count(), 1) << k;
+    EXPECT_EQ(d.map(1)->flag, 1) << k;
+  }
+  EXPECT_EQ(s.layerdomains[1].regions->count, 2);
+  EXPECT_EQ(s.layerdomains[2].regions->count, 1);
+  EXPECT_EQ(s.layerdomains[2].joints->count, 4);
+  // Nothing of the base changed: its joints keep their numbers and the base keeps its map.
+  EXPECT_EQ(s.joints->count, 8);
+  EXPECT_EQ(s.zperiodic, 1);
+  run.problem.evaluator = nullptr;
+}
+
 TEST(DomainSpec, AThreeDimensionalPointGoesToTheLowestSurfaceItLiesOn) {
   const struct {
     const char* point;
