@@ -18,6 +18,7 @@
 #include "text/BStringVector.h"
 #include "text/TextLoc.h"
 #include "text/TextLocVector.h"
+#include "vector/BVector.h"
 #include "vector/LVector.h"
 
 class BCTable;
@@ -57,7 +58,9 @@ public:
     tolerances.bounds.reset();
     tolerances.reset();
   }
-  ~Domain();
+  virtual ~Domain();
+  Domain(const Domain&) = delete;
+  Domain& operator=(const Domain&) = delete;
   // Map m (1..map count) or null.
   const Periodic* map(int m) const { return maps.find(m); }
   Periodic* map(int m) { return maps.find(m); }
@@ -172,6 +175,18 @@ public:
   // gradient and curvature from that surface (its parameters as the region defines them), the
   // sheet heights taken from them, and the sheet's names and position.
   void sheet_fun_2d(Modifier& m);
+  // One region's surface step: surface copied with region r's own parameter definitions,
+  // simplified and classified, its gradient and curvature trees (classified again when
+  // reclassify), all three stored in the region's slots; a table read sets tablesurface[r]
+  // and sheettable. Returns 1 curved (a second derivative not the literal zero) | 2 table.
+  int sheet_region(Modifier& m, const Tree* surface, int r, bool reclassify);
+  // The parameters the surface function reads join the table's list of surface parameters;
+  // one defined per layer is the parse error "Layer-dependent surface definition is
+  // illegal" at where.
+  void check_surface_parameters(const Tree* surface, const TextLoc& where) const;
+  static constexpr const char* layer_dependent_surface = "Layer-dependent surface definition is illegal";
+  // Whether a region's surface function reads a table (its edges follow the table's grid).
+  bool reads_table() const;
   // Moves p onto the face's surface along its normal's part across the edge direction e,
   // then widens the box by it.
   void push_to_face(int face, DPoint3& p, const DPoint3& e, Evaluator* evaluator, double scale);
@@ -299,7 +314,10 @@ public:
   LoopList* loops = nullptr;      // not owned
   // The default mesh spacing (the extent over the grid density) and the second spacing value.
   double default_spacing = 0, second_spacing = 0;
-  // A surface given by a data table: its edges are laid out along the table's grid lines.
-  uint8_t tablesurface = 0;
-  const DLinearTable* surface_table = nullptr;  // not owned
+  // [region]: 1 where the region's surface function reads a data table; the table's linear
+  // form (not owned). Such a surface's edges are laid out along the table's grid lines.
+  BVector tablesurface;
+  const DLinearTable* sheettable = nullptr;
+  // A sheet or layer domain of a layered domain: the base joints, edges and loops it takes.
+  LVector jointselect, edgeselect, loopselect;
 };

@@ -8,8 +8,11 @@
 int DomainList::add_domain(PDEData* owner) {
   if (count >= capacity) resize(count, capacity + 32);
   ++count;
-  slots[count] = std::make_unique<Domain>();
-  slots[count]->problem = owner;
+  auto slot = std::make_unique<Owned>();
+  wire_records(slot->domain, slot->joints, slot->edges, slot->faces, slot->regions, slot->loops);
+  slot->domain.problem = owner;
+  slot->edges.problem = owner;
+  slots[count] = std::move(slot);
   return count;
 }
 
@@ -28,5 +31,5 @@ void DomainList::release() {
 
 Domain& DomainList::operator[](int n) const {
   if (n < 1 || n > count || !slots[n]) Exec_Error("Domain number out of range");
-  return *slots[n];
+  return slots[n]->domain;
 }

@@ -1,7 +1,8 @@
-// Sizing of the layered domain's tables as regions and edges are added.
+// The layered domain's lifetime and the sizing of its tables as regions and edges are added.
 #include "domain/DomainSpec.h"
 
 #include <algorithm>
+
 
 namespace {
 
@@ -12,6 +13,17 @@ void grow_columns(Table& table, int count) {
 }
 
 }  // namespace
+
+DomainSpec::DomainSpec(PDEData* owner) { problem = owner; }
+
+DomainSpec::~DomainSpec() {
+  align_mesh = 0;
+  has_merges = 0;
+  zperiodic = 0;
+  sheetmeshes.clear();
+}
+
+void DomainSpec::print(FILE* file, const char* label) const { print_domain(file, label, ""); }
 
 void DomainSpec::size_rows(int surfaces) {
   if (surfaces < rows) return;

@@ -1,20 +1,39 @@
-// The layered domain's tables that the BOUNDARIES section fills while it reads regions and
-// paths: in which layers and surfaces each region exists, its spacing controls, inactive and
-// explicit variables, and the per-layer and per-surface BCs and spacing of every edge. Rows k
-// are layer or surface numbers 1..S (row 0 unused), columns region or edge numbers. The 3D
-// build reads them; a 1D or 2D problem has one row.
+// The problem domain of a 3D script as the script states it: the base domain in the x-y plane
+// (the BOUNDARIES section's regions, loops, edges and joints, held in the Domain base), the
+// extrusion surfaces that divide it into layers, and the tables the BOUNDARIES section fills
+// while it reads regions and paths: in which layers and surfaces each region exists, its
+// spacing controls, inactive and explicit variables, and the per-layer and per-surface BCs
+// and spacing of every edge. Rows k are layer or surface numbers 1..S (row 0 unused),
+// columns region or edge numbers; a 1D or 2D problem has one row.
+//
+// From these the layered build derives a sheet domain per surface and a layer domain per
+// layer (sheet_funs, domain_inclusions, domain_copy), each a 2D sub-domain of the base with
+// per-region surface functions. The 3D domain is built from them afterwards (build_3d_domain
+// belongs with the sidewall and brick build, which reads sheetdomains, layerdomains and fills
+// the sheet*map / layer*map tables below).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "domain/Domain.h"
+#include "domain/DomainList.h"
+
 class CompMesh;
-class Domain;
+class Evaluator;
+class Modifier;
 struct DPoint2;
 struct DPoint3;
 class PDEData;
 
-struct DomainSpec {
+class DomainSpec : public Domain {
+public:
+  explicit DomainSpec(PDEData* owner = nullptr);
+  // Clears align_mesh, has_merges, zperiodic and the surface meshes (not released here; the
+  // mesh driver owns them), then releases the members.
+  ~DomainSpec() override;
+
   template <class T>
   using Rows = std::vector<std::vector<T>>;
   template <class T>
@@ -48,11 +67,57 @@ struct DomainSpec {
   // The table of a pass by its code (1 swap, 2 split, 3 insert, 4 purge, 5 recenter; the
   // problem's mesh-adjustment codes); null for any other code.
   Rows<uint8_t>* reconnect_table(int pass);
+  uint8_t align_mesh = 0;  // ALIGN_MESH: every region's surface mesh follows the one below
   uint8_t has_merges = 0;
   // [surface]: the surface meshes of the layered mesh build (not owned; 0 unused).
   std::vector<CompMesh*> sheetmeshes;
-  // [layer]: the layer domains between surfaces k and k + 1 (not owned; 0 unused).
-  std::vector<const Domain*> layerdomains;
+  // The sheet domains (surface b at b) and the layer domains (layer k between surfaces k and
+  // k + 1 at k), made by sheet_funs.
+  DomainList sheetdomains, layerdomains;
+  // [k][entity]: the 3D joint, edge, loop and face numbers of every sheet domain's joints,
+  // edges, loops and regions, the 3D region of every layer region and the sidewall face of
+  // every layer edge (0 none); filled by the 3D build.
+  Rows<int32_t> sheetjointmap, sheetedgemap, sheetloopmap, sheetfacemap, layeregmap, edgefacemap;
+  // [base joint]: the surface whose sheet domain took the 3D fixed point (0 not yet). The
+  // base joints keep their "fixpoint3" flag, so a rebuild without a new parse places them
+  // again.
+  std::vector<int32_t> fixpoint3_sheet;
+
+  // ---- The sheet and layer domains (the 3D mesh driver calls these in this order).
+  // Runs the steps below in their order on the parsed specification: the periodic
+  // transforms, sheet_funs, domain_inclusions for s = 1..S, mix_domains up and down, and
+  // sheet_continuity once the sheet joints carry their heights (the 3D build's surface step
+  // sits between mix_domains and sheet_continuity, then build_3d_domain follows).
+  void prepare_sheets(Modifier& m, Evaluator& evaluator);
+  // A sheet domain per surface and a layer domain per layer, with every base region's
+  // surface function, gradient and curvature trees as that region defines its parameters; a
+  // region MERGE in layer k takes surface k's function on surface k + 1 as well.
+  void sheet_funs(Modifier& m);
+  // Which base regions, loops, edges and joints belong to sheet domain s and layer domain
+  // s - 1 (the regions are copied there); fixed points go to both, a 3D fixed point to the
+  // lowest surface it lies on.
+  void domain_inclusions(int s, Evaluator& evaluator);
+  // Adds the base edge to the target's edgeselect and its joints to its jointselect (once).
+  void select_edge(Domain& target, int edge) const;
+  // Copies the selected joints, edges and loops and the periodic maps of the base into the
+  // target, renumbered; layer > 0 for a layer domain, else surface > 0 for a sheet domain.
+  void domain_copy(Domain& target, int layer, int surface);
+  // Looks every base joint up in the joint selections of sheet domains s and s + 1 and
+  // changes nothing (the sidewall build matches them); the count of joints both hold.
+  int mix_domains(int s) const;
+  // Every sheet joint's height against every region function meeting there: a difference
+  // above 0.001 of the z extent is reported by discontinuous. Returns 0.
+  int sheet_continuity(Evaluator& evaluator);
+  // "Surface %d is discontinuous at (%g,%g) Z=%g <> %g, Err=%g\n" in the thread's log, the
+  // status view marked at p and a pause; in quiet and batch runs it is a parse error at the
+  // surface's statement.
+  void discontinuous(int s, const DPoint3& p, double z) const;
+  static constexpr const char* discontinuity_report = "Surface %d is discontinuous at (%g,%g) Z=%g <> %g, Err=%g\n";
+  // The domain summary with an empty suffix.
+  void print(FILE* file, const char* label) const;
+
+  // The regions of a sheet domain (its own numbers) whose loops meet its joint j.
+  static void joint_regions(const Domain& sheet, int j, LVector& out);
 
   // Surfaces k and k + 1 meet wrongly at p ("are crossed", ...): the report
   // "Surfaces %d and %d %s at (%g,%g)\n" (with advice, "%s\n" more) in the thread's log and

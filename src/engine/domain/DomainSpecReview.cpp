@@ -33,7 +33,7 @@ void DomainSpec::cross_layers(int k, const DPoint2& p, const char* what, const c
     fputs(text, r->log_file);
     fflush(r->log_file);
   }
-  const Domain* layer = k >= 1 && k < static_cast<int>(layerdomains.size()) ? layerdomains[k] : nullptr;
+  const Domain* layer = k >= 1 && k <= layerdomains.count ? &layerdomains[k] : nullptr;
   if (layer) layer->show_marker({p.x, p.y, 0}, "X", text);
 }
 

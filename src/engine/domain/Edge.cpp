@@ -53,9 +53,10 @@ int EdgeList::new_edge(int start, int end, const BStringVector& names) {
   return n;
 }
 
-int EdgeList::copy_edge(int source) {
-  const int n = new_edge((*this)[source].start, (*this)[source].end, BString());
-  const Edge& s = (*this)[source];
+int EdgeList::copy_edge(int source) { return copy_edge((*this)[source]); }
+
+int EdgeList::copy_edge(const Edge& s) {
+  const int n = new_edge(s.start, s.end, BString());
   Edge& e = (*this)[n];
   e.bcset = s.bcset;
   e.base.copy(s.base);

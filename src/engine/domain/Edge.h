@@ -172,6 +172,8 @@ public:
   int new_edge(int start, int end, const BString& name);
   int new_edge(int start, int end, const BStringVector& names);
   int copy_edge(int edge);
+  // The same of an edge of another list (its joint numbers are the source list's).
+  int copy_edge(const Edge& source);
   // A straight edge from start to end, or the existing line between them (negative when it
   // runs from end to start; the name is added to it).
   int make_line_edge(int start, int end, Tolerances& tol, const BString& name);

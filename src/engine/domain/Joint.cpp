@@ -50,8 +50,9 @@ int JointList::find_or_add(const DPoint3& point, Tolerances& tol, char ax) {
   return n;
 }
 
-int JointList::copy_joint(int source) {
-  const Joint& s = (*this)[source];
+int JointList::copy_joint(int source) { return copy_joint((*this)[source]); }
+
+int JointList::copy_joint(const Joint& s) {
   const int n = add_joint(s.position, s.axis);
   Joint& j = (*this)[n];
   j.given = s.given;

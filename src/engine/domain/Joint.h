@@ -62,6 +62,8 @@ public:
   // widens the bounds by the point, adds a joint and refits the tolerances.
   int find_or_add(const DPoint3& point, Tolerances& tolerances, char axis);
   int copy_joint(int joint);
+  // The same of a joint of another list.
+  int copy_joint(const Joint& source);
 
   Domain* domain = nullptr;
 };

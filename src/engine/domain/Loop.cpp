@@ -21,9 +21,10 @@ int LoopList::find_loop_name(const BString& name) const {
   return 0;
 }
 
-int LoopList::copy_loop(int source) {
+int LoopList::copy_loop(int source) { return copy_loop((*this)[source]); }
+
+int LoopList::copy_loop(const Loop& s) {
   const int n = new_loop();
-  const Loop& s = (*this)[source];
   Loop& l = (*this)[n];
   l.base_loop = s.base_loop;
   l.layer = s.layer;

@@ -29,6 +29,8 @@ public:
   // The first named loop whose name equals name ignoring case, else 0.
   int find_loop_name(const BString& name) const;
   int copy_loop(int loop);
+  // The same of a loop of another list.
+  int copy_loop(const Loop& source);
 
   int16_t owner = 0;
 };

@@ -18,8 +18,9 @@ int RegionList::add_region(int kind, int base, int layer) {
   return n;
 }
 
-int RegionList::copy_region(int source) {
-  const Region& s = (*this)[source];
+int RegionList::copy_region(int source) { return copy_region((*this)[source]); }
+
+int RegionList::copy_region(const Region& s) {
   const int n = add_region(s.kind, s.base_region, s.layer);
   Region& r = (*this)[n];
   r.tag = s.tag;

@@ -48,4 +48,6 @@ public:
   int add_region(int kind, int base, int layer);
   // Kind, base region, layer, tag, box, loops, faces, spaces, varactive and where.
   int copy_region(int region);
+  // The same of a region of another list.
+  int copy_region(const Region& source);
 };

@@ -68,7 +68,7 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
   TRACE_ROUTINE("CompMesh::newmesh2");
   const int level = debug_compmesh;
   keepscale = 1;
-  if (domain && domain->tablesurface) {
+  if (domain && domain->reads_table()) {
     tablemesh();
   } else {
     if (!problem || !domain) Exec_Error(no_mesh_domain);
@@ -145,8 +145,8 @@ bool CompMesh::grid_surface(int surface, Evaluator* evaluator) {
 
 void CompMesh::tablemesh() {
   TRACE_ROUTINE("CompMesh::tablemesh");
-  if (!domain || !domain->surface_table) Exec_Error(no_surface_table_grid);
-  DLinearTable& table = const_cast<DLinearTable&>(*domain->surface_table);
+  if (!domain || !domain->sheettable) Exec_Error(no_surface_table_grid);
+  DLinearTable& table = const_cast<DLinearTable&>(*domain->sheettable);
   if (table.dimension != 2) Exec_Error(no_surface_table_grid);
   table.check();
   const DVector &X = table.X, &Y = table.Y;

@@ -253,7 +253,7 @@ void CompMesh::grid_edges(int surface, Evaluator* evaluator) {
       if (!source) Exec_Error(illegal_unification);
       copy_enodelist(e, *source, edge.unified, evaluator);
     } else if (edge.pimage == 0) {
-      if (domain->tablesurface)
+      if (domain->reads_table())
         edge_table(e);
       else
         edge_layout(e, evaluator);

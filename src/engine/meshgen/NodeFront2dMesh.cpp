@@ -195,7 +195,7 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
     curvature_limit = domain->sheetcount > 0 && gradsheet && curvsheet &&
                       !(curvsheet->op == treeop::vector && is_zero_literal(curvsheet->left) &&
                         is_zero_literal(curvsheet->extra));
-    if (domain->tablesurface) curvature_limit = 0;
+    if (domain->reads_table()) curvature_limit = 0;
     // Activation, the region always on the left of its segments.
     point_bins_.clear();
     point_cell_ = 0;

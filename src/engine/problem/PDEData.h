@@ -46,7 +46,7 @@ class ServiceThreadVector;  // the job's worker team
 class PlotItems;      // the plot records as the analysis sees them
 struct SolverStrategy; // the iterative solver's choices and limits
 class Domain;         // the problem domain (regions, boundaries, layers)
-struct DomainSpec;    // the layered 3D domain's tables (surfaces, layers, surface meshes)
+class DomainSpec;    // the layered 3D domain's tables (surfaces, layers, surface meshes)
 class PDESymTable;    // the script's symbol table
 class Evaluator;      // the main expression evaluator
 class CompMesh;       // the computational mesh

@@ -682,11 +682,21 @@ void convert_angle(PDEParserData& d, int base, int) {
   d.values[base].real = 0;
 }
 
+// RADIANS ( e ): e marked as an angle in radians, as e RADIANS marks it.
+void radians_of(PDEParserData& d, int base, int) {
+  ParseValue& argument = d.values[base + 2];
+  d.values[base].tree = take(argument);
+  d.values[base].real = 0;
+  if (Tree* tree = d.values[base].tree)
+    tree->bitflags = static_cast<uint8_t>((tree->bitflags & ~DEGREES) | RADIANS);
+}
+
 constexpr std::pair<int, Routine> table[] = {
     {400, &angle_mark<DEGREES>},
     {401, &angle_mark<RADIANS>},
     {458, &convert_angle<RADIANS, DEGREES>},
     {459, &convert_angle<DEGREES, RADIANS>},
+    {486, &radians_of},
     {435, &call0},
     {436, &call1},
     {437, &call_s},

@@ -75,11 +75,13 @@ constexpr std::pair<int, Routine> written_actions[] = {
     {3, &end_without_end},
 };
 
-using RoutineTable = std::array<Routine, 486>;
+// Slots 0..486: one per action code of the grammar (the tables' action count).
+using RoutineTable = std::array<Routine, 487>;
 
 RoutineTable build_routines() {
   RoutineTable table{};
   const GrammarCounts& c = PDEGrammarTables_counts;
+  if (c.actions >= static_cast<int>(table.size())) Exec_Error("Script action table too small for the grammar");
   for (int rule = 1; rule <= c.rules; ++rule) {
     int code = PDEGrammarTables_rules[3 * (rule - 1)];
     if (code > 0 && code < static_cast<int>(table.size())) table[code] = &stub_action;

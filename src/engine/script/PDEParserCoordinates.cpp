@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "domain/Domain.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/FrontEnd.h"
@@ -130,8 +131,9 @@ void PDEParserData::boundstart(const ParseValue& item) {
   PDEData& p = *problem;
   // The extrusion surfaces are read by the EXTRUSION section; without one there is a single
   // surface (the plane of a 1D or 2D problem).
-  surface_count = std::max(1, static_cast<int>(extrusion_surfaces));
-  if (p.dimension == 3 && extrusion_surfaces < 2) Parse_Error(item.location, two_surfaces_text);
+  const int surfaces = p.domain && p.dimension == 3 ? p.domain->sheetnames.length() : 0;
+  surface_count = std::max(1, surfaces);
+  if (p.dimension == 3 && surfaces < 2) Parse_Error(item.location, two_surfaces_text);
   const size_t columns = static_cast<size_t>(p.variables.count());
   for (auto* table : {&curbcid, &curpvalid, &curdurfbcid, &gsurfbcid, &cursheetbcid})
     table->assign(surface_count, std::vector<int32_t>(columns, 0));

@@ -21,7 +21,7 @@
 class BCTable;
 class Domain;
 struct DomainRecords;
-struct DomainSpec;
+class DomainSpec;
 class FitList;
 class Formulas;
 class Metric;
@@ -287,7 +287,6 @@ public:
   uint8_t mesh_commands_pending = 0;   // the default mesh adjustment waits for coordinates
   // BOUNDARIES bookkeeping: the extrusion surfaces and, per surface, one entry per variable.
   int32_t surface_count = 0;
-  int32_t extrusion_surfaces = 0;  // surface functions the EXTRUSION section gave
   std::vector<std::vector<int32_t>> curbcid, curpvalid, curdurfbcid, gsurfbcid, cursheetbcid;
   std::vector<int32_t> mergbcid;
   std::vector<int32_t> import_bcid;  // [variable]: BCs of a boundary imported from a file

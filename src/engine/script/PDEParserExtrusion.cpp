@@ -50,7 +50,6 @@ void PDEParserData::extrux(int flag, const TextLoc& where) {
   d.layernames.release();
   d.axiangle.clear();
   d.dimension = 3;
-  extrusion_surfaces = 0;
   p.layer_count = 0;
   DomainSpec& s = spec();
   for (auto* rows : {&s.layervoid, &s.layeralign, &s.layermerge}) rows->clear();
@@ -80,8 +79,7 @@ int PDEParserData::addsheet(Tree* f, const BString& name, const TextLoc& where) 
   if (modifier->find_op(f, treeop::stageval) || modifier->find_op(f, treeop::stageparam))
     problem->STAGEGRID = 1;
   d.has_sheets = 1;
-  extrusion_surfaces = d.sheetnames.length();
-  return extrusion_surfaces;
+  return d.sheetnames.length();
 }
 
 int PDEParserData::axiangle(Tree* f, Tree* a, const BString& name, const TextLoc& where) {

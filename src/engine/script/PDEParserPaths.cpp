@@ -37,12 +37,15 @@ Domain& PDEParserData::domain() {
   if (problem->domain) return *problem->domain;
   if (!owned_domain_) owned_domain_ = std::make_unique<DomainRecords>();
   DomainRecords& r = *owned_domain_;
-  r.domain.problem = problem;
-  r.domain.dimension = problem->dimension;
+  // A 3D problem's domain is the layered one; 1D and 2D keep the plain record.
+  Domain& d = problem->dimension == 3 ? r.use_layered() : r.domain;
+  d.problem = problem;
+  d.dimension = problem->dimension;
   r.edges.problem = problem;
-  r.domain.selectors.NGRID_where = ngrid_where;
-  problem->domain = &r.domain;
-  return r.domain;
+  d.selectors.NGRID_where = ngrid_where;
+  problem->domain = &d;
+  if (problem->dimension == 3) problem->layered_domain = &r.spec;
+  return d;
 }
 
 DomainSpec& PDEParserData::spec() {
@@ -71,8 +74,11 @@ void PDEParserData::release_boundary_state() {
   material_mode = 0;
   material_default = 0;
   material = bc_group = 0;
-  if (owned_domain_ && problem && problem->domain == &owned_domain_->domain)
+  if (owned_domain_ && problem && (problem->domain == &owned_domain_->domain ||
+                                   problem->domain == &owned_domain_->spec))
     problem->domain = nullptr;
+  if (owned_domain_ && problem && problem->layered_domain == &owned_domain_->spec)
+    problem->layered_domain = nullptr;
   owned_domain_.reset();
 }
 

@@ -145,6 +145,7 @@ void Parameter::release() {
   entries.clear();
   tables.destruct();
   used.release();
+  surface_params.release();
   order.release();
   modifier.reset();
   count = capacity = 0;

@@ -136,6 +136,7 @@ public:
   TableList tables;                                // the problem's data tables
   NVector order;
   NVector used;
+  NVector surface_params;  // parameters that extrusion surface functions read
   std::unique_ptr<Modifier> modifier;
   PDEData* problem = nullptr;
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/Drawing.h"
@@ -21,26 +22,29 @@
 namespace {
 
 TEST(CrossLayers, TheReportNamesBothSurfacesAndTheAdvice) {
-  PolygonDomain layer;
   PDEData pde;
   pde.quiet = 0;
   pde.batch = 0;
-  layer.domain.problem = &pde;
-  layer.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-  layer.fit(0);
-  DomainSpec layers;
-  layers.layerdomains = {nullptr, nullptr, &layer.domain};
+  DomainSpec layers(&pde);
+  // Layer 1's own domain (the layered domain owns it), a unit square.
+  Domain& layer = layers.layerdomains[layers.layerdomains.add_domain(&pde)];
+  layer.dimension = 2;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}}) {
+    layer.joints->add_joint({x, y, 0}, 0);
+    layer.tolerances.bounds.include3(x, y, 0);
+  }
+  for (int j = 1; j <= 4; ++j) layer.edges->new_edge(j, j % 4 + 1, BString());
   paused_texts().clear();
-  layers.cross_layers(2, {0.25, 0.5}, DomainSpec::are_crossed,
+  layers.cross_layers(1, {0.25, 0.5}, DomainSpec::are_crossed,
                     "You should split this region into merged and unmerged subregions");
-  layers.cross_layers(2, {0.75, 0.5}, "merge mid-segment");
+  layers.cross_layers(1, {0.75, 0.5}, "merge mid-segment");
   // A layer with no domain to show has nothing to pause on.
-  layers.cross_layers(1, {0.5, 0.5}, DomainSpec::are_crossed);
+  layers.cross_layers(2, {0.5, 0.5}, DomainSpec::are_crossed);
   EXPECT_EQ(paused_texts(),
             (std::vector<std::string>{
-                "Surfaces 2 and 3 are crossed at (0.25,0.5)\nYou should split this region into merged and unmerged "
+                "Surfaces 1 and 2 are crossed at (0.25,0.5)\nYou should split this region into merged and unmerged "
                 "subregions\n",
-                "Surfaces 2 and 3 merge mid-segment at (0.75,0.5)\n"}));
+                "Surfaces 1 and 2 merge mid-segment at (0.75,0.5)\n"}));
 }
 
 TEST(ShowSheets, TheStatusViewSeesTheCurrentDomainFromTheDefaultView) {

@@ -27,8 +27,9 @@ struct Table : ::testing::Test {
   void SetUp() override {
     domain.joints = &joints;
     domain.edges = &edges;
-    domain.tablesurface = 1;
-    domain.surface_table = &table;
+    domain.tablesurface.resize(1, -1);
+    domain.tablesurface[1] = 1;
+    domain.sheettable = &table;
     joints.domain = &domain;
     edges.joint_list = &joints;
     mesh.domain = &domain;

@@ -53,7 +53,8 @@ struct TwoSheets {
     for (int e = 1; e <= upper.d.edges.count; ++e) upper.d.edges[e].unified = e;
     upper.d.regions[1].match = 1;
     layers.sheetmeshes = {nullptr, lower.mesh.get(), upper.mesh.get()};
-    layers.layerdomains = {nullptr, &lower.d.domain};
+    // Layer 1's domain, on which a crossing of the two surfaces is shown.
+    layers.layerdomains.add_domain(&upper.pde);
     lower.d.domain.problem = &upper.pde;
     upper.pde.layered_domain = &layers;
     m = std::make_unique<NodeFront2d>(upper.pde, upper.mesh.get(), &upper.d.domain, 0.1, 0.1);

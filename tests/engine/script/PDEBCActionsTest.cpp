@@ -101,10 +101,9 @@ TEST(PDEBCActions, SharedEdgesMergeBothRegionsConditions) {
 
 TEST(PDEBCActions, LayerQualifierChangesOneRow) {
   ScriptRun s;
-  s.data.extrusion_surfaces = 3;
   ASSERT_EQ(s.run(script("REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) LAYER 2 VALUE(u)=1 LINE TO (1,1) "
                          "LINE TO (0,1) TO CLOSE",
-                         "COORDINATES CARTESIAN3\nVARIABLES u\n")),
+                         "COORDINATES CARTESIAN3\nVARIABLES u\nEXTRUSION z = 0, 1, 2 ")),
             "");
   const DomainSpec& spec = s.data.spec();
   const BCTable& t = s.problem.formulas->bcs;

@@ -120,6 +120,10 @@ TEST(PDEExtrusionActions, RotationAnglesAndInsertedSurfaces) {
       // The inserted surface lies at the angle it records, also after a non-zero start.
       {"PHI = 90, 360", {90, 225, 360}, {"", "fake1", ""}, 3},
       {"PHI = 0, 90", {0, 90}, {"", ""}, 0},
+      // An angle given in radians, by the mark or the RADIANS(...) form, is taken as it is.
+      {"PHI = 0, RADIANS(3*pi/2)", {0, 135, 270}, {"", "fake1", ""}, 0},
+      {"PHI = 0, RADIANS(pi/2) SURFACE z = 3.141592653589793 RADIANS", {0, 90, 180}, {"", "", ""}, 0},
+      {"PHI = 0, RADIANS(2*pi)", {0, 120, 240, 360}, {"", "fake1", "fake2", ""}, 4},
   };
   for (const auto& c : cases) {
     ScriptRun s;
@@ -146,6 +150,8 @@ TEST(PDEExtrusionActions, BrokenStatementsAreReportedAtTheirItems) {
     std::string script, error;
   } cases[] = {
       {script3("COORDINATES XCYLINDER3", "ROTATION PHI = 0, 361"),
+       "category 100: Line 4 Col 19: Angle too large.\nProvide angle in radians or use a RADIANS conversion."},
+      {script3("COORDINATES XCYLINDER3", "ROTATION PHI = 0, RADIANS(6.3)"),
        "category 100: Line 4 Col 19: Angle too large.\nProvide angle in radians or use a RADIANS conversion."},
       {script3("COORDINATES XCYLINDER3", "EXTRUSION Z = 0, 1"),
        "category 100: Line 4 Col 1: XCYLINDER3 or YCYLINDER3 require ROTATION"},

@@ -17,12 +17,12 @@ const uint16_t* rule_row(int g) { return PDEGrammarTables_rules + 3 * (g - 1); }
 
 TEST(PDEGrammarTables, Figures) {
   EXPECT_STREQ(PDEGrammarTables_name, "PDE");
-  EXPECT_EQ(counts.states, 968);
-  EXPECT_EQ(counts.rules, 835);
+  EXPECT_EQ(counts.states, 971);
+  EXPECT_EQ(counts.rules, 836);
   EXPECT_EQ(counts.nonterminals, 226);
-  EXPECT_EQ(counts.entries, 13970);
+  EXPECT_EQ(counts.entries, 14253);
   EXPECT_EQ(counts.sets, 80);
-  EXPECT_EQ(counts.actions, 485);
+  EXPECT_EQ(counts.actions, 486);
   EXPECT_EQ(counts.last_terminal, 236);
   EXPECT_EQ(counts.last_symbol, 462);
   int defaults = 0;
@@ -73,7 +73,9 @@ TEST(PDEGrammarTables, ProductionsKeepTheirNumbersAndActionCodes) {
                          {9, 0, 1, 240}, {45, 19, 2, 250}, {402, 231, 4, 371},
                          {601, 349, 9, 420}, {827, 485, 10, 462},
                          // EXPORT RESTART after another item: <export.plot> (414).
-                         {828, 333, 3, 414}, {835, 333, 3, 414}};
+                         {828, 333, 3, 414}, {835, 333, 3, 414},
+                         // RADIANS ( e ): a <primary> (429).
+                         {836, 486, 4, 429}};
   for (const auto& row : rows) {
     const uint16_t* rl = rule_row(row[0]);
     EXPECT_EQ(rl[0], row[1]) << row[0];
@@ -89,12 +91,12 @@ TEST(PDEGrammarTables, ProductionsKeepTheirNumbersAndActionCodes) {
     EXPECT_NE(st[3], 8) << s;
     for (int k = 0; k < st[1]; ++k) EXPECT_NE(PDEGrammarTables_entry_actions[st[4] + k], 8) << s;
   }
-  // Every code 1..485 but 7 is named; 44 codes serve more than one production (333 serves
+  // Every code 1..486 but 7 is named; 44 codes serve more than one production (333 serves
   // EXPORT RESTART alone and after each kind of item).
   std::map<int, int> uses;
   for (int g = 1; g <= counts.rules; ++g)
     if (rule_row(g)[0] != 0) ++uses[rule_row(g)[0]];
-  EXPECT_EQ(uses.size(), 484u);
+  EXPECT_EQ(uses.size(), 485u);
   EXPECT_EQ(uses.count(7), 0u);
   int shared = 0;
   for (const auto& [code, n] : uses) shared += n > 1;

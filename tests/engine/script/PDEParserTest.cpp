@@ -144,12 +144,12 @@ TEST(PDEParser, SyntaxErrorsReportTheTokenAndWhatTheStateAllows) {
        "ERROR in state 17: GOT: 13(<)>) WANTED: 5(<string>)\n"},
       {"five terminals listed", {{definitions}, {ident}, {equal}, {rparen}},
        "Line 4 Col 1: Varnoke grammar does not allow '<)>' in this location.\n"
-       "Some of the 76 allowable symbols are:\n<integer>\n<string>\n<float>\nALIGN_MESH\nARRAY\n",
-       "ERROR in state 306: GOT: 13(<)>) WANTED: 3(<integer>)\n"},
+       "Some of the 77 allowable symbols are:\n<integer>\n<string>\n<float>\nALIGN_MESH\nARRAY\n",
+       "ERROR in state 308: GOT: 13(<)>) WANTED: 3(<integer>)\n"},
       {"at most five entries", {{title}, {str}, {end}, {0}},
        "Line 4 Col 1: Varnoke grammar does not allow '<empty>' in this location.\n"
        "Allowable symbols are:\n<integer>\n",
-       "ERROR in state 89: GOT: 0(<empty>) WANTED: 3(<integer>)\n"},
+       "ERROR in state 90: GOT: 0(<empty>) WANTED: 3(<integer>)\n"},
       {"bracket", {{title}, {lbracket}},
        "Line 2 Col 1: Illegal symbol encountered in input:  <[>\n"
        "Version 6 and later do not allow brackets in place of parens.",
@@ -170,8 +170,8 @@ TEST(PDEParser, SyntaxErrorsReportTheTokenAndWhatTheStateAllows) {
        "ERROR in state 17: GOT: 4(<character>) WANTED: 5(<string>)\n"},
       {"nonterminal code from the lexer", {{definitions}, {ident}, {equal}, {269}},
        "Line 4 Col 1: Varnoke grammar does not allow '<character>' in this location.\n"
-       "Some of the 76 allowable symbols are:\n<integer>\n<string>\n<float>\nALIGN_MESH\nARRAY\n",
-       "ERROR in state 306: GOT: 4(<character>) WANTED: 3(<integer>)\n"},
+       "Some of the 77 allowable symbols are:\n<integer>\n<string>\n<float>\nALIGN_MESH\nARRAY\n",
+       "ERROR in state 308: GOT: 4(<character>) WANTED: 3(<integer>)\n"},
   };
   for (const ErrorCase& c : cases) {
     std::string log;

@@ -346,13 +346,10 @@ TEST(PDEPlotActions, ThePaneLimitHoldsInTheDesktopProgramOnly) {
 
 TEST(PDEPlotActions, ThreeDimensionalPlotsNeedLocalization) {
   const std::string head =
-      "COORDINATES CARTESIAN3 VARIABLES u EQUATIONS u: div(grad(u)) + 1 = 0 BOUNDARIES ";
-  // The extrusion surfaces a layered 3D domain needs (their section is read elsewhere).
+      "COORDINATES CARTESIAN3 VARIABLES u EQUATIONS u: div(grad(u)) + 1 = 0 EXTRUSION z = 0, 1 BOUNDARIES ";
   ScriptRun a;
-  a.data.extrusion_surfaces = 2;
-  EXPECT_EQ(a.run(head + "PLOTS CONTOUR(u) END"), "category 100: Line 1 Col 95: 2D Localization Required");
+  EXPECT_EQ(a.run(head + "PLOTS CONTOUR(u) END"), "category 100: Line 1 Col 114: 2D Localization Required");
   ScriptRun b;
-  b.data.extrusion_surfaces = 2;
   EXPECT_EQ(b.run(head + "PLOTS GLCONTOUR(u) GRID(x, y, z) CONTOUR(u) ON x = 0.5 TABLE(u) END"), "");
 }
 

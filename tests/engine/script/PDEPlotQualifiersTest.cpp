@@ -33,9 +33,7 @@ std::string expected(const char* message) {
 
 class Qualified : public ScriptRun {
 public:
-  // surfaces: the extrusion surfaces a 3D script needs (their section is read elsewhere).
-  explicit Qualified(const std::string& plots, const char* head = steady, int surfaces = 0) {
-    data.extrusion_surfaces = surfaces;
+  explicit Qualified(const std::string& plots, const char* head = steady) {
     run(head + plots + " END");
   }
   Plot& plot(int i) const { return *(*problem.plot_list)[i]; }
@@ -162,9 +160,8 @@ TEST(PDEPlotQualifiers, ZoomFrameAndViews) {
 
 TEST(PDEPlotQualifiers, CutPlanesAndDeformedGrids) {
   Qualified s("CONTOUR(u) ON z = 0.5 CONTOUR(u) ON SURFACE z = 1 TABLE(u)",
-              "COORDINATES CARTESIAN3 VARIABLES u EQUATIONS u: div(grad(u)) + 1 = 0 BOUNDARIES "
-              "PLOTS ",
-              2);
+              "COORDINATES CARTESIAN3 VARIABLES u EQUATIONS u: div(grad(u)) + 1 = 0 EXTRUSION z = 0, 1 "
+              "BOUNDARIES PLOTS ");
   ASSERT_EQ(s.message, "");
   const PlotBase& cut = s.base(1);
   EXPECT_EQ(cut.oncutplane, 1);
@@ -381,7 +378,7 @@ TEST(PDEPlotQualifiers, OnSurfacesAndLayersIn3D) {
       "COORDINATES CARTESIAN3 VARIABLES u EQUATIONS u: div(grad(u)) + 1 = 0 BOUNDARIES PLOTS ";
   ScriptRun s;
   NamedDomain named(s.problem);
-  s.data.extrusion_surfaces = 3;
+  named.domain.sheetnames.push_text("");
   ASSERT_EQ(s.run(head + "CONTOUR(u) ON SURFACE 'top' CONTOUR(u) ON SURFACE 3 "
                          "CONTOUR(u) ON 'bottom' CONTOUR(u) ON z = 0 ON LAYER 2 ON 'slab' END"),
             "");
@@ -411,7 +408,7 @@ TEST(PDEPlotQualifiers, OnSurfacesAndLayersIn3D) {
   for (const Case& c : cases) {
     ScriptRun t;
     NamedDomain d(t.problem);
-    t.data.extrusion_surfaces = 3;
+    d.domain.sheetnames.push_text("");
     EXPECT_EQ(t.run(head + c.plots + " END"), expected(c.message)) << c.plots;
   }
 }

@@ -110,9 +110,8 @@ TEST(PDERegionActions, DeclaredParametersMustBeDefinedInEveryRegion) {
 }
 
 TEST(PDERegionActions, LayersOfALayeredProblem) {
-  const std::string head = "COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS k\n";
+  const std::string head = "COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS k\nEXTRUSION z = 0, 1, 2 ";
   auto run3 = [&](ScriptRun& s, const std::string& b) {
-    s.data.extrusion_surfaces = 3;
     return s.run(script(b, head));
   };
   // A LIMITED region exists only in the layer it names: only there is k needed.
@@ -140,9 +139,8 @@ TEST(PDERegionActions, LayersOfALayeredProblem) {
 
 TEST(PDERegionActions, BareNameInALayerBlockIsSwitchedOn) {
   ScriptRun s;
-  s.data.extrusion_surfaces = 3;
   ASSERT_EQ(s.run(script(std::string("REGION 1 LAYER 2 heat, k = 3") + square,
-                         "COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS heat = 0 k = 1\n")),
+                         "COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS heat = 0 k = 1\nEXTRUSION z = 0, 1, 2 ")),
             "");
   const Parameter& params = s.problem.formulas->params;
   const IDRecord* heat = s.record("HEAT");
@@ -167,10 +165,9 @@ TEST(PDERegionActions, BareNameInALayerBlockIsSwitchedOn) {
 
 TEST(PDERegionActions, ReconnectPassesPerLayerOfARegion) {
   ScriptRun s;
-  s.data.extrusion_surfaces = 3;
   ASSERT_EQ(s.run(script(std::string("REGION 1 LAYER 2 RECONNECT(OFF, PURGE)") + square +
                              "REGION 2 RECONNECT(INSERT)" + square,
-                         "COORDINATES CARTESIAN3\nSELECT RECONNECT(SWAP)\nVARIABLES u\n")),
+                         "COORDINATES CARTESIAN3\nSELECT RECONNECT(SWAP)\nVARIABLES u\nEXTRUSION z = 0, 1, 2 ")),
             "");
   const DomainSpec& t = s.data.spec();
   // Region 1 keeps the global SWAP in layer 1; its layer 2 has only PURGE.
