@@ -78,6 +78,18 @@ void MainWindow::stoppopup(wxCommandEvent&) {
   PopupMenu(stop_popup_.get());
 }
 
+// The open menu is remembered; the Stop menus' entries by the job's state come with the job
+// tabs.
+void MainWindow::menuopen(wxMenuEvent& event) {
+  open_menu_ = event.GetMenu();
+  event.Skip();
+}
+
+void MainWindow::menuclose(wxMenuEvent& event) {
+  open_menu_ = nullptr;
+  event.Skip();
+}
+
 void MainWindow::stopbatch(wxCommandEvent&) { global_data().stop_batch = 1; }
 
 void MainWindow::pagesetup(wxCommandEvent&) {

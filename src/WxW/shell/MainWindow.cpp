@@ -35,6 +35,8 @@ MainWindow::MainWindow(const DisplayArea& area, const char* title)
   build_menus();
   build_toolbar();
 
+  Bind(wxEVT_MENU_OPEN, &MainWindow::menuopen, this);
+  Bind(wxEVT_MENU_CLOSE, &MainWindow::menuclose, this);
   Bind(wxEVT_MENU, &MainWindow::newfile, this, cmd_new);
   Bind(wxEVT_MENU, &MainWindow::openfile, this, cmd_open);
   Bind(wxEVT_MENU, &MainWindow::openrecent, this, cmd_recent, cmd_recent + 20);
@@ -146,6 +148,14 @@ bool MainWindow::menu_enabled(int id) const {
   }
   if (position >= 0 && !bar_->IsEnabledTop(static_cast<size_t>(position))) return false;
   return item->IsEnabled();
+}
+
+wxString MainWindow::open_menu_title() const {
+  if (!open_menu_) return wxString();
+  if (open_menu_ == stop_popup_.get()) return "Stop popup";
+  for (size_t i = 0; i < bar_->GetMenuCount(); ++i)
+    if (bar_->GetMenu(i) == open_menu_) return bar_->GetMenuLabel(i);
+  return "submenu";
 }
 
 bool MainWindow::tool_enabled(int id) const { return toolbar_->FindById(id) && toolbar_->GetToolEnabled(id); }

@@ -62,6 +62,8 @@ public:
   bool edit_menu_enabled() const;
   int last_code() const { return last_code_; }
   wxMenu* recent_menu() const { return recent_menu_; }
+  // The title of the menu open now ("&File"), empty when none is.
+  wxString open_menu_title() const;
   wxToolBar* toolbar() const { return toolbar_; }
 
 private:
@@ -100,6 +102,8 @@ private:
   void fontdialog(wxCommandEvent& event);
   void about(wxCommandEvent& event);
   void exitmenu(wxCommandEvent& event);
+  void menuopen(wxMenuEvent& event);
+  void menuclose(wxMenuEvent& event);
   void exitbutton(wxCloseEvent& event);
   void sizeevent(wxSizeEvent& event);
   void moveevent(wxMoveEvent& event);
@@ -119,6 +123,7 @@ private:
   wxMenu* help_menu_ = nullptr;
   std::unique_ptr<wxMenu> stop_popup_;
   wxToolBar* toolbar_ = nullptr;
+  wxMenu* open_menu_ = nullptr;  // the menu of the last menu-open event
   int last_code_ = -1;
   wxPoint placed_at_;  // the frame's position when last moved (or placed)
 };

@@ -21,14 +21,14 @@ const int all_ids[] = {1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 101
                        1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1037, 1038, 1041, 1361, 5006,
                        5007, 5008, 5011, 5013, 5031, 5032, 5033, 5037};
 
-}  // namespace
-
 // Appends "<key> <value>\n".
 void line(std::string& out, const char* key, const std::string& value) {
   out.append(key).append(" ").append(value).append("\n");
 }
 
 const char* flag(bool on) { return on ? "1" : "0"; }
+
+}  // namespace
 
 std::string text() {
   std::string out;
@@ -45,6 +45,8 @@ std::string text() {
   line(out, "code", std::to_string(frame->last_code()));
   line(out, "stopmenu", flag(frame->stop_menu_enabled()));
   line(out, "editmenu", flag(frame->edit_menu_enabled()));
+  const wxString open = frame->open_menu_title();
+  line(out, "menu", open.empty() ? std::string("-") : std::string(open.utf8_str()));
   std::string menus, tools;
   for (int id : all_ids) {
     if (frame->menu_enabled(id)) menus.append(" ").append(std::to_string(id));
