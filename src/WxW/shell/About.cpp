@@ -30,16 +30,21 @@ About::About(wxWindow* parent, bool shown)
   if (shown) Show();
 }
 
+void About::follow_parent() {
+  wxWindow* parent = GetParent();
+  if (!parent) return;
+  const wxPoint at = parent->GetPosition();
+  const wxSize outer = parent->GetSize();
+  if (outer.x < picture_size_.x || outer.y < picture_size_.y) return;
+  position_ = at;
+  parent_size_ = outer;
+  const wxPoint want(at.x + (outer.x - picture_size_.x) / 2, at.y + (outer.y - picture_size_.y) / 2);
+  if (GetPosition() != want) Move(want);
+}
+
 void About::paint_evt(wxPaintEvent&) {
   wxPaintDC dc(this);
-  // Follow the main window: centred over its outer frame.
-  if (wxWindow* parent = GetParent()) {
-    const wxPoint at = parent->GetPosition();
-    const wxSize outer = parent->GetSize();
-    position_ = at;
-    parent_size_ = outer;
-    Move(at.x + (outer.x - picture_size_.x) / 2, at.y + (outer.y - picture_size_.y) / 2);
-  }
+  follow_parent();
   const int cx = picture_size_.x / 2 + 10;
   if (fonts_made_ == 0) {
     large_font_ = wxFont(wxFontInfo(wxSize(0, 36)).Family(wxFONTFAMILY_ROMAN).Italic().Bold());

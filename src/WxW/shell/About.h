@@ -16,6 +16,11 @@ public:
   // shown: show it at once (the splash); the quiet and minimised start-ups make it hidden.
   explicit About(wxWindow* parent, bool shown = true);
 
+  // Centres the box over its parent's outer frame (each paint does; so do the parent's moves
+  // and resizes, since a box hidden behind another window gets no paint). A parent not yet
+  // sized by the window manager (smaller than the picture) leaves the box where it is.
+  void follow_parent();
+
   // Times the fonts were made (once, at the first paint).
   int fonts_made() const { return fonts_made_; }
 

@@ -3,6 +3,7 @@
 // dialog or a job say that they are not built.
 #include <wx/printdlg.h>
 #include <wx/utils.h>
+#include <wx/mousestate.h>
 
 #include "base/GlobalData.h"
 #include "base/Platform.h"
@@ -150,16 +151,22 @@ void MainWindow::store_geometry() {
 }
 
 void MainWindow::sizeevent(wxSizeEvent& event) {
+  if (About* box = about_box(); box && box->IsShown()) box->follow_parent();
   store_geometry();
   event.Skip();
 }
 
-// A move of the frame hides the splash; the window manager's placement of the new frame at
-// the position it asked for is no move.
+// A move by the person (the frame dragged with a mouse button down) hides the splash. The
+// window manager's own placement of the new frame is no such move: the splash stays, centred
+// over the frame where the manager put it.
 void MainWindow::moveevent(wxMoveEvent& event) {
-  if (GetPosition() != placed_at_) {
-    placed_at_ = GetPosition();
+  const wxMouseState mouse = wxGetMouseState();
+  const bool dragged = mouse.LeftIsDown() || mouse.MiddleIsDown() || mouse.RightIsDown();
+  if (dragged) {
     hide_about();
+  } else if (About* box = about_box(); box && box->IsShown()) {
+    box->follow_parent();
+    box->Raise();
   }
   store_geometry();
   event.Skip();

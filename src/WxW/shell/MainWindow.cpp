@@ -30,7 +30,6 @@ MainWindow::MainWindow(const DisplayArea& area, const char* title)
   const DisplayArea at = frame_placement(area, c.remember_window != 0, c.window);
   log_thread_line(thread_, "Create MAINWIN %d x %d @(%d,%d) (debug=%s)\n", at.width, at.height, at.x, at.y, "Off");
   SetSize(at.x, at.y, at.width, at.height, wxSIZE_AUTO);
-  placed_at_ = GetPosition();
   SetIcon(program_icon());
   build_menus();
   build_toolbar();

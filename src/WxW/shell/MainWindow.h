@@ -125,7 +125,6 @@ private:
   wxToolBar* toolbar_ = nullptr;
   wxMenu* open_menu_ = nullptr;  // the menu of the last menu-open event
   int last_code_ = -1;
-  wxPoint placed_at_;  // the frame's position when last moved (or placed)
 };
 
 // The main window, or null before the start-up made it (every dialog's parent).
