@@ -1,6 +1,6 @@
 // Entry of the in-process GUI tests: the toolkit with its GUI (on the X display the test
-// launcher made), the program's signal handlers and task bodies; each test then builds the
-// windows it needs.
+// launcher made) under the program's application object, whose start-up is not run; the
+// program's signal handlers and task bodies; each test then builds the windows it needs.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -9,19 +9,19 @@
 #include "base/Platform.h"
 #include "problem/TaskList.h"
 #include "shell/DesktopTasks.h"
+#include "shell/Varnoke.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   wxDisableAsserts();
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+  wxApp::SetInstance(new wxw::Varnoke);
+  if (!wxEntryStart(argc, argv)) {
     fprintf(stderr, "the toolkit did not start (is DISPLAY set? run through tests/support/gui-session.sh)\n");
     return 1;
   }
   platform::set_signals();
   wxw::install_desktop_tasks(task_list());
   const int status = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
   wxEntryCleanup();
   return status;
 }

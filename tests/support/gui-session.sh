@@ -31,6 +31,10 @@ number=$(head -n1 "$work/display" | tr -d '[:space:]')
 mkdir -p "$work/home"
 export DISPLAY=":$number" HOME="$work/home" NO_AT_BRIDGE=1
 export LIBGL_ALWAYS_SOFTWARE=1 GTK_A11Y=none
+# Checked builds: the toolkit's own one-time allocations (font configuration, type system)
+# are no leaks of ours; full stack unwinding lets the suppressions match their frames.
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/gui-lsan.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset XAUTHORITY WAYLAND_DISPLAY
 set +e
 "$@"

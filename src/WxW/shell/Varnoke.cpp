@@ -189,6 +189,15 @@ bool Varnoke::OnExceptionInMainLoop() {
   return true;
 }
 
+// Every event handler runs here: an error it raises is reported and the loop goes on.
+void Varnoke::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
+  try {
+    wxApp::CallEventHandler(handler, functor, event);
+  } catch (...) {
+    report_caught("Varnoke::OnRun");
+  }
+}
+
 int Varnoke::OnExit() {
   TRACE_ROUTINE("Varnoke::OnExit");
   GlobalData& g = global_data();

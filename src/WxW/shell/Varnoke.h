@@ -20,6 +20,7 @@ public:
   int OnExit() override;
   // An error that escaped an event handler: reported, and the loop runs on.
   bool OnExceptionInMainLoop() override;
+  void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
 
 private:
   bool open_named_file(const char* file);

@@ -119,6 +119,19 @@ TEST_F(DesktopProgramTest, MissingFileIsReportedAndTheNotebookStaysEmpty) {
   EXPECT_EQ(program.wait_exit(), 0);
 }
 
+// A run or view switch without a file name opens nothing (not the working folder).
+TEST_F(DesktopProgramTest, RunSwitchWithoutANameOpensNothing) {
+  Program program("noname", {"-V"});
+  const std::string box = find_window("Error");
+  ASSERT_FALSE(box.empty());
+  EXPECT_NE(program.program_log().find("ERROR: No file named.\n"), std::string::npos) << program.program_log();
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_TRUE(program.state_has("tabs 0"));
+  ASSERT_TRUE(program.state_has("shown 1"));
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
 TEST_F(DesktopProgramTest, QuietStartWithAMissingFileShowsNothingAndFails) {
   Program program("quiet", {"-S", "nothere.pde"});
   // The toolkit's -1 from a start-up that failed.
