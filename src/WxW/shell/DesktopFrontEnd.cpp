@@ -7,8 +7,9 @@
 #include "shell/MainWindow.h"
 
 namespace {
-// The front end's window handed in by a caller, else the main window.
-wxWindow* parent_of(void* parent) { return parent ? static_cast<wxWindow*>(parent) : wxw::main_frame(); }
+// Every box of the program has the main window as parent: what the engine hands in is no
+// window (a job's tab record, the settings record's main-window word, or null).
+wxWindow* parent_of(void*) { return wxw::main_frame(); }
 }  // namespace
 
 namespace Dialog {
