@@ -11,7 +11,8 @@ namespace wxw {
 PageStack* notebook() { return static_cast<PageStack*>(global_data().notebook); }
 
 PageStack::PageStack(wxWindow* parent)
-    : wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook"), timer_(this, timer_id) {
+    : wxNotebook(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), 0, "notebook"),
+      timer_(this, timer_id) {
   Bind(wxEVT_IDLE, &PageStack::idle_evt, this);
   Bind(wxEVT_TIMER, &PageStack::timer_evt, this, timer_id);
   timer_.Start(timer_ms);
