@@ -36,6 +36,7 @@ std::string text() {
   if (!frame) return out;
   line(out, "title", std::string(frame->GetTitle().utf8_str()));
   line(out, "shown", flag(frame->IsShown()));
+  line(out, "iconized", flag(frame->IsIconized()));
   wxw::About* about = wxw::about_box();
   line(out, "about", flag(about && about->IsShown()));
   wxw::PageStack* book = wxw::notebook();

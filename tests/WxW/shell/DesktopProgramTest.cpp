@@ -58,7 +58,7 @@ TEST_F(DesktopProgramTest, SplashMenusAndTheCloseBox) {
   ASSERT_FALSE(frame.empty());
   ASSERT_TRUE(program.state_has("about 1"));
   const std::string state = program.state();
-  EXPECT_NE(state.find("shown 1\n"), std::string::npos) << state;
+  EXPECT_NE(state.find("shown 1\niconized 0\n"), std::string::npos) << state;
   EXPECT_NE(state.find("tabs 0\n"), std::string::npos) << state;
   EXPECT_NE(state.find("stopmenu 0\neditmenu 0\n"), std::string::npos) << state;
   EXPECT_NE(state.find(std::string(first_menus) + "\n" + first_tools + "\n"), std::string::npos) << state;
@@ -128,6 +128,27 @@ TEST_F(DesktopProgramTest, RunSwitchWithoutANameOpensNothing) {
   ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
   ASSERT_TRUE(program.state_has("tabs 0"));
   ASSERT_TRUE(program.state_has("shown 1"));
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+TEST_F(DesktopProgramTest, MinimisedStartIconizesWithoutTheSplash) {
+  Program program("minimised", {"-M"});
+  ASSERT_TRUE(program.state_has("iconized 1"));
+  EXPECT_NE(program.state().find("about 0\n"), std::string::npos) << program.state();
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+// A switch outside the table is shown in a box captioned with the product name; the
+// program then starts as without it.
+TEST_F(DesktopProgramTest, InvalidSwitchIsShownAndTheProgramGoesOn) {
+  Program program("invalid", {"-Z"});
+  const std::string box = find_window("Varnoke");
+  ASSERT_FALSE(box.empty());
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_FALSE(find_window("Varnoke8").empty());
+  ASSERT_TRUE(program.state_has("about 1"));
   ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
   EXPECT_EQ(program.wait_exit(), 0);
 }
