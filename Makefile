@@ -45,7 +45,7 @@ TSAN_TESTS = BThreadTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest Mutex
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
              InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest
 # The desktop program's threaded path (message boxes of worker threads), on a private X server.
-TSAN_GUI_TESTS = DialogTest
+TSAN_GUI_TESTS = DialogTest DesktopTasksTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)
