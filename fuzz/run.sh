@@ -13,7 +13,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 cxx=${CXX_FUZZ:-clang++}
 
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVARNOKE_FUZZ=ON -DVARNOKE_TESTS=OFF -DVARNOKE_BENCH=OFF > /dev/null
+  -DVARNOKE_FUZZ=ON -DVARNOKE_TESTS=OFF -DVARNOKE_BENCH=OFF -DVARNOKE_DESKTOP=OFF > /dev/null
 cmake --build "$out" -j "$jobs"
 
 status=0

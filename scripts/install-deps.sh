@@ -7,7 +7,10 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           # outside readers of the page exports: PostScript, XML and SVG
           ghostscript libxml2-utils librsvg2-bin zlib1g-dev
           # outside readers of the data exports (Debian's own python3): VTK, meshio, netCDF
-          python3-numpy python3-vtk9 python3-meshio python3-netcdf4)
+          python3-numpy python3-vtk9 python3-meshio python3-netcdf4
+          # the desktop program's GLib log routing, and its GUI tests: a private X server,
+          # a window manager, the tools that act on windows and take screenshots, GLX
+          libglib2.0-dev xvfb xauth xdotool wmctrl openbox imagemagick libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

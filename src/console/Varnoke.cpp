@@ -13,6 +13,7 @@
 #include "JobSummary.h"
 #include "KeyPoll.h"
 #include "PageItem.h"
+#include "StartUp.h"
 #include "TerminalGuard.h"
 #include "base/FileLock.h"
 #include "base/GlobalData.h"
@@ -33,36 +34,11 @@
 
 namespace {
 
-FILE* main_log = nullptr;
-
-// Opens folder + stem + ".txt" for writing, truncated. The file is locked while the program
-// runs; when another run holds it, this run writes folder + stem + "_<pid>.txt" instead, so
-// concurrent runs never write into one file. Null when neither can be opened.
-FILE* open_private_log(const std::string& folder, const char* stem) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    char tail[64] = ".txt";
-    if (attempt == 1) snprintf(tail, sizeof tail, "_%ld.txt", static_cast<long>(getpid()));
-    std::string path = folder;
-    path.append(stem).append(tail);
-    const int fd = lock_file(path.c_str());
-    if (fd == lock_unopenable) return nullptr;
-    if (fd == lock_held_elsewhere) continue;
-    FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
-    if (!file) close(fd);
-    return file;
-  }
-  return nullptr;
-}
-
 std::string formatted(const char* format, const char* text) {
   std::string out(std::strlen(format) + std::strlen(text) + 1, '\0');
   snprintf(out.data(), out.size(), format, text);
   out.resize(std::strlen(out.c_str()));
   return out;
-}
-
-bool same_extension(const BString& extension, const BString& wanted) {
-  return extension.length() == wanted.length() && strcasecmp(extension.c_str(), wanted.c_str()) == 0;
 }
 
 JobOptions job_options() {
@@ -128,47 +104,19 @@ PDEThread* make_batch_child(const BString& path, PDEThread* parent) {
 bool Varnoke::OnInit() {
   TRACE_ROUTINE("Varnoke::OnInit");
   GlobalData& g = global_data();
-  ThreadRecord* record = find_thread_record(gui_thread_index);
-  record->bytes_in_use = 0;
-  set_log_origin(GlobalData::clock_ms());
-
-  // User folder and logs.
-  char dir[4096];
-  platform::make_home_dir(dir, sizeof dir, user_folder);
-  g.user_dir.assign_text(dir);
-  main_log = open_private_log(dir, main_log_name);
-  if (!main_log) main_log = stdout;
-  record->log_file = main_log;
-  ThreadWorkspace::of_thread(gui_thread_index);
-  FILE* program_log = open_private_log(dir, program_log_name);
-  set_log_file(program_log ? program_log : main_log, true);
-
-  // Settings, signals, tables (the basis and quadrature tables every mesh evaluation reads).
-  Basis::init_tables();
-  if (!QuadratureTable) Quadrature::build_table();
-  g.config = &config();
-  if (platform::exe_dir(dir, sizeof dir) > 0) g.exe_dir.assign_text(dir);
-  g.os_version = platform::os_version();
-  platform::set_signals();
+  StartUp::open();
   guard_terminal();
   install_console_tasks(task_list());
   job_ended_hook = note_job_end;
   PDEThread::make_batch_child = make_batch_child;
   PDEData::key_poll = console_key_poll;
 
-  // Command line.
+  // Command line, then the preferences file with the command line's settings over it.
   BString file;
   g.get_params(file, argc, argv);
-  // The preferences file, then the command line's thread count over it.
-  config().read_config();
-  if (g.threads > 0) config().threads = g.threads;
-  if (g.no_consolidate) config().consolidate_output = 0;
-  if (g.thread_check) set_thread_checks(true, g.thread_check == 2);
-  // -RD and -RDB<d>: the refinement debug level the SELECT selector RDEBUG also sets.
-  if (g.rdebug) global_settings().RDEBUG = g.rdebug;
+  StartUp::apply_settings();
   // Prompts wait for answers only from a terminal and without -S.
   console_io().answers = !g.quiet && isatty(STDIN_FILENO);
-  platform::set_stack_limit(stack_bytes);
   // "Invalid Switch" was shown: nothing runs.
   if (g.invalid_switch) return false;
 
@@ -181,23 +129,15 @@ bool Varnoke::OnInit() {
   // Folder, name, extension; a bare name is in the working folder.
   BString folder, name, extension;
   split_path(file.c_str(), folder, name, extension);
-  BString path;
-  if (folder.empty()) {
-    platform::current_dir(dir, sizeof dir);
-    path.assign_text(dir);
-    if (path[path.length() - 1] != '/') path.push('/');
-    path.append(file);
-  } else {
-    path.assign(file);
-  }
+  BString path = StartUp::full_path(file);
 
   // Extension rules: a missing file may be meant with its default extension.
   if (platform::is_plain_file(path.c_str())) {
-    if (!same_extension(extension, g.script_ext)) g.file_named = 0;
+    if (!StartUp::same_extension(extension, g.script_ext)) g.file_named = 0;
   } else if (g.dxf_mode) {
-    if (!same_extension(extension, g.dxf_ext)) path.append(g.dxf_ext);
+    if (!StartUp::same_extension(extension, g.dxf_ext)) path.append(g.dxf_ext);
   } else if (!g.view_mode) {
-    if (g.file_named && !same_extension(extension, g.script_ext)) path.append(g.script_ext);
+    if (g.file_named && !StartUp::same_extension(extension, g.script_ext)) path.append(g.script_ext);
   } else if (g.pg_version == 0) {
     path.append(g.pg8_ext);
   }
@@ -272,15 +212,7 @@ int Varnoke::OnExit() {
     report_unknown("Varnoke::OnExit");
     status = 1;
   }
-  find_thread_record(gui_thread_index)->log_file = stdout;
-  if (program_log_file() != main_log) {
-    FILE* program_log = program_log_file();
-    set_log_file(main_log != stdout ? main_log : nullptr, true);
-    close_log_file(program_log);
-  }
-  set_log_file(nullptr, false);
-  close_log_file(main_log);
-  main_log = nullptr;
+  StartUp::close_logs();
   return status;
 }
 

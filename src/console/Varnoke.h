@@ -5,15 +5,11 @@
 
 class Varnoke {
 public:
-  static constexpr const char* user_folder = "Varnoke8user";
-  static constexpr const char* main_log_name = "Varnoke8_debug";
-  static constexpr const char* program_log_name = "Q8console_debug";
   static constexpr const char* missing_file = "File %s Does not exist!";
   static constexpr const char* plot_file_refused =
       "File %s is a plot file: the console program runs scripts only.";
   static constexpr const char* no_file_named = "No script file named.";
   static constexpr const char* no_job = "No job to run.";
-  static constexpr long stack_bytes = 8388608;
 
   Varnoke(int count, char** vector) : argc(count), argv(vector) {}
 

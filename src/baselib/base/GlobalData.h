@@ -64,15 +64,20 @@ public:
 
   // Parses the command line (console form: byte-string words) into the switches; returns the
   // length of the file name, which goes to file. Unknown switches show "Invalid Switch" and
-  // set invalid_switch; parsing goes on, and the start-up then runs no job. Each program
-  // supplies its own body.
+  // set invalid_switch; parsing goes on, and the start-up then runs no job.
   uint16_t get_params(BString& file, int argc, char** argv);
+  // Desktop form: wide words, converted by the current locale; the console's presets (run,
+  // quit when done, minimized) are not applied.
+  uint16_t get_params(BString& file, int argc, wchar_t** argv);
 
   // Heap diagnostics (bodies with the program): the summary and dump through the front-end
   // thread; heapcheck raises RTException 255 after "Heap Error".
   bool heapsummary(FILE* file, const char* label);
   void heapdump(FILE* file, const char* label, bool flag);
   bool heapcheck(FILE* file, const char* label);
+
+  // The switch table itself, shared by both forms.
+  uint16_t parse_words(BString& file, int argc, char** argv);
 
   // Current local wall-clock time in milliseconds, low 32 bits; differences are taken modulo 2^32.
   static uint32_t clock_ms();

@@ -1,7 +1,11 @@
-// The console program's command-line parser and heap diagnostics of the settings record.
+// The command-line parser of both programs (byte-string words for the console, wide words
+// for the desktop) and the heap diagnostics of the settings record.
 #include <cctype>
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "base/GlobalData.h"
 #include "base/HeapReport.h"
@@ -62,15 +66,47 @@ bool is_param_word(const char* word) {
   return word[0] != '-' && word[0] != '/' && std::strchr(word, '=') != nullptr;
 }
 
+// A wide word in the current locale's multibyte encoding, so that a file name outside
+// Latin-1 reaches the file system as it was typed; a word the locale cannot encode keeps the
+// low bytes of its characters.
+std::string narrow(const wchar_t* word) {
+  std::mbstate_t state{};
+  const wchar_t* source = word;
+  const size_t length = std::wcsrtombs(nullptr, &source, 0, &state);
+  std::string out;
+  if (length == static_cast<size_t>(-1)) {
+    for (const wchar_t* w = word; *w; ++w) out.push_back(static_cast<char>(*w & 0xff));
+    return out;
+  }
+  out.resize(length);
+  source = word;
+  state = std::mbstate_t{};
+  std::wcsrtombs(out.data(), &source, length + 1, &state);
+  return out;
+}
+
 }  // namespace
 
 uint16_t GlobalData::get_params(BString& file, int argc, char** argv) {
-  TRACE_ROUTINE("GlobalData::get_params");
-  file.assign_text("");
   // The console always runs its script, ends when it is done and has no window to show.
   quit_when_done = 1;
   run_on_start = 1;
   minimized = 1;
+  return parse_words(file, argc, argv);
+}
+
+uint16_t GlobalData::get_params(BString& file, int argc, wchar_t** argv) {
+  std::vector<std::string> words;
+  for (int i = 0; i < argc && argv[i]; ++i) words.push_back(narrow(argv[i]));
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return parse_words(file, static_cast<int>(words.size()), pointers.data());
+}
+
+uint16_t GlobalData::parse_words(BString& file, int argc, char** argv) {
+  TRACE_ROUTINE("GlobalData::get_params");
+  file.assign_text("");
   for (int i = 1; i < argc; ++i) {
     const char* word = argv[i];
     if (!word) continue;

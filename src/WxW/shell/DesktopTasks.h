@@ -1,0 +1,22 @@
+// The desktop program's task bodies: what engine threads hand the GUI thread through the
+// task queue (message boxes, the number prompt, heap reports, the exit of the program).
+#pragma once
+
+#include "problem/TaskList.h"
+
+namespace wxw {
+
+// Task codes served by the desktop program itself (48, the number prompt, is the engine's
+// task_get_double).
+enum DesktopTask : int {
+  task_exit_all = 11,     // every job agreed to close: the main loop ends
+  task_heap_summary = 38,
+  task_heap_dump = 39,
+  task_show_box = 46,     // create and show a worker's message box
+  task_delete_box = 47,   // delete it once the worker has its answer
+};
+
+// Sets the desktop bodies in the list and its idle wake-up.
+void install_desktop_tasks(TaskList& list);
+
+}  // namespace wxw

@@ -1,0 +1,148 @@
+// Test helper: runs the desktop program Varnoke8 as a person would meet it, on the test's
+// X server (support/gui-session.sh) under a window manager: its own HOME, the state file it
+// rewrites after each idle pass, the tools that act on windows (xdotool, wmctrl) and
+// screenshots kept under the build's gui-artifacts folder.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace desktop_test {
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a shell command with the test's display; its exit status.
+inline int shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first line a command prints.
+inline std::string shell_line(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    if (fgets(buffer, sizeof buffer, pipe)) out = buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Polls condition every 20 ms until it holds or seconds pass.
+inline bool eventually(const std::function<bool()>& condition, double seconds = 20) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// A window manager for the whole test program (close boxes, activation, focus).
+class WindowManager {
+public:
+  WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ready_ = eventually([] { return shell("wmctrl -m > /dev/null 2>&1") == 0; }, 20);
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return ready_; }
+
+private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+class Program {
+public:
+  // Starts Varnoke8 with the words in a fresh HOME of its own (name: a folder under the
+  // program's HOME); files put in the user folder first (name, text) are there at start.
+  Program(const std::string& name, const std::vector<std::string>& words,
+          const std::vector<std::pair<std::string, std::string>>& user_files = {}) {
+    home_ = std::string(std::getenv("HOME")) + "/" + name;
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_ + "/Varnoke8user");
+    for (const auto& [file, text] : user_files) std::ofstream(home_ + "/Varnoke8user/" + file) << text;
+    state_ = home_ + "/state.txt";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("HOME", home_.c_str(), 1);
+      setenv("VARNOKE_STATE_FILE", state_.c_str(), 1);
+      if (chdir(home_.c_str()) != 0) _exit(126);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(VARNOKE8));
+      for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+      argv.push_back(nullptr);
+      execv(VARNOKE8, argv.data());
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The exit status (a signal: 128 + its number), or -1 when it still runs after seconds.
+  int wait_exit(double seconds = 20) {
+    int status = 0;
+    const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string state() const { return read_file(state_); }
+  // Waits until the state file holds line.
+  bool state_has(const std::string& line, double seconds = 20) const {
+    return eventually([&] { return ("\n" + state()).find("\n" + line + "\n") != std::string::npos; }, seconds);
+  }
+  std::string program_log() const { return read_file(home_ + "/Varnoke8user/Q8console_debug.txt"); }
+  const std::string& home() const { return home_; }
+
+private:
+  std::string home_, state_;
+  pid_t pid_ = -1;
+};
+
+// The id of the visible window named exactly name, waiting for it (empty when none came).
+inline std::string find_window(const std::string& name, int seconds = 20) {
+  return shell_line("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" + name +
+                    "$' 2>/dev/null | head -n1");
+}
+
+// A screenshot of the whole screen as a 24-bit PNG, kept as GUI_ARTIFACTS/<name>.png.
+inline std::string screenshot(const std::string& name) {
+  std::filesystem::create_directories(GUI_ARTIFACTS);
+  const std::string path = std::string(GUI_ARTIFACTS) + "/" + name + ".png";
+  shell("import -window root png24:" + path + " 2>/dev/null");
+  return path;
+}
+
+}  // namespace desktop_test

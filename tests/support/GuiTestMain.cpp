@@ -1,0 +1,27 @@
+// Entry of the in-process GUI tests: the toolkit with its GUI (on the X display the test
+// launcher made) under the program's application object, whose start-up is not run; the
+// program's signal handlers and task bodies; each test then builds the windows it needs.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "base/Platform.h"
+#include "problem/TaskList.h"
+#include "shell/DesktopTasks.h"
+#include "shell/Varnoke.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  wxDisableAsserts();
+  wxApp::SetInstance(new wxw::Varnoke);
+  if (!wxEntryStart(argc, argv)) {
+    fprintf(stderr, "the toolkit did not start (is DISPLAY set? run through tests/support/gui-session.sh)\n");
+    return 1;
+  }
+  platform::set_signals();
+  wxw::install_desktop_tasks(task_list());
+  const int status = RUN_ALL_TESTS();
+  wxEntryCleanup();
+  return status;
+}
