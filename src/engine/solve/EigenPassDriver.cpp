@@ -81,7 +81,9 @@ void log_pass(PDEData& p, int pass, double err, const EigenSubspace& s) {
   char line[160];
   snprintf(line, sizeof line, eigen_pass::pass_text, pass, err);
   std::string text = line;
-  if (p.master) {
+  if (p.master && s.direct.ready()) {
+    text += " Direct";
+  } else if (p.master) {
     text += ' ';
     text += p.master->solver.name();
     text += "=(";
@@ -208,14 +210,7 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
         Measure::get_range(p, (*p.eigu)[1]);
         a.build_matrix(p, (*p.eigu)[1]);
       }
-      sub.X = std::vector<DVector>(static_cast<size_t>(sub.q));
-      sub.W = std::vector<DVector>(static_cast<size_t>(sub.q));
-      for (int j = 0; j < sub.q; ++j) {
-        sub.X[static_cast<size_t>(j)].resize(master.nT, -1);
-        sub.X[static_cast<size_t>(j)].fill(0.0);
-        sub.W[static_cast<size_t>(j)].resize(master.nT, -1);
-        sub.W[static_cast<size_t>(j)].fill(0.0);
-      }
+      sub.start_grid(p, nonlinear);
       grid_start(sub);
       for (int k = 1;; ++k) {
         Eigensol::eig_status(&p);

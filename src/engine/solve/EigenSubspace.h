@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "sparse/SparseCholesky.h"
 #include "vector/DVector.h"
 
 class Evaluator;
@@ -24,14 +25,29 @@ struct EigenSubspace {
   // iteration limit, or terminated), 0 when none did, and that solve's status.
   int short_member = 0, short_status = 0;
 
+  // The factor of the grid's matrix, made once per grid when the matrix is fixed (not
+  // NONLINEAR), symmetric and no ITERATE limit asks for the iterative solver: each sweep's q
+  // solves are then one block solve with it.
+  SparseCholesky direct;
+  // The right sides of the last projection by member (set i's, as the assembly makes them).
+  std::vector<DVector> R;
+  // The right sides of the next sweep, made by the expansion from R: a linear right side
+  // (not NONLINEAR) of a rotated subspace is the rotation of the right sides. `next_valid`
+  // when the expansion made them; `linear` while the check of member 1's assembled right side
+  // against its rotated one holds (once it fails the grid assembles every right side).
+  std::vector<DVector> next;
+  bool next_valid = false, linear = true;
+
+  // Sizes the vectors of a new grid and, when the matrix is fixed, tries the factor.
+  void start_grid(PDEData& problem, bool nonlinear);
   // One sweep: every member solved against the right side its set makes; X(j) the scaled
   // solution, the set replaced by the unscaled one. A failed or non-finite solve ends the run.
   void sweep(PDEData& problem, Evaluator& evaluator, bool nonlinear);
-  // The products T X(i) and the right side of set i, for the projections.
+  // The products T X(i) and the right side of set i (kept as R(i)), for the projections.
   void product(PDEData& problem, int i, DVector& tx, DVector& rhs);
   // Member j's vector w (in the matrix's scaled rows when `scaled`), unscaled, renormalised
-  // when RENORMALIZE asks, into solution set j.
-  void distribute(PDEData& problem, int j, DVector& w, bool scaled = true);
+  // when RENORMALIZE asks, into solution set j; returns the renormalising factor (1 without).
+  double distribute(PDEData& problem, int j, DVector& w, bool scaled = true);
 };
 
 namespace eigen_order {

@@ -142,7 +142,23 @@ void real_eigexpand(PDEData& p, EigenSubspace& s, const DMatrix& Z) {
       w[r] = sum;
     }
   }
-  for (int j = 1; j <= q; ++j) s.distribute(p, j, s.W[static_cast<size_t>(j) - 1]);
+  // The next sweep's right sides: those of the projection rotated alike.
+  bool rotate = s.linear && !p.NONLINEAR && s.R.size() == static_cast<size_t>(q) && s.next.size() == static_cast<size_t>(q);
+  const int rows = rotate ? s.R[0].length : 0;
+  for (int k = 1; rotate && k <= q; ++k) rotate = s.R[static_cast<size_t>(k) - 1].length == rows && rows > 0;
+  for (int j = 1; j <= q; ++j) {
+    const double f = s.distribute(p, j, s.W[static_cast<size_t>(j) - 1]);
+    if (!rotate) continue;
+    DVector& b = s.next[static_cast<size_t>(j) - 1];
+    b.resize(rows, -1);
+    b.fill(0.0);
+    for (int k = 1; k <= q; ++k) {
+      const DVector& rk = s.R[static_cast<size_t>(k) - 1];
+      const double z = f * Z(k, j);
+      for (int r = 1; r <= rows; ++r) b[r] += z * rk[r];
+    }
+  }
+  s.next_valid = rotate;
 }
 
 int real_eigen(PDEData* p) {

@@ -1,0 +1,47 @@
+// The sparse factorisation P A P^T = L D L^T of a symmetric matrix, in a nested-dissection
+// order, for many solves with one matrix (the sweeps of an eigenvalue iteration). No pivoting:
+// a pivot that vanishes against its diagonal entry refuses the factorisation, and the caller
+// keeps its iterative solver.
+#pragma once
+
+#include <vector>
+
+class DVector;
+class SparseMatrix;
+
+class SparseCholesky {
+ public:
+  enum Outcome : int { factored = 0, not_square = 1, not_symmetric = 2, small_pivot = 3 };
+
+  // Factors rows 1..n of A. The matrix must be square and symmetric to `tolerance`: every
+  // |a_ij - a_ji| within tolerance (|a_ij| + |a_ji| + sqrt|a_ii a_jj|). A pivot at or below
+  // 1e-13 of its diagonal entry (or not finite) gives small_pivot. On any refusal nothing is
+  // kept (ready() is false).
+  Outcome factor(const SparseMatrix& A, double tolerance = 1e-12);
+  bool ready() const { return ready_; }
+  int size() const { return n_; }
+  // Entries of L below its diagonal.
+  long factor_entries() const { return static_cast<long>(Li_.size()); }
+  // Whether every pivot is positive (A positive definite).
+  bool definite() const { return definite_; }
+
+  // x = A^-1 b over rows 1..n (x and b may be one vector; x is sized to n).
+  void solve(DVector& x, const DVector& b) const;
+  // k right sides at once, interleaved: block[i * k + r] is row i + 1 of side r; each side is
+  // replaced by its solution. The factor is read once for all k.
+  void solve_block(std::vector<double>& block, int k) const;
+
+ private:
+  void clear();
+  // The lower, unit-diagonal solve, the pivots and the transposed solve on the interleaved
+  // permuted block.
+  void substitute(double* y, int k) const;
+
+  bool ready_ = false, definite_ = false;
+  int n_ = 0;
+  std::vector<int> perm_;                // perm_[k]: the row (0-based) eliminated k-th
+  std::vector<long> Lp_;                 // column starts of L (permuted order)
+  std::vector<int> Li_;                  // row of each entry (permuted order)
+  std::vector<double> Lx_, D_;           // entries of L; the pivots
+  mutable std::vector<double> work_;     // the permuted block of a solve
+};
