@@ -211,6 +211,8 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
         a.build_matrix(p, (*p.eigu)[1]);
       }
       sub.start_grid(p, nonlinear);
+      // Probing pays when it costs fewer assemblies than a few passes' projections.
+      sub.probe(p, sub.q * std::min(passes + 1, 4));
       grid_start(sub);
       for (int k = 1;; ++k) {
         Eigensol::eig_status(&p);

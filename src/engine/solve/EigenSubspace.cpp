@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* factor_text = "Eigenvalue matrix factor: outcome %d, %ld entries\n";
 
+constexpr const char* probe_failed_text = "Eigenvalue right-side matrix differs from the assembly: assembling\n";
+
 SolutionSet& member(PDEData& p, int j) { return (*p.eigu)[j]; }
 
 void revalidate_fits(PDEData& p, Evaluator& E) {
@@ -40,6 +42,17 @@ void place(PDEData& p, SolutionSet& set, const DVector& v) {
   MasterMatrix& m = *p.master;
   if (set.constraint_values.length < m.nK) set.constraint_values.resize(m.nK, 0);
   m.scatter(set.nodal, set.global_values, set.constraint_values, v);
+}
+
+// Whether the rotated right side is the assembled one to rounding.
+bool agrees(const DVector& assembled, const DVector& rotated) {
+  if (assembled.length != rotated.length) return false;
+  double largest = 0, difference = 0;
+  for (int r = 1; r <= assembled.length; ++r) {
+    largest = std::max(largest, std::fabs(assembled[r]));
+    difference = std::max(difference, std::fabs(assembled[r] - rotated[r]));
+  }
+  return difference <= 1e-8 * largest;
 }
 
 }  // namespace
@@ -69,20 +82,6 @@ void EigenSubspace::start_grid(PDEData& p, bool nonlinear) {
   iteration::debug_line(false, factor_text, outcome, direct.factor_entries());
 }
 
-namespace {
-
-// Whether the rotated right side is the assembled one to rounding.
-bool agrees(const DVector& assembled, const DVector& rotated) {
-  if (assembled.length != rotated.length) return false;
-  double largest = 0, difference = 0;
-  for (int r = 1; r <= assembled.length; ++r) {
-    largest = std::max(largest, std::fabs(assembled[r]));
-    difference = std::max(difference, std::fabs(assembled[r] - rotated[r]));
-  }
-  return difference <= 1e-8 * largest;
-}
-
-}  // namespace
 
 void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
   TRACE_ROUTINE("Eigensol::e_solve");
@@ -120,7 +119,9 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
     revalidate_fits(p, E);
     Measure::get_range(p, set);
     if (nonlinear) a.build_matrix(p, set);
-    if (rotated && linear && j > 1) {
+    // While the probed matrix holds (checked every projection) the right side is linear and
+    // the rotated one needs no check of its own.
+    if (rotated && linear && (j > 1 || probed)) {
       m.RHS.copy(next[static_cast<size_t>(j) - 1]);
     } else {
       a.build_residual(p, set, true, true);
@@ -165,8 +166,24 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
 void EigenSubspace::product(PDEData& p, int i, DVector& tx, DVector& rhs) {
   MasterMatrix& m = *p.master;
   p.current_mode = i;
-  CGSolve::assembly().build_residual(p, member(p, i), true, true);
-  rhs.copy(m.RHS);
+  const DVector& x = X[static_cast<size_t>(i) - 1];
+  if (probed) {
+    DVector unscaled(x.length);
+    for (int r = 1; r <= x.length; ++r) unscaled[r] = x[r] * (r <= m.rs.length ? m.rs[r] : 1.0);
+    probed = probed_rhs(m, unscaled);
+    // Member 1 is assembled too every pass: the product stands only while they agree.
+    if (probed && i == 1) {
+      rhs.copy(m.RHS);
+      CGSolve::assembly().build_residual(p, member(p, i), true, true);
+      probed = agrees(m.RHS, rhs);
+      if (!probed) iteration::debug_line(false, "%s", probe_failed_text);
+    }
+    rhs.copy(m.RHS);
+  }
+  if (!probed) {
+    CGSolve::assembly().build_residual(p, member(p, i), true, true);
+    rhs.copy(m.RHS);
+  }
   if (R.size() >= static_cast<size_t>(i)) R[static_cast<size_t>(i) - 1].copy(m.RHS);
   m.Tmx.mv(tx, X[static_cast<size_t>(i) - 1]);
 }

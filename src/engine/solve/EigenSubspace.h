@@ -12,6 +12,7 @@
 #include "vector/DVector.h"
 
 class Evaluator;
+class MasterMatrix;
 class PDEData;
 
 struct EigenSubspace {
@@ -37,9 +38,26 @@ struct EigenSubspace {
   // against its rotated one holds (once it fails the grid assembles every right side).
   std::vector<DVector> next;
   bool next_valid = false, linear = true;
+  // The right side's matrix, found by assembling right sides of indicator vectors of columns
+  // that share no row (a colouring of the pattern of the matrix and its cut boundary blocks),
+// unreduced and unscaled, in that pattern:
+  // row r holds the entries Bx[Bp[r - 1] .. Bp[r] - 1] at columns Bc (1-based). The
+  // projections then multiply instead of assembling; `probed` while member 1's assembled right
+  // side, checked every pass, agrees with the product.
+  std::vector<long> Bp;
+  std::vector<int> Bc;
+  std::vector<double> Bx;
+  bool probed = false;
+  int probe_colours = 0;
 
   // Sizes the vectors of a new grid and, when the matrix is fixed, tries the factor.
   void start_grid(PDEData& problem, bool nonlinear);
+  // Finds the right side's matrix when the matrix is factored and fewer colours than
+  // `budget` right sides suffice; set 1 is used for the probes and put back.
+  void probe(PDEData& problem, int budget);
+  // The master's right side of the unscaled vector x by the probed matrix, reduced and scaled
+  // as the assembly's; false when the reduction fails.
+  bool probed_rhs(MasterMatrix& master, const DVector& x) const;
   // One sweep: every member solved against the right side its set makes; X(j) the scaled
   // solution, the set replaced by the unscaled one. A failed or non-finite solve ends the run.
   void sweep(PDEData& problem, Evaluator& evaluator, bool nonlinear);

@@ -29,12 +29,6 @@ DVector row_weights(const MasterMatrix& m) {
   return w;
 }
 
-double weighted_dot(const DVector& a, const DVector& w, const DVector& b) {
-  long double s = 0;
-  for (int r = 1; r <= a.length; ++r) s += static_cast<long double>(a[r]) * w[r] * b[r];
-  return static_cast<double>(s);
-}
-
 bool symmetric(const DMatrix& A) {
   double largest = 0, skew = 0;
   for (int i = 1; i <= A.I; ++i)
@@ -63,15 +57,44 @@ void real_subspace(PDEData& p, EigenSubspace& s, DMatrix& A, DMatrix& B) {
   const int q = s.q;
   A.Resize(q, q, 0);
   B.Resize(q, q, 0);
+  const size_t Q = static_cast<size_t>(q);
+  const int n = s.X.empty() ? 0 : s.X[0].length;
+  // The members' rows side by side (row r at r * q): the weighted X, the products and the
+  // right sides, so that both q x q products are one sweep over the rows.
+  std::vector<double> xw(static_cast<size_t>(n) * Q), tx(xw.size()), bx(xw.size());
   DVector rhs;
   for (int i = 1; i <= q; ++i) {
-    DVector& tx = s.W[static_cast<size_t>(i) - 1];
-    s.product(p, i, tx, rhs);
-    for (int j = 1; j <= q; ++j) {
-      A(j, i) = weighted_dot(s.X[static_cast<size_t>(j) - 1], w, tx);
-      B(j, i) = weighted_dot(s.X[static_cast<size_t>(j) - 1], w, rhs);
+    DVector& t = s.W[static_cast<size_t>(i) - 1];
+    s.product(p, i, t, rhs);
+    const DVector& x = s.X[static_cast<size_t>(i) - 1];
+    const size_t c = static_cast<size_t>(i) - 1;
+    for (int r = 1; r <= n; ++r) {
+      const size_t at = static_cast<size_t>(r - 1) * Q + c;
+      xw[at] = x[r] * w[r];
+      tx[at] = t[r];
+      bx[at] = rhs[r];
     }
   }
+  std::vector<double> a(Q * Q, 0.0), b(Q * Q, 0.0);
+  for (int r = 0; r < n; ++r) {
+    const double* xr = xw.data() + static_cast<size_t>(r) * Q;
+    const double* tr = tx.data() + static_cast<size_t>(r) * Q;
+    const double* br = bx.data() + static_cast<size_t>(r) * Q;
+    for (size_t j = 0; j < Q; ++j) {
+      const double xj = xr[j];
+      double* aj = a.data() + j * Q;
+      double* bj = b.data() + j * Q;
+      for (size_t i = 0; i < Q; ++i) {
+        aj[i] += xj * tr[i];
+        bj[i] += xj * br[i];
+      }
+    }
+  }
+  for (int j = 1; j <= q; ++j)
+    for (int i = 1; i <= q; ++i) {
+      A(j, i) = a[static_cast<size_t>(j - 1) * Q + static_cast<size_t>(i) - 1];
+      B(j, i) = b[static_cast<size_t>(j - 1) * Q + static_cast<size_t>(i) - 1];
+    }
 }
 
 void real_subeigs(EigenSubspace& s, DMatrix& Z, const DMatrix& A, const DMatrix& B) {
@@ -136,10 +159,11 @@ void real_eigexpand(PDEData& p, EigenSubspace& s, const DMatrix& Z) {
   for (int j = 1; j <= q; ++j) {
     DVector& w = s.W[static_cast<size_t>(j) - 1];
     w.resize(n, -1);
-    for (int r = 1; r <= n; ++r) {
-      double sum = 0;
-      for (int k = 1; k <= q; ++k) sum += Z(k, j) * s.X[static_cast<size_t>(k) - 1][r];
-      w[r] = sum;
+    w.fill(0.0);
+    for (int k = 1; k <= q; ++k) {
+      const DVector& x = s.X[static_cast<size_t>(k) - 1];
+      const double z = Z(k, j);
+      for (int r = 1; r <= n; ++r) w[r] += z * x[r];
     }
   }
   // The next sweep's right sides: those of the projection rotated alike.
