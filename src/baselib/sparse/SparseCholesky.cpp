@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ServiceThreadVector.h"
 #include "sparse/NestedDissection.h"
 #include "sparse/SparseMatrix.h"
 #include "vector/DVector.h"
@@ -185,15 +186,41 @@ void SparseCholesky::solve(DVector& x, const DVector& b) const {
   for (int k = 0; k < n_; ++k) x[perm_[static_cast<size_t>(k)] + 1] = work_[static_cast<size_t>(k)];
 }
 
-void SparseCholesky::solve_block(std::vector<double>& block, int k) const {
+void SparseCholesky::solve_sides(std::vector<double>& block, int k, int first, int last) const {
+  if (last < first) return;
+  const size_t w = static_cast<size_t>(last - first + 1), K = static_cast<size_t>(k), f = static_cast<size_t>(first);
+  std::vector<double> work(static_cast<size_t>(n_) * w);
+  for (int i = 0; i < n_; ++i)
+    std::copy_n(block.data() + static_cast<size_t>(perm_[static_cast<size_t>(i)]) * K + f, w,
+                work.data() + static_cast<size_t>(i) * w);
+  substitute(work.data(), static_cast<int>(w));
+  for (int i = 0; i < n_; ++i)
+    std::copy_n(work.data() + static_cast<size_t>(i) * w, w,
+                block.data() + static_cast<size_t>(perm_[static_cast<size_t>(i)]) * K + f);
+}
+
+namespace {
+
+struct BlockSolve {
+  const SparseCholesky* factor;
+  std::vector<double>* block;
+  int k;
+};
+
+}  // namespace
+
+void SparseCholesky::solve_block(std::vector<double>& block, int k, ServiceThreadVector* team) const {
   if (!ready_ || k <= 0) return;
-  const size_t w = static_cast<size_t>(k);
-  work_.resize(static_cast<size_t>(n_) * w);
-  for (int i = 0; i < n_; ++i)
-    std::copy_n(block.data() + static_cast<size_t>(perm_[static_cast<size_t>(i)]) * w, w,
-                work_.data() + static_cast<size_t>(i) * w);
-  substitute(work_.data(), k);
-  for (int i = 0; i < n_; ++i)
-    std::copy_n(work_.data() + static_cast<size_t>(i) * w, w,
-                block.data() + static_cast<size_t>(perm_[static_cast<size_t>(i)]) * w);
+  if (!team || team->count() < 2 || k < 2 * sides_per_group) {
+    solve_sides(block, k, 0, k - 1);
+    return;
+  }
+  BlockSolve job{this, &block, k};
+  ServiceThreadVector::run_shared(
+      team,
+      [](void* data, int first, int last, int, ThreadIndex) {
+        const BlockSolve& j = *static_cast<BlockSolve*>(data);
+        j.factor->solve_sides(*j.block, j.k, first - 1, last - 1);
+      },
+      &job, k, "SparseCholesky::solve_block", sides_per_group);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class DVector;
+class ServiceThreadVector;
 class SparseMatrix;
 
 class SparseCholesky {
@@ -28,14 +29,21 @@ class SparseCholesky {
   // x = A^-1 b over rows 1..n (x and b may be one vector; x is sized to n).
   void solve(DVector& x, const DVector& b) const;
   // k right sides at once, interleaved: block[i * k + r] is row i + 1 of side r; each side is
-  // replaced by its solution. The factor is read once for all k.
-  void solve_block(std::vector<double>& block, int k) const;
+  // replaced by its solution. The factor is read once per group of sides; with a team the
+  // groups are solved side by side, each with its own work block, and every side's result is
+  // bitwise the same whoever solves it.
+  void solve_block(std::vector<double>& block, int k, ServiceThreadVector* team = nullptr) const;
 
  private:
   void clear();
   // The lower, unit-diagonal solve, the pivots and the transposed solve on the interleaved
   // permuted block.
   void substitute(double* y, int k) const;
+  // Sides first..last (0-based) of the interleaved block of width k, through a work block.
+  void solve_sides(std::vector<double>& block, int k, int first, int last) const;
+
+  // Sides below which a group would not pay for its own pass over the factor.
+  static constexpr int sides_per_group = 4;
 
   bool ready_ = false, definite_ = false;
   int n_ = 0;
@@ -43,5 +51,5 @@ class SparseCholesky {
   std::vector<long> Lp_;                 // column starts of L (permuted order)
   std::vector<int> Li_;                  // row of each entry (permuted order)
   std::vector<double> Lx_, D_;           // entries of L; the pivots
-  mutable std::vector<double> work_;     // the permuted block of a solve
+  mutable std::vector<double> work_;     // the permuted vector of a single solve
 };

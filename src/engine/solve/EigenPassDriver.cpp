@@ -27,6 +27,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/SolveDrivers.h"
+#include "solve/StageTiming.h"
 #include "job/JobState.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
@@ -219,7 +220,10 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
         if (p.console) p.console_progress();
         sub.sweep(p, E, nonlinear);
         if (p.stop_code.load() > 104) break;
-        pass(sub);
+        {
+          const StageTiming timing(p, "Stage Eigenvalue Projection");
+          pass(sub);
+        }
         const double err = change(p, sub, complex_driver);
         log_pass(p, k, err, sub);
         for (int j = 1; j <= sub.q; ++j) {
@@ -243,7 +247,11 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
         throw RTException(text, stop_exec);
       }
       DoPlot::show_eig_monitors(p);
-      const bool refined = p.stop_code.load() <= 104 && measure_modes(p, E, complex_driver);
+      bool refined = false;
+      {
+        const StageTiming timing(p, "Stage Eigenvalue Errors");
+        refined = p.stop_code.load() <= 104 && measure_modes(p, E, complex_driver);
+      }
       if (!refined || p.grid >= p.working_gridlimit || p.stop_code.load() >= 103) break;
     }
     Eigensol::eig_status(&p);

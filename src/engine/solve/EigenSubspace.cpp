@@ -112,6 +112,8 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
     }
   };
   int ready = 0;
+  products_known = false;
+  DVector unscaled;
   for (int j = 1; j <= q; ++j) {
     p.current_mode = j;
     SolutionSet& set = member(p, j);
@@ -123,12 +125,29 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
     // the rotated one needs no check of its own.
     if (rotated && linear && (j > 1 || probed)) {
       m.RHS.copy(next[static_cast<size_t>(j) - 1]);
+    } else if (!rotated && probed && j > 1) {
+      // The first sweep: the probed matrix times the set (checked at member 1).
+      m.gather(unscaled, set.nodal, set.global_values, set.constraint_values);
+      if (!probed_rhs(m, unscaled)) {
+        probed = false;
+        a.build_residual(p, set, true, true);
+      }
     } else {
       a.build_residual(p, set, true, true);
       if (rotated && j == 1) linear = agrees(m.RHS, next[0]);
+      if (!rotated && probed && j == 1) {
+        DVector assembled;
+        assembled.copy(m.RHS);
+        m.gather(unscaled, set.nodal, set.global_values, set.constraint_values);
+        probed = probed_rhs(m, unscaled) && agrees(assembled, m.RHS);
+        m.RHS.copy(assembled);
+        if (!probed) iteration::debug_line(false, "%s", probe_failed_text);
+      }
     }
     if (factored) {
       for (int r = 1; r <= n; ++r) block[static_cast<size_t>(r - 1) * static_cast<size_t>(q) + static_cast<size_t>(j) - 1] = m.RHS[r];
+      // T X(j) is this right side to rounding: the projection takes it from W(j).
+      W[static_cast<size_t>(j) - 1].copy(m.RHS);
       ready = j;
     } else {
       int result = 0;
@@ -145,7 +164,7 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
   if (!factored || ready < q) return;
   {
     const StageTiming timing(p, "Stage Linear Solve");
-    direct.solve_block(block, q);
+    direct.solve_block(block, q, p.service_team);
   }
   m.U.resize(n, -1);
   for (int j = 1; j <= q; ++j) {
@@ -161,6 +180,7 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
     }
     finish(j);
   }
+  products_known = true;
 }
 
 void EigenSubspace::product(PDEData& p, int i, DVector& tx, DVector& rhs) {
@@ -185,7 +205,10 @@ void EigenSubspace::product(PDEData& p, int i, DVector& tx, DVector& rhs) {
     rhs.copy(m.RHS);
   }
   if (R.size() >= static_cast<size_t>(i)) R[static_cast<size_t>(i) - 1].copy(m.RHS);
-  m.Tmx.mv(tx, X[static_cast<size_t>(i) - 1]);
+  if (!products_known)
+    m.Tmx.mv(tx, x);
+  else if (&tx != &W[static_cast<size_t>(i) - 1])
+    tx.copy(W[static_cast<size_t>(i) - 1]);
 }
 
 double EigenSubspace::distribute(PDEData& p, int j, DVector& w, bool scaled) {

@@ -48,6 +48,8 @@ struct EigenSubspace {
   std::vector<int> Bc;
   std::vector<double> Bx;
   bool probed = false;
+  // After a factored sweep W(j) holds member j's right side, which is T X(j) to rounding.
+  bool products_known = false;
   int probe_colours = 0;
 
   // Sizes the vectors of a new grid and, when the matrix is fixed, tries the factor.

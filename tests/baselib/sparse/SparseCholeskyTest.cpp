@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ServiceThreadVector.h"
 #include "sparse/NestedDissection.h"
 #include "sparse/SparseMatrix.h"
 #include "support/PoissonSystems.h"
@@ -75,6 +76,28 @@ TEST(SparseCholesky, TheBlockSolveIsTheSingleSolves) {
     DVector x;
     f.solve(x, sides[static_cast<size_t>(r)]);
     for (int i = 1; i <= n; ++i) ASSERT_EQ(block[static_cast<size_t>(i - 1) * k + static_cast<size_t>(r)], x[i]);
+  }
+}
+
+TEST(SparseCholesky, TheTeamBlockSolveIsBitwiseTheSerialOne) {
+  SparseMatrix A;
+  poisson_systems::p2_poisson_2d(A, 10);
+  SparseCholesky f;
+  ASSERT_EQ(f.factor(A), SparseCholesky::factored);
+  const int n = A.nrows();
+  for (int k : {1, 7, 18}) {
+    std::vector<double> serial(static_cast<size_t>(n) * static_cast<size_t>(k));
+    std::mt19937 gen(static_cast<unsigned>(k));
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (double& v : serial) v = u(gen);
+    std::vector<double> teamed = serial;
+    f.solve_block(serial, k);
+    for (int workers : {2, 3, 5}) {
+      ServiceThreadVector team(workers, stdout, stdout);
+      std::vector<double> b = teamed;
+      f.solve_block(b, k, &team);
+      ASSERT_EQ(b, serial) << k << " sides, " << workers << " workers";
+    }
   }
 }
 
