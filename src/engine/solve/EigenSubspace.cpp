@@ -164,7 +164,7 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
   if (!factored || ready < q) return;
   {
     const StageTiming timing(p, "Stage Linear Solve");
-    direct.solve_block(block, q, p.service_team);
+    direct.solve_block(block, q);
   }
   m.U.resize(n, -1);
   for (int j = 1; j <= q; ++j) {
