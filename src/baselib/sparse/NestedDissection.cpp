@@ -116,10 +116,22 @@ std::vector<int> nested_dissection::order(int n, const std::vector<int>& ptr, co
     // The middle level by count, then its vertices next to the level above form the cut.
     std::vector<int> count(static_cast<size_t>(depth) + 1, 0);
     for (int v : reach) ++count[static_cast<size_t>(cut.level(v))];
-    int middle = 0;
-    for (int sum = 0; middle <= depth; ++middle) {
-      sum += count[static_cast<size_t>(middle)];
-      if (2 * sum >= static_cast<int>(V.size())) break;
+    // Among the levels that leave 40-60 % of the piece below them, the smallest.
+    int middle = 0, best = -1;
+    const double size = static_cast<double>(V.size());
+    for (int l = 1, below = count[0]; l < depth; below += count[static_cast<size_t>(l)], ++l) {
+      const double share = below / size;
+      if (share < 0.4 || share > 0.6) continue;
+      if (best < 0 || count[static_cast<size_t>(l)] < best) {
+        best = count[static_cast<size_t>(l)];
+        middle = l;
+      }
+    }
+    if (best < 0) {
+      for (int sum = 0; middle <= depth; ++middle) {
+        sum += count[static_cast<size_t>(middle)];
+        if (2 * sum >= static_cast<int>(V.size())) break;
+      }
     }
     middle = std::clamp(middle, 1, depth - 1);
     Piece below, above;

@@ -218,6 +218,8 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
       for (int k = 1;; ++k) {
         Eigensol::eig_status(&p);
         if (p.console) p.console_progress();
+        // The probed right sides are checked in passes 1, 2, 4, 8, ... and after the last.
+        sub.check_product = (k & (k - 1)) == 0;
         sub.sweep(p, E, nonlinear);
         if (p.stop_code.load() > 104) break;
         {
@@ -238,7 +240,12 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
           interval = std::max(interval, static_cast<unsigned>(10 * since_ms(start)));
         }
         // A pass whose solves stopped short proves nothing: another pass follows.
-        if (!((err >= tau || sub.short_member > 0) && k <= passes && p.stop_code.load() <= 103)) break;
+        if (!((err >= tau || sub.short_member > 0) && k <= passes && p.stop_code.load() <= 103)) {
+          // Values that rest on a probed right side the assembly no longer confirms get more
+          // passes, every right side assembled.
+          if (k <= passes && p.stop_code.load() <= 103 && !sub.confirm(p)) continue;
+          break;
+        }
       }
       if (sub.short_member > 0 && p.stop_code.load() <= 103) {
         char text[400];

@@ -148,3 +148,33 @@ bool EigenSubspace::probed_rhs(MasterMatrix& m, const DVector& x) const {
   m.scale_rhs();
   return true;
 }
+
+void EigenSubspace::probed_block(const MasterMatrix& m) {
+  const int n = static_cast<int>(Bp.size()) - 1;
+  const size_t Q = static_cast<size_t>(q);
+  std::vector<double> unscaled(static_cast<size_t>(std::max(n, 0)) * Q);
+  for (size_t i = 0; i < Q; ++i) {
+    const DVector& x = X[i];
+    for (int r = 1; r <= n && r <= x.length; ++r)
+      unscaled[static_cast<size_t>(r - 1) * Q + i] = x[r] * (r <= m.rs.length ? m.rs[r] : 1.0);
+  }
+  block_rhs.assign(unscaled.size(), 0.0);
+  for (int r = 1; r <= n; ++r) {
+    double* __restrict out = block_rhs.data() + static_cast<size_t>(r - 1) * Q;
+    for (long e = Bp[static_cast<size_t>(r) - 1]; e < Bp[static_cast<size_t>(r)]; ++e) {
+      const double v = Bx[static_cast<size_t>(e)];
+      const double* __restrict u = unscaled.data() + static_cast<size_t>(Bc[static_cast<size_t>(e)] - 1) * Q;
+      for (size_t i = 0; i < Q; ++i) out[i] += v * u[i];
+    }
+  }
+}
+
+bool EigenSubspace::probed_column(MasterMatrix& m, int i) const {
+  const int n = static_cast<int>(Bp.size()) - 1;
+  const size_t Q = static_cast<size_t>(q);
+  if (m.RHS.length != n || block_rhs.size() != static_cast<size_t>(n) * Q || i < 1 || i > q) return false;
+  for (int r = 1; r <= n; ++r) m.RHS[r] = block_rhs[static_cast<size_t>(r - 1) * Q + static_cast<size_t>(i) - 1];
+  if (!m.reduce_rhs()) return false;
+  m.scale_rhs();
+  return true;
+}

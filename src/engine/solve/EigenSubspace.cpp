@@ -188,11 +188,12 @@ void EigenSubspace::product(PDEData& p, int i, DVector& tx, DVector& rhs) {
   p.current_mode = i;
   const DVector& x = X[static_cast<size_t>(i) - 1];
   if (probed) {
-    DVector unscaled(x.length);
-    for (int r = 1; r <= x.length; ++r) unscaled[r] = x[r] * (r <= m.rs.length ? m.rs[r] : 1.0);
-    probed = probed_rhs(m, unscaled);
-    // Member 1 is assembled too every pass: the product stands only while they agree.
-    if (probed && i == 1) {
+    // The first product of a projection multiplies every member at once.
+    if (i == 1) probed_block(m);
+    probed = probed_column(m, i);
+    // Member 1 is assembled too in the passes the driver checks: the product stands only
+    // while they agree.
+    if (probed && i == 1 && check_product) {
       rhs.copy(m.RHS);
       CGSolve::assembly().build_residual(p, member(p, i), true, true);
       probed = agrees(m.RHS, rhs);
@@ -230,4 +231,24 @@ double EigenSubspace::distribute(PDEData& p, int j, DVector& w, bool scaled) {
   }
   place(p, member(p, j), w);
   return 1;
+}
+
+bool EigenSubspace::confirm(PDEData& p) {
+  if (!probed) return true;
+  MasterMatrix& m = *p.master;
+  SolutionSet& set = member(p, 1);
+  p.current_mode = 1;
+  CGSolve::assembly().build_residual(p, set, true, true);
+  DVector assembled, unscaled;
+  assembled.copy(m.RHS);
+  m.gather(unscaled, set.nodal, set.global_values, set.constraint_values);
+  probed = probed_rhs(m, unscaled) && agrees(assembled, m.RHS);
+  m.RHS.copy(assembled);
+  if (!probed) {
+    // The rotated right sides rested on the same linearity.
+    linear = false;
+    next_valid = false;
+    iteration::debug_line(false, "%s", probe_failed_text);
+  }
+  return probed;
 }

@@ -51,6 +51,8 @@ struct EigenSubspace {
   // After a factored sweep W(j) holds member j's right side, which is T X(j) to rounding.
   bool products_known = false;
   int probe_colours = 0;
+  // Whether this pass's projection checks member 1's product against the assembly.
+  bool check_product = true;
 
   // Sizes the vectors of a new grid and, when the matrix is fixed, tries the factor.
   void start_grid(PDEData& problem, bool nonlinear);
@@ -60,6 +62,16 @@ struct EigenSubspace {
   // The master's right side of the unscaled vector x by the probed matrix, reduced and scaled
   // as the assembly's; false when the reduction fails.
   bool probed_rhs(MasterMatrix& master, const DVector& x) const;
+  // The unreduced right sides of all members' unscaled X at once (one pass over the probed
+  // matrix), interleaved in `block_rhs`; then member i's into the master's right side,
+  // reduced and scaled as the assembly's (false when the reduction fails).
+  void probed_block(const MasterMatrix& master);
+  bool probed_column(MasterMatrix& master, int i) const;
+  std::vector<double> block_rhs;
+  // Member 1's right side assembled against the probed one, after the last pass: true when
+  // they agree (or nothing was probed); otherwise the probe, and the rotated right sides,
+  // are given up and the passes must go on assembling.
+  bool confirm(PDEData& problem);
   // One sweep: every member solved against the right side its set makes; X(j) the scaled
   // solution, the set replaced by the unscaled one. A failed or non-finite solve ends the run.
   void sweep(PDEData& problem, Evaluator& evaluator, bool nonlinear);
