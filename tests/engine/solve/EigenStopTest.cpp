@@ -1,5 +1,6 @@
 // An eigenvalue run stopped in the middle of a pass, as the console's "q" answered "Y" stops
-// it: at the first poll of the job thread after the second pass's line, the poll writes
+// it: at the first poll of the job thread after the second pass's line (an assembly inside a
+// later pass), the poll writes
 // "User Interrupt" to the job log and raises the close. The run then ends through the close
 // path: the log ends whole (the interrupt, the END line and the stop banner; no pass after the
 // stopped one, no error), no eigenvalue file comes from the unfinished pass, the job thread
@@ -34,6 +35,7 @@ struct StopRequest {
   std::atomic<bool> armed{false};
   std::atomic<int> fired{0};
   std::atomic<int> mode_at_stop{-1};
+  std::atomic<int> passes_at_stop{-1};  // pass lines in the log when the stop came
   std::string log_path;
 };
 StopRequest request;
@@ -44,6 +46,7 @@ std::string read_text(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
 
 int count_in(const std::string& text, const std::string& needle) {
   int n = 0;
@@ -58,8 +61,10 @@ void stop_after_second_pass(PDEData* p) {
   ThreadRecord* record = find_thread_record(-1);
   if (!record || record->index != p->thread->index()) return;
   if (p->thread->log_file) fflush(p->thread->log_file);
-  if (read_text(request.log_path).find(" Pass 2 Lambda Err=") == std::string::npos) return;
+  const std::string text = read_text(request.log_path);
+  if (text.find(" Pass 2 Lambda Err=") == std::string::npos) return;
   request.fired = 1;
+  request.passes_at_stop = count_in(text, " Pass ");
   request.mode_at_stop = p->current_mode;
   p->thread->log_line("User Interrupt");
   throw RTException(stop_close);
@@ -72,6 +77,7 @@ class EigenStopTest : public SteadyJob {
     request.armed = false;
     request.fired = 0;
     request.mode_at_stop = -1;
+    request.passes_at_stop = -1;
     request.log_path = dir.file("job_log.txt");
     PDEData::key_poll = stop_after_second_pass;
   }
@@ -92,7 +98,7 @@ TEST_F(EigenStopTest, AQuitInThePassesEndsTheRunWithItsLogWholeAndTheNextRunSolv
   close(thread);
   ASSERT_EQ(std::remove(dir.file("job_eigen.txt").c_str()), 0) << "the run writes its eigenvalue file";
 
-  // The stopped run: the question answered "Y" in pass 3.
+  // The stopped run: the question answered "Y" at the first poll after the second pass.
   request.armed = true;
   std::ofstream(script) << rectangle_script;
   clear_front_end_calls();
@@ -105,7 +111,9 @@ TEST_F(EigenStopTest, AQuitInThePassesEndsTheRunWithItsLogWholeAndTheNextRunSolv
   EXPECT_EQ(thread->interrupt.load(), 0);
   const std::string text = log();
   EXPECT_EQ(count_in(text, " Pass 2 Lambda Err="), 1) << text;
-  EXPECT_EQ(count_in(text, " Pass 3 Lambda Err="), 0) << "the stopped pass never reports: " << text;
+  EXPECT_GE(request.passes_at_stop.load(), 2);
+  EXPECT_LT(request.passes_at_stop.load(), passes) << "stopped before the passes ended";
+  EXPECT_EQ(count_in(text, " Pass "), request.passes_at_stop.load()) << "the stopped pass never reports: " << text;
   EXPECT_EQ(count_in(text, "GRID 1 Nodes="), 0) << text;
   EXPECT_EQ(count_in(text, "User Interrupt\n"), 1) << text;
   EXPECT_EQ(count_in(text, "***** "), 0) << text;
