@@ -149,31 +149,60 @@ SparseCholesky::Outcome SparseCholesky::factor(const SparseMatrix& A, double tol
   return factored;
 }
 
-void SparseCholesky::substitute(double* y, int k) const {
-  const int n = n_;
-  const size_t w = static_cast<size_t>(k);
-  // L y = b, column by column.
+namespace {
+
+// The three steps of a block solve on y (n rows of width W side by side, permuted): L y = b,
+// y := D^-1 y, L^T x = y. W is a template argument for the common widths, so that the row
+// operations are unrolled into vector instructions; 0 takes the width w at run time.
+template <int W>
+void substitute_width(int n, const long* Lp, const int* Li, const double* Lx, const double* D, double* y, size_t w) {
+  const size_t width = W > 0 ? static_cast<size_t>(W) : w;
   for (int j = 0; j < n; ++j) {
-    const double* yj = y + static_cast<size_t>(j) * w;
-    for (long p = Lp_[static_cast<size_t>(j)]; p < Lp_[static_cast<size_t>(j) + 1]; ++p) {
-      const double l = Lx_[static_cast<size_t>(p)];
-      double* yi = y + static_cast<size_t>(Li_[static_cast<size_t>(p)]) * w;
-      for (size_t r = 0; r < w; ++r) yi[r] -= l * yj[r];
+    const double* __restrict yj = y + static_cast<size_t>(j) * width;
+    for (long p = Lp[j]; p < Lp[j + 1]; ++p) {
+      const double l = Lx[p];
+      double* __restrict yi = y + static_cast<size_t>(Li[p]) * width;
+      for (size_t r = 0; r < width; ++r) yi[r] -= l * yj[r];
     }
   }
   for (int j = 0; j < n; ++j) {
-    const double inv = 1 / D_[static_cast<size_t>(j)];
-    double* yj = y + static_cast<size_t>(j) * w;
-    for (size_t r = 0; r < w; ++r) yj[r] *= inv;
+    const double inv = 1 / D[j];
+    double* yj = y + static_cast<size_t>(j) * width;
+    for (size_t r = 0; r < width; ++r) yj[r] *= inv;
   }
-  // L^T x = y, from the last row up.
   for (int j = n - 1; j >= 0; --j) {
-    double* yj = y + static_cast<size_t>(j) * w;
-    for (long p = Lp_[static_cast<size_t>(j)]; p < Lp_[static_cast<size_t>(j) + 1]; ++p) {
-      const double l = Lx_[static_cast<size_t>(p)];
-      const double* yi = y + static_cast<size_t>(Li_[static_cast<size_t>(p)]) * w;
-      for (size_t r = 0; r < w; ++r) yj[r] -= l * yi[r];
+    double* __restrict yj = y + static_cast<size_t>(j) * width;
+    for (long p = Lp[j]; p < Lp[j + 1]; ++p) {
+      const double l = Lx[p];
+      const double* __restrict yi = y + static_cast<size_t>(Li[p]) * width;
+      for (size_t r = 0; r < width; ++r) yj[r] -= l * yi[r];
     }
+  }
+}
+
+}  // namespace
+
+void SparseCholesky::substitute(double* y, int k) const {
+  const long* Lp = Lp_.data();
+  const int* Li = Li_.data();
+  const double* Lx = Lx_.data();
+  const double* D = D_.data();
+  const size_t w = static_cast<size_t>(k);
+  switch (k) {
+    case 1: return substitute_width<1>(n_, Lp, Li, Lx, D, y, w);
+    case 2: return substitute_width<2>(n_, Lp, Li, Lx, D, y, w);
+    case 4: return substitute_width<4>(n_, Lp, Li, Lx, D, y, w);
+    case 6: return substitute_width<6>(n_, Lp, Li, Lx, D, y, w);
+    case 8: return substitute_width<8>(n_, Lp, Li, Lx, D, y, w);
+    case 10: return substitute_width<10>(n_, Lp, Li, Lx, D, y, w);
+    case 12: return substitute_width<12>(n_, Lp, Li, Lx, D, y, w);
+    case 14: return substitute_width<14>(n_, Lp, Li, Lx, D, y, w);
+    case 16: return substitute_width<16>(n_, Lp, Li, Lx, D, y, w);
+    case 18: return substitute_width<18>(n_, Lp, Li, Lx, D, y, w);
+    case 20: return substitute_width<20>(n_, Lp, Li, Lx, D, y, w);
+    case 24: return substitute_width<24>(n_, Lp, Li, Lx, D, y, w);
+    case 28: return substitute_width<28>(n_, Lp, Li, Lx, D, y, w);
+    default: return substitute_width<0>(n_, Lp, Li, Lx, D, y, w);
   }
 }
 
