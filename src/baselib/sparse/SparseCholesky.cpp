@@ -40,7 +40,7 @@ void SparseCholesky::clear() {
   D_.clear();
 }
 
-SparseCholesky::Outcome SparseCholesky::factor(const SparseMatrix& A, double tolerance) {
+SparseCholesky::Outcome SparseCholesky::factor(const SparseMatrix& A, double tolerance, long entry_limit) {
   clear();
   const int n = A.nrows();
   if (n != A.ncols() || n <= 0) return not_square;
@@ -96,6 +96,7 @@ SparseCholesky::Outcome SparseCholesky::factor(const SparseMatrix& A, double tol
   }
   std::vector<long> Lp(static_cast<size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k) Lp[static_cast<size_t>(k) + 1] = Lp[static_cast<size_t>(k)] + count[static_cast<size_t>(k)];
+  if (Lp[static_cast<size_t>(n)] > entry_limit) return too_large;
   std::vector<int> Li(static_cast<size_t>(Lp[static_cast<size_t>(n)]));
   std::vector<double> Lx(Li.size()), D(static_cast<size_t>(n)), y(static_cast<size_t>(n), 0.0);
   std::vector<int> pattern(static_cast<size_t>(n));

@@ -12,13 +12,18 @@ class SparseMatrix;
 
 class SparseCholesky {
  public:
-  enum Outcome : int { factored = 0, not_square = 1, not_symmetric = 2, small_pivot = 3 };
+  enum Outcome : int { factored = 0, not_square = 1, not_symmetric = 2, small_pivot = 3, too_large = 4 };
+
+  // Entries of L beyond which factor refuses (too_large) before allocating them: 4e7 entries
+  // take about 480 MB.
+  static constexpr long default_entry_limit = 40000000;
 
   // Factors rows 1..n of A. The matrix must be square and symmetric to `tolerance`: every
   // |a_ij - a_ji| within tolerance (|a_ij| + |a_ji| + sqrt|a_ii a_jj|). A pivot at or below
   // 1e-13 of its diagonal entry (or not finite) gives small_pivot. On any refusal nothing is
-  // kept (ready() is false).
-  Outcome factor(const SparseMatrix& A, double tolerance = 1e-12);
+  // kept (ready() is false). A factor of more than `entry_limit` entries below the diagonal
+  // gives too_large, found from the column counts before the factor is made.
+  Outcome factor(const SparseMatrix& A, double tolerance = 1e-12, long entry_limit = default_entry_limit);
   bool ready() const { return ready_; }
   int size() const { return n_; }
   // Entries of L below its diagonal.

@@ -102,6 +102,7 @@ void EigenSubspace::probe(PDEData& p, int budget) {
   Bc.clear();
   Bx.clear();
   if (!direct.ready() || !linear || !p.eigu || p.eigu->count < 1) return;
+  const StageTiming timing(p, "Stage Eigenvalue Probe");
   MasterMatrix& m = *p.master;
   const int n = m.Tmx.nrows();
   coupling_pattern(p, m, Bp, Bc);
@@ -112,7 +113,6 @@ void EigenSubspace::probe(PDEData& p, int budget) {
     Bc.clear();
     return;
   }
-  const StageTiming timing(p, "Stage Eigenvalue Probe");
   Bx.assign(Bc.size(), 0.0);
   SolutionSet& set = (*p.eigu)[1];
   DVector saved, v(n);

@@ -132,6 +132,16 @@ TEST(SparseCholesky, RefusesWhatItCannotFactor) {
     EXPECT_EQ(f.factor(A), SparseCholesky::not_symmetric);
     EXPECT_FALSE(f.ready());
   }
+  {  // a factor above its entry limit is refused before it is made
+    SparseMatrix A;
+    poisson_systems::p2_poisson_2d(A, 6);
+    SparseCholesky f;
+    ASSERT_EQ(f.factor(A), SparseCholesky::factored);
+    const long entries = f.factor_entries();
+    EXPECT_EQ(f.factor(A, 1e-12, entries - 1), SparseCholesky::too_large);
+    EXPECT_FALSE(f.ready());
+    EXPECT_EQ(f.factor(A, 1e-12, entries), SparseCholesky::factored);
+  }
   {
     SparseMatrix A(3, 4);
     SparseCholesky f;
