@@ -37,7 +37,7 @@ sanitize: deps
 # worker teams, trace stacks and every test that runs kernels on a team; VarnokeTest runs the
 # console program end to end (its runs are built with the same checks). Reports from inside
 # the wx library itself are suppressed (scripts/tsan.supp says why, entry by entry).
-TSAN_TESTS = BThreadTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
+TSAN_TESTS = BThreadTest SparseCholeskyTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
              LevelScheduleTest SparseMatrixFactorTest FactoredPreconditionerTest SplitTransfersTest HeapOrderTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \

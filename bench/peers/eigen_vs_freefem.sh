@@ -6,12 +6,13 @@
 # fourfold unknowns. Then, in one run, Debian's freefem++ (P2 on SQUARES x SQUARES/2 squares,
 # shift-invert at 0, ten pairs) and the engine's 40,000-unknown run: each one's ten values, its
 # largest relative error and its wall time (whole run; the peer's eigenvalue solve apart, the
-# engine's passes from its log), and the ratio of the two wall times.
+# engine's passes from its log), and the ratio of the least wall times of a few runs taking turns.
 #
-# usage: bench/peers/eigen_vs_freefem.sh [BUILD_DIR] [SQUARES] [LADDER]
+# usage: bench/peers/eigen_vs_freefem.sh [BUILD_DIR] [SQUARES] [LADDER] [ROUNDS]
 #   BUILD_DIR  release build (default: build)
 #   SQUARES    the peer's squares along x (default 140: 39,621 unknowns)
 #   LADDER     NGRID values of the engine's ladder (default "32 64 128")
+#   ROUNDS     timed runs of each program, taking turns; the least of each counts (default 3)
 # Needs root for the peer's installation when freefem++ is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +22,7 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 squares=${2:-140}
 ladder=${3:-32 64 128}
+rounds=${4:-3}
 engine=$build/src/console/Varnoke8n
 [ -x "$engine" ] || { echo "no $engine (build the console program)" >&2; exit 1; }
 
@@ -87,13 +89,10 @@ for ngrid in $ladder; do
 done
 
 echo "== peer: freefem++ P2 on $squares x $((squares / 2)) squares, shift-invert sigma 0, 10 pairs"
-t0=$(now)
 FreeFem++ -nw -ne "$here/eigen_rect.edp" "$squares" > "$work/peer.txt" 2>&1 || { tail -20 "$work/peer.txt"; exit 1; }
-t1=$(now)
-peer_wall=$(seconds "$t0" "$t1")
 sed -n 's/^PEERVALUE [0-9]* //p' "$work/peer.txt" > "$work/peer.values"
 peer=$(grep '^PEER ' "$work/peer.txt")
-echo "peer:${peer#PEER} (CPU seconds from its clock), process $peer_wall s"
+echo "peer:${peer#PEER} (CPU seconds from its clock)"
 paste "$work/peer.values" | tr '\n' ' '; echo
 printf "  errors:"
 peer_errors=$(errors "$work/peer.values")
@@ -101,13 +100,26 @@ echo "$peer_errors"
 
 echo "== engine: the last rung of the ladder beside the peer"
 last=${ladder##* }
-t0=$(now)
-(cd "$work" && "$engine" -S "ladder$last" > /dev/null 2>&1)
-t1=$(now)
-engine_wall=$(seconds "$t0" "$t1")
 tr '\n' ' ' < "$work/ladder$last.values"; echo
 engine_errors=$(errors "$work/ladder$last.values")
 echo "  errors:$engine_errors"
+
+# Wall times of whole runs, the two programs taking turns, ROUNDS times: on a shared machine
+# the least of each is the figure (the load only ever adds).
+echo "== wall times, $rounds rounds taking turns"
+peer_wall="" engine_wall=""
+for round in $(seq 1 "$rounds"); do
+  t0=$(now)
+  FreeFem++ -nw -ne "$here/eigen_rect.edp" "$squares" > /dev/null 2>&1
+  t1=$(now)
+  (cd "$work" && "$engine" -S "ladder$last" > /dev/null 2>&1)
+  t2=$(now)
+  p=$(seconds "$t0" "$t1") e=$(seconds "$t1" "$t2")
+  echo "  round $round: peer $p s, engine $e s"
+  peer_wall=$(awk -v a="$peer_wall" -v b="$p" 'BEGIN { print (a == "" || b < a) ? b : a }')
+  engine_wall=$(awk -v a="$engine_wall" -v b="$e" 'BEGIN { print (a == "" || b < a) ? b : a }')
+done
+echo "  least: peer $peer_wall s, engine $engine_wall s"
 
 echo "== side by side"
 awk -v e="$engine_wall" -v p="$peer_wall" -v ee="${engine_errors##*max }" -v pe="${peer_errors##*max }" \

@@ -1613,6 +1613,41 @@ TEST_F(VarnokeTest, TheRectangleAndDiskExamplesGiveTheirExactEigenvalues) {
           << t.x[i] << ", " << t.y[j];
 }
 
+// The L-shaped membrane regrids towards its re-entrant corner: lambda_1 within 2e-5 of
+// 9.6397238, and on its last grid fewer unknowns than a uniform mesh (REGRID off, NGRID 100)
+// whose error is ten times larger.
+TEST_F(VarnokeTest, TheLShapeRegridsToItsFirstEigenvalueOnFewerUnknownsThanAUniformMesh) {
+  const double exact = 9.6397238;
+  const std::string example = read_file(std::string(EXAMPLES_DIR "/eigen_lshape.pde"));
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {{"adaptive", example}, {"uniform", replaced(example, "  ORDER = 2\n", "  ORDER = 2\n  REGRID = OFF\n  NGRID = 100\n")}};
+  double error[2] = {0, 0};
+  int unknowns[2] = {0, 0}, grids[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde") << c.script;
+    const std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    const std::vector<std::complex<double>> values =
+        eigenvalue_list(read_file(dir + "/" + c.name + "_output/" + c.name + "_eigen.txt"));
+    ASSERT_EQ(values.size(), 1u);
+    error[i] = std::abs(values[0].real() / exact - 1);
+    const std::string log = read_file(dir + "/" + c.name + "_output/" + c.name + "_log.txt");
+    for (size_t at = log.find(" DOF="); at != std::string::npos; at = log.find(" DOF=", at + 1)) {
+      unknowns[i] = std::atoi(log.c_str() + at + 5);
+      ++grids[i];
+    }
+  }
+  EXPECT_LT(error[0], 2e-5) << "adaptive";
+  EXPECT_GE(grids[0], 3) << "the adaptive run regrids";
+  EXPECT_EQ(grids[1], 1);
+  EXPECT_LT(unknowns[0], unknowns[1]);
+  EXPECT_GT(error[1], 10 * error[0]) << unknowns[0] << " adaptive against " << unknowns[1] << " uniform unknowns";
+}
+
 // Complex eigenvalues of the rectangle on one mesh: two real variables coupled by c = 10
 // (real driver) give each of the uncoupled values +-10i, positive part first; one complex
 // variable with -10i u (complex driver) gives each value + 10i once. Both are compared with

@@ -27,6 +27,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/SolveDrivers.h"
+#include "solve/StageTiming.h"
 #include "job/JobState.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
@@ -81,7 +82,9 @@ void log_pass(PDEData& p, int pass, double err, const EigenSubspace& s) {
   char line[160];
   snprintf(line, sizeof line, eigen_pass::pass_text, pass, err);
   std::string text = line;
-  if (p.master) {
+  if (p.master && s.direct.ready()) {
+    text += " Direct";
+  } else if (p.master) {
     text += ' ';
     text += p.master->solver.name();
     text += "=(";
@@ -208,21 +211,21 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
         Measure::get_range(p, (*p.eigu)[1]);
         a.build_matrix(p, (*p.eigu)[1]);
       }
-      sub.X = std::vector<DVector>(static_cast<size_t>(sub.q));
-      sub.W = std::vector<DVector>(static_cast<size_t>(sub.q));
-      for (int j = 0; j < sub.q; ++j) {
-        sub.X[static_cast<size_t>(j)].resize(master.nT, -1);
-        sub.X[static_cast<size_t>(j)].fill(0.0);
-        sub.W[static_cast<size_t>(j)].resize(master.nT, -1);
-        sub.W[static_cast<size_t>(j)].fill(0.0);
-      }
+      sub.start_grid(p, nonlinear);
+      // Probing pays when it costs fewer assemblies than a few passes' projections.
+      sub.probe(p, sub.q * std::min(passes + 1, 4));
       grid_start(sub);
       for (int k = 1;; ++k) {
         Eigensol::eig_status(&p);
         if (p.console) p.console_progress();
+        // The probed right sides are checked in passes 1, 2, 4, 8, ... and after the last.
+        sub.check_product = (k & (k - 1)) == 0;
         sub.sweep(p, E, nonlinear);
         if (p.stop_code.load() > 104) break;
-        pass(sub);
+        {
+          const StageTiming timing(p, "Stage Eigenvalue Projection");
+          pass(sub);
+        }
         const double err = change(p, sub, complex_driver);
         log_pass(p, k, err, sub);
         for (int j = 1; j <= sub.q; ++j) {
@@ -237,7 +240,12 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
           interval = std::max(interval, static_cast<unsigned>(10 * since_ms(start)));
         }
         // A pass whose solves stopped short proves nothing: another pass follows.
-        if (!((err >= tau || sub.short_member > 0) && k <= passes && p.stop_code.load() <= 103)) break;
+        if (!((err >= tau || sub.short_member > 0) && k <= passes && p.stop_code.load() <= 103)) {
+          // Values that rest on a probed right side the assembly no longer confirms get more
+          // passes, every right side assembled.
+          if (k <= passes && p.stop_code.load() <= 103 && !sub.confirm(p)) continue;
+          break;
+        }
       }
       if (sub.short_member > 0 && p.stop_code.load() <= 103) {
         char text[400];
@@ -246,7 +254,11 @@ int eigen_pass::drive(PDEData& p, bool complex_driver, const std::function<void(
         throw RTException(text, stop_exec);
       }
       DoPlot::show_eig_monitors(p);
-      const bool refined = p.stop_code.load() <= 104 && measure_modes(p, E, complex_driver);
+      bool refined = false;
+      {
+        const StageTiming timing(p, "Stage Eigenvalue Errors");
+        refined = p.stop_code.load() <= 104 && measure_modes(p, E, complex_driver);
+      }
       if (!refined || p.grid >= p.working_gridlimit || p.stop_code.load() >= 103) break;
     }
     Eigensol::eig_status(&p);

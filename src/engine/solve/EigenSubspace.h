@@ -8,9 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "sparse/SparseCholesky.h"
 #include "vector/DVector.h"
 
 class Evaluator;
+class MasterMatrix;
 class PDEData;
 
 struct EigenSubspace {
@@ -24,14 +26,60 @@ struct EigenSubspace {
   // iteration limit, or terminated), 0 when none did, and that solve's status.
   int short_member = 0, short_status = 0;
 
+  // The factor of the grid's matrix, made once per grid when the matrix is fixed (not
+  // NONLINEAR), symmetric and no ITERATE limit asks for the iterative solver: each sweep's q
+  // solves are then one block solve with it.
+  SparseCholesky direct;
+  // The right sides of the last projection by member (set i's, as the assembly makes them).
+  std::vector<DVector> R;
+  // The right sides of the next sweep, made by the expansion from R: a linear right side
+  // (not NONLINEAR) of a rotated subspace is the rotation of the right sides. `next_valid`
+  // when the expansion made them; `linear` while the check of member 1's assembled right side
+  // against its rotated one holds (once it fails the grid assembles every right side).
+  std::vector<DVector> next;
+  bool next_valid = false, linear = true;
+  // The right side's matrix, found by assembling right sides of indicator vectors of columns
+  // that share no row (a colouring of the pattern of the matrix and its cut boundary blocks),
+// unreduced and unscaled, in that pattern:
+  // row r holds the entries Bx[Bp[r - 1] .. Bp[r] - 1] at columns Bc (1-based). The
+  // projections then multiply instead of assembling; `probed` while member 1's assembled right
+  // side, checked every pass, agrees with the product.
+  std::vector<long> Bp;
+  std::vector<int> Bc;
+  std::vector<double> Bx;
+  bool probed = false;
+  // After a factored sweep W(j) holds member j's right side, which is T X(j) to rounding.
+  bool products_known = false;
+  int probe_colours = 0;
+  // Whether this pass's projection checks member 1's product against the assembly.
+  bool check_product = true;
+
+  // Sizes the vectors of a new grid and, when the matrix is fixed, tries the factor.
+  void start_grid(PDEData& problem, bool nonlinear);
+  // Finds the right side's matrix when the matrix is factored and fewer colours than
+  // `budget` right sides suffice; set 1 is used for the probes and put back.
+  void probe(PDEData& problem, int budget);
+  // The master's right side of the unscaled vector x by the probed matrix, reduced and scaled
+  // as the assembly's; false when the reduction fails.
+  bool probed_rhs(MasterMatrix& master, const DVector& x) const;
+  // The unreduced right sides of all members' unscaled X at once (one pass over the probed
+  // matrix), interleaved in `block_rhs`; then member i's into the master's right side,
+  // reduced and scaled as the assembly's (false when the reduction fails).
+  void probed_block(const MasterMatrix& master);
+  bool probed_column(MasterMatrix& master, int i) const;
+  std::vector<double> block_rhs;
+  // Member 1's right side assembled against the probed one, after the last pass: true when
+  // they agree (or nothing was probed); otherwise the probe, and the rotated right sides,
+  // are given up and the passes must go on assembling.
+  bool confirm(PDEData& problem);
   // One sweep: every member solved against the right side its set makes; X(j) the scaled
   // solution, the set replaced by the unscaled one. A failed or non-finite solve ends the run.
   void sweep(PDEData& problem, Evaluator& evaluator, bool nonlinear);
-  // The products T X(i) and the right side of set i, for the projections.
+  // The products T X(i) and the right side of set i (kept as R(i)), for the projections.
   void product(PDEData& problem, int i, DVector& tx, DVector& rhs);
   // Member j's vector w (in the matrix's scaled rows when `scaled`), unscaled, renormalised
-  // when RENORMALIZE asks, into solution set j.
-  void distribute(PDEData& problem, int j, DVector& w, bool scaled = true);
+  // when RENORMALIZE asks, into solution set j; returns the renormalising factor (1 without).
+  double distribute(PDEData& problem, int j, DVector& w, bool scaled = true);
 };
 
 namespace eigen_order {

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char* rgg_failure_text = "RGG failure";
+// Rows per block of the projections and the expansion: q blocks of vectors stay in cache.
+constexpr int row_block = 256;
 
 // Row weights that turn scaled rows into the unscaled products x^T K x and x^T M x.
 DVector row_weights(const MasterMatrix& m) {
@@ -27,12 +29,6 @@ DVector row_weights(const MasterMatrix& m) {
     w[r] = l != 0 ? s / l : 1;
   }
   return w;
-}
-
-double weighted_dot(const DVector& a, const DVector& w, const DVector& b) {
-  long double s = 0;
-  for (int r = 1; r <= a.length; ++r) s += static_cast<long double>(a[r]) * w[r] * b[r];
-  return static_cast<double>(s);
 }
 
 bool symmetric(const DMatrix& A) {
@@ -63,15 +59,44 @@ void real_subspace(PDEData& p, EigenSubspace& s, DMatrix& A, DMatrix& B) {
   const int q = s.q;
   A.Resize(q, q, 0);
   B.Resize(q, q, 0);
-  DVector rhs;
+  std::vector<DVector> rhs(static_cast<size_t>(q));
+  std::vector<const double*> x(static_cast<size_t>(q)), tx(x.size()), bx(x.size());
   for (int i = 1; i <= q; ++i) {
-    DVector& tx = s.W[static_cast<size_t>(i) - 1];
-    s.product(p, i, tx, rhs);
-    for (int j = 1; j <= q; ++j) {
-      A(j, i) = weighted_dot(s.X[static_cast<size_t>(j) - 1], w, tx);
-      B(j, i) = weighted_dot(s.X[static_cast<size_t>(j) - 1], w, rhs);
+    const size_t c = static_cast<size_t>(i) - 1;
+    s.product(p, i, s.W[c], rhs[c]);
+    x[c] = s.X[c].data;
+    tx[c] = s.W[c].data;
+    bx[c] = rhs[c].data;
+  }
+  // A(j, i) = X(j) . w T X(i) and B(j, i) = X(j) . w RHS(i), row block by row block so that
+  // the block of every member stays in cache while all q x q products take their part of it.
+  const int n = s.X.empty() ? 0 : s.X[0].length;
+  const size_t Q = static_cast<size_t>(q);
+  std::vector<double> a(Q * Q, 0.0), b(Q * Q, 0.0), xw(Q * static_cast<size_t>(row_block));
+  for (int r0 = 1; r0 <= n; r0 += row_block) {
+    const int len = std::min(row_block, n - r0 + 1);
+    for (size_t j = 0; j < Q; ++j)
+      for (int r = 0; r < len; ++r) xw[j * row_block + static_cast<size_t>(r)] = x[j][r0 + r] * w[r0 + r];
+    for (size_t j = 0; j < Q; ++j) {
+      const double* xj = xw.data() + j * row_block;
+      for (size_t i = 0; i < Q; ++i) {
+        const double* ti = tx[i] + r0;
+        const double* bi = bx[i] + r0;
+        double sa = 0, sb = 0;
+        for (int r = 0; r < len; ++r) {
+          sa += xj[r] * ti[r];
+          sb += xj[r] * bi[r];
+        }
+        a[j * Q + i] += sa;
+        b[j * Q + i] += sb;
+      }
     }
   }
+  for (int j = 1; j <= q; ++j)
+    for (int i = 1; i <= q; ++i) {
+      A(j, i) = a[static_cast<size_t>(j - 1) * Q + static_cast<size_t>(i) - 1];
+      B(j, i) = b[static_cast<size_t>(j - 1) * Q + static_cast<size_t>(i) - 1];
+    }
 }
 
 void real_subeigs(EigenSubspace& s, DMatrix& Z, const DMatrix& A, const DMatrix& B) {
@@ -133,16 +158,40 @@ void real_eigexpand(PDEData& p, EigenSubspace& s, const DMatrix& Z) {
   TRACE_ROUTINE("Eigensol::real_eigexpand");
   const int q = s.q;
   const int n = p.master->nT;
+  // The next sweep's right sides: those of the projection rotated alike.
+  bool rotate = s.linear && !p.NONLINEAR && s.R.size() == static_cast<size_t>(q) && s.next.size() == static_cast<size_t>(q);
+  for (int k = 1; rotate && k <= q; ++k) rotate = s.R[static_cast<size_t>(k) - 1].length == n && n > 0;
   for (int j = 1; j <= q; ++j) {
-    DVector& w = s.W[static_cast<size_t>(j) - 1];
-    w.resize(n, -1);
-    for (int r = 1; r <= n; ++r) {
-      double sum = 0;
-      for (int k = 1; k <= q; ++k) sum += Z(k, j) * s.X[static_cast<size_t>(k) - 1][r];
-      w[r] = sum;
+    s.W[static_cast<size_t>(j) - 1].resize(n, -1);
+    if (rotate) s.next[static_cast<size_t>(j) - 1].resize(n, -1);
+  }
+  // W(j) = sum_k Z(k, j) X(k) (and the same of the right sides), row block by row block.
+  for (int r0 = 1; r0 <= n; r0 += row_block) {
+    const int r1 = std::min(n, r0 + row_block - 1);
+    for (int j = 1; j <= q; ++j) {
+      double* w = s.W[static_cast<size_t>(j) - 1].data;
+      double* b = rotate ? s.next[static_cast<size_t>(j) - 1].data : nullptr;
+      for (int r = r0; r <= r1; ++r) w[r] = 0;
+      if (b)
+        for (int r = r0; r <= r1; ++r) b[r] = 0;
+      for (int k = 1; k <= q; ++k) {
+        const double z = Z(k, j);
+        const double* x = s.X[static_cast<size_t>(k) - 1].data;
+        for (int r = r0; r <= r1; ++r) w[r] += z * x[r];
+        if (!b) continue;
+        const double* rk = s.R[static_cast<size_t>(k) - 1].data;
+        for (int r = r0; r <= r1; ++r) b[r] += z * rk[r];
+      }
     }
   }
-  for (int j = 1; j <= q; ++j) s.distribute(p, j, s.W[static_cast<size_t>(j) - 1]);
+  for (int j = 1; j <= q; ++j) {
+    const double f = s.distribute(p, j, s.W[static_cast<size_t>(j) - 1]);
+    if (rotate && f != 1) {
+      DVector& b = s.next[static_cast<size_t>(j) - 1];
+      for (int r = 1; r <= n; ++r) b[r] *= f;
+    }
+  }
+  s.next_valid = rotate;
 }
 
 int real_eigen(PDEData* p) {
