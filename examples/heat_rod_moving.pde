@@ -23,5 +23,4 @@ TIME 0 TO 0.05
 PLOTS
   FOR T = 0.01 0.05
   TABLE(u, -exp(-9*pi^2*t/4)) POINTS=(3) EXPORT
-  TABLE(xm - x) POINTS=(3) EXPORT
 END
