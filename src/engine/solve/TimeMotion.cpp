@@ -84,19 +84,18 @@ DPoint3 cell_centre(const CompMesh& m, int cell) {
   return g;
 }
 
-// The midpoint bulge of the curved entity between nodes a and b in the moved coordinates: from
-// the motion variables' values at its coefficient j when `warped`, else straight.
-void place_bulge(const PDEData& p, CompMesh& m, const DVector2& nodal, int entity, int a, int b, int j,
-                 bool warped) {
+// The midpoint bulge of a curved side (leg) in the moved coordinates. The quadratic side
+// coefficient is the hierarchical bubble's, the midpoint value less the mean of the ends, which
+// is the bulge itself: a warped entity takes the motion variables' coefficient j, any other
+// lies straight.
+void place_bulge(const PDEData& p, CompMesh& m, const DVector2& nodal, int entity, int j, bool warped) {
   if (entity < 1 || entity > m.bulge.length) return;
   DPoint3& bulge = m.bulge[entity];
   for (int c = 1; c <= 3; ++c) {
     const int v = c <= p.movevar.length ? p.movevar[c] : 0;
     const DVector* x = variable_vector(nodal, v);
     if (!x) continue;
-    DPoint3 pa = m.pos[a], pb = m.pos[b];
-    const double chord = (coordinate(pa, c) + coordinate(pb, c)) / 2;
-    coordinate(bulge, c) = warped && j > 0 ? at(*x, j) - chord : 0;
+    coordinate(bulge, c) = warped && j > 0 ? at(*x, j) : 0;
   }
 }
 
@@ -141,24 +140,15 @@ void move_nodes(PDEData& p, const DVector2& nodal, const DVector2& rates) {
     const int slots = m.sidecoflist.length;
     for (int s = 1; s <= m.nsides; ++s) {
       if (!m.side_live(s)) continue;
-      int a = 0, b = 0;
-      if (m.side_endpoints(a, b, s) == 0 || a < 1 || b < 1) continue;
       const int j = slots >= 1 && s <= m.sidecoflist[1].length ? m.sidecoflist[1][s] : 0;
-      place_bulge(p, m, nodal, s, a, b, j, (m.sideflags[s] & SideFlag::WARPED) != 0);
+      place_bulge(p, m, nodal, s, j, (m.sideflags[s] & SideFlag::WARPED) != 0);
     }
   } else if (m.dim == 3 && m.bulge.length > 0) {
     const int slots = m.legcoflist.length;
-    for (int k = 1; k <= m.ncells; ++k) {
-      if (!m.cell_live(k)) continue;
-      for (int l = 1; l <= 6; ++l) {
-        const int leg = m.legix(k, l);
-        if (leg < 1 || leg > m.nlegs) continue;
-        int a = 0, b = 0;
-        m.leg_nodes(a, b, k, l);
-        if (a < 1 || b < 1) continue;
-        const int j = slots >= 1 && leg <= m.legcoflist[1].length ? m.legcoflist[1][leg] : 0;
-        place_bulge(p, m, nodal, leg, a, b, j, (m.legflags[leg] & LegFlag::WARPED) != 0);
-      }
+    for (int leg = 1; leg <= m.nlegs && leg <= m.legflags.length; ++leg) {
+      if (!(m.legflags[leg] & LegFlag::LIVE)) continue;
+      const int j = slots >= 1 && leg <= m.legcoflist[1].length ? m.legcoflist[1][leg] : 0;
+      place_bulge(p, m, nodal, leg, j, (m.legflags[leg] & LegFlag::WARPED) != 0);
     }
   }
 }

@@ -238,8 +238,16 @@ TEST(TimeMotionTest, TheNodesTakeTheMotionVariablesCoordinatesAndRates) {
   nodal[1].resize(n, n);
   rates[1].resize(n, n);
   const auto moved_x = [](const DPoint3& q) { return q.x + 0.1 * q.y * q.y; };
+  // Node coefficients are values; a side's is the quadratic bubble's, the midpoint value less
+  // the mean of the ends.
   for (int j = 1; j <= n; ++j) {
+    const int kind = mesh.ucofflags[j] & 7, e = mesh.ucofindex[j];
     nodal[1][j] = moved_x(s.entity_point(j));
+    if (kind == 2) {
+      int a = 0, b = 0;
+      mesh.side_endpoints(a, b, e);
+      nodal[1][j] -= (moved_x(mesh.pos[a]) + moved_x(mesh.pos[b])) / 2;
+    }
     rates[1][j] = 2 + j;
   }
   DPoint3Vector before;
