@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/CellElement.h"
 #include "eval/Fit.h"
 #include "mesh/CompMesh.h"
 #include "problem/EquationList.h"
@@ -163,5 +164,103 @@ TEST(CouplingMotionTest, TheMovingStepsJacobianIsTheDerivativeOfItsResidual) {
       }
     }
     EXPECT_GT(held, 0);
+  }
+}
+
+namespace {
+
+// The assembled matrix without its scaling, dense, and the owners of its rows.
+Dense assembled(MovingStep& m, std::vector<RowOwner>& owner) {
+  MasterMatrix& M = m.ts.s.master;
+  m.p.motion_assembled = 0;
+  EXPECT_EQ(raised([&] { Coupling::build_matrix(m.p, *m.p.uset, m.p.time_new); }), "");
+  M.remove_scaling();
+  const int n = M.nT;
+  Dense T(n + 1, std::vector<double>(n + 1, 0));
+  owner.assign(n + 1, RowOwner{});
+  for (int i = 1; i <= n; ++i) {
+    owner[i] = M.row_owner(i);
+    for (int j = 1; j <= n; ++j) T[i][j] = M.Tmx.get_element(i, j);
+  }
+  return T;
+}
+
+}  // namespace
+
+// A constant geometric form g = 1 gives, on each cell, the integrals of d(phi_k)/dx in every
+// row of the cell: against the mover's coefficients of x (the nodes' x, bubbles 0) each row of
+// u sums to the area of the cells that carry its coefficient, against those of y to 0. The
+// time form's block is w_new times as large; the mover's own equation takes none, and without
+// MOVEJAC (or TMOVEJ for the time form) nothing changes.
+TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
+  struct Case {
+    const char* name;
+    bool space, time, on_mover;
+    int movejac, tmovej, groupload;
+    double area;  // 1: the block is formed (in units of w_new for the time form), 0: it is not
+  } cases[] = {
+      {"space form, locked loads", true, false, false, 1, 0, 0, 1},
+      {"space form, group loads", true, false, false, 1, 0, 1, 1},
+      {"time form with TMOVEJ, group loads", false, true, false, 1, 1, 1, 1},
+      {"time form without TMOVEJ", false, true, false, 1, 0, 0, 0},
+      {"space form without MOVEJAC", true, false, false, 0, 0, 0, 0},
+      {"form on the mover's own equation", true, true, true, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MovingStep m;
+    ASSERT_EQ(m.ts.s.error, "");
+    m.prepare();
+    m.p.settings.MOVEJAC = static_cast<uint8_t>(c.movejac);
+    m.p.settings.TMOVEJ = static_cast<uint8_t>(c.tmovej);
+    m.p.settings.GROUPLOAD = static_cast<uint8_t>(c.groupload);
+    std::vector<RowOwner> owner;
+    const Dense before = assembled(m, owner);
+    EXPECT_EQ(m.p.motion_assembled.load(), 0);
+    Equation& E = *m.p.equations[c.on_mover ? 2 : 1];
+    E.motion_space_form.resize(1);
+    E.motion_time_form.resize(1);
+    if (c.space) E.motion_space_form.set(1, Tree::make(1.0));
+    if (c.time) E.motion_time_form.set(1, Tree::make(1.0));
+    const Dense after = assembled(m, owner);
+    EXPECT_EQ(m.p.motion_assembled.load(), c.area != 0 ? 1 : 0);
+    CompMesh& mesh = *m.p.mesh;
+    // The area of the cells around every coefficient.
+    std::vector<double> around(static_cast<size_t>(mesh.meshdof) + 1, 0);
+    for (int k = 1; k <= mesh.ncells; ++k) {
+      const DPoint3 &a = mesh.pos[mesh.nodix(k, 1)], &b = mesh.pos[mesh.nodix(k, 2)], &q = mesh.pos[mesh.nodix(k, 3)];
+      const double area = std::fabs((b.x - a.x) * (q.y - a.y) - (q.x - a.x) * (b.y - a.y)) / 2;
+      mesh.load_element(*mesh.element, k);
+      for (int i = 1; i <= mesh.element->ecofix.length; ++i) around[static_cast<size_t>(mesh.element->ecofix[i])] += area;
+    }
+    const double scale = c.time ? m.p.bdf_weights[0] : 1;
+    double elsewhere = 0, worst_x = 0, worst_y = 0;
+    int rows = 0;
+    for (size_t i = 1; i < after.size(); ++i) {
+      double along_x = 0, along_y = 0;
+      bool any = false;
+      for (size_t j = 1; j < after.size(); ++j) {
+        const double d = after[i][j] - before[i][j];
+        if (owner[i].variable == 1 && owner[j].variable == 2) {
+          const int k = owner[j].number;
+          any = any || d != 0;
+          if ((mesh.ucofflags[k] & 7) != 1) continue;
+          const DPoint3& q = mesh.pos[mesh.ucofindex[k]];
+          along_x += d * q.x;
+          along_y += d * q.y;
+        } else {
+          elsewhere = std::max(elsewhere, std::fabs(d));
+        }
+      }
+      if (!any) continue;
+      ++rows;
+      worst_x = std::max(worst_x, std::fabs(along_x - c.area * scale * around[static_cast<size_t>(owner[i].number)]));
+      worst_y = std::max(worst_y, std::fabs(along_y));
+    }
+    // Every interior row of u takes the block: 4 interior nodes and 21 interior sides of the 3 x 3 square.
+    EXPECT_EQ(rows, c.area != 0 ? 25 : 0);
+    EXPECT_LT(worst_x, 1e-12 * scale);
+    EXPECT_LT(worst_y, 1e-12 * scale);
+    EXPECT_EQ(elsewhere, 0);
   }
 }
