@@ -43,7 +43,7 @@ TSAN_TESTS = BThreadTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest Mutex
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest TimeExamplesTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
-             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest
+             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest MovingMeshExampleTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

@@ -1,10 +1,12 @@
 // The heat rod on a moving mesh through the console program: u keeps the decaying mode of the
-// fixed rod while the nodes travel along the exact paths of dx/dt = 0.1 sin(pi x); a mesh that
-// rests takes the fixed mesh's steps; reconnection on a moving mesh stops with its stand-in.
+// fixed rod while the nodes travel along the exact paths of dx/dt = 0.1 sin(pi x), also after a
+// retried start-up; a mesh that rests takes the fixed mesh's steps; a mover needs a coordinate
+// of the problem; reconnection on a moving mesh stops with its stand-in.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ConsoleProgram.h"
@@ -90,6 +92,48 @@ TEST_F(MovingMeshExample, ARestingMovingMeshTakesTheFixedMeshSteps) {
   EXPECT_EQ(output("resting", "_debug.txt").find("Volume Change="), std::string::npos);
   const std::vector<double> start = transfer_node_x(output("resting", "_initialmesh.xfr"));
   EXPECT_EQ(transfer_node_x(output("resting", "_restart.xfr")), start);
+}
+
+// A first step of 0.02 fails the start-up test once: the retry starts again from the initial
+// nodes, and the nodes still end on their paths; u stays with the fixed rod's run of the same
+// first step.
+TEST_F(MovingMeshExample, ARetriedStartUpKeepsTheNodesOnTheirPaths) {
+  const auto longer = std::make_pair("TIME 0 TO 0.05", "TIME 0 TO 0.05 BY 0.02");
+  write("retried", edited(script(), {longer}));
+  write("fixed", edited(script(), {longer,
+                                   {"  xm = MOVE(x)\n", ""},
+                                   {"  xm: dt(xm) = 0.1*sin(pi*xm)\n", ""},
+                                   {"  xm = x\n", ""},
+                                   {" POINT VALUE(xm) = 0", ""},
+                                   {" POINT VALUE(xm) = 1", ""}}));
+  for (const char* name : {"retried", "fixed"}) {
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+  }
+  const std::string log = output("retried", "_log.txt");
+  EXPECT_NE(log.find("| STEP FAILED at Dt= 0.02. RETRY at Dt= 0.01\n"), std::string::npos) << log;
+  const std::vector<double> start = transfer_node_x(output("retried", "_initialmesh.xfr"));
+  const std::vector<double> end = transfer_node_x(output("retried", "_restart.xfr"));
+  ASSERT_EQ(end.size(), start.size());
+  double off_path = 0;
+  for (size_t n = 0; n < start.size(); ++n) off_path = std::max(off_path, std::fabs(end[n] - path(start[n], 0.05)));
+  EXPECT_LT(off_path, 5e-6);
+  const std::vector<double> moving = data_block(output("retried", "_01_2.tbl"), "u");
+  const std::vector<double> fixed = data_block(output("fixed", "_01_2.tbl"), "u");
+  ASSERT_EQ(moving.size(), 3u);
+  ASSERT_EQ(fixed.size(), 3u);
+  EXPECT_NEAR(moving[2], fixed[2], 2 * errlim);
+}
+
+// A motion variable needs a coordinate of the problem: y in a 1D problem is refused where it
+// is declared.
+TEST_F(MovingMeshExample, AMoverOfAMissingCoordinateIsRefused) {
+  write("coordinate", "TITLE 'c'\nCOORDINATES CARTESIAN1\nVARIABLES u ym = MOVE(y)\n"
+                      "EQUATIONS u: dt(u) = div(grad(u)) ym: dt(ym) = 0\n"
+                      "BOUNDARIES REGION 1 START(0) LINE TO (1)\nTIME 0 TO 1\nEND\n");
+  const std::string out = run("-S coordinate");
+  EXPECT_NE(code, 0) << out;
+  EXPECT_NE(out.find("coordinate.pde: Line 3 Col 23: Coordinate Name Required"), std::string::npos) << out;
 }
 
 TEST_F(MovingMeshExample, ReconnectionOnAMovingMeshStopsWithItsStandIn) {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/ServiceThreadVector.h"
 #include "eval/CellElement.h"
 #include "eval/Fit.h"
 #include "mesh/CompMesh.h"
@@ -196,20 +198,31 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
   struct Case {
     const char* name;
     bool space, time, on_mover;
-    int movejac, tmovej, groupload;
-    double area;  // 1: the block is formed (in units of w_new for the time form), 0: it is not
+    int movejac, tmovej, groupload, workers;
+    bool formed;  // the block is formed
   } cases[] = {
-      {"space form, locked loads", true, false, false, 1, 0, 0, 1},
-      {"space form, group loads", true, false, false, 1, 0, 1, 1},
-      {"time form with TMOVEJ, group loads", false, true, false, 1, 1, 1, 1},
-      {"time form without TMOVEJ", false, true, false, 1, 0, 0, 0},
-      {"space form without MOVEJAC", true, false, false, 0, 0, 0, 0},
-      {"form on the mover's own equation", true, true, true, 1, 1, 0, 0},
+      {"space form, locked loads", true, false, false, 1, 0, 0, 1, true},
+      {"space form, group loads", true, false, false, 1, 0, 1, 1, true},
+      {"both forms, locked loads, 4 workers", true, true, false, 1, 1, 0, 4, true},
+      {"both forms, group loads, 4 workers", true, true, false, 1, 1, 1, 4, true},
+      {"time form with TMOVEJ, group loads", false, true, false, 1, 1, 1, 1, true},
+      {"time form without TMOVEJ", false, true, false, 1, 0, 0, 1, false},
+      {"space form without MOVEJAC", true, false, false, 0, 0, 0, 1, false},
+      {"form on the mover's own equation", true, true, true, 1, 1, 0, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MovingStep m;
     ASSERT_EQ(m.ts.s.error, "");
+    std::unique_ptr<ServiceThreadVector> team;
+    if (c.workers > 1) {
+      team = m.ts.s.team(c.workers);
+      m.p.service_team = team.get();
+    }
+    struct Unbind {
+      PDEData& p;
+      ~Unbind() { p.service_team = nullptr; }
+    } unbind{m.p};
     m.prepare();
     m.p.settings.MOVEJAC = static_cast<uint8_t>(c.movejac);
     m.p.settings.TMOVEJ = static_cast<uint8_t>(c.tmovej);
@@ -223,7 +236,7 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
     if (c.space) E.motion_space_form.set(1, Tree::make(1.0));
     if (c.time) E.motion_time_form.set(1, Tree::make(1.0));
     const Dense after = assembled(m, owner);
-    EXPECT_EQ(m.p.motion_assembled.load(), c.area != 0 ? 1 : 0);
+    EXPECT_EQ(m.p.motion_assembled.load(), c.formed ? 1 : 0);
     CompMesh& mesh = *m.p.mesh;
     // The area of the cells around every coefficient.
     std::vector<double> around(static_cast<size_t>(mesh.meshdof) + 1, 0);
@@ -233,7 +246,8 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
       mesh.load_element(*mesh.element, k);
       for (int i = 1; i <= mesh.element->ecofix.length; ++i) around[static_cast<size_t>(mesh.element->ecofix[i])] += area;
     }
-    const double scale = c.time ? m.p.bdf_weights[0] : 1;
+    // Both forms: 1 + w_new.
+    const double scale = c.space && c.time ? 1 + m.p.bdf_weights[0] : c.time ? m.p.bdf_weights[0] : 1;
     double elsewhere = 0, worst_x = 0, worst_y = 0;
     int rows = 0;
     for (size_t i = 1; i < after.size(); ++i) {
@@ -254,11 +268,11 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
       }
       if (!any) continue;
       ++rows;
-      worst_x = std::max(worst_x, std::fabs(along_x - c.area * scale * around[static_cast<size_t>(owner[i].number)]));
+      worst_x = std::max(worst_x, std::fabs(along_x - (c.formed ? scale : 0) * around[static_cast<size_t>(owner[i].number)]));
       worst_y = std::max(worst_y, std::fabs(along_y));
     }
     // Every interior row of u takes the block: 4 interior nodes and 21 interior sides of the 3 x 3 square.
-    EXPECT_EQ(rows, c.area != 0 ? 25 : 0);
+    EXPECT_EQ(rows, c.formed ? 25 : 0);
     EXPECT_LT(worst_x, 1e-12 * scale);
     EXPECT_LT(worst_y, 1e-12 * scale);
     EXPECT_EQ(elsewhere, 0);
