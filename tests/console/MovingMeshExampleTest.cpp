@@ -1,7 +1,8 @@
 // The heat rod on a moving mesh through the console program: u keeps the decaying mode of the
 // fixed rod while the nodes travel along the exact paths of dx/dt = 0.1 sin(pi x), also after a
-// retried start-up; a mesh that rests takes the fixed mesh's steps; a mover needs a coordinate
-// of the problem; reconnection on a moving mesh stops with its stand-in.
+// retried start-up; a mesh that rests takes the fixed mesh's steps, a strict VOLCHANGE sets the
+// steps; a mover needs a coordinate of the problem; reconnection on a moving mesh stops with
+// its stand-in.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -123,6 +124,27 @@ TEST_F(MovingMeshExample, ARetriedStartUpKeepsTheNodesOnTheirPaths) {
   ASSERT_EQ(moving.size(), 3u);
   ASSERT_EQ(fixed.size(), 3u);
   EXPECT_NEAR(moving[2], fixed[2], 2 * errlim);
+}
+
+// The cells may change by VOLCHANGE per step: at 0.0005 the volume change, not u, sets the
+// steps ("TIME ERR(Vol)", "Geometry Cell"), which are more than twice as many, and the nodes
+// still end on their paths.
+TEST_F(MovingMeshExample, AStrictVolumeLimitSetsTheSteps) {
+  write("loose", script());
+  write("strict", edited(script(), {{"COORDINATES", "SELECT VOLCHANGE=0.0005\nCOORDINATES"}}));
+  for (const char* name : {"loose", "strict"}) {
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+  }
+  const std::string log = output("strict", "_log.txt");
+  EXPECT_NE(log.find(" TIME ERR(Vol)="), std::string::npos) << log;
+  EXPECT_NE(output("strict", "_debug.txt").find("Geometry Cell"), std::string::npos);
+  EXPECT_GT(step_times(log).size(), 2 * step_times(output("loose", "_log.txt")).size());
+  EXPECT_NEAR(step_times(log).back(), 0.05, 1e-12);
+  const std::vector<double> start = transfer_node_x(output("strict", "_initialmesh.xfr"));
+  const std::vector<double> end = transfer_node_x(output("strict", "_restart.xfr"));
+  ASSERT_EQ(end.size(), start.size());
+  for (size_t n = 0; n < start.size(); ++n) EXPECT_NEAR(end[n], path(start[n], 0.05), 1e-6) << n;
 }
 
 // A motion variable needs a coordinate of the problem: y in a 1D problem is refused where it
