@@ -46,7 +46,7 @@ TSAN_TESTS = BThreadTest SparseCholeskyTest ConfigTest DoPlotStatusDrawTest PDEA
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest TimeExamplesTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
-             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest
+             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest MovingMeshExampleTest
 # The desktop program's threaded path (message boxes of worker threads), on a private X server.
 TSAN_GUI_TESTS = DialogTest DesktopTasksTest
 tsan: deps

@@ -9,29 +9,9 @@
 #include <vector>
 
 #include "support/ConsoleProgram.h"
+#include "support/TimeRunOutput.h"
 
 namespace {
-
-// The numbers of the table block "DATA { <name> }" of a table file.
-std::vector<double> data_block(const std::string& text, const std::string& name) {
-  std::vector<double> out;
-  const size_t at = text.find("DATA { " + name + " }");
-  if (at == std::string::npos) return out;
-  std::istringstream in(text.substr(text.find('}', at) + 1));
-  double v;
-  while (in >> v) out.push_back(v);
-  return out;
-}
-
-// The times of the job log's step lines, in order.
-std::vector<double> step_times(const std::string& log) {
-  std::vector<double> times;
-  for (size_t at = log.find("| Step "); at != std::string::npos; at = log.find("| Step ", at + 1)) {
-    const size_t t = log.find("Time=", at);
-    if (t != std::string::npos) times.push_back(std::stod(log.substr(t + 5)));
-  }
-  return times;
-}
 
 constexpr double errlim = 0.002;  // the default error limit
 

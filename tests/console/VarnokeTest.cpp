@@ -96,16 +96,17 @@ TEST_F(VarnokeTest, ASteadyScriptRunsToANormalEnd) {
 }
 
 TEST_F(VarnokeTest, AStageThatIsNotBuiltEndsTheRunWithAnError) {
-  std::ofstream(dir + "/moving.pde") << "TITLE 'moving'\nSELECT MOVING\nVARIABLES u(threshold=0.1)\n"
-                                        "EQUATIONS u: div(grad(u)) = dt(u)\n"
-                                        "BOUNDARIES\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
-                                        "TIME 0 TO 1\nEND\n";
-  const std::string out = run("-S moving");
+  std::ofstream(dir + "/explicit.pde")
+      << "TITLE 'explicit'\nVARIABLES u(threshold=0.1) v(threshold=0.1)\n"
+         "EQUATIONS u: div(grad(u)) = dt(u) v: div(grad(v)) = dt(v)\n"
+         "BOUNDARIES\nREGION 1 EXPLICIT(v) = u + 1 START(0,0) VALUE(u)=0 VALUE(v)=0 LINE TO (1,0) TO (1,1) TO (0,1) "
+         "TO CLOSE\nTIME 0 TO 1\nEND\n";
+  const std::string out = run("-S explicit");
   EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("***** Error: Moving meshes in a time-dependent run is not built in this version.\n"),
+  EXPECT_NE(out.find("***** Error: EXPLICIT variables in a time-dependent run is not built in this version.\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("DONE  moving: stopped by an error\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("DONE  explicit: stopped by an error\n"), std::string::npos) << out;
 }
 
 // The value a SUMMARY export reports as " name=  value" in the one .p01 file of the folder.

@@ -63,6 +63,12 @@ public:
   // [region][variable].
   treeVECTOR2 volume_jacobian, surface_jacobian, time_jacobian_by_region, motion_jacobian_steady,
       motion_jacobian_timedep;
+  // 1-based by region: the geometric mesh-motion forms, the residual integrand per test function
+  // whose product with a column's basis derivative in x, y or z is the change of the residual as
+  // the nodes of the cell move (space terms, and time terms scaled by w_new). The residual is
+  // assembled on the mesh of the last accepted level, so the analysis leaves them empty; a
+  // form given here is assembled into the movers' columns (Coupling::motion_blocks).
+  treeVECTOR motion_space_form, motion_time_form;
   NVector parameter_dependencies, space_coupled, time_coupled;
   LVector space_complexity, source_complexity, volume_complexity, surface_complexity;
   LVector2 volume_jacobian_complexity, surface_jacobian_complexity;

@@ -143,6 +143,9 @@ public:
   uint8_t NONLINEAR = 0;
   uint8_t REPORT_DISCONTINUITIES = 0;
   int coordinate_mover[4] = {0, 0, 0, 0};  // [c]: the variable that moves coordinate c
+  // "movevar": entry c (1..3) the variable whose values are the mesh's coordinate c in a
+  // time run, 0 when that coordinate stays (TimeSolve::set_motion_variables fills it).
+  NVector movevar;
   // The domain's face and edge counts (the domain fills them).
   int face_count = 0;
   int edge_count = 0;

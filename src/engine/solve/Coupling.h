@@ -60,6 +60,11 @@ public:
   static void field_matrix(PDEData& problem, int c, int v, int e, Evaluator& E1, ElementBlocks& W);
   // The cell's couplings between global variable gv (its equation e) and the field variables.
   static void global_matrix(PDEData& problem, int c, int gv, int e, Evaluator& E1, ElementBlocks& W);
+  // With MOVING and MOVEJAC, for an equation whose variable v moves no coordinate: the blocks
+  // of e's geometric mesh-motion forms against the movers of x, y, z that are in the set and
+  // active in the cell's region (the time form's, with TMOVEJ, scaled by w_new and always
+  // loaded under the matrix's lock); sets the motion-assembled flag when one is formed.
+  static void motion_blocks(PDEData& problem, int v, int e, Evaluator& E1, ElementBlocks& W);
   // Group loading: every filled block of the cell into the master matrix, row by row under
   // the rows' stripes.
   static void flush_blocks(PDEData& problem, Evaluator& E1, ElementBlocks& W);

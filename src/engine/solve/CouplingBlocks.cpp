@@ -80,7 +80,61 @@ void Coupling::field_matrix(PDEData& p, int c, int v, int e, Evaluator& E1, Elem
         W.lnege[v] += 1;
     }
   }
+  motion_blocks(p, v, e, E1, W);
   W.context = nullptr;
+}
+
+void Coupling::motion_blocks(PDEData& p, int v, int e, Evaluator& E1, ElementBlocks& W) {
+  TRACE_ROUTINE("Coupling::motion_blocks");
+  if (!p.MOVING || !p.settings.MOVEJAC) return;
+  if (v < 1 || v > p.variables.count() || p.variables[v].moved_coordinate != 0) return;
+  const Equation* E = p.equations[e];
+  if (!E) return;
+  const int r = E1.cell->region;
+  const Tree* space = tree_at(E->motion_space_form, r);
+  const Tree* time = E->time_dependent && p.settings.TMOVEJ ? tree_at(E->motion_time_form, r) : nullptr;
+  if (!space && !time) return;
+  // The movers of x, y and z that take part: in the set and active in the region.
+  int mover[3] = {0, 0, 0}, at[3] = {0, 0, 0};
+  bool any = false;
+  for (int c = 0; c < 3; ++c) {
+    const int m = p.coordinate_mover[c + 1];
+    const int l = m > 0 && c < p.dimension ? position_of(p, m) : 0;
+    if (l > 0 && p.activity(m, r)) {
+      mover[c] = m;
+      at[c] = l;
+      any = true;
+    }
+  }
+  if (!any) return;
+  p.motion_assembled = 1;
+  const int row = position_of(p, v);
+  const LVector& cofs = E1.cell->ecofix;
+  MasterMatrix& M = *p.master;
+  auto form = [&](const Tree* t) {
+    W.tree = t;
+    E1.motion_jacobian(mover[0] ? &W.motion[0] : nullptr, mover[1] ? &W.motion[1] : nullptr,
+                       mover[2] ? &W.motion[2] : nullptr, t);
+    W.tree = nullptr;
+  };
+  if (space) {
+    form(space);
+    for (int c = 0; c < 3; ++c) {
+      if (!mover[c]) continue;
+      if (p.settings.GROUPLOAD)
+        W.add_block(row, at[c], W.motion[c]);
+      else
+        M.load_submatrix("IM", cofs, W.motion[c], v, mover[c]);
+    }
+  }
+  if (time) {
+    form(time);
+    for (int c = 0; c < 3; ++c) {
+      if (!mover[c]) continue;
+      W.motion[c].Scale(p.bdf_weights[0]);
+      M.load_submatrix("IM", cofs, W.motion[c], v, mover[c]);
+    }
+  }
 }
 
 void Coupling::global_matrix(PDEData& p, int c, int gv, int e, Evaluator& E1, ElementBlocks& W) {

@@ -12,7 +12,6 @@
 #include "eval/Fit.h"
 #include "eval/SolutionSet.h"
 #include "problem/FitList.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "solve/CGSolve.h"
 #include "solve/Coupling.h"
@@ -20,6 +19,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/Residual.h"
+#include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
@@ -244,8 +244,9 @@ bool singlestep(PDEData& p, int order, Evaluator& E) {
   // backward difference of the solved value only when the start is (a prediction of a
   // lower order, or the last step's derivative, would leave its own error in the equations).
   set_udot(p, order);
-  if (p.MOVING) NotBuilt::stop("Moving meshes in a time-dependent run");
-  return gearstep(p, E);
+  const bool ok = gearstep(p, E);
+  if (p.MOVING) follow_motion(p, *p.uset);
+  return ok;
 }
 
 }  // namespace TimeSolve

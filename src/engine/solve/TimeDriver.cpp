@@ -24,6 +24,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/SolveDrivers.h"
+#include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
 
@@ -221,6 +222,7 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
     run.forced = true;
     if (FILE* f = debug_file()) fprintf(f, retry_debug_text, p.dt_try);
     log_retry(p, h, p.dt_try);
+    if (p.MOVING) follow_motion(p, *p.usetn);
     h = p.dt_try;
     p.solve_failed = 0;
   }
@@ -242,6 +244,7 @@ int evolve(PDEData* problem) {
     master.set_strategy(*master.strategy);
   }
   RunState run;
+  if (p.MOVING) start_motion(p);
   const bool has_variables = p.variable_count + p.global_count > 0;
   p.cycle = 0;
   p.steps_done = 0;

@@ -17,6 +17,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/IterationSupport.h"
+#include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "vector/DVector2.h"
 
@@ -150,9 +151,12 @@ double level_error(PDEData& p, const ErrorCoefficients& c, std::vector<VNorm>& n
     globals += e * e;
   }
   error = nv > 0 ? std::sqrt((nf * emax * emax + globals) / nv) : 0;
+  if (p.MOVING) error = motion_error(p, error, worst_centre);
   p.rms_time_error = error;
   ThreadRecord* r = find_thread_record(-1);
   report(p, r ? r->debug_file : nullptr, worst_centre);
+  if (p.MOVING && p.getdbflag("VOLERROR") && p.dimension == 3 && p.max_time_error.tag == 'x')
+    dberrvol3(p, p.max_time_error.first);
   return error;
 }
 

@@ -70,7 +70,8 @@ void explicit_extrapolation(PDEData& problem, SolutionSet& set);
 bool gearstep(PDEData& problem, Evaluator& evaluator);
 // One linear solve of group g's system; the solver's status (negative: failure, logged).
 int tsolve(PDEData& problem, int group);
-// time_weights, then gearstep; the result of gearstep.
+// time_weights, then gearstep; on a moving mesh the nodes then follow "uset"
+// (TimeMotion.h). The result of gearstep.
 bool singlestep(PDEData& problem, int order, Evaluator& evaluator);
 
 // ---- Levels (TimeLevels.cpp).

@@ -13,6 +13,7 @@
 #include "problem/FitList.h"
 #include "problem/PDEData.h"
 #include "solve/Measure.h"
+#include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 
 namespace {
@@ -68,6 +69,7 @@ bool startup(PDEData& p, RunState& run, Evaluator& E) {
       log_retry(p, previous, h);
       p.usetn->copy_from(*p.usetm, nullptr);
       p.uset->copy_from(*p.usetm, nullptr);
+      if (p.MOVING) follow_motion(p, *p.usetm);
     }
     retry = true;
     previous = h;
@@ -140,6 +142,7 @@ bool startup(PDEData& p, RunState& run, Evaluator& E) {
   tr_status(p);
   log_step(p);
   Fit::invalidate_fits(p, 3, false);
+  if (p.MOVING) follow_motion(p, *p.uset);
   if (p.histories.length > 0) DoPlot::history_point(p, p.uset.get(), E, 'T', p.time_new);
   show_timeplots(p, 2, false, p.time_new, p.dt_try);
   return true;

@@ -157,7 +157,9 @@ void Formulas::lagrangianize(Equation& E, const Tree* P, int r) {
   for (int v = 1; v <= N; ++v) {
     HeldTree f(Tree::copy_tree(motion));
     const bool mesh = v <= p.variables.count() && p.variables[v].moved_coordinate != 0;
-    if (mesh) Tree::strip_time_derivative(f.t);
+    // A mover enters the term through its rate: the derivative by the rate's value carries the
+    // leading backward-difference weight (the derivative of dt(xm) by xm is w_new times the
+    // basis), so the term's Jacobian is that of the residual it adds.
     Tree* J = Simplifier::simplify(C, Differentiator::differentiate(C, f.release(), -v));
     (mesh ? E.motion_jacobian_timedep : E.motion_jacobian_steady)[r].set(v, J);
   }

@@ -123,11 +123,12 @@ TEST_F(Moving, MotionTermIsTakenOffTheVolumeForm) {
   g.psi.value = 1.5;
   // The motion term: (dt(xm) dx(w)) psi.
   EXPECT_NEAR(g.eval(E.motion_term[1]), 2.5 * 0.4 * 1.5, 1e-12);
-  // Its Jacobians: by w (steady) dt(xm) dx(phi) psi; by xm (time) dotwate-free phi dx(w) psi.
+  // Its Jacobians: by w (steady) dt(xm) dx(phi) psi; by xm (time) w_new phi dx(w) psi, the
+  // derivative of dt(xm) by xm carrying the leading backward-difference weight.
   g.phi.d[1] = 0.3;
   g.phi.value = 0.8;
   EXPECT_NEAR(g.eval(E.motion_jacobian_steady[1][1]), 2.5 * 0.3 * 1.5, 1e-12);
-  EXPECT_NEAR(g.eval(E.motion_jacobian_timedep[1][2]), 0.8 * 0.4 * 1.5, 1e-12);
+  EXPECT_NEAR(g.eval(E.motion_jacobian_timedep[1][2]), g.dt_weight * 0.8 * 0.4 * 1.5, 1e-12);
   // The equation of the mesh position itself is not converted.
   const Equation& M = *a.problem.equations[2];
   EXPECT_TRUE(M.motion_term.length == 0 || M.motion_term[1] == nullptr);

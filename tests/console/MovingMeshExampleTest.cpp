@@ -1,0 +1,169 @@
+// The heat rod on a moving mesh through the console program: u keeps the decaying mode of the
+// fixed rod while the nodes travel along the exact paths of dx/dt = 0.1 sin(pi x), also after a
+// retried start-up; a mesh that rests takes the fixed mesh's steps, a strict VOLCHANGE sets the
+// steps; a mover needs a coordinate of the problem; reconnection on a moving mesh stops with
+// its stand-in.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ConsoleProgram.h"
+#include "support/TimeRunOutput.h"
+
+namespace {
+
+constexpr double errlim = 0.002;  // the default error limit
+
+class MovingMeshExample : public ConsoleProgram {
+protected:
+  std::string script() { return read_file(EXAMPLES_DIR "/heat_rod_moving.pde"); }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name + ".pde") << text; }
+  std::string output(const std::string& name, const std::string& file) {
+    return read_file(dir + "/" + name + "_output/" + name + file);
+  }
+  // The script with each `from` replaced by its `to`; every `from` must be there.
+  static std::string edited(std::string text, std::initializer_list<std::pair<const char*, const char*>> edits) {
+    for (const auto& [from, to] : edits) {
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, std::string(from).size(), to);
+    }
+    return text;
+  }
+};
+
+// The node that starts at x0 is at (2/pi) atan(tan(pi x0 / 2) e^(0.1 pi t)) at time t.
+double path(double x0, double t) {
+  if (x0 <= 0 || x0 >= 1) return x0;
+  return 2 / M_PI * std::atan(std::tan(M_PI * x0 / 2) * std::exp(0.1 * M_PI * t));
+}
+
+}  // namespace
+
+TEST_F(MovingMeshExample, TheRodFollowsItsModeWhileItsNodesFollowTheirPaths) {
+  write("heat_rod_moving", script());
+  const std::string out = run("-S heat_rod_moving");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("DONE  heat_rod_moving: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", end time 0.05\n"), std::string::npos) << out;
+  const double k = 9 * M_PI * M_PI / 4;
+  const char* files[] = {"_01_1.tbl", "_01_2.tbl"};
+  const double at[] = {0.01, 0.05};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<double> u = data_block(output("heat_rod_moving", files[i]), "u");
+    ASSERT_EQ(u.size(), 3u) << files[i];
+    EXPECT_EQ(u[0], 0.0);
+    EXPECT_NEAR(u[2], -std::exp(-k * at[i]), 2 * errlim) << at[i];
+    EXPECT_NEAR(u[1], std::exp(-k * at[i]) * std::sin(3 * M_PI / 4), 2 * errlim) << at[i];
+  }
+  // Node positions at the start and at the end (the restart file of the last step).
+  const std::vector<double> start = transfer_node_x(output("heat_rod_moving", "_initialmesh.xfr"));
+  const std::vector<double> end = transfer_node_x(output("heat_rod_moving", "_restart.xfr"));
+  ASSERT_EQ(start.size(), 101u);
+  ASSERT_EQ(end.size(), start.size());
+  double moved = 0, off_path = 0;
+  for (size_t n = 0; n < start.size(); ++n) {
+    moved = std::max(moved, std::fabs(end[n] - start[n]));
+    off_path = std::max(off_path, std::fabs(end[n] - path(start[n], 0.05)));
+  }
+  EXPECT_NEAR(moved, path(0.5, 0.05) - 0.5, 1e-6);  // 0.0050002 at the middle node
+  EXPECT_LT(off_path, 1e-6);
+  EXPECT_NE(output("heat_rod_moving", "_debug.txt").find("\nVolume Change="), std::string::npos);
+}
+
+TEST_F(MovingMeshExample, ARestingMovingMeshTakesTheFixedMeshSteps) {
+  write("resting", edited(script(), {{"dt(xm) = 0.1*sin(pi*xm)", "dt(xm) = 0"}}));
+  write("fixed", edited(script(), {{"  xm = MOVE(x)\n", ""},
+                                   {"  xm: dt(xm) = 0.1*sin(pi*xm)\n", ""},
+                                   {"  xm = x\n", ""},
+                                   {" POINT VALUE(xm) = 0", ""},
+                                   {" POINT VALUE(xm) = 1", ""}}));
+  for (const char* name : {"resting", "fixed"}) {
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+  }
+  const std::vector<double> resting = step_times(output("resting", "_log.txt"));
+  const std::vector<double> fixed = step_times(output("fixed", "_log.txt"));
+  ASSERT_GT(fixed.size(), 10u);
+  EXPECT_EQ(resting, fixed);
+  // No cell changes, so no volume change is reported.
+  EXPECT_EQ(output("resting", "_debug.txt").find("Volume Change="), std::string::npos);
+  const std::vector<double> start = transfer_node_x(output("resting", "_initialmesh.xfr"));
+  EXPECT_EQ(transfer_node_x(output("resting", "_restart.xfr")), start);
+}
+
+// A first step of 0.02 fails the start-up test once: the retry starts again from the initial
+// nodes, and the nodes still end on their paths; u stays with the fixed rod's run of the same
+// first step.
+TEST_F(MovingMeshExample, ARetriedStartUpKeepsTheNodesOnTheirPaths) {
+  const auto longer = std::make_pair("TIME 0 TO 0.05", "TIME 0 TO 0.05 BY 0.02");
+  write("retried", edited(script(), {longer}));
+  write("fixed", edited(script(), {longer,
+                                   {"  xm = MOVE(x)\n", ""},
+                                   {"  xm: dt(xm) = 0.1*sin(pi*xm)\n", ""},
+                                   {"  xm = x\n", ""},
+                                   {" POINT VALUE(xm) = 0", ""},
+                                   {" POINT VALUE(xm) = 1", ""}}));
+  for (const char* name : {"retried", "fixed"}) {
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+  }
+  const std::string log = output("retried", "_log.txt");
+  EXPECT_NE(log.find("| STEP FAILED at Dt= 0.02. RETRY at Dt= 0.01\n"), std::string::npos) << log;
+  const std::vector<double> start = transfer_node_x(output("retried", "_initialmesh.xfr"));
+  const std::vector<double> end = transfer_node_x(output("retried", "_restart.xfr"));
+  ASSERT_EQ(end.size(), start.size());
+  double off_path = 0;
+  for (size_t n = 0; n < start.size(); ++n) off_path = std::max(off_path, std::fabs(end[n] - path(start[n], 0.05)));
+  EXPECT_LT(off_path, 5e-6);
+  const std::vector<double> moving = data_block(output("retried", "_01_2.tbl"), "u");
+  const std::vector<double> fixed = data_block(output("fixed", "_01_2.tbl"), "u");
+  ASSERT_EQ(moving.size(), 3u);
+  ASSERT_EQ(fixed.size(), 3u);
+  EXPECT_NEAR(moving[2], fixed[2], 2 * errlim);
+}
+
+// The cells may change by VOLCHANGE per step: at 0.0005 the volume change, not u, sets the
+// steps ("TIME ERR(Vol)", "Geometry Cell"), which are more than twice as many, and the nodes
+// still end on their paths.
+TEST_F(MovingMeshExample, AStrictVolumeLimitSetsTheSteps) {
+  write("loose", script());
+  write("strict", edited(script(), {{"COORDINATES", "SELECT VOLCHANGE=0.0005\nCOORDINATES"}}));
+  for (const char* name : {"loose", "strict"}) {
+    const std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+  }
+  const std::string log = output("strict", "_log.txt");
+  EXPECT_NE(log.find(" TIME ERR(Vol)="), std::string::npos) << log;
+  EXPECT_NE(output("strict", "_debug.txt").find("Geometry Cell"), std::string::npos);
+  EXPECT_GT(step_times(log).size(), 2 * step_times(output("loose", "_log.txt")).size());
+  EXPECT_NEAR(step_times(log).back(), 0.05, 1e-12);
+  const std::vector<double> start = transfer_node_x(output("strict", "_initialmesh.xfr"));
+  const std::vector<double> end = transfer_node_x(output("strict", "_restart.xfr"));
+  ASSERT_EQ(end.size(), start.size());
+  for (size_t n = 0; n < start.size(); ++n) EXPECT_NEAR(end[n], path(start[n], 0.05), 1e-6) << n;
+}
+
+// A motion variable needs a coordinate of the problem: y in a 1D problem is refused where it
+// is declared.
+TEST_F(MovingMeshExample, AMoverOfAMissingCoordinateIsRefused) {
+  write("coordinate", "TITLE 'c'\nCOORDINATES CARTESIAN1\nVARIABLES u ym = MOVE(y)\n"
+                      "EQUATIONS u: dt(u) = div(grad(u)) ym: dt(ym) = 0\n"
+                      "BOUNDARIES REGION 1 START(0) LINE TO (1)\nTIME 0 TO 1\nEND\n");
+  const std::string out = run("-S coordinate");
+  EXPECT_NE(code, 0) << out;
+  EXPECT_NE(out.find("coordinate.pde: Line 3 Col 23: Coordinate Name Required"), std::string::npos) << out;
+}
+
+TEST_F(MovingMeshExample, ReconnectionOnAMovingMeshStopsWithItsStandIn) {
+  write("reconnect", edited(script(), {{"COORDINATES", "SELECT RECONNECT(SWAP)\nCOORDINATES"}}));
+  const std::string out = run("-S reconnect");
+  EXPECT_EQ(code, 2) << out;
+  EXPECT_NE(out.find("***** Error: Mesh reconnection (do_reconnections) is not built in this version.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("DONE  reconnect: stopped by an error\n"), std::string::npos) << out;
+}

@@ -1,0 +1,48 @@
+// Test helper: what a console time run leaves behind, read back: the numbers of a table block,
+// the times of the job log's step lines, and the node positions of a transfer file.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The numbers of the table block "DATA { <name> }" of a table file.
+inline std::vector<double> data_block(const std::string& text, const std::string& name) {
+  std::vector<double> out;
+  const size_t at = text.find("DATA { " + name + " }");
+  if (at == std::string::npos) return out;
+  std::istringstream in(text.substr(text.find('}', at) + 1));
+  double v;
+  while (in >> v) out.push_back(v);
+  return out;
+}
+
+// The times of the job log's step lines, in order.
+inline std::vector<double> step_times(const std::string& log) {
+  std::vector<double> times;
+  for (size_t at = log.find("| Step "); at != std::string::npos; at = log.find("| Step ", at + 1)) {
+    const size_t t = log.find("Time=", at);
+    if (t != std::string::npos) times.push_back(std::stod(log.substr(t + 5)));
+  }
+  return times;
+}
+
+// The first coordinate of every node of a transfer file's "NODES" block, in node order.
+inline std::vector<double> transfer_node_x(const std::string& text) {
+  std::vector<double> out;
+  const size_t at = text.find(" NODES {");
+  if (at == std::string::npos) return out;
+  const size_t start = text.rfind('\n', at) + 1;
+  std::istringstream in(text.substr(start));
+  int count = 0;
+  in >> count;
+  std::string line;
+  std::getline(in, line);
+  for (int k = 0; k < count && std::getline(in, line); ++k) {
+    std::istringstream row(line);
+    int number;
+    double x;
+    if (row >> number >> x) out.push_back(x);
+  }
+  return out;
+}
