@@ -88,21 +88,49 @@ bool halted(PDEData& p, Evaluator& E) {
   return E.eval_root(p.halt_condition[1]) != 0;
 }
 
+// The sets, items, plot meshes and maps follow a changed mesh.
+void follow_new_mesh(PDEData& p) {
+  DoPlot::redraw_status_mesh(p);
+  TimeSolve::size_time(p);
+  Fit::invalidate_fits(p, 1, false);
+  if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);
+  p.mesh->clear_edge_lists();
+  p.bc_tabulated = p.active_mapped = 0;
+}
+
 // Refines and merges cells by the spatial error of the accepted level; true when the mesh
-// changed (the sets, items and maps follow it).
+// changed (the sets, items and maps follow it). Cells above XERRLIM or below the merge limit
+// start it.
 bool regrid(PDEData& p, bool forced) {
   CompMesh& mesh = *p.mesh;
   SelectorSettings& s = p.settings;
   if (s.MERGERR < 0) s.MERGERR = default_mergerr;
   const double merge_limit = s.MERGERR * p.xerrlim;
-  if (CoreRefine::count_refine_cells(mesh, mesh.measure, p.xerrlim, 0) <= 0) return false;
+  if (CoreRefine::count_refine_cells(mesh, mesh.measure, p.xerrlim, merge_limit) <= 0) return false;
   if (mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0 && !forced, p.xerrlim, merge_limit) <= 0) return false;
-  DoPlot::redraw_status_mesh(p);
-  TimeSolve::size_time(p);
-  Fit::invalidate_fits(p, 1, false);
-  if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);
-  mesh.clear_edge_lists();
-  p.bc_tabulated = p.active_mapped = 0;
+  follow_new_mesh(p);
+  return true;
+}
+
+// The regrid of SELECT STARTUPREGRID after the start-up: the first two steps' errors refine
+// the mesh before the controlled steps begin. With PRINT GRID (or the mesh's debug flag) the
+// refined mesh and the values on it go to the job log.
+bool startup_regrid(PDEData& p) {
+  CompMesh& mesh = *p.mesh;
+  SelectorSettings& s = p.settings;
+  if (s.MERGERR < 0) s.MERGERR = default_mergerr;
+  if (mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0, p.xerrlim, s.MERGERR * p.xerrlim) <= 0) return false;
+  ThreadRecord* r = find_thread_record(-1);
+  if (FILE* log = r ? r->log_file : nullptr; log && (s.print_grid || mesh.debug_compmesh)) {
+    fprintf(log, "PRINTMESH=%d DBGRID=%d\n", int(s.print_grid), int(mesh.debug_compmesh));
+    mesh.print_mesh(log, "REFINED", 0);
+    fputs("REGRID UCOF\n", log);
+    for (int v = 1; v <= p.uset->nodal.length; ++v) {
+      const DVector& u = p.uset->nodal[v];
+      for (int j = 1; j <= u.length; ++j) fprintf(log, "%.12g%s", u[j], j % 10 == 0 || j == u.length ? "\n" : " ");
+    }
+  }
+  follow_new_mesh(p);
   return true;
 }
 
@@ -268,6 +296,7 @@ int evolve(PDEData* problem) {
   record_history(p, E, p.start_time);
   show_timeplots(p, 0, false, p.start_time, p.dt_try);
   if (has_variables && !startup(p, run, E)) return PDEStop;
+  if (has_variables && p.settings.STARTUPREGRID && p.working_regrid && !stopping(p) && startup_regrid(p)) tr_status(p);
   const double first_plot = next_plot_time(p, p.time_now);
   if (first_plot > p.time_now) p.dt_try = std::min(p.dt_try, 0.5 * (first_plot - p.time_now));
   p.dt_next = p.dt_try;
