@@ -20,6 +20,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/Residual.h"
+#include "solve/StageTiming.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
 #include "sparse/SparseCG.h"
@@ -91,8 +92,14 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
     if (const int v = p.group_variables[i]; v >= 1 && v <= nf && p.variables[v].moved_coordinate > 0) p.newton_count = std::max(p.newton_count, 2);
   // The matrix before the first iteration: ranges of the last level, mapping, assembly.
   Measure::get_range(p, *p.usetn);
-  CGSolve::assembly().map(p);
-  build_matrix(p);
+  {
+    const StageTiming timing(p, "Step Mapping");
+    CGSolve::assembly().map(p);
+  }
+  {
+    const StageTiming timing(p, "Step Assembly");
+    build_matrix(p);
+  }
   int limit = nonlinear ? (p.newton_count > 0 ? p.newton_count : 1) : 1;
   const double target = overshoot(p) * p.terrlim;
   const int power = 1 << std::clamp(p.settings.ENORM, 0, 4);
@@ -102,9 +109,19 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
   for (int i = 1;; ++i) {
     // The Jacobian is taken again at every iteration (its time blocks carry w_new of this
     // step, and forwardMatrix asks for the current guess).
-    if (i > 1) build_matrix(p);
-    Residual::build_residual(p, u, true, true, p.time_new);
-    const int status = TimeSolve::tsolve(p, g);
+    if (i > 1) {
+      const StageTiming timing(p, "Step Assembly");
+      build_matrix(p);
+    }
+    {
+      const StageTiming timing(p, "Step Residual");
+      Residual::build_residual(p, u, true, true, p.time_new);
+    }
+    int status = 0;
+    {
+      const StageTiming timing(p, "Step Linear Solve");
+      status = TimeSolve::tsolve(p, g);
+    }
     if (status < 0) {
       result.failed = true;
       return result;

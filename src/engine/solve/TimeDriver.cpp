@@ -24,6 +24,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/SolveDrivers.h"
+#include "solve/StageTiming.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
 
@@ -239,7 +240,11 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
     set_udot(p, order);
     if (stopping(p)) return h0;
     double error = 0;
-    const double d = check_dt(p, error, run.norms, E);
+    double d = 0;
+    {
+      const StageTiming timing(p, "Step Error");
+      d = check_dt(p, error, run.norms, E);
+    }
     const StepChoice choice = decide_step(p, d, h, error, run.smoothed, !run.forced);
     if (choice.accepted) {
       ++p.steps_done;
@@ -295,7 +300,10 @@ int evolve(PDEData* problem) {
   advance_time_integrals(p, E, p.uset.get(), p.start_time, p.start_time);
   record_history(p, E, p.start_time);
   show_timeplots(p, 0, false, p.start_time, p.dt_try);
-  if (has_variables && !startup(p, run, E)) return PDEStop;
+  {
+    const StageTiming timing(p, "Start-up");
+    if (has_variables && !startup(p, run, E)) return PDEStop;
+  }
   if (has_variables && p.settings.STARTUPREGRID && p.working_regrid && !stopping(p) && startup_regrid(p)) tr_status(p);
   const double first_plot = next_plot_time(p, p.time_now);
   if (first_plot > p.time_now) p.dt_try = std::min(p.dt_try, 0.5 * (first_plot - p.time_now));
@@ -304,6 +312,7 @@ int evolve(PDEData* problem) {
   if (stopping(p)) return PDEStop;
   if (has_variables) Measure::get_range(p, *p.uset);
   run.smoothed = p.dt_try;
+  const StageTiming loop_timing(p, "Stepping Loop");
   for (;;) {
     ++p.cycle;
     tr_status(p);
@@ -349,16 +358,26 @@ int evolve(PDEData* problem) {
     p.current_time = p.time_new;
     advance_time_integrals(p, E, p.uset.get(), p.time_now, p.time_new);
     if (has_variables) {
+      const StageTiming timing(p, "Step Measure");
       E.set_solution(p.uset.get(), p.time_new);
       tmeasure(p, E);
     }
     tr_status(p);
     p.check_table_error();
-    log_step(p);
+    {
+      const StageTiming timing(p, "Step Log");
+      log_step(p);
+    }
     Fit::invalidate_fits(p, 3, false);
-    record_history(p, E, p.time_new);
-    show_timeplots(p, p.cycle, false, p.time_new, p.dt_try);
-    if (has_variables && p.working_regrid && !stopping(p) && regrid(p, run.forced)) tr_status(p);
+    {
+      const StageTiming timing(p, "Step Plots");
+      record_history(p, E, p.time_new);
+      show_timeplots(p, p.cycle, false, p.time_new, p.dt_try);
+    }
+    if (has_variables && p.working_regrid && !stopping(p)) {
+      const StageTiming timing(p, "Step Regrid");
+      if (regrid(p, run.forced)) tr_status(p);
+    }
     p.test_interrupt(-1);
     if (!(p.time_new + 1e-4 * p.dt_try <= p.end_time) || stopping(p)) break;
   }
