@@ -25,6 +25,7 @@
 #include "solve/Measure.h"
 #include "solve/SolveDrivers.h"
 #include "solve/StageTiming.h"
+#include "solve/StepMatrices.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
 
@@ -91,6 +92,7 @@ bool halted(PDEData& p, Evaluator& E) {
 
 // The sets, items, plot meshes and maps follow a changed mesh.
 void follow_new_mesh(PDEData& p) {
+  if (p.step_matrices) p.step_matrices->clear();
   DoPlot::redraw_status_mesh(p);
   TimeSolve::size_time(p);
   Fit::invalidate_fits(p, 1, false);
@@ -280,6 +282,7 @@ int evolve(PDEData* problem) {
   p.steps_done = 0;
   p.status_set = 0;
   p.time_scales.clear();
+  if (p.step_matrices) p.step_matrices->clear();
   double h = p.initial_time_step;
   if (!(h > 0)) h = (p.end_time - p.start_time) * 1e-4;
   if (h == 0) h = 1e-4;
@@ -383,6 +386,9 @@ int evolve(PDEData* problem) {
   }
   p.dt_try = p.dt_next;
   tr_status(p);
+  if (FILE* f = debug_file(); f && p.step_matrices)
+    fprintf(f, "Kept step matrices: %lld replays, %lld refusals\n", static_cast<long long>(p.step_matrices->replays),
+            static_cast<long long>(p.step_matrices->refusals));
   return p.stop_code.load() > 0 ? PDEStop : PDESolved;
 }
 
