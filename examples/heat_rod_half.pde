@@ -19,4 +19,5 @@ TIME 0 TO 0.05
 PLOTS
   FOR T = 0.05
   TABLE(u, -exp(-9*pi^2*t/4)) POINTS=(3) EXPORT
+  HISTORY(u) AT (1) EXPORT FORMAT '#t#b#1'
 END

@@ -211,6 +211,7 @@ TEST_F(TimeExamples, ARestartFileWithOtherVariablesStopsAtTheStatement) {
       text.replace(text.find("  u = 0"), 7, "  v = 0");
       text.replace(text.find("VALUE(u)"), 8, "VALUE(v)");
       text.replace(text.find("TABLE(u,"), 8, "TABLE(v,");
+      text.replace(text.find("HISTORY(u)"), 10, "HISTORY(v)");
     } else {
       text.replace(text.find("  u: dt(u) = div(grad(u))\n"), 26, "  u: dt(u) = div(grad(u))\n  w: dt(w) = div(grad(w))\n");
     }

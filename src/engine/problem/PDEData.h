@@ -72,6 +72,7 @@ class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
 struct CoefficientClasses;  // active, inactive and explicit coefficients (solve/)
+class StepMatrices;  // the kept parts of a linear time step's matrix (solve/)
 class MasterMatrix;     // the block system of the assembly (solve/)
 class ServiceThreadVector;  // the job's team of service threads (base/)
 
@@ -98,6 +99,7 @@ struct StageRelease {
 struct SolveRelease {
   void operator()(BCTabulation* tables) const;
   void operator()(CoefficientClasses* classes) const;
+  void operator()(StepMatrices* kept) const;
   void operator()(MasterMatrix* matrix) const;
   void operator()(SolverStrategy* strategy) const;
 };
@@ -362,6 +364,8 @@ public:
   // and the coefficient classes (valid while active_mapped is set), made on first use.
   std::unique_ptr<BCTabulation, SolveRelease> bc_tables;
   std::unique_ptr<CoefficientClasses, SolveRelease> coefficient_classes;
+  // The stiffness and mass parts of a linear group's time-step matrix (made by the time step).
+  std::unique_ptr<StepMatrices, SolveRelease> step_matrices;
   // The FIT projection's matrix, maps and solver (made by the first fit).
   std::unique_ptr<FitSystem, FitRelease> fit_system;
   MasterMatrix* master = nullptr;  // the job's block system, not owned here

@@ -5,6 +5,7 @@
 // over the same tables (solve/Residual.h).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "base/ThreadRecord.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 
 class DMatrix;
+class MasterMatrix;
 class Mutex;
 class PDEData;
 class SparseMatrix;
@@ -43,6 +45,15 @@ public:
   // T := the Jacobian at (S, t), reduced and scaled; the equation scales recomputed. The
   // master matrix must be mapped for the current equation set.
   static void build_matrix(PDEData& problem, SolutionSet& S, double t);
+  // The time step's hooks into the assembly of a linear group: `kept` sees the assembled
+  // master before its reduction and scaling; `replay`, when set, writes the assembled total
+  // matrix itself in place of the cell and boundary loops (the equation scales of the last
+  // full assembly stay). Either may be empty.
+  struct StepHooks {
+    std::function<void(MasterMatrix&)> kept;
+    std::function<void(MasterMatrix&)> replay;
+  };
+  static void build_matrix(PDEData& problem, SolutionSet& S, double t, const StepHooks& hooks);
 
   // Live cells between progress reports, less one: 2^k - 1 with
   // k = trunc(ln(max(33, 0.01 cells)) / ln 2).

@@ -165,7 +165,9 @@ void dump(PDEData& p, MasterMatrix& M, ThreadRecord* record) {
 
 }  // namespace
 
-void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
+void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) { build_matrix(p, S, t, StepHooks{}); }
+
+void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t, const StepHooks& hooks) {
   TRACE_ROUTINE("Coupling::build_matrix");
   const uint32_t start = GlobalData::clock_ms();
   if (!p.master || !p.mesh) Exec_Error("Coupling::build_matrix: the master matrix is not mapped");
@@ -189,19 +191,24 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t) {
     p.progress.start("Build Matrix", p.mesh->ncells);
     p.status_times(p.elapsed_row.load(), 0);
     Residual::equation_signs(p, *E1);
-    const int n = std::max(coupling_lookups::total_count(p) + p.constraint_count, coupling_lookups::bige(p).length);
-    clear_sized(coupling_lookups::bige(p), n, 0.0);
-    clear_sized(p.pose, n, 0);
-    clear_sized(p.nege, n, 0);
-    timing_line(p, trace_record, "Build_Matrix: Start Threads %d ms\n", start);
-    p.failed_tree = p.failed_context = nullptr;
-    p.failed_message.clear();
-    p.progress_mask = progress_mask(p.mesh->ncells);
-    load_cells(p, S, t, *E1, M, trace_record, start);
-    timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
-    finish_scales(p);
-    boundary_passes(p, *E1, *E2);
-    timing_line(p, trace_record, "Build_Matrix: End BC's %d ms\n", start);
+    if (hooks.replay) {
+      hooks.replay(M);
+    } else {
+      const int n = std::max(coupling_lookups::total_count(p) + p.constraint_count, coupling_lookups::bige(p).length);
+      clear_sized(coupling_lookups::bige(p), n, 0.0);
+      clear_sized(p.pose, n, 0);
+      clear_sized(p.nege, n, 0);
+      timing_line(p, trace_record, "Build_Matrix: Start Threads %d ms\n", start);
+      p.failed_tree = p.failed_context = nullptr;
+      p.failed_message.clear();
+      p.progress_mask = progress_mask(p.mesh->ncells);
+      load_cells(p, S, t, *E1, M, trace_record, start);
+      timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
+      finish_scales(p);
+      boundary_passes(p, *E1, *E2);
+      timing_line(p, trace_record, "Build_Matrix: End BC's %d ms\n", start);
+      if (hooks.kept) hooks.kept(M);
+    }
     M.reduce(selected_flag(p, "SYMMETRIZE", false), p.service_team);
     timing_line(p, trace_record, "Build_Matrix: Reduce %d ms\n", start);
     scale(p, M);

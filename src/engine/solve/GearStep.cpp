@@ -19,6 +19,8 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/Residual.h"
+#include "solve/StageTiming.h"
+#include "solve/StepMatrices.h"
 #include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
@@ -89,10 +91,42 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
   if (group_count > 1) p.status_set = g;
   for (int i = 1; i <= p.group_variables.length; ++i)
     if (const int v = p.group_variables[i]; v >= 1 && v <= nf && p.variables[v].moved_coordinate > 0) p.newton_count = std::max(p.newton_count, 2);
-  // The matrix before the first iteration: ranges of the last level, mapping, assembly.
+  // The matrix before the first iteration: ranges of the last level, mapping, assembly. A
+  // linear group keeps its matrix's parts K and M (J = K + w M) and takes them again while
+  // the mesh stays; the step after such a replay is checked by its residual.
   Measure::get_range(p, *p.usetn);
-  CGSolve::assembly().map(p);
-  build_matrix(p);
+  {
+    const StageTiming timing(p, "Step Mapping");
+    CGSolve::assembly().map(p);
+  }
+  bool keepable = !nonlinear && !p.MOVING && !p.has_contact;
+  for (int i = 1; i <= p.group_variables.length; ++i)
+    if (const int v = p.group_variables[i]; v >= 1 && v <= nf && p.variables[v].moved_coordinate > 0) keepable = false;
+  if (keepable && !p.step_matrices) p.step_matrices.reset(new StepMatrices);
+  StepMatrices* kept = keepable ? p.step_matrices.get() : nullptr;
+  const double w_new = p.bdf_weights[0];
+  bool replayed = false;
+  auto assemble = [&](bool may_replay) {
+    const StageTiming timing(p, "Step Assembly");
+    if (!kept) {
+      build_matrix(p);
+      return;
+    }
+    Coupling::StepHooks hooks;
+    if (may_replay && kept->ready(p, g)) {
+      hooks.replay = [&](MasterMatrix& master) { kept->replay(master, w_new); };
+      replayed = true;
+      ++kept->replays;
+    } else {
+      hooks.kept = [&](MasterMatrix& master) { kept->capture(p, g, w_new, master); };
+      replayed = false;
+    }
+    if (p.forwardMatrix)
+      Coupling::build_matrix(p, *p.uset, p.time_new, hooks);
+    else
+      Coupling::build_matrix(p, *p.usetn, p.time_now, hooks);
+  };
+  assemble(true);
   int limit = nonlinear ? (p.newton_count > 0 ? p.newton_count : 1) : 1;
   const double target = overshoot(p) * p.terrlim;
   const int power = 1 << std::clamp(p.settings.ENORM, 0, 4);
@@ -102,9 +136,17 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
   for (int i = 1;; ++i) {
     // The Jacobian is taken again at every iteration (its time blocks carry w_new of this
     // step, and forwardMatrix asks for the current guess).
-    if (i > 1) build_matrix(p);
-    Residual::build_residual(p, u, true, true, p.time_new);
-    const int status = TimeSolve::tsolve(p, g);
+    if (i > 1) assemble(false);
+    {
+      const StageTiming timing(p, "Step Residual");
+      Residual::build_residual(p, u, true, true, p.time_new);
+    }
+    const double start_residual = rms(m.RHS, m.nT);
+    int status = 0;
+    {
+      const StageTiming timing(p, "Step Linear Solve");
+      status = TimeSolve::tsolve(p, g);
+    }
     if (status < 0) {
       result.failed = true;
       return result;
@@ -164,6 +206,27 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
       // An increment that is not a number: the step fails like a failed solve.
       result.failed = true;
       return result;
+    }
+    if (replayed && i == limit && !stopping(p)) {
+      // The kept parts are exact while the coefficients stay: the residual left after the
+      // update shrinks to the solver's tolerance. Its share e of the start residual is the
+      // share of the increment still missing; e DNORM above the iteration's target means
+      // the coefficients moved, and the group is solved again from a new assembly.
+      double left = 0;
+      {
+        const StageTiming timing(p, "Step Residual Check");
+        Residual::build_residual(p, u, true, true, p.time_new);
+        left = rms(m.RHS, m.nT);
+      }
+      const double share = start_residual > 0 ? left / start_residual : 0;
+      if (!(share * dnorm <= target) && !(left == 0)) {
+        ++kept->refusals;
+        kept->clear();
+        replayed = false;
+        ++limit;
+        if (debug) fprintf(debug, "Kept step matrix refused: residual share %g, DNORM %g\n", share, dnorm);
+        continue;
+      }
     }
     if (dnorm < target || stopping(p) || i >= limit) break;
   }

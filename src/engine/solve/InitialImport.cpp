@@ -81,6 +81,7 @@ void InitialVal::importvars(PDEData& p, Evaluator& E, const Transfer& J) {
     }
     p.start_time = J.time;
   }
+  import_histories(p, J);
   const double cut = p.settings.RESTART_DTCUT > 0 ? p.settings.RESTART_DTCUT : default_restart_cut;
   if (J.deltat_given && J.deltat > 0 && !(p.initial_time_step > 0)) p.initial_time_step = cut * J.deltat;
   p.current_time = p.start_time;

@@ -40,6 +40,9 @@ public:
   // A file whose time is not before the run's end time.
   static constexpr const char* restart_past_end_text = "The restart file's time %g is not before the end time %g";
   static void importvars(PDEData& problem, Evaluator& evaluator, const Transfer& record);
+  // The file's time histories, before its time, into the script's histories of the same
+  // values and points; the number of histories given.
+  static int import_histories(PDEData& problem, const Transfer& record);
 
   // The boundary conditions the projection reads: `tabulate` tabulates them with value
   // tags; `value_tree` gives the value tree of the condition that fixes variable v at mesh

@@ -24,6 +24,8 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/SolveDrivers.h"
+#include "solve/StageTiming.h"
+#include "solve/StepMatrices.h"
 #include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SolverStrategy.h"
@@ -89,21 +91,50 @@ bool halted(PDEData& p, Evaluator& E) {
   return E.eval_root(p.halt_condition[1]) != 0;
 }
 
+// The sets, items, plot meshes and maps follow a changed mesh.
+void follow_new_mesh(PDEData& p) {
+  if (p.step_matrices) p.step_matrices->clear();
+  DoPlot::redraw_status_mesh(p);
+  TimeSolve::size_time(p);
+  Fit::invalidate_fits(p, 1, false);
+  if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);
+  p.mesh->clear_edge_lists();
+  p.bc_tabulated = p.active_mapped = 0;
+}
+
 // Refines and merges cells by the spatial error of the accepted level; true when the mesh
-// changed (the sets, items and maps follow it).
+// changed (the sets, items and maps follow it). Cells above XERRLIM or below the merge limit
+// start it.
 bool regrid(PDEData& p, bool forced) {
   CompMesh& mesh = *p.mesh;
   SelectorSettings& s = p.settings;
   if (s.MERGERR < 0) s.MERGERR = default_mergerr;
   const double merge_limit = s.MERGERR * p.xerrlim;
-  if (CoreRefine::count_refine_cells(mesh, mesh.measure, p.xerrlim, 0) <= 0) return false;
+  if (CoreRefine::count_refine_cells(mesh, mesh.measure, p.xerrlim, merge_limit) <= 0) return false;
   if (mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0 && !forced, p.xerrlim, merge_limit) <= 0) return false;
-  DoPlot::redraw_status_mesh(p);
-  TimeSolve::size_time(p);
-  Fit::invalidate_fits(p, 1, false);
-  if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);
-  mesh.clear_edge_lists();
-  p.bc_tabulated = p.active_mapped = 0;
+  follow_new_mesh(p);
+  return true;
+}
+
+// The regrid of SELECT STARTUPREGRID after the start-up: the first two steps' errors refine
+// the mesh before the controlled steps begin. With PRINT GRID (or the mesh's debug flag) the
+// refined mesh and the values on it go to the job log.
+bool startup_regrid(PDEData& p) {
+  CompMesh& mesh = *p.mesh;
+  SelectorSettings& s = p.settings;
+  if (s.MERGERR < 0) s.MERGERR = default_mergerr;
+  if (mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0, p.xerrlim, s.MERGERR * p.xerrlim) <= 0) return false;
+  ThreadRecord* r = find_thread_record(-1);
+  if (FILE* log = r ? r->log_file : nullptr; log && (s.print_grid || mesh.debug_compmesh)) {
+    fprintf(log, "PRINTMESH=%d DBGRID=%d\n", int(s.print_grid), int(mesh.debug_compmesh));
+    mesh.print_mesh(log, "REFINED", 0);
+    fputs("REGRID UCOF\n", log);
+    for (int v = 1; v <= p.uset->nodal.length; ++v) {
+      const DVector& u = p.uset->nodal[v];
+      for (int j = 1; j <= u.length; ++j) fprintf(log, "%.12g%s", u[j], j % 10 == 0 || j == u.length ? "\n" : " ");
+    }
+  }
+  follow_new_mesh(p);
   return true;
 }
 
@@ -212,7 +243,11 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
     set_udot(p, order);
     if (stopping(p)) return h0;
     double error = 0;
-    const double d = check_dt(p, error, run.norms, E);
+    double d = 0;
+    {
+      const StageTiming timing(p, "Step Error");
+      d = check_dt(p, error, run.norms, E);
+    }
     const StepChoice choice = decide_step(p, d, h, error, run.smoothed, !run.forced);
     if (choice.accepted) {
       ++p.steps_done;
@@ -250,6 +285,7 @@ int evolve(PDEData* problem) {
   p.steps_done = 0;
   p.status_set = 0;
   p.time_scales.clear();
+  if (p.step_matrices) p.step_matrices->clear();
   double h = p.initial_time_step;
   if (!(h > 0)) h = (p.end_time - p.start_time) * 1e-4;
   if (h == 0) h = 1e-4;
@@ -270,7 +306,11 @@ int evolve(PDEData* problem) {
   advance_time_integrals(p, E, p.uset.get(), p.start_time, p.start_time);
   record_history(p, E, p.start_time);
   show_timeplots(p, 0, false, p.start_time, p.dt_try);
-  if (has_variables && !startup(p, run, E)) return PDEStop;
+  {
+    const StageTiming timing(p, "Start-up");
+    if (has_variables && !startup(p, run, E)) return PDEStop;
+  }
+  if (has_variables && p.settings.STARTUPREGRID && p.working_regrid && !stopping(p) && startup_regrid(p)) tr_status(p);
   const double first_plot = next_plot_time(p, p.time_now);
   if (first_plot > p.time_now) p.dt_try = std::min(p.dt_try, 0.5 * (first_plot - p.time_now));
   p.dt_next = p.dt_try;
@@ -278,6 +318,7 @@ int evolve(PDEData* problem) {
   if (stopping(p)) return PDEStop;
   if (has_variables) Measure::get_range(p, *p.uset);
   run.smoothed = p.dt_try;
+  const StageTiming loop_timing(p, "Stepping Loop");
   for (;;) {
     ++p.cycle;
     tr_status(p);
@@ -323,21 +364,34 @@ int evolve(PDEData* problem) {
     p.current_time = p.time_new;
     advance_time_integrals(p, E, p.uset.get(), p.time_now, p.time_new);
     if (has_variables) {
+      const StageTiming timing(p, "Step Measure");
       E.set_solution(p.uset.get(), p.time_new);
       tmeasure(p, E);
     }
     tr_status(p);
     p.check_table_error();
-    log_step(p);
+    {
+      const StageTiming timing(p, "Step Log");
+      log_step(p);
+    }
     Fit::invalidate_fits(p, 3, false);
-    record_history(p, E, p.time_new);
-    show_timeplots(p, p.cycle, false, p.time_new, p.dt_try);
-    if (has_variables && p.working_regrid && !stopping(p) && regrid(p, run.forced)) tr_status(p);
+    {
+      const StageTiming timing(p, "Step Plots");
+      record_history(p, E, p.time_new);
+      show_timeplots(p, p.cycle, false, p.time_new, p.dt_try);
+    }
+    if (has_variables && p.working_regrid && !stopping(p)) {
+      const StageTiming timing(p, "Step Regrid");
+      if (regrid(p, run.forced)) tr_status(p);
+    }
     p.test_interrupt(-1);
     if (!(p.time_new + 1e-4 * p.dt_try <= p.end_time) || stopping(p)) break;
   }
   p.dt_try = p.dt_next;
   tr_status(p);
+  if (FILE* f = debug_file(); f && p.step_matrices)
+    fprintf(f, "Kept step matrices: %lld replays, %lld refusals\n", static_cast<long long>(p.step_matrices->replays),
+            static_cast<long long>(p.step_matrices->refusals));
   return p.stop_code.load() > 0 ? PDEStop : PDESolved;
 }
 

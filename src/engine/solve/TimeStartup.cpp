@@ -34,6 +34,55 @@ struct NewtonScope {
   ~NewtonScope() { p.newton_count = saved; }
 };
 
+// a = 2a - b over the values, rates and globals of two sets of the same layout.
+void extrapolate_halves(SolutionSet& a, const SolutionSet& b) {
+  auto combine = [](DVector& x, const DVector& y) {
+    for (int j = 1; j <= x.length && j <= y.length; ++j) x[j] = 2 * x[j] - y[j];
+  };
+  for (int v = 1; v <= a.nodal.length && v <= b.nodal.length; ++v) combine(a.nodal[v], b.nodal[v]);
+  for (int v = 1; v <= a.nodal_rates.length && v <= b.nodal_rates.length; ++v)
+    combine(a.nodal_rates[v], b.nodal_rates[v]);
+  combine(a.global_values, b.global_values);
+  combine(a.global_rates, b.global_rates);
+}
+
+// A third-order run keeps the start-up's first level to second order: the backward-Euler
+// level at t0 + h (local error of order h^2, which a third-order run would carry to its end
+// and which limits it to second order at fixed steps) is replaced by the extrapolation
+// 2 u(h/2, h/2) - u(h) of two half-length Euler steps against the one kept (local error of
+// order h^3), and the second level is solved again by the second-order step from it. On
+// entry "usetm" holds the start, "usetn" the Euler level at t0 + h and the times are those of
+// the accepted start-up; "usetl" is free. False when a stop request ended it.
+bool sharpen_first_level(PDEData& p, Evaluator& E, double start, double h) {
+  const double kept_try = p.dt_try;
+  p.usetl->copy_from(*p.usetn, nullptr);
+  for (int half = 0; half < 2; ++half) {
+    p.time_now = start + 0.5 * h * half;
+    p.time_new = p.time_now + 0.5 * h;
+    p.dt_try = p.dt_last = 0.5 * h;
+    if (half == 0) p.usetn->copy_from(*p.usetm, nullptr);
+    else p.usetn->copy_from(*p.uset, nullptr);
+    p.uset->copy_from(*p.usetn, nullptr);
+    E.set_solution(p.uset.get(), p.time_new);
+    TimeSolve::singlestep(p, 1, E);
+    TimeSolve::set_udot(p, 1);
+    if (stopping(p)) return false;
+  }
+  extrapolate_halves(*p.uset, *p.usetl);
+  p.usetn->copy_from(*p.uset, nullptr);
+  p.time_prev = p.time_prev2 = start;
+  p.time_now = start + h;
+  p.time_new = start + 2 * h;
+  p.dt_try = p.dt_last = h;
+  TimeSolve::set_udot(p, 2);
+  E.set_solution(p.uset.get(), p.time_new);
+  TimeSolve::singlestep(p, 2, E);
+  TimeSolve::set_udot(p, 2);
+  if (stopping(p)) return false;
+  p.dt_try = kept_try;
+  return true;
+}
+
 void time_integrals(PDEData& p, Evaluator& E, SolutionSet* set, double t0, double t1) {
   if (!p.fits || p.fits->count() == 0) return;
   std::vector<int> items;
@@ -131,6 +180,7 @@ bool startup(PDEData& p, RunState& run, Evaluator& E) {
     }
     h = std::isfinite(d) && d >= 0.1 * h ? 0.5 * h : 0.1 * h;
   }
+  if (p.settings.TORDER >= 3 && !sharpen_first_level(p, E, start, previous)) return false;
   E.set_solution(p.uset.get(), p.time_new);
   tmeasure(p, E);
   p.usetl->copy_from(*p.usetm, nullptr);

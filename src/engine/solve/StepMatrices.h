@@ -1,0 +1,48 @@
+// The Jacobian of a linear equation group in a time step kept as its two parts: the time
+// step's matrix is K + w M, where w is the step's new-level weight (w_new), K the part the
+// time derivative does not enter and M the part it enters through w. Two assemblies at
+// different weights on the same mesh give both; later steps of the group fill the master
+// with K + w M (before its reduction and scaling) instead of assembling it again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class MasterMatrix;
+class PDEData;
+
+class StepMatrices {
+public:
+  // Forgets the kept parts (a new run, a changed mesh or mapping).
+  void clear();
+  // Whether K and M of group g are known for the problem's current mesh and mapping.
+  bool ready(const PDEData& p, int g) const;
+  // Records the assembled total matrix of group g at weight w (before its reduction). The
+  // parts are derived when the record before it was of the same group, mesh and pattern at
+  // a weight differing by at least 1 %.
+  void capture(const PDEData& p, int g, double w, const MasterMatrix& m);
+  // Writes K + w M into the master's total matrix, pattern and values.
+  void replay(MasterMatrix& m, double w) const;
+  // Steps that took the kept parts, and those whose check asked for a new assembly.
+  int64_t replays = 0, refusals = 0;
+
+private:
+  struct Key {
+    const void* mesh = nullptr;
+    int group = 0, cells = 0, nodes = 0, dof = 0, rows = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Rows {
+    std::vector<int64_t> start;  // row r's pairs are [start[r-1], start[r])
+    std::vector<int32_t> columns;
+    std::vector<double> values;
+  };
+  static Key key_of(const PDEData& p, int g);
+  static void take(Rows& out, const MasterMatrix& m);
+  static bool same_pattern(const Rows& a, const Rows& b);
+
+  Key key_;
+  bool have_last_ = false, ready_ = false;
+  double last_w_ = 0;
+  Rows last_, K_, M_;
+};
