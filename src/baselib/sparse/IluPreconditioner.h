@@ -53,6 +53,10 @@ public:
     if (by_stripes_) return !vector_ops::threaded(team());
     return !patches_.usable(team(), F_.nrows()) && (!lower_.usable(team()) || !upper_.usable(team()));
   }
+  // The stripe solves are a few short team passes each: on a team the solver's five passes
+  // after the product (x, r, r . r, both norms) measured about a tenth of the iteration more
+  // than its one fused pass at 641,601 rows and 8 workers.
+  bool fused_updates() const override { return by_stripes_ && vector_ops::threaded(team()); }
   void apply(DVector& out, const DVector& in, DVector* temp) const override;
   void apply_transposed(DVector& out, const DVector& in, DVector* temp) const override;
   bool split_form() const override { return symmetric(); }
