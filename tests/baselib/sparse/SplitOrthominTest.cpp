@@ -128,7 +128,8 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
     int workers;
     int norm_rows;  // 0: all rows
     bool patches;   // the factor is solved by patches, and so the product too
-    bool stripes = false;  // the factor is made and solved in the stripe numbering
+    bool stripes = false;  // the factor is made and solved in the stripe numbering, the
+                           // product with the forward solve's dot
   };
   const Case cases[] = {
       {"scattered serial", &scattered, 1, 0, false},
@@ -166,7 +167,7 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
                       SparseCG::split_vectors | SparseCG::split_product_form}) {
       SCOPED_TRACE("flags " + std::to_string(flags));
       const Outcome fused = solve(*c.A, b, team.get(), c.norm_rows, flags);
-      EXPECT_EQ(fused.product_bound, c.patches && (flags & SparseCG::split_product_form) != 0);
+      EXPECT_EQ(fused.product_bound, (c.patches || c.stripes) && (flags & SparseCG::split_product_form) != 0);
       EXPECT_EQ(fused.status, separate.status);
       EXPECT_EQ(fused.iterations, separate.iterations);
       EXPECT_EQ(differing_bits(fused.x, separate.x), 0);
