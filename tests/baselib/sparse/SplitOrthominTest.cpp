@@ -144,7 +144,7 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
       // Above fused_team_rows without a product of its own: the stripe solves ask for the
       // fused update on a team (and one thread keeps the factor of the matrix's numbering).
       {"large scattered by stripes 2", &large, 2, 0, false, true},
-      {"large scattered by stripes 3, leading rows", &large, 3, 9000, false, true},
+      {"scattered by stripes 3, leading rows", &scattered, 3, 5000, false, true},
       {"large grid by stripes 8", &large_grid, 8, 0, false, true},
   };
   for (const Case& c : cases) {
