@@ -258,14 +258,11 @@ bool IluPreconditioner::stripe_split_product(DVector& out, DVector& temp, DVecto
   const int n = order_.rows();
   if (!bound_ || !vector_ops::threaded(all) || &out == &in || &temp == &in || &temp == &out || in.length != n)
     return false;
-  if (update && (!update->r || update->r->length != n || update->r == &in || update->r == &out)) return false;
-  // The backward half by its form choice, the direction update read into it.
-  upper_choice_.run(true, [&](bool on_team) {
-    if (update)
-      stripe_solves_.backward_updating(out, in, *update->r, update->beta, serial_, order_, on_team ? all : nullptr);
-    else
-      stripe_solves_.backward(out, in, serial_, order_, on_team ? all : nullptr);
-  });
+  if (update) {
+    if (!update->r || update->r->length != n || update->r == &in) return false;
+    in.zaxpy(*update->r, in, update->beta, all);
+  }
+  apply_right(out, in);
   bound_->mvthread(temp, out, all);
   // The forward half by its form choice; on the team in . out comes with the gather, on the
   // caller from the team's dot afterwards (the same bits).

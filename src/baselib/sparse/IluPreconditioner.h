@@ -118,8 +118,8 @@ private:
   // The split product's choice: the one-service form (team) or the halves and the product
   // apart (serial); bound_ is the matrix it was laid out for.
   mutable FormChoice split_choice_;
-  // split_product by stripes: the backward half with the direction update read into it, A's
-  // product and the forward half with in . out formed as it gathers its result.
+  // split_product by stripes: the direction update, the backward half, A's product and the
+  // forward half with in . out formed as it gathers its result.
   bool stripe_split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
                             const DirectionUpdate* update) const;
   const SparseMatrix* bound_ = nullptr;

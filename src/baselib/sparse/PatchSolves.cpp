@@ -14,11 +14,6 @@ struct Pass {
   double* x;
   double* out;
   const double* in;
-  // The backward pass with the direction update: in (the direction, written back) becomes
-  // r + beta in, each element as the pass first reads it.
-  double* direction = nullptr;
-  const double* r = nullptr;
-  long double beta = 0;
 };
 
 // Group g of the pass's phase: its rows solved in the pass's direction into x.
@@ -34,15 +29,6 @@ void solve_group(const Pass& s, int g) {
   if (s.forward) {
     for (int k = first; k <= last; ++k)
       x[k] = static_cast<double>(head[k] * (s.in[old[k]] - sparse_rows::packed_sum(start, columns, values, k, x)));
-  } else if (s.direction) {
-    // The update as DVector::zaxpy forms it: r + beta p in extended precision, rounded once.
-    // Each old row is read by one new row only, so every element is updated once.
-    for (int k = last; k >= first; --k) {
-      const int o = old[k];
-      const double p = static_cast<double>(static_cast<long double>(s.r[o]) + s.beta * static_cast<long double>(s.direction[o]));
-      s.direction[o] = p;
-      x[k] = static_cast<double>(head[k] * (p - sparse_rows::packed_sum(start, columns, values, k, x)));
-    }
   } else {
     for (int k = last; k >= first; --k)
       x[k] = static_cast<double>(head[k] * (s.in[old[k]] - sparse_rows::packed_sum(start, columns, values, k, x)));
@@ -126,24 +112,6 @@ void PatchSolves::backward(DVector& out, const DVector& in, const PackedTriangle
   if (out.length != n) out.resize(n, -1);
   x_.resize(static_cast<size_t>(n) + 1);
   Pass s{&packed.upper(), &order, 1, false, x_.data(), out.data, in.data};
-  run_phase(s, team);
-  s.phase = 0;
-  run_phase(s, team);
-  ServiceThreadVector::run_shared(vector_ops::threaded(team) ? team : nullptr, gather_kernel, &s, n, "PatchSolves");
-}
-
-void PatchSolves::backward_updating(DVector& out, DVector& direction, const DVector& r, double beta,
-                                    const PackedTriangles& packed, const PatchOrder& order,
-                                    ServiceThreadVector* team) const {
-  const int n = order.rows();
-  if (direction.length != n) SparseMatrix::vector_length_error(direction.length, n);
-  if (r.length != n) SparseMatrix::vector_length_error(r.length, n);
-  if (out.length != n) out.resize(n, -1);
-  x_.resize(static_cast<size_t>(n) + 1);
-  Pass s{&packed.upper(), &order, 1, false, x_.data(), out.data, direction.data};
-  s.direction = direction.data;
-  s.r = r.data;
-  s.beta = beta;
   run_phase(s, team);
   s.phase = 0;
   run_phase(s, team);

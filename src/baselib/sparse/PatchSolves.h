@@ -28,11 +28,6 @@ public:
                      ServiceThreadVector* team, const DVector& with) const;
   void backward(DVector& out, const DVector& in, const PackedTriangles& packed,
                 const PatchOrder& order, ServiceThreadVector* team) const;
-  // The backward solve of direction made r + beta direction first (bitwise
-  // direction.zaxpy(r, direction, beta)), each element as the solve reads it: direction
-  // holds the update afterwards, out the solve of it. out must differ from both.
-  void backward_updating(DVector& out, DVector& direction, const DVector& r, double beta,
-                         const PackedTriangles& packed, const PatchOrder& order, ServiceThreadVector* team) const;
   void clear() { std::vector<double>().swap(x_); }
 
 private:
