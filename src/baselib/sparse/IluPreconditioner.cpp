@@ -193,6 +193,12 @@ void IluPreconditioner::apply_right(DVector& out, const DVector& in) const {
 
 bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
   bound_ = nullptr;
+  // The stripe solves need no layout: the product is A's own, the dot is formed as the
+  // forward solve gathers its result back.
+  if (by_stripes_ && vector_ops::threaded(team()) && A.nrows() == order_.rows()) {
+    bound_ = &A;
+    return true;
+  }
   if (!symmetric() || !patches_.usable(team(), F_.nrows())) return false;
   if (!patches_.bind_product(A, team())) return false;
   bound_ = &A;
@@ -201,6 +207,7 @@ bool IluPreconditioner::bind_split_product(const SparseMatrix& A) {
 
 bool IluPreconditioner::split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
                                       const DirectionUpdate* update) const {
+  if (by_stripes_) return stripe_split_product(out, temp, in, in_dot_out, update);
   if (!bound_ || !patches_.product_bound() || &out == &in || &temp == &in || &temp == &out)
     return false;
   ServiceThreadVector* const all = team();
@@ -241,6 +248,31 @@ bool IluPreconditioner::split_product(DVector& out, DVector& temp, DVector& in, 
     };
     patches_.split_product_then(out.data, in.data, all, r, gather.beta, rows, &gather);
     *in_dot_out = static_cast<double>(vector_ops::add_partials(gather.part, vector_ops::team_size(all)));
+  });
+  return true;
+}
+
+bool IluPreconditioner::stripe_split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
+                                             const DirectionUpdate* update) const {
+  ServiceThreadVector* const all = team();
+  const int n = order_.rows();
+  if (!bound_ || !vector_ops::threaded(all) || &out == &in || &temp == &in || &temp == &out || in.length != n)
+    return false;
+  if (update) {
+    if (!update->r || update->r->length != n || update->r == &in) return false;
+    in.zaxpy(*update->r, in, update->beta, all);
+  }
+  apply_right(out, in);
+  bound_->mvthread(temp, out, all);
+  // The forward half by its form choice; on the team in . out comes with the gather, on the
+  // caller from the team's dot afterwards (the same bits).
+  lower_choice_.run(true, [&](bool on_team) {
+    if (on_team) {
+      *in_dot_out = stripe_solves_.forward_dot(out, temp, serial_, order_, all, in);
+    } else {
+      stripe_solves_.forward(out, temp, serial_, order_, nullptr);
+      *in_dot_out = in.dot(out, 0, all);
+    }
   });
   return true;
 }

@@ -53,6 +53,10 @@ public:
     if (by_stripes_) return !vector_ops::threaded(team());
     return !patches_.usable(team(), F_.nrows()) && (!lower_.usable(team()) || !upper_.usable(team()));
   }
+  // The stripe solves are a few short team passes each: on a team the solver's five passes
+  // after the product (x, r, r . r, both norms) measured about a tenth of the iteration more
+  // than its one fused pass at 641,601 rows and 8 workers.
+  bool fused_updates() const override { return by_stripes_ && vector_ops::threaded(team()); }
   void apply(DVector& out, const DVector& in, DVector* temp) const override;
   void apply_transposed(DVector& out, const DVector& in, DVector* temp) const override;
   bool split_form() const override { return symmetric(); }
@@ -114,6 +118,10 @@ private:
   // The split product's choice: the one-service form (team) or the halves and the product
   // apart (serial); bound_ is the matrix it was laid out for.
   mutable FormChoice split_choice_;
+  // split_product by stripes: the direction update, the backward half, A's product and the
+  // forward half with in . out formed as it gathers its result.
+  bool stripe_split_product(DVector& out, DVector& temp, DVector& in, double* in_dot_out,
+                            const DirectionUpdate* update) const;
   const SparseMatrix* bound_ = nullptr;
   bool stopped_ = false;
   // The stripe numbering and its solves, where the factor is made in it.

@@ -79,6 +79,32 @@ void PatchSolves::forward(DVector& out, const DVector& in, const PackedTriangles
   ServiceThreadVector::run_shared(vector_ops::threaded(team) ? team : nullptr, gather_kernel, &s, n, "PatchSolves");
 }
 
+double PatchSolves::forward_dot(DVector& out, const DVector& in, const PackedTriangles& packed,
+                                const PatchOrder& order, ServiceThreadVector* team, const DVector& with) const {
+  const int n = order.rows();
+  if (in.length != n) SparseMatrix::vector_length_error(in.length, n);
+  if (with.length != n) SparseMatrix::vector_length_error(with.length, n);
+  if (!vector_ops::threaded(team)) {
+    forward(out, in, packed, order, nullptr);
+    return with.dot(out, 0, nullptr);
+  }
+  if (out.length != n) out.resize(n, -1);
+  x_.resize(static_cast<size_t>(n) + 1);
+  Pass s{&packed.lower(), &order, 0, true, x_.data(), out.data, in.data};
+  run_phase(s, team);
+  s.phase = 1;
+  run_phase(s, team);
+  // The gather by the chunks of the team's vector passes, each chunk's part of the dot as
+  // DVector::dot forms it over that chunk, the parts added in chunk order.
+  long double part[vector_ops::partial_slots] = {};
+  const int32_t* place = order.new_rows();
+  vector_ops::run_ranges(team, n, "PatchSolves", [&](int first, int last, int chunk) {
+    for (int i = first; i <= last; ++i) s.out[i] = s.x[place[i]];
+    part[chunk] = DVector::dot(with, out, first, last);
+  });
+  return static_cast<double>(vector_ops::add_partials(part, vector_ops::team_size(team)));
+}
+
 void PatchSolves::backward(DVector& out, const DVector& in, const PackedTriangles& packed,
                            const PatchOrder& order, ServiceThreadVector* team) const {
   const int n = order.rows();

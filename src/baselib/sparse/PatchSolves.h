@@ -22,6 +22,10 @@ public:
   // out may be in. in must hold the factor's rows.
   void forward(DVector& out, const DVector& in, const PackedTriangles& packed,
                const PatchOrder& order, ServiceThreadVector* team) const;
+  // The forward solve on a team of two or more whose result, as it is gathered back into
+  // out, is also dotted with `with`: returns with . out, bitwise with.dot(out, 0, team).
+  double forward_dot(DVector& out, const DVector& in, const PackedTriangles& packed, const PatchOrder& order,
+                     ServiceThreadVector* team, const DVector& with) const;
   void backward(DVector& out, const DVector& in, const PackedTriangles& packed,
                 const PatchOrder& order, ServiceThreadVector* team) const;
   void clear() { std::vector<double>().swap(x_); }

@@ -97,6 +97,11 @@ public:
   // well: waking the team for the short passes between two serial solves costs more than they
   // save, and on a busy machine each wake-up waits for the last worker to be scheduled.
   virtual bool serial_actions() const { return false; }
+  // Whether the solver's updates after each product (x, r, r . r and the norms of r and x)
+  // should run as one fused pass on the team even for a large system: set where the
+  // actions themselves are short team passes, so that the separate passes' wake-ups and
+  // sweeps over the vectors weigh on the iteration.
+  virtual bool fused_updates() const { return false; }
 
   // Whether the last failed build was cut short by a stop request (the solver then stops
   // instead of falling back to another kind).

@@ -344,14 +344,15 @@ void SparseCG::orthomin_step() {
   // On a team the fused pass forms the norms in the pass's own chunks: only when they are
   // formed over all rows are those the chunks of the separate norms.
   const bool serial_passes = krylov_kernels::partial_count(T, n) == 1;
-  if ((split_fusion() & split_vectors) &&
-      (serial_passes || ((n < fused_team_rows || split_bound_) && norm_rows_ == n))) {
+  const bool fused_team = n < fused_team_rows || split_bound_ || (active_ && active_->fused_updates());
+  if ((split_fusion() & split_vectors) && (serial_passes || (fused_team && norm_rows_ == n))) {
     // x += alpha p, r -= alpha q, r . r and the norms of r and x in one pass: on the caller,
     // or on a team for a system of fewer than fused_team_rows rows, where the wake-ups of
-    // the separate passes cost more than their rows, or whenever the direction update is
-    // left to the preconditioner's own product (on a larger system without it the separate
-    // passes measured faster, the direction update after them included). The same bits
-    // either way.
+    // the separate passes cost more than their rows, whenever the direction update is left
+    // to the preconditioner's own product, or when the preconditioner asks for it (its own
+    // actions are short team passes). On a larger system with serial triangular solves the
+    // separate passes measured faster, the direction update after them included. The same
+    // bits either way.
     const krylov_kernels::UpdateSums sums =
         krylov_kernels::update_pass(x, r, p, q, s_.alpha, true, norm_power_, norm_rows_, T);
     s_.rho = sums.rr;

@@ -14,7 +14,71 @@ namespace {
 constexpr int64_t max_span = 256;
 // Cell coordinates stay well inside 32 bits.
 constexpr double max_cell = 1e9;
+// Most bins laid out flat over the front's box (24 bytes each while empty).
+constexpr int64_t max_flat_bins = int64_t(1) << 20;
 }  // namespace
+
+void FrontIndex::Bins::clear() {
+  x0_ = y0_ = nx_ = ny_ = 0;
+  flat_.clear();
+  kept_.clear();
+}
+
+void FrontIndex::Bins::lay_out(int x0, int y0, int nx, int ny) {
+  clear();
+  if (nx <= 0 || ny <= 0) return;
+  x0_ = x0, y0_ = y0, nx_ = nx, ny_ = ny;
+  flat_.resize(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+}
+
+std::vector<int32_t>* FrontIndex::Bins::find(int i, int j) {
+  if (flat(i, j)) return &flat_[static_cast<size_t>(j - y0_) * static_cast<size_t>(nx_) + static_cast<size_t>(i - x0_)];
+  if (kept_.empty()) return nullptr;
+  const auto it = kept_.find(key(i, j));
+  return it == kept_.end() ? nullptr : &it->second;
+}
+
+std::vector<int32_t>& FrontIndex::Bins::at(int i, int j) {
+  if (flat(i, j)) return flat_[static_cast<size_t>(j - y0_) * static_cast<size_t>(nx_) + static_cast<size_t>(i - x0_)];
+  return kept_[key(i, j)];
+}
+
+void FrontIndex::Bins::release(int i, int j) {
+  if (flat(i, j)) return;
+  const auto it = kept_.find(key(i, j));
+  if (it != kept_.end() && it->second.empty()) kept_.erase(it);
+}
+
+template <class Take>
+void FrontIndex::Bins::each_in(int x0, int y0, int x1, int y1, Take take) const {
+  // The flat bins inside the span, by index.
+  const int fx0 = std::max(x0, x0_), fx1 = std::min(x1, x0_ + nx_ - 1);
+  const int fy0 = std::max(y0, y0_), fy1 = std::min(y1, y0_ + ny_ - 1);
+  for (int j = fy0; j <= fy1; ++j) {
+    const std::vector<int32_t>* row = &flat_[static_cast<size_t>(j - y0_) * static_cast<size_t>(nx_)];
+    for (int i = fx0; i <= fx1; ++i) {
+      const std::vector<int32_t>& list = row[i - x0_];
+      if (!list.empty()) take(list);
+    }
+  }
+  if (kept_.empty()) return;
+  // The kept bins: each looked up when the span has fewer cells than there are kept bins,
+  // else every kept bin tested against the span (a span wider than the front).
+  const int64_t count = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1);
+  if (count > static_cast<int64_t>(kept_.size())) {
+    for (const auto& [k, list] : kept_) {
+      const int i = static_cast<int32_t>(k >> 32), j = static_cast<int32_t>(k & 0xffffffffu);
+      if (i >= x0 && i <= x1 && j >= y0 && j <= y1 && !list.empty()) take(list);
+    }
+    return;
+  }
+  for (int j = y0; j <= y1; ++j)
+    for (int i = x0; i <= x1; ++i) {
+      if (flat(i, j)) continue;
+      const auto it = kept_.find(key(i, j));
+      if (it != kept_.end()) take(it->second);
+    }
+}
 
 DPoint2 FrontIndex::mapped(int n) const {
   const DPoint3& p = front_->pos[n];
@@ -40,12 +104,13 @@ void FrontIndex::build(const FrontMesh& front, const DPoint3& u, const DPoint3& 
   front_ = &front;
   u_ = u;
   v_ = v;
-  double xmin = 1e300, ymin = 1e300, total = 0;
+  double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300, total = 0;
   int segments = 0;
   for (int n = 1; n <= front.nnodes; ++n) {
     if (!front.node_live(n)) continue;
     const DPoint2 q = mapped(n);
     xmin = std::min(xmin, q.x), ymin = std::min(ymin, q.y);
+    xmax = std::max(xmax, q.x), ymax = std::max(ymax, q.y);
   }
   for (int s = 1; s <= front.ncells; ++s) {
     if (!front.cell_live(s)) continue;
@@ -63,8 +128,15 @@ void FrontIndex::build(const FrontMesh& front, const DPoint3& u, const DPoint3& 
   size_ = size;
   x0_ = xmin;
   y0_ = ymin;
-  node_bins_.reserve(static_cast<size_t>(front.nnodes) + 16);
-  segment_bins_.reserve(static_cast<size_t>(front.ncells) + 16);
+  // A front grows inside its box: the box's bins (and a margin of two) are flat when there
+  // are not too many of them; bins beyond go by key.
+  if (xmax >= xmin && ymax >= ymin) {
+    const double nx = std::floor((xmax - xmin) / size_) + 5, ny = std::floor((ymax - ymin) / size_) + 5;
+    if (nx * ny <= static_cast<double>(max_flat_bins)) {
+      node_bins_.lay_out(-2, -2, static_cast<int>(nx), static_cast<int>(ny));
+      segment_bins_.lay_out(-2, -2, static_cast<int>(nx), static_cast<int>(ny));
+    }
+  }
   node_span_.assign(static_cast<size_t>(front.nnodes) + 1, Span{});
   segment_span_.assign(static_cast<size_t>(front.ncells) + 1, Span{});
   node_stamp_.assign(static_cast<size_t>(front.nnodes) + 1, 0);
@@ -107,10 +179,10 @@ void FrontIndex::unbin(Bins& bins, std::vector<int32_t>& big, Span& span, int it
     } else {
       for (int j = span.y0; j <= span.y1; ++j)
         for (int i = span.x0; i <= span.x1; ++i) {
-          const auto it = bins.find(key(i, j));
-          if (it == bins.end()) continue;
-          drop(it->second);
-          if (it->second.empty()) bins.erase(it);
+          std::vector<int32_t>* list = bins.find(i, j);
+          if (!list) continue;
+          drop(*list);
+          if (list->empty()) bins.release(i, j);
         }
     }
   }
@@ -123,7 +195,7 @@ void FrontIndex::bin(Bins& bins, std::vector<int32_t>& big, Span& span, int item
     return;
   }
   for (int j = span.y0; j <= span.y1; ++j)
-    for (int i = span.x0; i <= span.x1; ++i) bins[key(i, j)].push_back(item);
+    for (int i = span.x0; i <= span.x1; ++i) bins.at(i, j).push_back(item);
 }
 
 void FrontIndex::node_moved(int n) {
@@ -175,20 +247,7 @@ void FrontIndex::gather(const Bins& bins, const std::vector<int32_t>& big, const
   };
   take(big);
   const Span s = span_of(box);
-  const int64_t count = (int64_t(s.x1) - s.x0 + 1) * (int64_t(s.y1) - s.y0 + 1);
-  if (count > static_cast<int64_t>(bins.size())) {
-    // A box wider than the front: every bin that exists, those inside the box taken.
-    for (const auto& [k, list] : bins) {
-      const int i = static_cast<int32_t>(k >> 32), j = static_cast<int32_t>(k & 0xffffffffu);
-      if (i >= s.x0 && i <= s.x1 && j >= s.y0 && j <= s.y1) take(list);
-    }
-  } else {
-    for (int j = s.y0; j <= s.y1; ++j)
-      for (int i = s.x0; i <= s.x1; ++i) {
-        const auto it = bins.find(key(i, j));
-        if (it != bins.end()) take(it->second);
-      }
-  }
+  bins.each_in(s.x0, s.y0, s.x1, s.y1, take);
   std::sort(out.begin(), out.end());
 }
 

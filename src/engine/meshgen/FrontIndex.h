@@ -53,8 +53,35 @@ public:
   }
 
 private:
-  // Bins are addressed by integer cell coordinates; only bins holding something exist.
-  using Bins = std::unordered_map<uint64_t, std::vector<int32_t>>;
+  // Bins are addressed by integer cell coordinates: those over the front's box when it was
+  // binned (with a margin) are a flat array, found by index; any others are kept by key, and
+  // only while they hold something. Which bins list an item does not depend on where they
+  // are kept, so the searches find the same pieces either way.
+  class Bins {
+  public:
+    void clear();
+    // Flat bins for cells x0..x0+nx-1 by y0..y0+ny-1 (none when nx or ny is 0).
+    void lay_out(int x0, int y0, int nx, int ny);
+    // The bin of a cell, null when it holds nothing (or was never made).
+    std::vector<int32_t>* find(int i, int j);
+    // The bin of a cell, made when missing.
+    std::vector<int32_t>& at(int i, int j);
+    // Lets go of a kept bin that has emptied (flat bins stay).
+    void release(int i, int j);
+    // Calls take(list) for every bin holding something inside the cells of span (each
+    // bin once).
+    template <class Take>
+    void each_in(int x0, int y0, int x1, int y1, Take take) const;
+
+  private:
+    bool flat(int i, int j) const { return i >= x0_ && i < x0_ + nx_ && j >= y0_ && j < y0_ + ny_; }
+    static uint64_t key(int i, int j) {
+      return (static_cast<uint64_t>(static_cast<uint32_t>(i)) << 32) | static_cast<uint32_t>(j);
+    }
+    int x0_ = 0, y0_ = 0, nx_ = 0, ny_ = 0;
+    std::vector<std::vector<int32_t>> flat_;
+    std::unordered_map<uint64_t, std::vector<int32_t>> kept_;
+  };
   struct Span {
     int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // x1 < x0: not binned
     bool big = false;                          // listed with the long pieces instead
@@ -70,9 +97,6 @@ private:
   DPoint2 mapped(int node) const;
   Span span_of(const Box& box) const;
   int cell(double x, double lo) const;
-  static uint64_t key(int i, int j) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(i)) << 32) | static_cast<uint32_t>(j);
-  }
   void unbin(Bins& bins, std::vector<int32_t>& big, Span& span, int item);
   void bin(Bins& bins, std::vector<int32_t>& big, Span& span, int item);
   template <class Live>

@@ -1,5 +1,5 @@
 // Tests of Orthomin with the split ILU preconditioner in its fused passes: on 1, 2, 3 and 8
-// workers, on factors solved by patches, by level schedules and serially, with the norms over
+// workers, on factors solved by patches, by level schedules, by stripes and serially, with the norms over
 // all rows and over leading rows only, the fused run gives bitwise the iterates, norms,
 // iteration count and status of the run with one vector operation per pass; and the fused
 // update pass alone gives the separate kernels' values.
@@ -76,6 +76,8 @@ struct Outcome {
   int iterations = 0;
   double rnorm0 = 0, rnorm = 0, xnorm = 0, raverage = 0, xvariance = 0;
   bool product_bound = false;
+  bool by_stripes = false;
+  bool fused_updates = false;
   DVector x;
 };
 
@@ -104,6 +106,8 @@ Outcome solve(SparseMatrix& A, const DVector& b, ServiceThreadVector* team, int 
   const auto* ilu = dynamic_cast<const IluPreconditioner*>(solver.preconditioner());
   EXPECT_NE(ilu, nullptr);
   o.product_bound = ilu && ilu->split_product_bound();
+  o.by_stripes = ilu && ilu->by_stripes();
+  o.fused_updates = ilu && ilu->fused_updates();
   return o;
 }
 
@@ -124,6 +128,8 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
     int workers;
     int norm_rows;  // 0: all rows
     bool patches;   // the factor is solved by patches, and so the product too
+    bool stripes = false;  // the factor is made and solved in the stripe numbering, the
+                           // product with the forward solve's dot
   };
   const Case cases[] = {
       {"scattered serial", &scattered, 1, 0, false},
@@ -135,6 +141,11 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
       {"large scattered 8", &large, 8, 0, true},
       {"grid 2", &grid, 2, 0, false},
       {"grid 8", &grid, 8, 0, false},
+      // Above fused_team_rows without a product of its own: the stripe solves ask for the
+      // fused update on a team (and one thread keeps the factor of the matrix's numbering).
+      {"large scattered by stripes 2", &large, 2, 0, false, true},
+      {"scattered by stripes 3, leading rows", &scattered, 3, 5000, false, true},
+      {"large grid by stripes 8", &large_grid, 8, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +155,10 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
     c.A->mv(b, exact);
     std::unique_ptr<ServiceThreadVector> team;
     if (c.workers > 1) team = std::make_unique<ServiceThreadVector>(c.workers, stdout, stdout);
+    sparse_test::IluStripeRows stripe_rows(c.stripes ? 1000 : 1 << 30);
     const Outcome separate = solve(*c.A, b, team.get(), c.norm_rows, 0);
+    EXPECT_EQ(separate.by_stripes, c.stripes);
+    EXPECT_EQ(separate.fused_updates, c.stripes);
     ASSERT_EQ(separate.status, cg_status::ok);
     EXPECT_LE(krylov_systems::relative_error(separate.x, exact), 1e-7);
     EXPECT_GT(separate.iterations, 20);
@@ -153,7 +167,7 @@ TEST(SplitOrthominTest, FusedPassesGiveTheBitsOfTheSeparatePasses) {
                       SparseCG::split_vectors | SparseCG::split_product_form}) {
       SCOPED_TRACE("flags " + std::to_string(flags));
       const Outcome fused = solve(*c.A, b, team.get(), c.norm_rows, flags);
-      EXPECT_EQ(fused.product_bound, c.patches && (flags & SparseCG::split_product_form) != 0);
+      EXPECT_EQ(fused.product_bound, (c.patches || c.stripes) && (flags & SparseCG::split_product_form) != 0);
       EXPECT_EQ(fused.status, separate.status);
       EXPECT_EQ(fused.iterations, separate.iterations);
       EXPECT_EQ(differing_bits(fused.x, separate.x), 0);
