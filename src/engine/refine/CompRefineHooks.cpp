@@ -79,6 +79,9 @@ void CompMesh::after_merge1(int kept, int removed) {
   cellflags[kept] |= CellFlag::MERGED;
 }
 
+void CompMesh::before_merge2(int, int, int, int) {}
+void CompMesh::after_merge2(int, int, int, int, int, int, int) {}
+
 void CompMesh::before_split2(int a, int b) {
   if (deferred) {
     deferred->record_old(a, b);

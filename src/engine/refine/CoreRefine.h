@@ -6,18 +6,17 @@
 
 class CoreMesh;
 class DVector;
+class LVector;
+struct CellEnvironment;
 
 class CoreRefine {
 public:
-  // Fixes the boundary kinds and curved marks of a tetrahedron's legs and faces from the
-  // domain; a mesh without a domain has nothing to fix.
-  static void fix_bflag3(CoreMesh& mesh, int cell);
 
   // Halves a segment at its midpoint; returns the new node. The new cell is the right half.
   static int split_cell1(CoreMesh& mesh, int cell);
   // The split of the mesh's dimension: a segment halved, a triangle bisected (boundary sides
-  // allowed). Returns the new node, 0 when nothing was split, -1 for a dimension without a
-  // split of its own (tetrahedra).
+  // allowed), a tetrahedron subdivided at its longest leg (images split too). Returns the new
+  // node, 0 when nothing was split; another dimension raises bad_basis.
   static int split_cell(CoreMesh& mesh, int cell);
   // Joins the two segments that meet at the node and deletes it; returns 1.
   static int merge_cell1(CoreMesh& mesh, int node, double merge_limit);
@@ -45,5 +44,36 @@ public:
   static int count_refine_cells(const CoreMesh& mesh, const DVector& error, double split_limit,
                                 double merge_limit);
 
+  // ---- 3D.
+  // The next split-nest record (emptied, axis leg set) and its release.
+  static CellEnvironment& push_splitnest(CoreMesh& mesh, int axis_leg);
+  static void pop_splitnest(CoreMesh& mesh);
+  // The rotation row that brings local vertex i to place 1 and j to place 2 (null for i = j).
+  static const int* tet_rotation_of(int i, int j);
+  // The cells around leg A-B in ring order into the record: 1 a closed ring (an interior leg),
+  // 0 one open chain, 1 - k for k chains, -1 when no cell holds both nodes.
+  static int leg_environment(CoreMesh& mesh, int A, int B, CellEnvironment& E);
+  // Halves every ring cell of the record at the midpoint of leg A-B; returns the new node.
+  static int split_cell3(CoreMesh& mesh, int A, int B, CellEnvironment& E);
+  // leg_environment and split_cell3 in one; 0 when the ring cannot be gathered.
+  static int split_leg3(CoreMesh& mesh, int A, int B, CellEnvironment& E);
+  // Splits the cell's longest leg, first subdividing ring cells that prefer another leg (to
+  // the SPLITNEST depth); with the image flag the leg's periodic images are split too.
+  static int subdivide3(CoreMesh& mesh, int cell, int image);
+  // Splits a tetrahedron into four at a node inside it; their volumes add to the sum.
+  static void insert_node3(CoreMesh& mesh, int cell, int node, double& volume_sum);
+  // The boundary kinds and curved marks of a tetrahedron's legs and faces from the domain,
+  // and its BOUNDING and WARPED bits; a mesh without a domain has nothing to fix.
+  static void fix_bflag3(CoreMesh& mesh, int cell);
+  // Joins every kept cell K[i] with its partner L[i], the two halves of one earlier leg split,
+  // and deletes what that split made; returns the number of pairs.
+  static int merge_pairs3(CoreMesh& mesh, const LVector& K, const LVector& L);
+  static void log_split_disagreement(CoreMesh& mesh, int N, int A, int B, int F, int G, int L0, int L2);
+
   static constexpr const char* garbled_images = "Garbled Periodic Images";
+  static constexpr const char* rotation_error = "SPLIT_CELL3 ROTATION ERROR";
+  static constexpr const char* face_node_disagrees = "FACE NODE DISAGREES WITH LEG KIND";
+  static constexpr const char* bad_basis = "BAD BASIS";
+  static constexpr const char* pairs_dont_match = "Merge Pairs don't match";
+  static constexpr const char* bad_cell_pair = "Bad Cell Pair";
 };
