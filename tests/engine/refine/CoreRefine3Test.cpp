@@ -189,7 +189,9 @@ TEST(CoreRefine3Test, SubdivisionKeepsTheMeshSoundAndTheFieldExact) {
       propagated += live_count(m, 3) - before > ring;
       EXPECT_EQ(m.splitnest.depth, 0);
     }
-    if (c.nest >= 2) EXPECT_GT(propagated, 0);
+    if (c.nest >= 2) {
+      EXPECT_GT(propagated, 0);
+    }
     expect_sound_tets(m, 1.0);
     EXPECT_LT(s.field_error(f), 1e-11);
   }
