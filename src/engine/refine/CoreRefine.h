@@ -68,6 +68,16 @@ public:
   // Joins every kept cell K[i] with its partner L[i], the two halves of one earlier leg split,
   // and deletes what that split made; returns the number of pairs.
   static int merge_pairs3(CoreMesh& mesh, const LVector& K, const LVector& L);
+  // Removes the interior leg A-B when the best triangulation of its node ring has diagonals
+  // no longer than ratio times the mean node scale and cells of at least volume_factor times
+  // the regular tetrahedron of that scale; false, nothing changed, otherwise.
+  static bool remove_leg3(CoreMesh& mesh, int A, int B, double ratio, double volume_factor);
+  // The node ring of a leg from its ring cells and their local axis legs; its length.
+  static int leg_node_ring(CoreMesh& mesh, LVector& ring, int A, int B, const LVector& cells, const LVector& legs);
+  // Pairs of ring places (p * 256 + q, q >= p + 2, not (1, last)) whose nodes share a domain face.
+  static void face_pairs(CoreMesh& mesh, LVector& pairs, const LVector& ring);
+  // Links every two listed cells across faces that are open on both and hold the same nodes.
+  static void link_cells3(CoreMesh& mesh, const LVector& cells);
   static void log_split_disagreement(CoreMesh& mesh, int N, int A, int B, int F, int G, int L0, int L2);
 
   static constexpr const char* garbled_images = "Garbled Periodic Images";
@@ -76,4 +86,7 @@ public:
   static constexpr const char* bad_basis = "BAD BASIS";
   static constexpr const char* pairs_dont_match = "Merge Pairs don't match";
   static constexpr const char* bad_cell_pair = "Bad Cell Pair";
+  static constexpr const char* cant_orient_node_ring = "Can't Orient Node Ring!";
+  static constexpr const char* broken_node_ring = "Broken Node Ring!";
+  static constexpr const char* bad_node_ring = "Bad Node Ring";
 };
