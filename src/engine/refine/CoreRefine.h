@@ -33,6 +33,10 @@ public:
   // a periodic or jump boundary halves the image cell too. Returns the new node, or 0 when
   // nothing could be split.
   static int bisect_cell2(CoreMesh& mesh, int cell, int allow);
+  // The four triangles at inner split node P become the two the split halved; returns 2.
+  static int merge_quad2(CoreMesh& mesh, int P);
+  // The two triangles at boundary split node P become one; returns 1.
+  static int merge_pair2(CoreMesh& mesh, int P);
   // Splits a triangle into three at a node that lies inside it (the cell keeps its number for
   // the first part); node cell lists and neighbours follow. No sides or hooks are touched.
   static void insert_node2(CoreMesh& mesh, int cell, int node);
