@@ -5,7 +5,6 @@
 #include "eval/CellElement.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
 
@@ -122,7 +121,3 @@ int CompMesh::merge_cell3(int c, double limit) {
   return CoreRefine::merge_pairs3(*this, E.kcells, E.lcells);
 }
 
-void CompMesh::subdivide_image3(CellEnvironment&) {
-  if (bsplits.current().sides == 0) return;
-  NotBuilt::stop(refine_texts::images3_not_built);
-}
