@@ -95,7 +95,8 @@ bool regrid(PDEData& p, bool forced) {
   SelectorSettings& s = p.settings;
   if (s.MERGERR < 0) s.MERGERR = default_mergerr;
   const double merge_limit = s.MERGERR * p.xerrlim;
-  if (CoreRefine::count_refine_cells(mesh, mesh.measure, p.xerrlim, 0) <= 0) return false;
+  // Cells far below the limit count as well: a regrid may only merge.
+  if (CoreRefine::count_refine_cells(mesh, mesh.measure, p.xerrlim, merge_limit) <= 0) return false;
   if (mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0 && !forced, p.xerrlim, merge_limit) <= 0) return false;
   DoPlot::redraw_status_mesh(p);
   TimeSolve::size_time(p);
