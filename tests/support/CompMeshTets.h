@@ -80,6 +80,11 @@ struct NumberedTets {
   }
 };
 
+inline double mesh_volume_of(const CoreMesh& m, int c) {
+  return CoreMesh::signed_volume(m.pos[m.nodix(c, 1)], m.pos[m.nodix(c, 2)], m.pos[m.nodix(c, 3)],
+                                 m.pos[m.nodix(c, 4)]);
+}
+
 inline double mesh_volume(const CoreMesh& m) {
   double v = 0;
   for (int c = 1; c <= m.ncells; ++c)

@@ -257,3 +257,61 @@ TEST(CoreRefine3Test, CorruptRingsAndBasesRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+DPoint3 centre(const CoreMesh& m, int c) {
+  DPoint3 p;
+  for (int k = 1; k <= 4; ++k) {
+    p.x += 0.25 * m.pos[m.nodix(c, k)].x;
+    p.y += 0.25 * m.pos[m.nodix(c, k)].y;
+    p.z += 0.25 * m.pos[m.nodix(c, k)].z;
+  }
+  return p;
+}
+
+// The cell's volume times 1000 exp(-r^2 / 0.02), r from the point (0.7, 0.3, 0.4).
+void peak_measure(CompMesh& m) {
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    const DPoint3 p = centre(m, c);
+    const double r2 = (p.x - 0.7) * (p.x - 0.7) + (p.y - 0.3) * (p.y - 0.3) + (p.z - 0.4) * (p.z - 0.4);
+    m.measure[c] = 1000 * mesh_volume_of(m, c) * std::exp(-r2 / 0.02);
+  }
+}
+
+TEST(CoreRefine3Test, TheDriverRefinesAPeakAndMergesItBack) {
+  NumberedTets s([](CoreMesh& m) { fill_kuhn_cube(m, 4); }, 2);
+  CompMesh& m = s.mesh;
+  s.represent(quadratic);
+  const auto start = cell_set(m);
+  peak_measure(m);
+  const double S = 0.05;
+  ASSERT_GT(CoreRefine::count_refine_cells(m, m.measure, S, 0), 0);
+  const int changes = m.refine(100000, false, S, 0.01 * S);
+  EXPECT_GT(changes, 0);
+  EXPECT_GT(live_count(m, 3), 384 + changes);
+  EXPECT_EQ(m.deadcells, 0) << "compressed at the end";
+  expect_sound_tets(m, 1.0);
+  EXPECT_LT(s.field_error(quadratic), 1e-11);
+  // Near the peak the cells are small, far from it they are the starting ones.
+  double near = 1, far = 0;
+  for (int c = 1; c <= m.ncells; ++c) {
+    const DPoint3 p = centre(m, c);
+    const double r = std::sqrt((p.x - 0.7) * (p.x - 0.7) + (p.y - 0.3) * (p.y - 0.3) + (p.z - 0.4) * (p.z - 0.4));
+    if (r < 0.1) near = std::min(near, mesh_volume_of(m, c));
+    if (r > 0.6) far = std::max(far, mesh_volume_of(m, c));
+  }
+  EXPECT_NEAR(far, 1.0 / 384, 1e-15);
+  EXPECT_LE(near, far / 8 * (1 + 1e-12));  // three halvings at least
+  // All errors tiny now: merge passes take the mesh back to the start.
+  for (int pass = 0; pass < 20; ++pass) {
+    for (int c = 1; c <= m.ncells; ++c) m.measure[c] = 1e-9;
+    if (m.refine(100000, true, S, 0.01 * S) == 0) break;
+    expect_sound_tets(m, 1.0);
+  }
+  EXPECT_EQ(cell_set(m), start);
+  EXPECT_LT(s.field_error(quadratic), 1e-11);
+}
+
+}  // namespace
