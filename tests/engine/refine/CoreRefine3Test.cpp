@@ -315,3 +315,52 @@ TEST(CoreRefine3Test, TheDriverRefinesAPeakAndMergesItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A curved axis leg: the new node lies on the curve (chord midpoint plus the bulge), both
+// halves sag a quarter as far, and the merge gives the whole bulge back.
+TEST(CoreRefine3Test, ACurvedLegSplitsOnItsCurveAndMergesBack) {
+  NumberedTets s([](CoreMesh& m) { fill_leg_ring(m, 5); }, 2);
+  CompMesh& m = s.mesh;
+  m.curved = 1;
+  m.more_legs(m.nlegs, m.leglimit);
+  ASSERT_GE(m.bulge.length, m.nlegs);
+  int axis = 0;
+  for (int l = 1; l <= 6 && !axis; ++l) {
+    int a = 0, b = 0;
+    m.leg_nodes(a, b, 1, l);
+    if ((a == 1 && b == 2) || (a == 2 && b == 1)) axis = m.legix(1, l);
+  }
+  ASSERT_GT(axis, 0);
+  const DPoint3 sag{0.1, -0.05, 0};
+  m.bulge[axis] = sag;
+  m.legflags[axis] |= LegFlag::WARPED;
+  CellEnvironment& E = CoreRefine::push_splitnest(m, axis);
+  CoreRefine::leg_environment(m, 1, 2, E);
+  const int N = CoreRefine::split_cell3(m, 1, 2, E);
+  const int first = E.kcells[1];
+  CoreRefine::pop_splitnest(m);
+  EXPECT_EQ(m.pos[N].x, 0.1);
+  EXPECT_EQ(m.pos[N].y, -0.05);
+  EXPECT_EQ(m.pos[N].z, 0.0);
+  int halves = 0;
+  for (int l = 1; l <= m.nlegs; ++l) {
+    if (!m.leg_live(l) || !(m.legflags[l] & LegFlag::WARPED)) continue;
+    int a = 0, b = 0;
+    m.leg_endpoints(a, b, l);
+    if (a != N && b != N) continue;
+    if ((a == 1 || b == 1 || a == 2 || b == 2)) {
+      ++halves;
+      EXPECT_DOUBLE_EQ(m.bulge[l].x, 0.025);
+      EXPECT_DOUBLE_EQ(m.bulge[l].y, -0.0125);
+    }
+  }
+  EXPECT_EQ(halves, 2);
+  for (int c = 1; c <= m.ncells; ++c) m.cellflags[c] &= static_cast<uint16_t>(~CellFlag::SPLITTED);
+  ASSERT_EQ(m.merge_cell3(first, 100), 5);
+  EXPECT_DOUBLE_EQ(m.bulge[axis].x, 0.1);
+  EXPECT_DOUBLE_EQ(m.bulge[axis].y, -0.05);
+}
+
+}  // namespace
