@@ -112,12 +112,36 @@ int CompMesh::merge_cell3(int c, double limit) {
   CellEnvironment& E = guard.record();
   int ring = 0;
   if (!merge3_ready(A, N, E, ring, limit)) return 0;
-  // A chain that ends on a periodic or jump face has image rings; they are not merged yet, so
-  // the chain stays split and the images stay alike.
-  if (ring == 0) {
-    const int n = E.kcells.length;
-    if (nabor(E.kcells[1], E.rightnab[1]) < 0 || nabor(E.kcells[n], E.leftnab[n]) < 0) return 0;
+  // A chain that ends on a periodic or jump face has image rings, and their chains may have
+  // images again (up to four where two periodic pairs meet). Every ring of that closure is
+  // tested before any is merged, so that the leg and its images merge all or not at all.
+  if (ring != 0) return CoreRefine::merge_pairs3(*this, E.kcells, E.lcells);
+  SplitNestGuard g1(splitnest, 0), g2(splitnest, 0), g3(splitnest, 0);
+  CellEnvironment* rings[4] = {&E, &g1.record(), &g2.record(), &g3.record()};
+  int legs[4][2] = {{A, N}, {0, 0}, {0, 0}, {0, 0}}, count = 1;
+  for (int k = 0; k < count; ++k) {
+    CellEnvironment& R = *rings[k];
+    int r = 0;
+    if (k > 0 && (!merge3_ready(legs[k][0], legs[k][1], R, r, limit) || r != 0)) return 0;
+    const int n = R.kcells.length;
+    const int ends[2][2] = {{R.kcells[1], R.rightnab[1]}, {R.kcells[n], R.leftnab[n]}};
+    for (const auto& end : ends) {
+      const int link = nabor(end[0], end[1]);
+      if (link >= 0) continue;
+      if (!imaging || !cell_live(-link) || measure[-link] > limit) return 0;
+      int P = 0, Q = 0, map = 0, direction = 0;
+      if (!match_image_nodes3(legs[k][0], legs[k][1], P, Q, end[0], end[1], map, direction)) return 0;
+      bool known = false;
+      for (int i = 0; i < count; ++i) known = known || (legs[i][0] == P && legs[i][1] == Q);
+      if (known) continue;
+      if (count == 4) return 0;
+      legs[count][0] = P, legs[count][1] = Q;
+      ++count;
+    }
   }
-  return CoreRefine::merge_pairs3(*this, E.kcells, E.lcells);
+  int merged = 0;
+  for (int k = 0; k < count; ++k) merged += CoreRefine::merge_pairs3(*this, rings[k]->kcells, rings[k]->lcells);
+  return merged;
 }
+
 

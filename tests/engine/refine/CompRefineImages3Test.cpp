@@ -132,4 +132,48 @@ TEST(CompRefineImages3Test, SubdivisionKeepsAPeriodicMeshWhole) {
   expect_sound_tets(m, 1.0);
 }
 
+// Clears the marks of a refine and gives every live cell the error.
+void settle(CompMesh& m, double error) {
+  for (int c = 1; c <= m.ncells; ++c) {
+    m.cellflags[c] &= static_cast<uint16_t>(~(CellFlag::SPLITTED | CellFlag::MERGED));
+    m.measure[c] = error;
+  }
+}
+
 }  // namespace
+
+TEST(CompRefineImages3Test, ALegAndItsImagesMergeBackTogetherOrNotAtAll) {
+  for (bool in_y : {false, true}) {
+    SCOPED_TRACE(in_y ? "two pairs" : "one pair");
+    PeriodicCube q(2, in_y);
+    CompMesh& m = q.mesh;
+    m.splithistory = 1;
+    m.measure.resize(m.ncells, m.ncells);
+    const auto start = cell_set(m);
+    const int A = node_at(m, 0, 0, 0), B = in_y ? node_at(m, 0, 0, 0.5) : node_at(m, 0, 0.5, 0.5);
+    split_with_images(m, A, B);
+    const int N = node_at(m, 0, 0, in_y ? 0.25 : 0), split_cells = live_count(m, 3);
+    (void)N;
+    int first = 0;
+    for (int c = 1; c <= m.ncells && !first; ++c)
+      if (m.cell_live(c) && m.splitnode[c].length > 0 && m.splitnode[c][1] != 0x12 && m.vertex_index(c, A)) first = c;
+    ASSERT_GT(first, 0);
+    // One image cell above the limit blocks every ring.
+    settle(m, 0.1);
+    int image_cell = 0;
+    for (int c = 1; c <= m.ncells && !image_cell; ++c)
+      if (m.cell_live(c) && m.splitnode[c].length > 0 && m.pos[m.nodix(c, 1)].x + m.pos[m.nodix(c, 2)].x +
+                                                               m.pos[m.nodix(c, 3)].x + m.pos[m.nodix(c, 4)].x > 3)
+        image_cell = c;
+    ASSERT_GT(image_cell, 0);
+    m.measure[image_cell] = 2;
+    EXPECT_EQ(m.merge_cell3(first, 1), 0);
+    EXPECT_EQ(live_count(m, 3), split_cells);
+    settle(m, 0.1);
+    EXPECT_GT(m.merge_cell3(first, 1), 0);
+    EXPECT_EQ(cell_set(m), start);
+    EXPECT_EQ(m.check_periodics(), "");
+    EXPECT_EQ(q.unlinked(), 0);
+    expect_sound_tets(m, 1.0);
+  }
+}
