@@ -12,7 +12,9 @@
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
 #include "support/CompMeshTets.h"
+#include "support/CubeScript.h"
 #include "support/LogCapture.h"
+#include "support/PoissonScript.h"
 #include "support/Raised.h"
 
 using mesh_tables::leg3;
@@ -361,6 +363,76 @@ TEST(CoreRefine3Test, ACurvedLegSplitsOnItsCurveAndMergesBack) {
   ASSERT_EQ(m.merge_cell3(first, 100), 5);
   EXPECT_DOUBLE_EQ(m.bulge[axis].x, 0.1);
   EXPECT_DOUBLE_EQ(m.bulge[axis].y, -0.05);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const cube_text =
+    "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: -div(grad(u)) = 0\nEXTRUSION z = 0, 1\nBOUNDARIES\n"
+    "SURFACE 1 VALUE(u) = 0\nSURFACE 2 VALUE(u) = 0\n"
+    "REGION 1 START(0,0) VALUE(u) = 0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND\n";
+
+cube_script::Conditions zero_faces() {
+  cube_script::Conditions c;
+  for (int f = 1; f <= 6; ++f) c.faces[f] = 1;
+  return c;
+}
+
+// On the cube of the domain's faces and edges: splits keep every boundary face on its domain
+// face and give new nodes their leg's kind; a face leg marked interior puts the new node off
+// the face its ends share, which is refused.
+TEST(CoreRefine3Test, SplitsKeepFaceIdsAndAWrongLegKindIsRefused) {
+  auto s = std::make_unique<PoissonScript>(cube_text, 1, cube_script::kuhn_cube(2, zero_faces()));
+  ASSERT_EQ(s->error, "");
+  CompMesh& m = *s->mesh;
+  m.measure.resize(m.ncells, m.ncells);
+  std::mt19937 random(11);
+  for (int k = 0; k < 20; ++k) {
+    int cell = 0;
+    do cell = 1 + static_cast<int>(random() % m.ncells);
+    while (!m.cell_live(cell));
+    ASSERT_GT(CoreRefine::split_cell(m, cell), 0);
+  }
+  expect_sound_tets(m, 1.0);
+  // Every face on the cube's surface names the domain face it lies on.
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    for (int f = 1; f <= 4; ++f) {
+      if (m.nabor(c, f) != 0) continue;
+      int a = 0, b = 0, q = 0;
+      m.face_nodes3(a, b, q, c, f);
+      const int common = cube_script::faces_of(m.pos[a]) & cube_script::faces_of(m.pos[b]) &
+                         cube_script::faces_of(m.pos[q]);
+      const int s_ = m.sidix(c, f);
+      EXPECT_EQ(m.sidekind[s_], EntityKind::Face);
+      EXPECT_TRUE(common & (1 << m.sbdid[s_])) << "face " << s_ << " id " << m.sbdid[s_];
+    }
+  }
+  for (int n = 1; n <= m.nnodes; ++n) {
+    const int bits = cube_script::faces_of(m.pos[n]);
+    if (bits != 0 && (bits & (bits - 1)) == 0) {
+      EXPECT_EQ(m.nodekind[n], EntityKind::Face) << n;
+      EXPECT_EQ(1 << m.nbdid[n], bits) << n;
+    }
+  }
+  // A leg inside face z = 0 that claims to be interior.
+  int A = 0, B = 0, leg = 0;
+  for (int l = 1; l <= m.nlegs && !leg; ++l) {
+    if (!m.leg_live(l) || m.legkind[l] != EntityKind::Face) continue;
+    m.leg_endpoints(A, B, l);
+    if (m.nodekind[A] == EntityKind::Face && m.nodekind[B] == EntityKind::Face) leg = l;
+  }
+  ASSERT_GT(leg, 0);
+  m.legkind[leg] = EntityKind::Interior;
+  m.lbdid[leg] = 0;
+  CellEnvironment& E = CoreRefine::push_splitnest(m, leg);
+  std::string log;
+  const std::string text = raised([&] { CoreRefine::split_leg3(m, A, B, E); }, &log);
+  CoreRefine::pop_splitnest(m);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Error: FACE NODE DISAGREES WITH LEG KIND");
+  EXPECT_NE(log.find("Split node "), std::string::npos) << log;
 }
 
 }  // namespace
