@@ -6,6 +6,7 @@
 // wall time: the splits run on that thread, and its time holds on a busy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -116,6 +117,32 @@ void peak3(CompMesh& m, double S) {
   }
 }
 
+// The smallest dihedral angle (degrees) of a tetrahedron: pi less the angle between the
+// outward normals of the two faces at each leg.
+double smallest_dihedral(const CompMesh& m, int c) {
+  DPoint3 p[4];
+  for (int k = 0; k < 4; ++k) p[k] = m.pos[m.nodix(c, k + 1)];
+  DPoint3 n[4];
+  for (int k = 0; k < 4; ++k) {
+    const DPoint3 &a = p[(k + 1) % 4], &b = p[(k + 2) % 4], &d = p[(k + 3) % 4];
+    const DPoint3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{d.x - a.x, d.y - a.y, d.z - a.z};
+    DPoint3 w{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    // Outward: away from the opposite vertex.
+    const DPoint3 to{p[k].x - a.x, p[k].y - a.y, p[k].z - a.z};
+    const double side = w.x * to.x + w.y * to.y + w.z * to.z;
+    const double len = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+    const double sign = side > 0 ? -1 : 1;
+    n[k] = DPoint3{sign * w.x / len, sign * w.y / len, sign * w.z / len};
+  }
+  double least = 180;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      const double dot = std::clamp(n[i].x * n[j].x + n[i].y * n[j].y + n[i].z * n[j].z, -1.0, 1.0);
+      least = std::min(least, 180 - std::acos(dot) * 180 / M_PI);
+    }
+  return least;
+}
+
 void BM_RefinePeaked3(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double seconds = 0, cpu = 0;
@@ -133,6 +160,18 @@ void BM_RefinePeaked3(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     created += cube->mesh.ncells - before;
+    // Shape of the refined mesh: its smallest dihedral and its share of slivers (below 10).
+    int slivers = 0, live = 0;
+    double least = 180;
+    for (int c = 1; c <= cube->mesh.ncells; ++c) {
+      if (!cube->mesh.cell_live(c)) continue;
+      const double d = smallest_dihedral(cube->mesh, c);
+      least = std::min(least, d);
+      slivers += d < 10;
+      ++live;
+    }
+    state.counters["min_dihedral_deg"] = least;
+    state.counters["sliver_share"] = static_cast<double>(slivers) / live;
     cube.reset();
     state.ResumeTiming();
   }
