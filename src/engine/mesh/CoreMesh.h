@@ -278,6 +278,8 @@ public:
   void copy_nodecells(LVector& list, int node) const;
   void add_nodecells(LVector& list, int node) const;
   void set_nodecells(int node, const LVector& list);
+  // Moves the first cell of the node's list to its end.
+  void rotate_nodecells(int node);
   void print_nodecells(FILE* file, int node) const;
 
   // ---- Side links.

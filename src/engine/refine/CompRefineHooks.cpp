@@ -192,11 +192,7 @@ bool CompMesh::merge2_ready(int node, double limit) {
   }
   order_nodecells(node);
   // The list starts at the cell that kept its number in the split (code 16 + place).
-  for (int turn = 0; turn < cells.length && last_code(*this, cells[1]) >= 32; ++turn) {
-    const int first = cells[1];
-    for (int i = 1; i < cells.length; ++i) cells[i] = cells[i + 1];
-    cells[cells.length] = first;
-  }
+  for (int turn = 0; turn < cells.length && last_code(*this, cells[1]) >= 32; ++turn) rotate_nodecells(node);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "refine/CoreRefine.h"
 #include "support/CompMeshTets.h"
 #include "support/DomainRecords.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -176,4 +177,29 @@ TEST(CompRefineImages3Test, ALegAndItsImagesMergeBackTogetherOrNotAtAll) {
     EXPECT_EQ(q.unlinked(), 0);
     expect_sound_tets(m, 1.0);
   }
+}
+
+TEST(CompRefineImages3Test, SplitRecordsThatDoNotPairRaise) {
+  PeriodicCube q(2, false);
+  CompMesh& m = q.mesh;
+  m.bsplits.reset(BoundarySplitList::slots);
+  m.bsplits.insert(5);
+  m.bsplits.records[1].sides = 1;
+  m.bsplits.records[2].sides = 2;
+  const std::string text = raised([&] { m.match_split_images(1); });
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Error: Unmatchable Split Image");
+  // A pair on the map's face whose new cell does not start at the record's far axis node.
+  int cell = 0, face = 0;
+  for (int c = 1; c <= m.ncells && !cell; ++c)
+    for (int k = 1; k <= 4; ++k)
+      if (m.nabor(c, k) < 0 && m.sbdid[m.sidix(c, k)] == 2) cell = c, face = k;
+  ASSERT_GT(cell, 0);
+  BoundarySplit& r = m.bsplits.records[1];
+  r.clear();
+  r.add_pair(cell, face, cell, face);
+  r.axis[1] = m.nodix(cell, 1) + 1;
+  m.bsplits.records[2].clear();
+  m.bsplits.records[2].add_pair(cell, face, cell, face);
+  const std::string axis = raised([&] { m.match_split_images(1); });
+  EXPECT_EQ(axis.substr(0, axis.find('\n')), "Error: Btrace axis nodes disagree!");
 }
