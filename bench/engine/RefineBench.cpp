@@ -1,11 +1,12 @@
 // Refinement benchmark: P2 meshes of the unit square of about 10^4, 10^5 and 10^6 cells
 // refined by the driver under a measure peaked at one point (about a twentieth of the cells
-// above the split limit). Reported as time per created cell, so that the cost per cell at
+// above the split limit), and P1 Kuhn cubes of the same counts under a peaked measure in 3D. Reported as time per created cell, so that the cost per cell at
 // 10^6 reads against the 10^4 run of the same binary; the team runs read against the runs
 // without one. The calling thread's processor time per created cell is reported beside the
 // wall time: the splits run on that thread, and its time holds on a busy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -14,7 +15,10 @@
 #include "base/ServiceThreadVector.h"
 #include "refine/CompRefine.h"
 #include "refine/HeapOrder.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
 #include "support/CompMeshFixtures.h"
+#include "support/MeshFixtures.h"
 
 namespace {
 
@@ -74,6 +78,109 @@ void refine_peaked(benchmark::State& state, int workers) {
 void BM_RefinePeaked(benchmark::State& state) { refine_peaked(state, 0); }
 void BM_RefinePeakedTeam8(benchmark::State& state) { refine_peaked(state, 8); }
 
+// A P1 computational mesh of the Kuhn cube (6 n^3 cells) with faces, legs and one solution.
+struct NumberedCube {
+  PDEData pde;
+  CompMesh mesh{&pde};
+  DVector u;
+  explicit NumberedCube(int n) {
+    Basis::init_tables();
+    Quadrature::build_table();
+    pde.quiet = true;
+    fill_kuhn_cube(mesh, n);
+    mesh.set_basis(3, 1, 1);
+    mesh.resolve_nabors3(0);
+    mesh.build_side_lists(false);
+    mesh.build_leg_lists(false);
+    u.name = "ucof";
+    mesh.ucoflist.push(&u);
+    mesh.ucofnum.push(mesh.basis->Ndof);
+    mesh.build_coefficients();
+    for (int c = 1; c <= mesh.meshdof; ++c) u[c] = mesh.pos[mesh.ucofindex[c]].x;
+    mesh.measure.resize(mesh.ncells, mesh.ncells);
+  }
+};
+
+// Cells within the radius of (0.3, 0.6, 0.4) holding a twentieth of the volume get errors
+// from 2 S at the rim to 16 S at the centre; every other cell is below S.
+void peak3(CompMesh& m, double S) {
+  const double rho2 = std::pow(0.05 * 3 / (4 * M_PI), 2.0 / 3);
+  for (int c = 1; c <= m.ncells; ++c) {
+    DPoint3 p;
+    for (int k = 1; k <= 4; ++k) {
+      p.x += m.pos[m.nodix(c, k)].x / 4;
+      p.y += m.pos[m.nodix(c, k)].y / 4;
+      p.z += m.pos[m.nodix(c, k)].z / 4;
+    }
+    const double r2 = (p.x - 0.3) * (p.x - 0.3) + (p.y - 0.6) * (p.y - 0.6) + (p.z - 0.4) * (p.z - 0.4);
+    m.measure[c] = r2 < rho2 ? S * (2 + 14 * (1 - r2 / rho2)) : 0.5 * S;
+  }
+}
+
+// The smallest dihedral angle (degrees) of a tetrahedron: pi less the angle between the
+// outward normals of the two faces at each leg.
+double smallest_dihedral(const CompMesh& m, int c) {
+  DPoint3 p[4];
+  for (int k = 0; k < 4; ++k) p[k] = m.pos[m.nodix(c, k + 1)];
+  DPoint3 n[4];
+  for (int k = 0; k < 4; ++k) {
+    const DPoint3 &a = p[(k + 1) % 4], &b = p[(k + 2) % 4], &d = p[(k + 3) % 4];
+    const DPoint3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{d.x - a.x, d.y - a.y, d.z - a.z};
+    DPoint3 w{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    // Outward: away from the opposite vertex.
+    const DPoint3 to{p[k].x - a.x, p[k].y - a.y, p[k].z - a.z};
+    const double side = w.x * to.x + w.y * to.y + w.z * to.z;
+    const double len = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+    const double sign = side > 0 ? -1 : 1;
+    n[k] = DPoint3{sign * w.x / len, sign * w.y / len, sign * w.z / len};
+  }
+  double least = 180;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      const double dot = std::clamp(n[i].x * n[j].x + n[i].y * n[j].y + n[i].z * n[j].z, -1.0, 1.0);
+      least = std::min(least, 180 - std::acos(dot) * 180 / M_PI);
+    }
+  return least;
+}
+
+void BM_RefinePeaked3(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  double seconds = 0, cpu = 0;
+  int64_t created = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto cube = std::make_unique<NumberedCube>(n);
+    peak3(cube->mesh, 1.0);
+    const int before = cube->mesh.ncells;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_seconds();
+    benchmark::DoNotOptimize(cube->mesh.refine(1 << 30, false, 1.0, 0.01));
+    cpu += thread_seconds() - cpu_start;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    created += cube->mesh.ncells - before;
+    // Shape of the refined mesh: its smallest dihedral and its share of slivers (below 10).
+    int slivers = 0, live = 0;
+    double least = 180;
+    for (int c = 1; c <= cube->mesh.ncells; ++c) {
+      if (!cube->mesh.cell_live(c)) continue;
+      const double d = smallest_dihedral(cube->mesh, c);
+      least = std::min(least, d);
+      slivers += d < 10;
+      ++live;
+    }
+    state.counters["min_dihedral_deg"] = least;
+    state.counters["sliver_share"] = static_cast<double>(slivers) / live;
+    cube.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = 6.0 * n * n * n;
+  state.counters["created"] = static_cast<double>(created) / static_cast<double>(state.iterations());
+  state.counters["ns_per_created_cell"] = created > 0 ? 1e9 * seconds / static_cast<double>(created) : 0;
+  state.counters["cpu_ns_per_created_cell"] = created > 0 ? 1e9 * cpu / static_cast<double>(created) : 0;
+}
+
 // The order a split pass reads: the largest three quarters of n random keys, extracted one
 // by one from the heap after its build (no team). Items are extracted keys.
 void BM_HeapOrderTop(benchmark::State& state) {
@@ -99,5 +206,7 @@ BENCHMARK(BM_HeapOrderTop)->Arg(14000)->Arg(100000);
 // 2 n^2 cells: 10082, 100352, 1000000 (n = 71, 224, 707).
 BENCHMARK(BM_RefinePeaked)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RefinePeakedTeam8)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->Iterations(2);
+// 6 n^3 cells: 10368, 105456, 998250 (n = 12, 26, 55).
+BENCHMARK(BM_RefinePeaked3)->Arg(12)->Arg(26)->Arg(55)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The time-dependent examples through the console program, against their exact solutions:
 // the heat rod's decaying mode (plot and critical times hit, a HALT condition), the stiff
-// equation of a global variable, the convected Gaussian, a run carried on from its restart
-// file; and a step floor that ends a run.
+// equation of a global variable, the convected Gaussian, the spreading pulse whose cells merge
+// back, a run carried on from its restart file; and a step floor that ends a run.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,31 @@ TEST_F(TimeExamples, TheConvectedGaussianStaysWithinItsErrorLimit) {
     for (size_t j = 0; j < u.size(); ++j) worst = std::max(worst, std::fabs(u[j] - exact[j]));
     EXPECT_LT(worst, 0.005) << file;
   }
+}
+
+// The spreading pulse: the mesh refined for the narrow start merges back as the pulse
+// flattens, so the run ends with fewer cells than it had at its most; at t = 2 the centre
+// value is the exact 1/9 within 1e-3 relative.
+TEST_F(TimeExamples, TheSpreadingPulseMergesCellsAndEndsAtItsExactCentre) {
+  copy_example("spreading_pulse");
+  const std::string out = run("-S spreading_pulse");
+  ASSERT_EQ(code, 0) << out;
+  const std::string log = output("spreading_pulse", "spreading_pulse_log.txt");
+  int most = 0, last = 0;
+  for (size_t at = log.find("| Step "); at != std::string::npos; at = log.find("| Step ", at + 1)) {
+    const size_t c = log.find("Cells=", at);
+    ASSERT_NE(c, std::string::npos);
+    last = std::stoi(log.substr(c + 6));
+    most = std::max(most, last);
+  }
+  EXPECT_GT(most, 0);
+  EXPECT_LT(last, most) << "no cells merged";
+  const std::string table = output("spreading_pulse", "spreading_pulse_01_1.tbl");
+  const std::vector<double> u = data_block(table, "u"), exact = data_block(table, "exact");
+  ASSERT_EQ(u.size(), 25u) << table.substr(0, 400);
+  ASSERT_EQ(exact.size(), 25u);
+  EXPECT_NEAR(exact[12], 1.0 / 9, 1e-9);
+  EXPECT_NEAR(u[12], 1.0 / 9, 1e-3 / 9);
 }
 
 // A first step below the halt threshold ends the run with the floor's text.

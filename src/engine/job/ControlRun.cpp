@@ -132,7 +132,8 @@ int do_runjob(PDEData* p) {
   if (p->error_kind == PDEData::error_unset)
     p->error_kind = p->working_order <= 2 ? PDEData::linear_error : PDEData::curvature_error;
   set_quadratures(p);
-  if (p->time_dependent && p->mesh) p->mesh->time_dependent = 1;
+  // Time-dependent runs keep the split history, by which refined cells merge back later.
+  if (p->time_dependent && p->mesh) p->mesh->time_dependent = p->mesh->splithistory = 1;
   InitialVal::initial_val(*p, p->start_time);
   const int dbinit = p->settings.getdbflag("INIT", p->stage);
   if (dbinit >= 1) show_initial(p, "Initial VALUE Monitors", "Initial VALUE Plots");

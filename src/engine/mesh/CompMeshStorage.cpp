@@ -203,6 +203,7 @@ int CompMesh::new_side(int c1, int c2) {
 
 void CompMesh::delete_side(int side) {
   CoreMesh::delete_side(side);
+  if (side >= 1 && side <= sideimage.length) sideimage[side] = 0;  // a dead side has no image
   for (int k = 1; k <= sidecoflist.length; ++k)
     if (side >= 1 && side <= sidecoflist[k].length) kill_coeff(sidecoflist[k][side]);
 }

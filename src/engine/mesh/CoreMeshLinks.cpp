@@ -72,6 +72,14 @@ void CoreMesh::set_sidecell(int side, int c1, int c2) {
   sidecells(side, 2) = c2;
 }
 
+void CoreMesh::rotate_nodecells(int node) {
+  LVector& cells = nodecells[node];
+  if (cells.length < 2) return;
+  const int first = cells[1];
+  for (int i = 1; i < cells.length; ++i) cells[i] = cells[i + 1];
+  cells[cells.length] = first;
+}
+
 void CoreMesh::add_sidecell(int side, int cell) {
   if (side < 1 || side > nsides) return;
   if (sidecells(side, 1) == cell || sidecells(side, 2) == cell) return;

@@ -156,7 +156,7 @@ void CoreMesh::more_legs(int n, int capacity) {
 int CoreMesh::new_cell(int region) {
   ++ncells;
   if (ncells > celllimit)
-    more_cells(ncells, celllimit + cellinc);
+    more_cells(ncells, celllimit + std::max(cellinc, celllimit / 2));
   else
     size_cell_arrays();
   const int c = ncells;
@@ -176,7 +176,7 @@ int CoreMesh::new_cell(int region) {
 int CoreMesh::new_node(const DPoint3& p, int bdid) {
   ++nnodes;
   if (nnodes > nodelimit)
-    more_nodes(nnodes, nodelimit + nodeinc);
+    more_nodes(nnodes, nodelimit + std::max(nodeinc, nodelimit / 2));
   else
     size_node_arrays();
   set_new_node(nnodes, p, bdid);
@@ -212,7 +212,7 @@ void CoreMesh::append_nodes(int count) {
 int CoreMesh::new_side(int c1, int c2) {
   ++nsides;
   if (nsides > sidelimit)
-    more_sides(nsides, sidelimit + sideinc);
+    more_sides(nsides, sidelimit + std::max(sideinc, sidelimit / 2));
   else
     size_side_arrays();
   set_new_side(nsides, c1, c2);
@@ -240,7 +240,7 @@ void CoreMesh::append_sides(int count) {
 int CoreMesh::new_leg(int c1, int c2) {
   ++nlegs;
   if (nlegs > leglimit)
-    more_legs(nlegs, leglimit + leginc);
+    more_legs(nlegs, leglimit + std::max(leginc, leglimit / 2));
   else
     size_leg_arrays();
   const int l = nlegs;
