@@ -57,13 +57,14 @@ constexpr Default<S, double> selector_reals[] = {
     {&S::SPLITTRIGGER, 1.0},    {&S::TGROWTH, 1.1220184543019633},  // 10^0.05
     {&S::OVERSPLIT, 0.2},
 };
-// CELLMERGE stays off: 2D merging is not available, so the steady driver runs without it.
+// CELLMERGE is on: refines merge cells whose errors fell far below the limit back along
+// their split history (kept by time-dependent runs).
 constexpr Default<S, uint8_t> selector_switches[] = {
     {&S::AUTOHIST, 1},        {&S::AUTOSTAGE, 1},         {&S::CSE, 1},
     {&S::CHECK_DUP_REGIONS, 1}, {&S::CHECK_TABLES, 1},    {&S::CURVEGRID, 1},
     {&S::EXTRAPOLATE, 1},     {&S::DOPLOTTHREADS, 1},     {&S::PROXIMITY, 1},
     {&S::VTK_VECTORS, 1},     {&S::GROUPLOAD, 1},         {&S::MATRIXLABELS, 1},
-    {&S::CELLMERGE, 0},       {&S::MOVEJAC, 1},           {&S::PAINTGRID, 1},
+    {&S::CELLMERGE, 1},       {&S::MOVEJAC, 1},           {&S::PAINTGRID, 1},
     {&S::PLOTINTEGRATE, 1},   {&S::PREPLOT, 1},           {&S::REJECT_FACELINK, 1},
     {&S::SCALERANGE, 1},      {&S::SHEETLINKS, 1},        {&S::STAGGER, 1},
     {&S::SURFTAGS, 1},        {&S::minmax, 1},            {&S::REGRID, 1},

@@ -205,6 +205,22 @@ public:
   void fix_split2(int a, int ra, int b, int rb, int db, int d) override;
   void fix_split_images2() override;
   void before_split2(int a, int b) override;
+  void fix_split3(int u, const int* rotation, const int* legrot, int umask, int L, int lmask, int j) override;
+  void subdivide_image3(CellEnvironment& e) override;
+  void before_merge2(int c1, int c2, int c3, int c4) override;
+  void after_merge2(int P, int k1, int row1, int k2, int row2, int r2, int r1) override;
+  void before_merge_pairs(const LVector& keep, const LVector& partners) override;
+  void after_merge_pairs(int merged, int mask, int removed, int pair) override;
+  // The 3D merge entry of the refine driver: the number of cell pairs merged back.
+  int merge_cell3(int cell, double merge_limit);
+  // Whether the ring around leg A-N (N made by an earlier split) can be merged back: its
+  // cells into the record's kcells, their partners into lcells, the ring result to `ring`.
+  bool merge3_ready(int A, int N, CellEnvironment& e, int& ring, double merge_limit);
+  // On the periodic or jump image of the cell's face, the nodes matching nodes 1 and 2; 1 when
+  // both are found.
+  int match_image_nodes3(int n1, int n2, int& p, int& q, int cell, int face, int& map, int& direction);
+  // Links the new halves recorded in the split-image list's records 1 and 2 across map m.
+  void match_split_images(int map);
   // While a split pass of refine runs on a team: the transfers it defers (refine/).
   SplitTransfers* deferred = nullptr;
   // The record behind `deferred`, made by the first refine that defers and kept with the mesh,
@@ -213,6 +229,8 @@ public:
   std::unique_ptr<SplitTransfers, void (*)(SplitTransfers*)> transfer_record{nullptr, nullptr};
   uint8_t splithistory = 0;  // split codes are kept (time-dependent runs), so cells can merge back
   static constexpr const char* garbled_images = "Garbled Periodic Images";
+  static constexpr const char* unmatchable_image = "Unmatchable Split Image";
+  static constexpr const char* axis_nodes_disagree = "Btrace axis nodes disagree!";
   static constexpr const char* interior_boundary_split = "Interior boundary split";
   static constexpr const char* periodic_mismatch = "PERIODIC MISMATCH(%d,%d)(%d,%d) IN RECONNECT_2D_PERIODICS";
 

@@ -257,22 +257,50 @@ double CoreMesh::cell_size_ratio(int cell, double measure) {
   }
 }
 
-int CoreMesh::longest_leg(int cell) {
-  int best = 0;
-  double longest = -1;
-  for (int l = 1; l <= 6; ++l) {
-    double length = leg_length(cell, l);
-    if (validlegs && bulge.length > 0) {
-      const int leg = legix(cell, l);
-      if (leg >= 1 && leg <= bulge.length && (legflags[leg] & LegFlag::WARPED)) {
-        const DPoint3& b = bulge[leg];
-        length += std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
-      }
-    }
-    if (length > longest) {
-      longest = length;
-      best = l;
+namespace {
+
+// Leg l's length in the cell: the chord, plus the bulge of a curved leg.
+double curved_leg_length(const CoreMesh& m, int cell, int l) {
+  double length = m.leg_length(cell, l);
+  if (m.validlegs && m.bulge.length > 0) {
+    const int leg = m.legix(cell, l);
+    if (leg >= 1 && leg <= m.bulge.length && leg <= m.nlegs && (m.legflags[leg] & LegFlag::WARPED)) {
+      const DPoint3& b = m.bulge[leg];
+      length += std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
     }
   }
+  return length;
+}
+
+}  // namespace
+
+int CoreMesh::longest_leg(int cell, int& A, int& B, double& length, int P, int Q) {
+  double L[7] = {};
+  int best = 1;
+  for (int l = 1; l <= 6; ++l) {
+    L[l] = curved_leg_length(*this, cell, l);
+    if (L[l] > L[best]) best = l;
+  }
+  const double longest = L[best];
+  if (P > 0)
+    for (int l = 1; l <= 6; ++l) {
+      int a = 0, b = 0;
+      leg_nodes(a, b, cell, l);
+      if (((a == P && b == Q) || (a == Q && b == P)) && L[l] > 0.8 * longest) best = l;
+    }
+  leg_nodes(A, B, cell, best);
+  length = L[best];
+  return best;
+}
+
+int CoreMesh::shortest_leg(int cell, int& A, int& B, double& length) const {
+  int best = 1;
+  double L[7] = {};
+  for (int l = 1; l <= 6; ++l) {
+    L[l] = curved_leg_length(*this, cell, l);
+    if (L[l] < L[best]) best = l;
+  }
+  leg_nodes(A, B, cell, best);
+  length = L[best];
   return best;
 }

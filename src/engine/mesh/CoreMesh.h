@@ -20,6 +20,7 @@
 #include "mesh/BasisDescriptor.h"
 #include "mesh/BoundarySplitList.h"
 #include "mesh/BoxGrid.h"
+#include "mesh/CellEnvironment.h"
 #include "mesh/Finder.h"
 #include "mesh/MeshTables.h"
 #include "problem/PDEData.h"
@@ -140,6 +141,10 @@ public:
   // The halved sides of the current split on periodic and jump boundaries.
   BoundarySplitList bsplits;
   int imagedepth = 0;  // nesting of image splits (3D)
+  // The leg rings of nested 3D splits, merges and leg removals.
+  SplitNest splitnest;
+  // The end nodes of every leg that a leg removal took out, in order.
+  LVector removedleg1{"removedleg1"}, removedleg2{"removedleg2"};
   BitVector workbits1, workbits2, workbits3, didleg;
   BString reporttext1, reporttext2, reporttext3;
 
@@ -211,16 +216,26 @@ public:
   virtual void fix_split2(int /*a*/, int /*ra*/, int /*b*/, int /*rb*/, int /*db*/, int /*d*/) {}
   // Links the halves of a cell and its image after both were split (the split-image list).
   virtual void fix_split_images2() {}
-  virtual void before_merge2(int /*a*/, int /*b*/) {}
-  virtual void after_merge2(int /*a*/, int /*b*/) {}
+  // Before a 2D merge: the cells taking part (c2, c3 zero for the merge of a pair).
+  virtual void before_merge2(int /*c1*/, int /*c2*/, int /*c3*/, int /*c4*/) {}
+  // After a 2D merge at node P: k1 absorbed r1 and (k2 > 0) k2 absorbed r2; the rows are the
+  // triangle rotations (1..3) that start at the kept cells' restored corners.
+  virtual void after_merge2(int /*P*/, int /*k1*/, int /*row1*/, int /*k2*/, int /*row2*/, int /*r2*/, int /*r1*/) {}
   virtual int make_tet(int a, int b, int c, int d, int region);
   virtual double jacobian_ratio(int /*cell*/) { return 0.0; }
-  virtual int longest_leg(int cell);
+  // The local number of the cell's longest leg (a curved leg counts its bulge), its nodes and
+  // length; with a partner P > 0, a leg joining P and Q longer than 0.8 times the longest wins.
+  virtual int longest_leg(int cell, int& A, int& B, double& length, int P = 0, int Q = 0);
   virtual void spare_hook2() {}
-  virtual void fix_split3(int /*cell*/, int /*node*/) {}
-  virtual void subdivide_image3(int /*cell*/) {}
-  virtual void before_merge_pairs() {}
-  virtual void after_merge_pairs() {}
+  // After a 3D leg split halved ring cell u (its tetrahedron rotation row, ten entries, and
+  // leg rotation row, six) into u and L at ring position j; the masks name what is new.
+  virtual void fix_split3(int /*u*/, const int* /*rotation*/, const int* /*legrot*/, int /*umask*/, int /*L*/,
+                          int /*lmask*/, int /*j*/) {}
+  // After a split made by subdivide3 with images allowed: splits the leg's images.
+  virtual void subdivide_image3(CellEnvironment& /*e*/) {}
+  // Before and after a merge of 3D cell pairs: keep[i] absorbs partners[i].
+  virtual void before_merge_pairs(const LVector& /*keep*/, const LVector& /*partners*/) {}
+  virtual void after_merge_pairs(int /*merged*/, int /*mask*/, int /*removed*/, int /*pair*/) {}
   // The compactions take an entity mask (not used here) and a flag whose meaning belongs to
   // the derived meshes; each returns nonzero when any slot moved.
   virtual int mesh_compress(int mask, int flag);
@@ -318,6 +333,8 @@ public:
   double side_length(int cell, int k) const;
   double leg_length(int cell, int l) const;
   double tet_measure(int cell) const;
+  // The local number of the cell's shortest leg, its nodes and length.
+  int shortest_leg(int cell, int& A, int& B, double& length) const;
   int side_mask(int k) const;
   int leg_mask(int l) const;
   void bounding_box();

@@ -53,4 +53,17 @@ constexpr int tri_rotation[3][10] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
 // In 2D, walking around vertex j crosses side next_side2[j-1].
 constexpr int next_side2[3] = {2, 3, 1};
 
+// Orientation-keeping permutations of the ten local positions of a tetrahedron (vertices
+// 1-4, then legs 1-6 as positions 5-10) that bring vertex i to place 1 and j to place 2:
+// row tet_rotation_row[i][j]; the first four entries are the vertices (i, j, k, l), the
+// last six the legs in canonical order.
+constexpr int tet_rotation[12][10] = {
+    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 3, 4, 2, 10, 8, 6, 7, 5, 9}, {1, 4, 2, 3, 9, 7, 8, 6, 10, 5},
+    {2, 1, 4, 3, 8, 9, 7, 5, 6, 10}, {2, 3, 1, 4, 6, 7, 5, 9, 10, 8}, {2, 4, 3, 1, 10, 5, 9, 7, 8, 6},
+    {3, 1, 2, 4, 7, 5, 6, 10, 8, 9}, {3, 2, 4, 1, 9, 10, 5, 6, 7, 8}, {3, 4, 1, 2, 8, 6, 10, 5, 9, 7},
+    {4, 1, 3, 2, 6, 10, 8, 9, 7, 5}, {4, 2, 1, 3, 7, 8, 9, 10, 5, 6}, {4, 3, 2, 1, 5, 9, 10, 8, 6, 7}};
+// The row of tet_rotation for the ordered vertex pair (i, j), -1 for i = j.
+constexpr int tet_rotation_row[5][5] = {
+    {-1, -1, -1, -1, -1}, {-1, -1, 0, 1, 2}, {-1, 3, -1, 4, 5}, {-1, 6, 7, -1, 8}, {-1, 9, 10, 11, -1}};
+
 }  // namespace mesh_tables

@@ -9,7 +9,7 @@ class GlobalSettings {
 public:
   std::atomic<int32_t> MINTHREAD{0};
   std::atomic<int32_t> RDEBUG{0};
-  std::atomic<int32_t> SPLITNEST{0};
+  std::atomic<int32_t> SPLITNEST{2};  // nesting depth of neighbour subdivision in 3D
   std::atomic<double> EXCLUDERANGE{0};
   std::atomic<uint8_t> COORD_SUFFIX{0};
   std::atomic<uint8_t> FALLBACK{0};

@@ -81,7 +81,6 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
   TRACE_ROUTINE("CompRefine::refine");
   split_error_factor = 0.25;
   if (ncells - deadcells <= 0) return 0;
-  if (dim == 3) NotBuilt::stop(refine_texts::refine3_not_built);
   const bool timing = problem && problem->timing;
   const auto start = std::chrono::steady_clock::now();
   if (measure.length < ncells) Exec_Error("Refine: the error measure does not cover every cell");
@@ -130,7 +129,7 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
         if (!cell_live(c) || reconnecting(c)) continue;
         if (errors[c] > M) break;
         if (cellflags[c] & (CellFlag::SPLITTED | CellFlag::MERGED)) continue;
-        if (M > measure[c]) merges += dim == 1 ? merge_cell1(c, M) : merge_cell2(c, M);
+        if (M > measure[c]) merges += dim == 1 ? merge_cell1(c, M) : dim == 2 ? merge_cell2(c, M) : merge_cell3(c, M);
       }
     }
     timing_line(timing, refine_texts::merge_ms, start);
@@ -147,7 +146,9 @@ int CompMesh::refine(int cell_limit, bool merge, double S, double M) {
         last = errors[c];
         if (S > errors[c] || cell_limit < live) break;
         if (!(cellflags[c] & CellFlag::MERGED) && measure[c] > S) {
-          const int node = dim == 1 ? CoreRefine::split_cell1(*this, c) : CoreRefine::bisect_cell2(*this, c, 1);
+          const int node = dim == 1   ? CoreRefine::split_cell1(*this, c)
+                           : dim == 2 ? CoreRefine::bisect_cell2(*this, c, 1)
+                                      : CoreRefine::subdivide3(*this, c, 1);
           if (node > 0) {
             ++split_now;
             ++splits;

@@ -12,6 +12,5 @@ constexpr const char* merge_ms = "Timing: Merge ms=%d\n";
 constexpr const char* split_ms = "Timing: Split ms=%d\n";
 constexpr const char* refine_ms = "Timing: Refine ms=%d\n";
 // Features not built yet, stopped with through NotBuilt::stop.
-constexpr const char* merge_not_built = "Merging of 2D cells";
-constexpr const char* refine3_not_built = "Refinement of 3D meshes";
+constexpr const char* images3_not_built = "Splitting of 3D periodic and jump images";
 }  // namespace refine_texts

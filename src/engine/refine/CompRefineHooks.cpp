@@ -5,7 +5,6 @@
 #include "eval/CellElement.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
 #include "refine/SplitTransfers.h"
@@ -36,10 +35,6 @@ void share_error(CompMesh& m, int c, int other) {
   m.cellflags[other] |= CellFlag::SPLITTED;
 }
 
-// The merge at a node of four cells or of a pair: built with the merging of cells; the
-// steady drivers keep no split history, so no cell gets here there.
-[[noreturn]] void merge_quad2(CompMesh&, int, double) { NotBuilt::stop(refine_texts::merge_not_built); }
-[[noreturn]] void merge_pair2(CompMesh&, int, double) { NotBuilt::stop(refine_texts::merge_not_built); }
 
 }  // namespace
 
@@ -77,6 +72,40 @@ void CompMesh::after_merge1(int kept, int removed) {
   measure[kept] += measure[removed];
   pop_code(*this, kept);
   cellflags[kept] |= CellFlag::MERGED;
+}
+
+void CompMesh::before_merge2(int c1, int c2, int c3, int c4) {
+  if (!elements) return;
+  klist.length = 0;
+  klist.push(c1);
+  if (c2 > 0) {
+    klist.push(c2);
+    klist.push(c3);
+  }
+  klist.push(c4);
+  load_elements(klist, *elements);
+}
+
+void CompMesh::after_merge2(int, int k1, int row1, int k2, int, int r2, int r1) {
+  TRACE_ROUTINE("CompMesh::after_merge2");
+  if (built && ucoflist.length > 0 && elements) {
+    // k1's side at the place after the merge node's is the one the merge restored.
+    klist.length = flist.length = 0;
+    klist.push(k1);
+    flist.push(side_bit(next3(row1)) | mask_interior);
+    if (k2 > 0) {
+      klist.push(k2);
+      flist.push(mask_interior);
+    }
+    interpolate_split(klist, flist, Alist, *elements, 0);
+  }
+  auto absorb = [this](int kept, int removed) {
+    measure[kept] += measure[removed];
+    pop_code(*this, kept);
+    cellflags[kept] |= CellFlag::MERGED;
+  };
+  absorb(k1, r1);
+  if (k2 > 0) absorb(k2, r2);
 }
 
 void CompMesh::before_split2(int a, int b) {
@@ -179,20 +208,46 @@ int CompMesh::merge_cell2(int cell, double limit) {
   const int N = nodix(cell, place);
   if (!merge2_ready(N, limit)) return 0;
   const LVector& cells = nodecells[N];
-  if (cells.length == 4) merge_quad2(*this, N, limit);
-  if (!imaging) merge_pair2(*this, N, limit);
+  if (cells.length == 4) return CoreRefine::merge_quad2(*this, N);
+  if (!imaging) return CoreRefine::merge_pair2(*this, N);
+  // a is the cell the split made (high bits 1), b the one that kept its number (2); their
+  // halves of the split boundary side lie two places and one place after N.
   int a = cells[1], b = cells[2];
-  if (((code >> 4) == 1 && cell == b) || ((code >> 4) == 2 && cell == a)) std::swap(a, b);
+  if ((last_code(*this, a) >> 4) == 2) std::swap(a, b);
   const int pa = vertex_index(a, N), pb = vertex_index(b, N);
-  const int g = nabor(b, next3(pb)), f = nabor(a, next3(next3(pa)));
+  const int sb = next3(pb), sa = next3(next3(pa));
+  const int g = nabor(b, sb), f = nabor(a, sa);
   if (g < 0 && f < 0) {
     const int m = nabor_index(-g, -b), o = nabor_index(-f, -a);
     if (m == 0 || o == 0) Exec_Error(garbled_images);
     const int image = nodix(-g, next3(m));
     if (image != nodix(-f, next3(next3(o)))) Exec_Error(garbled_images);
-    if (image > 0 && !merge2_ready(image, limit)) return 0;
-    merge_pair2(*this, N, limit);
+    if (image <= 0 || !merge2_ready(image, limit)) return 0;
+    const int Bside = validsides ? sidix(-g, m) : 0, Wside = validsides ? sidix(-f, o) : 0;
+    const int gi = -g, fi = -f;
+    CoreRefine::merge_pair2(*this, N);
+    CoreRefine::merge_pair2(*this, image);
+    const int kept = cell_live(a) ? a : b;
+    const bool use_g = !cell_live(fi);
+    const int icell = use_g ? gi : fi, iside = use_g ? Bside : Wside;
+    // The surviving cell's boundary side faces the surviving image cell.
+    for (int k = 1; k <= 3; ++k) {
+      const int n = nabor(kept, k);
+      if (n < 0 && !cell_live(-n)) nabor(kept, k) = -icell;
+    }
+    int ks = 0;
+    for (int k = 1; k <= 3; ++k)
+      if (nabor(kept, k) == -icell) ks = k;
+    for (int k = 1; k <= 3; ++k) {
+      const int n = nabor(icell, k);
+      if (n < 0 && !cell_live(-n)) nabor(icell, k) = -kept;
+    }
+    if (validsides && ks > 0 && iside > 0 && sideimage.length >= std::max(sidix(kept, ks), iside)) {
+      sideimage[sidix(kept, ks)] = iside;
+      sideimage[iside] = sidix(kept, ks);
+    }
+    return 2;
   }
   if (g != 0 || f != 0) Exec_Error(interior_boundary_split);
-  merge_pair2(*this, N, limit);
+  return CoreRefine::merge_pair2(*this, N);
 }

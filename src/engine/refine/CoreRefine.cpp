@@ -27,11 +27,6 @@ DPoint3 side_midpoint(CoreMesh& m, int a, int s) {
 
 }  // namespace
 
-void CoreRefine::fix_bflag3(CoreMesh& mesh, int cell) {
-  if (!mesh.domain || cell <= 0) return;
-  // The domain's common edges and faces are not available yet: leave the flags as built.
-}
-
 // ---- 1D.
 
 int CoreRefine::split_cell1(CoreMesh& m, int a) {
@@ -309,6 +304,7 @@ int CoreRefine::split_cell(CoreMesh& m, int cell) {
   switch (m.dim) {
     case 1: return split_cell1(m, cell);
     case 2: return bisect_cell2(m, cell, 1);
-    default: return -1;
+    case 3: return subdivide3(m, cell, 1);
+    default: Exec_Error(bad_basis);
   }
 }

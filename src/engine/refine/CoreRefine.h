@@ -6,18 +6,17 @@
 
 class CoreMesh;
 class DVector;
+class LVector;
+struct CellEnvironment;
 
 class CoreRefine {
 public:
-  // Fixes the boundary kinds and curved marks of a tetrahedron's legs and faces from the
-  // domain; a mesh without a domain has nothing to fix.
-  static void fix_bflag3(CoreMesh& mesh, int cell);
 
   // Halves a segment at its midpoint; returns the new node. The new cell is the right half.
   static int split_cell1(CoreMesh& mesh, int cell);
   // The split of the mesh's dimension: a segment halved, a triangle bisected (boundary sides
-  // allowed). Returns the new node, 0 when nothing was split, -1 for a dimension without a
-  // split of its own (tetrahedra).
+  // allowed), a tetrahedron subdivided at its longest leg (images split too). Returns the new
+  // node, 0 when nothing was split; another dimension raises bad_basis.
   static int split_cell(CoreMesh& mesh, int cell);
   // Joins the two segments that meet at the node and deletes it; returns 1.
   static int merge_cell1(CoreMesh& mesh, int node, double merge_limit);
@@ -34,6 +33,10 @@ public:
   // a periodic or jump boundary halves the image cell too. Returns the new node, or 0 when
   // nothing could be split.
   static int bisect_cell2(CoreMesh& mesh, int cell, int allow);
+  // The four triangles at inner split node P become the two the split halved; returns 2.
+  static int merge_quad2(CoreMesh& mesh, int P);
+  // The two triangles at boundary split node P become one; returns 1.
+  static int merge_pair2(CoreMesh& mesh, int P);
   // Splits a triangle into three at a node that lies inside it (the cell keeps its number for
   // the first part); node cell lists and neighbours follow. No sides or hooks are touched.
   static void insert_node2(CoreMesh& mesh, int cell, int node);
@@ -45,5 +48,49 @@ public:
   static int count_refine_cells(const CoreMesh& mesh, const DVector& error, double split_limit,
                                 double merge_limit);
 
+  // ---- 3D.
+  // The next split-nest record (emptied, axis leg set) and its release.
+  static CellEnvironment& push_splitnest(CoreMesh& mesh, int axis_leg);
+  static void pop_splitnest(CoreMesh& mesh);
+  // The rotation row that brings local vertex i to place 1 and j to place 2 (null for i = j).
+  static const int* tet_rotation_of(int i, int j);
+  // The cells around leg A-B in ring order into the record: 1 a closed ring (an interior leg),
+  // 0 one open chain, 1 - k for k chains, -1 when no cell holds both nodes.
+  static int leg_environment(CoreMesh& mesh, int A, int B, CellEnvironment& E);
+  // Halves every ring cell of the record at the midpoint of leg A-B; returns the new node.
+  static int split_cell3(CoreMesh& mesh, int A, int B, CellEnvironment& E);
+  // leg_environment and split_cell3 in one; 0 when the ring cannot be gathered.
+  static int split_leg3(CoreMesh& mesh, int A, int B, CellEnvironment& E);
+  // Splits the cell's longest leg, first subdividing ring cells that prefer another leg (to
+  // the SPLITNEST depth); with the image flag the leg's periodic images are split too.
+  static int subdivide3(CoreMesh& mesh, int cell, int image);
+  // Splits a tetrahedron into four at a node inside it; their volumes add to the sum.
+  static void insert_node3(CoreMesh& mesh, int cell, int node, double& volume_sum);
+  // The boundary kinds and curved marks of a tetrahedron's legs and faces from the domain,
+  // and its BOUNDING and WARPED bits; a mesh without a domain has nothing to fix.
+  static void fix_bflag3(CoreMesh& mesh, int cell);
+  // Joins every kept cell K[i] with its partner L[i], the two halves of one earlier leg split,
+  // and deletes what that split made; returns the number of pairs.
+  static int merge_pairs3(CoreMesh& mesh, const LVector& K, const LVector& L);
+  // Removes the interior leg A-B when the best triangulation of its node ring has diagonals
+  // no longer than ratio times the mean node scale and cells of at least volume_factor times
+  // the regular tetrahedron of that scale; false, nothing changed, otherwise.
+  static bool remove_leg3(CoreMesh& mesh, int A, int B, double ratio, double volume_factor);
+  // The node ring of a leg from its ring cells and their local axis legs; its length.
+  static int leg_node_ring(CoreMesh& mesh, LVector& ring, int A, int B, const LVector& cells, const LVector& legs);
+  // Pairs of ring places (p * 256 + q, q >= p + 2, not (1, last)) whose nodes share a domain face.
+  static void face_pairs(CoreMesh& mesh, LVector& pairs, const LVector& ring);
+  // Links every two listed cells across faces that are open on both and hold the same nodes.
+  static void link_cells3(CoreMesh& mesh, const LVector& cells);
+  static void log_split_disagreement(CoreMesh& mesh, int N, int A, int B, int F, int G, int L0, int L2);
+
   static constexpr const char* garbled_images = "Garbled Periodic Images";
+  static constexpr const char* rotation_error = "SPLIT_CELL3 ROTATION ERROR";
+  static constexpr const char* face_node_disagrees = "FACE NODE DISAGREES WITH LEG KIND";
+  static constexpr const char* bad_basis = "BAD BASIS";
+  static constexpr const char* pairs_dont_match = "Merge Pairs don't match";
+  static constexpr const char* bad_cell_pair = "Bad Cell Pair";
+  static constexpr const char* cant_orient_node_ring = "Can't Orient Node Ring!";
+  static constexpr const char* broken_node_ring = "Broken Node Ring!";
+  static constexpr const char* bad_node_ring = "Bad Node Ring";
 };

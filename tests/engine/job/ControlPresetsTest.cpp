@@ -57,7 +57,7 @@ const Expected expected[] = {
     CONTROL(OVERSPLIT, 0.2),     CONTROL(AUTOSTAGE, 1),        CONTROL(CURVEGRID, 1),
     CONTROL(PREPLOT, 1),         CONTROL(DOPLOTTHREADS, 1),    CONTROL(SURFTAGS, 1),
     CONTROL(VTK_VECTORS, 1),     CONTROL(CURVEALL, 0),         CONTROL(FULLBMATRIX, 0),
-    CONTROL(CELLMERGE, 0),       CONTROL(fixed_step, 0),       CONTROL(REGRID, 1),
+    CONTROL(CELLMERGE, 1),       CONTROL(fixed_step, 0),       CONTROL(REGRID, 1),
     RECORD(DIGITS, 8),           RECORD(CONTOURS, 32),         RECORD(LOGLIMIT, 15),
     RECORD(palette, 1),          RECORD(GROW2D, 0),            RECORD(ERRLIM, 0.002),
     RECORD(errlim_default, 0.002), RECORD(CHANGELIM, -1),      RECORD(EXCLUDERANGE, 0.5),

@@ -299,6 +299,9 @@ TEST_F(Lists, FaceListsGrowOverFaceNodes) {
   mesh.resolve_nabors3(0);
   mesh.build_side_lists(false);
   mesh.build_leg_lists(false);
+  // The leg builder gives legs the kinds of the domain features their ends share; this test
+  // sets the kinds the lists read itself.
+  for (int k = 1; k <= mesh.nlegs; ++k) mesh.legkind[k] = EntityKind::Interior, mesh.lbdid[k] = 0;
   mesh.enodelist.Resize(1, 1);
   mesh.enodelist[1].push(a);
   mesh.enodelist[1].push(b);
