@@ -1,5 +1,5 @@
-// Node merging through a hashed grid of buckets: a point looks only at the 27 buckets around
-// its own, which hold every node within the tolerance since buckets are no smaller than it.
+// Node merging through a hashed grid of buckets no smaller than the tolerance: a point looks
+// only at the buckets its tolerance box reaches, at most two per axis.
 #include "plot/FlatNodeGrid.h"
 
 #include <algorithm>
@@ -27,12 +27,15 @@ void FlatNodeGrid::add(int node, const DPoint3& p) {
 }
 
 int FlatNodeGrid::make_node(CoreMesh& mesh, const DPoint3& p) {
-  const Key k = key_of(p);
+  // Only the buckets the box of half-width tol around p reaches: one, unless p lies within
+  // tol of a bucket border.
+  const Key lo = key_of(DPoint3{p.x - tol, p.y - tol, p.z - tol});
+  const Key hi = key_of(DPoint3{p.x + tol, p.y + tol, p.z + tol});
   int best = 0;
-  for (int64_t di = -1; di <= 1; ++di)
-    for (int64_t dj = -1; dj <= 1; ++dj)
-      for (int64_t dk = -1; dk <= 1; ++dk) {
-        auto it = heads.find(Key{k.i + di, k.j + dj, k.k + dk});
+  for (int64_t i = lo.i; i <= hi.i; ++i)
+    for (int64_t j = lo.j; j <= hi.j; ++j)
+      for (int64_t k = lo.k; k <= hi.k; ++k) {
+        auto it = heads.find(Key{i, j, k});
         if (it == heads.end()) continue;
         for (int n = it->second; n > 0; n = next[n]) {
           if (best > 0 && n > best) continue;
