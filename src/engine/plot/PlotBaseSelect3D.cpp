@@ -21,8 +21,12 @@ using plotbase::fit_clear;
 using plotbase::holds;
 
 // Widens a window by half its width on each side in x and half its height in y.
-void widen(DRect2& w) {
-  const double hx = 0.5 * (w.xmax - w.xmin), hy = 0.5 * (w.ymax - w.ymin);
+void widen(DRect2& w, const DRect2& extent) {
+  double hx = 0.5 * (w.xmax - w.xmin), hy = 0.5 * (w.ymax - w.ymin);
+  // A window without width or height grows from a small part of what it must cover.
+  const double least = 0.5 * std::max({extent.xmax - extent.xmin, extent.ymax - extent.ymin, 1e-30});
+  if (!(hx > 0)) hx = least;
+  if (!(hy > 0)) hy = least;
   w.xmin -= hx, w.xmax += hx;
   w.ymin -= hy, w.ymax += hy;
 }
@@ -32,6 +36,9 @@ bool covers(const DRect2& w, const DRect2& box) {
   if (box.xmin > box.xmax || box.ymin > box.ymax) return true;
   return w.xmin <= box.xmin && w.xmax >= box.xmax && w.ymin <= box.ymin && w.ymax >= box.ymax;
 }
+
+// Each widening doubles the window: past this many no finite extent is left uncovered.
+constexpr int max_widenings = 2100;
 
 // Node bits of the cut selection.
 enum : uint8_t { above = 1, below = 2, inside = 4, inside_x = 8, inside_y = 16 };
@@ -103,7 +110,7 @@ void PlotBase::map_3dcut_cells(const CoreMesh& mesh, Evaluator* eval) {
     if (zoomed)
       for (int k = 1; k <= 4; ++k) extent.include(plotted[mesh.nodix(c, k)]);
   }
-  int marked = 0;
+  int marked = 0, widenings = 0;
   for (;;) {
     fit_clear(nodemark, mesh.nnodes);
     fit_clear(cellmark, mesh.ncells);
@@ -143,9 +150,12 @@ void PlotBase::map_3dcut_cells(const CoreMesh& mesh, Evaluator* eval) {
         for (int l = 1; l <= 6; ++l)
           if (mesh.legix(c, l) > 0) legmark.set(mesh.legix(c, l));
     }
-    // A window that already covers every candidate can gain none by growing.
-    if (!zoomed || marked >= limit || covers(window, extent)) break;
-    widen(window);
+    // A window that already covers every candidate can gain none by growing; the pass
+    // count bounds the growth when plot coordinates are not finite.
+    if (!zoomed || marked >= limit || covers(window, extent) || !std::isfinite(window.xmax - window.xmin) ||
+        ++widenings > max_widenings)
+      break;
+    widen(window, extent);
   }
   if (pdelink) pdelink->tick();
 }

@@ -18,8 +18,12 @@ namespace {
 
 using plotbase::holds;
 
-void widen(DRect2& w) {
-  const double hx = 0.5 * (w.xmax - w.xmin), hy = 0.5 * (w.ymax - w.ymin);
+void widen(DRect2& w, const DRect2& extent) {
+  double hx = 0.5 * (w.xmax - w.xmin), hy = 0.5 * (w.ymax - w.ymin);
+  // A window without width or height grows from a small part of what it must cover.
+  const double least = 0.5 * std::max({extent.xmax - extent.xmin, extent.ymax - extent.ymin, 1e-30});
+  if (!(hx > 0)) hx = least;
+  if (!(hy > 0)) hy = least;
   w.xmin -= hx, w.xmax += hx;
   w.ymin -= hy, w.ymax += hy;
 }
@@ -28,6 +32,9 @@ bool covers(const DRect2& w, const DRect2& box) {
   if (box.xmin > box.xmax || box.ymin > box.ymax) return true;
   return w.xmin <= box.xmin && w.xmax >= box.xmax && w.ymin <= box.ymin && w.ymax >= box.ymax;
 }
+
+// Each widening doubles the window: past this many no finite extent is left uncovered.
+constexpr int max_widenings = 2100;
 
 // The six legs of a tetrahedron by local vertex pairs.
 constexpr int tet_pairs[6][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
@@ -86,6 +93,7 @@ void PlotBase::trim_3d_plotmesh(PlotMesh& m, Evaluator* eval) {
       extent.include(plotted[n]);
     }
   }
+  int widenings = 0;
   for (;;) {
     int live = 0;
     for (int c = 1; c <= m.ncells; ++c) {
@@ -102,8 +110,10 @@ void PlotBase::trim_3d_plotmesh(PlotMesh& m, Evaluator* eval) {
         m.cellflags[c] &= ~CellFlag::LIVE;
       }
     }
-    if (!zoomed || live >= limit || covers(window, extent)) break;
-    widen(window);
+    if (!zoomed || live >= limit || covers(window, extent) || !std::isfinite(window.xmax - window.xmin) ||
+        ++widenings > max_widenings)
+      break;
+    widen(window, extent);
   }
   for (int n = 1; n <= m.nnodes; ++n) m.delete_node(n);
   for (int s = 1; s <= m.nsides; ++s) m.sideflags[s] &= ~SideFlag::LIVE;

@@ -15,7 +15,6 @@
 #include "plot/PlotMesh.h"
 #include "plot/PlotTexts.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "symbolic/Metric.h"
 

@@ -189,6 +189,13 @@ TEST(PlotBaseFlatCut, AZoomedWindowGrowsToTheLeastCellsAndStops) {
   cube->base.keepbox = DRect2{0.05, 0.05, 0.1, 0.1};
   cube->base.map_3dcut_cells(cube->mesh, &cube->ev);
   EXPECT_GE(cube->base.cellmark.count(), 20);
+  // A window without width or height grows too.
+  cube->base.keepbox = DRect2{0.3, 0.3, 0.3, 0.3};
+  cube->base.map_3dcut_cells(cube->mesh, &cube->ev);
+  EXPECT_GE(cube->base.cellmark.count(), 20);
+  cube->base.pmesh_from_cut(cube->mesh, &cube->ev);
+  ASSERT_TRUE(cube->base.pmesh);
+  EXPECT_GE(cube->base.pmesh->ncells, 1);
 }
 
 TEST(PlotBaseFlatCut, APlaneMissingTheSelectionLeavesNoPlotMeshAndNoMessage) {
