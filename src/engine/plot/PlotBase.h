@@ -123,6 +123,35 @@ public:
   void infer_cutplane(Evaluator* eval);
   void pmesh_from_cut(CoreMesh& mesh, Evaluator* eval);
   void pmesh_from_surface(CoreMesh& mesh, Evaluator* eval);
+
+  // ---- Plot meshes of 3D problems (PlotBaseSelect3D.cpp, PlotBaseTrim3D.cpp,
+  // PlotBaseFlatCut.cpp, PlotBaseFlatSurface.cpp).
+  // The tetrahedra the cut plane crosses, within the regions, layers and zoom window: the
+  // four mark sets and `meshbox`. A zoomed window with too few cells widens by half its size
+  // per side and pass, and stops once it covers every candidate cell.
+  void map_3dcut_cells(const CoreMesh& mesh, Evaluator* eval);
+  // The tetrahedra with a face on the plotted surface: `plotfaces`, `plotregions`, the mark
+  // sets and `meshbox`.
+  void map_3dsurface_cells(const CoreMesh& mesh);
+  // Keeps the cells of a tetrahedron copy on the plot plane or surface (and in the window,
+  // widened as in map_3dcut_cells) and compresses the copy.
+  void trim_3d_plotmesh(PlotMesh& mesh, Evaluator* eval);
+  // Splits tetrahedra larger than edge a (a > 0) or with a leg bulging more than b times its
+  // chord (b > 0); a trim after every pass that split, at most refine_passes passes.
+  void refine_3d_plotmesh(PlotMesh& mesh, Evaluator* eval, double a, double b);
+  // The flat triangle mesh of the plane's sections through the live tetrahedra of the copy
+  // (nodes within 0.001 h of the plane are moved onto it); it becomes `pmesh`.
+  PlotMesh* flatten_3dcut(PlotMesh& mesh, double h);
+  // A triangle of the flat mesh, turned to face along the cut normal: its number, negated
+  // when b and c were exchanged; 0 for two equal nodes or a triangle already made.
+  int flat_cell(PlotMesh& flat, int a, int b, int c, int region);
+  // The flat mesh of the copy's faces on the plotted surface, at (x, y), counter-clockwise.
+  PlotMesh* flatten_3dsurface(PlotMesh& mesh);
+  // Side labels of a flat mesh: boundary sides 1, sides between two triangles of one
+  // material 2 under FEATUREPLOT and 0 otherwise.
+  void label_flat_sides(PlotMesh& flat) const;
+  // The distance under which two points of the 3D plot meshes are one.
+  double plot_tolerance(const CoreMesh& mesh) const;
   // Moves plot nodes off the symmetry axis of a cylindrical geometry (by its code).
   void off_axis2(int coordinate_system);
   // The same for 1D plot meshes, by the problem's own code (XCYLINDER and YCYLINDER only).

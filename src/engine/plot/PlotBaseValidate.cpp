@@ -15,7 +15,6 @@
 #include "plot/PlotMesh.h"
 #include "plot/PlotTexts.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "symbolic/Metric.h"
 
@@ -185,8 +184,3 @@ void PlotBase::fix_labels() {
   row(aylabel, &pmatrix[3]);
 }
 
-// ---- Builders of the plot domains still to come: the cut planes and surfaces of 3D
-// problems wait for the 3D mesh driver.
-
-void PlotBase::pmesh_from_cut(CoreMesh&, Evaluator*) { NotBuilt::stop(cut_plane_not_built); }
-void PlotBase::pmesh_from_surface(CoreMesh&, Evaluator*) { NotBuilt::stop(surface_not_built); }

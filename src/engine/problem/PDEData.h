@@ -519,6 +519,7 @@ public:
   BStringVector coordinate_labels;
   int32_t DIGITS = 8;              // significant digits of reported values
   uint16_t feature_plot = 255;     // feature-plot setting; 255 off
+  int32_t zoom_min_cells = 20;     // least cells a zoomed 3D plot mesh keeps (its window grows)
   uint8_t AUTOMESH = 0;            // re-read the initial-mesh file of an earlier run
   int32_t solver_codes[2] = {7, 7};  // codes of the last solve; 7 undefined
   int32_t grid = 0;                // grid number

@@ -94,9 +94,10 @@ TEST(PlotBaseValidate, ErrorsByDimensionAreLoggedAndRaised) {
   TestMesh cube(sq.slot.get());
   fill_kuhn_cube(cube, 1);
   EXPECT_EQ(raised([&] { sq.base.validate_plotmesh(cube, &sq.ev); }), "Error: no plot surface selector\n");
+  // A surface of a mesh without a domain names no face: no plot mesh, no message.
   sq.base.onsurface = 1;
-  EXPECT_EQ(raised([&] { sq.base.validate_plotmesh(cube, &sq.ev); }),
-            "Error: The plot on a 3D surface is not built in this version.");
+  EXPECT_FALSE(sq.base.validate_plotmesh(cube, &sq.ev));
+  EXPECT_EQ(sq.base.pvalid, 0);
 }
 
 TEST(PlotBaseValidate, CutPlaneLabelsAreSumsOfCoordinateTerms) {
