@@ -2,7 +2,8 @@
   0.001: u_t + u_x = 0.001 u_xx from u = exp(-(x - x0)^2 / (0.004 t0)) has the solution
   sqrt(t0 / (t0 + t)) exp(-(x - x0 - t)^2 / (0.004 (t0 + t))). The first mesh is refined only
   around the start; as the peak travels from x = 0.3 to 1.5 the regrid after each step splits
-  the cells it reaches, so the fine cells follow the exact peak path x0 + t. }
+  the cells it reaches and merges those it has left, so the fine cells follow the exact peak
+  path x0 + t. }
 TITLE 'Refining Gaussian'
 COORDINATES cartesian1
 SELECT

@@ -69,8 +69,9 @@ TEST_F(TimeRegrid, TheStartUpRegridRefinesBeforeTheControlledSteps) {
 
 // The Gaussian travels from x = 0.3 to 1.5 on a mesh of 0.02 cells refined at the start only.
 // At each plot time T the cell at the exact peak x0 + T is at most half the first mesh's size
-// (measured 0.005), the cells 0.3 ahead of it are not yet refined, and the mesh grows as
-// the peak moves (216 -> 391 cells). The values stay within 5e-3 of the exact solution
+// (measured 0.005 ... 0.01), the cells 0.3 ahead of it are not yet refined and those 0.3
+// behind it are merged back to the first size, so the mesh ends smaller than it started
+// (238 -> 119 cells: the refinement around the start is gone). The values stay within 5e-3 of the exact solution
 // (measured 1.7e-3 ... 2.7e-3 of a peak of 0.5 ... 0.27: the error of the transport
 // accumulates over some thousand steps; each step's error meets TERRLIM).
 TEST_F(TimeRegrid, TheFineCellsFollowTheTravellingPeak) {
@@ -92,6 +93,7 @@ TEST_F(TimeRegrid, TheFineCellsFollowTheTravellingPeak) {
     if (peak + 0.3 <= 2) {
       EXPECT_GE(at(size, peak + 0.3), 0.9 * base) << "T " << T;
     }
+    EXPECT_GE(at(size, peak - 0.3), 0.9 * base) << "T " << T;
     // The table's largest value sits at the exact peak.
     const size_t top = std::max_element(u.begin(), u.end()) - u.begin();
     EXPECT_NEAR(top * spacing, peak, 0.011) << "T " << T;
@@ -104,5 +106,5 @@ TEST_F(TimeRegrid, TheFineCellsFollowTheTravellingPeak) {
   const size_t last = log.rfind("| Step ");
   ASSERT_NE(last, std::string::npos);
   const int final_cells = std::stoi(log.substr(log.find("Cells=", last) + 6));
-  EXPECT_GT(final_cells, first + 100) << first << " " << final_cells;
+  EXPECT_LT(final_cells, first) << first << " " << final_cells;
 }
