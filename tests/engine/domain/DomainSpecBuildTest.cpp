@@ -1,0 +1,127 @@
+// The 3D domain of parsed layered scripts: counts of joints, edges, faces and bricks, the
+// signs of a brick's faces, the sidewall loops, and where the problem record keeps D3.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "domain/Domain.h"
+#include "domain/DomainSpec.h"
+#include "domain/Edge.h"
+#include "domain/Face.h"
+#include "domain/Joint.h"
+#include "domain/Loop.h"
+#include "domain/Region.h"
+#include "support/LayeredBuild.h"
+
+namespace {
+
+std::string script3(const std::string& extrusion, const std::string& boundaries) {
+  return "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n" + extrusion +
+         "\nBOUNDARIES\n" + boundaries + "\nEND";
+}
+
+const char unit_square[] = "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE";
+
+int count_kind(const Domain& d, int kind) {
+  int n = 0;
+  for (int f = 1; f <= d.faces->count; ++f) n += (*d.faces)[f].kind == kind;
+  return n;
+}
+
+int count_vlines(const Domain& d) {
+  int n = 0;
+  for (int e = 1; e <= d.edges->count; ++e) n += (*d.edges)[e].type == vline_edge;
+  return n;
+}
+
+}  // namespace
+
+TEST(DomainSpecBuild, CountsOfJointsEdgesFacesAndBricks) {
+  const struct {
+    const char* extrusion;
+    const char* boundaries;
+    int joints, edges, vlines, faces, surfaces, sidewalls, bricks;
+  } cases[] = {
+      {"EXTRUSION z = 0, 1", unit_square, 8, 12, 4, 6, 2, 4, 1},
+      {"EXTRUSION z = 0, 1, 2", unit_square, 12, 20, 8, 11, 3, 8, 2},
+  };
+  for (const auto& c : cases) {
+    LayeredBuild b(script3(c.extrusion, c.boundaries));
+    ASSERT_EQ(b.message, "") << c.extrusion;
+    ASSERT_EQ(b.build(), "") << c.extrusion;
+    const Domain& d = b.d3();
+    EXPECT_EQ(d.joints->count, c.joints) << c.extrusion;
+    EXPECT_EQ(d.edges->count, c.edges) << c.extrusion;
+    EXPECT_EQ(count_vlines(d), c.vlines) << c.extrusion;
+    EXPECT_EQ(d.faces->count, c.faces) << c.extrusion;
+    EXPECT_EQ(count_kind(d, surface_face), c.surfaces) << c.extrusion;
+    EXPECT_EQ(count_kind(d, sidewall_face), c.sidewalls) << c.extrusion;
+    EXPECT_EQ(d.regions->count, c.bricks) << c.extrusion;
+    // A solid without holes: V - E + F - C = 1.
+    EXPECT_EQ(d.joints->count - d.edges->count + d.faces->count - d.regions->count, 1) << c.extrusion;
+    for (int j = 1; j <= d.joints->count; ++j) EXPECT_TRUE((*d.joints)[j].alive) << j;
+    for (int f = 1; f <= d.faces->count; ++f) EXPECT_TRUE((*d.faces)[f].alive) << f;
+    for (int e = 1; e <= d.edges->count; ++e) EXPECT_TRUE((*d.edges)[e].alive()) << e;
+    // D3 belongs to the problem record; the specification stays the layered domain.
+    EXPECT_EQ(b.problem().domain, &d);
+    EXPECT_EQ(b.problem().layered_domain, &b.spec());
+    EXPECT_EQ(b.problem().region_count, c.bricks);
+  }
+}
+
+TEST(DomainSpecBuild, TheBrickOfAnExtrudedSquareHasItsSignedFacesAndSidewallLoops) {
+  LayeredBuild b(script3("EXTRUSION z = 0, 1", unit_square));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  DomainSpec& s = b.spec();
+  const int bottom = s.sheetfacemap[1][1], top = s.sheetfacemap[2][1];
+  ASSERT_GT(bottom, 0);
+  ASSERT_GT(top, 0);
+  const Region& brick = (*d.regions)[1];
+  ASSERT_EQ(brick.faces.length, 6);
+  EXPECT_EQ(brick.faces[1], -bottom);
+  EXPECT_EQ(brick.faces[2], top);
+  EXPECT_EQ((*d.faces)[bottom].regions[1], 1);  // the brick lies above the bottom face
+  EXPECT_EQ((*d.faces)[bottom].regions[0], 0);
+  EXPECT_EQ((*d.faces)[top].regions[0], 1);  // and below the top face
+  EXPECT_EQ((*d.faces)[top].regions[1], 0);
+  for (int k = 3; k <= 6; ++k) {
+    const int f = std::abs(brick.faces[k]);
+    const Face& F = (*d.faces)[f];
+    ASSERT_EQ(F.kind, sidewall_face) << f;
+    EXPECT_EQ(F.layer, 1);
+    // The region on a sidewall's - side lists it positive.
+    const int side = brick.faces[k] > 0 ? 0 : 1;
+    EXPECT_EQ(F.regions[side], 1) << f;
+    EXPECT_EQ(F.regions[1 - side], 0) << f;
+    // Its loop: bottom edge, the vertical at its end, the top edge backwards, the vertical
+    // at its start backwards; a closed chain.
+    ASSERT_EQ(F.loops.length, 1);
+    const LVector& loop = (*d.loops)[F.loops[1]].edges;
+    ASSERT_EQ(loop.length, 4) << f;
+    const Edge& e1 = (*d.edges)[std::abs(loop[1])];
+    const Edge& e2 = (*d.edges)[std::abs(loop[2])];
+    const Edge& e3 = (*d.edges)[std::abs(loop[3])];
+    const Edge& e4 = (*d.edges)[std::abs(loop[4])];
+    EXPECT_EQ(e1.sheet, 1);
+    EXPECT_EQ(e2.type, vline_edge);
+    EXPECT_GT(loop[2], 0);
+    EXPECT_EQ(e3.sheet, 2);
+    EXPECT_LT(loop[3], 0);
+    EXPECT_EQ(e4.type, vline_edge);
+    EXPECT_LT(loop[4], 0);
+    auto head = [&](int signed_edge) {
+      const Edge& e = (*d.edges)[std::abs(signed_edge)];
+      return signed_edge > 0 ? e.end : e.start;
+    };
+    auto tail = [&](int signed_edge) {
+      const Edge& e = (*d.edges)[std::abs(signed_edge)];
+      return signed_edge > 0 ? e.start : e.end;
+    };
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(head(loop[i]), tail(loop[i % 4 + 1])) << f << " " << i;
+    EXPECT_EQ((*d.joints)[tail(loop[1])].position.z, 0);
+    EXPECT_EQ((*d.joints)[head(loop[2])].position.z, 1);
+  }
+}
