@@ -189,6 +189,9 @@ public:
   static bool any_live_face(const Domain& D, const LVector& list);
   // Pairs the bottom and top faces, edges and joints of a z-periodic extrusion.
   void domain_zperiodicity(Domain& D3);
+  // The z map's transforms: the translation domain_zperiodicity found (top onto bottom).
+  void apply_ztranslation(Domain& D3) const;
+  double ztranslation = 0;
   static constexpr const char* zmesh_mismatch = "Periodic top and bottom surface meshes don't match!\nTry a larger NGRID.";
   static constexpr const char* zregion_mismatch =
       "Periodic top and bottom surfaces don't match!\nBottom region %d derives from specification region %d\nTop region %d derives from specification region %d\n";

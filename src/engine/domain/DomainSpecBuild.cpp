@@ -297,6 +297,7 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   D3.sort_materials(problem->formulas ? &problem->formulas->params : nullptr);
   if (zperiodic > 0) domain_zperiodicity(D3);
   D3.get_periodic_transforms(3, &evaluator);
+  if (zperiodic > 0) apply_ztranslation(D3);
   D3.periodic_faces();
   if (table) D3.map_jumps3(*table, nvars);
 

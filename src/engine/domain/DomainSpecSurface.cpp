@@ -133,9 +133,13 @@ void DomainSpec::domain_zperiodicity(Domain& D3) {
   if (top.size() != bottom.size()) fail(zmesh_mismatch);
   Periodic* map3 = D3.map(m);
   if (!map3) Exec_Error("The z-periodic map is missing from the 3D domain");
+  // The map carries the top (its masters) onto the bottom: a translation by the bottom's
+  // height minus the top's, set on the transforms once they are computed.
   const Domain& Qt = sheetdomains[S];
-  // The map's translation (top minus bottom height) comes from its mapping expression in
-  // get_periodic_transforms, which runs after this pairing.
+  const Domain& Qb = sheetdomains[1];
+  ztranslation = 0;
+  if (Qt.joints->count >= 1 && Qb.joints->count >= 1)
+    ztranslation = (*Qb.joints)[1].position.z - (*Qt.joints)[1].position.z;
   char text[600];
   for (int r = 1; r <= Qt.regions->count; ++r) {
     if ((*Qt.regions)[r].kind != includereg) continue;
@@ -180,4 +184,13 @@ void DomainSpec::domain_zperiodicity(Domain& D3) {
       }
     }
   }
+}
+
+void DomainSpec::apply_ztranslation(Domain& D3) const {
+  Periodic* map3 = zperiodic > 0 ? D3.map(zperiodic) : nullptr;
+  if (!map3) return;
+  map3->warp_to.identity();
+  map3->warp_to.m[2][3] = ztranslation;
+  map3->warp_from.identity();
+  map3->warp_from.m[2][3] = -ztranslation;
 }

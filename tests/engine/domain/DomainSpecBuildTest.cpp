@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "domain/Domain.h"
 #include "domain/DomainSpec.h"
@@ -123,5 +124,109 @@ TEST(DomainSpecBuild, TheBrickOfAnExtrudedSquareHasItsSignedFacesAndSidewallLoop
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(head(loop[i]), tail(loop[i % 4 + 1])) << f << " " << i;
     EXPECT_EQ((*d.joints)[tail(loop[1])].position.z, 0);
     EXPECT_EQ((*d.joints)[head(loop[2])].position.z, 1);
+  }
+}
+
+TEST(DomainSpecBuild, MergedVoidAndFixedPointCases) {
+  const char outer[] = " START(0,0) LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE ";
+  const char inner[] = " START(1,1) LINE TO (2,1) TO (2,2) TO (1,2) TO CLOSE ";
+  const struct {
+    const char* name;
+    const char* extrusion;
+    std::string boundaries;
+    int joints, alive_joints, edges, alive_edges, faces, alive_faces, sidewalls;
+    std::vector<int> kinds;  // of the bricks
+  } cases[] = {
+      // Two circles cut in four arcs each: a disc with a hole.
+      {"disc with a hole", "EXTRUSION z = 0, 1",
+       "REGION 1 START(2,0) ARC(CENTER=0,0) ANGLE=360 START(1,0) ARC(CENTER=0,0) ANGLE=360",
+       16, 16, 24, 24, 10, 10, 8, {includereg}},
+      // Region 2 is merged in layer 2: surface 3 shares its joints and edges with surface 2,
+      // its four edges get no vertical edges and no sidewalls there; its layer-2 brick is
+      // void and the face on top of it borders nothing.
+      {"merged region", "EXTRUSION z = 0, 1, 2",
+       std::string("REGION 1") + outer + "REGION 2 LAYER 2 MERGE" + inner,
+       20, 20, 32, 32, 18, 17, 12, {includereg, includereg, includereg, voidreg}},
+      // A void layer: its brick is kind 3, the faces around it keep their other side only.
+      {"void layer", "EXTRUSION z = 0, 1, 2", std::string("REGION 1 LAYER 2 VOID") + outer,
+       12, 8, 20, 12, 11, 6, 8, {includereg, voidreg}},
+      // A fixed point between the surfaces: an isolated live joint.
+      {"fixed 3D point", "EXTRUSION z = 0, 1", std::string("REGION 1") + outer + "NODE POINT (3,3,0.5)",
+       9, 9, 12, 12, 6, 6, 4, {includereg}},
+  };
+  for (const auto& c : cases) {
+    LayeredBuild b(script3(c.extrusion, c.boundaries));
+    ASSERT_EQ(b.message, "") << c.name;
+    ASSERT_EQ(b.build(), "") << c.name;
+    const Domain& d = b.d3();
+    int alive_j = 0, alive_e = 0, alive_f = 0;
+    for (int j = 1; j <= d.joints->count; ++j) alive_j += (*d.joints)[j].alive;
+    for (int j = 1; j <= d.edges->count; ++j) alive_e += (*d.edges)[j].alive();
+    for (int j = 1; j <= d.faces->count; ++j) alive_f += (*d.faces)[j].alive;
+    EXPECT_EQ(d.joints->count, c.joints) << c.name;
+    EXPECT_EQ(alive_j, c.alive_joints) << c.name;
+    EXPECT_EQ(d.edges->count, c.edges) << c.name;
+    EXPECT_EQ(alive_e, c.alive_edges) << c.name;
+    EXPECT_EQ(d.faces->count, c.faces) << c.name;
+    EXPECT_EQ(alive_f, c.alive_faces) << c.name;
+    EXPECT_EQ(count_kind(d, sidewall_face), c.sidewalls) << c.name;
+    std::vector<int> kinds;
+    for (int r = 1; r <= d.regions->count; ++r) kinds.push_back((*d.regions)[r].kind);
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+  }
+}
+
+TEST(DomainSpecBuild, AMergedRegionSharesTheSheetBelowsJointsAndEdges) {
+  LayeredBuild b(script3("EXTRUSION z = 0, 1, 2",
+                         "REGION 1 START(0,0) LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE "
+                         "REGION 2 LAYER 2 MERGE START(1,1) LINE TO (2,1) TO (2,2) TO (1,2) TO CLOSE"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  DomainSpec& s = b.spec();
+  const Domain& top = s.sheetdomains[3];
+  const Domain& mid = s.sheetdomains[2];
+  int shared_joints = 0, shared_edges = 0;
+  for (int j = 1; j <= top.joints->count; ++j) {
+    const int n = s.sheetjointmap[3][j];
+    for (int i = 1; i <= mid.joints->count; ++i) shared_joints += s.sheetjointmap[2][i] == n;
+  }
+  for (int e = 1; e <= top.edges->count; ++e) {
+    const int n = s.sheetedgemap[3][e];
+    for (int i = 1; i <= mid.edges->count; ++i) shared_edges += s.sheetedgemap[2][i] == n;
+  }
+  EXPECT_EQ(shared_joints, 4);
+  EXPECT_EQ(shared_edges, 4);
+  // Layer 2 has no vertical edge at the merged region's corners and no sidewall on its sides.
+  const Domain& L = s.layerdomains[2];
+  int verticals = 0, walls = 0;
+  for (int j = 1; j <= L.joints->count; ++j) verticals += s.vedge[2][j] != 0;
+  for (int e = 1; e <= L.edges->count; ++e) walls += s.edgefacemap[2][e] != 0;
+  EXPECT_EQ(verticals, 4);
+  EXPECT_EQ(walls, 4);
+}
+
+TEST(DomainSpecBuild, AZPeriodicExtrusionPairsTheBottomWithTheTop) {
+  LayeredBuild b(script3("PERIODIC EXTRUSION z = 0, 1", unit_square));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  DomainSpec& s = b.spec();
+  const int m = s.zperiodic;
+  ASSERT_GT(m, 0);
+  const int bottom = s.sheetfacemap[1][1], top = s.sheetfacemap[2][1];
+  EXPECT_EQ((*d.faces)[top].pmaster, m);
+  EXPECT_EQ((*d.faces)[bottom].pimage, top);
+  EXPECT_EQ((*d.faces)[bottom].pimage_map, m);
+  for (int e = 1; e <= s.sheetdomains[1].edges->count; ++e) {
+    const Edge& Eb = (*d.edges)[s.sheetedgemap[1][e]];
+    ASSERT_GT(Eb.pimage, 0) << e;
+    const Edge& Et = (*d.edges)[Eb.pimage];
+    EXPECT_EQ(Et.sheet, 2);
+    EXPECT_EQ(Et.base[1], Eb.base[1]);
+    EXPECT_TRUE(Eb.flags & edge_periodic);
+    const Joint& jb = (*d.joints)[Eb.start];
+    EXPECT_EQ(jb.pimage, Et.start);
+    EXPECT_EQ((*d.joints)[jb.pimage].position.z, 1);
+    EXPECT_EQ((*d.joints)[jb.pimage].position.x, jb.position.x);
   }
 }
