@@ -14,6 +14,7 @@
 #include "support/Raised.h"
 #include "support/ScriptEvaluator.h"
 #include "support/ScriptRun.h"
+#include "symbolic/Formulas.h"
 #include "symbolic/Modifier.h"
 
 class LayeredBuild {
@@ -43,6 +44,10 @@ public:
     return message;
   }
   Domain& d3() { return *spec().d3(); }
+  // Locks the parameter definitions on D3's regions; "" or the raised error.
+  std::string raised_lock() {
+    return raised([&] { run.problem.formulas->lock_params(); });
+  }
 
   ScriptRun run;
   ScriptEvaluator ev{run.problem};

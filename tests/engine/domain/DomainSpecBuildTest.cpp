@@ -13,7 +13,10 @@
 #include "domain/Joint.h"
 #include "domain/Loop.h"
 #include "domain/Region.h"
+#include "domain/BCTable.h"
+#include "problem/IDRecord.h"
 #include "support/LayeredBuild.h"
+#include "symbolic/Formulas.h"
 
 namespace {
 
@@ -229,4 +232,64 @@ TEST(DomainSpecBuild, AZPeriodicExtrusionPairsTheBottomWithTheTop) {
     EXPECT_EQ((*d.joints)[jb.pimage].position.z, 1);
     EXPECT_EQ((*d.joints)[jb.pimage].position.x, jb.position.x);
   }
+}
+
+TEST(DomainSpecBuild, SurfaceAndSidewallConditionsLandOnTheFaces) {
+  LayeredBuild b(script3("EXTRUSION z = 0, 1",
+                         "REGION 1 SURFACE 2 VALUE(u) = 1 START(0,0) VALUE(u) = 2 LINE TO (1,0) "
+                         "NATURAL(u) = 0 LINE TO (1,1) TO (0,1) TO CLOSE"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  DomainSpec& s = b.spec();
+  const BCTable& table = b.problem().formulas->bcs;
+  const int bottom = s.sheetfacemap[1][1], top = s.sheetfacemap[2][1];
+  EXPECT_NE(d.find_face_bc(top, 1, table), 0);
+  EXPECT_EQ(d.find_face_bc(bottom, 1, table), 0);
+  int value_sides = 0, natural_sides = 0;
+  for (int f = 1; f <= d.faces->count; ++f) {
+    const Face& F = (*d.faces)[f];
+    if (F.kind != sidewall_face) continue;
+    const int bc = d.find_face_bc(f, 1, table);
+    ASSERT_NE(bc, 0) << f;
+    // The side along the first base edge carries the VALUE; the other three the NATURAL.
+    if (F.base == 1) {
+      ++value_sides;
+      EXPECT_NE(bc, d.find_face_bc(std::abs((*d.regions)[1].faces[6]), 1, table));
+    } else {
+      ++natural_sides;
+    }
+  }
+  EXPECT_EQ(value_sides, 1);
+  EXPECT_EQ(natural_sides, 3);
+}
+
+TEST(DomainSpecBuild, ABricksDefinitionsAreThoseOfItsBaseRegionInItsLayer) {
+  LayeredBuild b("COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS k = 1\nEQUATIONS u: div(grad(k*grad(u))) = 0\n"
+                 "EXTRUSION z = 0, 1, 2\nBOUNDARIES\nREGION 1 LAYER 2 k = 5 START(0,0) LINE TO (1,0) TO (1,1) "
+                 "TO (0,1) TO CLOSE\nEND");
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  ASSERT_EQ(b.problem().region_count, 2);
+  Formulas& f = *b.problem().formulas;
+  ASSERT_EQ(b.raised_lock(), "");
+  int k = 0;
+  for (int p = 1; p <= f.params.count && k == 0; ++p)
+    if (const ParamDef* e = f.params.entry(p); e && e->regional) k = p;  // k, the one regional
+  ASSERT_GT(k, 0);
+  const Domain& d = b.d3();
+  for (int r = 1; r <= 2; ++r) {
+    const double want = (*d.regions)[r].layer == 2 ? 5 : 1;
+    EXPECT_EQ(b.ev.at(f.params.compartment_definition(k, r)), want) << r;
+  }
+}
+
+TEST(DomainSpecBuild, CrossedSurfacesStopTheBuildAtTheUpperSurface) {
+  // Surface 2 lies below surface 1 where x < 0.5: the first sample of the first bottom edge
+  // (at 1/32 of its length) finds it, and the build ends at surface 2's statement.
+  LayeredBuild b(script3("EXTRUSION z = 0, x - 0.5", unit_square));
+  ASSERT_EQ(b.message, "");
+  EXPECT_EQ(b.build(),
+            "category 100: Line 4 Col 18: Surfaces 1 and 2 are crossed at (0.03125,0)\n"
+            "You should split this region into merged and unmerged subregions\n");
 }
