@@ -76,6 +76,7 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   Domain& D3 = problem->domain3->domain;
   D3.problem = problem;
   D3.dimension = 3;
+  D3.specification = this;
   D3.name = name;
   D3.axial = axial;
   D3.selectors = selectors;
