@@ -256,7 +256,8 @@ TEST_F(Shapes, LiftingOntoAnEdgeProjectsThenStepsOntoItsSurface) {
   d.domain.axial = 0;
   d.domain.specification = nullptr;
   d.edges[e].base[1] = e;
-  DPoint3 r{1, 1, 0};
+  d.edges[e].set_line();
+  DPoint3 r{1.5, 1.5, 0};
   EXPECT_TRUE(d.domain.lift_to_edge(e, r, &ev));
   EXPECT_NEAR(r.x, 1, 1e-14);
   EXPECT_NEAR(r.y, 1, 1e-14);
