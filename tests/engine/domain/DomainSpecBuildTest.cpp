@@ -293,3 +293,52 @@ TEST(DomainSpecBuild, CrossedSurfacesStopTheBuildAtTheUpperSurface) {
             "category 100: Line 4 Col 18: Surfaces 1 and 2 are crossed at (0.03125,0)\n"
             "You should split this region into merged and unmerged subregions\n");
 }
+
+namespace {
+
+// The gridlock of the unit square's parse: the distance under which surfaces meet.
+double square_gridlock() {
+  LayeredBuild b(script3("EXTRUSION z = 0, 1", unit_square));
+  return b.spec().tolerances.gridlock;
+}
+
+std::string number(double x) {
+  char text[40];
+  snprintf(text, sizeof text, "%.17g", x);
+  return text;
+}
+
+}  // namespace
+
+TEST(DomainSpecBuild, SurfacesWithinGridlockShareTheirEdges) {
+  const double gl = square_gridlock();
+  ASSERT_GT(gl, 0);
+  const struct {
+    double apart;  // in gridlocks
+    int shared;    // sheet-2 edges that are sheet-1 edges
+  } cases[] = {{0.5, 4}, {2, 0}};
+  for (const auto& c : cases) {
+    LayeredBuild b(script3("EXTRUSION z = 0, " + number(c.apart * gl), unit_square));
+    ASSERT_EQ(b.message, "");
+    ASSERT_EQ(b.build(), "") << c.apart;
+    DomainSpec& s = b.spec();
+    int shared = 0;
+    for (int e = 1; e <= s.sheetdomains[2].edges->count; ++e)
+      for (int g = 1; g <= s.sheetdomains[1].edges->count; ++g) shared += s.sheetedgemap[2][e] == s.sheetedgemap[1][g];
+    EXPECT_EQ(shared, c.shared) << c.apart;
+  }
+}
+
+TEST(DomainSpecBuild, SurfacesThatPartMidSegmentAreReportedAtTheSample) {
+  // The top surface rises off the bottom one along y = 0 as sin(pi x): beyond gridlock from
+  // the eleventh of the 31 samples (sin(11 pi/32) > 0.857 > sin(10 pi/32)).
+  const double gl = square_gridlock();
+  LayeredBuild b(script3("EXTRUSION z = 0, " + number(gl / 0.857) + "*sin(pi*x)", unit_square));
+  ASSERT_EQ(b.message, "");
+  // Interactive runs pause there and go on; a quiet run stops at the upper surface.
+  EXPECT_EQ(b.build(), "");
+  LayeredBuild q(script3("EXTRUSION z = 0, " + number(gl / 0.857) + "*sin(pi*x)", unit_square));
+  ASSERT_EQ(q.message, "");
+  q.problem().quiet = 1;
+  EXPECT_EQ(q.build(), "category 100: Line 4 Col 18: Surfaces 1 and 2 merge mid-segment at (0.34375,0)\n");
+}
