@@ -342,3 +342,25 @@ TEST(DomainSpecBuild, SurfacesThatPartMidSegmentAreReportedAtTheSample) {
   q.problem().quiet = 1;
   EXPECT_EQ(q.build(), "category 100: Line 4 Col 18: Surfaces 1 and 2 merge mid-segment at (0.34375,0)\n");
 }
+
+TEST(DomainSpecBuild, EveryBrickHasItsActiveInactiveAndExplicitVariables) {
+  LayeredBuild b("COORDINATES CARTESIAN3\nVARIABLES u v w\nEQUATIONS u: div(grad(u)) = 0 "
+                 "v: div(grad(v)) = 0 w: div(grad(w)) = 0\nEXTRUSION z = 0, 1, 2\nBOUNDARIES\n"
+                 "REGION 1 INACTIVE(v) LAYER 2 INACTIVE(w) EXPLICIT(u) = 1 START(0,0) LINE TO (1,0) "
+                 "TO (1,1) TO (0,1) TO CLOSE\nEND");
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  ASSERT_EQ(d.regions->count, 2);
+  const auto& active = b.problem().varactive;
+  ASSERT_EQ(active.size(), 4u);
+  for (int r = 1; r <= 2; ++r) {
+    const int layer = (*d.regions)[r].layer;
+    // 1 active, 0 inactive (the region's, then the layer's), 2 explicit (set last).
+    const int want[] = {layer == 2 ? 2 : 1, 0, layer == 2 ? 0 : 1};
+    for (int v = 1; v <= 3; ++v) {
+      EXPECT_EQ(active[v][r], want[v - 1]) << "variable " << v << " brick " << r;
+      EXPECT_EQ((*d.regions)[r].varactive[v], want[v - 1]) << "variable " << v << " brick " << r;
+    }
+  }
+}
