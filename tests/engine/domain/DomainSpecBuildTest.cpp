@@ -364,3 +364,37 @@ TEST(DomainSpecBuild, EveryBrickHasItsActiveInactiveAndExplicitVariables) {
     }
   }
 }
+
+TEST(DomainSpecBuild, AFacePatchTiesTheTopOfALimitedRegionToTheBrickAbove) {
+  // Region 2 exists in layer 1 only: on surface 2 its face lies under layer 2's brick of
+  // region 1, which only the probes beside its edges can find.
+  LayeredBuild b(script3("EXTRUSION z = 0, 1, 2",
+                         "REGION 1 START(0,0) LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE "
+                         "LIMITED REGION 2 LAYER 1 START(1,1) LINE TO (2,1) TO (2,2) TO (1,2) TO CLOSE"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  DomainSpec& s = b.spec();
+  const Domain& sheet2 = s.sheetdomains[2];
+  int i2 = 0;
+  for (int i = 1; i <= sheet2.regions->count; ++i)
+    if ((*sheet2.regions)[i].base_region == 2) i2 = i;
+  ASSERT_GT(i2, 0);
+  const int F = s.sheetfacemap[2][i2];
+  ASSERT_GT(F, 0);
+  int upper = 0, lower = 0;
+  for (int r = 1; r <= d.regions->count; ++r) {
+    const Region& R = (*d.regions)[r];
+    if (R.layer == 2 && R.base_region == 1) upper = r;
+    if (R.layer == 1 && R.base_region == 2) lower = r;
+  }
+  ASSERT_GT(upper, 0);
+  ASSERT_GT(lower, 0);
+  EXPECT_EQ((*d.faces)[F].regions[0], lower);
+  EXPECT_EQ((*d.faces)[F].regions[1], upper);
+  EXPECT_GT((*d.regions)[upper].faces.find(-F), 0);
+  EXPECT_GT((*d.regions)[lower].faces.find(F), 0);
+  // Three bricks, all faces alive, no sidewall of region 2 in layer 2.
+  EXPECT_EQ(d.regions->count, 3);
+  EXPECT_EQ(count_kind(d, sidewall_face), 4 + 4 + 4);
+}
