@@ -2,6 +2,7 @@
 // signs of a brick's faces, the sidewall loops, and where the problem record keeps D3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -397,4 +398,22 @@ TEST(DomainSpecBuild, AFacePatchTiesTheTopOfALimitedRegionToTheBrickAbove) {
   // Three bricks, all faces alive, no sidewall of region 2 in layer 2.
   EXPECT_EQ(d.regions->count, 3);
   EXPECT_EQ(count_kind(d, sidewall_face), 4 + 4 + 4);
+}
+
+TEST(DomainSpecBuild, ALayerEdgeSplitOnTheTopSheetGivesAFiveEdgeSidewallLoop) {
+  // A fixed point on surface 2 in the middle of the side y = 0 splits that side there.
+  LayeredBuild b(script3("EXTRUSION z = 0, 1", std::string(unit_square) + " NODE POINT (0.5,0,1)"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  std::vector<int> lengths;
+  for (int f = 1; f <= d.faces->count; ++f) {
+    const Face& F = (*d.faces)[f];
+    if (F.kind != sidewall_face) continue;
+    ASSERT_EQ(F.loops.length, 1);
+    lengths.push_back((*d.loops)[F.loops[1]].edges.length);
+  }
+  std::sort(lengths.begin(), lengths.end());
+  EXPECT_EQ(lengths, (std::vector<int>{4, 4, 4, 5}));
+  EXPECT_EQ(d.joints->count, 9);
 }
