@@ -296,11 +296,14 @@ void Domain::push_to_face(int face, DPoint3& P, const DPoint3& E, Evaluator* ev,
   tolerances.bounds.include_point(P);
 }
 
-bool Domain::lift_to_edge(int edge, DPoint3& P, const EdgeList& base_edges, Evaluator* ev) {
+bool Domain::lift_to_edge(int edge, DPoint3& P, Evaluator* ev) {
   TRACE_ROUTINE("Domain::lift_to_edge");
   const Edge& e = (*edges)[std::abs(edge)];
   if (e.type == vline_edge || axial || e.base.length == 0) return false;
-  base_edges[std::abs(e.base[1])].project_to_curve(P);
+  const EdgeList& base_edges = specification && specification->edges ? *specification->edges : *edges;
+  const int b = std::abs(e.base[1]);
+  if (b < 1 || b > base_edges.count) return false;
+  base_edges[b].project_to_curve(P);
   const Face* face = nullptr;
   for (int i = 1; faces && i <= e.faces.length; ++i) {
     const int f = std::abs(e.faces[i]);

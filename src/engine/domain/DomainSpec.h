@@ -78,6 +78,9 @@ public:
   // edges, loops and regions, the 3D region of every layer region and the sidewall face of
   // every layer edge (0 none); filled by the 3D build.
   Rows<int32_t> sheetjointmap, sheetedgemap, sheetloopmap, sheetfacemap, layeregmap, edgefacemap;
+  // [layer][layer joint]: the vertical 3D edge above the joint (0 where the bottom and top
+  // joints are one); [layer][layer edge]: the sidewall face along the edge (0 none).
+  Rows<int32_t> vedge, vface;
   // [base joint]: the surface whose sheet domain took the 3D fixed point (0 not yet). The
   // base joints keep their "fixpoint3" flag, so a rebuild without a new parse places them
   // again.
@@ -125,6 +128,75 @@ public:
   void cross_layers(int k, const DPoint2& p, const char* what, const char* advice = nullptr) const;
   static constexpr const char* crossing_report = "Surfaces %d and %d %s at (%g,%g)\n";
   static constexpr const char* are_crossed = "are crossed";
+  static constexpr const char* mid_segment = "merge mid-segment";
+  static constexpr const char* split_advice = "You should split this region into merged and unmerged subregions";
+  // cross_layers, then the run's answer: crossed surfaces leave no valid mesh, so "are
+  // crossed" is a parse error at surface k + 1's statement; any other report is one only in
+  // quiet and batch runs (elsewhere the pause let the user go on).
+  void layer_crossing(int k, const DPoint2& p, const char* what, const char* advice = nullptr) const;
+
+  // ---- The 3D domain: D3, built from the sheet and layer domains.
+  // The surface step of sheet s (after prepare_sheets made the copies): the layer domain
+  // below and the sheet go through the 2D analysis and the periodic edge pairing (shown for
+  // review when asked), every live sheet joint takes its region's height (a merged region
+  // the surface below's), edge midpoints take theirs, the bounds widen, and the aligned and
+  // merged region lists of the sheet are filled.
+  void domain_surface(int s, Evaluator& evaluator);
+  // Builds D3 (joints, edges, loops, faces, bricks, alive flags, BC maps, materials, the
+  // z pairing, the transforms and the variable activity). D3's records live in the problem
+  // record; PDEData::domain becomes D3 while layered_domain stays this specification.
+  Domain& build_3d_domain(Evaluator& evaluator);
+  // The 3D domain of the last build (null before one).
+  Domain* d3() const;
+
+  // The first joint of the list within fuzz of j in x-y (given coordinates when axial), or 0.
+  int match_joint(const JointList& list, const Joint& j) const;
+  // The first edge of the list whose ends match e's ends (in order) in target, or 0.
+  int match_edge(const EdgeList& list, const Edge& e, const JointList& target) const;
+  // The first region of the list with the region's base region, or 0.
+  static int match_region(const RegionList& list, const Region& r);
+  // Whether A's first edge a1->a2 and B's first edge b1->b2 carry one positive merge number.
+  static bool same_edge(const Domain& A, int a1, int a2, const Domain& B, int b1, int b2);
+  // The 3D joint a joint of merged sheet s shares with the sheet below (it takes that
+  // joint's position), or 0.
+  int test_merge_joint(int s, int j);
+  // The 3D edge of the sheet below that edge e of sheet s coincides with, or 0; sampled at
+  // 31 points where the surfaces differ.
+  int find_edge_replica(int s, int e, Evaluator& evaluator);
+  // A chain of signed edges of D covering layer edge e of L (+ forwards), found by a depth
+  // first search over the edges of D carrying every base edge of it.
+  bool list_fragments(LVector& path, const Domain& D, const Domain& L, int e) const;
+  static bool wander(LVector& path, int from, int to, const Domain& D, const LVector& candidates);
+  // Face f on the 3D edges of the chain (through the map row) and on their end joints.
+  static void face_tags(Domain& D3, const LVector& path, const std::vector<int32_t>& map, int f);
+  // Vertical edges above the joints and sidewall faces along the edges of layer k.
+  void sidewalls(int k, Modifier& m);
+  [[noreturn]] void sidewall_failure(int k, int s, int e) const;
+  static constexpr const char* trace_failure = "Failed Tracing Boundary of Sidewall\non Layer %d Surface %d Segment %d\n";
+  // The bricks of layer k (one 3D region per include region of the layer domain), their
+  // faces below, above and at the sides.
+  void find_bricks(int k);
+  static constexpr const char* multi_loop = "Multi-loop Sidewall";
+  // Links the faces of sheet s to the bricks of layer k beside them (probes at 0.001 of
+  // each edge's length either side of its middle, the + side first).
+  void face_patches(int s, int k, Evaluator* evaluator);
+  // Whether a listed region of D3 is an include region; a number beyond the region count is
+  // the parse error illegal_region at where.
+  static bool test_reglist(const Domain& D3, const LVector& list, const char* what, int number,
+                           const TextLoc& where);
+  static constexpr const char* illegal_region =
+      "%s %d has referenced an illegal Region number.\nThis may indicate improper overlaying of regions.";
+  static bool any_live_face(const Domain& D, const LVector& list);
+  // Pairs the bottom and top faces, edges and joints of a z-periodic extrusion.
+  void domain_zperiodicity(Domain& D3);
+  // The z map's transforms: the translation domain_zperiodicity found (top onto bottom).
+  void apply_ztranslation(Domain& D3) const;
+  double ztranslation = 0;
+  static constexpr const char* zmesh_mismatch = "Periodic top and bottom surface meshes don't match!\nTry a larger NGRID.";
+  static constexpr const char* zregion_mismatch =
+      "Periodic top and bottom surfaces don't match!\nBottom region %d derives from specification region %d\nTop region %d derives from specification region %d\n";
+  static constexpr const char* zedge_mismatch =
+      "Periodic top and bottom surfaces don't match!\nBottom edge %d derives from specification edge %d\nTop edge %d derives from specification edge %d";
 
   // A sheet or layer domain D of the review sequence on the problem's domain drawing, framed,
   // coloured by region with edge labels and captioned "%s %d '%s' Domain" (title, n, name;

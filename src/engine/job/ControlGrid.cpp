@@ -12,6 +12,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "domain/DomainSpec.h"
 #include "domain/Region.h"
 #include "eval/SolutionSet.h"
 #include "job/Control.h"
@@ -119,6 +120,20 @@ int generate(PDEData* p, CompMesh& mesh) {
       return result;
     }
     case 3: {
+      // The layered specification becomes the 3D domain: sheet and layer domains, the
+      // surface step of every sheet, the continuity check, then D3 (held by the record;
+      // the specification stays the layered domain).
+      if (DomainSpec* spec = p->layered_domain) {
+        if (!p->evaluator) Exec_Error("No evaluator for the 3D domain build");
+        require_region(p, *spec);
+        Modifier context(p, 0);
+        spec->prepare_sheets(context, *p->evaluator);
+        for (int s = 1; s <= spec->sheetdomains.count; ++s) spec->domain_surface(s, *p->evaluator);
+        spec->tolerances.bounds.update();
+        spec->sheet_continuity(*p->evaluator);
+        domain = &spec->build_3d_domain(*p->evaluator);
+        mesh.domain = domain;
+      }
       const int result = MeshGeneration::grid3d(mesh);
       if (domain && domain->regions) p->region_count = domain->regions->count;
       mesh.build_jnodelist();

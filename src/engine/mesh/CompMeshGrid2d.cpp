@@ -248,7 +248,7 @@ void CompMesh::trace_path(int a, int b, int e, DVector& dist, DPoint3Vector& px,
     if (on_edge) {
       const Edge& edge = (*domain->edges)[e];
       if (edge.type != arc3_edge) {
-        domain->lift_to_edge(e, p, *domain->edges, evaluator);
+        domain->lift_to_edge(e, p, evaluator);
       } else if (domain->faces) {
         // A side-wall edge lies where its side walls meet: the point goes onto each of
         // their surfaces in turn.

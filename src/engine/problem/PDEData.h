@@ -88,6 +88,13 @@ struct RangesRelease {
 // Frees what the stage actions make for the record: its mesh, evaluator and solution
 // storage (the bodies live with the stage actions, job/).
 class SolutionSetList;
+// Frees the 3D domain the layered build made for the record (the body lives with the
+// domain build, domain/).
+struct DomainRecords;
+struct DomainRelease {
+  void operator()(DomainRecords* records) const;
+};
+
 struct StageRelease {
   void operator()(CompMesh* mesh) const;
   void operator()(Evaluator* evaluator) const;
@@ -440,6 +447,9 @@ public:
   int32_t font_style = 0;   // bit 2 bold, bit 1 italic
   Domain* domain = nullptr;  // the problem domain, not owned here
   DomainSpec* layered_domain = nullptr;  // the layered 3D domain (surfaces by number), not owned
+  // The 3D domain the layered build made from layered_domain (its records owned here);
+  // `domain` points at it after the build.
+  std::unique_ptr<DomainRecords, DomainRelease> domain3;
   // The plot passes (plot/DoPlot.h). plot_lock is held by the job thread while it draws a
   // pass or gathers history points, and by the desktop front end while a pane menu is open.
   Mutex plot_lock;

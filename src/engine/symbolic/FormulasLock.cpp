@@ -8,6 +8,8 @@
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "domain/Domain.h"
+#include "domain/Region.h"
 #include "expr/Tree.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
@@ -100,7 +102,15 @@ void Formulas::lock_params() {
       // Every region of the domain (regions carrying a layer word are the domain's to add).
       for (int r = 1; r <= regions; ++r) {
         m.compartment = r;
-        Tree* e = expand_param(p, params.get_definition(p, r, 0));
+        // A brick of a layered 3D domain reads the definitions of its base region in its
+        // own layer; elsewhere a region is its own base and there are no layers.
+        int base = r, layer = 0;
+        const Domain* d = problem->domain;
+        if (d && d->dimension == 3 && d->regions && r <= d->regions->count) {
+          base = (*d->regions)[r].base_region;
+          layer = (*d->regions)[r].layer;
+        }
+        Tree* e = expand_param(p, params.get_definition(p, base, layer));
         Classifier::classify_value(m, e, Tree::Scalar);
         params.store_locked(p, r, e);
       }

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "domain/Domain.h"
+#include "domain/DomainSpec.h"
+#include "domain/Joint.h"
 #include "eval/SolutionSet.h"
 #include "job/MeshSignature.h"
 #include "mesh/CompMesh.h"
@@ -233,6 +235,26 @@ TEST(ControlGrid, AFailingMesherIsLoggedAndEndsTheAutomaticTransfer) {
   EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.");
   EXPECT_NE(log.find("do_gridgen Catches RTException (1,"), std::string::npos) << log;
   EXPECT_EQ(p.AUTOTRANSFER, 0);
+}
+
+TEST(ControlGrid, ALayeredScriptBuildsItsThreeDimensionalDomainBeforeTheMesher) {
+  ParsedProblem t("COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n"
+                  "EXTRUSION z = 0, 1, 2\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) "
+                  "TO (0,1) TO CLOSE\nEND\n");
+  ASSERT_EQ(t.message, "");
+  PDEData& p = t.p();
+  DomainSpec* spec = p.layered_domain;
+  ASSERT_NE(spec, nullptr);
+  const std::string error = raised([&] { Control::do_gridgen(&p); });
+  // The 3D mesher itself is still to come; the domain it is to mesh is D3.
+  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.");
+  ASSERT_NE(spec->d3(), nullptr);
+  EXPECT_EQ(p.domain, spec->d3());
+  EXPECT_EQ(p.layered_domain, spec);
+  ASSERT_NE(p.mesh, nullptr);
+  EXPECT_EQ(p.mesh->domain, spec->d3());
+  EXPECT_EQ(p.region_count, 2);
+  EXPECT_EQ(p.domain->joints->count, 12);
 }
 
 TEST(ControlGrid, ADimensionOutsideOneToThreeIsRefused) {
