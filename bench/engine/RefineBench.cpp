@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/ServiceThreadVector.h"
 #include "refine/CompRefine.h"
@@ -143,6 +147,34 @@ double smallest_dihedral(const CompMesh& m, int c) {
   return least;
 }
 
+// With VARNOKE_REFINE3_DUMP set to a folder, the 3D run writes its starting and refined
+// meshes there as start-N and refined-N in the .node/.ele text format, for a peer mesher
+// and the one reader of bench/peers to measure. Live nodes and cells are renumbered from 1.
+void dump_tets(const CompMesh& m, const std::string& base) {
+  std::vector<int> number(static_cast<size_t>(m.nnodes) + 1, 0);
+  int nodes = 0, cells = 0;
+  for (int i = 1; i <= m.nnodes; ++i)
+    if (m.node_live(i)) number[static_cast<size_t>(i)] = ++nodes;
+  for (int c = 1; c <= m.ncells; ++c) cells += m.cell_live(c);
+  FILE* f = std::fopen((base + ".node").c_str(), "w");
+  if (!f) return;
+  std::fprintf(f, "%d 3 0 0\n", nodes);
+  for (int i = 1; i <= m.nnodes; ++i)
+    if (number[static_cast<size_t>(i)])
+      std::fprintf(f, "%d %.17g %.17g %.17g\n", number[static_cast<size_t>(i)], m.pos[i].x, m.pos[i].y, m.pos[i].z);
+  std::fclose(f);
+  f = std::fopen((base + ".ele").c_str(), "w");
+  if (!f) return;
+  std::fprintf(f, "%d 4 0\n", cells);
+  int k = 0;
+  for (int c = 1; c <= m.ncells; ++c)
+    if (m.cell_live(c))
+      std::fprintf(f, "%d %d %d %d %d\n", ++k, number[static_cast<size_t>(m.nodix(c, 1))],
+                   number[static_cast<size_t>(m.nodix(c, 2))], number[static_cast<size_t>(m.nodix(c, 3))],
+                   number[static_cast<size_t>(m.nodix(c, 4))]);
+  std::fclose(f);
+}
+
 void BM_RefinePeaked3(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double seconds = 0, cpu = 0;
@@ -152,6 +184,8 @@ void BM_RefinePeaked3(benchmark::State& state) {
     auto cube = std::make_unique<NumberedCube>(n);
     peak3(cube->mesh, 1.0);
     const int before = cube->mesh.ncells;
+    const char* dump = std::getenv("VARNOKE_REFINE3_DUMP");
+    if (dump) dump_tets(cube->mesh, std::string(dump) + "/start-" + std::to_string(n));
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = thread_seconds();
@@ -160,6 +194,7 @@ void BM_RefinePeaked3(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     created += cube->mesh.ncells - before;
+    if (dump) dump_tets(cube->mesh, std::string(dump) + "/refined-" + std::to_string(n));
     // Shape of the refined mesh: its smallest dihedral and its share of slivers (below 10).
     int slivers = 0, live = 0;
     double least = 180;

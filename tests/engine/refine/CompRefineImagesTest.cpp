@@ -5,6 +5,9 @@
 // elongated image half is bisected once more; a cell moves across the periodic boundary.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
 #include <cmath>
 #include <string>
 #include <cstdint>
@@ -192,6 +195,49 @@ TEST(CompRefineImagesTest, APeriodicSideHalvesItsImageAndLinksTheHalvesCrosswise
   }
   expect_images_linked(m);
   EXPECT_LT(field_error(ps, [](const DPoint3& p) { return p.x * p.x + p.x * p.y; }), 1e-12);
+}
+
+// A periodic side split with its image, then merged pass by pass: the cell pair and its image
+// pair merge together and give back the starting vertex and side rows, the image links and
+// the field.
+TEST(CompRefineImagesTest, APeriodicPairSplitThenMergedGivesBackTheCells) {
+  PeriodicSquare ps;
+  CompMesh& m = ps.mesh;
+  m.splithistory = 1;
+  const auto f = [](const DPoint3& p) { return p.x * p.x + p.x * p.y; };
+  represent(ps, f);
+  auto rows = [&m] {
+    std::map<int, std::array<int, 7>> r;
+    for (int c = 1; c <= m.ncells; ++c)
+      if (m.cell_live(c))
+        r[c] = {m.nodix(c, 1), m.nodix(c, 2), m.nodix(c, 3), m.sidix(c, 1), m.sidix(c, 2), m.sidix(c, 3),
+                m.nabor(c, 1) + 7 * m.nabor(c, 2) + 49 * m.nabor(c, 3)};
+    return r;
+  };
+  const auto before = rows();
+  const int cells = m.ncells;
+  ASSERT_GT(CoreRefine::bisect_cell2(m, 2, 1), 0);
+  const int N = CoreRefine::bisect_cell2(m, 2, 1);
+  ASSERT_GT(N, 0);
+  const int image_node = m.nnodes;
+  ASSERT_GT(m.ncells, cells + 2);
+  ASSERT_EQ(m.check_mesh("PERIODIC", 0x13f, 0), "");
+  int merged = 0;
+  for (int pass = 0; pass < 20; ++pass) {
+    for (int c = 1; c <= m.ncells; ++c)
+      m.cellflags[c] &= static_cast<uint16_t>(~(CellFlag::SPLITTED | CellFlag::MERGED));
+    int now = 0;
+    for (int c = 1; c <= m.ncells; ++c) now += m.merge_cell2(c, 1e9);
+    ASSERT_EQ(m.check_mesh("MERGE", 0x13f, 0), "") << "pass " << pass;
+    merged += now;
+    if (now == 0) break;
+  }
+  EXPECT_GT(merged, 0);
+  EXPECT_FALSE(m.node_live(N));
+  EXPECT_FALSE(m.node_live(image_node));
+  EXPECT_EQ(rows(), before);
+  expect_images_linked(m);
+  EXPECT_LT(field_error(ps, f), 1e-12);
 }
 
 TEST(CompRefineImagesTest, AnElongatedImageHalfIsBisectedOnceMore) {

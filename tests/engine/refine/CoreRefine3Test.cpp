@@ -1,7 +1,8 @@
 // Tests of 3D leg splitting and merging: the rotation table agrees with the leg table; the
 // split-nest stack holds twenty records; a leg split adds the cells, legs and faces it must
 // around interior and boundary legs of a fixture table while the mesh stays consistent and
-// conforming with its volume, Euler characteristic and an exactly carried field; a split
+// conforming with its volume, Euler characteristic and an exactly carried field (a curved rim
+// leg of a cylinder layer halves on its arc, a quarter bulge each half); a split
 // merged at once gives the cells back; subdivision with propagation keeps all of this.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "refine/CoreRefine.h"
 #include "support/CompMeshTets.h"
 #include "support/CubeScript.h"
+#include "support/DomainRecords.h"
 #include "support/LogCapture.h"
 #include "support/PoissonScript.h"
 #include "support/Raised.h"
@@ -66,7 +68,16 @@ struct LegCase {
   DPoint3 a, b;  // the leg to split
   int ring;      // leg_environment's result
   int cells;     // ring cells
+  // A leg of the cylinder layer: its ends on the unit circle at z = 0, its bulge the arc's
+  // (the arc's midpoint less the chord's), and the mesh volume once the new node sits on the arc.
+  bool on_arc = false;
+  double volume_after = 0;
 };
+
+// The five-cell ring's cylinder layer: its rim leg from angle 0 to 72 degrees halved on the arc
+// turns the cell of volume sin(72)/3 into two of sin(36)/3.
+constexpr double rim = 2 * M_PI / 5;
+const double arc_volume = 5 * std::sin(rim) / 3 - std::sin(rim) / 3 + 2 * std::sin(rim / 2) / 3;
 
 int node_at(const CoreMesh& m, const DPoint3& p) {
   for (int i = 1; i <= m.nnodes; ++i)
@@ -81,7 +92,19 @@ const LegCase leg_cases[] = {
     {"Kuhn cube, face diagonal", [](CoreMesh& m) { fill_kuhn_cube(m, 1); }, {0, 0, 0}, {1, 1, 0}, 0, 2},
     {"Kuhn cube, cube edge", [](CoreMesh& m) { fill_kuhn_cube(m, 1); }, {0, 0, 0}, {1, 0, 0}, 0, 2},
     {"Kuhn cube 2, inner leg", [](CoreMesh& m) { fill_kuhn_cube(m, 2); }, {0.5, 0.5, 0.5}, {1, 1, 1}, 1, 6},
+    {"cylinder layer, curved rim leg", [](CoreMesh& m) { fill_leg_ring(m, 5); }, {1, 0, 0},
+     {std::cos(rim), std::sin(rim), 0}, 0, 1, true, arc_volume},
 };
+
+int leg_between(const CoreMesh& m, int A, int B) {
+  for (int l = 1; l <= m.nlegs; ++l) {
+    if (!m.leg_live(l)) continue;
+    int a = 0, b = 0;
+    m.leg_endpoints(a, b, l);
+    if ((a == A && b == B) || (a == B && b == A)) return l;
+  }
+  return 0;
+}
 
 TEST(CoreRefine3Test, LegSplitAddsTheEntitiesOfItsRingAndMergesBack) {
   for (int order : {1, 2}) {
@@ -97,6 +120,29 @@ TEST(CoreRefine3Test, LegSplitAddsTheEntitiesOfItsRingAndMergesBack) {
       const int cells = live_count(m, 3), legs = live_count(m, 1), faces = live_count(m, 2);
       const int A = node_at(m, lc.a), B = node_at(m, lc.b);
       ASSERT_TRUE(A && B);
+      const int axis = lc.on_arc ? leg_between(m, A, B) : 0;
+      DPoint3 sag;
+      DomainRecords records;  // a domain without features, so that splits keep the bend flags
+      if (lc.on_arc) {
+        records.domain.dimension = 3;
+        m.domain = &records.domain;
+        m.curved = 1;
+        m.more_legs(m.nlegs, m.leglimit);
+        ASSERT_GT(axis, 0);
+        ASSERT_GE(m.bulge.length, m.nlegs);
+        const double mid = std::atan2(lc.a.y + lc.b.y, lc.a.x + lc.b.x);
+        sag = DPoint3{std::cos(mid) - (lc.a.x + lc.b.x) / 2, std::sin(mid) - (lc.a.y + lc.b.y) / 2, 0};
+        m.bulge[axis] = sag;
+        m.legflags[axis] |= LegFlag::WARPED;
+        // The cell and its two faces on the rim leg bend with it.
+        for (int c = 1; c <= m.ncells; ++c)
+          for (int k = 1; k <= 4; ++k)
+            for (int i = 0; i < 3; ++i)
+              if (m.legix(c, mesh_tables::face_legs[k - 1][i]) == axis) {
+                m.sideflags[m.sidix(c, k)] |= SideFlag::WARPED;
+                m.cellflags[c] |= CellFlag::WARPED;
+              }
+      }
       CellEnvironment& E = CoreRefine::push_splitnest(m, 0);
       const int r = CoreRefine::leg_environment(m, A, B, E);
       EXPECT_EQ(r, lc.ring);
@@ -113,8 +159,20 @@ TEST(CoreRefine3Test, LegSplitAddsTheEntitiesOfItsRingAndMergesBack) {
         EXPECT_EQ(m.splitnode[E.lcells[j]][1], 0x12);
       }
       CoreRefine::pop_splitnest(m);
-      expect_sound_tets(m, volume);
+      expect_sound_tets(m, lc.on_arc ? lc.volume_after : volume);
       EXPECT_LT(s.field_error(f), 1e-12);
+      if (lc.on_arc) {
+        // N on the arc; each half of the rim leg sags a quarter as far as the whole.
+        EXPECT_NEAR(std::hypot(m.pos[N].x, m.pos[N].y), 1.0, 1e-15);
+        EXPECT_EQ(m.pos[N].z, 0.0);
+        for (int end : {A, B}) {
+          const int half = leg_between(m, end, N);
+          ASSERT_GT(half, 0);
+          EXPECT_TRUE(m.legflags[half] & LegFlag::WARPED);
+          EXPECT_NEAR(m.bulge[half].x, sag.x / 4, 1e-15);
+          EXPECT_NEAR(m.bulge[half].y, sag.y / 4, 1e-15);
+        }
+      }
 
       // Merge back at once from the first ring cell.
       for (int c = 1; c <= m.ncells; ++c) m.cellflags[c] &= static_cast<uint16_t>(~CellFlag::SPLITTED);
@@ -131,6 +189,11 @@ TEST(CoreRefine3Test, LegSplitAddsTheEntitiesOfItsRingAndMergesBack) {
       EXPECT_EQ(m.measure[first], 0.5);
       expect_sound_tets(m, volume);
       EXPECT_LT(s.field_error(f), 1e-12);
+      if (lc.on_arc) {
+        EXPECT_EQ(leg_between(m, A, B), axis);
+        EXPECT_NEAR(m.bulge[axis].x, sag.x, 1e-15);
+        EXPECT_NEAR(m.bulge[axis].y, sag.y, 1e-15);
+      }
     }
   }
 }
