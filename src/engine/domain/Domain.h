@@ -190,14 +190,14 @@ public:
   // Moves p onto the face's surface along its normal's part across the edge direction e,
   // then widens the box by it.
   void push_to_face(int face, DPoint3& p, const DPoint3& e, Evaluator* evaluator, double scale);
-  // Moves p onto the curve of the base edge (an edge of `specification`, this domain's own
+  // Moves p onto the curve of the base edge (an edge of `built_from`, this domain's own
   // without one) of this domain's edge, then by one Newton step in z onto its last live
   // surface face; false for vertical edges, axisymmetric domains and edges without such a
   // face.
   bool lift_to_edge(int edge, DPoint3& p, Evaluator* evaluator);
-  // The layered specification a 3D domain was built from (its edges are the base edges of
+  // The layered record a 3D domain was built from (its edges are the base edges of
   // this domain's edges); null for a domain that is its own base. Not owned.
-  const Domain* specification = nullptr;
+  const Domain* built_from = nullptr;
   // Every joint's position saved, then taken from its given (revolved-frame) coordinates;
   // restore_joints puts the saved positions back.
   void joints_to_cartesian(DPoint3Vector& saved);

@@ -300,7 +300,7 @@ bool Domain::lift_to_edge(int edge, DPoint3& P, Evaluator* ev) {
   TRACE_ROUTINE("Domain::lift_to_edge");
   const Edge& e = (*edges)[std::abs(edge)];
   if (e.type == vline_edge || axial || e.base.length == 0) return false;
-  const EdgeList& base_edges = specification && specification->edges ? *specification->edges : *edges;
+  const EdgeList& base_edges = built_from && built_from->edges ? *built_from->edges : *edges;
   const int b = std::abs(e.base[1]);
   if (b < 1 || b > base_edges.count) return false;
   base_edges[b].project_to_curve(P);

@@ -87,7 +87,7 @@ public:
   std::vector<int32_t> fixpoint3_sheet;
 
   // ---- The sheet and layer domains (the 3D mesh driver calls these in this order).
-  // Runs the steps below in their order on the parsed specification: the periodic
+  // Runs the steps below in their order on the parsed layered record: the periodic
   // transforms, sheet_funs, domain_inclusions for s = 1..S, mix_domains up and down, and
   // sheet_continuity once the sheet joints carry their heights (the 3D build's surface step
   // sits between mix_domains and sheet_continuity, then build_3d_domain follows).
@@ -144,7 +144,7 @@ public:
   void domain_surface(int s, Evaluator& evaluator);
   // Builds D3 (joints, edges, loops, faces, bricks, alive flags, BC maps, materials, the
   // z pairing, the transforms and the variable activity). D3's records live in the problem
-  // record; PDEData::domain becomes D3 while layered_domain stays this specification.
+  // record; PDEData::domain becomes D3 while layered_domain stays this record.
   Domain& build_3d_domain(Evaluator& evaluator);
   // The 3D domain of the last build (null before one).
   Domain* d3() const;

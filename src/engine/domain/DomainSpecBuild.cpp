@@ -1,4 +1,4 @@
-// The 3D domain of a layered specification: sheet by sheet its joints, edges, loops and
+// The 3D domain of a layered record: sheet by sheet its joints, edges, loops and
 // surface faces, the vertical edges, sidewalls and bricks of every layer, then the alive
 // flags, BC maps, materials, the z pairing, the periodic transforms and the variable
 // activity of the bricks.
@@ -71,12 +71,12 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   TRACE_ROUTINE("DomainSpec::build_3d_domain");
   if (!problem) Exec_Error("The 3D domain build needs its problem");
   const int S = sheetdomains.count;
-  // 1. A fresh D3 in the problem record, with the specification's header.
+  // 1. A fresh D3 in the problem record, with the layered record's header.
   problem->domain3.reset(new DomainRecords);
   Domain& D3 = problem->domain3->domain;
   D3.problem = problem;
   D3.dimension = 3;
-  D3.specification = this;
+  D3.built_from = this;
   D3.name = name;
   D3.axial = axial;
   D3.selectors = selectors;

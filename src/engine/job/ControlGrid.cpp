@@ -120,9 +120,9 @@ int generate(PDEData* p, CompMesh& mesh) {
       return result;
     }
     case 3: {
-      // The layered specification becomes the 3D domain: sheet and layer domains, the
+      // The layered record becomes the 3D domain: sheet and layer domains, the
       // surface step of every sheet, the continuity check, then D3 (held by the record;
-      // the specification stays the layered domain).
+      // the layered record stays the problem's layered domain).
       if (DomainSpec* spec = p->layered_domain) {
         if (!p->evaluator) Exec_Error("No evaluator for the 3D domain build");
         require_region(p, *spec);

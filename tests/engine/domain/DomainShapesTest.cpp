@@ -243,7 +243,7 @@ TEST_F(Shapes, LiftingOntoAnEdgeProjectsThenStepsOntoItsSurface) {
   d.faces[f].function = sub(coord(3), add(num(1), coord(1)));
   d.faces[f].gradient = Tree::make(-1.0, 0.0, 1.0);
   d.edges[e].faces.push(f);
-  d.domain.specification = &base.domain;
+  d.domain.built_from = &base.domain;
   DPoint3 p{1, 1, 0};
   EXPECT_TRUE(d.domain.lift_to_edge(e, p, &ev));
   EXPECT_NEAR(p.x, std::sqrt(2.0), 1e-14);
@@ -252,9 +252,9 @@ TEST_F(Shapes, LiftingOntoAnEdgeProjectsThenStepsOntoItsSurface) {
   DPoint3 q{1, 1, 0};
   EXPECT_FALSE(d.domain.lift_to_edge(e, q, &ev));
   EXPECT_EQ(q.x, 1);
-  // Without the specification the domain's own edges are the base: e, a line, its own.
+  // Without a layered record the domain's own edges are the base: e, a line, its own.
   d.domain.axial = 0;
-  d.domain.specification = nullptr;
+  d.domain.built_from = nullptr;
   d.edges[e].base[1] = e;
   d.edges[e].set_line();
   DPoint3 r{1.5, 1.5, 0};

@@ -68,7 +68,7 @@ TEST(DomainSpecBuild, CountsOfJointsEdgesFacesAndBricks) {
     for (int j = 1; j <= d.joints->count; ++j) EXPECT_TRUE((*d.joints)[j].alive) << j;
     for (int f = 1; f <= d.faces->count; ++f) EXPECT_TRUE((*d.faces)[f].alive) << f;
     for (int e = 1; e <= d.edges->count; ++e) EXPECT_TRUE((*d.edges)[e].alive()) << e;
-    // D3 belongs to the problem record; the specification stays the layered domain.
+    // D3 belongs to the problem record; the layered record stays the layered domain.
     EXPECT_EQ(b.problem().domain, &d);
     EXPECT_EQ(b.problem().layered_domain, &b.spec());
     EXPECT_EQ(b.problem().region_count, c.bricks);
