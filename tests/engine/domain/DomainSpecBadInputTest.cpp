@@ -1,0 +1,74 @@
+// Bad layered scripts that the 3D domain build refuses: the exact text of each refusal and the
+// script position it points at (the statement of the surface to look at).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/LayeredBuild.h"
+
+namespace {
+
+std::string script3(const std::string& extrusion, const std::string& boundaries) {
+  return "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n" + extrusion +
+         "\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE " + boundaries + "\nEND";
+}
+
+}  // namespace
+
+TEST(DomainSpecBadInput, RefusedBuildsGiveTheirTextAtTheSurfaceToLookAt) {
+  // Line 4 is the EXTRUSION statement: in "PERIODIC EXTRUSION z = 0, 1" surface 2 is at column
+  // 27, in "... z = 0, 1, 2" surface 3 is at column 30; in "EXTRUSION z = 0, 1" surface 2 is at
+  // column 18.
+  const struct {
+    const char* what;
+    const char* extrusion;
+    const char* boundaries;
+    const char* expected;
+  } cases[] = {
+      // The top sheet alone is split at (0.5,0): its loop has five edges, the bottom's four.
+      {"loop lengths", "PERIODIC EXTRUSION z = 0, 1", "NODE POINT (0.5,0,1)",
+       "category 100: Line 4 Col 27: Periodic top and bottom surface meshes don't match!\nTry a larger NGRID."},
+      // The bottom sheet alone is split: the same text, at the same (top) surface.
+      {"bottom split", "PERIODIC EXTRUSION z = 0, 1", "NODE POINT (0.5,0,0)",
+       "category 100: Line 4 Col 27: Periodic top and bottom surface meshes don't match!\nTry a larger NGRID."},
+      // A region on the top surface only: the sheets have different region counts.
+      {"region counts", "PERIODIC EXTRUSION z = 0, 1, 2",
+       "LIMITED REGION 2 SURFACE 3 START(0.2,0.2) LINE TO (0.4,0.2) TO (0.4,0.4) TO CLOSE",
+       "category 100: Line 4 Col 30: Periodic top and bottom surface meshes don't match!\nTry a larger NGRID."},
+      // One region on each end surface: region 2 of the top and of the bottom derive from
+      // different script regions.
+      {"regions", "PERIODIC EXTRUSION z = 0, 1, 2",
+       "LIMITED REGION 2 SURFACE 3 START(0.2,0.2) LINE TO (0.4,0.2) TO (0.4,0.4) TO CLOSE "
+       "LIMITED REGION 3 SURFACE 1 START(0.6,0.6) LINE TO (0.8,0.6) TO (0.8,0.8) TO CLOSE",
+       "category 100: Line 4 Col 30: Periodic top and bottom surfaces don't match!\n"
+       "Bottom region 2 derives from specification region 3\nTop region 2 derives from specification region 2\n"},
+      // The top split on side 1 and the bottom on side 3: five edges each, out of step.
+      {"edges", "PERIODIC EXTRUSION z = 0, 1", "NODE POINT (0.5,0,1) NODE POINT (0.5,1,0)",
+       "category 100: Line 4 Col 27: Periodic top and bottom surfaces don't match!\n"
+       "Bottom edge 2 derives from specification edge 2\nTop edge 6 derives from specification edge 1"},
+      // A surface region reaching past the body: on surface 2 the side x = 1 of the layer
+      // below lies inside region 2, so no edge of that sheet covers the sidewall's top.
+      {"sidewall trace", "EXTRUSION z = 0, 1",
+       "LIMITED REGION 2 SURFACE 2 START(0.5,0) LINE TO (1.5,0) TO (1.5,1) TO (0.5,1) TO CLOSE",
+       "category 100: Line 4 Col 18: Failed Tracing Boundary of Sidewall\non Layer 1 Surface 2 Segment 2\n"},
+  };
+  for (const auto& c : cases) {
+    LayeredBuild b(script3(c.extrusion, c.boundaries));
+    ASSERT_EQ(b.message, "") << c.what;
+    EXPECT_EQ(b.build(), c.expected) << c.what;
+  }
+}
+
+TEST(DomainSpecBadInput, MatchingPeriodicEndsStillBuild) {
+  // The same split on both end surfaces, and a region of the one layer (on both its end surfaces): the ends still
+  // pair, so none of the texts above is a false alarm.
+  const char* cases[] = {
+      "NODE POINT (0.5,0,0) NODE POINT (0.5,0,1)",
+      "LIMITED REGION 2 LAYER 1 START(0.2,0.2) LINE TO (0.4,0.2) TO (0.4,0.4) TO CLOSE",
+  };
+  for (const char* c : cases) {
+    LayeredBuild b(script3("PERIODIC EXTRUSION z = 0, 1", c));
+    ASSERT_EQ(b.message, "") << c;
+    EXPECT_EQ(b.build(), "") << c;
+  }
+}
