@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "job/Config.h"
+#include "job/JobFrontEnd.h"
 #include "shell/EditPage.h"
 #include "shell/MainWindow.h"
 #include "shell/PageItem.h"
@@ -275,6 +278,34 @@ TEST_F(NotebookTest, CheckSaveWritesAModifiedEditorOfThePath) {
   book_->GUIcheck_save(path.c_str());
   EXPECT_EQ(read_all(path), "a\nb\n");
   EXPECT_FALSE(item->editor->is_modified());
+}
+
+// A worker (the job thread) changes the view and the image and asks for the save before a
+// read; each waits until the GUI thread has done it.
+TEST_F(NotebookTest, WorkerCallsRunOnTheGuiThreadAndWait) {
+  const std::string path = file("job.pde", "a\n");
+  PageItem* item = open(path, PageItem::script_job);
+  item->editor->AppendText("b\n");
+  std::atomic<int> step{0};
+  std::string saved_seen;
+  std::thread worker([&] {
+    ::PageStack::activetab(item, 1);
+    step = 1;
+    ::PageStack::editmode(item, PageItem::PLOT);
+    step = 2;
+    ::PageStack::check_save(path.c_str());
+    saved_seen = read_all(path);
+    step = 3;
+    ::PageStack::activetab(item, 0);
+    ::PageStack::editmode(nullptr, PageItem::EDIT);  // no tab: nothing
+    step = 4;
+  });
+  ASSERT_TRUE(run_until([&] { return step.load() == 4; }, 10));
+  worker.join();
+  EXPECT_EQ(saved_seen, "a\nb\n");
+  EXPECT_FALSE(item->editor->is_modified());
+  EXPECT_EQ(item->state_code, 388);
+  EXPECT_EQ(book_->GetPageImage(0), PageStack::image_idle);
 }
 
 }  // namespace
