@@ -148,6 +148,17 @@ TEST_F(NotebookTest, TabsHaveLabelsImagesAndCodesByKind) {
   EXPECT_TRUE(model->editor->IsShown());
   EXPECT_EQ(book_->find_item((dir_ / "notes.txt").string().c_str()), notes);
   EXPECT_EQ(book_->find_item("/nowhere.pde"), nullptr);
+  // An unknown kind: the error box, no tab.
+  std::string shown;
+  Answerer<innerDialog> answer([&](innerDialog* box, int) {
+    shown = box_text(box);
+    press(box, innerDialog::first_id);
+  });
+  PageItem* odd = open(file("odd.pde", ""), 7);
+  EXPECT_EQ(shown, "Illegal Job Type");
+  EXPECT_EQ(book_->GetPageCount(), 2u);
+  EXPECT_EQ(book_->page_index(odd), -1);
+  EXPECT_TRUE(PageItem::destroy(odd));
 }
 
 TEST_F(NotebookTest, EditorDecodesBomUtf8AndLatin1AndWritesUtf8) {
