@@ -48,7 +48,7 @@ TSAN_TESTS = BThreadTest SparseCholeskyTest ConfigTest DoPlotStatusDrawTest PDEA
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
              InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest MovingMeshExampleTest
 # The desktop program's threaded path (message boxes of worker threads), on a private X server.
-TSAN_GUI_TESTS = DialogTest DesktopTasksTest
+TSAN_GUI_TESTS = DialogTest DesktopTasksTest NotebookTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)

@@ -5,6 +5,11 @@
 #include <string>
 
 #include "base/ProgramLog.h"
+#include "base/ThreadTable.h"
+#include "job/JobFrontEnd.h"
+#include "job/PDEThread.h"
+#include "problem/FrontEndCalls.h"
+#include "problem/TaskList.h"
 #include "base/RTException.h"
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
@@ -108,3 +113,21 @@ int report(void*, int row, int64_t value, bool) {
   return row;
 }
 }  // namespace SidePanel
+
+// The job tab's operations: each call is recorded as a line for the tests to read; closejob
+// also queues the close task for the main thread, as the programs do.
+namespace PageStack {
+void editmode(PageItem*, int mode) { record_front_end_call("editmode " + std::to_string(mode)); }
+void activetab(PageItem*, int flag) { record_front_end_call("activetab " + std::to_string(flag)); }
+void closejob(PageItem* page, PDEThread* thread) {
+  record_front_end_call("closejob");
+  // The console program ends a job with its own task (37: join, free the record), the desktop
+  // closes the tab (8); neither is waited for, since the main thread joins the poster.
+  if (thread && thread->options.console)
+    task_list().push(task_destruct_pde, thread, 0, nullptr, 0, nullptr, nullptr, current_thread_index(-1));
+  else
+    task_list().push(task_close_job, page, 0, thread, 0, nullptr, nullptr, current_thread_index(-1));
+}
+void autoquit() { record_front_end_call("autoquit"); }
+void check_save(const char*) {}
+}  // namespace PageStack

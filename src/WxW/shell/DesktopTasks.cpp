@@ -10,16 +10,59 @@
 #include "shell/About.h"
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
+#include "shell/PageItem.h"
+#include "shell/PageStack.h"
+#include "job/PDEThread.h"
 #include "shell/innerDialog.h"
 
 namespace wxw {
 
 namespace {
 
-// Task 11: no job tab exists yet, so every job has agreed: the loop ends.
+// Task 11: only while running; when every job agreed to close the loop ends (OnExit then
+// deletes the window).
 void exit_all(const TaskRecord&) {
-  global_data().running = 0;
+  GlobalData& g = global_data();
+  if (!g.running) return;
+  PageStack* stack = notebook();
+  if (stack && !stack->GUIexitall()) return;
+  g.running = 0;
   if (wxTheApp) wxTheApp->ExitMainLoop();
+}
+
+void close_file(const TaskRecord& r) {
+  if (PageStack* stack = notebook()) stack->closefile(static_cast<PageItem*>(r.pointer1), false);
+}
+
+// Task 8: the job thread has ended; join it, then remove its tab.
+void close_job(const TaskRecord& r) {
+  auto* thread = static_cast<PDEThread*>(r.pointer2);
+  if (!thread) {
+    halt(main_frame(), "Error", "NULL BThread in TaskList", true);
+    return;
+  }
+  thread->wait();
+  if (PageStack* stack = notebook()) stack->GUIclosejob(static_cast<PageItem*>(r.pointer1));
+}
+
+void edit_mode(const TaskRecord& r) {
+  if (PageStack* stack = notebook()) stack->GUIeditmode(static_cast<PageItem*>(r.pointer1), r.integer1);
+}
+
+void button_state(const TaskRecord& r) {
+  if (PageStack* stack = notebook()) stack->GUIsetbuttonstate(static_cast<PageItem*>(r.pointer1), r.integer1);
+}
+
+void check_save(const TaskRecord& r) {
+  if (PageStack* stack = notebook()) stack->GUIcheck_save(static_cast<const char*>(r.pointer1));
+}
+
+void hide_tab(const TaskRecord& r) {
+  if (PageStack* stack = notebook()) stack->GUIhidetab(static_cast<PageItem*>(r.pointer1));
+}
+
+void active_tab(const TaskRecord& r) {
+  if (PageStack* stack = notebook()) stack->GUIactivetab(static_cast<PageItem*>(r.pointer1), r.integer1 > 0);
 }
 
 void heap_summary(const TaskRecord& r) {
@@ -59,6 +102,13 @@ void wake() { wxWakeUpIdle(); }
 
 void install_desktop_tasks(TaskList& list) {
   list.set_handler(task_exit_all, exit_all);
+  list.set_handler(task_close_file, close_file);
+  list.set_handler(task_close_job, close_job);
+  list.set_handler(task_edit_mode, edit_mode);
+  list.set_handler(task_button_state, button_state);
+  list.set_handler(task_check_save, check_save);
+  list.set_handler(task_hide_tab, hide_tab);
+  list.set_handler(task_active_tab, active_tab);
   list.set_handler(task_heap_summary, heap_summary);
   list.set_handler(task_heap_dump, heap_dump);
   list.set_handler(task_show_box, show_box);

@@ -9,7 +9,13 @@ namespace wxw {
 // Task codes served by the desktop program itself (48, the number prompt, is the engine's
 // task_get_double).
 enum DesktopTask : int {
-  task_exit_all = 11,     // every job agreed to close: the main loop ends
+  task_close_file = 5,    // File/Close of a tab (the save question)
+  task_edit_mode = 9,     // show the editor or the run page
+  task_button_state = 10, // a tab's command state
+  task_exit_all = 11,     // ask every job; when all agreed the main loop ends
+  task_check_save = 15,   // save the editor of a path before the parser reads the file
+  task_hide_tab = 19,
+  task_active_tab = 31,   // a tab's running image
   task_heap_summary = 38,
   task_heap_dump = 39,
   task_show_box = 46,     // create and show a worker's message box

@@ -16,6 +16,8 @@
 #include "shell/DesktopTasks.h"
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
+#include "shell/PageItem.h"
+#include "shell/PageStack.h"
 #include "shell/PrintSettings.h"
 
 namespace wxw {
@@ -59,7 +61,10 @@ void MainWindow::savecopyas(wxCommandEvent&) {
   hide_about();
   log_thread_line(thread_, "savecopyas\n");
 }
-void MainWindow::closefile(wxCommandEvent&) {}
+void MainWindow::closefile(wxCommandEvent&) {
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->closefile(item, false);
+}
 void MainWindow::printscript(wxCommandEvent&) {}
 void MainWindow::printpreview(wxCommandEvent&) {}
 void MainWindow::runscript(wxCommandEvent&) {
@@ -67,11 +72,22 @@ void MainWindow::runscript(wxCommandEvent&) {
   hide_about();
 }
 void MainWindow::domainreview(wxCommandEvent&) { hide_about(); }
-void MainWindow::showeditor(wxCommandEvent&) { hide_about(); }
-void MainWindow::showplots(wxCommandEvent&) { hide_about(); }
+void MainWindow::showeditor(wxCommandEvent&) {
+  hide_about();
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->GUIeditmode(item, PageItem::EDIT);
+}
+void MainWindow::showplots(wxCommandEvent&) {
+  hide_about();
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->GUIeditmode(item, PageItem::PLOT);
+}
 void MainWindow::stopbutton(wxCommandEvent&) { hide_about(); }
 void MainWindow::pausebutton(wxCommandEvent&) { hide_about(); }
-void MainWindow::editcommand(wxCommandEvent&) {}
+// The Edit menu's commands act on the selected tab's editor.
+void MainWindow::editcommand(wxCommandEvent& event) {
+  if (PageStack* stack = notebook()) stack->edit_command(event.GetId());
+}
 void MainWindow::framecommand(wxCommandEvent&) { hide_about(); }
 
 void MainWindow::stoppopup(wxCommandEvent&) {

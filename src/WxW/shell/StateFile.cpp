@@ -42,7 +42,11 @@ std::string text() {
   wxw::PageStack* book = wxw::notebook();
   const size_t tabs = book ? book->GetPageCount() : 0;
   line(out, "tabs", std::to_string(tabs));
-  for (size_t i = 0; i < tabs; ++i) line(out, "tab", std::string(book->GetPageText(i).utf8_str()));
+  for (size_t i = 0; i < tabs; ++i) {
+    line(out, "tab", std::string(book->GetPageText(i).utf8_str()));
+    book->describe_tab(out, i);
+  }
+  line(out, "selected", std::to_string(book ? book->GetSelection() : -1));
   line(out, "code", std::to_string(frame->last_code()));
   line(out, "stopmenu", flag(frame->stop_menu_enabled()));
   line(out, "editmenu", flag(frame->edit_menu_enabled()));

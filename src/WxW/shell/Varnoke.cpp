@@ -27,6 +27,7 @@
 #include "shell/Dialog.h"
 #include "shell/GtkLog.h"
 #include "shell/MainWindow.h"
+#include "shell/PageItem.h"
 #include "shell/PageStack.h"
 #include "shell/PrintSettings.h"
 
@@ -155,17 +156,25 @@ bool Varnoke::open_named_file(const char* named) {
       return !(g.quiet || g.minimized);
     }
   }
-  // Job tabs (scripts, plot-file views, texts, imported drawings) come with the notebook's
-  // pages; until then the file is named and left closed.
-  std::string detail(": ");
-  detail.append(path.c_str());
-  const std::string text = NotBuilt::text("Opening a file in a job tab", detail.c_str());
-  log_line("%s\n", text.c_str());
-  if (g.quiet || g.minimized) {
-    fprintf(stderr, "%s\n", text.c_str());
-    return false;
+  // A script opens as a job tab, any other plain file as a text tab; plot-file views and
+  // imported drawings come with the viewer.
+  BString opened_folder, opened_name, opened_extension;
+  split_path(path.c_str(), opened_folder, opened_name, opened_extension);
+  const bool script = StartUp::same_extension(opened_extension, g.script_ext);
+  if (drawing || (!script && !platform::is_plain_file(path.c_str()))) {
+    std::string detail(": ");
+    detail.append(path.c_str());
+    const std::string text = NotBuilt::text("Opening this kind of file", detail.c_str());
+    log_line("%s\n", text.c_str());
+    if (g.quiet || g.minimized) {
+      fprintf(stderr, "%s\n", text.c_str());
+      return false;
+    }
+    warning(main_frame(), nullptr, text.c_str(), true);
+    return true;
   }
-  warning(main_frame(), nullptr, text.c_str(), true);
+  if (PageStack* stack = notebook())
+    stack->GUIcreatejob(path, script ? PageItem::script_job : PageItem::text_job, false, false);
   return true;
 }
 

@@ -1,6 +1,6 @@
-// The job tab's front-end operations the job thread calls. Until the desktop shell builds
-// them they are recording fakes: each call is kept as a line ("editmode 8", ...) that
-// tests read; closejob also queues the close task for the main thread, as the shell does.
+// The job tab's front-end operations the job thread calls. Each program has its own bodies:
+// the desktop shell acts on its tabs through the task queue, the console ends a job with its
+// own task, and the engine's tests record each call as a line ("editmode 8", ...).
 #pragma once
 
 #include <string>
@@ -17,6 +17,9 @@ void activetab(PageItem* page, int flag);
 // Queues task 8 (join the thread, then close the tab) without waiting.
 void closejob(PageItem* page, PDEThread* thread);
 void autoquit();
+// Saves the editor of the open tab of path when it has unsaved edits, so that a file the
+// parser is about to read is read as edited (desktop: on the GUI thread, the caller waits).
+void check_save(const char* path);
 }  // namespace PageStack
 
 namespace PDEPanel {

@@ -16,6 +16,7 @@
 
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
+#include "job/JobFrontEnd.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "problem/FrontEnd.h"
@@ -391,6 +392,8 @@ void PDEParserData::append_name_part(BString& name, bool dollar) {
 void PDEParserData::enter_include(const BString& name) {
   TextLoc at = token.location;  // the last token of the name
   auto nest = [&](const BString& path) {
+    // A file open in an editor is read as edited.
+    PageStack::check_save(path.c_str());
     try {
       return sources.nest_file(path.c_str());
     } catch (const RTException& e) {

@@ -13,6 +13,7 @@
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
 #include "job/Config.h"
+#include "job/JobFrontEnd.h"
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
 #include "problem/PDEData.h"
@@ -172,6 +173,8 @@ bool PDEParserData::transferer(ParseValue& item, const BString& path, const Tran
     t->with_time = static_cast<uint8_t>(use_time);
     *slot = t;
   }
+  // A file open in an editor is read as edited.
+  PageStack::check_save(path.c_str());
   try {
     if (!t->read_file(path.c_str())) {
       if (slot) *slot = nullptr;
