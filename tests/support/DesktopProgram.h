@@ -132,9 +132,16 @@ private:
 };
 
 // The id of the visible window named exactly name, waiting for it (empty when none came).
+// xdotool's search gives up at once, with nothing, when a window it is reading vanishes (a
+// closed box): the search is repeated until a window is found or the time is up.
 inline std::string find_window(const std::string& name, int seconds = 20) {
-  return shell_line("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '^" + name +
-                    "$' 2>/dev/null | head -n1");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const std::string id = shell_line("timeout " + std::to_string(seconds) +
+                                      " xdotool search --sync --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n1");
+    if (!id.empty() || std::chrono::steady_clock::now() >= end) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 // A screenshot of the whole screen as a 24-bit PNG, kept as GUI_ARTIFACTS/<name>.png.
