@@ -48,12 +48,16 @@ TEST_F(DesktopTasksTest, AWorkersHeapReportsRunOnTheGuiThread) {
   FILE* queued = tmpfile();
   const bool here = global_data().heapsummary(direct, "here");
   std::atomic<int> answer{-1};
+  std::atomic<bool> dumped{false};
   FnThread worker([&] {
     answer = global_data().heapsummary(queued, "there") ? 1 : 0;
     global_data().heapdump(queued, "there", false);
+    dumped = true;
   });
   ASSERT_EQ(worker.start(), 0);
-  ASSERT_TRUE(run_until([&] { return answer.load() >= 0; }));
+  // The loop runs until both reports are through: the dump waits on this thread's loop too,
+  // so waiting for the worker any earlier would hold both threads.
+  ASSERT_TRUE(run_until([&] { return answer.load() >= 0 && dumped.load(); }));
   worker.wait();
   EXPECT_EQ(answer.load(), here ? 1 : 0);
   const std::string text = contents(queued);
