@@ -5,8 +5,10 @@
 // of the frame from the stored geometry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 
 #include "support/DesktopProgram.h"
 #include "support/PngImage.h"
@@ -64,10 +66,20 @@ TEST_F(DesktopProgramTest, SplashMenusAndTheCloseBox) {
   EXPECT_NE(state.find(std::string(first_menus) + "\n" + first_tools + "\n"), std::string::npos) << state;
   EXPECT_NE(program.program_log().find("Create MAINWIN 1220 x 954 @(30,30) (debug=Off)\n"), std::string::npos);
 
-  // The splash: its picture's colour over a 480 x 200 area in the middle of the screen.
-  PngImage shot;
-  ASSERT_TRUE(shot.load(desktop_test::screenshot("splash")));
-  const Box splash = colour_box(shot, 176, 208, 240);
+  // The splash: its picture's colour over a 480 x 200 area in the middle of the screen. It
+  // follows the frame once the window manager has placed it, so a shot taken during that move
+  // sees it in two places: shots are taken until two in a row agree.
+  Box splash{};
+  for (int shot_count = 0; shot_count < 20; ++shot_count) {
+    PngImage shot;
+    ASSERT_TRUE(shot.load(desktop_test::screenshot("splash")));
+    const Box seen = colour_box(shot, 176, 208, 240);
+    const bool same = seen.left == splash.left && seen.right == splash.right && seen.top == splash.top &&
+                      seen.bottom == splash.bottom && seen.count == splash.count;
+    splash = seen;
+    if (same && shot_count > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
   EXPECT_GT(splash.count, 480 * 100);
   EXPECT_EQ(splash.right - splash.left + 1, 480);
   EXPECT_NEAR((splash.left + splash.right) / 2, 640, 80);
