@@ -37,7 +37,7 @@ sanitize: deps
 # worker teams, trace stacks and every test that runs kernels on a team; VarnokeTest runs the
 # console program end to end (its runs are built with the same checks). Reports from inside
 # the wx library itself are suppressed (scripts/tsan.supp says why, entry by entry).
-TSAN_TESTS = BThreadTest SparseCholeskyTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
+TSAN_TESTS = BThreadTest StatusPlotTest SparseCholeskyTest ConfigTest DoPlotStatusDrawTest PDEAskActionsTest MutexTest ProgramLogTest ServiceThreadVectorTest SharedServiceTest TraceStackTest \
              DColMatrixTest MathWorkTest MatrixHeaderTest matrixpoolTest VectorOpsTest \
              VectorPoolTest SparseCGTest SparseMatrixProductsTest SparseMatrixTest \
              LevelScheduleTest SparseMatrixFactorTest FactoredPreconditionerTest SplitTransfersTest HeapOrderTest TeamTrianglesTest PackedTrianglesTest SplitOrthominTest \
@@ -46,9 +46,9 @@ TSAN_TESTS = BThreadTest SparseCholeskyTest ConfigTest DoPlotStatusDrawTest PDEA
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest TimeExamplesTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
-             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest MovingMeshExampleTest
+             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest
 # The desktop program's threaded path (message boxes of worker threads), on a private X server.
-TSAN_GUI_TESTS = DialogTest DesktopTasksTest NotebookTest
+TSAN_GUI_TESTS = DialogTest DesktopTasksTest NotebookTest RunCommandsTest PDEPanelTest SidePanelWindowTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)

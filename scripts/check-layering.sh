@@ -12,7 +12,7 @@ declare -A folders=(
   [src/baselib]="base math text vector geometry dense numerics sparse io"
   [src/engine]="expr problem domain symbolic script mesh meshgen eval solve refine draw plot job"
   [src/console]="."
-  [src/WxW]="shell view"
+  [src/WxW]="status shell view"
 )
 
 # rank[<root>/<folder>] = global position; roots come one after another.

@@ -70,8 +70,13 @@ void under_construction() { trap("UNDER CONSTRUCTION"); }
 // The console asks nothing: the value stays as it was.
 void Get_Double(void*, double&, const char*, const char*) {}
 
-// The console has no run-status side panel: rows are not kept.
+// The console has no run-status side panel: lines, plots and gauge are not kept.
 namespace SidePanel {
-int report(void*, int row, const char*, const char*, bool) { return row > 0 ? row : 1; }
-int report(void*, int row, int64_t, bool) { return row > 0 ? row : 1; }
+int set_line(void*, int, const char*, const char*, bool) { return 0; }
+void clear_lines(void*, int, bool) {}
+void lock(void*, const char*) {}
+void unlock(void*, const char*) {}
+StatusPlot* plot(void*, int) { return nullptr; }
+void resizesidepanel(void*, int, int) {}
+void progress(void*, int, const char*, int) {}
 }  // namespace SidePanel

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/ParseError.h"
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
 #include "base/ThreadTable.h"
@@ -70,9 +71,12 @@ void Parse_Error(const TextLoc& where, const char* message, const char* text2, c
   if (text3) text = Append_Message(std::move(text), text3);
   text = Append_Message(std::move(text), "\n");
   RTException error(text.get(), trace.c_str(), stop_parse);
-  // The script's name travels with the error, so the terminal report can name the file.
-  if (where.file) error.set_info(where.file->name().c_str());
-  throw error;
+  // The script's name travels with the error, so the terminal report can name the file; the
+  // span goes with it, so the editor can mark it after the file record is gone.
+  if (!where.file) throw ParseError(error);
+  error.set_info(where.file->name().c_str());
+  throw ParseError(error, where.file->name().c_str(), where.start_line, where.start_column, where.end_line,
+                   where.end_column);
 }
 
 void Parse_Error(const char* message) { Parse_Error(TextLoc(), message); }

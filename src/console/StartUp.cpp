@@ -99,9 +99,9 @@ void close_logs() {
 }
 
 BString full_path(const BString& file) {
-  BString folder, name, extension;
-  split_path(file.c_str(), folder, name, extension);
-  if (!folder.empty()) return file;
+  // A relative name (with or without a folder) is taken in the working folder: a job's files
+  // are named from its script's folder, which must not depend on a later working folder.
+  if (!file.empty() && file[0] == '/') return file;
   char dir[4096];
   platform::current_dir(dir, sizeof dir);
   BString path;
@@ -113,6 +113,27 @@ BString full_path(const BString& file) {
 
 bool same_extension(const BString& extension, const BString& wanted) {
   return extension.length() == wanted.length() && strcasecmp(extension.c_str(), wanted.c_str()) == 0;
+}
+
+JobOptions job_options() {
+  const GlobalData& g = global_data();
+  JobOptions options;
+  options.quiet = g.quiet != 0;
+  options.timing = g.timing != 0;
+  options.exit_after_last_job = g.quit_when_done != 0;
+  options.consolidate_output = config().consolidate_output != 0;
+  options.autotransfer = config().autotransfer != 0;
+  options.parse_only = g.parse_only != 0;
+  options.flush_log = g.flush_log != 0;
+  options.no_mesh_file = g.no_mesh_autoload != 0;
+  options.param_texts = g.param_defs;
+  // Script names are compared in upper case.
+  for (const BString& name : g.param_names) {
+    BString upper(name);
+    upper.to_upper();
+    options.param_names.push_back(upper);
+  }
+  return options;
 }
 
 }  // namespace StartUp

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/BString.h"
+#include "job/PDEThread.h"
 
 namespace StartUp {
 
@@ -25,6 +26,9 @@ FILE* main_log();
 void close_logs();
 // file as given, or in the working folder when it names no folder.
 BString full_path(const BString& file);
+// What the command line and the preferences give a job (both programs; the console marks its
+// own as console jobs).
+JobOptions job_options();
 // extension equals wanted by length, then ignoring case.
 bool same_extension(const BString& extension, const BString& wanted);
 

@@ -42,24 +42,8 @@ std::string formatted(const char* format, const char* text) {
 }
 
 JobOptions job_options() {
-  const GlobalData& g = global_data();
-  JobOptions options;
+  JobOptions options = StartUp::job_options();
   options.console = true;
-  options.quiet = g.quiet != 0;
-  options.timing = g.timing != 0;
-  options.exit_after_last_job = g.quit_when_done != 0;
-  options.consolidate_output = config().consolidate_output != 0;
-  options.autotransfer = config().autotransfer != 0;
-  options.parse_only = g.parse_only != 0;
-  options.flush_log = g.flush_log != 0;
-  options.no_mesh_file = g.no_mesh_autoload != 0;
-  options.param_texts = g.param_defs;
-  // Script names are compared in upper case.
-  for (const BString& name : g.param_names) {
-    BString upper(name);
-    upper.to_upper();
-    options.param_names.push_back(upper);
-  }
   return options;
 }
 

@@ -1,10 +1,11 @@
 // The heat rod on a moving mesh through the console program: u keeps the decaying mode of the
 // fixed rod while the nodes travel along the exact paths of dx/dt = 0.1 sin(pi x), also after a
 // retried start-up; a mesh that rests takes the fixed mesh's steps, a strict VOLCHANGE sets the
-// steps; a mover needs a coordinate of the problem; reconnection on a moving mesh stops with
-// its stand-in.
+// steps; a mover needs a coordinate of the problem; reconnection keeps a swirled 2D mesh
+// usable.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -158,12 +159,62 @@ TEST_F(MovingMeshExample, AMoverOfAMissingCoordinateIsRefused) {
   EXPECT_NE(out.find("coordinate.pde: Line 3 Col 23: Coordinate Name Required"), std::string::npos) << out;
 }
 
-TEST_F(MovingMeshExample, ReconnectionOnAMovingMeshStopsWithItsStandIn) {
-  write("reconnect", edited(script(), {{"COORDINATES", "SELECT RECONNECT(SWAP)\nCOORDINATES"}}));
-  const std::string out = run("-S reconnect");
-  EXPECT_EQ(code, 2) << out;
-  EXPECT_NE(out.find("***** Error: Mesh reconnection (do_reconnections) is not built in this version.\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("DONE  reconnect: stopped by an error\n"), std::string::npos) << out;
+// A linear field stays exact on a moving mesh: the step is solved on the nodes' new places
+// (the mesh follows every Newton update), so the moving-frame term cancels the nodes' motion
+// exactly. On the old places the field drifted by 2.5e-2 at t = 0.5, first order in the step.
+TEST_F(MovingMeshExample, ALinearFieldStaysExactWhileTheNodesMove) {
+  write("linear_moving",
+        "TITLE 'linear field on a moving mesh'\nSELECT NGRID = 10 REGRID = OFF\nCOORDINATES CARTESIAN1\n"
+        "VARIABLES u xm = MOVE(x)\nEQUATIONS u: dt(u) = div(grad(u)) xm: dt(xm) = 0.3*sin(pi*xm)\n"
+        "INITIAL VALUES u = 2*x xm = x\nBOUNDARIES REGION 1 START(0) POINT VALUE(u) = 0 POINT VALUE(xm) = 0\n"
+        "LINE TO (1) POINT VALUE(u) = 2 POINT VALUE(xm) = 1\nTIME 0 TO 0.5\n"
+        "PLOTS FOR T = 0.5 TABLE(u - 2*x) POINTS=(6) EXPORT\nEND\n");
+  const std::string out = run("-S linear_moving");
+  ASSERT_EQ(code, 0) << out;
+  const std::vector<double> du = data_block(output("linear_moving", "_01_1.tbl"), "u - 2*x");
+  ASSERT_EQ(du.size(), 6u);
+  for (double d : du) EXPECT_LT(std::fabs(d), 1e-6);
+}
+
+// The swirl: with RECONNECT the run reaches its end time, its area stays 2, the operations are
+// counted in the log and u stays x + 2y up to what the reconnections' transfer of the time
+// levels leaves (1.6e-2 at t = 1.2; the same run without reconnection keeps 7e-6 to t = 0.5);
+// without it the cells turn over and the steps fall below the HALT threshold near t = 0.77.
+TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
+  const std::string swirl = read_file(EXAMPLES_DIR "/swirl_reconnect.pde");
+  write("swirl_reconnect", swirl);
+  const std::string out = run("-S swirl_reconnect");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("DONE  swirl_reconnect: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", end time 1.2\n"), std::string::npos) << out;
+  const std::string summary = output("swirl_reconnect", "_1.p01");
+  const size_t area_at = summary.find(" integral(1)=");
+  ASSERT_NE(area_at, std::string::npos) << summary;
+  EXPECT_NEAR(std::strtod(summary.c_str() + area_at + 13, nullptr), 2.0, 1e-6);
+  const std::vector<double> du = data_block(output("swirl_reconnect", "_01_1.tbl"), "u - (x + 2*y)");
+  ASSERT_EQ(du.size(), 15u);
+  for (double d : du) EXPECT_LT(std::fabs(d), 0.02);
+  // Every reconnection call that changed the mesh logs its operations.
+  const std::string log = output("swirl_reconnect", "_log.txt");
+  int calls = 0, changes = 0, swaps = 0;
+  for (size_t at = log.find("Mesh Reconnect Cycle="); at != std::string::npos;
+       at = log.find("Mesh Reconnect Cycle=", at + 1))
+    ++calls;
+  for (size_t at = log.find("Mesh Reconnect: "); at != std::string::npos; at = log.find("Mesh Reconnect: ", at + 1)) {
+    ++changes;
+    swaps += std::atoi(log.c_str() + at + 16);
+  }
+  EXPECT_GT(calls, 100);
+  EXPECT_GT(changes, 0);
+  EXPECT_GT(swaps, 0);
+
+  std::string fixed = swirl;
+  const size_t at = fixed.find("  RECONNECT(SWAP, PURGE, INSERT, RECENTER)\n");
+  ASSERT_NE(at, std::string::npos);
+  fixed.erase(at, std::string("  RECONNECT(SWAP, PURGE, INSERT, RECENTER)\n").size());
+  write("swirl_fixed", fixed);
+  const std::string stopped = run("-S swirl_fixed");
+  EXPECT_NE(code, 0) << stopped;
+  EXPECT_NE(stopped.find("Timestep has fallen below halt threshold!"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("DONE  swirl_fixed: stopped by an error\n"), std::string::npos) << stopped;
 }

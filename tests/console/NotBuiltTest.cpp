@@ -72,9 +72,11 @@ const Case cases[] = {
     {"import", "TITLE 'import'\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 1 = 0\nBOUNDARIES IMPORT FILE 'x.stp'\nEND\n",
      "@: Line 4 Col 12: BOUNDARIES IMPORT FILE is not built in this version. ", 2, false, nullptr},
     {"timed",
-     "TITLE 'timed'\nSELECT MOVING RECONNECT(SWAP)\nVARIABLES u(threshold=0.1)\nEQUATIONS u: div(grad(u)) = dt(u)\n" +
-         std::string(square) + "TIME 0 TO 1\nEND\n",
-     "***** Error: Mesh reconnection (do_reconnections) is not built in this version.", 2, false, nullptr},
+     "TITLE 'timed'\nVARIABLES u(threshold=0.1) v(threshold=0.1)\n"
+     "EQUATIONS u: div(grad(u)) = dt(u) v: div(grad(v)) = dt(v)\n"
+     "BOUNDARIES\nREGION 1 EXPLICIT(v) = u + 1 START(0,0) VALUE(u)=0 VALUE(v)=0 LINE TO (1,0) TO (1,1) TO (0,1) "
+     "TO CLOSE\nTIME 0 TO 1\nEND\n",
+     "***** Error: EXPLICIT variables in a time-dependent run is not built in this version.", 2, true, nullptr},
     // A monitor is drawn on every grid pass (HARDMONITOR keeps it in a console run): its note
     // is given on the first.
     {"mon", steady("", "MONITORS\n CONTOUR(u) MESH EPS\nPLOTS\n CONTOUR(u) SVG\n", "SELECT ERRLIM=1e-5 HARDMONITOR\n"),

@@ -26,6 +26,7 @@
 #include "eval/Basis.h"
 #include "eval/Quadrature.h"
 #include "mesh/CompMesh.h"
+#include "plot/PlotFileIndex.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
@@ -360,6 +361,18 @@ TEST_F(VarnokeTest, APoissonRunLeavesItsPlotRecordPageTableAndMeshDump) {
   EXPECT_EQ(contour.title, "u");
   EXPECT_EQ(contour.attributes, std::vector<int>{6});
   EXPECT_GT(contour.data_words, 1000);  // level lines, frame and legend
+  {
+    // The viewer's index reads the same file: one group holding plot 1, labelled by its ordinal.
+    BFile in;
+    ASSERT_TRUE(in.open(1 << 20, (folder + "poisson.pg8").c_str()));
+    PlotFileIndex index;
+    index.read_header(in, PlotFileIndex::extension_digit(".pg8"));
+    index.index(in);
+    ASSERT_EQ(index.group_count(), 1);
+    EXPECT_EQ(index.group(1).plots, std::vector<int>{1});
+    EXPECT_EQ(index.group(1).nodes, counts.nodes);
+    EXPECT_EQ(index.selector_line(1), "(1)1");
+  }
 
   const std::string svg = read_file(folder + "poisson_01.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);

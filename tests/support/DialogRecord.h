@@ -39,3 +39,21 @@ inline std::vector<std::pair<std::string, std::string>>& side_panel_rows() {
   static std::vector<std::pair<std::string, std::string>> rows;
   return rows;
 }
+
+// The stub's lines of resize and gauge calls: "resizesidepanel <flags> <n>" and
+// "progress <op> <text or -> <n>", in order.
+inline std::vector<std::string>& side_panel_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+class StatusPlot;
+// The stub panel's history plot of a kind (StatusPlot::Kind), made anew by
+// reset_side_panel_plots.
+StatusPlot& side_panel_plot(int kind);
+void reset_side_panel_plots();
+// What the stub's PDEPanel::sidepanel hands a job (null: the job has no side panel).
+inline void*& stub_side_panel() {
+  static void* panel = nullptr;
+  return panel;
+}

@@ -1,18 +1,26 @@
 // Front-end services for the engine's tests: errors are raised with the texts the programs
 // raise, dialogs are silent (questions take their default), nothing is printed; the texts of
 // pause boxes are recorded for the tests to read.
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "base/ProgramLog.h"
 #include "base/ThreadTable.h"
+#include "base/ParseError.h"
 #include "job/JobFrontEnd.h"
 #include "job/PDEThread.h"
 #include "problem/FrontEndCalls.h"
 #include "problem/TaskList.h"
 #include "base/RTException.h"
+#include "draw/Drawing.h"
+#include "draw/FDrawing.h"
+#include "draw/PageList.h"
+#include "plot/Plot.h"
+#include "plot/PlotPanel.h"
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
+#include "problem/StatusPlot.h"
 #include "support/DialogRecord.h"
 #include "text/TextLoc.h"
 
@@ -87,30 +95,56 @@ void Get_Double(void*, double& value, const char*, const char*) {
 // report their elapsed times from several threads at once (the desktop panel queues them), so
 // the table is written under a lock.
 namespace {
-std::mutex side_panel_lock;
+std::recursive_mutex side_panel_lock;
+std::unique_ptr<StatusPlot> side_panel_plots[4];
 }  // namespace
 
-namespace SidePanel {
-int report(void*, int row, const char* label, const char* value, bool) {
-  std::lock_guard<std::mutex> hold(side_panel_lock);
-  std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
-  if (row <= 0 || row > static_cast<int>(rows.size())) {
-    rows.emplace_back(label ? label : "", value ? value : "");
-    return static_cast<int>(rows.size());
-  }
-  rows[row - 1] = {label ? label : "", value ? value : ""};
-  return row;
+StatusPlot& side_panel_plot(int kind) {
+  std::unique_ptr<StatusPlot>& plot = side_panel_plots[kind];
+  if (!plot) plot = std::make_unique<StatusPlot>(static_cast<StatusPlot::Kind>(kind));
+  return *plot;
 }
-int report(void*, int row, int64_t value, bool) {
-  std::lock_guard<std::mutex> hold(side_panel_lock);
+void reset_side_panel_plots() {
+  for (std::unique_ptr<StatusPlot>& plot : side_panel_plots) plot.reset();
+}
+
+// The stub keeps the lines as the desktop pad does (1-based, set_line's rules), the four
+// plots of a panel and a line per resize and gauge call.
+namespace SidePanel {
+int set_line(void*, int n, const char* label, const char* text, bool held) {
+  std::unique_lock<std::recursive_mutex> hold(side_panel_lock, std::defer_lock);
+  if (!held) hold.lock();
   std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
-  const std::string text = std::to_string(value);
-  if (row <= 0 || row > static_cast<int>(rows.size())) {
-    rows.emplace_back("", text);
+  if (n == 0) {
+    rows.emplace_back(label ? label : "", text ? text : "");
     return static_cast<int>(rows.size());
   }
-  rows[row - 1].second = text;
-  return row;
+  if (n < 1 || n > static_cast<int>(rows.size())) return 0;
+  if (label) rows[static_cast<size_t>(n - 1)].first = label;
+  if (text) rows[static_cast<size_t>(n - 1)].second = text;
+  return n;
+}
+void clear_lines(void*, int n, bool held) {
+  std::unique_lock<std::recursive_mutex> hold(side_panel_lock, std::defer_lock);
+  if (!held) hold.lock();
+  std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
+  if (n <= 0) n = 1;
+  if (n <= static_cast<int>(rows.size())) rows.resize(static_cast<size_t>(n - 1));
+}
+void lock(void*, const char*) { side_panel_lock.lock(); }
+void unlock(void*, const char*) { side_panel_lock.unlock(); }
+StatusPlot* plot(void* panel, int kind) {
+  if (!panel || kind < 0 || kind > 3) return nullptr;
+  return &side_panel_plot(kind);
+}
+void resizesidepanel(void*, int flags, int n) {
+  std::lock_guard<std::recursive_mutex> hold(side_panel_lock);
+  side_panel_calls().push_back("resizesidepanel " + std::to_string(flags) + " " + std::to_string(n));
+}
+void progress(void*, int op, const char* text, int n) {
+  std::lock_guard<std::recursive_mutex> hold(side_panel_lock);
+  side_panel_calls().push_back("progress " + std::to_string(op) + " " + (text ? text : "-") + " " +
+                               std::to_string(n));
 }
 }  // namespace SidePanel
 
@@ -131,3 +165,60 @@ void closejob(PageItem* page, PDEThread* thread) {
 void autoquit() { record_front_end_call("autoquit"); }
 void check_save(const char*) {}
 }  // namespace PageStack
+
+// The run page's operations are recorded as lines.
+namespace PDEPanel {
+void clearplotpanel(PageItem*, int relayout) {
+  record_front_end_call("clearplotpanel " + std::to_string(relayout));
+}
+void* sidepanel(PageItem*) { return stub_side_panel(); }
+}  // namespace PDEPanel
+
+namespace PDEPage {
+void catch_parserror(PageItem*, const ParseError& error) {
+  record_front_end_call(std::string("catch_parserror |") + (error.message() ? error.message() : ""));
+}
+}  // namespace PDEPage
+
+// The plot panel requests, recorded ("displayall", "setplot 2 5").
+namespace PDEPanel {
+void displayall(PDEData*) { record_front_end_call("displayall"); }
+void displayplotgroup(PDEData*, int group) {
+  record_front_end_call("displayplotgroup " + std::to_string(group));
+}
+}  // namespace PDEPanel
+
+namespace PDEPanel {
+void createplotpanel(PDEData*, int panes, int version) {
+  record_front_end_call("createplotpanel " + std::to_string(panes) + " " + std::to_string(version));
+}
+void setplot(PDEData*, int pane, Plot* plot) {
+  record_front_end_call("setplot " + std::to_string(pane) + " " +
+                        std::to_string(plot ? plot->plot_index : 0));
+}
+void setcaption(PDEData*, int pane, const char* caption) {
+  record_front_end_call("setcaption " + std::to_string(pane) + " " + (caption ? caption : ""));
+}
+}  // namespace PDEPanel
+
+// The drawing hand-over in the console's form: the lists handed over, no window.
+void FDrawing::refresh(Drawing&) {}
+
+void FDrawing::explode(Drawing&) {}
+
+void FDrawing::set_rotatable(Drawing&, bool) {}
+
+void FDrawing::swap_redraw(Drawing& drawing) {
+  if (drawing.page) drawing.page->hand_over_swap();
+}
+
+void FDrawing::merge_redraw(Drawing& drawing) {
+  if (drawing.page) drawing.page->hand_over_merge();
+}
+
+bool FDrawing::writes_bitmaps() { return false; }
+
+int FDrawing::exportplot(Drawing& drawing, const char* path, int format, int width, int line_width) {
+  if (format >= 1 && format <= 3) drawing.export_page(path, format, width, line_width);
+  return 0;
+}

@@ -1,12 +1,14 @@
 // Entry of the in-process GUI tests: the toolkit with its GUI (on the X display the test
 // launcher made) under the program's application object, whose start-up is not run; the
-// program's signal handlers and task bodies; each test then builds the windows it needs.
+// program's signal handlers, task bodies and the basis and quadrature tables; each test then builds the windows it needs.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include "base/Platform.h"
+#include "eval/Basis.h"
+#include "eval/Quadrature.h"
 #include "problem/TaskList.h"
 #include "shell/DesktopTasks.h"
 #include "shell/Varnoke.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::set_signals();
+  // The tables a job's run uses, as the program's start-up builds them.
+  if (!QuadratureTable) Quadrature::build_table();
+  Basis::init_tables();
   wxw::install_desktop_tasks(task_list());
   const int status = RUN_ALL_TESTS();
   wxEntryCleanup();

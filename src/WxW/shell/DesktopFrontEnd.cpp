@@ -5,6 +5,8 @@
 #include "problem/TaskList.h"
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
+#include "status/ProgressGauge.h"
+#include "status/SidePanelWindow.h"
 
 namespace {
 // Every box of the program has the main window as parent: what the engine hands in is no
@@ -55,8 +57,46 @@ void Get_Double(void* parent, double& value, const char* caption, const char* pr
                    const_cast<char*>(prompt), current_thread_index(-1));
 }
 
-// The run-status side panel is not built yet: rows are numbered but not kept.
+// The run-status side panel: the panel is the run page's SidePanelWindow (PDEPanel::sidepanel).
 namespace SidePanel {
-int report(void*, int row, const char*, const char*, bool) { return row > 0 ? row : 1; }
-int report(void*, int row, int64_t, bool) { return row > 0 ? row : 1; }
+
+namespace {
+wxw::SidePanelWindow* window(void* panel) { return static_cast<wxw::SidePanelWindow*>(panel); }
+int here() { return current_thread_index(-1); }
+}  // namespace
+
+int set_line(void* panel, int n, const char* label, const char* text, bool held) {
+  if (!panel) return 0;
+  StatusLines& lines = window(panel)->lines();
+  if (held) return lines.set_line(n, label, text);
+  Locker hold(lines.lock, "SidePanel::report", here());
+  return lines.set_line(n, label, text);
+}
+
+void clear_lines(void* panel, int n, bool held) {
+  if (!panel) return;
+  StatusLines& lines = window(panel)->lines();
+  if (held) return lines.clear_lines(n);
+  Locker hold(lines.lock, "SidePanel::report", here());
+  lines.clear_lines(n);
+}
+
+void lock(void* panel, const char* owner) {
+  if (panel) window(panel)->lines().lock.lock(owner, here());
+}
+
+void unlock(void* panel, const char* owner) {
+  if (panel) window(panel)->lines().lock.unlock(owner);
+}
+
+StatusPlot* plot(void* panel, int kind) { return panel ? window(panel)->plot(kind) : nullptr; }
+
+void resizesidepanel(void* panel, int flags, int n) {
+  if (panel) window(panel)->resizesidepanel(flags, n);
+}
+
+void progress(void* panel, int op, const char* text, int n) {
+  if (panel) window(panel)->gauge()->call(op, text, n);
+}
+
 }  // namespace SidePanel

@@ -2,13 +2,16 @@
 // act at once; from another thread the view and image changes and the save before a read are
 // handed to the GUI thread as tasks and waited for; closing and exit are queued without
 // waiting, since the GUI thread joins the job thread before it removes the tab.
+#include "base/ParseError.h"
 #include "base/Semaphore.h"
 #include "base/ThreadTable.h"
 #include "job/JobFrontEnd.h"
 #include "job/PDEThread.h"
 #include "problem/TaskList.h"
 #include "shell/DesktopTasks.h"
+#include "shell/PageItem.h"
 #include "shell/PageStack.h"
+#include "shell/RunPage.h"
 
 namespace {
 
@@ -69,3 +72,23 @@ void check_save(const char* path) {
 }
 
 }  // namespace PageStack
+
+namespace PDEPanel {
+// The run page's side panel: the job writes it for as long as the job lives (the tab goes
+// only after its job thread was joined).
+void* sidepanel(PageItem* page) {
+  return page && page->run_page ? page->run_page->side_panel() : nullptr;
+}
+}  // namespace PDEPanel
+
+namespace PDEPage {
+void catch_parserror(PageItem* page, const ParseError& error) {
+  if (!page) return;
+  if (on_gui_thread()) {
+    if (wxw::PageStack* stack = wxw::notebook()) stack->GUIcatch_parserror(page, error);
+    return;
+  }
+  // The exception lives on the caller's stack until the reply: the GUI thread reads it there.
+  push_and_wait("PDEPage::catch_parserror", wxw::task_parse_error, page, 0, const_cast<ParseError*>(&error));
+}
+}  // namespace PDEPage

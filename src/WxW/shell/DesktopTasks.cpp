@@ -7,6 +7,7 @@
 
 #include "base/GlobalData.h"
 #include "base/HeapReport.h"
+#include "base/ParseError.h"
 #include "shell/About.h"
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
@@ -14,6 +15,8 @@
 #include "shell/PageStack.h"
 #include "job/PDEThread.h"
 #include "shell/innerDialog.h"
+#include "view/PlotTasks.h"
+#include "status/StatusTasks.h"
 
 namespace wxw {
 
@@ -42,7 +45,32 @@ void close_job(const TaskRecord& r) {
     return;
   }
   thread->wait();
-  if (PageStack* stack = notebook()) stack->GUIclosejob(static_cast<PageItem*>(r.pointer1));
+  auto* item = static_cast<PageItem*>(r.pointer1);
+  PDEThread* parent = thread->parent.load();
+  if (item && item->job == thread) item->job = nullptr;
+  // The ended thread is freed and a batch parent woken (it goes on with its next member)
+  // also when the tab's removal fails; the failure then goes on to the dispatcher.
+  auto finish = [&] {
+    delete thread;
+    if (parent) parent->idle_sem.post("PageStack::GUIclosejob");
+  };
+  try {
+    if (PageStack* stack = notebook()) stack->GUIclosejob(item);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void parse_error(const TaskRecord& r) {
+  if (PageStack* stack = notebook())
+    stack->GUIcatch_parserror(static_cast<PageItem*>(r.pointer1), *static_cast<const ParseError*>(r.pointer2));
+}
+
+PDEThread* batch_child(const BString& path, PDEThread* parent) {
+  PageStack* stack = notebook();
+  return stack ? stack->GUIbatchchild(path, parent) : nullptr;
 }
 
 void edit_mode(const TaskRecord& r) {
@@ -109,11 +137,16 @@ void install_desktop_tasks(TaskList& list) {
   list.set_handler(task_check_save, check_save);
   list.set_handler(task_hide_tab, hide_tab);
   list.set_handler(task_active_tab, active_tab);
+  list.set_handler(task_parse_error, parse_error);
+  list.set_handler(task_batch_run, PDEThread::batch_task);
+  PDEThread::make_batch_child = batch_child;
   list.set_handler(task_heap_summary, heap_summary);
   list.set_handler(task_heap_dump, heap_dump);
   list.set_handler(task_show_box, show_box);
   list.set_handler(task_delete_box, delete_box);
   list.set_handler(task_get_double, get_double);
+  install_plot_tasks(list);
+  install_status_tasks(list);
   list.set_wake(wake);
 }
 

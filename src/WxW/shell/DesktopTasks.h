@@ -16,6 +16,7 @@ enum DesktopTask : int {
   task_check_save = 15,   // save the editor of a path before the parser reads the file
   task_hide_tab = 19,
   task_active_tab = 31,   // a tab's running image
+  task_parse_error = 33,  // mark a parse error in the script (the job thread waits)
   task_heap_summary = 38,
   task_heap_dump = 39,
   task_show_box = 46,     // create and show a worker's message box

@@ -10,6 +10,7 @@
 #include "job/Config.h"
 #include "shell/Dialog.h"
 #include "shell/PrintSettings.h"
+#include "shell/ScriptStyles.h"
 
 namespace wxw {
 
@@ -76,15 +77,7 @@ EditPage::EditPage(wxWindow* parent, wxWindowID id, const wxPoint& position, con
                    long style)
     : wxStyledTextCtrl(parent, id, position, size, style, "stcwindow") {
   TRACE_ROUTINE("EditPage::Constructor");
-  const Config& c = config();
-  if (c.has_edit_colors) {
-    const uint8_t* e = c.edit_colors;
-    text_colour.Set(e[0], e[1], e[2]);
-    keyword_colour.Set(e[3], e[4], e[5]);
-    string_colour.Set(e[6], e[7], e[8]);
-    comment_colour.Set(e[9], e[10], e[11]);
-    selection_colour.Set(e[12], e[13], e[14]);
-  }
+  apply_colours(config());
   initialize();
   Bind(wxEVT_KEY_DOWN, &EditPage::key_evt, this);
   Bind(wxEVT_STC_CHARADDED, &EditPage::char_added_evt, this);
@@ -92,6 +85,22 @@ EditPage::EditPage(wxWindow* parent, wxWindowID id, const wxPoint& position, con
   Bind(wxEVT_STC_STYLENEEDED, &EditPage::style_needed_evt, this);
   SetScrollWidthTracking(true);
 }
+
+wxColour EditPage::default_colour(int index) {
+  static const wxColour defaults[5] = {wxColour(0, 0, 0), wxColour(205, 0, 0), wxColour(0, 0, 205),
+                                       wxColour(0, 100, 0), wxColour(191, 191, 191)};
+  return index >= 0 && index < 5 ? defaults[index] : defaults[0];
+}
+
+void EditPage::apply_colours(const Config& c) {
+  wxColour* targets[5] = {&text_colour, &keyword_colour, &string_colour, &comment_colour, &selection_colour};
+  for (int i = 0; i < 5; ++i)
+    *targets[i] = c.has_edit_colors ? wxColour(c.edit_colors[3 * i], c.edit_colors[3 * i + 1], c.edit_colors[3 * i + 2])
+                                    : default_colour(i);
+}
+
+void EditPage::set_font(const Config& c) { set_edit_font(c); }
+void EditPage::get_font(Config& c) { get_edit_font(c); }
 
 void EditPage::initialize() {
   StyleClearAll();
@@ -158,12 +167,19 @@ void EditPage::click_evt(wxMouseEvent& event) {
   event.Skip();
 }
 
-// Until the script tokenizer colours the text, everything asked for is ordinary text.
-void EditPage::style_needed_evt(wxStyledTextEvent& event) {
-  const int from = PositionFromLine(LineFromPosition(GetEndStyled()));
-  const int to = event.GetPosition();
-  StartStyling(from);
-  SetStyling(to - from, 0);
+// The whole text is restyled at every request: the text is read once, styled as bytes (the
+// control's positions) and handed back in one call.
+void EditPage::style_needed_evt(wxStyledTextEvent&) {
+  const wxCharBuffer raw = GetTextRaw();
+  const int length = GetLength();
+  style_script(std::string_view(raw.data(), static_cast<size_t>(length)), styles_);
+  StartStyling(0);
+  if (length > 0) SetStyleBytes(length, styles_.data());
+}
+
+bool EditPage::is_keyword(const wxString& word) {
+  const wxScopedCharBuffer bytes = word.utf8_str();
+  return is_script_keyword(std::string_view(bytes.data(), bytes.length()));
 }
 
 bool EditPage::load_file(const BString& path) {
@@ -192,6 +208,8 @@ bool EditPage::save_to(const BString& path) {
 }
 
 bool EditPage::save() { return save_to(path_); }
+
+bool EditPage::write_copy(const BString& path) { return write_whole(path.c_str(), GetText()); }
 
 bool EditPage::backup(const BString& path) {
   if (!config().auto_backup) return false;

@@ -1,7 +1,9 @@
-// The main window's command handlers. Commands on a job tab find none yet (the notebook
-// opens no tabs in this version) and do nothing; the commands that would open a file, a
-// dialog or a job say that they are not built.
+// The main window's command handlers. The run, stop and edit commands act on the selected
+// tab; the commands that would open a file or a dialog say that they are not built.
+#include <cstdio>
+
 #include <wx/printdlg.h>
+#include <wx/textdlg.h>
 #include <wx/utils.h>
 #include <wx/mousestate.h>
 
@@ -10,6 +12,8 @@
 #include "base/ProgramLog.h"
 #include "base/TraceGuard.h"
 #include "job/Config.h"
+#include "job/PDEThread.h"
+#include "plot/ViewStep.h"
 #include "problem/NotBuilt.h"
 #include "problem/TaskList.h"
 #include "shell/About.h"
@@ -18,7 +22,11 @@
 #include "shell/MainWindow.h"
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
+#include "shell/Preferences.h"
 #include "shell/PrintSettings.h"
+#include "view/PDEPanel.h"
+#include "view/ViewPage.h"
+#include "view/ViewThread.h"
 
 namespace wxw {
 
@@ -27,10 +35,17 @@ void MainWindow::not_built(const char* command) {
   warning(this, nullptr, NotBuilt::text(command).c_str(), true);
 }
 
-void MainWindow::newfile(wxCommandEvent&) { not_built("New Script"); }
-void MainWindow::openfile(wxCommandEvent&) { not_built("Opening a file"); }
+void MainWindow::newfile(wxCommandEvent&) {
+  if (PageStack* stack = notebook()) stack->newfile();
+}
+void MainWindow::openfile(wxCommandEvent&) {
+  if (PageStack* stack = notebook()) stack->openfile(0);
+}
 void MainWindow::viewfile(wxCommandEvent&) { not_built("Viewing a plot file"); }
-void MainWindow::importdxf(wxCommandEvent&) { not_built("Importing a DXF drawing"); }
+void MainWindow::importdxf(wxCommandEvent&) {
+  hide_about();
+  if (PageStack* stack = notebook()) stack->openfile(2);
+}
 void MainWindow::importobj(wxCommandEvent&) { not_built("Importing an OBJ model"); }
 
 void MainWindow::openrecent(wxCommandEvent& event) {
@@ -45,33 +60,54 @@ void MainWindow::openrecent(wxCommandEvent& event) {
     warning(this, "File Error - ", text, true);
     return;
   }
-  not_built("Opening a file");
+  // The entry's folder becomes the file dialogs' folder.
+  BString folder, base, extension;
+  split_path(path.c_str(), folder, base, extension, '/');
+  config().dir = folder.c_str();
+  if (PageStack* stack = notebook()) {
+    BString file;
+    file.assign_text(path.c_str());
+    stack->open_path(file);
+  }
 }
 
-// The tab commands: no tab exists yet, so each does nothing after its log line.
+// The save commands act on the selected tab.
 void MainWindow::savefile(wxCommandEvent&) {
   hide_about();
-  log_thread_line(thread_, "savefile\n");
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->savefile(item);
 }
 void MainWindow::saveasfile(wxCommandEvent&) {
   hide_about();
-  log_thread_line(thread_, "saveasfile\n");
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->saveasfile(item);
 }
 void MainWindow::savecopyas(wxCommandEvent&) {
   hide_about();
-  log_thread_line(thread_, "savecopyas\n");
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->savecopyas(item);
 }
 void MainWindow::closefile(wxCommandEvent&) {
   PageStack* stack = notebook();
   if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->closefile(item, false);
 }
-void MainWindow::printscript(wxCommandEvent&) {}
-void MainWindow::printpreview(wxCommandEvent&) {}
+void MainWindow::printscript(wxCommandEvent&) {
+  if (PageStack* stack = notebook()) stack->printscript();
+}
+void MainWindow::printpreview(wxCommandEvent&) {
+  if (PageStack* stack = notebook()) stack->printpreview();
+}
 void MainWindow::runscript(wxCommandEvent&) {
   global_data().stop_batch = 0;
   hide_about();
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->runjob(item, false);
 }
-void MainWindow::domainreview(wxCommandEvent&) { hide_about(); }
+void MainWindow::domainreview(wxCommandEvent&) {
+  hide_about();
+  PageStack* stack = notebook();
+  if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->runjob(item, true);
+}
 void MainWindow::showeditor(wxCommandEvent&) {
   hide_about();
   PageStack* stack = notebook();
@@ -82,29 +118,104 @@ void MainWindow::showplots(wxCommandEvent&) {
   PageStack* stack = notebook();
   if (PageItem* item = stack ? stack->selected_item() : nullptr) stack->GUIeditmode(item, PageItem::PLOT);
 }
-void MainWindow::stopbutton(wxCommandEvent&) { hide_about(); }
-void MainWindow::pausebutton(wxCommandEvent&) { hide_about(); }
+void MainWindow::stopbutton(wxCommandEvent& event) {
+  hide_about();
+  if (PageStack* stack = notebook()) stack->stopbutton(event.GetId());
+}
+void MainWindow::pausebutton(wxCommandEvent&) {
+  hide_about();
+  if (PageStack* stack = notebook()) stack->pausebutton();
+}
 // The Edit menu's commands act on the selected tab's editor.
 void MainWindow::editcommand(wxCommandEvent& event) {
   if (PageStack* stack = notebook()) stack->edit_command(event.GetId());
 }
-void MainWindow::framecommand(wxCommandEvent&) { hide_about(); }
+// The View menu's frame commands act on the selected tab's viewer; other tabs ignore them.
+// The menu takes no lock of the viewer (its command word is written plainly, then it is woken).
+void MainWindow::framecommand(wxCommandEvent& event) {
+  hide_about();
+  PageStack* stack = notebook();
+  PageItem* item = stack ? stack->selected_item() : nullptr;
+  ViewPage* page = item ? item->view_page : nullptr;
+  ViewThread* viewer = page ? page->viewer() : nullptr;
+  if (!viewer) return;
+  switch (event.GetId()) {
+    case cmd_next_frame: viewer->command(ViewThread::next); break;
+    case cmd_back: viewer->command(ViewThread::back); break;
+    case cmd_restart:
+      page->set_current_group(0);
+      viewer->command(ViewThread::restart);
+      break;
+    case cmd_last_frame: viewer->command(ViewThread::last); break;
+    case cmd_select_frame: page->select_frame(); break;
+    case cmd_movie: viewer->command(ViewThread::movie); break;
+    // Stop Movie: the word alone; the viewer looks at it between frames.
+    case cmd_stop_movie: viewer->stop_movie(); break;
+    case cmd_frame_delay: {
+      char current[16];
+      std::snprintf(current, sizeof current, "%d", ViewThread::delay());
+      wxTextEntryDialog entry(this, "Enter Delay in Milliseconds:", "Movie Frame Delay", current,
+                              wxOK | wxCANCEL | wxCENTRE);
+      if (entry.ShowModal() == wxID_OK) ViewThread::set_delay(parse_frame_delay(entry.GetValue().ToStdString()));
+      break;
+    }
+    case cmd_export_movie:
+      if (page->plot_panel()->enlarged() < 0) {
+        warning(this, nullptr, "Explode a single plot pane\nbefore exporting a movie.", true);
+        break;
+      }
+      not_built("Exporting a movie");
+      break;
+    default: break;
+  }
+}
 
 void MainWindow::stoppopup(wxCommandEvent&) {
   hide_about();
   PopupMenu(stop_popup_.get());
 }
 
-// The open menu is remembered; the Stop menus' entries by the job's state come with the job
-// tabs.
+// The open menu is remembered; a Stop menu sets its entries by the selected job's problem.
 void MainWindow::menuopen(wxMenuEvent& event) {
   open_menu_ = event.GetMenu();
+  if (open_menu_ && (open_menu_ == stop_menu_ || open_menu_ == stop_popup_.get())) showstopmenu(open_menu_);
   event.Skip();
 }
 
 void MainWindow::menuclose(wxMenuEvent& event) {
+  if (open_menu_ && (open_menu_ == stop_menu_ || open_menu_ == stop_popup_.get() || open_menu_ == view_menu_))
+    exitstopmenu();
   open_menu_ = nullptr;
   event.Skip();
+}
+
+void MainWindow::showstopmenu(wxMenu* menu) {
+  TRACE_ROUTINE("MainWindow::showstopmenu");
+  PageStack* stack = notebook();
+  PageItem* item = stack ? stack->selected_item() : nullptr;
+  PDEThread* job = item ? item->job : nullptr;
+  if (!menu || !job || stop_lock_job_) return;
+  // The job thread takes this lock when it closes and frees its problem record: held, the
+  // record stays while the entries are read; busy, the entries stay as they are.
+  if (!job->close_lock.trylock("MainWindow::buildstopmenu", thread_)) return;
+  stop_lock_job_ = job;
+  const PDEData* problem = job->problem.get();
+  if (!problem) return;
+  auto enable = [menu](int id, bool on) {
+    if (menu->FindItem(id)) menu->Enable(id, on);
+  };
+  for (int id : {cmd_stop_now, cmd_stop_solver, cmd_finish_iteration, cmd_pause}) enable(id, true);
+  enable(cmd_finish_modes, problem->eigenvalue_problem != 0);
+  enable(cmd_finish_grid, problem->time_dependent == 0);
+  enable(cmd_finish_stage, problem->stage_count > 1);
+  enable(cmd_finish_timestep, problem->time_dependent != 0);
+  enable(cmd_stop_batch, job->has_batch != 0 || job->batch_child != 0);
+}
+
+void MainWindow::exitstopmenu() {
+  if (!stop_lock_job_) return;
+  stop_lock_job_->close_lock.unlock("MainWindow::exitstopmenu");
+  stop_lock_job_ = nullptr;
 }
 
 void MainWindow::stopbatch(wxCommandEvent&) { global_data().stop_batch = 1; }
@@ -129,8 +240,8 @@ void MainWindow::helpbrowser(wxCommandEvent&) {
             true);
 }
 
-void MainWindow::preferences(wxCommandEvent&) { not_built("The preferences dialog"); }
-void MainWindow::fontdialog(wxCommandEvent&) { not_built("The preferences dialog"); }
+void MainWindow::preferences(wxCommandEvent&) { run_preferences(this, last_preferences_tab()); }
+void MainWindow::fontdialog(wxCommandEvent&) { run_preferences(this, 1); }
 
 void MainWindow::about(wxCommandEvent&) {
   if (About* box = about_box()) {
@@ -167,6 +278,9 @@ void MainWindow::store_geometry() {
 }
 
 void MainWindow::sizeevent(wxSizeEvent& event) {
+  // A frame the manager shrank while mapping it gets its own size back (only in its first
+  // seconds: later the person may make it as small as they like).
+  if (wxGetUTCTimeMillis() - made_at_ < 3000) CallAfter([this] { keep_placement(); });
   if (About* box = about_box(); box && box->IsShown()) box->follow_parent();
   store_geometry();
   event.Skip();

@@ -29,10 +29,13 @@ MainWindow::MainWindow(const DisplayArea& area, const char* title)
   const Config& c = config();
   const DisplayArea at = frame_placement(area, c.remember_window != 0, c.window);
   log_thread_line(thread_, "Create MAINWIN %d x %d @(%d,%d) (debug=%s)\n", at.width, at.height, at.x, at.y, "Off");
-  SetSize(at.x, at.y, at.width, at.height, wxSIZE_AUTO);
+  placement_ = wxRect(at.x, at.y, at.width, at.height);
+  made_at_ = wxGetUTCTimeMillis();
   SetIcon(program_icon());
   build_menus();
   build_toolbar();
+  // Sized once its menus and toolbar are in: their layout no longer asks for a new size.
+  SetSize(at.x, at.y, at.width, at.height, wxSIZE_AUTO);
 
   Bind(wxEVT_MENU_OPEN, &MainWindow::menuopen, this);
   Bind(wxEVT_MENU_CLOSE, &MainWindow::menuclose, this);
@@ -68,6 +71,12 @@ MainWindow::MainWindow(const DisplayArea& area, const char* title)
   Bind(wxEVT_SIZE, &MainWindow::sizeevent, this);
   Bind(wxEVT_MOVE, &MainWindow::moveevent, this);
   Bind(wxEVT_MENU, &MainWindow::stoppopup, this, cmd_stop_tool);
+}
+
+void MainWindow::keep_placement() {
+  if (!IsShown() || IsIconized() || IsMaximized()) return;
+  const wxSize now = GetSize();
+  if (now.x < placement_.width / 2 || now.y < placement_.height / 2) SetSize(placement_);
 }
 
 MainWindow::~MainWindow() {

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include <wx/frame.h>
+#include <wx/longlong.h>
+#include <wx/time.h>
 #include <wx/menu.h>
 
 #include "base/BString.h"
@@ -14,6 +16,7 @@
 
 class wxMenuBar;
 class wxToolBar;
+class PDEThread;
 
 namespace wxw {
 
@@ -62,9 +65,17 @@ public:
   bool edit_menu_enabled() const;
   int last_code() const { return last_code_; }
   wxMenu* recent_menu() const { return recent_menu_; }
+  // A Stop menu opening: its entries by the selected job's problem, and the job's close lock
+  // held until exitstopmenu (taken only when free: a busy lock leaves the entries as they are).
+  void showstopmenu(wxMenu* menu);
+  // Releases the close lock that showstopmenu took, and only that one.
+  void exitstopmenu();
   // The title of the menu open now ("&File"), empty when none is.
   wxString open_menu_title() const;
   wxToolBar* toolbar() const { return toolbar_; }
+  // Gives the shown frame its placement again when the window manager mapped it at another
+  // size (a frame mapped while the manager is busy can come up at its smallest size).
+  void keep_placement();
 
 private:
   void build_menus();
@@ -112,6 +123,8 @@ private:
   int edit_position_ = -1;
   int view_position_ = -1;
   ThreadIndex thread_ = 0;
+  wxRect placement_;  // the position and size the frame was made with
+  wxLongLong made_at_;  // when (ms): the manager's first placements come within seconds
   wxMenuBar* bar_ = nullptr;
   wxMenu* recent_menu_ = nullptr;
   wxMenu* import_menu_ = nullptr;
@@ -124,6 +137,7 @@ private:
   std::unique_ptr<wxMenu> stop_popup_;
   wxToolBar* toolbar_ = nullptr;
   wxMenu* open_menu_ = nullptr;  // the menu of the last menu-open event
+  PDEThread* stop_lock_job_ = nullptr;  // the job whose close lock an open Stop menu holds
   int last_code_ = -1;
 };
 

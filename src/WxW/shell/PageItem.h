@@ -12,7 +12,7 @@
 #include "base/BString.h"
 
 class PDEThread;
-namespace wxw { class EditPage; }
+namespace wxw { class EditPage; class RunPage; class ViewPage; }
 
 class PageItem : public wxPanel {
 public:
@@ -52,7 +52,8 @@ public:
   uint8_t hidden = 0;
   PDEThread* job = nullptr;     // the script job's thread (run with the run page)
   wxw::EditPage* editor = nullptr;
-  wxWindow* run_page = nullptr;  // the run page comes with the run commands
+  wxw::RunPage* run_page = nullptr;  // script jobs: the job log while and after a run
+  wxw::ViewPage* view_page = nullptr;  // plot-file views: the plot panel and the viewer thread
   wxBoxSizer* sizer = nullptr;
   PageItem* next = nullptr;
   PageItem* prior = nullptr;

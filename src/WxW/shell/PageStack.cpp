@@ -37,9 +37,20 @@ PageStack::~PageStack() {
   if (global_data().notebook == this) global_data().notebook = nullptr;
 }
 
+// One idle pass runs the tasks queued when it began, for at most drain_budget_ms: workers
+// that keep pushing would otherwise hold the GUI thread in the drain and starve the paints.
+// The rest waits for the next idle event, in order.
+void PageStack::run_queued(TaskList& tasks) {
+  const uint32_t start = GlobalData::clock_ms();
+  for (int n = tasks.count(); n > 0 && tasks.count() > 0; --n) {
+    tasks.one_task(gui_thread_index);
+    if (GlobalData::clock_ms() - start >= drain_budget_ms) break;
+  }
+}
+
 void PageStack::drain() {
   TaskList& tasks = task_list();
-  tasks.run_all(gui_thread_index);
+  run_queued(tasks);
   GlobalData& g = global_data();
   if (g.running) {
     const uint32_t now = GlobalData::clock_ms();
@@ -51,7 +62,7 @@ void PageStack::drain() {
       last_status_ = now;
       if (g.timing) mark = GlobalData::clock_ms();
     }
-    tasks.run_all(gui_thread_index);
+    run_queued(tasks);
     if (g.timing) {
       const uint32_t t = GlobalData::elapsed_ms(mark);
       if (t != 0) log_thread_line(gui_index_, "Task_Loop time = %d ms\n", static_cast<int>(t));

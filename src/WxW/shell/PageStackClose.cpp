@@ -23,6 +23,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
+#include "view/ViewPage.h"
 
 namespace wxw {
 
@@ -57,6 +58,11 @@ bool PageStack::oktoclose(PageItem* item) {
 }
 
 void PageStack::force_close(PageItem* item) {
+  if (item->view_page) {
+    // The viewer closes its file, then asks for the tab to go.
+    item->view_page->force_close();
+    return;
+  }
   PDEThread* job = item->job;
   if (!job) {
     // No job thread to end: the tab goes at once.
@@ -74,6 +80,8 @@ void PageStack::GUIclosejob(PageItem* item) {
     const int tab = page_index(item);
     if (tab < 0) Exec_Error("TAB NOT FOUND");
     if (!RemovePage(tab)) Exec_Error("DeletePage FAILED!");
+    // The last tab gone: no tab command applies (a late view change of its job may have set one).
+    if (GetPageCount() == 0 && main_frame()) main_frame()->setbuttonstate(0);
     if (!PageItem::destroy(item)) {
       // Still linked: the record stays reachable through the chain and is kept.
       item->Hide();

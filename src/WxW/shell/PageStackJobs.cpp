@@ -3,14 +3,22 @@
 
 #include <wx/sizer.h>
 
+#include "StartUp.h"
 #include "base/GlobalData.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "job/Config.h"
+#include "job/PDEThread.h"
 #include "shell/Dialog.h"
 #include "shell/EditPage.h"
 #include "shell/MainWindow.h"
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
+#include "shell/PageStackDrop.h"
+#include "shell/RunPage.h"
+#include "view/ViewPage.h"
+#include "view/PDEPanel.h"
+#include "status/SidePanelWindow.h"
 
 namespace wxw {
 
@@ -20,9 +28,11 @@ EditPage* make_editor(PageItem* item) {
   auto* editor = new EditPage(item, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxVSCROLL | wxSUNKEN_BORDER);
   item->editor = editor;
+  editor->SetDropTarget(new PageStackDrop);
   item->sizer->Add(editor, 1, wxEXPAND, 0);
   return editor;
 }
+
 
 void apply_code(PageStack* stack, PageItem* item) {
   if (stack->selected_item() == item && main_frame()) main_frame()->setbuttonstate(item->state_code);
@@ -59,8 +69,19 @@ PageItem* PageStack::GUIcreatejob(const BString& path, int kind, bool plot_mode,
   item->SetSize(GetClientSize());
   item->kind = kind;
   if (kind == PageItem::script_job) {
-    // The job thread and the run page come with the run commands: the tab is the editor.
+    // The job thread first: without one ("Too Many Threads.", a log another run holds) no
+    // tab is made.
+    std::unique_ptr<PDEThread> job = PDEThread::create(path, batch_child, item, StartUp::job_options());
+    if (!job || job->failed) {
+      job.reset();
+      PageItem::destroy(item);
+      return nullptr;
+    }
+    item->job = job.release();
     EditPage* editor = make_editor(item);
+    item->run_page = new RunPage(item);
+    item->run_page->Hide();
+    item->sizer->Add(item->run_page, 1, wxEXPAND, 0);
     AddPage(item, wxString::FromUTF8(item->name.c_str()), true, image_idle);
     editor->load_file(path);
     editor->backup(path);
@@ -74,6 +95,16 @@ PageItem* PageStack::GUIcreatejob(const BString& path, int kind, bool plot_mode,
     label.append(item->extension);
     AddPage(item, wxString::FromUTF8(label.c_str()), true, image_text);
     item->Layout();
+  } else if (kind == PageItem::view_job) {
+    item->view_page = new ViewPage(item);
+    item->sizer->Add(item->view_page, 1, wxEXPAND, 0);
+    item->state_code = 288;
+    item->mode = PageItem::PLOT | PageItem::IDLE;
+    BString label(item->name);
+    label.append(item->extension);
+    AddPage(item, wxString::FromUTF8(label.c_str()), true, image_view);
+    item->Layout();
+    item->view_page->start();
   } else {
     halt(main_frame(), nullptr, "Illegal Job Type", true);
     return item;
@@ -149,13 +180,19 @@ void PageStack::picktab(wxBookCtrlEvent& event) {
     if (item && main_frame()) main_frame()->setbuttonstate(item->state_code);
     show_others(item, true);
   }
-  if (o >= 0 && o < static_cast<int>(GetPageCount())) show_others(dynamic_cast<PageItem*>(GetPage(o)), false);
+  if (o >= 0 && o < static_cast<int>(GetPageCount())) {
+    auto* old = dynamic_cast<PageItem*>(GetPage(o));
+    show_others(old, false);
+    // The status plots' legends belong to the page that is no longer shown.
+    if (old && old->run_page && old->run_page->side_panel()) old->run_page->side_panel()->hide_help();
+  }
 }
 
 void PageStack::describe_tab(std::string& out, size_t index) const {
   out.append("image ").append(std::to_string(GetPageImage(index))).append("\n");
   auto* item = dynamic_cast<PageItem*>(GetPage(index));
   if (!item || !item->editor) return;
+  if (item->run_page && item->run_page->plot_panel()) item->run_page->plot_panel()->describe(out);
   out.append("modified ").append(item->editor->is_modified() ? "1" : "0").append("\n");
   std::string text(item->editor->GetText().utf8_str());
   out.append("text ");
@@ -165,6 +202,7 @@ void PageStack::describe_tab(std::string& out, size_t index) const {
     else if (c != '\r') out.push_back(c);
   }
   out.append("\n");
+  if (item->run_page && item->run_page->side_panel()) item->run_page->side_panel()->describe(out);
 }
 
 void PageStack::edit_command(int id) {
@@ -178,6 +216,7 @@ void PageStack::edit_command(int id) {
     case wxID_COPY: editor->Copy(); break;
     case wxID_PASTE: editor->Paste(); break;
     case wxID_SELECTALL: editor->SelectAll(); break;
+    case cmd_find: editor->findreplace_evt(); break;
     default: break;
   }
 }

@@ -3,6 +3,8 @@
 
 #include <wx/settings.h>
 
+#include "job/Config.h"
+
 namespace wxw {
 
 PrintSettings& print_settings() {
@@ -47,6 +49,27 @@ void make_fonts(bool custom_editor_font) {
   f.status_frame_font = make_font(700, -1);
   f.status_tick_font = make_font(400, 6);
   f.status_pad_font = make_font(400, 10);
+}
+
+void set_edit_font(const Config& c) {
+  if (!c.has_edit_font || c.edit_font[0] <= 0) return;
+  wxFontInfo info(c.edit_font[0]);
+  info.FaceName(wxString::FromUTF8(c.edit_font_face.c_str()));
+  if (c.edit_font[2]) info.Italic();
+  wxFont font(info);
+  if (c.edit_font[1] > 0) font.SetNumericWeight(c.edit_font[1]);
+  if (!font.IsOk()) return;
+  fonts().edit_font = font;
+  fonts().edit_font_info = font.GetNativeFontInfoDesc();
+}
+
+void get_edit_font(Config& c) {
+  const wxFont& font = fonts().edit_font;
+  if (!font.IsOk()) return;
+  c.edit_font_face = std::string(font.GetFaceName().utf8_str());
+  c.edit_font[0] = font.GetPointSize();
+  c.edit_font[1] = font.GetNumericWeight();
+  c.edit_font[2] = font.GetStyle() != wxFONTSTYLE_NORMAL ? 1 : 0;
 }
 
 }  // namespace wxw

@@ -5,6 +5,8 @@
 #include <wx/cmndata.h>
 #include <wx/font.h>
 
+struct Config;
+
 namespace wxw {
 
 struct PrintSettings {
@@ -32,5 +34,9 @@ Fonts& fonts();
 wxFont make_font(int weight, int points);
 // Makes the fonts of the table; the editor font only when the preferences set none.
 void make_fonts(bool custom_editor_font);
+// The editor font from the preferences record's face, size, weight and italic flag (when it
+// sets one); and the editor font back into those fields.
+void set_edit_font(const Config& c);
+void get_edit_font(Config& c);
 
 }  // namespace wxw

@@ -101,6 +101,7 @@ bool Varnoke::OnInit() {
   if (!g.quiet) {
     if (g.minimized) frame->Iconize(true);
     frame->Show();
+    frame->CallAfter([frame] { frame->keep_placement(); });
   }
   const bool splash = !g.minimized && !g.quiet;
   auto* about = new About(frame, splash);
@@ -112,7 +113,9 @@ bool Varnoke::OnInit() {
   wxImage::AddHandler(new wxTIFFHandler);
   wxImage::AddHandler(new wxXPMHandler);
   make_print_settings();
-  make_fonts(config().has_edit_font != 0);
+  make_fonts(false);
+  // A font of the preferences replaces the default one.
+  set_edit_font(config());
 
   if (g.invalid_switch && (g.quiet || g.minimized)) return false;
   if (g.run_on_start || g.file_named || g.view_mode) {
@@ -173,8 +176,15 @@ bool Varnoke::open_named_file(const char* named) {
     warning(main_frame(), nullptr, text.c_str(), true);
     return true;
   }
-  if (PageStack* stack = notebook())
-    stack->GUIcreatejob(path, script ? PageItem::script_job : PageItem::text_job, false, false);
+  if (PageStack* stack = notebook()) {
+    PageItem* item = stack->GUIcreatejob(path, script ? PageItem::script_job : PageItem::text_job, false, false);
+    // -R (and -S, which runs as well): the script runs once the start-up is over, so that a
+    // message of the run finds the frame shown and laid out.
+    if (item && script && g.run_on_start)
+      CallAfter([stack, item] {
+        if (stack->page_index(item) >= 0) stack->runjob(item, false);
+      });
+  }
   return true;
 }
 

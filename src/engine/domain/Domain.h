@@ -7,6 +7,7 @@
 #include <deque>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/BString.h"
@@ -300,6 +301,9 @@ public:
   JointList* joints = nullptr;  // not owned
   EdgeList* edges = nullptr;    // not owned
   LVector free_joint_nodes;     // joint nodes not yet taken by an edge
+  // Parent-mesh nodes a 3D mesh must contain that no front node has reached yet, in order;
+  // the 3D front takes out the ones it snaps onto.
+  LVector fixedpoints3;
   std::function<double(int region, double x, double y)> sheet;
   const char* coordinate_names[6] = {"", "x", "y", "z", "r", "phi"};
 
@@ -322,6 +326,12 @@ public:
   // form (not owned). Such a surface's edges are laid out along the table's grid lines.
   BVector tablesurface;
   const DLinearTable* sheettable = nullptr;
+  // A sheet domain's own tabulation of its surface on the layered domain's common grid
+  // (REGULAR_MESH); the problem's table entry for it only borrows it.
+  struct TableRelease {
+    void operator()(DLinearTable* t) const;
+  };
+  std::unique_ptr<DLinearTable, TableRelease> table;
   // A sheet or layer domain of a layered domain: the base joints, edges and loops it takes.
   LVector jointselect, edgeselect, loopselect;
 };

@@ -7,6 +7,7 @@
 #include "domain/Domain.h"
 #include "domain/Region.h"
 #include "expr/Tree.h"
+#include "numerics/DLinearTable.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -28,6 +29,8 @@ bool is_zero(const Tree* t) {
 }  // namespace
 
 Domain::~Domain() { Free_Tree(&sheetfun); }
+
+void Domain::TableRelease::operator()(DLinearTable* t) const { delete t; }
 
 int Domain::sheet_region(Modifier& m, const Tree* surface, int r, bool reclassify) {
   // The region's own parameter definitions apply while the copy is expanded.

@@ -21,11 +21,14 @@
 #include "domain/DomainList.h"
 
 class CompMesh;
+class Edge;
+class Face;
 class Evaluator;
 class Modifier;
 struct DPoint2;
 struct DPoint3;
 class PDEData;
+class Tree;
 
 class DomainSpec : public Domain {
 public:
@@ -135,6 +138,191 @@ public:
   // quiet and batch runs (elsewhere the pause let the user go on).
   void layer_crossing(int k, const DPoint2& p, const char* what, const char* advice = nullptr) const;
 
+  // ---- The spacing of the sheet meshes (the 3D mesh driver, per surface, once D3 is built).
+  // Sheet domain s takes this record's bounds and tolerances; each of its regions takes the
+  // global control, its face's controls and those of the include bricks beside the face, and
+  // counts when one of those bricks is an include region; the others become void regions.
+  // When any counted, every sheet edge takes the controls of its base edges on the surface
+  // and in the layers above and below, and passes them to its 3D edge. The count.
+  int surface_density(int s);
+  // Lowers a's feature spacings to g times the distance to every feature point of b plus
+  // that point's spacing; edges of one base edge also to the grown spacing of b's table at
+  // the point nearest along b. With g = 0 a's spacings are capped by b's smallest.
+  void infer_edge_scale(Edge& a, Edge& b, double g);
+  // Exchanges spacings both ways between the live edges of sheets s and s + 1 (grown by
+  // GROW2D), and between each edge of sheet s + 1 and the edge of sheet s it is unified with
+  // (not grown).
+  void mix_edge_scale(int s);
+
+  // Binds sheet mesh s (when made) to sheet domain s, which takes this record's bounds and
+  // tolerances; sheet edges and joints bordering no include region of the sheet die. From
+  // surface 2 up, every live edge beside a region aligned or merged with the surface below is
+  // unified with the edge there between the same joints (its surface region the merged side,
+  // the right one deciding, and each such region's match its region below); an edge that
+  // finds none, and under ALIGN_MESH every edge left without one, is cant_align_edge.
+  void surface_domain(int s);
+  // The report cant_align (the edge's last base edge, the layer and its end joints) in the
+  // thread's log; a parse error at the edge's surface statement in quiet and batch runs,
+  // else the sheets shown with the start joint marked and the pause.
+  void cant_align_edge(Edge& E, int layer);
+  static constexpr const char* cant_align =
+      "Can't Align Edge %d in Layer %d\n(%g,%g) to (%g,%g)\nClick 'Domain' to examine boundaries.";
+
+  // The gridded edges of sheet meshes s and s + 1 that are one 3D edge are made to carry
+  // equally many nodes at equal positions: the shorter node list gets the longer one's inner
+  // positions and spacings and new edge nodes for the rest (its end node kept last); equally
+  // long lists copy their inner nodes upwards (s to s + 1) or downwards.
+  void align_edges(int s, bool upward);
+
+  // ---- The vertical edges of layer k (the first steps of the layer gridding).
+  // Rebuilds vertical edge e's feature table ("fdist", "fpoint", "fscale"): at least 32 points
+  // (Lg / the finer joint spacing + 1 when more, at most vedge_table_limit), each spacing h
+  // lowered by the edge's controls and by the growth GROW2D from either joint's node.
+  void vedge_scale(CompMesh& mesh3, int e, Evaluator& ev, double h);
+  // Lowers e's spacings from the live edges around it: its periodic partner's spacing at the
+  // same distance, else every other edge of its layer or its two surfaces grown by GROW2D
+  // (capped by SIDEFACTOR times e's larger end spacing). The largest change / length.
+  double mix_vedge_scale(CompMesh& mesh3, int e);
+  // The inner nodes of e from the cumulative node count of its table (none when the count
+  // rounds to 1 or less), appended to its node list, which is then ordered along the edge.
+  void grid_vedge(CompMesh& mesh3, int e);
+  // Layer k's vertical edges: tables (the default spacing capped by ASPECT times the length
+  // of every layer edge at the joint, and by GRIDARC on arcs), balancing passes until the
+  // largest change is at most 0.01 (at most vedge_mix_passes, then a log line), the nodes,
+  // and periodic vertical edges moved node by node onto their partners' images.
+  void grid_vedges(CompMesh& mesh3, int k, Evaluator& ev);
+  static constexpr int vedge_table_limit = 100000;
+  int vedge_mix_passes = 100;  // the balancing pass limit
+  int vedge_passes = 0;        // the balancing passes of the last grid_vedges
+  static constexpr const char* vedge_mix_unsettled =
+      "Layer %d: vertical edge spacings still changing after %d passes (largest change %g)\n";
+  static constexpr const char* vedge_lengths = "Enodelists (%d,%d) Lengths (%d,%d)\n";
+  static constexpr const char* vedge_mismatch = "Periodic vertical edge mismatch!";
+
+  // ---- Sidewall face meshes (each face's own mesh, made by grid_layer_faces).
+  // The structured mesh of sidewall face F of layer k: a column of nodes graded by spreadout
+  // (growth 1.2, at least one interval) from each bottom edge node to the matching top edge
+  // node, neighbouring columns zipped into triangles (equal heights advance the right one).
+  // A loop whose sides do not meet the bottom, and top and bottom edges carrying different
+  // node counts, are parse errors at surface k + 1's statement. Returns 1.
+  int table_face(Face& F, CompMesh& mesh3, int k);
+  static constexpr const char* sidewall_not_closed = "SIDEWALL LOOP IS NOT CLOSED!";
+  static constexpr const char* table_face_mismatch =
+      "Sidewall face %d of Layer %d: %d bottom edge nodes but %d top edge nodes\n"
+      "A regular sidewall mesh needs the surfaces meshed alike";
+  // The unstructured mesh of sidewall face F: the 3D nodes of its loops' edges (in loop
+  // order, merged within fuzz) bound a 2D front grown in the plane fitted to the face's
+  // gradients at the edge ends (second axis z), with the face's and its regions' controls.
+  // The front's result.
+  int mesh_face(Face& F, CompMesh& mesh3, Evaluator& ev);
+  // Adds the gradient vector at `at` to sum.
+  static void avg_normal(DPoint3& sum, Tree* gradient, const DPoint3& at, Evaluator& ev);
+  // The mesh of periodic image face F: its master's mesh through the map's transform, pushed
+  // onto F, with partner joint and edge ids, reversed when both faces are referenced with one
+  // sign. A push that moves a node by more than gridlock and 1e-4 of its reach is the parse
+  // error periodic_faces_mismatch at the map's statement.
+  void mirror_face_mesh(Face& F, Domain& domain3, CompMesh& mesh3, Evaluator& ev);
+  static constexpr const char* periodic_faces_mismatch = "Periodic faces don't match!";
+  static constexpr const char* no_master_mesh = "Periodic image face without a master mesh";
+  // Layer k's sidewall faces: each live face without a master gets its mesh (table_face
+  // under REGULAR_MESH, else mesh_face); then the periodic images are mirrored.
+  void grid_layer_faces(CompMesh& mesh3, int k, Evaluator& ev);
+  // The node of face mesh Mf at 3D node `node` (merged within fuzz), with its spacing, kind
+  // and boundary id.
+  int face_node(CompMesh& Mf, const CompMesh& mesh3, int node) const;
+  // A parse error at surface s's statement (without a position when it has none).
+  [[noreturn]] void surface_error(int s, const char* text) const;
+
+  // The second form, after the sheets were refined apart: along every pair of coincident
+  // edges of sheet meshes s and s + 1 the mesh with the longer next segment is split there
+  // until the next nodes agree within 0.01 of the segment (a new node within 0.1 of it moved
+  // onto its partner). A pair that does not agree within a bounded number of splits is
+  // cant_align_edge.
+  void align_edges(int s);
+  // One pair of the second form; false when the lists cannot be made to agree.
+  static bool align_edge_pair(CompMesh& lower, LVector& Ls, CompMesh& upper, LVector& Lu);
+
+  // ---- Proximity refinement (PROXIMITY, without ALIGN_MESH or an axial domain).
+  // Rounds of proximity_pass over every pair of neighbouring sheets, the new edge nodes put
+  // back onto their edges, until a round splits nothing (at most proximity_rounds); the
+  // rounds run.
+  int proximity(int S, Evaluator& ev, double g);
+  static constexpr int proximity_rounds = 5;
+  // One pass over sheet meshes s and s + 1: every interior node is lifted to its surface and
+  // its spacing capped by g times the distance to the nearest node of the other sheet plus
+  // that node's spacing; cells of area above 0.866 times their mean spacing squared are
+  // split. A node where the upper surface lies below the lower one by more than fuzz,
+  // outside a pinched layer region, is logged and is layer_crossing "are crossed". The
+  // number of cells split.
+  int proximity_pass(int s, Evaluator& ev, double g);
+  // One sheet's half of the pass (the upper sheet when upper).
+  int proximity_sweep(int s, bool upper, Evaluator& ev, double g);
+  static constexpr const char* proximity_node = "NODE %d (%g,%g,%g) Z2=%g DZ=%g\n";
+  static constexpr const char* proximity_region1 = "D1.REG=%d DLAYER.REG=%d DLAYER.KIND=%d\n";
+  static constexpr const char* proximity_region2 = "D2.REG=%d DLAYER.REG=%d DLAYER.KIND=%d\n";
+
+  // ---- Bend refinement (ALIGN_MESH with curved geometry, after surface 1 is meshed).
+  // Bisects the cells of sheet mesh 1 whose bend measure exceeds BEND_FRACTION (passes until
+  // none or twice the entry node count), then caps every spacing by the root mean square of
+  // its links, smooths the spacings by GROW2D, splits sides longer than 1.5 times their ends'
+  // mean spacing (to the same node cap), and remakes every other sheet's edge node lists
+  // from sheet 1's at that sheet's heights. The number of cells bisected for bending (0:
+  // nothing changed).
+  int broken_sheets(Evaluator& ev);
+  // The largest ratio, over the layers above the cell, of a surface's sag across the cell
+  // (its centroid height against its corners' mean) to the layer's thickness there.
+  double bend_measure(const CompMesh& M, int cell, Evaluator& ev) const;
+  static constexpr int bend_smoothing_sweeps = 100;
+
+  // Sheet mesh s's nodes into mesh3 (after the earlier surfaces'): a node within 0.001 of
+  // its local cell size of an earlier 3D node becomes that node (taking its spacing), else a
+  // new 3D node of the mapped kind and id (a sheet joint a 3D joint, in its edges' node lists;
+  // a sheet edge node a 3D edge node; an interior node a face node). A pinched sheet joint
+  // marks the vertical edges of layer s above it "hour" and D3's hourglass. A region with
+  // both new and coinciding interior nodes is partially merged: the report, then a parse
+  // error at surface s's statement. The 3D edges take the sheet edges' feature tables,
+  // capped by GROW3D times the distance to each of their nodes plus its spacing.
+  void copy_surface_nodes(CompMesh& mesh3, int s);
+  static constexpr const char* partially_merged = "are partially merged";
+  // [surface][sheet node]: the 3D node the sheet node became (copy_surface_nodes).
+  Rows<int32_t> nodeassign;
+
+  // ---- Sheet tables (REGULAR_MESH): every surface tabulated on one common grid.
+  // The grid: the plan's bounds, the lines of the surfaces' own linear tables inside them,
+  // gaps over 1.2 steps split evenly, crowded lines thinned (the steps are the plan's extent
+  // over max(NGRID, NGRIDX) and max(NGRID, NGRIDY)). Each sheet domain's table holds its
+  // surface's heights there (a point in no region: the surface's own function, or 0); the
+  // problem's table list gets an entry "%s_sheet%d.tbl" (problem name, surface) reading x and
+  // y that borrows the sheet's table, and every region function of the sheet becomes
+  // Z - that table. Upper heights less than gridlock above the lower ones become the lower
+  // ones, so no surfaces cross on the grid. A spline surface table gives the message
+  // not_linear_table and adds no lines.
+  void table_sheets(Evaluator& evaluator);
+  static constexpr const char* not_linear_table = "NOT A LINEAR TABLE!";
+  static constexpr const char* sheet_table_name = "%s_sheet%d.tbl";
+
+  // ---- Pinch-outs: layer regions of no thickness.
+  // Every include region of layer k's domain that sheet_pinchout finds pinched becomes
+  // "pinchedreg". Returns how many did.
+  int check_pinchouts(int k, Evaluator& evaluator);
+  // Whether region N of layer k's domain is pinched out: its top and bottom sheet regions
+  // have the same boundary (every top edge coincides with one below, the boundary nodes pair
+  // by position, within gridlock or snapped within 5 % of both spacings) and their surfaces
+  // agree within gridlock at every top interior node. Then the top sheet mesh over the region
+  // becomes a node-for-node copy of the bottom's (top nodes and cells made or killed as
+  // needed, the mesh compressed), and in D3 the old top face merges into the bottom face:
+  // every reference to it goes to the bottom face (sign kept), the bottom face takes its
+  // region above and their BC sets combine. A boundary node without a partner is the
+  // mismatch report (a pause; in quiet runs a parse error at the top surface's statement).
+  // Nothing changes when 0 is returned.
+  int sheet_pinchout(int k, int N, Evaluator& evaluator);
+  static constexpr const char* pinchout_mismatch =
+      "Boundary Node Pinchout Mismatch in Layer %d\n(%g, %g, %g) cannot merge with (%g, %g, %g)\nBoundary "
+      "nodes must appear in both surfaces %d and %d\n";
+  // [bottom node] its top node, [top node] its bottom node, [bottom cell] its top cell and
+  // [top cell] its bottom cell, of the last pinch-out (0 where none).
+  LVector mapnode1, mapnode2, mapcell1, mapcell2;
+
   // ---- The 3D domain: D3, built from the sheet and layer domains.
   // The surface step of sheet s (after prepare_sheets made the copies): the layer domain
   // below and the sheet go through the 2D analysis and the periodic edge pairing (shown for
@@ -142,10 +330,25 @@ public:
   // the surface below's), edge midpoints take theirs, the bounds widen, and the aligned and
   // merged region lists of the sheet are filled.
   void domain_surface(int s, Evaluator& evaluator);
+  // Keeps alive the edges of sheet s that the sides of layer k (a neighbour of the sheet)
+  // need: a live layer edge that no chain of live sheet edges covers is covered by edges
+  // the sheet's analysis killed because one sheet region lies on both their sides, when
+  // that region has volume in a layer beside the sheet (the corner of a stepped body). The
+  // kept edges become feature lines of the sheet and their joints come alive. Returns them.
+  LVector keep_layer_boundaries(int s, int k);
+  // The height of sheet domain Q's surface over (x, y) in its region r (0 without one).
+  static double sheet_height(const Domain& Q, int r, double x, double y, Evaluator& evaluator);
+  // Joint j of sheet s at its region's height (a merged region's: the surface below's).
+  void lift_joint(int s, int j, Evaluator& evaluator);
+  // Edge e of sheet s: its midpoint's height from either side, a disagreement reported.
+  void lift_edge(int s, int e, Evaluator& evaluator);
   // Builds D3 (joints, edges, loops, faces, bricks, alive flags, BC maps, materials, the
   // z pairing, the transforms and the variable activity). D3's records live in the problem
   // record; PDEData::domain becomes D3 while layered_domain stays this record.
   Domain& build_3d_domain(Evaluator& evaluator);
+  // A revolved record's box (axial position, radius, angle) as the cartesian box of the body
+  // it turns out; D3's bounds in a revolved geometry.
+  void turned_bounds(Bounds& box) const;
   // The 3D domain of the last build (null before one).
   Domain* d3() const;
 
@@ -165,7 +368,9 @@ public:
   int find_edge_replica(int s, int e, Evaluator& evaluator);
   // A chain of signed edges of D covering layer edge e of L (+ forwards), found by a depth
   // first search over the edges of D carrying every base edge of it.
-  bool list_fragments(LVector& path, const Domain& D, const Domain& L, int e) const;
+  // Edges of D marked in extra (by D's edge number) are candidates too, alive or not.
+  bool list_fragments(LVector& path, const Domain& D, const Domain& L, int e,
+                      const std::vector<uint8_t>* extra = nullptr) const;
   static bool wander(LVector& path, int from, int to, const Domain& D, const LVector& candidates);
   // Face f on the 3D edges of the chain (through the map row) and on their end joints.
   static void face_tags(Domain& D3, const LVector& path, const std::vector<int32_t>& map, int f);

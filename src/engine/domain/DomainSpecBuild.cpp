@@ -3,8 +3,10 @@
 // flags, BC maps, materials, the z pairing, the periodic transforms and the variable
 // activity of the bricks.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "base/TraceGuard.h"
 #include "domain/BCTable.h"
@@ -15,6 +17,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
+#include "symbolic/Metric.h"
 #include "symbolic/Modifier.h"
 
 void DomainRelease::operator()(DomainRecords* records) const { delete records; }
@@ -67,6 +70,21 @@ bool DomainSpec::any_live_face(const Domain& D, const LVector& list) {
   return false;
 }
 
+void DomainSpec::turned_bounds(Bounds& box) const {
+  // The record's box holds (axial position, radius, angle); the cartesian box of that
+  // rectangle turned through the angles: its corners at the end angles and its radii at
+  // every quarter turn in between.
+  if (!problem || !problem->metric) Exec_Error("A revolved 3D domain needs the coordinate metric");
+  const Bounds& g = tolerances.bounds;
+  box.reset();
+  if (g.xmin > g.xmax || g.ymin > g.ymax || g.zmin > g.zmax) return;
+  std::vector<double> angles{g.zmin, g.zmax};
+  for (double q = std::ceil(g.zmin / (M_PI / 2)) * (M_PI / 2); q < g.zmax; q += M_PI / 2) angles.push_back(q);
+  for (double x : {g.xmin, g.xmax})
+    for (double y : {g.ymin, g.ymax})
+      for (double a : angles) box.include_point(problem->metric->to_cartesian({x, y, a}));
+}
+
 Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   TRACE_ROUTINE("DomainSpec::build_3d_domain");
   if (!problem) Exec_Error("The 3D domain build needs its problem");
@@ -83,9 +101,10 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   D3.sheetcount = S;
   D3.meshspacing = meshspacing;
   D3.tolerances = tolerances;
+  if (axial) turned_bounds(D3.tolerances.bounds);
   D3.tolerances.bounds.update();
   D3.tolerances.fit_to_size();
-  const double extent = tolerances.bounds.largest;
+  const double extent = D3.tolerances.bounds.largest;
   const int ngrid = selectors.NGRID > 0 ? selectors.NGRID : 15;
   minfeature = tolerances.shortseg;
   maxfeature = extent / ngrid;
@@ -113,6 +132,8 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   const int nvars = problem->variables.count();
   const DPoint3 jtol{D3.tolerances.jointx, D3.tolerances.jointy, D3.tolerances.jointz};
   Modifier m(problem);
+  if (axial && !problem->metric) Exec_Error("A revolved 3D domain needs the coordinate metric");
+  const Metric* metric = problem->metric;
 
   // 2. Surface by surface.
   for (int s = 1; s <= S; ++s) {
@@ -121,18 +142,28 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
     jmap = zeros(Q.joints->count);
     for (int j = 1; j <= Q.joints->count; ++j) {
       Joint& q = (*Q.joints)[j];
-      int n = D3.joints->find_joint(q.position, jtol);
+      // A revolved sheet holds its joints as (axial position, radius, angle): they are
+      // matched and placed in cartesian space, so a surface that closes a full turn finds
+      // the joints of the first one.
+      DPoint3 at = q.position;
+      if (axial) {
+        if (q.given.z > Q.zmax) Q.zmax = q.given.z;
+        at = metric->to_cartesian(q.position);
+      }
+      int n = D3.joints->find_joint(at, jtol);
       if (n == 0 && s >= 2) n = test_merge_joint(s, j);
       if (n == 0) {
-        n = D3.joints->add_joint(q.position, 0);
-        (*D3.joints)[n].base = q.base;
+        n = D3.joints->add_joint(q.position, static_cast<char>(axial));
+        Joint& J = (*D3.joints)[n];
+        J.base = q.base;
+        if (axial) J.to_cartesian(*metric);
       }
       jmap[static_cast<size_t>(j)] = n;
       Joint& J = (*D3.joints)[n];
       J.where = q.where;
       J.flags |= q.flags;
       J.sheets.push_unique(s);
-      D3.tolerances.bounds.include_point(q.position);
+      D3.tolerances.bounds.include_point(J.position);
     }
     D3.tolerances.bounds.update();
     for (int j = 1; j <= Q.joints->count; ++j) {
@@ -181,10 +212,30 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
 
     auto& fmap = sheetfacemap[static_cast<size_t>(s)];
     fmap = zeros(Q.regions->count);
+    const bool closes = axial && s >= 2 && s == problem->closing_surface;
     for (int i = 1; i <= Q.regions->count; ++i) {
       const Region& r = (*Q.regions)[i];
       if (r.kind != includereg) continue;
       const int b = r.base_region;
+      if (closes) {
+        // The surface that closes a full turn lies on the first one: a face there is the
+        // first sheet's face, with the last layer's brick on its other side, not a second
+        // face that would leave a false boundary between the two.
+        const int i1 = match_region(*sheetdomains[1].regions, r);
+        const int f1 = i1 >= 1 && i1 < static_cast<int>(sheetfacemap[1].size()) ? sheetfacemap[1][static_cast<size_t>(i1)] : 0;
+        if (f1 > 0) {
+          fmap[static_cast<size_t>(i)] = f1;
+          Face& F = (*D3.faces)[f1];
+          add_spaces(F.fspaces, row_at(sheetspaces, s));
+          add_spaces(F.fspaces, entry_at(layerregspaces, s - 1, b));
+          add_spaces(F.fspaces, entry_at(sheetregspaces, s, b));
+          if (table && s < static_cast<int>(sheetbc.size()) && sheetbc[static_cast<size_t>(s)])
+            F.bcset = table->combine_sets(F.bcset, sheetbc[static_cast<size_t>(s)]);
+          if (const auto* row = row_at(sheetregbc, s); table && row && b >= 0 && b < static_cast<int>(row->size()) && (*row)[static_cast<size_t>(b)])
+            F.bcset = table->combine_sets(F.bcset, (*row)[static_cast<size_t>(b)]);
+          continue;
+        }
+      }
       const int f = D3.faces->add_face(surface_face);
       Face& F = (*D3.faces)[f];
       fmap[static_cast<size_t>(i)] = f;
@@ -302,7 +353,11 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
   D3.periodic_faces();
   if (table) D3.map_jumps3(*table, nvars);
 
-  // 11. Variable activity: 1, then 0 for inactive, then 2 for explicit.
+  // 11. Variable activity: 1, then 0 for inactive, then 2 for explicit. With RECONNECT in the
+  // script each brick takes the five passes of its base region in its layer, keyed by the
+  // brick's own number (the run reads them by the regions of the 3D domain).
+  SelectorSettings& selectors = problem->settings;
+  std::map<int, std::array<uint8_t, 6>> brick_passes;
   for (int j = 1; j <= D3.regions->count; ++j) {
     Region& R = (*D3.regions)[j];
     const int k = R.layer, b = R.base_region;
@@ -317,7 +372,18 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
     set(entry_at(layerreginactive, k, b), 0);
     if (b >= 0 && b < static_cast<int>(regexplicit.size())) set(&regexplicit[static_cast<size_t>(b)], 2);
     set(entry_at(layerregexplicit, k, b), 2);
+    if (selectors.adjustments_given) {
+      std::array<uint8_t, 6> passes{};
+      for (int pass = 1; pass <= 5; ++pass) {
+        const Rows<uint8_t>& rows = *reconnect_table(pass);
+        const bool held = k >= 0 && k < static_cast<int>(rows.size()) && b >= 0 &&
+                          b < static_cast<int>(rows[static_cast<size_t>(k)].size());
+        passes[static_cast<size_t>(pass)] = held ? rows[static_cast<size_t>(k)][static_cast<size_t>(b)] : selectors.adjust[static_cast<size_t>(pass)];
+      }
+      brick_passes[j] = passes;
+    }
   }
+  if (selectors.adjustments_given) selectors.region_adjust = brick_passes;
   D3.fill_varactive();
 
   // 12. A live vertical edge takes the spacing of every region and face on it.

@@ -13,6 +13,9 @@
 
 void DomainSpec::prepare_sheets(Modifier& m, Evaluator& evaluator) {
   TRACE_ROUTINE("DomainSpec::prepare_sheets");
+  // The ALIGN_MESH selector, read once the script is parsed: the surface step fills the
+  // aligned-region lists from it and the edge matching reports every unmatched edge.
+  if (problem) align_mesh = problem->settings.align_mesh;
   get_periodic_transforms(3, &evaluator);
   sheet_funs(m);
   const int S = sheetdomains.count;

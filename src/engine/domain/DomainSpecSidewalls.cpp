@@ -166,6 +166,17 @@ int DomainSpec::find_edge_replica(int s, int e, Evaluator& evaluator) {
     if (apart) result = 0;
     return E.merge = result;
   }
+  // The surface that closes a full revolution lies on the first one: its edges are the first
+  // sheet's edges between the same 3D joints.
+  if (axial && problem && s == problem->closing_surface) {
+    const Domain& B = sheetdomains[1];
+    const auto& jfirst = sheetjointmap[1];
+    for (int v = 1; v <= B.edges->count; ++v) {
+      const Edge& V = (*B.edges)[v];
+      if (V.type == E.type && jfirst[static_cast<size_t>(V.start)] == d1 && jfirst[static_cast<size_t>(V.end)] == d2)
+        return sheetedgemap[1][static_cast<size_t>(v)];
+    }
+  }
   // Not one edge: every lower edge between the same base joints must stay below this one.
   const int b1 = (*Q.joints)[E.start].base, b2 = (*Q.joints)[E.end].base;
   for (int t = 1; t <= P.edges->count; ++t) {
@@ -201,12 +212,14 @@ bool DomainSpec::wander(LVector& path, int from, int to, const Domain& D, const 
   return false;
 }
 
-bool DomainSpec::list_fragments(LVector& path, const Domain& D, const Domain& L, int e) const {
+bool DomainSpec::list_fragments(LVector& path, const Domain& D, const Domain& L, int e,
+                                const std::vector<uint8_t>* extra) const {
   const Edge& E = (*L.edges)[e];
   LVector candidates;
   for (int c = 1; c <= D.edges->count; ++c) {
     const Edge& edge = (*D.edges)[c];
-    if (!edge.alive()) continue;
+    const bool marked = extra && static_cast<size_t>(c) < extra->size() && (*extra)[static_cast<size_t>(c)];
+    if (!edge.alive() && !marked) continue;
     bool all = true;
     for (int i = 1; i <= E.base.length && all; ++i) all = edge.base.find(E.base[i]) > 0;
     if (all) candidates.push(c);
@@ -308,6 +321,18 @@ void DomainSpec::sidewalls(int k, Modifier& m) {
     F.bloops.copy(E.bloops);
     F.edge_function(E, m);
     if (E.type != line_edge) F.curved = 1;
+    if (axial) {
+      // A wall swept by the revolution: the layer edge's curve in (axial position, radius)
+      // turned about the axis, so the function reads the radial coordinate.
+      const Edge& U1 = (*D3.edges)[u1];
+      const Edge& U2 = (*D3.edges)[u2];
+      const double turn = tolerances.fuzz;
+      if (std::fabs((*D3.joints)[U1.start].given.z - (*D3.joints)[U2.start].given.z) > turn &&
+          std::fabs((*D3.joints)[U1.end].given.z - (*D3.joints)[U2.end].given.z) > turn) {
+        F.axiface_function(problem->cylinder_axis == 'y' ? 2 : 1, m);
+        F.curved = 1;
+      }
+    }
     if (meshspacing > 0) F.fspaces.push_unique(meshspacing);
     if (k < static_cast<int>(layerspaces.size()))
       add_spaces(F.fspaces, &layerspaces[static_cast<size_t>(k)]);

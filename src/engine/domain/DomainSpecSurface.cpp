@@ -43,31 +43,28 @@ void DomainSpec::domain_surface(int s, Evaluator& evaluator) {
   if (review) show_dbdomain(Q, "Raw Surface", s, sname, false);
   Q.domain_analysis2(&evaluator);
   Q.periodic_edges();
+  if (s >= 2) {
+    // The sides of the layer below must be covered on both its sheets, also where a region
+    // of the other layer beside the sheet spans them (a stepped body). The sheet below was
+    // lifted already: only what comes alive there is lifted now.
+    keep_layer_boundaries(s, s - 1);
+    const LVector below = keep_layer_boundaries(s - 1, s - 1);
+    Domain& P = sheetdomains[s - 1];
+    for (int k = 1; k <= below.length; ++k) {
+      const Edge& E = (*P.edges)[below[k]];
+      for (int j : {E.start, E.end}) lift_joint(s - 1, j, evaluator);
+    }
+    for (int k = 1; k <= below.length; ++k) lift_edge(s - 1, below[k], evaluator);
+    tolerances.bounds.update();
+  }
   if (review) show_dbdomain(Q, "Surface", s, sname, true);
 
-  auto height = [&](int r, double x, double y) {
-    if (r < 1 || r > Q.sheetreg.length || !Q.sheetreg[r]) return 0.0;
-    evaluator.place_point({x, y, 0});
-    return -evaluator.eval(Q.sheetreg[r]);
-  };
-  const bool merges = s >= 2 && !row_empty(layermerge, s - 1);
   std::vector<DPoint3> sums(static_cast<size_t>(Q.regions->count) + 1, DPoint3{0, 0, 0});
   std::vector<int> counts(static_cast<size_t>(Q.regions->count) + 1, 0);
   for (int j = 1; j <= Q.joints->count; ++j) {
-    Joint& J = (*Q.joints)[j];
+    const Joint& J = (*Q.joints)[j];
     if (!J.alive) continue;
-    int e = J.regions.length >= 1 ? J.regions[1] : 0;
-    for (int k = 1; merges && k <= J.regions.length; ++k) {
-      const int r = J.regions[k];
-      if (r >= 1 && r <= Q.regions->count && in_row(layermerge, s - 1, (*Q.regions)[r].base_region)) e = r;
-    }
-    if (e == 0) {
-      // A joint on no region's boundary (a fixed point inside one): the region holding it.
-      e = Q.find_region(J.position);
-    }
-    J.position.z = height(e, J.position.x, J.position.y);
-    if (axial) J.given = J.position;
-    tolerances.bounds.include_point(J.position);
+    lift_joint(s, j, evaluator);
     for (int k = 1; k <= J.regions.length; ++k) {
       const int r = J.regions[k];
       if (r < 1 || r > Q.regions->count) continue;
@@ -81,29 +78,13 @@ void DomainSpec::domain_surface(int s, Evaluator& evaluator) {
     if (counts[static_cast<size_t>(r)] == 0) continue;
     const double x = sums[static_cast<size_t>(r)].x / counts[static_cast<size_t>(r)];
     const double y = sums[static_cast<size_t>(r)].y / counts[static_cast<size_t>(r)];
-    tolerances.bounds.include3(x, y, height(r, x, y));
+    tolerances.bounds.include3(x, y, sheet_height(Q, r, x, y, evaluator));
   }
-  for (int e = 1; e <= Q.edges->count; ++e) {
-    Edge& E = (*Q.edges)[e];
-    if (!E.alive()) continue;
-    DPoint3 mid = E.point_at_length(E.length / 2);
-    double zl = 0;
-    bool left = false;
-    if (E.left_region > 0) {
-      zl = mid.z = height(E.left_region, mid.x, mid.y);
-      left = true;
-      tolerances.bounds.include_point(mid);
-    }
-    if (E.right_region > 0) {
-      mid.z = height(E.right_region, mid.x, mid.y);
-      tolerances.bounds.include_point(mid);
-      if (left && std::fabs(mid.z - zl) > tolerances.fuzz) discontinuous(s, mid, zl);
-    }
-    E.midpoint = mid;
-    if (E.type == arc_edge || E.type == erc_edge) E.arc.centre.z = mid.z;
-  }
+  for (int e = 1; e <= Q.edges->count; ++e)
+    if ((*Q.edges)[e].alive()) lift_edge(s, e, evaluator);
   tolerances.bounds.update();
 
+  const bool merges = s >= 2 && !row_empty(layermerge, s - 1);
   if (s >= 2 && (align_mesh || !row_empty(layeralign, s - 1) || merges)) {
     const Domain& P = sheetdomains[s - 1];
     const Domain& L = layerdomains[s - 1];
@@ -114,6 +95,48 @@ void DomainSpec::domain_surface(int s, Evaluator& evaluator) {
       if (in_row(layermerge, s - 1, R.base_region)) Q.mergeregions.push_unique(r);
     }
   }
+}
+
+double DomainSpec::sheet_height(const Domain& Q, int r, double x, double y, Evaluator& evaluator) {
+  if (r < 1 || r > Q.sheetreg.length || !Q.sheetreg[r]) return 0.0;
+  evaluator.place_point({x, y, 0});
+  return 0.0 - evaluator.eval(Q.sheetreg[r]);  // +0, not -0, on a flat sheet
+}
+
+void DomainSpec::lift_joint(int s, int j, Evaluator& evaluator) {
+  Domain& Q = sheetdomains[s];
+  Joint& J = (*Q.joints)[j];
+  const bool merges = s >= 2 && !row_empty(layermerge, s - 1);
+  int e = J.regions.length >= 1 ? J.regions[1] : 0;
+  for (int k = 1; merges && k <= J.regions.length; ++k) {
+    const int r = J.regions[k];
+    if (r >= 1 && r <= Q.regions->count && in_row(layermerge, s - 1, (*Q.regions)[r].base_region)) e = r;
+  }
+  // A joint on no region's boundary (a fixed point inside one): the region holding it.
+  if (e == 0) e = Q.find_region(J.position);
+  J.position.z = sheet_height(Q, e, J.position.x, J.position.y, evaluator);
+  if (axial) J.given = J.position;
+  tolerances.bounds.include_point(J.position);
+}
+
+void DomainSpec::lift_edge(int s, int e, Evaluator& evaluator) {
+  Domain& Q = sheetdomains[s];
+  Edge& E = (*Q.edges)[e];
+  DPoint3 mid = E.point_at_length(E.length / 2);
+  double zl = 0;
+  bool left = false;
+  if (E.left_region > 0) {
+    zl = mid.z = sheet_height(Q, E.left_region, mid.x, mid.y, evaluator);
+    left = true;
+    tolerances.bounds.include_point(mid);
+  }
+  if (E.right_region > 0) {
+    mid.z = sheet_height(Q, E.right_region, mid.x, mid.y, evaluator);
+    tolerances.bounds.include_point(mid);
+    if (left && std::fabs(mid.z - zl) > tolerances.fuzz) discontinuous(s, mid, zl);
+  }
+  E.midpoint = mid;
+  if (E.type == arc_edge || E.type == erc_edge) E.arc.centre.z = mid.z;
 }
 
 void DomainSpec::domain_zperiodicity(Domain& D3) {

@@ -4,6 +4,9 @@
 #include "domain/BoundaryPrint.h"
 #include "domain/Domain.h"
 #include "expr/Tree.h"
+#include "mesh/CompMesh.h"
+
+Face::Face() = default;
 
 Face::~Face() {
   Free_Tree(&function);

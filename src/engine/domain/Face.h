@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "base/BString.h"
 #include "domain/BoundaryList.h"
 #include "vector/LVector.h"
 #include "vector/NVector.h"
 
+class CompMesh;
 class Domain;
 class Edge;
 class Modifier;
@@ -18,7 +20,7 @@ enum FaceKind : int { surface_face = 1, sidewall_face = 2, named_face = 3 };
 
 class Face {
 public:
-  Face() = default;
+  Face();
   Face(const Face&) = delete;
   Face& operator=(const Face&) = delete;
   ~Face();
@@ -49,6 +51,8 @@ public:
   double box[6] = {0, 0, 0, 0, 0, 0};
   BString name;
   LVector loops, bloops;
+  // The face's own triangle mesh (a sidewall's, made by the layer gridding), deleted with it.
+  std::unique_ptr<CompMesh> mesh;
 };
 
 class FaceList : public BoundaryList<Face> {

@@ -79,6 +79,7 @@ void DrawList::free_chain(DrawBlock*& head, uint16_t& count) {
 }
 
 void DrawList::free_display() {
+  ++display_generation_;
   free_chain(display_head_, display_count_);
   display_cursor_ = nullptr;
 }
@@ -104,6 +105,7 @@ void DrawList::truncate_load(DrawBlock* tail, uint16_t count) {
 }
 
 void DrawList::swap() {
+  ++display_generation_;
   std::swap(display_head_, load_head_);
   std::swap(display_cursor_, load_tail_);
   std::swap(display_count_, load_count_);
@@ -133,6 +135,7 @@ uint32_t DrawList::get_load_word() {
 
 void DrawList::merge() {
   if (load_head_ == nullptr) return;
+  ++display_generation_;
   // Find the display chain's end: a replay may have left the cursor elsewhere.
   display_cursor_ = display_head_;
   while (display_cursor_ && display_cursor_->next) display_cursor_ = display_cursor_->next;

@@ -195,6 +195,9 @@ public:
   static void read_list(DrawList* list, BFile& stream, int expected_id);
 
   int display_block_count() const { return display_count_; }
+  // Changes whenever the display chain does (swap, merge, free): windows keep the picture of
+  // a replay until it changes.
+  uint32_t display_generation() const { return display_generation_; }
   int load_block_count() const { return load_count_; }
   const DrawBlock* display_head() const { return display_head_; }
   const DrawBlock* load_head() const { return load_head_; }
@@ -244,4 +247,5 @@ private:
   DrawBlock* load_cursor_ = nullptr;
   uint16_t display_count_ = 0;
   uint16_t load_count_ = 0;
+  uint32_t display_generation_ = 0;
 };

@@ -235,6 +235,10 @@ public:
   void arc3d(const DPoint2& p, double z, double rx, double ry, double a0, double sweep);
   void arc3d_clipped(const DPoint2& p, const DRect2& box, double z, double rx, double ry, double a0, double sweep);
   void draw_orientation_icon(double distance, double azimuth, double elevation);
+  // The preview of a viewing direction: the unit box with its frame and axis lines, seen
+  // from (distance, polar angle, azimuth), drawn into the Data list's load chain. Angles in
+  // radians when the flag is set, else in degrees.
+  void view_preview(double distance, double polar, double azimuth, bool radians);
 
   // GL geometry, recorded on the Data list in model coordinates for the GL view to replay.
   void gl_box(DRect3& box);

@@ -303,3 +303,9 @@ void Drawing::draw_orientation_icon(double distance, double azimuth, double elev
   for (const DPoint3& q : {DPoint3{0, 0, 0}, DPoint3{1, 0, 0}, DPoint3{1, 1, 0}, DPoint3{0, 1, 0}})
     line3d({0.5, 0.5, 1}, q);
 }
+
+void Drawing::view_preview(double distance, double polar, double azimuth, bool radians) {
+  const double k = radians ? 1.0 : M_PI / 180;
+  select_list(1);
+  draw_orientation_icon(distance, azimuth * k, polar * k);
+}

@@ -77,7 +77,7 @@ const char* svg_font_family(int n) {
 }
 
 PageExporter::PageExporter(int width, int line_option, const Palette& palette)
-    : line_option_(static_cast<uint8_t>(line_option)), width_(width), height_(3 * width / 4), palette_(&palette) {}
+    : PlayList(width, 3 * width / 4, 0, line_option, palette), line_option_(static_cast<uint8_t>(line_option)) {}
 
 template <class Body>
 bool PageExporter::write_file(const char* path, const char* extension, const char* failed, Body body) {
@@ -111,21 +111,7 @@ bool PageExporter::write_file(const char* path, const char* extension, const cha
 }
 
 void PageExporter::start_list(DrawList& list) {
-  const DrawViewport& vp = list.viewport;
-  const ZoomState& z = list.zoom;
-  const float wd = (vp.x1 - vp.x0) * width_, hd = (vp.y1 - vp.y0) * height_;
-  x_scale_ = static_cast<int>(wd * z.zoom);
-  y_scale_ = static_cast<int>(hd * z.zoom);
-  const int left = static_cast<int>(vp.x0 * width_);
-  const int bottom = static_cast<int>((1 - vp.y0) * height_);
-  x_offset_ = left - static_cast<int>(x_scale_ * z.origin_x);
-  y_offset_ = bottom + static_cast<int>(y_scale_ * z.origin_y);
-  device_clip_ = {left, bottom - static_cast<int>(hd), left + static_cast<int>(wd), bottom};
-  unit_clip_ = {z.origin_x, z.origin_y, z.origin_x + z.size, z.origin_y + z.size};
-  list.device_mapping[0] = x_offset_;
-  list.device_mapping[1] = y_offset_;
-  list.device_mapping[2] = x_scale_;
-  list.device_mapping[3] = y_scale_;
+  map_list(list);
   align_h_ = align_v_ = 0;
   rot_cos_ = 1;
   rot_sin_ = 0;

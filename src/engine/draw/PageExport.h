@@ -9,6 +9,7 @@
 #include "draw/DrawList.h"
 #include "draw/PageList.h"
 #include "draw/Palette.h"
+#include "draw/PlayList.h"
 #include "geometry/LPointVector.h"
 #include "geometry/SPointVector.h"
 #include "geometry/SRect2.h"
@@ -19,7 +20,8 @@ enum PageFormat : int { page_eps = 2, page_svg = 3 };
 constexpr const char* eps_create_failed = "EPS file create failed!";
 constexpr const char* svg_create_failed = "SVG file create failed!";
 
-class PageExporter {
+// The page writers play each list through the shared player base's mapping.
+class PageExporter : public PlayList {
 public:
   PageExporter(int width, int line_option, const Palette& palette);
 
@@ -33,10 +35,6 @@ public:
   int height() const { return height_; }
 
 private:
-  struct DeviceBox {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-  };
-
   template <class Body>
   bool write_file(const char* path, const char* extension, const char* failed, Body body);
   void eps_header(const char* name);
@@ -45,8 +43,8 @@ private:
   void svg_list(DrawList& list);
   // The list's mapping, clip boxes and the per-list state.
   void start_list(DrawList& list);
-  int device_x(float u) const { return x_offset_ + static_cast<int>(x_scale_ * u); }
-  int device_y(float v) const { return y_offset_ - static_cast<int>(y_scale_ * v); }
+  int device_x(float u) const { return map_x(u); }
+  int device_y(float v) const { return map_y(v); }
   DeviceBox device_box(float x0, float y0, float x1, float y1) const;
   int pen_device_width(int w) const;
   int colour_index(uint32_t word) const;
@@ -64,10 +62,6 @@ private:
   void other_op(DrawList& list, int op, uint32_t count, const char* format);
 
   uint8_t line_option_;
-  int32_t width_, height_;
-  int32_t x_offset_ = 0, y_offset_ = 0, x_scale_ = 0, y_scale_ = 0;
-  SRect2 unit_clip_;
-  DeviceBox device_clip_;
   SPointVector float_points_;
   LPointVector device_points_;
   BString text_;
@@ -79,7 +73,6 @@ private:
   uint8_t rotated_ = 0;
   float text_rgb_[3] = {0, 0, 0};
   float font_size_ = 0;
-  const Palette* palette_;
   FILE* file_ = nullptr;
   int32_t stroke_pending_ = 0;
   // Whether the PostScript path has a current point (a DLdraw needs one).

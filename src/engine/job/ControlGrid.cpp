@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/RTException.h"
+#include "base/ServiceThreadVector.h"
 #include "base/ProgramLog.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -338,6 +339,9 @@ bool sizes(PDEData* p) {
   if (p->end_time == 0) p->end_time = p->largest_plot_time;
   if (s.OVERSHOOT <= 0) s.OVERSHOOT = s.MODES > 0 ? default_eigen_overshoot : default_overshoot;
   if (s.DEGRADECG < 0) s.DEGRADECG = default_degradecg;
+  // The desktop's side panel shows the widgets of this kind of run and the worker count.
+  if (!p->console && p->side_panel)
+    SidePanel::resizesidepanel(p->side_panel, p->status_bits, p->service_team ? p->service_team->count() : 0);
   return true;
 }
 

@@ -22,12 +22,20 @@ void autoquit();
 void check_save(const char* path);
 }  // namespace PageStack
 
+class ParseError;
+
 namespace PDEPanel {
+// Empties the run page's plot panel before a run.
 void clearplotpanel(PageItem* page, int relayout);
+// The run-status side panel of the job's page (SidePanel's first argument), null when the
+// program has none (the console, the tests' stub).
+void* sidepanel(PageItem* page);
 }  // namespace PDEPanel
 
 namespace PDEPage {
-void catch_parserror(PageItem* page, const char* position, const char* message);
+// A parse error (category 100) ended the run: the desktop marks the error's span in the
+// script's editor and returns the job to it (the caller waits).
+void catch_parserror(PageItem* page, const ParseError& error);
 }  // namespace PDEPage
 
 // The restart transfer file of a normal run's end: DataExport::write_restart (plot/DataExport.h).

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/ParseError.h"
 #include "base/FileLock.h"
 #include "base/GlobalData.h"
 #include "base/OutOfMemory.h"
@@ -202,8 +203,10 @@ void PDEThread::state_machine() {
     const int round = state.load();
     try {
       platform::guarded(trace_name, [this] { run_state(); });
+    } catch (const ParseError& e) {
+      handle(e, &e);
     } catch (const RTException& e) {
-      handle(e);
+      handle(e, nullptr);
     } catch (const std::bad_alloc&) {
       // The reserve makes room for the report and the close that follow.
       memory_reserve.reset();
@@ -368,6 +371,8 @@ void PDEThread::pde_defined() {
   problem->start_wall_ms = start_clock;
   problem->start_cpu_ms = start_cpu;
   problem->console = options.console;
+  if (!options.console) problem->side_panel = PDEPanel::sidepanel(page);
+  problem->progress.panel = problem->side_panel;
   problem->outdir = folder;
   problem->outdir.append(subfolder);
   problem->output_folder = folder;
@@ -513,7 +518,7 @@ void PDEThread::keep_summary() {
   }
 }
 
-void PDEThread::handle(const RTException& e) {
+void PDEThread::handle(const RTException& e, const ParseError* located) {
   // A worker that ran out of memory reports it in its exception: the job treats it as its own.
   if (e.message() && std::strcmp(e.message(), out_of_memory_text) == 0) {
     if (memory_reported) {
@@ -554,7 +559,7 @@ void PDEThread::handle(const RTException& e) {
     case stop_parse:
       // The terminal names the script before the position, so the user knows which file.
       if (options.console) printf("%s%s%s\n", e.info() ? e.info() : "", e.info() ? ": " : "", message);
-      PDEPage::catch_parserror(page, nullptr, message);
+      PDEPage::catch_parserror(page, located ? *located : ParseError(e));
       state.store(options.console ? PDEClose : PDEIdle);
       clear_autotransfer();
       return;

@@ -42,6 +42,8 @@ struct JobOptions {
   std::vector<BString> param_texts, param_names;
 };
 
+class ParseError;
+
 class PDEThread : public BThread {
 public:
   static constexpr const char* too_many_threads = "Too Many Threads.  Close some jobs.";
@@ -178,7 +180,8 @@ private:
   // After a close round that raised: releases what it can, ends the loop and hands the job to
   // the front end, so that a failure that repeats (memory still exhausted) ends the job once.
   void end_after_failed_close();
-  void handle(const RTException& e);
+  // located: the span of a parse error raised with one (null otherwise).
+  void handle(const RTException& e, const ParseError* located);
   // Ends the run with the error text in the job log and a halt box (close when quiet).
   void stop_with(const char* message, const char* trace, bool close_when_quiet);
   void clear_autotransfer();

@@ -32,8 +32,14 @@ CompMesh::CompMesh(PDEData* owner, int keep_scales, int with_images)
   refarea.name = "refarea";
   revallinks.name = "revallinks";
   relinkedlegs.name = "relinkedlegs";
-  for (BitVector* b : {&revcells[0], &revcells[1]}) b->name = "revcells";
-  for (BitVector* b : {&revnodes[0], &revnodes[1]}) b->name = "revnodes";
+  revalcells.name = "revalcells";
+  relinkedcells.name = "relinkedcells";
+  revalnodes.name = "revalnodes";
+  relinkednodes.name = "relinkednodes";
+  cand_priority.name = "priority";
+  cand_code.name = "reconnect code";
+  cand_entity.name = "reconnect entity";
+  cand_order.name = "reconnect order";
   klist.name = "klist";
   flist.name = "flist";
   Alist.name = "Alist";

@@ -12,6 +12,7 @@
 
 #include "geometry/TetraMeasure.h"
 #include "geometry/TriangleMeasure.h"
+#include "mesh/BorderTree.h"
 #include "mesh/CellShape.h"
 #include "mesh/CoreMesh.h"
 #include "text/BStringVector.h"
@@ -198,6 +199,50 @@ public:
   // Cell a (side k on the periodic boundary) moves across to image cell b (side m facing a)
   // through the map: its far vertex becomes the image of its apex.
   void relink_2d_periodic(int a, int k, int b, int m, const DTransform& map);
+  // ---- Mesh reconnection between time steps (bodies in refine/CompReconnect*.cpp).
+  // Passes of swaps, side splits, node inserts, purges and recentrings in the script's order,
+  // each applied to its candidates from the highest priority down; the number carried out.
+  int do_reconnections(Evaluator* evaluator);
+  // The evaluation loop of an operation code (1 swap .. 5 recenter): the candidate list
+  // rebuilt from the changed entities; its length.
+  int evaluate_reconnects(int code);
+  int evaluate_swaps() { return evaluate_reconnects(1); }
+  int evaluate_splits() { return evaluate_reconnects(2); }
+  int evaluate_inserts() { return evaluate_reconnects(3); }
+  int evaluate_purges() { return evaluate_reconnects(4); }
+  int evaluate_recenters() { return evaluate_reconnects(5); }
+  void add_candidate(int code, int entity, double priority);
+  void add_candidate_if(int tag, int code, int entity, double priority);
+  // The operation of a code on an entity; its rejection tag.
+  int apply_reconnect(int code, int entity, Evaluator* evaluator);
+  // Marks a rebuilt cell, its nodes and sides as changed in this pass and refreshes its data.
+  void relink_cell(int cell, Evaluator* evaluator);
+  void print_priorities(bool sorted, const char* title);
+  static void print_rejects(FILE* file, int tag, int code, int count);
+  void push_split_code(int cell, int a, int b);
+  // Preparation: the per-region boundary spacing lists, every cell's reconnection data, one
+  // cell's, and one node's target spacing.
+  void border_spacing2(Evaluator* evaluator);
+  void get_reconnect_data_2d(Evaluator* evaluator);
+  void get_cell_reconnect_data_2d(int cell, Evaluator* evaluator);
+  void update_nodescale(int node, Evaluator* evaluator);
+  // The periodic relink that precedes a reconnection call (2D meshes only).
+  void relink_periodics2();
+  // The 2D evaluators: a rejection tag, the priority written only on acceptance.
+  int evaluate_swapside(double& priority, int side);
+  int evaluate_splitside(double& priority, int side);
+  int evaluate_insert_2dnode(double& priority, int cell);
+  int evaluate_purge_2dnode(double& priority, int node);
+  int evaluate_recenter_2dnode(double& priority, int node);
+  // The 2D operations: a rejection tag, the mesh unchanged on refusal.
+  int swap_side(int side, Evaluator* evaluator);
+  int split_edge_side(int side, Evaluator* evaluator);
+  int purge_2dnode(int node, Evaluator* evaluator);
+  int insert_2dnode(int cell, Evaluator* evaluator);
+  int recenter_2dnode(int node, Evaluator* evaluator);
+  // The smallest angle of the live cells (radians; pi/3 for an empty mesh).
+  double smallest_cell_angle() const;
+  static constexpr const char* illegal_reconnect_tag = "ILLEGAL RECONNECT TAG";
   void before_split1(int cell) override;
   void after_split1(int cell, int newcell, int node) override;
   void before_merge1(int a, int b) override;
@@ -306,7 +351,20 @@ public:
   DVector refarea;
   TriangleMeasureVector circles, xcircles;
   TetraMeasureVector spheres;
-  BitVector revcells[2], revnodes[2], revallinks, relinkedlegs;
+  // The work lists of a reconnection call: the entities changed by the previous pass (to be
+  // evaluated in this one) and those changed so far in this pass. The link lists hold sides
+  // in 2D and legs in 3D.
+  BitVector revalcells, revalnodes, revallinks, relinkedcells, relinkednodes, relinkedlegs;
+  // The candidate list of one operation: priority, operation code and entity per candidate,
+  // and the candidate indices by ascending priority.
+  DVector cand_priority;
+  LVector cand_code, cand_entity, cand_order;
+  // The smallest cell angle (radians) when the current reconnection call began: no operation
+  // makes a cell with a smaller one.
+  double reconnect_angle = 0;
+  // Per region, the search tree over its boundary spacing list, built with the list at the
+  // start of every reconnection call (the node spacings of the call read it).
+  std::vector<BorderTree> border_trees;
 
   // ---- Work lists.
   LVector snodes, slegs;
@@ -381,6 +439,43 @@ public:
   // Moves a point onto an edge's curve; null leaves lines and circle arcs to the edge's own
   // geometry and other points unmoved.
   std::function<void(int edge, DPoint3& p)> project_to_curve;
+
+  // ---- Clean-up of a tetrahedral mesh and the Jacobians of curved cells.
+  // Removes, around every live interior node (of the region, 0 all), the leg to its farthest
+  // linked node in units of their scales when that exceeds `ratio` and the two share no
+  // domain face; the number of legs removed.
+  int scan_legs_3d(int region, double ratio);
+  // Removes a leg of every inverted or flat cell (0.4 times its shortest leg above the least
+  // distance between opposite legs), longest first, never one on a domain face; the number
+  // of repairs.
+  int scan_flat_cells(int region);
+  // Barrier-energy relaxation of the interior nodes (at most 20 passes); no move leaves a
+  // cell of the node's ring without positive volume.
+  void relax3(int region, double tolerance, double factor);
+  // relax3 when the relaxation mode is 6.
+  void do_relax3(int mode, int region, double tolerance, double factor);
+  // The bulge of every live warped leg: its midpoint moved onto its domain edge or face.
+  void midsides3(Evaluator* evaluator);
+  // Splits every cell that is its own periodic image across two faces at the leg joining
+  // the vertices opposite them; raises when the splits stop making progress.
+  void split_self_images3();
+  // The Jacobian determinant of the straight tetrahedron (place 0, six times its signed
+  // volume) or of the curved one at vertex `place`, from the cell's leg bulges.
+  double nodal_jacobian(int cell, int place) const;
+  // J0 over the least vertex Jacobian of a warped cell (100 when one is not positive), 1 for
+  // a cell that is not warped.
+  double jacobian_ratio(int cell) override;
+  // The worst ratio over the warped cells around leg `leg` from node a to node b.
+  double leg_jacobian_ratio(int a, int b, int leg);
+  // The largest ratio over the warped cells of the list (1 without any); true when the
+  // list held a warped cell.
+  bool max_jacobian_ratio(const LVector& cells, double& ratio);
+  // Collapses the shortest leg of every tetrahedron without positive measure whose shortest
+  // leg is below a tenth of its longest (a boundary node is kept; two boundary ends stay),
+  // checks the mesh after each and compacts it when any was found; the number found.
+  int merge_check();
+  static constexpr const char* relax3_needs_scales = "RELAX3 needs a scale for every node";
+  static constexpr const char* self_images_stuck = "Self-image cells remain after %d splits";
 
   // ---- The 2D mesh driver.
   // Meshes the domain (front mesher or surface table), smooths with the relaxation kind,

@@ -95,8 +95,8 @@ void CompMesh::fit_cell_arrays() {
   }
   fit_list(cellcoflist, c, cap);
   if (relinking) {
-    fit_bits(revcells[0], "revcells", c, cap);
-    fit_bits(revcells[1], "revcells", c, cap);
+    fit_bits(revalcells, "revalcells", c, cap);
+    fit_bits(relinkedcells, "relinkedcells", c, cap);
     if (dim == 2) {
       fit_entries(refarea, "refarea", c, cap, 0.0);
       fit_records(circles, "circles", c, cap);
@@ -141,6 +141,7 @@ void CompMesh::copy_cell(int to, int from) {
       if (to != from) refarea[from] = 0;
     }
     if (from <= circles.length() && to <= circles.length()) circles[to] = circles[from];
+    if (from <= xcircles.length() && to <= xcircles.length()) xcircles[to] = xcircles[from];
   }
   if (dim == 3 && from <= spheres.length() && to <= spheres.length()) spheres[to] = spheres[from];
 }
@@ -156,9 +157,9 @@ void CompMesh::fit_node_arrays() {
   const int c = nnodes, cap = nodelimit;
   if (moving) fit_entries(nodevel, "nodevel", c, cap, DPoint3{});
   fit_list(nodecoflist, c, cap);
-  if (dim == 3 && relinking) {
-    fit_bits(revnodes[0], "revnodes", c, cap);
-    fit_bits(revnodes[1], "revnodes", c, cap);
+  if (relinking) {
+    fit_bits(revalnodes, "revalnodes", c, cap);
+    fit_bits(relinkednodes, "relinkednodes", c, cap);
   }
 }
 
@@ -257,6 +258,8 @@ int CompMesh::cell_compress(int mask, int flag) {
   measure.length = std::min(measure.length, ncells);
   set_lengths(cellcoflist, ncells);
   if (relinking && circles.length() > ncells) circles.resize(ncells, 0, "circles");
+  if (relinking && xcircles.length() > ncells) xcircles.resize(ncells, 0, "xcircles");
+  if (relinking) refarea.length = std::min(refarea.length, ncells);
   return moved;
 }
 

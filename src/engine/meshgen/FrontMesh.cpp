@@ -22,6 +22,9 @@ FrontMesh::FrontMesh(PDEData* problem, int boxed_, int parentcheck_, double maxa
   parentcheck = static_cast<uint8_t>(parentcheck_);
   dbg_frontmesh = problem ? problem->FRONTMESH : 0;
   meshkind = 3;
+  face_hits = [](FrontMesh& f, int face, const DPoint3& D, double s) { f.find_hits_k(face, D, s); };
+  taco_closer = [](FrontMesh& f, int n1, int n2, int n3, int n4) { return f.simple_taco(n1, n2, n3, n4); };
+  leg_splitter = [](FrontMesh& f, int n1, int n2, int n3, int n4) { return f.split_crossed_leg(n1, n2, n3, n4); };
 }
 
 FrontMesh::~FrontMesh() = default;

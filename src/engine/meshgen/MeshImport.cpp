@@ -179,13 +179,13 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   mesh.build_jnodelist();
   mesh.build_enodelist();
   if (d.map_count() > 0) mesh.map_2d_periodics();
-  p.progress.update(100.0 * (nr + 1) / (nr + 3));
+  p.progress.update_percent(100.0 * (nr + 1) / (nr + 3));
   if (record.time_given) p.current_time = record.time;
   if (record.deltat_given) p.dt_try = record.deltat;
-  p.progress.update(100.0 * (nr + 2) / (nr + 3));
+  p.progress.update_percent(100.0 * (nr + 2) / (nr + 3));
   shortest_edge_spacing(mesh);
   node_scales(mesh);
-  p.progress.update(100.0);
+  p.progress.update_percent(100.0);
   const std::string report = mesh.check_mesh("IMPORTED", 23, 0);
   // A rebuilt mesh that fails its own check is refused like a mismatch, never used.
   if (!report.empty()) return import_failed(mesh, record, report.c_str(), trap);

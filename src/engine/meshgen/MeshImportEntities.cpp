@@ -38,7 +38,7 @@ void MeshImport::progress_step(CompMesh& mesh) {
   if (mesh.import_count - mesh.import_reported <= mesh.import_step) return;
   mesh.import_reported += mesh.import_step;
   PDEData& p = *mesh.problem;
-  if (mesh.import_total > 0) p.progress.update(100.0 * mesh.import_count / mesh.import_total);
+  if (mesh.import_total > 0) p.progress.update_percent(100.0 * mesh.import_count / mesh.import_total);
   p.tick();
 }
 

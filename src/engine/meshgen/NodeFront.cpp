@@ -39,7 +39,7 @@ NodeFront::NodeFront(PDEData& job_, CompMesh* target_, Domain* domain_, int kind
   front->maxdim = 3;
   default_spacing = domain ? domain->default_spacing : spacing_a;
   second_spacing = domain ? domain->second_spacing : spacing_b;
-  progress.sidepanel.panel = job.console ? nullptr : job.side_panel;
+  progress.bind(job.console ? nullptr : job.side_panel);
 }
 
 NodeFront::~NodeFront() = default;
@@ -129,13 +129,15 @@ void NodeFront::show_progress() {
   const double p = total > 0 ? 100 * target->totalmeasure / total : 0;
   if (!(p - target->lastpercent >= 1)) return;
   job.tick();
-  progress.progress.update(p);
+  progress.progress.update_percent(p);
   target->lastpercent = static_cast<int>(p);
-  StatusPlot& plot = progress.statusplot;
-  if (plot.traces() > 0) {
-    plot.add_point(0, plot.points(0) + 1, target->nnodes);
-    if (plot.traces() > 1) plot.add_point(1, plot.points(1) + 1, target->ncells);
-    plot.sync();
+  if (StatusPlot* plot = progress.statusplot) {
+    const int traces = plot->traces();
+    if (traces > 0) {
+      plot->push_next(0, static_cast<double>(target->nnodes));
+      if (traces > 1) plot->push_next(1, static_cast<double>(target->ncells));
+      plot->sync();
+    }
   }
   progress.sidepanel.report(1, target->nnodes);
   progress.sidepanel.report(2, target->ncells);

@@ -1,20 +1,13 @@
-// The console forms of the desktop program's node/cell status plot and status side panel, with
-// the meshing gauge (problem/Progress.h). The console shows none of them: each only keeps what
-// it was last told, so the meshers call one interface in both programs.
+// What a mesher reports through: the meshing gauge (problem/Progress.h), the nodes/cells
+// history plot and the node and cell lines of the job's run-status side panel. In the console
+// the panel is null: the gauge keeps what it is told and the plot and lines are absent.
 #pragma once
 
 #include <cstdint>
 
 #include "problem/FrontEnd.h"
 #include "problem/Progress.h"
-
-class StatusPlot {
-public:
-  int traces() const { return 0; }  // the console has no status window
-  int points(int /*trace*/) const { return 0; }
-  void add_point(int /*trace*/, double /*x*/, double /*y*/) {}
-  void sync() {}
-};
+#include "problem/StatusPlot.h"
 
 // The meshers' lines of the job's run-status side panel (the node and cell counts).
 class MeshSidePanel {
@@ -25,9 +18,15 @@ public:
   }
 };
 
-// What a mesher reports through.
 struct MeshProgress {
   Progress progress;
-  StatusPlot statusplot;
+  StatusPlot* statusplot = nullptr;  // the panel's nodes/cells plot, null without a panel
   MeshSidePanel sidepanel;
+
+  // Binds the three to a side panel (null: none).
+  void bind(void* panel) {
+    sidepanel.panel = panel;
+    progress.panel = panel;
+    statusplot = panel ? SidePanel::plot(panel, StatusPlot::nodes_plot) : nullptr;
+  }
 };

@@ -1,5 +1,5 @@
 // The plot panel requests of the plot passes: which group of panes the job's page shows.
-// Until the desktop plot view exists these are recording fakes ("displayall",
+// Each program has its own bodies (the tests record them: "displayall",
 // "displayplotgroup 1" in problem/FrontEndCalls.h); the console program shows no panes.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "draw/FDrawing.h"
 #include "eval/Fit.h"
 #include "mesh/CompMesh.h"
 #include "eval/SolutionSet.h"
@@ -62,16 +63,22 @@ void Plot::check_bmp() {
   } formats[] = {{2, eps_size, eps_pen}, {3, svg_size, svg_pen}};
   for (const auto& f : formats)
     if (f.size != 0) drawing.export_page(file_name.c_str(), f.code, f.size, f.pen);
-  // No picture writer exists for the bitmap formats: say so once instead of ending as if
-  // the file were written.
+  // PNG, JPG in this order: the program's picture writer, or, where the program has none,
+  // a notice said once instead of ending as if the file were written.
   const struct {
-    int16_t size;
+    int code;
+    int16_t size, pen;
     uint8_t bit;
     const char* name;
     const char* extension;
-  } bitmaps[] = {{png_size, 1, "PNG", ".png"}, {jpg_size, 2, "JPG", ".jpg"}};
+  } bitmaps[] = {{4, png_size, png_pen, 1, "PNG", ".png"}, {5, jpg_size, jpg_pen, 2, "JPG", ".jpg"}};
   for (const auto& b : bitmaps) {
-    if (b.size == 0 || !problem) continue;
+    if (b.size == 0) continue;
+    if (FDrawing::writes_bitmaps()) {
+      FDrawing::exportplot(drawing, file_name.c_str(), b.code, b.size, b.pen);
+      continue;
+    }
+    if (!problem) continue;
     if (problem->bitmap_notices.fetch_or(b.bit) & b.bit) continue;
     const std::string feature = std::string(b.name) + " export";
     const std::string detail = std::string(": no ") + b.extension + " file is written";

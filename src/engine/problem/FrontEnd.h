@@ -48,12 +48,37 @@ int yesnodlg(const char* title, const char* label1, const char* label2, const ch
 // console program leaves the value unchanged).
 void Get_Double(void* parent, double& value, const char* caption, const char* prompt);
 
-// The run-status side panel of a job's page.
+class StatusPlot;
+
+// The run-status side panel of a job's page (null in the console: nothing is shown). Status
+// lines are 1-based; `held` says the caller already holds the panel's line lock (taken with
+// SidePanel::lock). Every report form ends in set_line.
 namespace SidePanel {
-// Writes label and value into row (1-based) of the panel, or appends a row when row is 0;
-// returns the row written. `locked`: the caller already holds the panel's lock.
-int report(void* panel, int row, const char* label, const char* value, bool locked);
-// Sets the value of row (1-based) to a number, keeping its label; appends an unlabelled row
-// when row is 0 or beyond the panel. Returns the row written.
-int report(void* panel, int row, int64_t value, bool locked);
+// Widgets that show, for resizesidepanel.
+enum Widget : int { show_gauge = 1, show_conv = 2, show_nodes = 4, show_error = 8, show_time = 16 };
+
+// n = 0 appends (label, text) and returns the new count; 1..count replaces the non-null
+// halves and returns n; any other n changes nothing and returns 0.
+int set_line(void* panel, int n, const char* label, const char* text, bool held);
+int report(void* panel, int n, const char* label, const char* text, bool held);
+int report(void* panel, int n, const char* label, int value, bool held);             // "%d"
+int report(void* panel, int n, int value, bool held);                                // label kept
+int report(void* panel, int n, int64_t value, bool held);                            // label kept
+int report(void* panel, int n, const char* label, int64_t value, bool held);         // "%lld"
+int report(void* panel, int n, const char* label, int a, int b, bool held);          // "%d,%d"
+int report(void* panel, int n, int a, int b, bool held);                             // label kept
+int report(void* panel, int n, const char* label, double value, bool held);          // 7 digits
+int report(void* panel, int n, double value, bool held);                             // label kept
+// Removes lines n (n <= 0 counts as 1) to the end; nothing when n is past the last line.
+void clear_lines(void* panel, int n, bool held);
+// The line lock, for a table of lines written as one.
+void lock(void* panel, const char* owner);
+void unlock(void* panel, const char* owner);
+// One of the panel's history plots (StatusPlot::Kind), null without a panel.
+StatusPlot* plot(void* panel, int kind);
+// Chooses the widgets shown (Widget bits) and shows the worker-count image n (n <= 0 keeps
+// it); from any thread, returning once the panel is laid out again.
+void resizesidepanel(void* panel, int flags, int n);
+// One gauge operation (Progress::Op) of the panel's gauge; returns once it is applied.
+void progress(void* panel, int op, const char* text, int n);
 }  // namespace SidePanel

@@ -135,8 +135,9 @@ void PDEData::status_times(int row, uint8_t locked) {
   GlobalData::format_elapsed(wall_text, sizeof wall_text, static_cast<uint32_t>(wall));
   GlobalData::format_elapsed(cpu_text, sizeof cpu_text, static_cast<uint32_t>(cpu));
   if (row != 0) {
-    SidePanel::report(side_panel, row, "", wall_text, locked);
-    SidePanel::report(side_panel, row + 1, "", cpu_text, locked);
+    // A refresh changes the values only: the labels stay.
+    SidePanel::report(side_panel, row, nullptr, wall_text, locked);
+    SidePanel::report(side_panel, row + 1, nullptr, cpu_text, locked);
   } else {
     elapsed_row = SidePanel::report(side_panel, 0, "Elapsed Time", wall_text, locked);
     SidePanel::report(side_panel, 0, "CPU Time", cpu_text, locked);

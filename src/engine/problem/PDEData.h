@@ -571,6 +571,12 @@ public:
   // The steady driver's set shown as being solved (0 none, -1 the final set) and the FRONT and
   // RESOLVE errors of its last measure.
   int32_t status_set = 0;
+  // The side-panel lines of the steady status table (0: not shown), kept so that the solvers
+  // change only their values.
+  struct SteadyRows {
+    int32_t title = 0, stage = 0, grid = 0, nodes = 0, cells = 0, dof = 0, unknowns = 0, memory = 0,
+            rms = 0, max = 0, resolve = 0, table = 0, set = 0, iteration = 0;
+  } ss_rows;
   double front_error = 0, resolve_error = 0;
   double merit = 0;        // 1/2 |R|^2 of the current solution's residual
   int32_t monitor_time = 0;  // the longest monitor drawing so far, in ms

@@ -12,5 +12,4 @@ constexpr const char* merge_ms = "Timing: Merge ms=%d\n";
 constexpr const char* split_ms = "Timing: Split ms=%d\n";
 constexpr const char* refine_ms = "Timing: Refine ms=%d\n";
 // Features not built yet, stopped with through NotBuilt::stop.
-constexpr const char* images3_not_built = "Splitting of 3D periodic and jump images";
 }  // namespace refine_texts

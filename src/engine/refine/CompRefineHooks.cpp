@@ -106,6 +106,10 @@ void CompMesh::after_merge2(int, int k1, int row1, int k2, int, int r2, int r1) 
   };
   absorb(k1, r1);
   if (k2 > 0) absorb(k2, r2);
+  if (relinking && dim == 2 && problem) {
+    get_cell_reconnect_data_2d(k1, problem->evaluator);
+    if (k2 > 0) get_cell_reconnect_data_2d(k2, problem->evaluator);
+  }
 }
 
 void CompMesh::before_split2(int a, int b) {
@@ -156,6 +160,9 @@ void CompMesh::fix_split2(int a, int r0, int b, int q0, int db, int d) {
     push_code(*this, d, 16 + r1);
     push_code(*this, a, 32 + r2);
   }
+  // The reconnection data of the four cells follow the split.
+  if (relinking && dim == 2 && problem && ucoflist.length > 0)
+    for (int i = 0; i < count; ++i) get_cell_reconnect_data_2d(cells[i], problem->evaluator);
 }
 
 // ---- Merging.

@@ -303,7 +303,12 @@ int CoreRefine::split_cell(CoreMesh& m, int cell) {
   if (!m.cell_live(cell)) return 0;
   switch (m.dim) {
     case 1: return split_cell1(m, cell);
-    case 2: return bisect_cell2(m, cell, 1);
+    case 2: {
+      const int first = m.nnodes + 1;
+      const int N = bisect_cell2(m, cell, 1);
+      enlist_edge_nodes(m, first);
+      return N;
+    }
     case 3: return subdivide3(m, cell, 1);
     default: Exec_Error(bad_basis);
   }

@@ -18,6 +18,10 @@ public:
   // allowed), a tetrahedron subdivided at its longest leg (images split too). Returns the new
   // node, 0 when nothing was split; another dimension raises bad_basis.
   static int split_cell(CoreMesh& mesh, int cell);
+  // Nodes from `first` on that lie on a boundary side of a 2D computational mesh join the
+  // node list of their domain edge between the two nodes they split (kind Edge, the edge's
+  // number as boundary id); split_cell calls it.
+  static void enlist_edge_nodes(CoreMesh& mesh, int first);
   // Joins the two segments that meet at the node and deletes it; returns 1.
   static int merge_cell1(CoreMesh& mesh, int node, double merge_limit);
 

@@ -14,6 +14,7 @@
 #include "base/GlobalData.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "job/JobFrontEnd.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/IDRecord.h"
@@ -80,6 +81,8 @@ void start_table(PDEParserData& d, ParseValue& head, const ParseValue& file) {
   if (no_run()) return;
   reader.fill.push_back(static_cast<uint16_t>(t.number));
   BString path(file.text);
+  // A file open in an editor is read as edited.
+  PageStack::check_save(path.c_str());
   if (!reader.open(path.c_str())) {
     BString beside;
     if (is_absolute(file.text)) {
@@ -89,6 +92,7 @@ void start_table(PDEParserData& d, ParseValue& head, const ParseValue& file) {
       beside.append(file.text);
     }
     path = beside;
+    PageStack::check_save(path.c_str());
     if (!reader.open(path.c_str())) {
       std::vector<char> text(static_cast<size_t>(path.length()) + 64);
       std::snprintf(text.data(), text.size(), missing_table_format, path.c_str());

@@ -17,8 +17,8 @@ public:
   // The job's record, null without a handle.
   PDEData* job() const { return job_ ? *job_ : nullptr; }
 
-  // The console program has no gauge and no status plot: the progress and convergence hooks
-  // do nothing and the report handle is 0.
+  // The desktop's gauge and convergence plot of the job's side panel; without a panel (the
+  // console) the hooks do nothing and the report handle is 0.
   int progress_start(const char* label, int total) override;
   void progress_update(int handle, int done) override;
   void progress_end(int handle) override;

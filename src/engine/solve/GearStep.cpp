@@ -186,6 +186,10 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
       u.global_rates[k] += w * x;
       norms[nf + k].add(nf + k, k, m.U[m.nM + k] * ru[nf + k]);
     }
+    // A moving mesh follows the update: the step's equations hold on the nodes' new places,
+    // where the moving-frame term cancels their motion (on the old places a linear field
+    // drifts by a first-order error in the step).
+    if (p.MOVING) TimeSolve::follow_motion(p, u);
     double sum = 0;
     int count = 0;
     for (int q = 1; q <= p.group_variables.length; ++q) {
@@ -307,6 +311,8 @@ bool singlestep(PDEData& p, int order, Evaluator& E) {
   // backward difference of the solved value only when the start is (a prediction of a
   // lower order, or the last step's derivative, would leave its own error in the equations).
   set_udot(p, order);
+  // The iteration starts on the places the prediction gives the nodes.
+  if (p.MOVING) follow_motion(p, *p.uset);
   const bool ok = gearstep(p, E);
   if (p.MOVING) follow_motion(p, *p.uset);
   return ok;

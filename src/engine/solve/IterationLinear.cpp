@@ -133,6 +133,7 @@ CGSolve::Outcome CGSolve::do_linear(PDEData& p, bool first, Evaluator& E, int s)
       snprintf(line, sizeof line, linear_step_text, s, k, value, iteration::solver_label(m),
                iteration::solver_iterations(m));
       iteration::log_line(p, line);
+      iteration::show_step(p, "Linear Iteration", k, e);
       iteration::debug_line(false, linear_debug_text, k, value, settings.target, iteration::solver_label(m));
       if (dumps && debug) set.nodal.print_columns(debug, "UCOF", 12, 10);
       Fit::invalidate_fits(p, 3, false);

@@ -16,6 +16,7 @@
 #include "plot/DoPlot.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "problem/StatusPlot.h"
 #include "solve/CGSolve.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
@@ -206,6 +207,23 @@ void debug_line(bool flush, const char* format, ...) {
 
 void step_mark(PDEData& p) {
   if (p.console) p.console_progress();
+}
+
+void show_step(PDEData& p, const char* row_label, int k, double e) {
+  void* panel = p.console ? nullptr : p.side_panel;
+  if (!panel) return;
+  if (StatusPlot* conv = SidePanel::plot(panel, StatusPlot::conv_plot)) {
+    char title[48];
+    snprintf(title, sizeof title, "log Convergence(%d)", k);
+    conv->rename(title);
+    conv->push_next(1, e);
+    conv->sync();
+  }
+  PDEData::SteadyRows& rows = p.ss_rows;
+  if (rows.iteration == 0 || SidePanel::report(panel, rows.iteration, row_label, k, false) == 0)
+    rows.iteration = SidePanel::report(panel, 0, row_label, k, false);
+  if (p.elapsed_row.load() > 0) p.status_times(p.elapsed_row.load(), 0);
+  if (rows.memory > 0 && p.job_memory_kib) SidePanel::report(panel, rows.memory, p.job_memory_kib(), false);
 }
 
 void format_value(char* out, int size, double x) {

@@ -57,6 +57,9 @@ void log_line(PDEData& p, const char* text);
 void debug_line(bool flush, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Marks one step in the console program.
 void step_mark(PDEData& p);
+// The desktop's view of solver step k with error e: the convergence plot's second trace and
+// title, the step line (row_label: "Linear Iteration" or "Newton Step"), times and memory.
+void show_step(PDEData& p, const char* row_label, int k, double e);
 // The value formatted with the default significant digits.
 void format_value(char* out, int size, double x);
 

@@ -51,6 +51,7 @@ void log_step(PDEData& p, int s, int k, double c) {
   snprintf(line, sizeof line, CGSolve::newton_step_text, s, k, value, its == 0 ? "Direct" : iteration::solver_label(m),
            its);
   iteration::log_line(p, line);
+  iteration::show_step(p, "Newton Step", k, c);
 }
 
 void invalidate_ongrids(PDEData& p) {

@@ -18,6 +18,7 @@
 #include "problem/FitList.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "problem/StatusPlot.h"
 #include "refine/CoreRefine.h"
 #include "solve/CGSolve.h"
 #include "solve/MasterMatrix.h"
@@ -38,6 +39,43 @@ constexpr const char* direct_limit_setting = "DIRECTLIMIT";
 constexpr const char* direct_blimit_setting = "DIRECT_BLIMIT";
 
 using Clock = std::chrono::steady_clock;
+
+// The desktop's history plots of the steady run (null in the console).
+StatusPlot* status_plot(PDEData& p, StatusPlot::Kind kind) {
+  return p.console || !p.side_panel ? nullptr : SidePanel::plot(p.side_panel, kind);
+}
+
+// The convergence plot starts again for each set; the error plot once per run.
+void setup_conv_plot(PDEData& p) {
+  if (StatusPlot* conv = status_plot(p, StatusPlot::conv_plot)) conv->setup_conv(2, p.errlim * p.settings.OVERSHOOT);
+}
+
+void setup_status_plots(PDEData& p) {
+  setup_conv_plot(p);
+  if (StatusPlot* nodes = status_plot(p, StatusPlot::nodes_plot)) nodes->reset(2);
+  if (StatusPlot* error = status_plot(p, StatusPlot::error_plot)) {
+    const int traces = p.resolve_items.empty() && p.front_items.empty() ? 2 : 3;
+    error->setup_error(traces, p.errlim, p.errlim * p.settings.OVERSHOOT);
+  }
+}
+
+// The nodes/cells plot's and the error plot's points of a measured pass: the largest and RMS cell errors, and the larger
+// of the front and resolve errors when the plot has that trace.
+void push_error_points(PDEData& p) {
+  // The mesh of the pass on the nodes/cells plot.
+  if (StatusPlot* nodes = status_plot(p, StatusPlot::nodes_plot); nodes && p.mesh) {
+    nodes->push_next(0, p.mesh->nnodes);
+    nodes->push_next(1, p.mesh->ncells);
+    nodes->sync();
+  }
+  StatusPlot* error = status_plot(p, StatusPlot::error_plot);
+  if (!error) return;
+  error->push_next(0, p.max_error);
+  error->push_next(1, p.rms_error);
+  if (error->traces() > 2) error->push_next(2, std::max(p.front_error, p.resolve_error));
+  error->sync();
+}
+
 
 int elapsed_ms(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -110,6 +148,7 @@ void solve_sets(PDEData& p, Evaluator& E, const std::vector<int>& order, bool& f
     bool nonlinear = false;
     if (load_set(p, s, nonlinear)) {
       if (i > 1) p.status_set = i;
+      setup_conv_plot(p);
       Fit::invalidate_fits(p, 3, false);
       solve_set(p, E, nonlinear, first, i);
     }
@@ -159,6 +198,7 @@ void final_set(PDEData& p, Evaluator& E, const std::vector<int>& order) {
   if (!p.groups.first_kind4(set, p.equations, p.group_variables, p.group_equations, nonlinear)) return;
   if (stopping(p)) return;
   const Clock::time_point start = Clock::now();
+  setup_conv_plot(p);
   p.status_set = -1;
   solve_set(p, E, nonlinear, false, static_cast<int>(order.size()));
   p.status_set = 0;
@@ -197,9 +237,42 @@ MasterMatrix& CGSolve::job_master(PDEData& p) {
   return *p.master;
 }
 
+// The status table of the steady driver: cleared and appended as one, under the line lock.
 void CGSolve::ss_status(PDEData& p) {
   // The run-status panel belongs to the desktop program; the console program has none.
   if (p.console || !p.side_panel) return;
+  void* panel = p.side_panel;
+  PDEData::SteadyRows& rows = p.ss_rows;
+  rows = PDEData::SteadyRows{};
+  SidePanel::lock(panel, "PDEData::ss_status");
+  SidePanel::clear_lines(panel, 1, true);
+  rows.title = SidePanel::report(panel, 0, p.problem_name, "", true);
+  p.status_times(0, 1);
+  if (p.settings.STAGES > 0) rows.stage = SidePanel::report(panel, 0, "Stage", p.stage, true);
+  const CompMesh* mesh = p.mesh;
+  const int nodes = mesh ? mesh->nnodes : 0, cells = mesh ? mesh->ncells : 0;
+  const int dof = mesh ? mesh->meshdof : 0;
+  rows.grid = SidePanel::report(panel, 0, "Grid", p.grid, true);
+  rows.nodes = SidePanel::report(panel, 0, "Nodes", nodes, true);
+  rows.cells = SidePanel::report(panel, 0, cells >= p.settings.CELL_LIMIT ? "Cells>Limit" : "Cells", cells, true);
+  rows.dof = SidePanel::report(panel, 0, "DOF", dof, true);
+  const int64_t unknowns = static_cast<int64_t>(dof) * p.variable_count + p.global_count + p.constraint_count;
+  rows.unknowns = SidePanel::report(panel, 0, "Unknowns", unknowns, true);
+  const int64_t kib = p.job_memory_kib ? p.job_memory_kib() : 0;
+  rows.memory = SidePanel::report(panel, 0, "Mem(KiB)", kib, true);
+  rows.rms = SidePanel::report(panel, 0, "RMS Xerr", p.rms_error, true);
+  const MaxErrRecord& largest = p.max_space_error;
+  if (largest.tag != 'x') {
+    char label[32];
+    snprintf(label, sizeof label, "Max Xerr(%c%d)", largest.tag == 'G' ? 'G' : 'V', largest.second);
+    rows.max = SidePanel::report(panel, 0, label, largest.error, true);
+  }
+  if (!p.resolve_items.empty()) rows.resolve = SidePanel::report(panel, 0, "Resolve Err", p.resolve_error, true);
+  if (p.table_error) rows.table = SidePanel::report(panel, 0, "TABLE RANGE Error", "", true);
+  if (p.status_set == 0) rows.set = SidePanel::report(panel, 0, "", "", true);
+  else if (p.status_set < 0) rows.set = SidePanel::report(panel, 0, "Final set", "", true);
+  else rows.set = SidePanel::report(panel, 0, "PDE set", p.status_set, true);
+  SidePanel::unlock(panel, "PDEData::ss_status");
 }
 
 bool CGSolve::warngrid(PDEData& p, int cells_over, int limit, double max_error) {
@@ -236,7 +309,9 @@ int CGSolve::split_check(PDEData& p) {
   const double merge_limit = xerrlim * s.MERGERR;
   const int c = mesh.refine(s.CELL_LIMIT, s.CELLMERGE != 0, split_limit, merge_limit);
   if (c > 0) {
+    if (!p.console) p.progress.start("Status Mesh", 100);
     DoPlot::redraw_status_mesh(p);
+    if (!p.console) p.progress.idle();
     Fit::invalidate_fits(p, 1, false);
     mesh.clear_edge_lists();
     if (p.plotbase_list) PlotBase::invalidate_plotmeshes(*p.plotbase_list);
@@ -262,6 +337,8 @@ int CGSolve::ss_shell(PDEData& p, const std::vector<int>& order, bool plots) {
       apply_solver_selections(p, *master.strategy);
       master.set_strategy(*master.strategy);
     }
+    if (!p.console) p.progress.start("Start SS", 10);
+    setup_status_plots(p);
     p.status_set = 0;
     p.grid = 0;
     p.measured_grid = 0;
@@ -280,6 +357,7 @@ int CGSolve::ss_shell(PDEData& p, const std::vector<int>& order, bool plots) {
       const double combined = measure_pass(p, E, order);
       ss_status(p);
       p.log_gridstep();
+      push_error_points(p);
       if (plots) DoPlot::show_plots(p, p.plots);
       int r = 0;
       if (p.working_regrid && !stopping(p) && (combined > p.errlim || p.max_error > 10 * p.errlim)) {

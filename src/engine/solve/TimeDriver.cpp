@@ -116,6 +116,22 @@ bool regrid(PDEData& p, bool forced) {
   return true;
 }
 
+// The reconnection of a moving mesh after a step: periodic sides re-paired, the passes of
+// swaps, splits, inserts, purges and recentrings, and, when the mesh changed, the sets
+// following it and the spatial error measured again. True when the mesh changed.
+bool reconnect(PDEData& p, Evaluator& E) {
+  CompMesh& mesh = *p.mesh;
+  mesh.relink_periodics2();
+  if (mesh.do_reconnections(&E) <= 0) {
+    DoPlot::redraw_status_mesh(p);
+    return false;
+  }
+  follow_new_mesh(p);
+  E.set_solution(p.uset.get(), p.time_new);
+  TimeSolve::tmeasure(p, E);
+  return true;
+}
+
 // The regrid of SELECT STARTUPREGRID after the start-up: the first two steps' errors refine
 // the mesh before the controlled steps begin. With PRINT GRID (or the mesh's debug flag) the
 // refined mesh and the values on it go to the job log.
@@ -380,7 +396,10 @@ int evolve(PDEData* problem) {
       record_history(p, E, p.time_new);
       show_timeplots(p, p.cycle, false, p.time_new, p.dt_try);
     }
-    if (has_variables && p.working_regrid && !stopping(p)) {
+    if (has_variables && p.mesh->moving && p.reconnect) {
+      const StageTiming timing(p, "Step Reconnect");
+      if (reconnect(p, E)) tr_status(p);
+    } else if (has_variables && p.working_regrid && !stopping(p)) {
       const StageTiming timing(p, "Step Regrid");
       if (regrid(p, run.forced)) tr_status(p);
     }

@@ -7,7 +7,6 @@
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "plot/PlotBase.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "solve/TimeMotion.h"
 #include "vector/DVector2.h"
@@ -103,7 +102,6 @@ void follow_motion(PDEData& p, const SolutionSet& set) {
 void start_motion(PDEData& p) {
   TRACE_ROUTINE("TimeSolve::start_motion");
   set_motion_variables(p);
-  if (p.reconnect) NotBuilt::stop("Mesh reconnection (do_reconnections)");
   if (p.uset) follow_motion(p, *p.uset);
 }
 

@@ -32,7 +32,7 @@ void move_nodes(PDEData& problem, const SolutionSet& set);
 // drawn on it follow.
 void follow_motion(PDEData& problem, const SolutionSet& set);
 // The start of a moving time run: the motion-variable list and the nodes of the initial
-// values. Mesh reconnection during the run is not built: a script asking for it stops here.
+// values.
 void start_motion(PDEData& problem);
 
 // The largest weighted change of a live cell's volume ('x') or shape ('s') when every node

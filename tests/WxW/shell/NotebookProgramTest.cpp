@@ -57,7 +57,7 @@ TEST_F(NotebookProgramTest, TypedLineIsAskedAboutAtCloseAndExit) {
     ASSERT_TRUE(program.state_has("modified 0"));
     const std::string state = program.state();
     EXPECT_NE(state.find("image 0\n"), std::string::npos);
-    EXPECT_NE(state.find("code 472\n"), std::string::npos) << state;
+    EXPECT_NE(state.find("code 473\n"), std::string::npos) << state;
     std::string escaped;
     for (char c : original) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
     EXPECT_NE(state.find("text " + escaped + "\n"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -71,6 +72,12 @@ protected:
     frame_->Show();
   }
   void TearDown() override {
+    // Script tabs have job threads: each closes and its tab goes (task 8) before the window.
+    // A text tab goes at once: the records are listed before any is closed.
+    std::vector<PageItem*> items;
+    for (PageItem* item = PageItem::head(); item; item = item->next) items.push_back(item);
+    for (PageItem* item : items) book_->closefile(item, true);
+    EXPECT_TRUE(run_until([] { return PageItem::head() == nullptr; }, 20));
     frame_->Destroy();
     run_until([] { return wxw::main_frame() == nullptr; }, 2);
     std::filesystem::remove_all(dir_);
@@ -123,9 +130,9 @@ TEST_F(NotebookTest, TabsHaveLabelsImagesAndCodesByKind) {
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(book_->GetPageText(0), "model");
   EXPECT_EQ(book_->GetPageImage(0), PageStack::image_idle);
-  EXPECT_EQ(model->state_code, 472);
+  EXPECT_EQ(model->state_code, 473);
   EXPECT_EQ(model->mode, PageItem::EDIT | PageItem::IDLE);
-  EXPECT_EQ(frame_->last_code(), 472);
+  EXPECT_EQ(frame_->last_code(), 473);
   EXPECT_EQ(std::string(model->editor->GetText().utf8_str()), "TITLE 'x'\n");
   EXPECT_FALSE(model->editor->is_modified());
   PageItem* notes = open(file("notes.txt", "hello"), PageItem::text_job);
@@ -139,12 +146,12 @@ TEST_F(NotebookTest, TabsHaveLabelsImagesAndCodesByKind) {
   EXPECT_EQ(book_->GetPageImage(0), PageStack::image_running);
   book_->GUIactivetab(model, false);
   EXPECT_EQ(book_->GetPageImage(0), PageStack::image_idle);
-  // Editor or run page: no run page yet, so the codes without one.
+  // Editor or run page of an idle job.
   book_->GUIeditmode(model, PageItem::PLOT);
-  EXPECT_EQ(model->state_code, 388);
+  EXPECT_EQ(model->state_code, 389);
   EXPECT_FALSE(model->editor->IsShown());
   book_->GUIeditmode(model, PageItem::EDIT);
-  EXPECT_EQ(model->state_code, 472);
+  EXPECT_EQ(model->state_code, 473);
   EXPECT_TRUE(model->editor->IsShown());
   EXPECT_EQ(book_->find_item((dir_ / "notes.txt").string().c_str()), notes);
   EXPECT_EQ(book_->find_item("/nowhere.pde"), nullptr);
@@ -243,7 +250,8 @@ TEST_F(NotebookTest, ClosingAsksAboutEdits) {
   EXPECT_EQ(PageItem::head(), item);
   button = innerDialog::second_id;
   book_->closefile(item, false);
-  EXPECT_EQ(book_->GetPageCount(), 0u);
+  // The job thread closes, then task 8 removes the tab.
+  EXPECT_TRUE(run_until([&] { return book_->GetPageCount() == 0; }, 10));
   EXPECT_EQ(PageItem::head(), nullptr);
   EXPECT_EQ(read_all(path), "old\n");
   EXPECT_EQ(frame_->last_code(), 0);
@@ -251,7 +259,7 @@ TEST_F(NotebookTest, ClosingAsksAboutEdits) {
   item->editor->AppendText("new line\n");
   button = innerDialog::first_id;
   book_->closefile(item, false);
-  EXPECT_EQ(book_->GetPageCount(), 0u);
+  EXPECT_TRUE(run_until([&] { return book_->GetPageCount() == 0; }, 10));
   EXPECT_EQ(read_all(path), "old\nnew line\n");
   EXPECT_EQ(answer.count(), 3);
 }
@@ -315,7 +323,7 @@ TEST_F(NotebookTest, WorkerCallsRunOnTheGuiThreadAndWait) {
   worker.join();
   EXPECT_EQ(saved_seen, "a\nb\n");
   EXPECT_FALSE(item->editor->is_modified());
-  EXPECT_EQ(item->state_code, 388);
+  EXPECT_EQ(item->state_code, 389);
   EXPECT_EQ(book_->GetPageImage(0), PageStack::image_idle);
 }
 

@@ -154,6 +154,21 @@ TEST(DomainSpecBuild, MergedVoidAndFixedPointCases) {
       // A void layer: its brick is kind 3, the faces around it keep their other side only.
       {"void layer", "EXTRUSION z = 0, 1, 2", std::string("REGION 1 LAYER 2 VOID") + outer,
        12, 8, 20, 12, 11, 6, 8, {includereg, voidreg}},
+      // A stepped body: region 2 of layer 1 reaches past the unit square of layer 2. On
+      // surface 2 the side x = 1 lies inside region 2 yet bounds layer 2, so it stays a live
+      // edge there (a feature line of the sheet) and carries the top of layer 2's sidewall;
+      // on surface 1 it is dead. Joints 8 + 8 + 4, edges 10 + 10 + 4 on the sheets and 8 + 4
+      // vertical; faces 2 + 2 + 1 on the sheets, 9 sidewalls in layer 1 and 4 in layer 2.
+      {"stepped body", "EXTRUSION z = 0, 1, 2",
+       std::string("REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE "
+                   "LIMITED REGION 2 LAYER 1 START(0.5,0) LINE TO (1.5,0) TO (1.5,1) TO (0.5,1) TO CLOSE"),
+       20, 20, 36, 35, 18, 18, 13, {includereg, includereg, includereg}},
+      // The same step upside down: the wide region is in layer 2, the kept edge serves the
+      // layer below surface 2, and surface 3's x = 1 is the dead one.
+      {"stepped body upside down", "EXTRUSION z = 0, 1, 2",
+       std::string("REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE "
+                   "LIMITED REGION 2 LAYER 2 START(0.5,0) LINE TO (1.5,0) TO (1.5,1) TO (0.5,1) TO CLOSE"),
+       20, 20, 36, 35, 18, 18, 13, {includereg, includereg, includereg}},
       // A fixed point between the surfaces: an isolated live joint.
       {"fixed 3D point", "EXTRUSION z = 0, 1", std::string("REGION 1") + outer + "NODE POINT (3,3,0.5)",
        9, 9, 12, 12, 6, 6, 4, {includereg}},
@@ -366,6 +381,33 @@ TEST(DomainSpecBuild, EveryBrickHasItsActiveInactiveAndExplicitVariables) {
   }
 }
 
+TEST(DomainSpecBuild, EveryBrickTakesTheReconnectionPassesOfItsLayer) {
+  // Global SWAP; region 1's layer 2 turns it off and asks for PURGE, which from then on is a
+  // global pass too, so region 2 (declared after it, layer 1 only) starts with both.
+  LayeredBuild b("COORDINATES CARTESIAN3\nSELECT RECONNECT(SWAP)\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n"
+                 "EXTRUSION z = 0, 1, 2\nBOUNDARIES\n"
+                 "REGION 1 LAYER 2 RECONNECT(OFF, PURGE) START(0,0) LINE TO (2,0) TO (2,1) TO (0,1) TO CLOSE\n"
+                 "LIMITED REGION 2 LAYER 1 START(0.5,0.25) LINE TO (1.5,0.25) TO (1.5,0.75) TO (0.5,0.75) TO CLOSE\nEND");
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  const Domain& d = b.d3();
+  const auto& passes = b.problem().settings.region_adjust;
+  const struct {
+    int base, layer, swap, purge;
+  } cases[] = {{1, 1, 1, 0}, {1, 2, 0, 1}, {2, 1, 1, 1}};
+  for (const auto& c : cases) {
+    int brick = 0;
+    for (int j = 1; j <= d.regions->count && !brick; ++j)
+      if ((*d.regions)[j].base_region == c.base && (*d.regions)[j].layer == c.layer) brick = j;
+    ASSERT_GT(brick, 0) << "region " << c.base << " layer " << c.layer;
+    ASSERT_TRUE(passes.count(brick)) << "brick " << brick;
+    const auto& p = passes.at(brick);
+    EXPECT_EQ(p[SelectorSettings::swap_pass], c.swap) << "brick " << brick;
+    EXPECT_EQ(p[SelectorSettings::purge_pass], c.purge) << "brick " << brick;
+    EXPECT_EQ(p[SelectorSettings::insert_pass], 0) << "brick " << brick;
+  }
+}
+
 TEST(DomainSpecBuild, AFacePatchTiesTheTopOfALimitedRegionToTheBrickAbove) {
   // Region 2 exists in layer 1 only: on surface 2 its face lies under layer 2's brick of
   // region 1, which only the probes beside its edges can find.
@@ -416,4 +458,60 @@ TEST(DomainSpecBuild, ALayerEdgeSplitOnTheTopSheetGivesAFiveEdgeSidewallLoop) {
   std::sort(lengths.begin(), lengths.end());
   EXPECT_EQ(lengths, (std::vector<int>{4, 4, 4, 5}));
   EXPECT_EQ(d.joints->count, 9);
+}
+
+TEST(DomainSpecBuild, AStepKeepsTheNarrowLayersSideAliveOnTheSheetBetween) {
+  // Layer 1 is 1.5 wide, layer 2 is 1 wide: the side x = 1 of layer 2 lies inside region 2
+  // on surface 2 and on surface 1.
+  LayeredBuild b(script3("EXTRUSION z = 0, 1, 2",
+                         "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE "
+                         "LIMITED REGION 2 LAYER 1 START(0.5,0) LINE TO (1.5,0) TO (1.5,1) TO (0.5,1) TO CLOSE"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  DomainSpec& s = b.spec();
+  const Domain& d = b.d3();
+  // The sheet edge at x = 1 (both ends there) of each surface.
+  auto side = [&](int surface) {
+    const Domain& q = s.sheetdomains[surface];
+    for (int e = 1; e <= q.edges->count; ++e) {
+      const Edge& E = (*q.edges)[e];
+      if ((*q.joints)[E.start].position.x == 1 && (*q.joints)[E.end].position.x == 1) return e;
+    }
+    return 0;
+  };
+  const struct {
+    int surface;
+    bool alive, feature;
+    double z;
+  } cases[] = {{1, false, false, 0}, {2, true, true, 1}, {3, true, false, 2}};
+  for (const auto& c : cases) {
+    const int e = side(c.surface);
+    ASSERT_GT(e, 0) << c.surface;
+    const Edge& E = (*s.sheetdomains[c.surface].edges)[e];
+    EXPECT_EQ(E.alive(), c.alive) << c.surface;
+    EXPECT_EQ((E.flags & edge_feature) != 0, c.feature) << c.surface;
+    if (c.alive) {
+      EXPECT_EQ(E.midpoint.z, c.z) << c.surface;
+      EXPECT_EQ((*s.sheetdomains[c.surface].joints)[E.start].position.z, c.z) << c.surface;
+    }
+  }
+  // Layer 2's sidewall at x = 1: bottom the kept edge of surface 2, top the edge of surface 3.
+  const int bottom = s.sheetedgemap[2][static_cast<size_t>(side(2))];
+  const int top = s.sheetedgemap[3][static_cast<size_t>(side(3))];
+  int found = 0;
+  for (int f = 1; f <= d.faces->count; ++f) {
+    const Face& F = (*d.faces)[f];
+    if (F.kind != sidewall_face || F.layer != 2 || F.loops.length != 1) continue;
+    const LVector& loop = (*d.loops)[F.loops[1]].edges;
+    bool has_bottom = false, has_top = false;
+    for (int k = 1; k <= loop.length; ++k) {
+      has_bottom = has_bottom || std::abs(loop[k]) == bottom;
+      has_top = has_top || std::abs(loop[k]) == top;
+    }
+    if (has_bottom && has_top) {
+      ++found;
+      EXPECT_EQ(loop.length, 4);
+    }
+  }
+  EXPECT_EQ(found, 1);
 }

@@ -145,4 +145,21 @@ TEST(DrawingView3D, OrientationIcon) {
   EXPECT_EQ(lines, 4);
 }
 
+TEST(DrawingView3D, ViewPreviewInDegreesOrRadiansDrawsTheSameBox) {
+  Drawing a, b;
+  a.view_preview(3, 60, 45, false);
+  b.view_preview(3, M_PI / 3, M_PI / 4, true);
+  const auto oa = load_ops(*a.page->data_list), ob = load_ops(*b.page->data_list);
+  ASSERT_EQ(oa.size(), ob.size());
+  EXPECT_EQ(op_codes(oa), op_codes(ob));
+  int pens = 0;
+  for (int c : op_codes(oa)) pens += c == DLpencolorop;
+  EXPECT_EQ(pens, 4);
+  // Another azimuth moves the box's picture.
+  Drawing c;
+  c.view_preview(3, 60, 135, false);
+  EXPECT_EQ(op_codes(load_ops(*c.page->data_list)), op_codes(oa));
+  EXPECT_NE(load_ops(*c.page->data_list)[1].args, oa[1].args);
+}
+
 }  // namespace

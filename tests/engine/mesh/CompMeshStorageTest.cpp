@@ -114,8 +114,8 @@ TEST(CompMeshStorageTest, RelinkingDataOnlyWhenAsked) {
   EXPECT_EQ(off.mesh.circles.length(), 0);
   EXPECT_EQ(off.mesh.xcircles.length(), 0);
   EXPECT_EQ(off.mesh.spheres.length(), 0);
-  EXPECT_EQ(off.mesh.revcells[0].length, 0);
-  EXPECT_EQ(off.mesh.revnodes[0].length, 0);
+  EXPECT_EQ(off.mesh.revalcells.length, 0);
+  EXPECT_EQ(off.mesh.revalnodes.length, 0);
   EXPECT_EQ(off.mesh.measure.length, off.mesh.ncells);
   EXPECT_EQ(off.mesh.splitnode.length, off.mesh.ncells);
   NVector& split = off.mesh.splitnode[3];
@@ -135,7 +135,7 @@ TEST(CompMeshStorageTest, RelinkingDataOnlyWhenAsked) {
   const int c = on.mesh.new_cell(1);
   EXPECT_EQ(on.mesh.refarea.length, c);
   EXPECT_EQ(on.mesh.circles.length(), c);
-  EXPECT_EQ(on.mesh.revcells[1].length, c);
+  EXPECT_EQ(on.mesh.relinkedcells.length, c);
   EXPECT_EQ(on.mesh.spheres.length(), 0);  // 3D only
   on.mesh.refarea[2] = 0.125;
   on.mesh.copy_cell(c, 2);

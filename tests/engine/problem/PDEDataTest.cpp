@@ -310,7 +310,7 @@ TEST(PDEData, StatusTimes) {
   EXPECT_EQ(side_panel_rows()[0].second, "old") << "the wall time did not advance";
   pde.elapsed_ms = 0;
   pde.tick();
-  EXPECT_EQ(side_panel_rows()[0].first, "");
+  EXPECT_EQ(side_panel_rows()[0].first, "Elapsed Time") << "a refresh keeps the label";
   EXPECT_EQ(side_panel_rows()[0].second, "    1:05");
   EXPECT_EQ(side_panel_rows().size(), 2u);
   PDEData console;

@@ -1,7 +1,8 @@
 // Tests of 3D split images: a leg on a periodic face is split together with its image and
 // the four halves are linked across the boundary; a leg on the edge where two periodic pairs
-// meet splits its four images, the last one closing the cycle; the mesh, its image links and
-// side images pass the checks; subdivision with images keeps the periodic mesh whole.
+// meet splits its four images, the last one closing the cycle; a leg on a jump face between two
+// regions splits its coincident copy, found by distance as no map names it; the mesh, its image
+// links and side images pass the checks; subdivision with images keeps the periodic mesh whole.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -68,6 +69,64 @@ struct PeriodicCube : DomainRecords {
       for (int k = 1; k <= 4; ++k) {
         const int s = mesh.sidix(c, k);
         if (mesh.sbdid[s] >= 1 && mesh.sbdid[s] <= faces.count && mesh.nabor(c, k) >= 0) ++n;
+      }
+    }
+    return n;
+  }
+};
+
+// The unit cube in 48 Kuhn cells, region 1 below x = 0.5 and region 2 above, the plane x = 0.5
+// a jump face: split apart, each side has its own nodes, and the cells facing each other across
+// it are image neighbours with no periodic map.
+struct JumpCube : DomainRecords {
+  PDEData pde;
+  CompMesh mesh{&pde};
+  JumpCube() {
+    Basis::init_tables();
+    domain.dimension = 3;
+    domain.tolerances.fuzz = 1e-9;
+    const int face = faces.add_face(surface_face);
+    faces[face].regions[0] = 1;
+    faces[face].regions[1] = 2;
+    faces[face].jump = 1;
+    mesh.domain = &domain;
+    fill_kuhn_cube(mesh, 2);
+    for (int c = 1; c <= mesh.ncells; ++c) {
+      double x = 0;
+      for (int v = 1; v <= 4; ++v) x += mesh.pos[mesh.nodix(c, v)].x;
+      mesh.cellreg[c] = x < 2 ? 1 : 2;
+    }
+    for (int n = 1; n <= mesh.nnodes; ++n)
+      if (mesh.pos[n].x == 0.5) {
+        mesh.nodekind[n] = EntityKind::Face;
+        mesh.nbdid[n] = face;
+      }
+    mesh.set_basis(3, 1, 1);
+    mesh.resolve_nabors3(0);
+    mesh.build_side_lists(false);
+    mesh.build_leg_lists(true);
+    mesh.imaging = 1;
+    mesh.split_jumps();
+  }
+  // Image-linked faces of the jump face, each checked both ways; every face lying on the
+  // plane must be one.
+  int linked_faces() {
+    int n = 0;
+    for (int c = 1; c <= mesh.ncells; ++c) {
+      if (!mesh.cell_live(c)) continue;
+      for (int k = 1; k <= 4; ++k) {
+        int a, b, d;
+        mesh.face_nodes3(a, b, d, c, k);
+        const bool on_plane = mesh.pos[a].x == 0.5 && mesh.pos[b].x == 0.5 && mesh.pos[d].x == 0.5;
+        const int o = mesh.nabor(c, k);
+        EXPECT_EQ(on_plane, o < 0) << "cell " << c << " face " << k;
+        if (o >= 0) continue;
+        const int back = mesh.nabor_index(-o, -c);
+        EXPECT_GT(back, 0) << c;
+        if (back == 0) continue;
+        EXPECT_NE(mesh.cellreg[c], mesh.cellreg[-o]);
+        EXPECT_EQ(mesh.sideimage[mesh.sidix(c, k)], mesh.sidix(-o, back));
+        ++n;
       }
     }
     return n;
@@ -202,4 +261,44 @@ TEST(CompRefineImages3Test, SplitRecordsThatDoNotPairRaise) {
   m.bsplits.records[2].add_pair(cell, face, cell, face);
   const std::string axis = raised([&] { m.match_split_images(1); });
   EXPECT_EQ(axis.substr(0, axis.find('\n')), "Error: Btrace axis nodes disagree!");
+}
+
+TEST(CompRefineImages3Test, ALegOnAJumpFaceSplitsItsCoincidentCopyAndMergesBack) {
+  JumpCube q;
+  CompMesh& m = q.mesh;
+  ASSERT_EQ(m.jumpsource.length, 9);
+  ASSERT_EQ(q.linked_faces(), 16);
+  m.splithistory = 1;
+  m.measure.resize(m.ncells, m.ncells);
+  const auto start = cell_set(m);
+  const int nodes = m.nnodes, cells = live_count(m, 3);
+  // The region-1 end nodes (the sources keep region 1); their clones carry region 2.
+  const int A = node_at(m, 0.5, 0, 0), B = node_at(m, 0.5, 0.5, 0.5);
+  ASSERT_GT(m.jumpsource.find(A), 0);
+  ASSERT_GT(m.jumpsource.find(B), 0);
+  split_with_images(m, A, B);
+  // One new node on each side, at the same place; the leg's cells on both sides are halved.
+  ASSERT_EQ(m.nnodes, nodes + 2);
+  for (int n : {nodes + 1, nodes + 2}) {
+    EXPECT_EQ(m.pos[n].x, 0.5);
+    EXPECT_DOUBLE_EQ(m.pos[n].y, 0.25);
+    EXPECT_DOUBLE_EQ(m.pos[n].z, 0.25);
+  }
+  EXPECT_NE(m.cellreg[m.nodecells[nodes + 1][1]], m.cellreg[m.nodecells[nodes + 2][1]]);
+  EXPECT_GT(live_count(m, 3), cells);
+  EXPECT_EQ(q.linked_faces(), 16 + 4);
+  EXPECT_EQ(m.check_mesh("refine", 0x13F, 0), "");
+  EXPECT_NEAR(mesh_volume(m), 1.0, 1e-12);
+
+  // Both halves merge back together: the cells of the split mesh come back.
+  int first = 0;
+  for (int c = 1; c <= m.ncells && !first; ++c)
+    if (m.cell_live(c) && m.splitnode[c].length > 0 && m.vertex_index(c, A) && m.vertex_index(c, nodes + 1)) first = c;
+  ASSERT_GT(first, 0);
+  settle(m, 0.1);
+  EXPECT_GT(m.merge_cell3(first, 1), 0);
+  EXPECT_EQ(cell_set(m), start);
+  EXPECT_EQ(q.linked_faces(), 16);
+  EXPECT_EQ(m.check_mesh("refine", 0x13F, 0), "");
+  EXPECT_NEAR(mesh_volume(m), 1.0, 1e-12);
 }

@@ -1,6 +1,7 @@
 // Tests of short-leg removal: a ring of three cells becomes two, four stay four, ten are left
 // alone; the mesh stays sound with its volume and a linear field; a leg removed before blocks
-// a triangulation that would bring it back; a ring that is not closed is refused unchanged.
+// a triangulation that would bring it back; a ring that is not closed is refused unchanged; a
+// ring whose first and last cells share no node raises.
 #include <gtest/gtest.h>
 
 #include "refine/CoreRefine.h"
@@ -101,6 +102,22 @@ TEST(CoreRemoveLeg3Test, NodeRingOfALegAndBrokenRings) {
   const std::string bad = raised([&] { CoreRefine::leg_node_ring(m, ring, 1, 2, E.kcells, E.llegs); });
   EXPECT_TRUE(bad.rfind("Error: Bad Node Ring", 0) == 0 || bad.rfind("Error: Broken Node Ring!", 0) == 0) << bad;
   CoreRefine::pop_splitnest(m);
+}
+
+TEST(CoreRemoveLeg3Test, ARingWhoseEndCellsShareNoNodeCannotBeOriented) {
+  // Five cells around the leg, linked in a closed ring, but the cells next to the first one
+  // hold copies of its ring nodes: whichever way the walk goes, its last cell shares neither.
+  NumberedTets s(short_ring(5), 1);
+  CompMesh& m = s.mesh;
+  give_scales(m);
+  for (int c = 1; c <= 5; ++c) ASSERT_TRUE(m.vertex_index(c, 1) && m.vertex_index(c, 2));
+  const int n3 = m.new_node(m.pos[3], 0), n4 = m.new_node(m.pos[4], 0);
+  give_scales(m);
+  ASSERT_GT(m.replace_vertex(5, 3, n3), 0);  // cell 5 is (7, 3), cell 2 is (4, 5)
+  ASSERT_GT(m.replace_vertex(2, 4, n4), 0);
+  const std::string text = raised([&] { CoreRefine::remove_leg3(m, 1, 2, 3.0, 0.2); });
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Error: Can't Orient Node Ring!");
+  EXPECT_EQ(m.splitnest.depth, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // threshold when few cells exceed the limit, and a large cell error alone starting a regrid.
 #include "solve/CGSolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 
 #include "eval/SolutionSet.h"
 #include "problem/PDEData.h"
+#include "problem/StatusPlot.h"
+#include "support/DialogRecord.h"
 #include "support/SteadyJob.h"
 
 namespace {
@@ -374,6 +377,129 @@ TEST_F(SteadyStateTest, TheSameScriptGivesTheSameBitsForAnySeedAndWorkerCount) {
     ASSERT_EQ(bits.size(), first.size());
     EXPECT_EQ(std::memcmp(bits.data(), first.data(), bits.size() * sizeof(double)), 0);
   }
+}
+
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> labels() {
+  std::vector<std::string> out;
+  for (const auto& row : side_panel_rows()) out.push_back(row.first);
+  return out;
+}
+
+// The status table: its lines in order, the cell limit's label, the largest-error line by the
+// record's tag, the set line; a second table keeps the labels and changes the values.
+TEST(SteadyStatus, TheTableLinesInOrder) {
+  int panel = 0;
+  struct Case {
+    int tag, variable, cell_limit;
+    const char* cells;
+    const char* max_label;  // null: no line
+  };
+  for (const Case& c : {Case{'G', 2, 100000, "Cells", "Max Xerr(G2)"}, Case{'C', 1, 0, "Cells>Limit", "Max Xerr(V1)"},
+                        Case{'x', 0, 100000, "Cells", nullptr}}) {
+    side_panel_rows() = {{"old", "line"}};
+    PDEData p;
+    p.side_panel = &panel;
+    p.problem_name = "lshape";
+    p.grid = 3;
+    p.variable_count = 1;
+    p.settings.CELL_LIMIT = c.cell_limit;
+    p.rms_error = 0.00125;
+    p.job_memory_kib = [] { return int64_t{2048}; };
+    p.max_space_error.tag = c.tag;
+    p.max_space_error.second = c.variable;
+    p.max_space_error.error = 0.5;
+    CGSolve::ss_status(p);
+    std::vector<std::string> expected = {"lshape", "Elapsed Time", "CPU Time", "Grid", "Nodes", c.cells,
+                                         "DOF", "Unknowns", "Mem(KiB)", "RMS Xerr"};
+    if (c.max_label) expected.push_back(c.max_label);
+    expected.push_back("");
+    EXPECT_EQ(labels(), expected);
+    const Rows& rows = side_panel_rows();
+    EXPECT_EQ(rows[0].second, "") << "the job's name has an empty value";
+    EXPECT_EQ(rows[3].second, "3");
+    EXPECT_EQ(rows[8].second, "2048");
+    EXPECT_EQ(rows[9].second, " 0.00125");
+    if (c.max_label) {
+      EXPECT_EQ(rows[10].second, " 0.5");
+    }
+    EXPECT_EQ(p.ss_rows.grid, 4);
+    EXPECT_EQ(p.ss_rows.rms, 10);
+  }
+  // Stages, resolve items, a table-range error and the set lines.
+  side_panel_rows().clear();
+  PDEData p;
+  p.side_panel = &panel;
+  p.settings.STAGES = 2;
+  p.stage = 2;
+  p.resolve_items = {1};
+  p.resolve_error = 0.25;
+  p.table_error = 1;
+  p.status_set = 2;
+  CGSolve::ss_status(p);
+  const std::vector<std::string> expected = {"", "Elapsed Time", "CPU Time", "Stage", "Grid", "Nodes", "Cells",
+                                             "DOF", "Unknowns", "Mem(KiB)", "RMS Xerr", "Resolve Err",
+                                             "TABLE RANGE Error", "PDE set"};
+  EXPECT_EQ(labels(), expected);
+  EXPECT_EQ(side_panel_rows()[3].second, "2");
+  EXPECT_EQ(side_panel_rows().back().second, "2");
+  p.status_set = -1;
+  p.grid = 5;
+  CGSolve::ss_status(p);
+  EXPECT_EQ(side_panel_rows().back().first, "Final set");
+  EXPECT_EQ(side_panel_rows()[4].second, "5") << "the same line, the new value";
+  EXPECT_EQ(side_panel_rows().size(), expected.size());
+  PDEData console;
+  console.console = true;
+  console.side_panel = &panel;
+  side_panel_rows().clear();
+  CGSolve::ss_status(console);
+  EXPECT_TRUE(side_panel_rows().empty()) << "the console shows no table";
+}
+
+// A whole adaptive run with a side panel: the table at the end, the gauges started, the error
+// plot's points of every pass and the convergence plot's steps.
+TEST_F(SteadyStateTest, AnAdaptiveRunFillsTheSidePanel) {
+  int panel = 0;
+  stub_side_panel() = &panel;
+  side_panel_rows().clear();
+  side_panel_calls().clear();
+  reset_side_panel_plots();
+  const bool ran = run(corner_script("ERRLIM = 1e-3"));
+  stub_side_panel() = nullptr;
+  ASSERT_TRUE(ran) << log();
+  const PDEData& p = problem();
+  const int passes = count("GRID ");
+  ASSERT_GE(passes, 2) << log();
+  const std::vector<std::string> names = labels();
+  for (const char* label : {"Grid", "Nodes", "Cells", "DOF", "Unknowns", "Mem(KiB)", "RMS Xerr"})
+    EXPECT_NE(std::find(names.begin(), names.end(), label), names.end()) << label;
+  EXPECT_EQ(side_panel_rows()[p.ss_rows.grid - 1].second, std::to_string(p.grid));
+  EXPECT_EQ(side_panel_rows()[p.ss_rows.nodes - 1].second, std::to_string(p.mesh->nnodes));
+  EXPECT_EQ(side_panel_rows().back().first, "--DONE--");
+  const std::vector<std::string>& calls = side_panel_calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "progress 1 Start SS 20"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "progress 1 Status Mesh 200"), calls.end());
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& c) { return c.rfind("resizesidepanel 15 ", 0) == 0; }),
+            calls.end())
+      << testing::PrintToString(calls);
+  StatusPlot& error = side_panel_plot(StatusPlot::error_plot);
+  ASSERT_EQ(error.traces(), 2);
+  ASSERT_EQ(error.points(0), passes + 1) << "the start point and one per pass";
+  EXPECT_NEAR(error.y(0, passes), std::log(p.max_error), 1e-12);
+  EXPECT_NEAR(error.y(1, passes), std::log(p.rms_error), 1e-12);
+  EXPECT_DOUBLE_EQ(error.limit(1), std::log(1e-3));
+  StatusPlot& nodes = side_panel_plot(StatusPlot::nodes_plot);
+  ASSERT_EQ(nodes.points(0), passes);
+  EXPECT_EQ(nodes.y(0, passes - 1), p.mesh->nnodes);
+  EXPECT_EQ(nodes.y(1, passes - 1), p.mesh->ncells);
+  EXPECT_LT(nodes.y(0, 0), nodes.y(0, passes - 1)) << "the mesh grew";
+  StatusPlot& conv = side_panel_plot(StatusPlot::conv_plot);
+  EXPECT_GE(conv.points(1), 2) << "the start point and the steps of the last set";
+  reset_side_panel_plots();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ void FDrawing::merge_redraw(Drawing& drawing) {
   if (drawing.page) drawing.page->hand_over_merge();
 }
 
+bool FDrawing::writes_bitmaps() { return false; }
+
 int FDrawing::exportplot(Drawing& drawing, const char* path, int format, int width, int line_width) {
   if (format >= 1 && format <= 3) drawing.export_page(path, format, width, line_width);
   return 0;

@@ -1,0 +1,84 @@
+// Reading OBJ surfaces of the closed n x n x n grid cube (12 n^2 triangles, one group per
+// side): about 10^4 and 10^5 triangles, in triangles per second, beside the floor of merely
+// reading the same file's lines, so the per-triangle cost at 10^5 reads against 10^4 as a
+// ratio on a noisy machine.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "domain/ReadOBJ.h"
+
+namespace {
+
+// The cube's surface as an OBJ file, one group per side; its triangle count.
+long write_cube(const std::string& path, int n) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return 0;
+  long base = 0, triangles = 0;
+  for (int side = 0; side < 6; ++side) {
+    std::fprintf(f, "g side%d\n", side + 1);
+    const int axis = side / 2;
+    const double level = side % 2;
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) {
+        double p[3];
+        p[axis] = level;
+        p[(axis + 1) % 3] = double(i) / n;
+        p[(axis + 2) % 3] = double(j) / n;
+        std::fprintf(f, "v %.17g %.17g %.17g\n", p[0], p[1], p[2]);
+      }
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const long a = base + i * (n + 1) + j + 1, b = a + 1, c = a + n + 1, d = c + 1;
+        std::fprintf(f, "f %ld %ld %ld\nf %ld %ld %ld\n", a, c, b, b, c, d);
+        triangles += 2;
+      }
+    base += long(n + 1) * (n + 1);
+  }
+  std::fclose(f);
+  return triangles;
+}
+
+std::string cube_file(int n) {
+  return "/tmp/varnoke-readobj-bench-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".obj";
+}
+
+void BM_ReadOBJ(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = cube_file(n);
+  const long triangles = write_cube(path, n);
+  const BString name(path.c_str());
+  for (auto _ : state) {
+    OBJData record;
+    if (!ReadOBJ::read_obj(record, name, nullptr, TextLoc())) state.SkipWithError(record.error.c_str());
+    benchmark::DoNotOptimize(record.vertices.length);
+  }
+  state.SetItemsProcessed(state.iterations() * triangles);
+  unlink(path.c_str());
+}
+
+// The floor: the lines of the same file read and counted.
+void BM_ReadLines(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string path = cube_file(n);
+  const long triangles = write_cube(path, n);
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    char line[1024];
+    long count = 0;
+    while (f && std::fgets(line, sizeof line, f)) ++count;
+    if (f) std::fclose(f);
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * triangles);
+  unlink(path.c_str());
+}
+
+}  // namespace
+
+// n = 29: 10092 triangles; n = 91: 99372.
+BENCHMARK(BM_ReadOBJ)->Arg(29)->Arg(91)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLines)->Arg(29)->Arg(91)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,209 @@
+// The plot-file viewer thread (see ViewThread.h).
+#include "view/ViewThread.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "base/BString.h"
+#include "base/Platform.h"
+#include "base/ProgramLog.h"
+#include "base/RTException.h"
+#include "base/TraceGuard.h"
+#include "plot/ViewStep.h"
+#include "problem/FrontEnd.h"
+#include "view/PDEPanel.h"
+#include "view/PlotTasks.h"
+
+namespace wxw {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  const size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+ViewThread::ViewThread(const std::string& path, PDEPanel* panel, Hooks hooks)
+    : BThread(nullptr, nullptr), panel_(panel), hooks_(std::move(hooks)) {
+  path_ = trimmed(path);
+  BString dir, base, ext;
+  split_path(path_.c_str(), dir, base, ext);
+  directory_ = dir.c_str();
+  base_ = base.c_str();
+  extension_ = ext.c_str();
+  if (directory_.empty()) {
+    char here[4096];
+    if (getcwd(here, sizeof here)) directory_ = std::string(here) + "/";
+  }
+  debug_path_ = directory_ + base_ + "_view_debug.txt";
+  debug_ = std::fopen(debug_path_.c_str(), "w");
+  record()->log_file = debug_;
+  start();
+  started_.wait("ViewThread::constructor");
+}
+
+ViewThread::~ViewThread() {
+  TRACE_ROUTINE("ViewThread::Destruct");
+  if (debug_) {
+    std::fclose(debug_);
+    std::remove(debug_path_.c_str());
+  }
+}
+
+void ViewThread::command(int code) {
+  command_.store(code);
+  goview_.post("ViewThread::command");
+}
+
+void ViewThread::say(const std::string& text) {
+  if (hooks_.message) hooks_.message(text);
+}
+
+void ViewThread::run() {
+  TRACE_ROUTINE("ViewThread::run");
+  platform::set_signals();
+  started_.post("ViewThread::run");
+  while (command_.load() != quit) {
+    goview_.wait("ViewThread::run->goview");
+    const int code = command_.load();
+    try {
+      serve(code);
+    } catch (const RTException& e) {
+      log_line("ViewThread Catches RTException (%d,%p,%p) (dbf=%p)\n", e.category(),
+               static_cast<const void*>(e.message()), nullptr, static_cast<void*>(debug_));
+      if (e.message()) log_line("errmsg: %s\n", e.message());
+      if (e.category() == 1 || e.category() == 100) {
+        say(e.message() ? e.message() : "");
+        // A failed load keeps the close word: the next command closes the tab.
+        if (!failed_.load()) command_.store(idle);
+      }
+    }
+    served_.fetch_add(1);
+    if (code == close) return;
+  }
+}
+
+void ViewThread::serve(int code) {
+  switch (code) {
+    case load:
+    case reload: loadview(); break;
+    case back: get_view(ViewStep::back); break;
+    case next: get_view(ViewStep::next); break;
+    case restart: get_view(ViewStep::first); break;
+    case last: get_view(ViewStep::last); break;
+    case select: get_view(ViewStep::select); break;
+    case movie: run_movie(); break;
+    case close:
+      stream_.close_input();
+      if (hooks_.closed) hooks_.closed();
+      return;
+    default: return;
+  }
+  if (code != load && code != reload) {
+    int expected = code;
+    command_.compare_exchange_strong(expected, idle);
+  }
+}
+
+void ViewThread::loadview() {
+  TRACE_ROUTINE("ViewThread::loadview");
+  if (debug_) {
+    std::fprintf(debug_, "\n%s\n===  %s%s%s\n%s\n", std::string(64, '=').c_str(), directory_.c_str(),
+                 base_.c_str(), extension_.c_str(), std::string(64, '=').c_str());
+    std::fflush(debug_);
+  }
+  if (stream_.state() != BFile::closed) stream_.close_input();
+  if (!stream_.open(1 << 20, path_.c_str())) {
+    failed_.store(true);
+    command_.store(close);
+    say(std::string(cannot_open) + path_);
+    return;
+  }
+  if (stream_.file_size() == 0) {
+    failed_.store(true);
+    command_.store(close);
+    say(empty_plot);
+    return;
+  }
+  try {
+    index_.read_header(stream_, PlotFileIndex::extension_digit(extension_));
+  } catch (...) {
+    failed_.store(true);
+    command_.store(close);
+    throw;
+  }
+  const PlotFileHeader& h = index_.header();
+  panel_call(panel_, task_create_panes, h.plot_count, nullptr, h.version, true, "ViewThread::createplotpanel");
+  index_.index(stream_, &stop_);
+  if (hooks_.loaded) hooks_.loaded(index_);
+  if (index_.group_count() >= 1 && h.plot_count >= 1) {
+    command_.store(idle);
+    get_view(ViewStep::first);
+  } else {
+    failed_.store(true);
+    command_.store(close);
+    say(empty_plot);
+  }
+}
+
+bool ViewThread::get_view(int mode) {
+  const int enlarged = panel_ ? panel_->enlarged() : 0;
+  const int c = current_.load();
+  const ViewStep s = view_step(index_, mode, c, enlarged, chosen_.load());
+  if (s.implode) panel_call(panel_, task_implode, enlarged, nullptr, 0, true, "ViewThread::implode");
+  if (!s.changed && (mode == ViewStep::back || mode == ViewStep::next)) {
+    // The current picture stays; a movie ends at its last frame without a message.
+    if (command_.load() != movie) say(no_more);
+  }
+  current_.store(s.group);
+  show_group(s.group, s.implode ? 0 : enlarged);
+  return s.changed;
+}
+
+void ViewThread::show_group(int g, int enlarged) {
+  TRACE_ROUTINE("ViewThread::show_group");
+  if (g <= 0) return;
+  stream_.seek(index_.group(g).offset);
+  PlotGroupEntry entry;
+  auto reader = [this](BFile& in, const PlotRecordHead& head) {
+    if (panel_) panel_->setmodemap(head.plot, head.map[0], head.map[1], head.map[2]);
+    panel_call(panel_, task_set_caption, head.plot, const_cast<char*>(head.caption.c_str()), 0, true,
+               "ViewThread::setcaption");
+    const bool gl = head.kind >= 20 && head.kind <= 22;
+    if (!panel_) return false;
+    panel_call(panel_, task_read_plot, head.plot, &in, (gl ? 1 : 0) + 2, true, "ViewThread::readplot");
+    return true;
+  };
+  if (index_.read_group(stream_, entry, reader) <= 0) Exec_Error(PlotFileIndex::corrupted);
+  if (enlarged <= 0) {
+    std::vector<int> plots = entry.plots;
+    panel_call(panel_, task_plot_group, 0, &plots, 0, true, "ViewThread::displayplotgroup");
+  } else {
+    panel_call(panel_, task_redraw_pane, enlarged, nullptr, 0, true, "ViewThread::redraw_pane");
+  }
+  if (hooks_.shown) hooks_.shown(g);
+}
+
+void ViewThread::run_movie() {
+  for (;;) {
+    if (!get_view(ViewStep::next)) break;
+    if (command_.load() != movie) break;
+    const int ms = delay_ms_.load();
+    // The pause is cut short by a command that ends the movie.
+    for (int waited = 0; waited < ms && command_.load() == movie; waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (command_.load() != movie) {
+      get_view(ViewStep::next);  // the frame after the request is shown, then the movie ends
+      break;
+    }
+  }
+}
+
+}  // namespace wxw

@@ -1,0 +1,104 @@
+// DXF drawings opened and dropped in the desktop: the converted script opens as a script tab;
+// an existing script is overwritten only after the question (worded with the path for a
+// drop), a dropped drawing's open script tab goes first; a failed conversion opens nothing.
+// The converter's merge-distance prompt is answered with its offered value.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/textdlg.h>
+
+#include "shell/EditPage.h"
+#include "shell/innerDialog.h"
+#include "support/JobTabs.h"
+
+namespace {
+
+using job_tabs::read_all;
+using wxw::innerDialog;
+
+class DxfImportTest : public job_tabs::JobTabsTest {
+protected:
+  std::string drawing(const std::string& name) {
+    const std::string path = (dir_ / name).string();
+    std::filesystem::copy_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/dxf_disc.dxf", path);
+    return path;
+  }
+  // Answers every box with the button of answer_id; their texts.
+  std::vector<std::string> shown;
+  int answer_id = innerDialog::first_id;
+  Answerer<innerDialog> answerer{[this](innerDialog* box, int) {
+    shown.push_back(job_tabs::box_text(box));
+    press(box, answer_id);
+  }};
+  // The converter asks for the merge distance of the path ends: the offered value is kept.
+  int prompts = 0;
+  Answerer<wxTextEntryDialog> prompt{[this](wxTextEntryDialog* entry, int) {
+    ++prompts;
+    entry->EndModal(wxID_OK);
+  }};
+};
+
+TEST_F(DxfImportTest, OpenConvertsAndAsksBeforeOverwriting) {
+  const std::string dxf = drawing("disc.dxf");
+  const std::string script = (dir_ / "disc.pde").string();
+  PageItem* item = book_->open_path(job_tabs::bs(dxf));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(std::string(item->path.c_str()), script);
+  EXPECT_EQ(item->kind, PageItem::script_job);
+  EXPECT_EQ(book_->GetPageText(0), "disc");
+  const std::string text = read_all(script);
+  EXPECT_NE(text.find("REGION"), std::string::npos);
+  EXPECT_EQ(std::string(item->editor->GetText().utf8_str()), text);
+  // Again: the question without the path; No converts nothing and opens nothing.
+  answer_id = innerDialog::first_id + 1;
+  EXPECT_EQ(book_->open_path(job_tabs::bs(dxf)), nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"Target PDE file exists.  Overwrite?"});
+  EXPECT_EQ(book_->GetPageCount(), 1u);
+  // A drawing that cannot be read: the failure, and no tab.
+  shown.clear();
+  answer_id = innerDialog::first_id;
+  EXPECT_EQ(book_->open_path(job_tabs::bs((dir_ / "missing.dxf").string())), nullptr);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "DXF Conversion Failed!");
+  EXPECT_EQ(book_->GetPageCount(), 1u);
+}
+
+TEST_F(DxfImportTest, DropReplacesTheOpenScriptTabAfterItsQuestions) {
+  const std::string dxf = drawing("ring.dxf");
+  const std::string script = (dir_ / "ring.pde").string();
+  ASSERT_TRUE(book_->drop_files({dxf}));
+  ASSERT_EQ(book_->GetPageCount(), 1u);
+  PageItem* first = book_->find_item(script.c_str());
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(run_until([&] { return first->job && first->job->state.load() == PDEIdle; }, 10));
+  // Dropped again: the question names the script; yes: the old tab goes, a new one opens.
+  ASSERT_TRUE(book_->drop_files({dxf}));
+  EXPECT_EQ(shown, std::vector<std::string>{"Target PDE file exists :\n" + script + "\nOverwrite?"});
+  // (The new record may reuse the old one's address: its fresh job tells them apart.)
+  EXPECT_EQ(book_->GetPageCount(), 1u);
+  PageItem* second = book_->find_item(script.c_str());
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->job, nullptr);
+  EXPECT_EQ(second->job->interrupt.load(), 0);
+  // Declined: nothing changes, and the drop reports it.
+  shown.clear();
+  answer_id = innerDialog::first_id + 1;
+  EXPECT_FALSE(book_->drop_files({dxf}));
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(book_->GetPageCount(), 1u);
+  // A drawing that breaks the reader: the failure names it, and no tab opens.
+  shown.clear();
+  answer_id = innerDialog::first_id;
+  const std::string bad = (dir_ / "bad.dxf").string();
+  std::ofstream(bad) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot-a-number\n";
+  EXPECT_FALSE(book_->drop_files({bad}));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "DXF conversion failed :\n" + bad);
+  EXPECT_EQ(book_->find_item((dir_ / "bad.pde").string().c_str()), nullptr);
+}
+
+}  // namespace

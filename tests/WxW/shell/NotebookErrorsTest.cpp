@@ -1,0 +1,93 @@
+// The notebook's error paths and timing lines: a close task without a thread shows "NULL
+// BThread in TaskList", closing a record that has no tab raises "TAB NOT FOUND" (logged and
+// passed on to the dispatcher, which shows it), and -TM writes the tick delay of the idle loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "base/GlobalData.h"
+#include "base/RTException.h"
+#include "job/Config.h"
+#include "problem/TaskList.h"
+#include "shell/MainWindow.h"
+#include "shell/PageItem.h"
+#include "shell/PageStack.h"
+#include "shell/innerDialog.h"
+#include "support/GuiLoop.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using wxw::innerDialog;
+
+std::string box_text(wxWindow* box) {
+  std::string text;
+  for (wxWindow* child : box->GetChildren())
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
+  return text;
+}
+
+class NotebookErrorsTest : public testing::Test {
+protected:
+  void SetUp() override {
+    config().auto_backup = 0;
+    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    book_ = new wxw::PageStack(frame_);
+    global_data().notebook = book_;
+    sizer->Add(book_, 1, wxEXPAND, 0);
+    frame_->SetSizer(sizer);
+    frame_->Show();
+  }
+  void TearDown() override {
+    global_data().timing = 0;
+    global_data().running = 0;
+    frame_->Destroy();
+    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+  }
+  wxw::MainWindow* frame_ = nullptr;
+  wxw::PageStack* book_ = nullptr;
+};
+
+TEST_F(NotebookErrorsTest, CloseTaskWithoutThreadAndRecordWithoutTab) {
+  std::vector<std::string> shown;
+  Answerer<innerDialog> answer([&](innerDialog* box, int) {
+    shown.push_back(std::string(box->GetTitle().utf8_str()) + "|" + box_text(box));
+    press(box, innerDialog::first_id);
+  });
+  task_list().push(8, nullptr, 0, nullptr, 0, nullptr, nullptr, 0);
+  EXPECT_TRUE(run_until([&] { return !shown.empty(); }, 5));
+  EXPECT_EQ(shown, std::vector<std::string>{"Error|NULL BThread in TaskList"});
+
+  BString path;
+  path.assign_text("/tmp/no_tab.txt");
+  auto* item = new PageItem(book_, path);
+  LogCapture log;
+  std::string message;
+  try {
+    book_->GUIclosejob(item);
+  } catch (const RTException& e) {
+    message = e.message() ? e.message() : "";
+  }
+  EXPECT_NE(message.find("TAB NOT FOUND"), std::string::npos) << message;
+  EXPECT_NE(log.text().find("Caught RTException in GUIclosejob (dbf="), std::string::npos);
+  // The record was left as it was: still linked, freed here.
+  EXPECT_TRUE(item->linked());
+  EXPECT_TRUE(PageItem::destroy(item));
+}
+
+TEST_F(NotebookErrorsTest, TimingSwitchLogsTheTickDelay) {
+  LogCapture log;
+  global_data().running = 1;
+  run_until([] { return false; }, 1.2);
+  EXPECT_EQ(log.text().find("Tick delay="), std::string::npos);
+  global_data().timing = 1;
+  // The timer's idle pass every 500 ms: a gap above 201 ms is logged.
+  EXPECT_TRUE(run_until([&] { return log.text().find("Tick delay=") != std::string::npos; }, 3)) << log.text();
+}
+
+}  // namespace

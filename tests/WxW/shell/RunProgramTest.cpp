@@ -1,0 +1,96 @@
+// Runs as a person meets them, the program driven from outside: -R on a script with an
+// undefined name at line 3 shows the "Error" box over the script with the name marked in red;
+// Ctrl+R on an open script runs it (the job log written, the tab idle again afterwards) and
+// the program still ends with 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/DesktopProgram.h"
+#include "support/PngImage.h"
+
+namespace {
+
+using desktop_test::eventually;
+using desktop_test::find_window;
+using desktop_test::Program;
+using desktop_test::read_file;
+using desktop_test::shell;
+
+constexpr const char* bad_script =
+    "VARIABLES u\n"
+    "EQUATIONS\n"
+    "    qqqqqqqqqqqq + div(grad(u)) + 1 = 0\n"
+    "BOUNDARIES\n"
+    "  REGION 1\n"
+    "    START(0,0) VALUE(u) = 0\n"
+    "    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+    "END\n";
+
+constexpr const char* square_script =
+    "TITLE 'square'\n"
+    "VARIABLES u\n"
+    "EQUATIONS\n"
+    "  u: div(grad(u)) + 1 = 0\n"
+    "BOUNDARIES\n"
+    "  REGION 1\n"
+    "    START(0,0) VALUE(u) = 0\n"
+    "    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+    "END\n";
+
+// Pixels of the editor's error colour (pure red) on the screen.
+int red_pixels(const PngImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const PngImage::Rgb p = image.at(x, y);
+      if (p.r > 230 && p.g < 30 && p.b < 30) ++count;
+    }
+  return count;
+}
+
+class RunProgramTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
+  static void TearDownTestSuite() {
+    delete window_manager;
+    window_manager = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
+  static desktop_test::WindowManager* window_manager;
+};
+desktop_test::WindowManager* RunProgramTest::window_manager = nullptr;
+
+TEST_F(RunProgramTest, ParseErrorOnStartIsMarkedInRedWithTheErrorBox) {
+  Program program("parse", {"-R", "Varnoke8user/bad.pde"}, {{"bad.pde", bad_script}});
+  const std::string box = find_window("Error");
+  ASSERT_FALSE(box.empty()) << program.state();
+  desktop_test::screenshot("parse_error_box");
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_TRUE(program.state_has("image 0")) << program.state();
+  // The box gone, the marked name stays red (twelve characters: far more than stray pixels).
+  PngImage shot;
+  EXPECT_TRUE(eventually([&] { return shot.load(desktop_test::screenshot("parse_error")) && red_pixels(shot) > 200; }, 30));
+  EXPECT_NE(read_file(program.home() + "/Varnoke8user/bad_output/bad_log.txt").find("***** Line 3 ERROR: "),
+            std::string::npos);
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+TEST_F(RunProgramTest, CtrlRRunsTheOpenScript) {
+  Program program("run", {"Varnoke8user/square.pde"}, {{"square.pde", square_script}});
+  const std::string frame = find_window("Varnoke8");
+  ASSERT_FALSE(frame.empty());
+  ASSERT_TRUE(program.state_has("tab square")) << program.state();
+  ASSERT_TRUE(program.state_has("code 473")) << program.state();
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
+  const std::string log = program.home() + "/Varnoke8user/square_output/square_log.txt";
+  // The run ends on the run page of the idle job.
+  ASSERT_TRUE(program.state_has("code 389")) << program.state();
+  EXPECT_TRUE(eventually([&] { return read_file(log).find("square") != std::string::npos; }, 30));
+  desktop_test::screenshot("run_page");
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+}  // namespace

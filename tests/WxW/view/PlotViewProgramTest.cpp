@@ -1,0 +1,255 @@
+// The plots of a run on screen, from outside the program: Ctrl+R on the Poisson example
+// fills the plot panel; in the contour pane the domain's centre has the top band's colour
+// and its corner the lowest band's (colours asked of the palette); a double click enlarges
+// the pane; the contour's PNG picture agrees, also when the program runs silent (-S).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "draw/Palette.h"
+#include "support/DesktopProgram.h"
+#include "support/PngImage.h"
+
+namespace {
+
+using desktop_test::eventually;
+using desktop_test::find_window;
+using desktop_test::Program;
+using desktop_test::read_file;
+using desktop_test::shell;
+
+// The example with its contour written as a PNG picture.
+std::string png_script() {
+  std::string text = read_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/poisson_square.pde");
+  const std::string from = "CONTOUR(u) SVG";
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), "CONTOUR(u) PNG");
+  return text;
+}
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The spectrum position (1-based) of each spectrum colour.
+std::map<uint32_t, int> spectrum_positions() {
+  std::map<uint32_t, int> out;
+  const Palette& p = process_palette();
+  for (int i = 1; i <= p.spectrum.length; ++i) {
+    const RGBBytes c = palette_rgb(p, p.spectrum[i]);
+    out.emplace((uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue, i);
+  }
+  return out;
+}
+
+// What the plotted domain shows inside a region: the contour colours (spectrum positions)
+// nearest its centre and its corner, and the lowest and highest positions drawn.
+struct Bands {
+  int centre = 0, corner = 0, lowest = 0, highest = 0, painted = 0;
+};
+
+Bands bands(const PngImage& image, const Rect& r) {
+  static const std::map<uint32_t, int> positions = spectrum_positions();
+  auto position = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
+    const PngImage::Rgb p = image.at(x, y);
+    const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
+    return it == positions.end() ? 0 : it->second;
+  };
+  Bands b;
+  int l = -1, t = -1, right = -1, bottom = -1;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x)
+      if (const int k = position(x, y)) {
+        ++b.painted;
+        b.lowest = b.lowest == 0 ? k : std::min(b.lowest, k);
+        b.highest = std::max(b.highest, k);
+        if (l < 0 || x < l) l = x;
+        if (t < 0) t = y;
+        right = std::max(right, x);
+        bottom = y;
+      }
+  if (b.painted == 0) return b;
+  // The band of the painted pixel nearest a point (rings of growing size around it).
+  auto band_near = [&](int cx, int cy) {
+    for (int d = 0; d <= 60; ++d)
+      for (int y = cy - d; y <= cy + d; ++y)
+        for (int x = cx - d; x <= cx + d; ++x)
+          if (std::max(std::abs(x - cx), std::abs(y - cy)) == d)
+            if (const int k = position(x, y)) return k;
+    return 0;
+  };
+  b.centre = band_near((l + right) / 2, (t + bottom) / 2);
+  b.corner = band_near(l, bottom);
+  return b;
+}
+
+void expect_extreme_bands(const Bands& b, const char* where) {
+  SCOPED_TRACE(where);
+  EXPECT_GT(b.painted, 1000);
+  EXPECT_NE(b.centre, 0);
+  EXPECT_NE(b.corner, 0);
+  EXPECT_NE(b.lowest, b.highest);
+  // u is largest in the middle and 0 on the boundary: the two ends of the bands painted.
+  const bool forward = b.centre == b.highest && b.corner == b.lowest;
+  const bool reverse = b.centre == b.lowest && b.corner == b.highest;
+  EXPECT_TRUE(forward || reverse) << "centre " << b.centre << " corner " << b.corner << " of " << b.lowest << ".."
+                                  << b.highest;
+}
+
+// The Data window of a pane as the state file lists it ("pane 2 Plot2 data x y w h ...").
+bool pane_rect(const std::string& state, const std::string& slot, Rect& r) {
+  std::istringstream lines(state);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("pane " + slot + " ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string pane, s, name, data;
+    if (words >> pane >> s >> name >> data >> r.x >> r.y >> r.w >> r.h) return r.w > 0 && r.h > 0;
+  }
+  return false;
+}
+
+std::string output_png(const std::string& home) {
+  const std::string folder = home + "/Varnoke8user/poisson_square_output";
+  if (!std::filesystem::exists(folder)) return "";
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".png") return e.path().string();
+  return "";
+}
+
+// The Data list's part of an exported page: 2 % .. 66 % across, 6 % .. 91 % down.
+Rect page_data(const PngImage& image) {
+  return {image.width * 2 / 100, image.height * 6 / 100, image.width * 64 / 100, image.height * 85 / 100};
+}
+
+class PlotViewProgramTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
+  static void TearDownTestSuite() {
+    delete window_manager;
+    window_manager = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
+  static desktop_test::WindowManager* window_manager;
+};
+desktop_test::WindowManager* PlotViewProgramTest::window_manager = nullptr;
+
+TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
+  Program program("plots", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+  const std::string frame = find_window("Varnoke8");
+  ASSERT_FALSE(frame.empty());
+  ASSERT_TRUE(program.state_has("code 473")) << program.state();
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
+  ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
+  Rect pane;
+  ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 30)) << program.state();
+  PngImage shot;
+  Bands shown;
+  EXPECT_TRUE(eventually([&] {
+    if (!shot.load(desktop_test::screenshot("plot_panel"))) return false;
+    shown = bands(shot, pane);
+    return shown.painted > 1000;
+  }, 30));
+  expect_extreme_bands(shown, "contour pane");
+  // A double click enlarges the pane.
+  ASSERT_EQ(shell("xdotool mousemove " + std::to_string(pane.x + pane.w / 2) + " " + std::to_string(pane.y + pane.h / 2) +
+                  " click --repeat 2 --delay 80 1"),
+            0);
+  Rect big;
+  ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "big", big); }, 30)) << program.state();
+  EXPECT_GT(big.w, pane.w);
+  Bands enlarged;
+  EXPECT_TRUE(eventually([&] {
+    if (!shot.load(desktop_test::screenshot("big_pane"))) return false;
+    enlarged = bands(shot, big);
+    return enlarged.painted > shown.painted;
+  }, 30));
+  expect_extreme_bands(enlarged, "enlarged pane");
+  // The picture file of the same contour.
+  const std::string png = output_png(program.home());
+  ASSERT_FALSE(png.empty());
+  PngImage picture;
+  ASSERT_TRUE(picture.load(png));
+  expect_extreme_bands(bands(picture, page_data(picture)), "PNG");
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+// Pixels of one spectrum position inside a region.
+int band_pixels(const PngImage& image, const Rect& r, int band) {
+  static const std::map<uint32_t, int> positions = spectrum_positions();
+  int n = 0;
+  for (int y = std::max(r.y, 0); y < r.y + r.h && y < image.height; ++y)
+    for (int x = std::max(r.x, 0); x < r.x + r.w && x < image.width; ++x) {
+      const PngImage::Rgb p = image.at(x, y);
+      const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
+      n += it != positions.end() && it->second == band;
+    }
+  return n;
+}
+
+TEST_F(PlotViewProgramTest, PaneMenuAndZoomKeysOnTheContourPane) {
+  Program program("zoom", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+  const std::string frame = find_window("Varnoke8");
+  ASSERT_FALSE(frame.empty());
+  ASSERT_TRUE(program.state_has("code 473")) << program.state();
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
+  ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
+  Rect pane;
+  ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 10)) << program.state();
+  PngImage shot;
+  Bands rest;
+  ASSERT_TRUE(eventually([&] {
+    if (!shot.load(desktop_test::screenshot("zoom_rest"))) return false;
+    rest = bands(shot, pane);
+    return rest.painted > 1000;
+  }, 10));
+  const int top = rest.centre;
+  const int top_at_rest = band_pixels(shot, pane, top);
+  const std::string centre = std::to_string(pane.x + pane.w / 2) + " " + std::to_string(pane.y + pane.h / 2);
+  // The right button opens the pane's menu (kept as a screenshot); Escape closes it.
+  ASSERT_EQ(shell("xdotool mousemove " + centre + " click 3"), 0);
+  eventually([] { return false; }, 0.5);
+  desktop_test::screenshot("pane_menu");
+  ASSERT_EQ(shell("xdotool key Escape"), 0);
+  // A click gives the Data window the focus; Z twice at the centre: the top band grows.
+  ASSERT_EQ(shell("xdotool mousemove " + centre + " click 1"), 0);
+  ASSERT_EQ(shell("xdotool mousemove " + centre + " key --delay 150 z z"), 0);
+  int zoomed = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!shot.load(desktop_test::screenshot("zoom_in"))) return false;
+    zoomed = band_pixels(shot, pane, top);
+    return zoomed > 2 * top_at_rest;
+  }, 10)) << zoomed << " against " << top_at_rest;
+  // 0 restores the picture.
+  ASSERT_EQ(shell("xdotool mousemove " + centre + " key 0"), 0);
+  int back = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!shot.load(desktop_test::screenshot("zoom_restored"))) return false;
+    back = band_pixels(shot, pane, top);
+    return back == top_at_rest;
+  }, 10)) << back << " against " << top_at_rest;
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+TEST_F(PlotViewProgramTest, SilentRunWritesTheSamePicture) {
+  Program program("silent", {"-S", "Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+  EXPECT_EQ(program.wait_exit(90), 0) << program.program_log();
+  const std::string png = output_png(program.home());
+  ASSERT_FALSE(png.empty()) << program.program_log();
+  PngImage picture;
+  ASSERT_TRUE(picture.load(png));
+  std::filesystem::create_directories(GUI_ARTIFACTS);
+  std::filesystem::copy_file(png, std::string(GUI_ARTIFACTS) + "/silent_contour.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  expect_extreme_bands(bands(picture, page_data(picture)), "silent PNG");
+}
+
+}  // namespace

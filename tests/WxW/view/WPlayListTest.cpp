@@ -1,0 +1,511 @@
+// The screen player on memory bitmaps: exact pixels of fills, lines, clips and pen widths,
+// the list mapping, the colour-op cache, text placement and font size, the plot map, the
+// refused ops, the GL bounding box, the thread check, the bitmap export's names and file,
+// and damaged lists replayed without a crash.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include "base/GlobalData.h"
+#include "base/RTException.h"
+#include "draw/PageList.h"
+#include "draw/Palette.h"
+#include "geometry/Bounds.h"
+#include "support/FnThread.h"
+#include "support/ListWriter.h"
+#include "support/LogCapture.h"
+#include "support/PaintedPage.h"
+#include "support/Raised.h"
+#include "support/TempDir.h"
+#include "view/WPlayList.h"
+
+namespace {
+
+using wxw::WPlayList;
+
+const Palette& pal() { return process_palette(); }
+
+// A white bitmap with the list replayed onto it.
+struct Picture {
+  wxImage image;
+  int ink(int x0, int y0, int x1, int y1, const wxColour& c) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() && image.GetRed(x, y) == c.Red() &&
+            image.GetGreen(x, y) == c.Green() && image.GetBlue(x, y) == c.Blue())
+          ++n;
+    return n;
+  }
+  int count(const wxColour& c) const { return ink(0, 0, image.GetWidth() - 1, image.GetHeight() - 1, c); }
+  // The box of the pixels that are not white: left, top, right, bottom (-1 when none).
+  std::vector<int> ink_box() const {
+    int l = -1, t = -1, r = -1, b = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x)
+        if (image.GetRed(x, y) != 255 || image.GetGreen(x, y) != 255 || image.GetBlue(x, y) != 255) {
+          if (l < 0 || x < l) l = x;
+          if (t < 0) t = y;
+          if (x > r) r = x;
+          b = y;
+        }
+    return {l, t, r, b};
+  }
+};
+
+Picture play(DrawList& list, int w, int h, int pen = 0, bool clip = true) {
+  wxBitmap bitmap(w, h, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    WPlayList player(w, h, 0, pen);
+    player.replay(&list, dc, clip);
+    dc.SelectObject(wxNullBitmap);
+  }
+  return {bitmap.ConvertToImage()};
+}
+
+wxColour colour(int index) { return WPlayList(1, 1, 0, 0).palette_colour(index); }
+uint32_t op6(int index, int style, int width) {
+  return static_cast<uint32_t>(index) | (static_cast<uint32_t>(style) << 16) | (static_cast<uint32_t>(width) << 24);
+}
+
+TEST(WPlayListTest, FillsCoverExactlyTheirPixelRectangle) {
+  const int red = pal().red;
+  struct Case {
+    const char* name;
+    bool unit;
+  } cases[] = {{"pixels", false}, {"unit square", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListWriter w;
+    w.op(DLcolorop, {(uint32_t(red) << 16) | uint32_t(red)});
+    // 100 x 100 device: (0.1, 0.8)-(0.3, 0.9) is left 10, top 10, right 30, bottom 20.
+    if (c.unit)
+      w.opf(DLrectfill, {0.1f, 0.8f, 0.3f, 0.9f});
+    else
+      w.op(DLrectfillp, {10, 10, 30, 20});
+    const Picture p = play(w.done(), 100, 100);
+    EXPECT_EQ(p.ink(10, 10, 29, 19, colour(red)), 200);
+    EXPECT_EQ(p.count(colour(red)), 200);
+    EXPECT_EQ(p.ink_box(), (std::vector<int>{10, 10, 29, 19}));
+  }
+}
+
+TEST(WPlayListTest, ListsMapTheirViewportAndZoom) {
+  ListWriter w;
+  DrawList& list = w.done();
+  list.set_viewport(0.1f, 0.2f, 0.6f, 0.7f);
+  struct Case {
+    bool zoomed;
+    int X0, Y0, SX, SY;
+    std::vector<int> rect;
+  } cases[] = {{false, 64, 384, 320, 240, {64, 144, 384, 384}}, {true, -96, 504, 640, 480, {64, 144, 384, 384}}};
+  for (const Case& c : cases) {
+    list.zoom.init();
+    if (c.zoomed) list.zoom.zoom_in(0.5f, 0.5f);
+    WPlayList player(640, 480, 0, 0);
+    player.map_list(list);
+    EXPECT_EQ(player.origin_x(), c.X0);
+    EXPECT_EQ(player.origin_y(), c.Y0);
+    EXPECT_EQ(player.scale_x(), c.SX);
+    EXPECT_EQ(player.scale_y(), c.SY);
+    const auto& r = player.pixel_rect();
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), c.rect);
+    // The cursor read-out finds the mapping in the list.
+    EXPECT_EQ(list.device_mapping[0], c.X0);
+    EXPECT_EQ(list.device_mapping[3], c.SY);
+    // A point maps by truncation toward zero.
+    EXPECT_EQ(player.map_x(0.3f), c.X0 + static_cast<int>(static_cast<float>(c.SX) * 0.3f));
+    EXPECT_EQ(player.map_y(0.3f), c.Y0 - static_cast<int>(static_cast<float>(c.SY) * 0.3f));
+  }
+}
+
+TEST(WPlayListTest, ZoomedListsAreCutAtTheirRectangle) {
+  const int blue = pal().blue;
+  ListWriter w;
+  w.op(DLcolorop, {(uint32_t(blue) << 16) | uint32_t(blue)}).opf(DLrectfill, {0, 0, 1, 1});
+  DrawList& list = w.done();
+  list.set_viewport(0.25f, 0.25f, 0.75f, 0.75f);
+  list.zoom.zoom_in(0.5f, 0.5f);
+  // The zoomed unit square reaches far past the list's 50 x 50 rectangle (25..75).
+  const Picture cut = play(list, 100, 100, 0, true);
+  EXPECT_EQ(cut.ink_box(), (std::vector<int>{25, 25, 74, 74}));
+  const Picture uncut = play(list, 100, 100, 0, false);
+  EXPECT_EQ(uncut.ink_box(), (std::vector<int>{0, 0, 99, 99}));
+}
+
+// Pixels of a horizontal line's column: its drawn thickness.
+int thickness(const Picture& p, int x, const wxColour& c) { return p.ink(x, 0, x, p.image.GetHeight() - 1, c); }
+
+TEST(WPlayListTest, PenWidthsScaleWithTheLargerDeviceSide) {
+  const int red = pal().red;
+  struct Case {
+    int width, device, pixels;
+  } cases[] = {{2, 1024, 2}, {2, 2048, 4}, {6, 512, 3}, {1, 512, 1}, {0, 512, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width * 10000 + c.device);
+    ListWriter w;
+    w.op(DLpenwidthop, {uint32_t(c.width)}).op(DLpencolorop, {uint32_t(red)}).op(DLlinep, {10, 50, 90, 50});
+    const Picture p = play(w.done(), c.device, 100);
+    EXPECT_EQ(thickness(p, 50, colour(red)), c.pixels);
+    EXPECT_EQ(WPlayList(c.device, 100, 0, 0).pen_pixels(c.width), c.pixels);
+  }
+  // The base pen width is the width before any op.
+  ListWriter w;
+  w.op(DLpencolorop, {uint32_t(red)}).op(DLlinep, {10, 50, 90, 50});
+  EXPECT_EQ(thickness(play(w.done(), 1024, 100, 5), 50, colour(red)), 5);
+}
+
+TEST(WPlayListTest, TheDcTakesThePenOnlyAtColourOps) {
+  const int red = pal().red;
+  ListWriter w;
+  w.op(DLpenwidthop, {4}).op(DLpencolorop, {uint32_t(red)}).op(DLlinep, {10, 20, 90, 20});
+  // A new width without a colour op: the next line keeps the DC's pen (4 px).
+  w.op(DLpenwidthop, {8}).op(DLlinep, {10, 60, 90, 60});
+  const Picture p = play(w.done(), 1024, 100);
+  EXPECT_EQ(p.ink(50, 0, 50, 40, colour(red)), 4);
+  EXPECT_EQ(p.ink(50, 41, 50, 99, colour(red)), 4);
+}
+
+TEST(WPlayListTest, DashedStylesLeaveGapsAndDrawOnePixelWide) {
+  const int red = pal().red;
+  for (int style : {0, 1, 2, 3}) {
+    SCOPED_TRACE(style);
+    ListWriter w;
+    w.op(DLpenwidthop, {8}).op(DLpenstyleop, {uint32_t(style)}).op(DLpencolorop, {uint32_t(red)});
+    w.op(DLlinep, {0, 50, 400, 50});
+    const Picture p = play(w.done(), 1024, 100);
+    const int along = p.ink(0, 46, 399, 54, colour(red));
+    if (style == 0) {
+      EXPECT_EQ(along, 8 * 400);
+    } else {
+      // One row, with gaps.
+      EXPECT_GT(along, 50);
+      EXPECT_LT(along, 400);
+      EXPECT_EQ(p.ink_box()[1], p.ink_box()[3]);
+    }
+  }
+}
+
+TEST(WPlayListTest, ColourOpSixCachesWidthAndStyle) {
+  const int red = pal().red, green = pal().green;
+  ListWriter w;
+  // Solid style in force: the byte width (8 px on a 1024 device), the brush too.
+  w.op(DLpenstyleop, {0}).op(DLcolorop6, {op6(red, 0, 8)}).op(DLlinep, {10, 20, 300, 20});
+  w.op(DLrectfillp, {400, 10, 420, 30});
+  // A dashed style after the solid one still takes the byte width...
+  w.op(DLcolorop6, {op6(green, 2, 8)}).op(DLlinep, {10, 60, 300, 60});
+  // ... and the next op6, with the dashed style in force, draws 1 px wide.
+  w.op(DLcolorop6, {op6(green, 2, 8)}).op(DLlinep, {10, 90, 300, 90});
+  const Picture p = play(w.done(), 1024, 120);
+  EXPECT_EQ(thickness(p, 100, colour(red)), 8);
+  EXPECT_EQ(p.ink(401, 11, 419, 29, colour(red)), 19 * 19);
+  EXPECT_GT(p.ink(0, 50, 399, 70, colour(green)), 8 * 10);
+  EXPECT_EQ(p.ink(0, 80, 399, 100, colour(green)) > 0, true);
+  int rows = 0;
+  for (int y = 80; y <= 100; ++y) rows += p.ink(0, y, 399, y, colour(green)) > 0;
+  EXPECT_EQ(rows, 1);
+}
+
+TEST(WPlayListTest, ClipWindowsIncludeTheirFarEdgeAndUnclipEnds) {
+  const int blue = pal().blue, red = pal().red;
+  ListWriter w;
+  w.op(DLcolorop, {(uint32_t(blue) << 16) | uint32_t(blue)});
+  w.op(DLclipwinp, {20, 30, 40, 50}).op(DLrectfillp, {0, 0, 100, 100}).op(DLunclip, {});
+  w.op(DLcolorop, {(uint32_t(red) << 16) | uint32_t(red)}).op(DLrectfillp, {60, 60, 70, 70});
+  const Picture p = play(w.done(), 100, 100, 0, false);
+  EXPECT_EQ(p.count(colour(blue)), 21 * 21);
+  EXPECT_EQ(p.ink(20, 30, 40, 50, colour(blue)), 21 * 21);
+  EXPECT_EQ(p.count(colour(red)), 100);
+  // The unit form: (0.2, 0.5)-(0.4, 0.7) is 20..40 by 30..50.
+  ListWriter u;
+  u.op(DLcolorop, {(uint32_t(blue) << 16) | uint32_t(blue)}).opf(DLclipwin, {0.2f, 0.5f, 0.4f, 0.7f});
+  u.op(DLrectfillp, {0, 0, 100, 100});
+  EXPECT_EQ(play(u.done(), 100, 100, 0, false).ink_box(), (std::vector<int>{20, 30, 40, 50}));
+}
+
+TEST(WPlayListTest, PlotMapIsStoredAndClearedAtEachReplay) {
+  ListWriter w;
+  w.op(DLsetplotmap, {3, ListWriter::bits(0.5f), ListWriter::bits(-1), ListWriter::bits(2), ListWriter::bits(4)});
+  DrawList& list = w.done();
+  play(list, 50, 50);
+  EXPECT_EQ(list.plot_map_flags, 3);
+  EXPECT_EQ(list.plot_map[0], 0.5f);
+  EXPECT_EQ(list.plot_map[1], -1.0f);
+  EXPECT_EQ(list.plot_map[2], 2.0f);
+  EXPECT_EQ(list.plot_map[3], 4.0f);
+  ListWriter none;
+  DrawList& plain = none.done();
+  plain.plot_map_flags = 7;
+  plain.plot_map[2] = 9;
+  play(plain, 50, 50);
+  EXPECT_EQ(plain.plot_map_flags, 0);
+  EXPECT_EQ(plain.plot_map[2], 0.0f);
+}
+
+TEST(WPlayListTest, TextIsPlacedByItsCorner) {
+  const int black = pal().black;
+  // Size 8 lines in a 400-px list: 50-px text.
+  const uint32_t font = 8u << 16;
+  struct Case {
+    float cx, cy;
+  } cases[] = {{0, 0}, {0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cx);
+    ListWriter w;
+    w.op(DLtxfont, {font}).op(DLtxcolor, {uint32_t(black)});
+    if (c.cx != 0) w.opf(DLtxcenter, {c.cx, c.cy});
+    w.opf(DLmove, {0.5f, 0.5f}).text("HHHH");
+    DrawList& list = w.done();
+    // The measured extent of the text in the player's font.
+    wxBitmap bitmap(400, 400, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    WPlayList player(400, 400, 0, 0);
+    player.replay(&list, dc, true);
+    EXPECT_EQ(player.text_pixel_height(), 50);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent("HHHH", &tw, &th);
+    dc.SelectObject(wxNullBitmap);
+    const Picture p{bitmap.ConvertToImage()};
+    const auto box = p.ink_box();
+    ASSERT_GE(box[0], 0);
+    const int left = c.cx == 0 ? 200 : 200 - tw / 2;
+    const int top = c.cx == 0 ? 200 - th : 200 - th / 2;
+    EXPECT_GE(box[0], left - 1);
+    EXPECT_LE(box[2], left + tw);
+    EXPECT_GE(box[1], top);
+    EXPECT_LE(box[3], top + th);
+    if (c.cx != 0) {
+      // Centred: the ink's middle is within a few pixels of the anchor horizontally.
+      EXPECT_NEAR((box[0] + box[2]) / 2.0, 200, 3);
+    }
+  }
+}
+
+TEST(WPlayListTest, FontSizesAreLinesOfTheListHeight) {
+  struct Case {
+    uint32_t word;
+    int list_height, pixels;
+  } cases[] = {
+      {(32u << 16) | 0x8000u, 400, 100},  // size 4 (fine)
+      {10u << 16, 400, 40},
+      {3u << 16, 100, 33},
+      {0u, 100, 100},                     // size 0: one line
+      {(1u << 16) | 0x8000u, 40, 320},    // size 1/8
+  };
+  for (const Case& c : cases) {
+    ListWriter w;
+    w.op(DLtxfont, {c.word});
+    DrawList& list = w.done();
+    wxBitmap bitmap(100, c.list_height, 24);
+    wxMemoryDC dc(bitmap);
+    WPlayList player(100, c.list_height, 0, 0);
+    player.replay(&list, dc, false);
+    EXPECT_EQ(player.text_pixel_height(), c.pixels) << c.word;
+    dc.SelectObject(wxNullBitmap);
+  }
+}
+
+TEST(WPlayListTest, UnknownAndUndrawnOpsArePassedOver) {
+  const int red = pal().red;
+  ListWriter w;
+  w.op(DLcolorop, {(uint32_t(red) << 16) | uint32_t(red)});
+  w.op(60, {1, 2, 3}).op(DLellipsefill, {1, 2, 3, 4, 5, 6}).op(DLdot, {ListWriter::bits(0.5f), 0});
+  w.op(DLstartplot, {7}).op(DLfloodp, {1, 2, 3}).op(DLrectfillp, {0, 0, 10, 10});
+  // A fixed-size op with a wrong count is passed over whole.
+  w.op(DLline, {1, 2, 3});
+  w.op(DLrectfillp, {20, 20, 30, 30});
+  const Picture p = play(w.done(), 50, 50);
+  EXPECT_EQ(p.count(colour(red)), 200);
+}
+
+TEST(WPlayListTest, RefusedOpsRaiseTheirMessage) {
+  struct Case {
+    int op;
+    const char* message;
+  } cases[] = {{DLflood, "FLOOD NOT SUPPORTED"}, {DLgetimage, "GETIMAGE NOT SUPPORTED"}, {DLputimage, "PUTIMAGE NOT SUPPORTED"}};
+  for (const Case& c : cases) {
+    ListWriter w;
+    w.op(c.op, {});
+    DrawList& list = w.done();
+    EXPECT_EQ(raised([&] { play(list, 20, 20); }), c.message);
+  }
+}
+
+TEST(WPlayListTest, GlBoundsReadTheFirstBox) {
+  ListWriter w;
+  w.op(DLglBegin, {1}).op(DLglEnd, {});
+  w.opf(DLglBoundBox, {-1, 2, -3, 4, -5, 6}).opf(DLglBoundBox, {9, 9, 9, 9, 9, 9});
+  DrawList& list = w.done();
+  Bounds box;
+  WPlayList(10, 10, 0, 0).gl_bounds(box, list);
+  EXPECT_EQ(box.xmin, -1);
+  EXPECT_EQ(box.xmax, 2);
+  EXPECT_EQ(box.ymin, -3);
+  EXPECT_EQ(box.ymax, 4);
+  EXPECT_EQ(box.zmin, -5);
+  EXPECT_EQ(box.zmax, 6);
+  ListWriter none;
+  none.op(DLglEnd, {});
+  Bounds kept;
+  kept.xmin = 42;
+  WPlayList(10, 10, 0, 0).gl_bounds(kept, none.done());
+  EXPECT_EQ(kept.xmin, 42);
+  ListWriter bad;
+  bad.opf(DLglBoundBox, {1, 2, 3, 4});
+  DrawList& damaged = bad.done();
+  Bounds b;
+  EXPECT_EQ(raised([&] { WPlayList(10, 10, 0, 0).gl_bounds(b, damaged); }), "Drawlist DLglBoundBox Inconsistency!");
+}
+
+TEST(WPlayListTest, ReplayOffTheGuiThreadIsRefused) {
+  ListWriter w;
+  DrawList& list = w.done();
+  wxBitmap bitmap(10, 10, 24);
+  std::string replay_message, export_message;
+  PageList page;
+  {
+    wxMemoryDC dc(bitmap);
+    FnThread worker([&] {
+      replay_message = raised([&] { WPlayList(10, 10, 0, 0).replay1(list, dc, false); });
+      export_message = raised([&] { WPlayList(10, 10, 0, 0).exportbitmap("x", 4, page, nullptr); });
+    });
+    ASSERT_EQ(worker.start(), 0);
+    worker.wait();
+  }
+  EXPECT_EQ(replay_message, "Call WPlayList::replay1 from wrong thread!");
+  EXPECT_EQ(export_message, "Call wplaylist::exportbitmap from wrong thread!");
+}
+
+TEST(WPlayListTest, BitmapPathsGetTheirExtensionUnlessTheyHoldIt) {
+  struct Case {
+    const char* path;
+    int format;
+    const char* written;
+  } cases[] = {{"plot.PNG", 4, "plot.PNG"}, {"a.png.x", 5, "a.png.x.jpg"}, {"a", 4, "a.png"},
+               {"b.JPG", 5, "b.JPG"},   {"c.jpg", 4, "c.jpg.png"}, {"d", 3, "d.png"},
+               {"x.png/plot", 4, "x.png/plot.png"}, {"c.png.x", 4, "c.png.x.png"}};
+  for (const Case& c : cases) EXPECT_EQ(WPlayList::bitmap_path(c.path, c.format), c.written) << c.path;
+}
+
+TEST(WPlayListTest, ExportWritesThePageAsPngAndJpeg) {
+  const int red = pal().red;
+  TempDir dir;
+  PageList page;
+  ListWriter data;
+  data.op(DLcolorop, {(uint32_t(red) << 16) | uint32_t(red)}).opf(DLrectfill, {0.1f, 0.1f, 0.3f, 0.3f});
+  page.data_list = data.take();
+  ListWriter footer;
+  footer.op(DLcolorop, {(uint32_t(pal().blue) << 16) | uint32_t(pal().blue)}).op(DLrectfillp, {150, 100, 160, 110});
+  page.footer_list = footer.take();
+  const std::string base = dir.path() + "/page";
+  EXPECT_EQ(WPlayList(200, 150, 0, 0).exportbitmap(base.c_str(), 4, page, nullptr), 1);
+  EXPECT_EQ(WPlayList(200, 150, 0, 0).exportbitmap(base.c_str(), 5, page, nullptr), 1);
+  EXPECT_EQ(WPlayList(200, 150, 0, 0).exportbitmap((base + "_none").c_str(), 3, page, nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(base + "_none.png"));
+  wxImage png(base + ".png", wxBITMAP_TYPE_PNG);
+  ASSERT_TRUE(png.IsOk());
+  EXPECT_EQ(png.GetWidth(), 200);
+  EXPECT_EQ(png.GetHeight(), 150);
+  const Picture p{png};
+  // (0.1, 0.1)-(0.3, 0.3) of 200 x 150: 20..59 by 105..134; the footer's box is cut at its
+  // rectangle's far edges (the whole device here), so it shows whole.
+  EXPECT_EQ(p.count(colour(red)), 40 * 30);
+  EXPECT_EQ(p.ink(20, 105, 59, 134, colour(red)), 40 * 30);
+  EXPECT_EQ(p.count(colour(pal().blue)), 100);
+  EXPECT_EQ(p.image.GetRed(0, 0), 255);
+  wxImage jpg(base + ".jpg", wxBITMAP_TYPE_JPEG);
+  ASSERT_TRUE(jpg.IsOk());
+  EXPECT_EQ(jpg.GetWidth(), 200);
+  // JPEG blurs edges: the middle of the fill is still red.
+  EXPECT_GT(jpg.GetRed(40, 120), 200);
+  EXPECT_LT(jpg.GetGreen(40, 120), 60);
+}
+
+TEST(WPlayListTest, DamagedListsReplayWithoutACrash) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 300; ++round) {
+    ListWriter w;
+    const int n = 1 + static_cast<int>(random() % 200);
+    for (int i = 0; i < n; ++i) {
+      // Mostly small op codes and counts, sometimes anything.
+      const uint32_t r = random();
+      const uint32_t word = (r & 1) ? ((r >> 8) % 60) | (((r >> 16) % 12) << 16) : r;
+      w.raw({word});
+    }
+    DrawList& list = w.done();
+    raised([&] { play(list, 64, 48); });
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A painted contour page replayed with its fills gathered into poly-polygons and one by one.
+TEST(WPlayListTest, GatheredFillsDrawTheSamePixels) {
+  PaintedPage painted(24);
+  DrawList& data = *painted.page().data_list;
+  ASSERT_FALSE(DrawList::is_empty(&data));
+  std::vector<wxImage> images;
+  for (bool batch : {true, false}) {
+    wxBitmap bitmap(480, 360, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      WPlayList player(480, 360, 0, 1);
+      player.set_batch_fills(batch);
+      player.replay(&data, dc, true);
+      dc.SelectObject(wxNullBitmap);
+    }
+    images.push_back(bitmap.ConvertToImage());
+  }
+  const wxImage& a = images[0];
+  const wxImage& b = images[1];
+  const size_t bytes = size_t(a.GetWidth()) * a.GetHeight() * 3;
+  int differ = 0, coloured = 0;
+  for (size_t i = 0; i < bytes; i += 3) {
+    differ += memcmp(a.GetData() + i, b.GetData() + i, 3) != 0;
+    coloured += !(a.GetData()[i] == 255 && a.GetData()[i + 1] == 255 && a.GetData()[i + 2] == 255);
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(coloured, 480 * 360 / 4);
+}
+
+}  // namespace
+
+namespace {
+
+// With timing on, a list that ends at once logs its first-op line and one op counted.
+TEST(WPlayListTest, TimingLinesOfAnEmptyReplay) {
+  ListWriter w;
+  DrawList& list = w.done();
+  global_data().timing = 1;
+  LogCapture log;
+  play(list, 20, 20);
+  global_data().timing = 0;
+  const std::string text = log.text();
+  const size_t first = text.find(" FIRST REPLAY = ");
+  const size_t last = text.find(" REPLAY 1 OPS = ");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(last, std::string::npos) << text;
+  EXPECT_LT(first, last);
+  EXPECT_EQ(text.find("main sum"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 4), " MS\n");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The fixture of the job-tab tests: a main window with its notebook, files in a private
+// folder, script tabs whose jobs are made idle or run to their end, and every job closed (its
+// tab gone) before the window goes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "base/GlobalData.h"
+#include "job/Config.h"
+#include "job/JobState.h"
+#include "job/PDEThread.h"
+#include "shell/MainWindow.h"
+#include "shell/PageItem.h"
+#include "shell/PageStack.h"
+#include "support/GuiLoop.h"
+
+namespace job_tabs {
+
+using wxw::PageStack;
+
+inline std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string box_text(wxWindow* box) {
+  std::string text;
+  for (wxWindow* child : box->GetChildren())
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
+  return text;
+}
+
+inline BString bs(const std::string& text) {
+  BString s;
+  s.assign_text(text.c_str());
+  return s;
+}
+
+class JobTabsTest : public testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("job_tabs_test_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    config().auto_backup = 0;
+    global_data().tab_width = 0;
+    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    book_ = new PageStack(frame_);
+    global_data().notebook = book_;
+    sizer->Add(book_, 1, wxEXPAND, 0);
+    frame_->SetSizer(sizer);
+    frame_->Show();
+  }
+  void TearDown() override {
+    // Every job closes and its tab goes (task 8) before the window does.
+    // A text tab goes at once: the records are listed before any is closed.
+    std::vector<PageItem*> items;
+    for (PageItem* item = PageItem::head(); item; item = item->next) items.push_back(item);
+    for (PageItem* item : items) book_->closefile(item, true);
+    EXPECT_TRUE(run_until([] { return PageItem::head() == nullptr; }, 20));
+    frame_->Destroy();
+    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // A script tab whose job thread has reached its idle state.
+  PageItem* open_idle(const std::string& path) {
+    PageItem* item = book_->GUIcreatejob(bs(path), PageItem::script_job, false, false);
+    if (item && item->job) run_until([&] { return item->job->state.load() == PDEIdle && item->state_code == 473; }, 10);
+    return item;
+  }
+  // Runs the event loop until the job's run has ended; the highest tab image seen meanwhile.
+  int wait_run_end(PageItem* item) {
+    int image = 0;
+    run_until([&] {
+      const int tab = book_->page_index(item);
+      if (tab >= 0) image = std::max(image, book_->GetPageImage(tab));
+      // The idle image comes after the state word: both.
+      return item->job->outcome.load() >= 0 && item->job->state.load() == PDEIdle && tab >= 0 &&
+             book_->GetPageImage(tab) == PageStack::image_idle && item->state_code == 389;
+    }, 30);
+    return image;
+  }
+
+  std::filesystem::path dir_;
+  wxw::MainWindow* frame_ = nullptr;
+  PageStack* book_ = nullptr;
+};
+
+}  // namespace job_tabs
