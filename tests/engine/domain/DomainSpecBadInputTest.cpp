@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "domain/Face.h"
+#include "domain/Joint.h"
+#include "domain/Region.h"
 #include "support/LayeredBuild.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -71,4 +75,41 @@ TEST(DomainSpecBadInput, MatchingPeriodicEndsStillBuild) {
     ASSERT_EQ(b.message, "") << c;
     EXPECT_EQ(b.build(), "") << c;
   }
+}
+
+TEST(DomainSpecBadInput, ARegionNumberBeyondTheDomainIsRefusedAtItsJoint) {
+  // A joint whose region list names a region D3 does not have: the layers' regions were
+  // overlaid wrongly, and the text points at the joint's own statement.
+  LayeredBuild b(script3("EXTRUSION z = 0, 1", ""));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  Domain& D3 = b.d3();
+  Joint& J = (*D3.joints)[1];
+  LVector regions;
+  for (int k = 1; k <= J.regions.length; ++k) regions.push(J.regions[k]);
+  regions.push(D3.regions->count + 1);
+  const std::string text = raised([&] { DomainSpec::test_reglist(D3, regions, "Joint", 1, J.where); });
+  EXPECT_NE(text.find("Joint 1 has referenced an illegal Region number.\nThis may indicate improper "
+                      "overlaying of regions."),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.rfind("category 100: Line ", 0), 0u) << text;
+  // The regions it does have are accepted, and report whether one of them is live.
+  EXPECT_TRUE(DomainSpec::test_reglist(D3, J.regions, "Joint", 1, J.where));
+}
+
+TEST(DomainSpecBadInput, ASidewallWithTwoLoopsStopsTheBrickSearch) {
+  // Every sidewall is one quadrilateral loop; a second loop on one is an internal fault.
+  LayeredBuild b(script3("EXTRUSION z = 0, 1", ""));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  Domain& D3 = b.d3();
+  int side = 0;
+  for (int f = 1; f <= D3.faces->count && !side; ++f)
+    if ((*D3.faces)[f].kind == sidewall_face) side = f;
+  ASSERT_GT(side, 0);
+  Face& F = (*D3.faces)[side];
+  F.loops.push(F.loops[1]);
+  const std::string text = raised([&] { b.spec().find_bricks(1); });
+  EXPECT_NE(text.find("Multi-loop Sidewall"), std::string::npos) << text;
 }
