@@ -515,3 +515,53 @@ TEST(DomainSpecBuild, AStepKeepsTheNarrowLayersSideAliveOnTheSheetBetween) {
   }
   EXPECT_EQ(found, 1);
 }
+
+TEST(DomainSpecBuild, SurfacesApartAtASingleSampleDoNotShareThatEdge) {
+  // The top surface stays on the bottom one but for a spike 2 gridlocks high at x = 1/2, which
+  // only the middle of the 31 samples along y = 0 and y = 1 sees: those two edges part, the
+  // sides x = 0 and x = 1 are still shared.
+  const double gl = square_gridlock();
+  LayeredBuild b(script3("EXTRUSION z = 0, " + number(2 * gl) + "*max(0, 1 - 64*abs(x - 0.5))", unit_square));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  DomainSpec& s = b.spec();
+  int shared = 0;
+  for (int e = 1; e <= s.sheetdomains[2].edges->count; ++e)
+    for (int g = 1; g <= s.sheetdomains[1].edges->count; ++g) shared += s.sheetedgemap[2][e] == s.sheetedgemap[1][g];
+  EXPECT_EQ(shared, 2);
+}
+
+TEST(DomainSpecBuild, AMergedRegionsSideConditionsLandOnTheEdgesTheSheetsShare) {
+  // No sidewall stands on the merged region's sides: their conditions are carried by the
+  // edges the two sheets share there, the VALUE side's apart from the NATURAL sides'.
+  LayeredBuild b(script3("EXTRUSION z = 0, 1, 2",
+                         "REGION 1 START(0,0) LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE "
+                         "REGION 2 LAYER 2 MERGE START(1,1) VALUE(u) = 1 LINE TO (2,1) NATURAL(u) = 0 "
+                         "LINE TO (2,2) TO (1,2) TO CLOSE"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  DomainSpec& s = b.spec();
+  const Domain& d = b.d3();
+  const Domain& top = s.sheetdomains[3];
+  const Domain& mid = s.sheetdomains[2];
+  int with_set = 0, shared = 0;
+  for (int e = 1; e <= top.edges->count; ++e) {
+    const int n = s.sheetedgemap[3][e];
+    for (int i = 1; i <= mid.edges->count; ++i)
+      if (s.sheetedgemap[2][i] == n) {
+        ++shared;
+        with_set += (*d.edges)[n].bcset != 0;
+      }
+  }
+  EXPECT_EQ(shared, 4);
+  EXPECT_EQ(with_set, 4);
+  // The VALUE side's set differs from the NATURAL sides' sets.
+  std::vector<int> sets;
+  for (int e = 1; e <= top.edges->count; ++e) {
+    const int n = s.sheetedgemap[3][e];
+    for (int i = 1; i <= mid.edges->count; ++i)
+      if (s.sheetedgemap[2][i] == n) sets.push_back((*d.edges)[n].bcset);
+  }
+  std::sort(sets.begin(), sets.end());
+  EXPECT_EQ(std::unique(sets.begin(), sets.end()) - sets.begin(), 2);
+}
