@@ -179,7 +179,7 @@ public:
   // One region's surface step: surface copied with region r's own parameter definitions,
   // simplified and classified, its gradient and curvature trees (classified again when
   // reclassify), all three stored in the region's slots; a table read sets tablesurface[r]
-  // and sheettable. Returns 1 curved (a second derivative not the literal zero) | 2 table.
+  // and surface_table. Returns 1 curved (a second derivative not the literal zero) | 2 table.
   int sheet_region(Modifier& m, const Tree* surface, int r, bool reclassify);
   // The parameters the surface function reads join the table's list of surface parameters;
   // one defined per layer is the parse error "Layer-dependent surface definition is
@@ -325,7 +325,7 @@ public:
   // [region]: 1 where the region's surface function reads a data table; the table's linear
   // form (not owned). Such a surface's edges are laid out along the table's grid lines.
   BVector tablesurface;
-  const DLinearTable* sheettable = nullptr;
+  const DLinearTable* surface_table = nullptr;
   // A sheet domain's own tabulation of its surface on the layered domain's common grid
   // (REGULAR_MESH); the problem's table entry for it only borrows it.
   struct TableRelease {

@@ -54,7 +54,7 @@ int Domain::sheet_region(Modifier& m, const Tree* surface, int r, bool reclassif
   // A surface read from a table: its edges and mesh follow the table's grid.
   if (Table* table = m.find_table(f)) {
     tablesurface[r] = 1;
-    if (table->linear) sheettable = table->linear.get();
+    if (table->linear) surface_table = table->linear.get();
     result |= 2;
   }
   Tree* g = Differentiator::gradient3(m, f);

@@ -137,7 +137,7 @@ void DomainSpec::table_sheets(Evaluator& evaluator) {
     entry.args[1] = 2;
     entry.use_linear(fresh[static_cast<size_t>(s)].get());
     D.table = std::move(fresh[static_cast<size_t>(s)]);
-    D.sheettable = D.table.get();
+    D.surface_table = D.table.get();
     if (D.tablesurface.length < D.sheetreg.length) D.tablesurface.resize(D.sheetreg.length, -1);
     for (int r = 1; r <= D.sheetreg.length; ++r) {
       Tree* lookup = Tree::make(static_cast<int>(treeop::tableval));

@@ -129,7 +129,7 @@ int DomainSpec::find_edge_replica(int s, int e, Evaluator& evaluator) {
   const auto& jlow = sheetjointmap[static_cast<size_t>(s - 1)];
   const int d1 = jup[static_cast<size_t>(E.start)], d2 = jup[static_cast<size_t>(E.end)];
   const double gridlock = tolerances.gridlock;
-  const bool tables = Q.sheettable || P.sheettable;
+  const bool tables = Q.surface_table || P.surface_table;
   // F_low - F_up at the 31 inner samples of E: the layer's thickness there.
   auto sample = [&](const Tree* low, const Tree* up, const char* advice, bool& apart) {
     apart = false;

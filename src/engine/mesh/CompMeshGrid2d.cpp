@@ -145,8 +145,8 @@ bool CompMesh::grid_surface(int surface, Evaluator* evaluator) {
 
 void CompMesh::tablemesh() {
   TRACE_ROUTINE("CompMesh::tablemesh");
-  if (!domain || !domain->sheettable) Exec_Error(no_surface_table_grid);
-  DLinearTable& table = const_cast<DLinearTable&>(*domain->sheettable);
+  if (!domain || !domain->surface_table) Exec_Error(no_surface_table_grid);
+  DLinearTable& table = const_cast<DLinearTable&>(*domain->surface_table);
   if (table.dimension != 2) Exec_Error(no_surface_table_grid);
   table.check();
   const DVector &X = table.X, &Y = table.Y;

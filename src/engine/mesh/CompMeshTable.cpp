@@ -87,8 +87,8 @@ int CompMesh::take_joint_node(int, int joint) {
 void CompMesh::edge_table(int e) {
   TRACE_ROUTINE("CompMesh::edge_table");
   layout_region(e);
-  if (!domain->sheettable) edge_error(no_surface_table, e);
-  DLinearTable& table = const_cast<DLinearTable&>(*domain->sheettable);
+  if (!domain->surface_table) edge_error(no_surface_table, e);
+  DLinearTable& table = const_cast<DLinearTable&>(*domain->surface_table);
   // Two ascending lines on each axis, so that X[2] and Y[2] exist below.
   if (table.dimension != 2) Exec_Error(no_surface_table_grid);
   table.check();

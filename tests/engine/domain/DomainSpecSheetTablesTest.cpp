@@ -51,7 +51,7 @@ TEST(DomainSpecSheetTables, EverySurfaceIsTabulatedOnTheCommonGridAndReadFromIt)
     Domain& D = s.sheetdomains[k];
     ASSERT_TRUE(D.table) << k;
     EXPECT_EQ(D.regular, 1) << k;
-    EXPECT_EQ(D.sheettable, D.table.get()) << k;
+    EXPECT_EQ(D.surface_table, D.table.get()) << k;
     EXPECT_EQ(axis(D.table->X), lines) << k;
     EXPECT_EQ(axis(D.table->Y), lines) << k;
     for (int j = 1; j <= 5; ++j)

@@ -141,7 +141,7 @@ TEST(DomainSpec, ASheetReadingATableInEveryRegionTakesTheRegularMeshSelector) {
     spec.sheet_funs(m);
     const Domain& top = spec.sheetdomains[2];
     EXPECT_EQ(std::vector<int>({top.tablesurface[1], top.tablesurface[2]}), c.flags) << c.region2;
-    EXPECT_NE(top.sheettable, nullptr);
+    EXPECT_NE(top.surface_table, nullptr);
     EXPECT_TRUE(top.reads_table());
     EXPECT_EQ(top.regular, c.regular) << c.region2;
     // The flat bottom reads no table and keeps its flag.

@@ -29,7 +29,7 @@ struct Table : ::testing::Test {
     domain.edges = &edges;
     domain.tablesurface.resize(1, -1);
     domain.tablesurface[1] = 1;
-    domain.sheettable = &table;
+    domain.surface_table = &table;
     joints.domain = &domain;
     edges.joint_list = &joints;
     mesh.domain = &domain;
