@@ -36,31 +36,38 @@ public:
       std::string name(PDEGrammarTables_symbol_names[i], strnlen(PDEGrammarTables_symbol_names[i], 41));
       if (name.empty() || name[0] == '<') continue;
       for (char& c : name) c = ascii_upper(c);
-      if (!contains_upper(name)) insert(std::move(name));
+      if (!contains(name)) insert(std::move(name));
     }
   }
 
-  size_t longest() const { return longest_; }
   int count() const { return static_cast<int>(names_.size()); }
 
-  // True when the word, already in upper case, is a name of the table.
-  bool contains_upper(std::string_view upper) const {
-    for (size_t slot = hash(upper) & mask_;; slot = (slot + 1) & mask_) {
+  // True when the word equals a name of the table, ignoring ASCII case: the word is put in
+  // upper case in a buffer on the stack while its hash is taken, no allocation per word.
+  bool contains(std::string_view word) const {
+    const size_t n = word.size();
+    if (n == 0 || n > longest_) return false;
+    char upper[name_limit];
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (size_t i = 0; i < n; ++i) {
+      upper[i] = ascii_upper(word[i]);
+      h = (h ^ static_cast<unsigned char>(upper[i])) * 16777619u;
+    }
+    for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
       const int entry = slots_[slot];
       if (entry == 0) return false;
-      if (names_[static_cast<size_t>(entry - 1)] == upper) return true;
+      const std::string& name = names_[static_cast<size_t>(entry - 1)];
+      if (name.size() == n && std::equal(upper, upper + n, name.data())) return true;
     }
   }
 
 private:
-  static size_t hash(std::string_view bytes) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-  }
+  static constexpr size_t name_limit = 48;  // above the longest symbol name the grammar keeps
 
   void insert(std::string name) {
-    size_t slot = hash(name) & mask_;
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    size_t slot = h & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
     longest_ = std::max(longest_, name.size());
     names_.push_back(std::move(name));
@@ -80,26 +87,20 @@ const KeywordTable& keywords() {
 
 }  // namespace
 
-// The word in upper case in a buffer on the stack: no allocation per word.
-bool is_script_keyword(std::string_view word) {
-  const KeywordTable& k = keywords();
-  if (word.empty() || word.size() > k.longest()) return false;
-  char upper[64];
-  for (size_t i = 0; i < word.size(); ++i) upper[i] = ascii_upper(word[i]);
-  return k.contains_upper(std::string_view(upper, word.size()));
-}
+bool is_script_keyword(std::string_view word) { return keywords().contains(word); }
 
 int script_keyword_count() { return keywords().count(); }
 
 void style_script(std::string_view text, std::vector<char>& styles) {
   styles.assign(text.size(), style_plain);
+  const KeywordTable& keyword_table = keywords();
   EditToken scanner(text);
   EditToken::Token token;
   while (scanner.next(token)) {
     char style = style_plain;
     const size_t length = static_cast<size_t>(token.last - token.start + 1);
     if (token.kind == EditToken::word) {
-      if (is_script_keyword(text.substr(static_cast<size_t>(token.start), length))) style = style_keyword;
+      if (keyword_table.contains(text.substr(static_cast<size_t>(token.start), length))) style = style_keyword;
     } else if (token.kind == EditToken::quoted) {
       style = style_string;
     } else if (token.kind == EditToken::comment) {
