@@ -4,6 +4,7 @@
 // tokenizer (BToken) does with the editor's syntax, without a call per character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

@@ -18,6 +18,13 @@ namespace {
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// FNV-1a over the bytes of a name.
+constexpr uint32_t hash_start = 2166136261u;
+uint32_t hash_step(uint32_t h, char c) { return (h ^ static_cast<unsigned char>(c)) * 16777619u; }
+
+// The grammar's symbol names are read up to this length.
+constexpr size_t name_limit = 41;
+
 // Keyword names in upper case, found by a hash of their bytes in a table of slots at most a
 // quarter full, so that a probe sequence stays short.
 class KeywordTable {
@@ -33,7 +40,7 @@ public:
       ++first;
     // Nonterminal names in angle brackets follow the keywords; no word can equal them.
     for (int i = first; i < total; ++i) {
-      std::string name(PDEGrammarTables_symbol_names[i], strnlen(PDEGrammarTables_symbol_names[i], 41));
+      std::string name(PDEGrammarTables_symbol_names[i], strnlen(PDEGrammarTables_symbol_names[i], name_limit));
       if (name.empty() || name[0] == '<') continue;
       for (char& c : name) c = ascii_upper(c);
       if (!contains(name)) insert(std::move(name));
@@ -48,10 +55,10 @@ public:
     const size_t n = word.size();
     if (n == 0 || n > longest_) return false;
     char upper[name_limit];
-    uint32_t h = 2166136261u;  // FNV-1a
+    uint32_t h = hash_start;
     for (size_t i = 0; i < n; ++i) {
       upper[i] = ascii_upper(word[i]);
-      h = (h ^ static_cast<unsigned char>(upper[i])) * 16777619u;
+      h = hash_step(h, upper[i]);
     }
     for (size_t slot = h & mask_;; slot = (slot + 1) & mask_) {
       const int entry = slots_[slot];
@@ -62,11 +69,9 @@ public:
   }
 
 private:
-  static constexpr size_t name_limit = 48;  // above the longest symbol name the grammar keeps
-
   void insert(std::string name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    uint32_t h = hash_start;
+    for (char c : name) h = hash_step(h, c);
     size_t slot = h & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
     longest_ = std::max(longest_, name.size());
