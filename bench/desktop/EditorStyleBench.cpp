@@ -1,6 +1,7 @@
-// Restyling a 10,000-line script: the whole editor event (text read once, the colouring pass,
-// styles handed back in one call) and the pass alone, beside one in-memory scan of the same
-// bytes. Needs an X display: run it through tests/support/gui-session.sh.
+// Restyling a 10,000-line script: the whole editor event (text read in place, the colouring
+// pass, styles handed back in one call), the pass alone and the control's share alone (the
+// same styles handed back without a pass), beside one in-memory scan of the same bytes.
+// Needs an X display: run it through tests/support/gui-session.sh.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -68,9 +69,28 @@ void BM_EditorRestyle(benchmark::State& state) {
   frame->Destroy();
 }
 
+// The floor under an event: clearing the styles and taking them back cost the control a pass
+// over its own style bytes each, whatever the colouring does.
+void BM_ControlStyling(benchmark::State& state) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+  auto* editor = new wxw::EditPage(frame, wxID_ANY, wxDefaultPosition, wxSize(600, 400), 0);
+  editor->SetText(wxString::FromUTF8(script()));
+  std::vector<char> styles;
+  wxw::style_script(script(), styles);
+  for (auto _ : state) {
+    editor->ClearDocumentStyle();
+    editor->StartStyling(0);
+    editor->SetStyleBytes(static_cast<int>(styles.size()), styles.data());
+  }
+  benchmark::DoNotOptimize(editor->GetStyleAt(100));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * script().size()));
+  frame->Destroy();
+}
+
 BENCHMARK(BM_ByteScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StylePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRestyle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlStyling)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -167,12 +167,13 @@ void EditPage::click_evt(wxMouseEvent& event) {
   event.Skip();
 }
 
-// The whole text is restyled at every request: the text is read once, styled as bytes (the
-// control's positions) and handed back in one call.
+// The whole text is restyled at every request: the text is read in place from the control's
+// buffer (made contiguous, not copied), styled as bytes (the control's positions) and handed
+// back in one call; one call per run of a style would cost a change notice each.
 void EditPage::style_needed_evt(wxStyledTextEvent&) {
-  const wxCharBuffer raw = GetTextRaw();
   const int length = GetLength();
-  style_script(std::string_view(raw.data(), static_cast<size_t>(length)), styles_);
+  const char* text = length > 0 ? GetCharacterPointer() : "";
+  style_script(std::string_view(text, static_cast<size_t>(length)), styles_);
   StartStyling(0);
   if (length > 0) SetStyleBytes(length, styles_.data());
 }

@@ -1,8 +1,11 @@
 // Syntax colouring of scripts: the style of every byte for a table of texts (keywords in any
-// case, near-keywords, strings closed and open, nested comments of both kinds, line comments),
-// deep nesting and stray bytes, and the editor's control showing the same styles.
+// case, near-keywords, strings closed and open, nested comments of both kinds, line comments,
+// numbers next to words), deep nesting and stray bytes, random texts styled as the shared
+// tokenizer reads them, and the editor's control showing the same styles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "shell/EditPage.h"
 #include "shell/ScriptStyles.h"
 #include "support/GuiLoop.h"
+#include "text/BToken.h"
 
 namespace {
 
@@ -57,6 +61,15 @@ TEST(ScriptStylesTest, EveryByteTakesTheStyleOfItsToken) {
       {"{ open", "444444"},
       {"/* open { x", "44444444444"},
       {"VAL.5", "33300"},
+      {"1e5END", "000333"},
+      {"1.e3END", "0000333"},
+      {"3.5.END", "0000333"},
+      {"1..5 END", "00000333"},
+      {"0x1fEND", "0000000"},
+      {"2END", "0000"},
+      {"x2END", "00000"},
+      {"_END", "0333"},
+      {"'a\tEND", "111333"},
   };
   for (const Case& c : cases) EXPECT_EQ(styles_of(c.text), c.styles) << "text: " << c.text;
 }
@@ -85,6 +98,78 @@ TEST(ScriptStylesTest, DeepNestingAndStrayBytesAreCovered) {
   EXPECT_EQ(styles_of(stray), "3330333000011");
   const std::string long_word(100000, 'a');
   EXPECT_EQ(styles_of(long_word), std::string(100000, '0'));
+}
+
+// The shared tokenizer with the editor's syntax, fed one byte at a time: the reading the
+// colouring follows. Each token's first and last byte are kept, as the colouring needs them.
+class SharedTokenizerReading : public BToken {
+public:
+  explicit SharedTokenizerReading(const std::string& text) : text_(text) {
+    set_default_classes();
+    set_quote('\'');
+    set_quote('"');
+    set_comment("{}");
+    set_comment("/**/");
+    set_line_comment("!");
+  }
+
+  // One digit per byte, as styles_of gives them.
+  std::string styles() {
+    const int length = static_cast<int>(text_.size());
+    std::string digits(text_.size(), '0');
+    while (position_ < length) {
+      const int kind = next();
+      const int last = std::min(last_, length - 1);
+      char style = '0';
+      if (kind == word && wxw::is_script_keyword(std::string_view(token_text().c_str(), token_text().length())))
+        style = '3';
+      else if (kind == quoted)
+        style = '1';
+      else if (kind == comment)
+        style = '4';
+      if (style != '0' && last >= first_) std::fill(digits.begin() + first_, digits.begin() + last + 1, style);
+      clear_error();
+    }
+    return digits;
+  }
+
+protected:
+  int read_char() override {
+    const int length = static_cast<int>(text_.size());
+    if (position_ > length) return 0;
+    const int c = position_ < length ? static_cast<unsigned char>(text_[position_]) : 0;
+    ++position_;
+    return c;
+  }
+  void unread_char(int) override {
+    if (position_ > 0) --position_;
+  }
+  void begin_token() override { first_ = position_ - 1; }
+  void end_token() override { last_ = position_ - 1; }
+
+private:
+  const std::string& text_;
+  int position_ = 0;
+  int first_ = 0;
+  int last_ = 0;
+};
+
+// Random texts from pieces that meet at the tokenizer's edges: numbers with exponents and
+// hexadecimal prefixes, openers and closers of both comment kinds, quotes, line ends, byte 0
+// and bytes above 127, keywords and near-keywords.
+TEST(ScriptStylesTest, RandomTextsAreStyledAsTheSharedTokenizerReadsThem) {
+  const std::string pieces[] = {"a", "e", "E", "x", "X", "_", "0", "9", "1", ".", "..", "{", "}", "/", "*",
+                                "!", "'", "\"", "\n", " ", "\t", std::string(1, '\0'), "END", "acumesh", "1e",
+                                "0x", "\xC3\xA9", "\x01", "\xFF", "f", "+", "-", "/*", "*/", "{ ",
+                                "18446744073709551616x"};
+  std::mt19937 random(126);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = round % 100 == 0 ? 1000 : static_cast<int>(random() % 30);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    SharedTokenizerReading reading(text);
+    ASSERT_EQ(styles_of(text), reading.styles()) << "round " << round << ", text: " << text;
+  }
 }
 
 TEST(ScriptStylesTest, EditorControlShowsTheStyles) {
