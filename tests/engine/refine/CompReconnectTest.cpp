@@ -57,21 +57,6 @@ ReconnectMesh fan(int n, double cx = 0, double cy = 0, int order = 1) {
   return ReconnectMesh(points, cells, 0.25, order);
 }
 
-// The unit square of n x n squares with its inner nodes moved at random by up to 0.3 of a
-// square, spacing 0.1.
-ReconnectMesh jittered(int n, unsigned seed, int order = 1) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> shift(-0.3, 0.3);
-  auto [points, cells] = ReconnectMesh::square(n);
-  for (int j = 1; j < n; ++j)
-    for (int i = 1; i < n; ++i) {
-      auto& p = points[j * (n + 1) + i];
-      p.first += shift(random) / n;
-      p.second += shift(random) / n;
-    }
-  return ReconnectMesh(points, cells, 0.1, order);
-}
-
 }  // namespace
 
 TEST(CompReconnectTest, EvaluatorsAnswerWithTheirTagsAndPriorities) {
@@ -294,12 +279,12 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
        },
        [](CompMesh& m) { return m.insert_2dnode(1, nullptr); }},
       // Neighbouring nodes recentred one after the other, some twice in a call.
-      {"passes of recentrings", [](int o) { return jittered(4, 5, o); },
+      {"passes of recentrings", [](int o) { return ReconnectMesh::jittered(4, 5, o); },
        [](CompMesh& m) {
          m.problem->settings.adjust_passes = {RECENTER};
          return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
        }},
-      {"passes of every operation", [](int o) { return jittered(6, 11, o); },
+      {"passes of every operation", [](int o) { return ReconnectMesh::jittered(6, 11, o); },
        [](CompMesh& m) {
          m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
          return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
