@@ -267,6 +267,7 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
     const char* name;
     std::function<ReconnectMesh(int)> make;
     std::function<int(CompMesh&)> apply;
+    bool driver = false;  // the driver's passes, which keep the smallest angle
   } cases[] = {
       {"recentre", [](int o) { return fan(6, 0.3, 0.2, o); }, [](CompMesh& m) { return m.recenter_2dnode(1, nullptr); }},
       {"purge", [](int o) { return fan(6, 0.1, -0.05, o); }, [](CompMesh& m) { return m.purge_2dnode(1, nullptr); }},
@@ -283,12 +284,25 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
        [](CompMesh& m) {
          m.problem->settings.adjust_passes = {RECENTER};
          return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
-       }},
+       },
+       true},
       {"passes of every operation", [](int o) { return ReconnectMesh::jittered(6, 11, o); },
        [](CompMesh& m) {
          m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
          return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
-       }},
+       },
+       true},
+      {"passes of every operation on a sheared strip",
+       [](int o) {
+         auto [points, cells] = ReconnectMesh::square(4);
+         for (auto& q : points) q = {3 * q.first + 1.5 * q.second, q.second};
+         return ReconnectMesh(points, cells, 0.25, o);
+       },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
   };
   for (int order : {2, 3})
     for (const Case& c : cases) {
@@ -296,9 +310,12 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
       ReconnectMesh f = c.make(order);
       f.represent(linear);
       ASSERT_LT(f.field_error(linear), 1e-12);
-      const double area = f.total_area();
+      const double area = f.total_area(), angle = f.mesh.smallest_cell_angle();
       ASSERT_EQ(c.apply(f.mesh), RECONNECTOK);
       expect_sound(f, area, c.name);
+      if (c.driver) {
+        EXPECT_GE(f.mesh.smallest_cell_angle(), angle * (1 - 1e-9));
+      }
     }
 }
 
