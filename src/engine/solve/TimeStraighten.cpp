@@ -1,6 +1,6 @@
 // The levels of a 2D moving mesh straightened after a reconnection: the motion variables'
-// coefficients above the vertices set back to 0 on straight sides and in straight cells, each
-// other variable's coefficient moved by its gradient on the level times that bend.
+// coefficients above the vertices that a step holds at 0 set back to 0, each other variable's
+// coefficient moved by its gradient on the level times that bend.
 #include <algorithm>
 #include <vector>
 
@@ -82,18 +82,22 @@ void straighten_levels(PDEData& p) {
     return true;
   };
   int cof[3];
+  // The coefficients the step holds at 0 for the motion variables: every cubic one, a
+  // quadratic one unless it is the bulge of a curved side.
+  auto level = [&](int j) { return j <= m.ucofflags.length ? (m.ucofflags[j] >> 8) & 3 : 0; };
   for (int s = 1; s <= m.nsides && m.validsides; ++s) {
-    if (!m.side_live(s) || (m.sideflags[s] & SideFlag::WARPED)) continue;
+    if (!m.side_live(s)) continue;
+    const bool curved = (m.sideflags[s] & SideFlag::WARPED) != 0;
     const int c = m.sidecells(s, 1);
     if (c < 1 || !m.cell_live(c) || !cell_vertices(c, cof)) continue;
     for (int slot = 1; slot <= m.sidecoflist.length; ++slot) {
       const int j = s <= m.sidecoflist[slot].length ? m.sidecoflist[slot][s] : 0;
-      if (j < 1) continue;
+      if (j < 1 || (curved && level(j) < 3)) continue;
       for (const Pair& q : sets) straighten_coefficient(p, *q.target, *q.values, mx, my, cof, j);
     }
   }
   for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c) || (m.cellflags[c] & CellFlag::WARPED) || !cell_vertices(c, cof)) continue;
+    if (!m.cell_live(c) || !cell_vertices(c, cof)) continue;
     for (int slot = 1; slot <= m.cellcoflist.length; ++slot) {
       const int j = c <= m.cellcoflist[slot].length ? m.cellcoflist[slot][c] : 0;
       if (j < 1) continue;
