@@ -16,11 +16,11 @@ namespace {
 
 double at(const DVector& v, int j) { return j >= 1 && j <= v.length ? v[j] : 0; }
 
-// The gradient of variable v's vertex values over a straight triangle whose corners are the
-// motion variables' vertex values of the same set; false for a degenerate triangle.
-bool vertex_gradient(const DVector2& places, int mx, int my, const DVector2& values, int v, const int* cof,
-                     double& gx, double& gy) {
-  const DVector &X = places[mx], &Y = places[my], &u = values[v];
+// The gradient of variable v's vertex values (coefficients cof) over the straight triangle
+// whose corners are the motion variables' vertex values of the same set; false for a
+// degenerate triangle.
+bool vertex_gradient(const DVector2& places, int mx, int my, int v, const int* cof, double& gx, double& gy) {
+  const DVector &X = places[mx], &Y = places[my], &u = places[v];
   for (int k = 0; k < 3; ++k)
     if (cof[k] > X.length || cof[k] > Y.length || cof[k] > u.length) return false;
   const double x1 = X[cof[1]] - X[cof[0]], y1 = Y[cof[1]] - Y[cof[0]];
@@ -42,7 +42,7 @@ void straighten_coefficient(const PDEData& p, DVector2& target, const DVector2& 
   for (int v = 1; v <= p.variable_count && v <= target.length; ++v) {
     if (v == mx || v == my || p.variables[v].moved_coordinate != 0 || j > target[v].length) continue;
     double gx = 0, gy = 0;
-    if (!vertex_gradient(places, mx, my, places, v, cof, gx, gy)) continue;
+    if (!vertex_gradient(places, mx, my, v, cof, gx, gy)) continue;
     target[v][j] -= gx * bx + gy * by;
   }
   target[mx][j] = target[my][j] = 0;
