@@ -176,10 +176,10 @@ TEST_F(MovingMeshExample, ALinearFieldStaysExactWhileTheNodesMove) {
   for (double d : du) EXPECT_LT(std::fabs(d), 1e-6);
 }
 
-// The swirl: with RECONNECT the run reaches its end time, its area stays 2, the operations are
-// counted in the log and u stays x + 2y up to what the reconnections' transfer of the time
-// levels leaves (1.6e-2 at t = 1.2; the same run without reconnection keeps 7e-6 to t = 0.5);
-// without it the cells turn over and the steps fall below the HALT threshold near t = 0.77.
+// The swirl: with RECONNECT the run reaches its end time, its area stays 2, every step after
+// the start-up reconnects, the operations are counted in the log and u stays x + 2y (the run
+// ends 4e-5 off it); without it the cells turn over and the steps fall below the HALT
+// threshold near t = 0.77.
 TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   const std::string swirl = read_file(EXAMPLES_DIR "/swirl_reconnect.pde");
   write("swirl_reconnect", swirl);
@@ -193,7 +193,7 @@ TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   EXPECT_NEAR(std::strtod(summary.c_str() + area_at + 13, nullptr), 2.0, 1e-6);
   const std::vector<double> du = data_block(output("swirl_reconnect", "_01_1.tbl"), "u - (x + 2*y)");
   ASSERT_EQ(du.size(), 15u);
-  for (double d : du) EXPECT_LT(std::fabs(d), 0.02);
+  for (double d : du) EXPECT_LT(std::fabs(d), 2e-4);
   // Every reconnection call that changed the mesh logs its operations.
   const std::string log = output("swirl_reconnect", "_log.txt");
   int calls = 0, changes = 0, swaps = 0;
@@ -204,7 +204,11 @@ TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
     ++changes;
     swaps += std::atoi(log.c_str() + at + 16);
   }
-  EXPECT_GT(calls, 100);
+  const size_t steps_at = out.find("  steps ");
+  ASSERT_NE(steps_at, std::string::npos) << out;
+  const int steps = std::atoi(out.c_str() + steps_at + 8);
+  EXPECT_GT(steps, 20);
+  EXPECT_GE(calls, steps - 2);
   EXPECT_GT(changes, 0);
   EXPECT_GT(swaps, 0);
 

@@ -1,11 +1,12 @@
-// Test helper: a small hand-made P1 triangle mesh (given points and counter-clockwise
-// triangles, one region) with sides built, one solution vector and mesh reconnection switched
+// Test helper: a small hand-made triangle mesh (given points and counter-clockwise triangles,
+// one region, linear unless another basis order is given) with sides built, one solution vector and mesh reconnection switched
 // on for every operation; the boundary sides and nodes are domain-edge entities. With the
 // measures that reconnection tests check after every change.
 #pragma once
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -21,14 +22,14 @@ struct ReconnectMesh {
   CompMesh mesh{&pde};
   DVector u;
   ReconnectMesh(const std::vector<std::pair<double, double>>& points, const std::vector<std::array<int, 3>>& cells,
-                double spacing = 0.25) {
+                double spacing = 0.25, int order = 1) {
     Basis::init_tables();
     Quadrature::build_table();
     pde.quiet = true;
-    mesh.set_dim_order(2, 1, 1);
+    mesh.set_dim_order(2, order, 1);
     for (const auto& p : points) mesh.new_node(DPoint3{p.first, p.second, 0}, 0);
     for (const auto& t : cells) mesh.make_triangle(t[0], t[1], t[2], 1);
-    finish(spacing);
+    finish(spacing, order);
   }
   // The unit square of n x n squares, each cut by its rising diagonal.
   static std::pair<std::vector<std::pair<double, double>>, std::vector<std::array<int, 3>>> square(int n) {
@@ -44,8 +45,22 @@ struct ReconnectMesh {
       }
     return {points, cells};
   }
-  void finish(double spacing) {
-    mesh.set_basis(2, 1, 1);
+  // The unit square of n x n squares with its inner nodes moved at random by up to 0.3 of a
+  // square, spacing 0.1.
+  static ReconnectMesh jittered(int n, unsigned seed, int order = 1) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> shift(-0.3, 0.3);
+    auto [points, cells] = square(n);
+    for (int j = 1; j < n; ++j)
+      for (int i = 1; i < n; ++i) {
+        auto& p = points[j * (n + 1) + i];
+        p.first += shift(random) / n;
+        p.second += shift(random) / n;
+      }
+    return ReconnectMesh(points, cells, 0.1, order);
+  }
+  void finish(double spacing, int order) {
+    mesh.set_basis(2, order, 1);
     mesh.resolve_nabors2();
     mesh.build_side_lists(false);
     u.name = "ucof";

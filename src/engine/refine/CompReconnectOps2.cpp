@@ -423,11 +423,15 @@ int CompMesh::recenter_2dnode(int node, Evaluator* evaluator) {
   LVector old;
   old.copy(cells);
   if (elements) load_elements(old, *elements);
+  // Every cell fits the node, both its sides that meet the node and its interior at once: a
+  // fit takes the coefficients it leaves out from the solution as it stands, where the node's
+  // value and a side not yet fitted still belong to the old place, which would bend a side
+  // fitted against them.
   klist.length = flist.length = 0;
   for (int i = 1; i <= old.length; ++i) {
     const int p = vertex_index(old[i], node);
     klist.push(old[i]);
-    flist.push(mask_interior | side_bit(next3(p)) | (i == old.length ? vertex_bit(p) : 0));
+    flist.push(mask_interior | side_bit(next3(p)) | side_bit(next3(next3(p))) | vertex_bit(p));
   }
   pos[node] = target;
   carry_values(*this, klist, flist);

@@ -117,8 +117,9 @@ bool regrid(PDEData& p, bool forced) {
 }
 
 // The reconnection of a moving mesh after a step: periodic sides re-paired, the passes of
-// swaps, splits, inserts, purges and recentrings, and, when the mesh changed, the sets
-// following it and the spatial error measured again. True when the mesh changed.
+// swaps, splits, inserts, purges and recentrings, and, when the mesh changed, the carried
+// levels straightened, the sets following it and the spatial error measured again. True
+// when the mesh changed.
 bool reconnect(PDEData& p, Evaluator& E) {
   CompMesh& mesh = *p.mesh;
   mesh.relink_periodics2();
@@ -127,6 +128,7 @@ bool reconnect(PDEData& p, Evaluator& E) {
     return false;
   }
   follow_new_mesh(p);
+  TimeSolve::straighten_levels(p);
   E.set_solution(p.uset.get(), p.time_new);
   TimeSolve::tmeasure(p, E);
   return true;

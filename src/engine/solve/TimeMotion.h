@@ -35,6 +35,15 @@ void follow_motion(PDEData& problem, const SolutionSet& set);
 // values.
 void start_motion(PDEData& problem);
 
+// After a reconnection of a 2D moving mesh: the earlier levels and the rates were carried to
+// the rebuilt cells at fixed places in the old cells, where the old levels' cells bend from
+// one to the next, so the motion variables' coefficients above the vertices, which a step
+// holds at 0 (all but the bulges of curved sides), pick up small bends. Those are set back
+// to 0 and each other variable's coefficient moves by its gradient on that level times the
+// bend, as if taken at the straight place; a field linear in the moved coordinates then
+// stays exact on every level.
+void straighten_levels(PDEData& problem);
+
 // The largest weighted change of a live cell's volume ('x') or shape ('s') when every node
 // moves from `pos` by dt_try times its `vel`; `cell` and `kind` name where and what.
 double vol_change(PDEData& problem, const DPoint3Vector& pos, const DPoint3Vector& vel, int& cell, int& kind);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -43,17 +44,17 @@ void expect_sound(ReconnectMesh& f, double area, const char* what) {
 }
 
 // A kite: the long diagonal A-B between cells (A, B, P) and (B, A, Q).
-ReconnectMesh kite(double px, double py, double qx, double qy, double half) {
-  return ReconnectMesh({{-half, 0}, {half, 0}, {px, py}, {qx, qy}}, {{1, 2, 3}, {2, 1, 4}});
+ReconnectMesh kite(double px, double py, double qx, double qy, double half, int order = 1) {
+  return ReconnectMesh({{-half, 0}, {half, 0}, {px, py}, {qx, qy}}, {{1, 2, 3}, {2, 1, 4}}, 0.25, order);
 }
 
 // A fan of n cells around a centre node 1 on the unit circle (optionally off centre).
-ReconnectMesh fan(int n, double cx = 0, double cy = 0) {
+ReconnectMesh fan(int n, double cx = 0, double cy = 0, int order = 1) {
   std::vector<std::pair<double, double>> points = {{cx, cy}};
   std::vector<std::array<int, 3>> cells;
   for (int k = 0; k < n; ++k) points.push_back({std::cos(2 * M_PI * k / n), std::sin(2 * M_PI * k / n)});
   for (int k = 0; k < n; ++k) cells.push_back({1, 2 + k, 2 + (k + 1) % n});
-  return ReconnectMesh(points, cells);
+  return ReconnectMesh(points, cells, 0.25, order);
 }
 
 }  // namespace
@@ -257,6 +258,65 @@ TEST(CompReconnectTest, RecenterMovesTheNodeToItsRingCentre) {
   EXPECT_EQ(off.mesh.recenter_2dnode(2, nullptr), NOTINTERIOR);  // two cells
   off.mesh.relinkedcells.set(2);
   EXPECT_EQ(off.mesh.recenter_2dnode(1, nullptr), BUSYCELL);
+}
+
+// In quadratic and cubic cells every operation keeps a linear field exact, also on the sides
+// that meet a moved node: their coefficients are fitted against the node's new value.
+TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
+  struct Case {
+    const char* name;
+    std::function<ReconnectMesh(int)> make;
+    std::function<int(CompMesh&)> apply;
+    bool driver = false;  // the driver's passes, which keep the smallest angle
+  } cases[] = {
+      {"recentre", [](int o) { return fan(6, 0.3, 0.2, o); }, [](CompMesh& m) { return m.recenter_2dnode(1, nullptr); }},
+      {"purge", [](int o) { return fan(6, 0.1, -0.05, o); }, [](CompMesh& m) { return m.purge_2dnode(1, nullptr); }},
+      {"swap", [](int o) { return kite(0, 1, 0, -1, 2, o); },
+       [](CompMesh& m) { return m.swap_side(inner_side(m), nullptr); }},
+      {"insert",
+       [](int o) {
+         return ReconnectMesh({{0, 0}, {1, -0.2}, {1, 0.2}, {0.4, -0.8}, {0.4, 0.8}}, {{1, 2, 3}, {1, 4, 2}, {1, 3, 5}},
+                              0.25, o);
+       },
+       [](CompMesh& m) { return m.insert_2dnode(1, nullptr); }},
+      // Neighbouring nodes recentred one after the other, some twice in a call.
+      {"passes of recentrings", [](int o) { return ReconnectMesh::jittered(4, 5, o); },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
+      {"passes of every operation", [](int o) { return ReconnectMesh::jittered(6, 11, o); },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
+      {"passes of every operation on a sheared strip",
+       [](int o) {
+         auto [points, cells] = ReconnectMesh::square(4);
+         for (auto& q : points) q = {3 * q.first + 1.5 * q.second, q.second};
+         return ReconnectMesh(points, cells, 0.25, o);
+       },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
+  };
+  for (int order : {2, 3})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " order " + std::to_string(order));
+      ReconnectMesh f = c.make(order);
+      f.represent(linear);
+      ASSERT_LT(f.field_error(linear), 1e-12);
+      const double area = f.total_area(), angle = f.mesh.smallest_cell_angle();
+      ASSERT_EQ(c.apply(f.mesh), RECONNECTOK);
+      expect_sound(f, area, c.name);
+      if (c.driver) {
+        EXPECT_GE(f.mesh.smallest_cell_angle(), angle * (1 - 1e-9));
+      }
+    }
 }
 
 TEST(CompReconnectTest, DriverCodesAndCandidates) {
