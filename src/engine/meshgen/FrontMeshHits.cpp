@@ -56,28 +56,7 @@ void FrontMesh::find_hits(int n) {
   const double a = protoscale[n];
   if (boxgrid.nx == 0) return;
   boxgrid.gather(protopos[n], true);
-  if (cellmarks.length != ncells) cellmarks.resize(ncells, std::max(ncells, celllimit));
-  cellmarks.clear();
-  const LVector& own = nearcells[1];
-  for (int b = 1; b <= boxgrid.gathered.length; ++b) {
-    const LVector& list = *boxgrid.gathered.data[b];
-    for (int t = 1; t <= list.length; ++t) {
-      const int p = list[t];
-      if (p < 1 || p > nnodes) continue;
-      const LVector& cells = nodecells[p];
-      for (int i = 1; i <= cells.length; ++i) {
-        const int c = cells[i];
-        if (c < 1 || c > ncells || cellmarks.test(c) || !cell_live(c)) continue;
-        if (own.find(c) != 0) continue;
-        const double d = hit_cell(c, pos[n], protodir[n], 3 * a, 0.5);
-        if (d < 3 * a) {
-          hits.push(c);
-          hitdist.push(d / a);
-        }
-        cellmarks.set(c);
-      }
-    }
-  }
+  gathered_hits(pos[n], protodir[n], 3 * a, a, &nearcells[1]);
 }
 
 void FrontMesh::find_hits_k(int k, const DPoint3& D, double L) {
@@ -89,8 +68,16 @@ void FrontMesh::find_hits_k(int k, const DPoint3& D, double L) {
   // so the face never hits itself.
   const DPoint3 P = (1.0 / 3.0) * (pos[nodix(k, 1)] + pos[nodix(k, 2)] + pos[nodix(k, 3)]);
   boxgrid.gather(P + L * D, true);
-  if (cellmarks.length != ncells) cellmarks.resize(ncells, std::max(ncells, celllimit));
-  cellmarks.clear();
+  gathered_hits(P, D, 3 * L, L, nullptr);
+}
+
+void FrontMesh::gathered_hits(const DPoint3& P, const DPoint3& D, double range, double unit, const LVector* skip) {
+  if (hitmarks.length != ncells) hitmarks.resize(ncells, std::max(ncells, celllimit));
+  // The search runs in passes over short lists rather than one nested walk, so that the
+  // memory reads of one pass do not wait on each other: on a large front nearly every read
+  // misses the caches, and independent misses overlap. First the faces of the gathered
+  // nodes, each once, in the order of the walk.
+  hitmarked.clear();
   for (int b = 1; b <= boxgrid.gathered.length; ++b) {
     const LVector& list = *boxgrid.gathered.data[b];
     for (int t = 1; t <= list.length; ++t) {
@@ -99,14 +86,28 @@ void FrontMesh::find_hits_k(int k, const DPoint3& D, double L) {
       const LVector& cells = nodecells[p];
       for (int i = 1; i <= cells.length; ++i) {
         const int c = cells[i];
-        if (c < 1 || c > ncells || cellmarks.test(c) || !cell_live(c)) continue;
-        const double d = hit_cell(c, P, D, 3 * L, 0.5);
-        if (d < 3 * L) {
-          hits.push(c);
-          hitdist.push(d / L);
-        }
-        cellmarks.set(c);
+        if (c < 1 || c > ncells || hitmarks.test(c)) continue;
+        hitmarks.set(c);
+        hitmarked.push_back(c);
       }
+    }
+  }
+  for (const int c : hitmarked) hitmarks.clear(c);
+  // Then the live ones not skipped, through the first test of plane_hit from the packed
+  // plane: a start behind the face, a ray running away from it or a plane beyond the range is
+  // no hit. The few left take the whole test.
+  const int planes = static_cast<int>(std::min(faceplane.size(), facenormal.size()));
+  for (const int c : hitmarked) {
+    if (c >= planes || !cell_live(c)) continue;
+    const FaceNormal& f = facenormal[static_cast<size_t>(c)];
+    const double d0 = DPoint::dot(f.N, P) - f.D0;
+    const double s = DPoint::dot(f.N, D);
+    if (!(std::fabs(d0) < std::fabs(s) * range) || !(d0 > 0) || !(s < 0)) continue;
+    if (skip && skip->find(c) != 0) continue;
+    const double d = plane_hit(faceplane[static_cast<size_t>(c)], P, D, range, 0.5);
+    if (d < range) {
+      hits.push(c);
+      hitdist.push(d / unit);
     }
   }
 }
