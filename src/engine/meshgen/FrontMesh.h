@@ -208,6 +208,11 @@ private:
   // marks are clear between searches without a sweep over every face.
   BitVector hitmarks;
   std::vector<int32_t> hitmarked;
+  // The gathered nodes and their face lists, the first passes of gathered_hits.
+  std::vector<int32_t> hitnodes;
+  std::vector<const LVector*> hitlists;
+  // The gathered nodes cut_test walks (scratch of a const search, hence mutable).
+  mutable std::vector<int32_t> cutnodes;
 
 public:
   // Live nodes made by new_node and not yet killed (compaction keeps the count).

@@ -77,21 +77,34 @@ void FrontMesh::gathered_hits(const DPoint3& P, const DPoint3& D, double range, 
   // memory reads of one pass do not wait on each other: on a large front nearly every read
   // misses the caches, and independent misses overlap. First the faces of the gathered
   // nodes, each once, in the order of the walk.
-  hitmarked.clear();
+  hitnodes.clear();
   for (int b = 1; b <= boxgrid.gathered.length; ++b) {
     const LVector& list = *boxgrid.gathered.data[b];
     for (int t = 1; t <= list.length; ++t) {
       const int p = list[t];
       if (p < 1 || p > nnodes) continue;
-      const LVector& cells = nodecells[p];
-      for (int i = 1; i <= cells.length; ++i) {
-        const int c = cells[i];
-        if (c < 1 || c > ncells || hitmarks.test(c)) continue;
-        hitmarks.set(c);
-        hitmarked.push_back(c);
-      }
+      hitnodes.push_back(p);
+      __builtin_prefetch(&nodecells[p]);
     }
   }
+  // Each node's face list lives in its own block: all their reads are started before the
+  // first is used.
+  hitlists.clear();
+  for (const int p : hitnodes) {
+    const LVector& cells = nodecells[p];
+    if (cells.length < 1) continue;
+    hitlists.push_back(&cells);
+    __builtin_prefetch(&cells[1]);
+  }
+  hitmarked.clear();
+  for (const LVector* cells : hitlists)
+    for (int i = 1; i <= cells->length; ++i) {
+      const int c = (*cells)[i];
+      if (c < 1 || c > ncells || hitmarks.test(c)) continue;
+      hitmarks.set(c);
+      hitmarked.push_back(c);
+      if (static_cast<size_t>(c) < facenormal.size()) __builtin_prefetch(&facenormal[static_cast<size_t>(c)]);
+    }
   for (const int c : hitmarked) hitmarks.clear(c);
   // Then the live ones not skipped, through the first test of plane_hit from the packed
   // plane: a start behind the face, a ray running away from it or a plane beyond the range is
@@ -123,34 +136,43 @@ bool FrontMesh::cut_test(const DPoint3& p1, const DPoint3& p2, const DPoint3& p3
     return par == x1 || par == x2 || (x3 != 0 && par == x3);
   };
   const double tol = strict ? 0.01 : 0.1;
+  // The nodes first, then their near lists, each list's read started before any is used: on
+  // a large front nearly every one misses the caches.
+  cutnodes.clear();
   for (int b = 1; b <= boxgrid.gathered.length; ++b) {
     const LVector& list = *boxgrid.gathered.data[b];
     for (int t = 1; t <= list.length; ++t) {
       const int p = list[t];
       if (!node_live(p) || excluded(p) || p > nearset.length) continue;
-      const double dp = plane.distance(pos[p]);
-      const LVector& near = nearset[p];
-      for (int i = 1; i <= near.length; ++i) {
-        const int q = near[i];
-        if (q <= p || q > nnodes || excluded(q)) continue;
-        const double dq = plane.distance(pos[q]);
-        DPoint3 X;
-        if (strict) {
-          // Only an edge that crosses the plane counts: a touching edge is no cut.
-          if (!(dp * dq < 0)) continue;
-          const double F = std::fabs(dq) / (std::fabs(dp) + std::fabs(dq));
-          X = F * pos[p] + (1 - F) * pos[q];
-        } else if (dp != dq) {
-          const double s = dq / (dq - dp);
-          if (!(s > -0.1 && s < 1.1)) continue;
-          X = s * pos[p] + (1 - s) * pos[q];
-        } else {
-          // An edge parallel to the plane counts only in it, through its midpoint.
-          if (dp != 0) continue;
-          X = 0.5 * (pos[p] + pos[q]);
-        }
-        if (DPoint::dot(X - G, X - G) < h && point_in_triangle3(p1, p2, p3, X, plane, tol)) return true;
+      cutnodes.push_back(p);
+      __builtin_prefetch(&nearset[p]);
+    }
+  }
+  for (const int p : cutnodes)
+    if (nearset[p].length > 0) __builtin_prefetch(&nearset[p][1]);
+  for (const int p : cutnodes) {
+    const double dp = plane.distance(pos[p]);
+    const LVector& near = nearset[p];
+    for (int i = 1; i <= near.length; ++i) {
+      const int q = near[i];
+      if (q <= p || q > nnodes || excluded(q)) continue;
+      const double dq = plane.distance(pos[q]);
+      DPoint3 X;
+      if (strict) {
+        // Only an edge that crosses the plane counts: a touching edge is no cut.
+        if (!(dp * dq < 0)) continue;
+        const double F = std::fabs(dq) / (std::fabs(dp) + std::fabs(dq));
+        X = F * pos[p] + (1 - F) * pos[q];
+      } else if (dp != dq) {
+        const double s = dq / (dq - dp);
+        if (!(s > -0.1 && s < 1.1)) continue;
+        X = s * pos[p] + (1 - s) * pos[q];
+      } else {
+        // An edge parallel to the plane counts only in it, through its midpoint.
+        if (dp != 0) continue;
+        X = 0.5 * (pos[p] + pos[q]);
       }
+      if (DPoint::dot(X - G, X - G) < h && point_in_triangle3(p1, p2, p3, X, plane, tol)) return true;
     }
   }
   return false;
