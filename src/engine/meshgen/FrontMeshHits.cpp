@@ -151,6 +151,11 @@ bool FrontMesh::cut_test(const DPoint3& p1, const DPoint3& p2, const DPoint3& p3
   for (const int p : cutnodes)
     if (nearset[p].length > 0) __builtin_prefetch(&nearset[p][1]);
   for (const int p : cutnodes) {
+    const LVector& near = nearset[p];
+    for (int i = 1; i <= near.length; ++i)
+      if (near[i] > p && near[i] <= nnodes) __builtin_prefetch(&pos[near[i]]);
+  }
+  for (const int p : cutnodes) {
     const double dp = plane.distance(pos[p]);
     const LVector& near = nearset[p];
     for (int i = 1; i <= near.length; ++i) {
