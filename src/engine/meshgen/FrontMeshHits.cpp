@@ -136,8 +136,9 @@ bool FrontMesh::cut_test(const DPoint3& p1, const DPoint3& p2, const DPoint3& p3
     return par == x1 || par == x2 || (x3 != 0 && par == x3);
   };
   const double tol = strict ? 0.01 : 0.1;
-  // The nodes first, then their near lists, each list's read started before any is used: on
-  // a large front nearly every one misses the caches.
+  // The nodes first, then their near lists, each list's read (and each node's position: the
+  // near nodes are mostly gathered nodes too) started before any is used: on a large front
+  // nearly every one misses the caches.
   cutnodes.clear();
   for (int b = 1; b <= boxgrid.gathered.length; ++b) {
     const LVector& list = *boxgrid.gathered.data[b];
@@ -146,15 +147,11 @@ bool FrontMesh::cut_test(const DPoint3& p1, const DPoint3& p2, const DPoint3& p3
       if (!node_live(p) || excluded(p) || p > nearset.length) continue;
       cutnodes.push_back(p);
       __builtin_prefetch(&nearset[p]);
+      __builtin_prefetch(&pos[p]);
     }
   }
   for (const int p : cutnodes)
     if (nearset[p].length > 0) __builtin_prefetch(&nearset[p][1]);
-  for (const int p : cutnodes) {
-    const LVector& near = nearset[p];
-    for (int i = 1; i <= near.length; ++i)
-      if (near[i] > p && near[i] <= nnodes) __builtin_prefetch(&pos[near[i]]);
-  }
   for (const int p : cutnodes) {
     const double dp = plane.distance(pos[p]);
     const LVector& near = nearset[p];
