@@ -98,8 +98,9 @@ int BoxGrid::gather(const DPoint3& p, bool clear_first) {
       for (int k = std::max(1, ck - reach); k <= std::min(nz, ck + reach); ++k)
         gathered.push_unique(&box(i, j, k));
   // The caller walks every gathered list next: their reads start together here rather than
-  // one after another (a prefetch of an empty list's null block does nothing).
-  for (int b = 1; b <= gathered.length; ++b) __builtin_prefetch(gathered.data[b]->data + 1);
+  // one after another.
+  for (int b = 1; b <= gathered.length; ++b)
+    if (gathered.data[b]->length > 0) __builtin_prefetch(&(*gathered.data[b])[1]);
   return pack(ci, cj, ck);
 }
 

@@ -204,8 +204,11 @@ private:
   // The faces of the gathered boxes' nodes, each once, not in `skip`, tested by hit_cell
   // from P along D within range into hits (distances in units of `unit`).
   void gathered_hits(const DPoint3& P, const DPoint3& D, double range, double unit, const LVector* skip);
-  // The faces gathered_hits has met; it clears their marks before returning, so that the
-  // marks are clear between searches without a sweep over every face.
+  // Whether the ray P + u D (0 < u < range) can meet the plane N . x = D0 at all: from its
+  // normal side, running against the normal, the plane within range.
+  static bool plane_ahead(const DPoint3& N, double D0, const DPoint3& P, const DPoint3& D, double range);
+  // The marks and the list of the faces gathered_hits has met; it clears the marks before
+  // returning, so that they are clear between searches without a sweep over every face.
   BitVector hitmarks;
   std::vector<int32_t> hitmarked;
   // The gathered nodes and their face lists, the first passes of gathered_hits.

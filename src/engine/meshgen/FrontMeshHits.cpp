@@ -12,11 +12,17 @@ double FrontMesh::hit_cell(int face, const DPoint3& P, const DPoint3& D, double 
   return plane_hit(faceplane[static_cast<size_t>(face)], P, D, range, tol);
 }
 
+bool FrontMesh::plane_ahead(const DPoint3& N, double D0, const DPoint3& P, const DPoint3& D, double range) {
+  const double t = DPoint::dot(N, P) - D0;
+  const double s = DPoint::dot(N, D);
+  // Only a start in front of the face and a ray running toward it can hit.
+  return std::fabs(t) < std::fabs(s) * range && t > 0 && s < 0;
+}
+
 double FrontMesh::plane_hit(const DFacePlane& f, const DPoint3& P, const DPoint3& D, double range, double tol) {
+  if (!plane_ahead(f.N, f.D0, P, D, range)) return range;
   const double t = f.distance(P);
   const double s = DPoint::dot(f.N, D);
-  // Only a start in front of the face and a ray running toward it can hit.
-  if (!(std::fabs(t) < std::fabs(s) * range) || !(t > 0) || !(s < 0)) return range;
   const double u = -t / s;
   if (!(u > 1e-6 * range)) return range;
   const DPoint3 X = P + u * D;
@@ -107,15 +113,12 @@ void FrontMesh::gathered_hits(const DPoint3& P, const DPoint3& D, double range, 
     }
   for (const int c : hitmarked) hitmarks.clear(c);
   // Then the live ones not skipped, through the first test of plane_hit from the packed
-  // plane: a start behind the face, a ray running away from it or a plane beyond the range is
-  // no hit. The few left take the whole test.
+  // plane; the few left take the whole test.
   const int planes = static_cast<int>(std::min(faceplane.size(), facenormal.size()));
   for (const int c : hitmarked) {
     if (c >= planes || !cell_live(c)) continue;
     const FaceNormal& f = facenormal[static_cast<size_t>(c)];
-    const double d0 = DPoint::dot(f.N, P) - f.D0;
-    const double s = DPoint::dot(f.N, D);
-    if (!(std::fabs(d0) < std::fabs(s) * range) || !(d0 > 0) || !(s < 0)) continue;
+    if (!plane_ahead(f.N, f.D0, P, D, range)) continue;
     if (skip && skip->find(c) != 0) continue;
     const double d = plane_hit(faceplane[static_cast<size_t>(c)], P, D, range, 0.5);
     if (d < range) {
