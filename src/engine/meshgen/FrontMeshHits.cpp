@@ -42,6 +42,13 @@ void FrontMesh::near_cells(int n, LVector2& lists, const LVector& nearnodes) {
   LVector& around = lists[2];
   own.length = 0;
   around.length = 0;
+  // Every near node's face list is read: the reads start together before the first is used.
+  for (int i = 1; i <= nearnodes.length; ++i)
+    if (nearnodes[i] >= 1 && nearnodes[i] <= nnodes) __builtin_prefetch(&nodecells[nearnodes[i]]);
+  for (int i = 1; i <= nearnodes.length; ++i) {
+    const int q = nearnodes[i];
+    if (q >= 1 && q <= nnodes && nodecells[q].length > 0) __builtin_prefetch(&nodecells[q][1]);
+  }
   const LVector& cells = nodecells[n];
   for (int i = 1; i <= cells.length; ++i) own.push_unique_nonzero(cells[i]);
   for (int i = 1; i <= nearnodes.length; ++i) {
@@ -109,6 +116,7 @@ void FrontMesh::gathered_hits(const DPoint3& P, const DPoint3& D, double range, 
       if (c < 1 || c > ncells || hitmarks.test(c)) continue;
       hitmarks.set(c);
       hitmarked.push_back(c);
+      __builtin_prefetch(&cellflags[c]);
       if (static_cast<size_t>(c) < facenormal.size()) __builtin_prefetch(&facenormal[static_cast<size_t>(c)]);
     }
   for (const int c : hitmarked) hitmarks.clear(c);
