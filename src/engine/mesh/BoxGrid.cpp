@@ -97,6 +97,10 @@ int BoxGrid::gather(const DPoint3& p, bool clear_first) {
     for (int j = std::max(1, cj - reach); j <= std::min(ny, cj + reach); ++j)
       for (int k = std::max(1, ck - reach); k <= std::min(nz, ck + reach); ++k)
         gathered.push_unique(&box(i, j, k));
+  // The caller walks every gathered list next: their reads start together here rather than
+  // one after another.
+  for (int b = 1; b <= gathered.length; ++b)
+    if (gathered.data[b]->length > 0) __builtin_prefetch(&(*gathered.data[b])[1]);
   return pack(ci, cj, ck);
 }
 

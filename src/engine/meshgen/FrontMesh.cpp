@@ -94,6 +94,10 @@ void FrontMesh::cell_resize() {
     faceplane.reserve(static_cast<size_t>(std::max(ncells, celllimit)) + 1);
     faceplane.resize(static_cast<size_t>(ncells) + 1);
   }
+  if (facenormal.size() != faceplane.size()) {
+    facenormal.reserve(faceplane.capacity());
+    facenormal.resize(faceplane.size());
+  }
   fit(facetag, nullptr, ncells, celllimit);
   if (tacoangle.I != ncells || tacoangle.J != nvert) tacoangle.Resize(ncells, nvert, std::max(ncells, celllimit));
   if (tacolink.I != ncells || tacolink.J != nvert) tacolink.Resize(ncells, nvert, std::max(ncells, celllimit));

@@ -201,6 +201,21 @@ private:
   // other faces, tags and neighbours included; returns the new tetrahedron.
   int close_taco(Taco& taco);
   bool cut_test(const DPoint3& p1, const DPoint3& p2, const DPoint3& p3, int x1, int x2, int x3, bool strict) const;
+  // The faces of the gathered boxes' nodes, each once, not in `skip`, tested by hit_cell
+  // from P along D within range into hits (distances in units of `unit`).
+  void gathered_hits(const DPoint3& P, const DPoint3& D, double range, double unit, const LVector* skip);
+  // Whether the ray P + u D (0 < u < range) can meet the plane N . x = D0 at all: from its
+  // normal side, running against the normal, the plane within range.
+  static bool plane_ahead(const DPoint3& N, double D0, const DPoint3& P, const DPoint3& D, double range);
+  // The marks and the list of the faces gathered_hits has met; it clears the marks before
+  // returning, so that they are clear between searches without a sweep over every face.
+  BitVector hitmarks;
+  std::vector<int32_t> hitmarked;
+  // The gathered nodes and their face lists, the first passes of gathered_hits.
+  std::vector<int32_t> hitnodes;
+  std::vector<const LVector*> hitlists;
+  // The gathered nodes cut_test walks (scratch of a const search, hence mutable).
+  mutable std::vector<int32_t> cutnodes;
 
 public:
   // Live nodes made by new_node and not yet killed (compaction keeps the count).
@@ -226,6 +241,14 @@ public:
   DVector solidang, protoscale;
   LVector2 nearset;
   std::vector<DFacePlane> faceplane;  // 1-based: entry 0 unused
+  // Each face's plane again, packed four doubles to a face beside faceplane (1-based, kept by
+  // face_data, the compaction and cell_resize): the hit searches reject nearly every face from
+  // it alone, so a search of a large front reads little more than these few bytes a face.
+  struct FaceNormal {
+    DPoint3 N;
+    double D0 = 0;
+  };
+  std::vector<FaceNormal> facenormal;
   LVector facetag;
   DMatrix tacoangle;
   BVector linkable;

@@ -56,7 +56,10 @@ int FrontMesh::front_compress3() {
   if (faceplane.size() > 1) {
     for (int j = 1; j <= oldcells && j < static_cast<int>(faceplane.size()); ++j) {
       const int e = new_cell(j);
-      if (e > 0 && e < j) faceplane[static_cast<size_t>(e)] = faceplane[static_cast<size_t>(j)];
+      if (e > 0 && e < j) {
+        faceplane[static_cast<size_t>(e)] = faceplane[static_cast<size_t>(j)];
+        facenormal[static_cast<size_t>(e)] = facenormal[static_cast<size_t>(j)];
+      }
     }
   }
   cell_resize();

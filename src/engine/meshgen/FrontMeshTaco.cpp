@@ -20,8 +20,10 @@ bool later(const FrontMesh::QueuedTaco& a, const FrontMesh::QueuedTaco& b) {
 
 void FrontMesh::face_data(int a) {
   if (!cell_live(a)) return;
-  if (static_cast<int>(faceplane.size()) <= a) cell_resize();
-  faceplane[static_cast<size_t>(a)].set(pos[nodix(a, 1)], pos[nodix(a, 2)], pos[nodix(a, 3)]);
+  if (static_cast<int>(std::min(faceplane.size(), facenormal.size())) <= a) cell_resize();
+  DFacePlane& plane = faceplane[static_cast<size_t>(a)];
+  plane.set(pos[nodix(a, 1)], pos[nodix(a, 2)], pos[nodix(a, 3)]);
+  facenormal[static_cast<size_t>(a)] = {plane.N, plane.D0};
 }
 
 void FrontMesh::nodal_face_data(int n) {

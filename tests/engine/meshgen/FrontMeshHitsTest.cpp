@@ -162,4 +162,45 @@ TEST(FrontMeshHits, FindHitsOfAFaceLooksAheadOfItsCentre) {
   }
 }
 
+TEST(FrontMeshHits, FindHitsAfterACompactionSeesTheMovedFacesPlanes) {
+  // Face 1 (dead) is the unit face turned over, its normal along -z; face 2 is the unit face
+  // itself. The compaction moves face 2 to 1 with its plane, so node 4 above, advancing
+  // straight down with a spacing unit of 0.5, still hits it 2.4 units away; the dead face's
+  // plane would put the node behind it.
+  PDEData pde;
+  FrontMesh f(&pde, 0, 0, 1.75, 0);
+  f.set_dim_order(2, 1, 1);
+  const DPoint3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  for (int i = 0; i < 3; ++i) f.parent[f.new_node(p[i], 0)] = 1 + i;
+  for (const bool up : {false, true}) {
+    const int c = f.new_frontcell();
+    f.set_nodix3(c, 1, up ? 2 : 3, up ? 3 : 2);
+    for (const int v : {1, 2, 3}) f.new_nodecell(v, c);
+    f.cell_resize();
+    f.face_data(c);
+  }
+  for (const int v : {1, 2, 3}) f.remove_nodecell(v, 1);
+  f.cellflags[1] &= ~CellFlag::LIVE;
+  f.parent[f.new_node({0.25, 0.25, 1.2}, 0)] = 4;
+  EXPECT_NE(f.front_compress3(), 0);
+  ASSERT_EQ(f.ncells, 1);
+  f.protodir[4] = {0, 0, -1};
+  f.protoscale[4] = 0.5;
+  f.protopos[4] = {0.25, 0.25, 0.7};
+  DRect3 box;
+  box.xmin = box.ymin = box.zmin = -5;
+  box.xmax = box.ymax = box.zmax = 5;
+  f.build_boxes(box, 1, 20.0);
+  f.find_hits(4);
+  ASSERT_EQ(f.hits.length, 1);
+  EXPECT_EQ(f.hits[1], 1);
+  EXPECT_NEAR(f.hitdist[1], 2.4, 1e-12);
+  // The same face moved up by face_data: 1.0 away, two units.
+  for (const int v : {1, 2, 3}) f.pos[v].z = 0.2;
+  f.face_data(1);
+  f.find_hits(4);
+  ASSERT_EQ(f.hits.length, 1);
+  EXPECT_NEAR(f.hitdist[1], 2.0, 1e-12);
+}
+
 }  // namespace
