@@ -26,18 +26,19 @@ void skip_words(BFile& in, int n) {
 
 constexpr const char* bad_list = "Bad Drawlist";
 
-// Copies the next n bytes (at most 64) of the stream to out, straight from its buffer when
-// they are all there; returns the bytes there were. Those missing at the end of the file
-// read as 0, as the stream's own number reads give them.
-int read_block(BFile& in, uint8_t* out, int n) {
+// Copies the next N bytes of the stream to out, straight from its buffer when they are all
+// there; returns the bytes there were. Those missing at the end of the file read as 0, as the
+// stream's own number reads give them.
+template <int N>
+int read_block(BFile& in, uint8_t (&out)[N]) {
   const uint8_t* bytes;
-  if (in.buffered(bytes) >= n) {
-    std::memcpy(out, bytes, static_cast<size_t>(n));
-    in.consume(n);
-    return n;
+  if (in.buffered(bytes) >= N) {
+    std::memcpy(out, bytes, N);
+    in.consume(N);
+    return N;
   }
-  std::memset(out, 0, static_cast<size_t>(n));
-  return in.read_bytes(out, n);
+  std::memset(out, 0, N);
+  return in.read_bytes(out, N);
 }
 
 uint16_t u16_at(const uint8_t* p, bool swapped) {
@@ -65,7 +66,7 @@ double double_at(const uint8_t* p, bool swapped) {
 
 uint32_t read_word(BFile& in) {
   uint8_t b[4];
-  if (read_block(in, b, 4) != 4) trap(bad_list);
+  if (read_block(in, b) != 4) trap(bad_list);
   return word_at(b, in.swapped());
 }
 
@@ -97,7 +98,7 @@ uint32_t header_count(uint32_t header, CheckedHeaders& checked) {
 void skip_list(BFile& in, int expected_id, CheckedHeaders& checked) {
   const bool swapped = in.swapped();
   uint8_t head[8];
-  const int got = read_block(in, head, 8);
+  const int got = read_block(in, head);
   if (got < 4 || (word_at(head, swapped) & 0xFFFF) != DLstartplot) {
     if (got < 4) trap(bad_list);
     trap("Bad View Header : Op not DLstartplot");
@@ -227,7 +228,7 @@ int PlotFileIndex::read_group(BFile& in, PlotGroupEntry& g, const RecordReader& 
   // grid, plot count and the count of extra words.
   uint8_t record[40];
   const bool swapped = in.swapped();
-  const int got = read_block(in, record, sizeof record);
+  const int got = read_block(in, record);
   g.nodes = int_at(record, swapped);
   // A file ending inside the node count ends the groups as one without nodes does.
   if (g.nodes <= 0 || got < 4) return 0;
@@ -240,24 +241,13 @@ int PlotFileIndex::read_group(BFile& in, PlotGroupEntry& g, const RecordReader& 
   const int count = u16_at(record + 36, swapped);
   if (count > header_.plot_count) Exec_Error(corrupted);
   skip_words(in, u16_at(record + 38, swapped));
+  g.plots.reserve(static_cast<size_t>(count));
   BString text;
   CheckedHeaders checked;
   checked.fill(unchecked);
   for (int i = 0; i < count; ++i) {
     PlotRecordHead head;
-    uint8_t words[8];
-    read_block(in, words, sizeof words);
-    head.plot = u16_at(words, swapped);
-    // Plot numbers beyond the header's count have no pane: the file is out of step.
-    if (head.plot < 1 || head.plot > header_.plot_count) Exec_Error(corrupted);
-    for (int m = 0; m < 3; ++m) head.map[m] = u16_at(words + 2 + 2 * m, swapped);
-    in.read_string(text);
-    head.caption = text.c_str();
-    const int k = in.read_ushort();
-    for (int j = 0; j < k; ++j) {
-      const int w = in.read_ushort();
-      if (j == 0) head.kind = w;
-    }
+    read_record_head(in, head, text);
     if (!reader || !reader(in, head)) {
       for (int l = 0; l < 4; ++l) skip_list(in, 4 * head.plot + l, checked);
     }
@@ -265,6 +255,48 @@ int PlotFileIndex::read_group(BFile& in, PlotGroupEntry& g, const RecordReader& 
   }
   if (in.read_ushort() != 0) return 0;
   return count;
+}
+
+void PlotFileIndex::read_record_head(BFile& in, PlotRecordHead& head, BString& text) const {
+  const bool swapped = in.swapped();
+  // Plot numbers beyond the header's count have no pane: the file is out of step.
+  auto check_plot = [&] {
+    if (head.plot < 1 || head.plot > header_.plot_count) Exec_Error(corrupted);
+  };
+  // Plot number, three mode-map words, caption (length and bytes), count of kind words and
+  // the words: straight from the stream's buffer when the whole head is there.
+  const uint8_t* b;
+  const int n = in.buffered(b);
+  if (n >= 12) {
+    const int length = u16_at(b + 8, swapped);
+    if (length <= BString::max_length && n >= 12 + length) {
+      const uint8_t* kinds = b + 10 + length;
+      const int k = u16_at(kinds, swapped);
+      if (n >= 12 + length + 2 * k) {
+        head.plot = u16_at(b, swapped);
+        check_plot();
+        for (int m = 0; m < 3; ++m) head.map[m] = u16_at(b + 2 + 2 * m, swapped);
+        // The caption ends at its first zero byte, as a text does.
+        const char* caption = reinterpret_cast<const char*>(b + 10);
+        head.caption.assign(caption, strnlen(caption, static_cast<size_t>(length)));
+        if (k > 0) head.kind = u16_at(kinds + 2, swapped);
+        in.consume(12 + length + 2 * k);
+        return;
+      }
+    }
+  }
+  uint8_t words[8];
+  read_block(in, words);
+  head.plot = u16_at(words, swapped);
+  check_plot();
+  for (int m = 0; m < 3; ++m) head.map[m] = u16_at(words + 2 + 2 * m, swapped);
+  in.read_string(text);
+  head.caption = text.c_str();
+  const int k = in.read_ushort();
+  for (int j = 0; j < k; ++j) {
+    const int w = in.read_ushort();
+    if (j == 0) head.kind = w;
+  }
 }
 
 std::string PlotFileIndex::make_label(const PlotGroupEntry& g, int number) const {
