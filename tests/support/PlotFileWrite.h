@@ -20,6 +20,8 @@ struct FixturePlot {
   std::string caption = "u";
   int kind = 1;  // 20..22: a GL record
   int lines = 0; // further line segments in the data list (larger records)
+  int poly = 0;  // points of a polyline ending the data list (from 32768 on, its op header
+                 // carries an extended count word)
 };
 struct FixtureGroup {
   int nodes = 9, cells = 8, step = 0, stage = 0, grid = 1;
@@ -37,7 +39,7 @@ struct FixtureFile {
   int64_t cut_at = -1;  // bytes kept (-1: all)
 };
 
-inline void write_fixture_list(BFile& out, int id, bool gl, bool data, int lines = 0) {
+inline void write_fixture_list(BFile& out, int id, bool gl, bool data, int lines = 0, int poly = 0) {
   DrawList list;
   if (data) {
     if (gl) {
@@ -47,6 +49,10 @@ inline void write_fixture_list(BFile& out, int id, bool gl, bool data, int lines
     list.put_move(0.1f, 0.1f);
     list.put_draw(0.9f, 0.9f);
     for (int i = 0; i < lines; ++i) list.put_line(0.001f * i, 0.f, 0.f, 0.001f * i);
+    if (poly > 0) {
+      list.put_header(DLpoly, 2 * static_cast<uint32_t>(poly));
+      for (int i = 0; i < 2 * poly; ++i) list.put_float(0.5f);
+    }
   }
   list.swap();
   DrawList::write_list(&list, out, id);
@@ -88,7 +94,7 @@ inline std::vector<int64_t> write_plot_fixture(const std::string& path, const Fi
         out.write_ushort(1);
         out.write_ushort(static_cast<uint16_t>(p.kind));
         const bool gl = p.kind >= 20 && p.kind <= 22;
-        for (int l = 0; l < 4; ++l) write_fixture_list(out, 4 * p.plot + l, gl, l == 0, p.lines);
+        for (int l = 0; l < 4; ++l) write_fixture_list(out, 4 * p.plot + l, gl, l == 0, p.lines, p.poly);
       }
       out.write_ushort(static_cast<uint16_t>(g.closing));
     }

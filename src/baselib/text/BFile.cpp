@@ -331,6 +331,23 @@ int BFile::read_bytes(void* destination, int n) {
   return got;
 }
 
+int BFile::refill_buffered(const uint8_t*& bytes) {
+  bytes = nullptr;
+  if (state_ == end) return 0;
+  require_reading();
+  stop_ = 0;
+  if (position_ >= count_ && !refill()) return 0;
+  bytes = buffer_.get() + position_;
+  return count_ - position_;
+}
+
+void BFile::consume_error(int n) const {
+  require_reading();
+  char text[64];
+  snprintf(text, sizeof text, "Illegal consume length (%d)", n);
+  uncle(text);
+}
+
 void BFile::read_number(void* value, int n) {
   uint8_t bytes[8] = {};
   read_bytes(bytes, n);

@@ -69,6 +69,20 @@ public:
   // Copies up to n bytes; at the end of the file returns the bytes copied so far. In state end
   // the destination is zero-filled and 0 returned.
   int read_bytes(void* destination, int n);
+  // For passes that walk the bytes in place: the unread bytes of the buffer, which is refilled
+  // first when all of it has been taken. Returns their count; 0 (and bytes null) at the end of
+  // the file, which sets state end as any read there does. consume(n) then takes the first n
+  // of them (0 <= n <= the count returned); the next read starts after them.
+  int buffered(const uint8_t*& bytes) {
+    if (state_ != reading || position_ >= count_) return refill_buffered(bytes);
+    stop_ = 0;
+    bytes = buffer_.get() + position_;
+    return count_ - position_;
+  }
+  void consume(int n) {
+    if (state_ != reading || n < 0 || n > count_ - position_) consume_error(n);
+    position_ += n;
+  }
   int16_t read_short();
   uint16_t read_ushort();
   int32_t read_int();
@@ -132,6 +146,9 @@ public:
 private:
   // Reads the next block; false at the end of the file (state end).
   bool refill();
+  // The slow ways of buffered and consume: an empty buffer, the end, a wrong state or length.
+  int refill_buffered(const uint8_t*& bytes);
+  [[noreturn]] void consume_error(int n) const;
   // Writes n bytes of the buffer at the descriptor's position, continuing partial writes;
   // false with errno set on failure.
   bool write_all(const uint8_t* bytes, size_t n);

@@ -3,6 +3,7 @@
 #include "plot/PlotFileIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -25,38 +26,147 @@ void skip_words(BFile& in, int n) {
 
 constexpr const char* bad_list = "Bad Drawlist";
 
+// Copies the next N bytes of the stream to out, straight from its buffer when they are all
+// there; returns the bytes there were. Those missing at the end of the file read as 0, as the
+// stream's own number reads give them.
+template <int N>
+int read_block(BFile& in, uint8_t (&out)[N]) {
+  const uint8_t* bytes;
+  if (in.buffered(bytes) >= N) {
+    std::memcpy(out, bytes, N);
+    in.consume(N);
+    return N;
+  }
+  std::memset(out, 0, N);
+  return in.read_bytes(out, N);
+}
+
+uint16_t u16_at(const uint8_t* p, bool swapped) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return swapped ? __builtin_bswap16(v) : v;
+}
+
+uint32_t word_at(const uint8_t* p, bool swapped) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return swapped ? __builtin_bswap32(w) : w;
+}
+
+int32_t int_at(const uint8_t* p, bool swapped) { return static_cast<int32_t>(word_at(p, swapped)); }
+
+double double_at(const uint8_t* p, bool swapped) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if (swapped) v = __builtin_bswap64(v);
+  double d;
+  std::memcpy(&d, &v, 8);
+  return d;
+}
+
 uint32_t read_word(BFile& in) {
   uint8_t b[4];
-  if (in.read_bytes(b, 4) != 4) trap(bad_list);
-  if (in.swapped()) {
-    std::swap(b[0], b[3]);
-    std::swap(b[1], b[2]);
-  }
-  uint32_t w;
-  std::memcpy(&w, b, 4);
-  return w;
+  if (read_block(in, b) != 4) trap(bad_list);
+  return word_at(b, in.swapped());
+}
+
+// Op headers found valid during one group, by op: a run of ops with one header (line after
+// line) is checked once, and so is an op that comes back in every section. A header without
+// an extended count never equals `unchecked`: its count half would be the extension mark.
+using CheckedHeaders = std::array<uint32_t, draw_op_max + 1>;
+constexpr uint32_t unchecked = 0xFFFFFFFFu;
+
+// Raises "Bad Drawlist" for a count the op does not take.
+void check_count(uint32_t header, uint32_t count) {
+  if (!draw_op_count_valid(static_cast<int>(header & 0xFFFF), count)) trap(bad_list);
+}
+
+// The argument count of a header without an extended count word, checked.
+uint32_t header_count(uint32_t header, CheckedHeaders& checked) {
+  const uint32_t op = header & 0xFFFF;
+  if (op < checked.size() && checked[op] == header) return header >> 16;
+  check_count(header, header >> 16);
+  if (op < checked.size()) checked[op] = header;
+  return header >> 16;
 }
 
 // Passes over one display-list section of the stream without keeping it: the section head
 // and every op header are checked as the list reader checks them (so the stream stays in
-// step), the argument words are skipped in blocks. A section is checked word by word when it
-// is read for showing.
-void skip_list(BFile& in, int expected_id) {
-  if ((read_word(in) & 0xFFFF) != DLstartplot) trap("Bad View Header : Op not DLstartplot");
-  if (read_word(in) != static_cast<uint32_t>(expected_id)) trap("Bad View Header : u != xid");
-  static thread_local uint8_t scratch[1 << 14];
+// step), the argument words are stepped over. The ops are walked in place in the stream's
+// buffer, one buffer at a time; only an op header cut by the buffer's end is read through
+// the stream. A section is checked word by word when it is read for showing.
+void skip_list(BFile& in, int expected_id, CheckedHeaders& checked) {
+  const bool swapped = in.swapped();
+  uint8_t head[8];
+  const int got = read_block(in, head);
+  if (got < 4 || (word_at(head, swapped) & 0xFFFF) != DLstartplot) {
+    if (got < 4) trap(bad_list);
+    trap("Bad View Header : Op not DLstartplot");
+  }
+  if (got < 8) trap(bad_list);
+  if (word_at(head + 4, swapped) != static_cast<uint32_t>(expected_id)) trap("Bad View Header : u != xid");
+  uint64_t left = 0;   // argument bytes still to step over, beyond the buffer's end
+  bool ended = false;  // the op being stepped over is DLend
   for (;;) {
-    const uint32_t header = read_word(in);
-    const int op = static_cast<int>(header & 0xFFFF);
-    uint32_t count = header >> 16;
-    if (count == 0xFFFF) count = read_word(in);
-    if (!draw_op_count_valid(op, count)) trap(bad_list);
-    for (uint64_t left = uint64_t(count) * 4; left > 0;) {
-      const int n = static_cast<int>(std::min<uint64_t>(left, sizeof scratch));
-      if (in.read_bytes(scratch, n) != n) trap(bad_list);
-      left -= static_cast<uint64_t>(n);
+    const uint8_t* bytes;
+    const int n = in.buffered(bytes);
+    if (n == 0) trap(bad_list);
+    if (left > 0) {
+      const int k = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(n)));
+      in.consume(k);
+      left -= static_cast<uint64_t>(k);
+      if (left == 0 && ended) return;
+      continue;
     }
-    if (op == DLend) break;
+    const uint8_t* p = bytes;
+    const uint8_t* const stop = bytes + n;
+    while (stop - p >= 8) {
+      const uint32_t header = word_at(p, swapped);
+      uint32_t count;
+      int skip = 4;
+      if ((header >> 16) == 0xFFFF) {
+        count = word_at(p + 4, swapped);
+        check_count(header, count);
+        skip = 8;
+      } else {
+        count = header_count(header, checked);
+      }
+      const uint64_t room = static_cast<uint64_t>(stop - p - skip);
+      const uint64_t size = uint64_t(count) * 4;
+      if (size > room) {
+        left = size - room;
+        ended = (header & 0xFFFF) == DLend;
+        p = stop;
+        break;
+      }
+      p += skip + static_cast<ptrdiff_t>(size);
+      if ((header & 0xFFFF) == DLend) {
+        in.consume(static_cast<int>(p - bytes));
+        return;
+      }
+      if (skip == 4) {
+        // The ops that follow with the very same header bytes need no decoding: their
+        // places are known ahead, so the comparisons do not wait on each other.
+        const ptrdiff_t step = 4 + static_cast<ptrdiff_t>(size);
+        uint32_t raw;
+        std::memcpy(&raw, p - step, 4);
+        while (stop - p >= step && std::memcmp(p, &raw, 4) == 0) p += step;
+      }
+    }
+    in.consume(static_cast<int>(p - bytes));
+    if (left > 0 || p == stop) continue;
+    // An op header across the buffer's end.
+    const uint32_t header = read_word(in);
+    uint32_t count;
+    if ((header >> 16) == 0xFFFF) {
+      count = read_word(in);
+      check_count(header, count);
+    } else {
+      count = header_count(header, checked);
+    }
+    left = uint64_t(count) * 4;
+    ended = (header & 0xFFFF) == DLend;
+    if (left == 0 && ended) return;
   }
 }
 
@@ -114,34 +224,32 @@ int PlotFileIndex::read_group(BFile& in, PlotGroupEntry& g, const RecordReader& 
   TRACE_ROUTINE("PlotFileIndex::read_group");
   g.plots.clear();
   if (in.at_end()) return 0;
-  g.nodes = in.read_int();
-  if (g.nodes <= 0 || in.at_end()) return 0;
-  g.cells = in.read_int();
-  g.rms = in.read_double();
-  g.time = in.read_double();
-  g.step = in.read_int();
-  in.read_int();  // elapsed time of the run, not shown
-  g.stage = in.read_ushort();
-  g.grid = in.read_ushort();
-  const int count = in.read_ushort();
+  // The group record: nodes, cells, rms, time, step, elapsed run time (not shown), stage,
+  // grid, plot count and the count of extra words.
+  uint8_t record[40];
+  const bool swapped = in.swapped();
+  const int got = read_block(in, record);
+  g.nodes = int_at(record, swapped);
+  // A file ending inside the node count ends the groups as one without nodes does.
+  if (g.nodes <= 0 || got < 4) return 0;
+  g.cells = int_at(record + 4, swapped);
+  g.rms = double_at(record + 8, swapped);
+  g.time = double_at(record + 16, swapped);
+  g.step = int_at(record + 24, swapped);
+  g.stage = u16_at(record + 32, swapped);
+  g.grid = u16_at(record + 34, swapped);
+  const int count = u16_at(record + 36, swapped);
   if (count > header_.plot_count) Exec_Error(corrupted);
-  skip_words(in, in.read_ushort());
+  skip_words(in, u16_at(record + 38, swapped));
+  g.plots.reserve(static_cast<size_t>(count));
   BString text;
+  CheckedHeaders checked;
+  checked.fill(unchecked);
   for (int i = 0; i < count; ++i) {
     PlotRecordHead head;
-    head.plot = in.read_ushort();
-    // Plot numbers beyond the header's count have no pane: the file is out of step.
-    if (head.plot < 1 || head.plot > header_.plot_count) Exec_Error(corrupted);
-    for (int& m : head.map) m = in.read_ushort();
-    in.read_string(text);
-    head.caption = text.c_str();
-    const int k = in.read_ushort();
-    for (int j = 0; j < k; ++j) {
-      const int w = in.read_ushort();
-      if (j == 0) head.kind = w;
-    }
+    read_record_head(in, head, text);
     if (!reader || !reader(in, head)) {
-      for (int l = 0; l < 4; ++l) skip_list(in, 4 * head.plot + l);
+      for (int l = 0; l < 4; ++l) skip_list(in, 4 * head.plot + l, checked);
     }
     g.plots.push_back(head.plot);
   }
@@ -149,13 +257,56 @@ int PlotFileIndex::read_group(BFile& in, PlotGroupEntry& g, const RecordReader& 
   return count;
 }
 
+void PlotFileIndex::read_record_head(BFile& in, PlotRecordHead& head, BString& text) const {
+  const bool swapped = in.swapped();
+  // Plot numbers beyond the header's count have no pane: the file is out of step.
+  auto check_plot = [&] {
+    if (head.plot < 1 || head.plot > header_.plot_count) Exec_Error(corrupted);
+  };
+  // Plot number, three mode-map words, caption (length and bytes), count of kind words and
+  // the words: straight from the stream's buffer when the whole head is there.
+  const uint8_t* b;
+  const int n = in.buffered(b);
+  if (n >= 12) {
+    const int length = u16_at(b + 8, swapped);
+    if (length <= BString::max_length && n >= 12 + length) {
+      const uint8_t* kinds = b + 10 + length;
+      const int k = u16_at(kinds, swapped);
+      if (n >= 12 + length + 2 * k) {
+        head.plot = u16_at(b, swapped);
+        check_plot();
+        for (int m = 0; m < 3; ++m) head.map[m] = u16_at(b + 2 + 2 * m, swapped);
+        // The caption ends at its first zero byte, as a text does.
+        const char* caption = reinterpret_cast<const char*>(b + 10);
+        head.caption.assign(caption, strnlen(caption, static_cast<size_t>(length)));
+        if (k > 0) head.kind = u16_at(kinds + 2, swapped);
+        in.consume(12 + length + 2 * k);
+        return;
+      }
+    }
+  }
+  uint8_t words[8];
+  read_block(in, words);
+  head.plot = u16_at(words, swapped);
+  check_plot();
+  for (int m = 0; m < 3; ++m) head.map[m] = u16_at(words + 2 + 2 * m, swapped);
+  in.read_string(text);
+  head.caption = text.c_str();
+  const int k = in.read_ushort();
+  for (int j = 0; j < k; ++j) {
+    const int w = in.read_ushort();
+    if (j == 0) head.kind = w;
+  }
+}
+
 std::string PlotFileIndex::make_label(const PlotGroupEntry& g, int number) const {
-  BString time;
-  time.set_real(g.time);
   char text[64];
-  if (header_.time_dependent && header_.staged)
-    return std::to_string(g.stage) + ": " + time.c_str();
-  if (header_.time_dependent) return time.c_str();
+  if (header_.time_dependent) {
+    BString time;
+    time.set_real(g.time);
+    if (header_.staged) return std::to_string(g.stage) + ": " + time.c_str();
+    return time.c_str();
+  }
   if (header_.staged) {
     std::snprintf(text, sizeof text, "Stage %d", g.stage);
     return text;
@@ -180,7 +331,6 @@ void PlotFileIndex::index(BFile& in, const volatile int* stop, const Progress& p
       auto& list = plot_groups_[static_cast<size_t>(p - 1)];
       if (list.empty() || list.back() != number) list.push_back(number);
     }
-    if (groups_.size() == groups_.capacity()) groups_.reserve(groups_.size() + 100);
     groups_.push_back(std::move(g));
     if (progress) progress(in.tell(), size);
   }

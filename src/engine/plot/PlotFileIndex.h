@@ -11,6 +11,7 @@
 #include <vector>
 
 class BFile;
+class BString;
 
 struct PlotFileHeader {
   std::string identity, title;
@@ -88,6 +89,9 @@ public:
 
 private:
   std::string make_label(const PlotGroupEntry& g, int number) const;
+  // One plot record's head at the stream's position; "CORRUPTED PLOTFILE" for a plot number
+  // outside 1..plot count. text is the caption's scratch string.
+  void read_record_head(BFile& in, PlotRecordHead& head, BString& text) const;
 
   PlotFileHeader header_;
   std::vector<PlotGroupEntry> groups_;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -272,6 +273,52 @@ TEST_F(BFileTest, PositionsAgreeAcrossRefills) {
   EXPECT_FALSE(in.at_end());
   EXPECT_EQ(in.read_int(), 1049);
   EXPECT_EQ(in.tell(), 200);
+}
+
+TEST_F(BFileTest, BufferedBytesWalkInPlaceAcrossRefills) {
+  std::string image;
+  for (int i = 0; i < 23; ++i) image.push_back(static_cast<char>('a' + i));
+  TempDir::write_file(path, image);
+  // Buffer sizes below, at and above the file's size; each pass takes up to 3 bytes in place,
+  // then reads one number through the stream, so both kinds of read share the position.
+  for (int size : {1, 5, 23, 64}) {
+    SCOPED_TRACE(size);
+    BFile in;
+    ASSERT_TRUE(in.open(size, path.c_str()));
+    std::string walked;
+    for (;;) {
+      const uint8_t* p = nullptr;
+      const int n = in.buffered(p);
+      if (n == 0) break;
+      EXPECT_EQ(int64_t(in.tell() + n), std::min<int64_t>(23, (in.tell() / size + 1) * size));
+      const int k = std::min(n, 3);
+      walked.append(reinterpret_cast<const char*>(p), k);
+      in.consume(k);
+      if (in.tell() < 23) walked.push_back(static_cast<char>(in.get_char()));
+    }
+    EXPECT_EQ(walked, image);
+    EXPECT_TRUE(in.at_end());
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(1);
+    EXPECT_EQ(in.buffered(p), 0);
+    EXPECT_EQ(p, nullptr);
+  }
+  BFile in;
+  ASSERT_TRUE(in.open(8, path.c_str()));
+  const uint8_t* p;
+  EXPECT_EQ(in.buffered(p), 8);
+  EXPECT_EQ(raised([&] { in.consume(9); }), "Illegal consume length (9)");
+  EXPECT_EQ(raised([&] { in.consume(-1); }), "Illegal consume length (-1)");
+  in.consume(8);
+  EXPECT_EQ(in.tell(), 8);
+  EXPECT_EQ(in.get_char(), 'i');
+
+  BFile m;
+  m.open_memory("xyz", 3);
+  EXPECT_EQ(m.buffered(p), 3);
+  EXPECT_EQ(*p, 'x');
+  m.consume(3);
+  EXPECT_EQ(m.buffered(p), 0);
+  EXPECT_TRUE(m.at_end());
 }
 
 TEST_F(BFileTest, TruncatedInputGivesWhatIsThere) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,12 @@ struct Indexed {
 };
 
 // Header and index of path as a .pg<digit> file; the error text of what was raised.
-Indexed index_file(const std::string& path, int digit = 8, const volatile int* stop = nullptr) {
+Indexed index_file(const std::string& path, int digit = 8, const volatile int* stop = nullptr,
+                   int buffer_size = 1 << 20) {
   LogCapture quiet(true);
   Indexed r;
   BFile in;
-  if (!in.open(1 << 20, path.c_str())) {
+  if (!in.open(buffer_size, path.c_str())) {
     r.error = "cannot open";
     return r;
   }
@@ -75,6 +77,88 @@ TEST(PlotFileIndex, IndexesGroupsInBothByteOrders) {
     EXPECT_TRUE(r.index.groups_of(9).empty());
     // Neither timed nor staged: the group's ordinal is its label.
     EXPECT_EQ(r.index.selector_line(2), "(2)2");
+  }
+}
+
+// Everything the index holds for a file, one line per group and per plot number.
+std::string index_text(const PlotFileIndex& index) {
+  std::string text;
+  for (int g = 1; g <= index.group_count(); ++g) {
+    const PlotGroupEntry& e = index.group(g);
+    char line[160];
+    std::snprintf(line, sizeof line, "%lld %d %d %d %d %d %.17g %.17g [%s]", static_cast<long long>(e.offset),
+                  e.nodes, e.cells, e.step, e.stage, e.grid, e.rms, e.time, e.label.c_str());
+    text += line;
+    for (int p : e.plots) text += " " + std::to_string(p);
+    text += "\n";
+  }
+  for (int p = 1; p <= index.header().plot_count; ++p) {
+    text += "plot " + std::to_string(p) + ":";
+    for (int g : index.groups_of(p)) text += " " + std::to_string(g);
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(PlotFileIndex, SameIndexAtEveryBufferSize) {
+  // Records and op headers fall across the stream's buffer ends at the small sizes: the index
+  // and the faults must not depend on where.
+  TempDir dir;
+  const std::vector<int> all_sizes = {1, 2, 3, 5, 7, 8, 13, 20, 31, 40, 41, 64, 257, 4096};
+  // The file with a long polyline is a quarter megabyte: it is read at fewer sizes.
+  const std::vector<int> long_sizes = {7, 41, 257, 4096};
+  for (int variant = 0; variant < 4; ++variant) {
+    const bool swapped = variant % 2 == 1, extended = variant >= 2;
+    SCOPED_TRACE(std::string(swapped ? "swapped" : "native") + (extended ? ", extended count" : ""));
+    const std::vector<int>& sizes = extended ? long_sizes : all_sizes;
+    FixtureFile f = fixture_of(4, [](int g) { return g == 3 ? std::vector<int>{2} : std::vector<int>{1, 2, 3}; });
+    f.swapped = swapped;
+    f.time_dependent = true;
+    f.groups[0].plots[1].lines = 9;
+    f.groups[1].plots[0].caption = std::string(37, 'c');
+    if (extended) f.groups[1].plots[2].poly = 40000;
+    f.groups[3].plots[1].caption = "";
+    const std::string path = dir.file("b.pg8");
+    write_plot_fixture(path, f);
+    const Indexed whole = index_file(path);
+    ASSERT_EQ(whole.error, "");
+    ASSERT_EQ(whole.index.group_count(), 4);
+    const std::string expected = index_text(whole.index);
+    for (int size : sizes) {
+      const Indexed r = index_file(path, 8, nullptr, size);
+      EXPECT_EQ(r.error, "") << size;
+      EXPECT_EQ(index_text(r.index), expected) << size;
+    }
+    // A fault found at every size, and the groups before it kept.
+    struct Fault {
+      const char* name;
+      void (*damage)(FixtureFile&);
+      std::string error;
+      int groups;
+    };
+    const Fault faults[] = {
+        {"plot number beyond the header", [](FixtureFile& d) { d.groups[2].plots[0].plot = 4; }, "CORRUPTED PLOTFILE", 2},
+        {"cut inside the second group's last plot", [](FixtureFile& d) { d.cut_at = -2; }, "Bad Drawlist", 1},
+        {"bad closing word", [](FixtureFile& d) { d.groups[2].closing = 1; }, "", 2},
+    };
+    for (const Fault& fault : faults) {
+      FixtureFile d = f;
+      fault.damage(d);
+      if (d.cut_at == -2) {
+        d.cut_at = -1;
+        // Inside the polyline's points, or the last list of the plot.
+        d.cut_at = write_plot_fixture(path, d)[2] - (extended ? 1000 : 10);
+      }
+      write_plot_fixture(path, d);
+      for (int size : sizes) {
+        const Indexed r = index_file(path, 8, nullptr, size);
+        if (fault.error.empty())
+          EXPECT_EQ(r.error, "") << fault.name << " " << size;
+        else
+          EXPECT_NE(r.error.find(fault.error), std::string::npos) << fault.name << " " << size << ": " << r.error;
+        EXPECT_EQ(r.index.group_count(), fault.groups) << fault.name << " " << size;
+      }
+    }
   }
 }
 
