@@ -27,17 +27,7 @@ int pixels_near(const PngImage& image, int r, int g, int b, int tolerance) {
   return count;
 }
 
-class EditorProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* EditorProgramTest::window_manager = nullptr;
+class EditorProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(EditorProgramTest, ColoursFindAndRecentFiles) {
   const std::string name = "poisson_square.pde";

@@ -32,17 +32,7 @@ const std::string script_name = "poisson_square.pde";
 
 std::string example_text() { return read_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/" + script_name); }
 
-class NotebookProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* NotebookProgramTest::window_manager = nullptr;
+class NotebookProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(NotebookProgramTest, TypedLineIsAskedAboutAtCloseAndExit) {
   const std::string original = example_text();

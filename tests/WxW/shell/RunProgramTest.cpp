@@ -49,17 +49,7 @@ int red_pixels(const PngImage& image) {
   return count;
 }
 
-class RunProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* RunProgramTest::window_manager = nullptr;
+class RunProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(RunProgramTest, ParseErrorOnStartIsMarkedInRedWithTheErrorBox) {
   Program program("parse", {"-R", "Varnoke8user/bad.pde"}, {{"bad.pde", bad_script}});

@@ -38,17 +38,7 @@ int pixels_of(const PngImage& image, int x0, int r, int g, int b) {
   return count;
 }
 
-class StatusProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* StatusProgramTest::window_manager = nullptr;
+class StatusProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(StatusProgramTest, AnAdaptiveRunShowsItsStatus) {
   // The example with a looser error limit: a few regrids still change the grid lines, and the

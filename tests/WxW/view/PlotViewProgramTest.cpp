@@ -128,17 +128,7 @@ Rect page_data(const PngImage& image) {
   return {image.width * 2 / 100, image.height * 6 / 100, image.width * 64 / 100, image.height * 85 / 100};
 }
 
-class PlotViewProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* PlotViewProgramTest::window_manager = nullptr;
+class PlotViewProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
   Program program("plots", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
