@@ -19,13 +19,7 @@ using desktop_test::shell;
 
 // Dark (text) pixels inside the editor's part of the frame.
 int dark_pixels(const PngImage& image) {
-  int count = 0;
-  for (int y = 220; y < 880 && y < image.height; ++y)
-    for (int x = 150; x < 1200 && x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (p.r < 90 && p.g < 90 && p.b < 90) ++count;
-    }
-  return count;
+  return image.count(150, 220, 1200, 880, [](PngImage::Rgb p) { return p.r < 90 && p.g < 90 && p.b < 90; });
 }
 
 const std::string script_name = "poisson_square.pde";

@@ -40,13 +40,7 @@ constexpr const char* square_script =
 
 // Pixels of the editor's error colour (pure red) on the screen.
 int red_pixels(const PngImage& image) {
-  int count = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (p.r > 230 && p.g < 30 && p.b < 30) ++count;
-    }
-  return count;
+  return image.count([](PngImage::Rgb p) { return p.r > 230 && p.g < 30 && p.b < 30; });
 }
 
 class RunProgramTest : public desktop_test::ProgramSuite {};

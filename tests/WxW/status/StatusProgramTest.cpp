@@ -29,13 +29,9 @@ std::string pad_value(const std::string& state, const std::string& label) {
 
 // Pixels near a colour (lines are drawn smoothed) right of column x0.
 int pixels_of(const PngImage& image, int x0, int r, int g, int b) {
-  int count = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = x0; x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40) ++count;
-    }
-  return count;
+  return image.count(x0, 0, image.width, image.height, [&](PngImage::Rgb p) {
+    return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;
+  });
 }
 
 class StatusProgramTest : public desktop_test::ProgramSuite {};

@@ -48,6 +48,13 @@ std::map<uint32_t, int> spectrum_positions() {
   return out;
 }
 
+// The spectrum position of a colour (0 for a colour outside the spectrum).
+int band_of(PngImage::Rgb p) {
+  static const std::map<uint32_t, int> positions = spectrum_positions();
+  const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
+  return it == positions.end() ? 0 : it->second;
+}
+
 // What the plotted domain shows inside a region: the contour colours (spectrum positions)
 // nearest its centre and its corner, and the lowest and highest positions drawn.
 struct Bands {
@@ -55,12 +62,9 @@ struct Bands {
 };
 
 Bands bands(const PngImage& image, const Rect& r) {
-  static const std::map<uint32_t, int> positions = spectrum_positions();
   auto position = [&](int x, int y) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    const PngImage::Rgb p = image.at(x, y);
-    const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
-    return it == positions.end() ? 0 : it->second;
+    return band_of(image.at(x, y));
   };
   Bands b;
   int l = -1, t = -1, right = -1, bottom = -1;
@@ -173,15 +177,7 @@ TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
 
 // Pixels of one spectrum position inside a region.
 int band_pixels(const PngImage& image, const Rect& r, int band) {
-  static const std::map<uint32_t, int> positions = spectrum_positions();
-  int n = 0;
-  for (int y = std::max(r.y, 0); y < r.y + r.h && y < image.height; ++y)
-    for (int x = std::max(r.x, 0); x < r.x + r.w && x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
-      n += it != positions.end() && it->second == band;
-    }
-  return n;
+  return image.count(r.x, r.y, r.x + r.w, r.y + r.h, [&](PngImage::Rgb p) { return band != 0 && band_of(p) == band; });
 }
 
 TEST_F(PlotViewProgramTest, PaneMenuAndZoomKeysOnTheContourPane) {
