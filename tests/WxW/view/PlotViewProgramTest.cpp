@@ -132,24 +132,37 @@ Rect page_data(const PngImage& image) {
   return {image.width * 2 / 100, image.height * 6 / 100, image.width * 64 / 100, image.height * 85 / 100};
 }
 
-class PlotViewProgramTest : public desktop_test::ProgramSuite {};
-
-TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
-  Program program("plots", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+// Runs the open example with Ctrl+R to its end, then reads the contour pane's (slot 2) Data
+// window from the state file; a fatal failure ends the calling test (ASSERT_NO_FATAL_FAILURE).
+void run_to_contour_pane(Program& program, Rect& pane) {
   const std::string frame = find_window("Varnoke8");
   ASSERT_FALSE(frame.empty());
   ASSERT_TRUE(program.state_has("code 473")) << program.state();
   ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
   ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
-  Rect pane;
   ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 30)) << program.state();
+}
+
+// Takes screenshots (kept as name) until the region paints more than floor band pixels, for up
+// to seconds; whether it did, with the last shot and the bands it shows.
+bool paints_beyond(const Rect& region, const std::string& name, int floor, double seconds, PngImage& shot,
+                   Bands& seen) {
+  return eventually([&] {
+    if (!shot.load(desktop_test::screenshot(name))) return false;
+    seen = bands(shot, region);
+    return seen.painted > floor;
+  }, seconds);
+}
+
+class PlotViewProgramTest : public desktop_test::ProgramSuite {};
+
+TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
+  Program program("plots", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+  Rect pane;
+  ASSERT_NO_FATAL_FAILURE(run_to_contour_pane(program, pane));
   PngImage shot;
   Bands shown;
-  EXPECT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("plot_panel"))) return false;
-    shown = bands(shot, pane);
-    return shown.painted > 1000;
-  }, 30));
+  EXPECT_TRUE(paints_beyond(pane, "plot_panel", 1000, 30, shot, shown));
   expect_extreme_bands(shown, "contour pane");
   // A double click enlarges the pane.
   ASSERT_EQ(shell("xdotool mousemove " + std::to_string(pane.x + pane.w / 2) + " " + std::to_string(pane.y + pane.h / 2) +
@@ -159,11 +172,7 @@ TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
   ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "big", big); }, 30)) << program.state();
   EXPECT_GT(big.w, pane.w);
   Bands enlarged;
-  EXPECT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("big_pane"))) return false;
-    enlarged = bands(shot, big);
-    return enlarged.painted > shown.painted;
-  }, 30));
+  EXPECT_TRUE(paints_beyond(big, "big_pane", shown.painted, 30, shot, enlarged));
   expect_extreme_bands(enlarged, "enlarged pane");
   // The picture file of the same contour.
   const std::string png = output_png(program.home());
@@ -182,20 +191,11 @@ int band_pixels(const PngImage& image, const Rect& r, int band) {
 
 TEST_F(PlotViewProgramTest, PaneMenuAndZoomKeysOnTheContourPane) {
   Program program("zoom", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
-  const std::string frame = find_window("Varnoke8");
-  ASSERT_FALSE(frame.empty());
-  ASSERT_TRUE(program.state_has("code 473")) << program.state();
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
-  ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
   Rect pane;
-  ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 10)) << program.state();
+  ASSERT_NO_FATAL_FAILURE(run_to_contour_pane(program, pane));
   PngImage shot;
   Bands rest;
-  ASSERT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("zoom_rest"))) return false;
-    rest = bands(shot, pane);
-    return rest.painted > 1000;
-  }, 10));
+  ASSERT_TRUE(paints_beyond(pane, "zoom_rest", 1000, 10, shot, rest));
   const int top = rest.centre;
   const int top_at_rest = band_pixels(shot, pane, top);
   const std::string centre = std::to_string(pane.x + pane.w / 2) + " " + std::to_string(pane.y + pane.h / 2);
