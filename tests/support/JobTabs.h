@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "job/Config.h"
@@ -24,24 +22,15 @@
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
 #include "support/GuiLoop.h"
+#include "support/TempDir.h"
 
 namespace job_tabs {
 
 using wxw::PageStack;
 
-inline std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
+// The job-tab tests' names for a message box's texts and a whole file's bytes.
+using ::box_text;
+inline std::string read_all(const std::string& path) { return TempDir::read_file(path); }
 
 inline BString bs(const std::string& text) {
   BString s;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "base/RTException.h"
@@ -23,13 +22,6 @@
 namespace {
 
 using wxw::innerDialog;
-
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
 
 class NotebookErrorsTest : public testing::Test {
 protected:

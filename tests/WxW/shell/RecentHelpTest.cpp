@@ -10,12 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "job/Config.h"
@@ -24,24 +22,11 @@
 #include "shell/PageStack.h"
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using wxw::innerDialog;
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
 
 class RecentHelpTest : public testing::Test {
 protected:
@@ -144,9 +129,9 @@ TEST_F(RecentHelpTest, HelpOpensThePageThroughTheBrowserLauncher) {
     press(box, innerDialog::first_id);
   });
   command(wxw::cmd_help);
-  EXPECT_TRUE(run_until([&] { return read_all(record).size() > 0; }, 10));
+  EXPECT_TRUE(run_until([&] { return TempDir::read_file(record).size() > 0; }, 10));
   // The launcher gets the page (the toolkit hands a local file URL over as its path).
-  EXPECT_EQ(read_all(record), "/opt/varnoke8/Help/index.html\n");
+  EXPECT_EQ(TempDir::read_file(record), "/opt/varnoke8/Help/index.html\n");
   EXPECT_TRUE(shown.empty());
   setenv("PATH", old_path.c_str(), 1);
   global_data().exe_dir = old_exe;
