@@ -12,7 +12,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
@@ -29,6 +28,7 @@
 #include "shell/PrintSettings.h"
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
+#include "support/NotebookWindow.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -58,13 +58,9 @@ protected:
     wxw::make_print_settings();
     wxw::make_fonts(false);
     wxw::EditPage::apply_colours(c);
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new wxw::PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    const NotebookWindow window = show_notebook_window();
+    frame_ = window.frame;
+    book_ = window.book;
     path_ = "/tmp/preferences_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << "TITLE 'x' { note }\n";
     BString p;
@@ -73,10 +69,8 @@ protected:
     ASSERT_NE(item_, nullptr);
   }
   void TearDown() override {
-    book_->closefile(item_, true);
-    run_until([] { return PageItem::head() == nullptr; }, 5);
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    close_every_tab(book_, 5);
+    destroy_main_window(frame_);
     wxw::free_print_settings();
     std::remove(path_.c_str());
     FontTab::choose_font = saved_font_;

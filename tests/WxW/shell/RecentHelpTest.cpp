@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/sizer.h>
-
 #include "base/GlobalData.h"
 #include "job/Config.h"
 #include "shell/MainWindow.h"
@@ -22,6 +20,7 @@
 #include "shell/PageStack.h"
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
+#include "support/NotebookWindow.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -37,21 +36,13 @@ protected:
     config().recent_files.clear();
     config().auto_backup = 0;
     global_data().tab_width = 0;
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new wxw::PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    const NotebookWindow window = show_notebook_window();
+    frame_ = window.frame;
+    book_ = window.book;
   }
   void TearDown() override {
-    std::vector<PageItem*> items;
-    for (PageItem* item = PageItem::head(); item; item = item->next) items.push_back(item);
-    for (PageItem* item : items) book_->closefile(item, true);
-    run_until([] { return PageItem::head() == nullptr; }, 5);
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    close_every_tab(book_, 5);
+    destroy_main_window(frame_);
     std::filesystem::remove_all(dir_);
   }
   std::string file(const std::string& name) {
