@@ -10,6 +10,7 @@
 #include "geometry/TetraMeasure.h"
 #include "meshgen/FrontMesh.h"
 #include "problem/PDEData.h"
+#include "support/TriangleFronts.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ std::string error_of(const std::function<void()>& f) {
   return "";
 }
 
-int add_face(FrontMesh& f, int a, int b, int c) {
-  const int e = f.new_frontcell();
-  f.set_nodix3(e, a, b, c);
-  for (const int v : {a, b, c}) f.new_nodecell(v, e);
-  return e;
-}
-
 // The corner tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1) as a closed front: its four faces
 // with their normals into the volume still to be meshed, face 1 (1,2,3) on z = 0, face 2
 // (1,4,2) on y = 0, face 3 (2,4,3) slanted, face 4 (3,4,1) on x = 0.
@@ -36,10 +30,10 @@ void corner_tetra(FrontMesh& f) {
   f.set_dim_order(2, 1, 1);
   const DPoint3 p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int i = 0; i < 4; ++i) f.parent[f.new_node(p[i], 0)] = 100 + i;
-  add_face(f, 1, 2, 3);
-  add_face(f, 1, 4, 2);
-  add_face(f, 2, 4, 3);
-  add_face(f, 3, 4, 1);
+  front_face(f, 1, 2, 3);
+  front_face(f, 1, 4, 2);
+  front_face(f, 2, 4, 3);
+  front_face(f, 3, 4, 1);
 }
 
 // A square pyramid (base z = 0, apex (0.5, 0.5, 1)) with its base split along the diagonal
@@ -48,12 +42,12 @@ void pyramid(FrontMesh& f) {
   f.set_dim_order(2, 1, 1);
   const DPoint3 p[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}};
   for (int i = 0; i < 5; ++i) f.parent[f.new_node(p[i], 0)] = 10 + i;
-  add_face(f, 1, 2, 3);
-  add_face(f, 1, 3, 4);
-  add_face(f, 2, 1, 5);
-  add_face(f, 3, 2, 5);
-  add_face(f, 4, 3, 5);
-  add_face(f, 1, 4, 5);
+  front_face(f, 1, 2, 3);
+  front_face(f, 1, 3, 4);
+  front_face(f, 2, 1, 5);
+  front_face(f, 3, 2, 5);
+  front_face(f, 4, 3, 5);
+  front_face(f, 1, 4, 5);
 }
 
 void prepare(FrontMesh& f) {
@@ -142,7 +136,7 @@ TEST(FrontMeshTaco, BrokenFrontsAreRefused) {
   FrontMesh open(&pde, 0, 0, 1.75, 0);
   open.set_dim_order(2, 1, 1);
   for (int i = 0; i < 3; ++i) open.parent[open.new_node({double(i), double(i * i), 0}, 0)] = i + 1;
-  add_face(open, 1, 2, 3);
+  front_face(open, 1, 2, 3);
   open.resolve_nabors2();
   open.cell_resize();
   open.face_data(1);
@@ -218,16 +212,8 @@ TEST(FrontMeshTaco, ValidTacoRefusesAnEdgeThroughTheSpindleAroundTheNewLeg) {
     FrontMesh f(&pde, 0, 0, 1.75, 0);
     corner_tetra(f);
     prepare(f);
-    f.parent[f.new_node(k.p, 0)] = 200;
-    f.parent[f.new_node(k.q, 0)] = 201;
-    f.node_resize();
-    for (int n = 1; n <= 4; ++n) f.node_nabors(f.nearset[n], n);
-    f.nearset[5].push(6);
-    f.nearset[6].push(5);
-    DRect3 box;
-    box.xmin = box.ymin = box.zmin = -5;
-    box.xmax = box.ymax = box.zmax = 5;
-    f.build_boxes(box, 1, 20.0);
+    lone_edge(f, k.p, 200, k.q, 201);
+    cube_boxes(f, -5, 5, 20.0);
     Taco t;
     ASSERT_TRUE(f.pick_taco(t));
     ASSERT_EQ(t.n1, 1);
