@@ -57,6 +57,29 @@ inline void lone_edge(FrontMesh& f, const DPoint3& p, int pp, const DPoint3& q, 
   f.nearset[b].push(a);
 }
 
+// The corner tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1) as a closed front, its nodes'
+// parents first_parent on: its four faces with their normals into the volume still to be
+// meshed, face 1 (1,2,3) on z = 0, face 2 (1,4,2) on y = 0, face 3 (2,4,3) slanted, face 4
+// (3,4,1) on x = 0.
+inline void corner_tetra(FrontMesh& f, int first_parent) {
+  f.set_dim_order(2, 1, 1);
+  const DPoint3 p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 4; ++i) front_node_of(f, p[i], first_parent + i);
+  front_face(f, 1, 2, 3);
+  front_face(f, 1, 4, 2);
+  front_face(f, 2, 4, 3);
+  front_face(f, 3, 4, 1);
+}
+
+// The neighbours, node and cell arrays, face planes and tacos of a front made by hand.
+inline void prepare_tacos(FrontMesh& f) {
+  f.resolve_nabors2();
+  f.node_resize();
+  f.cell_resize();
+  for (int c = 1; c <= f.ncells; ++c) f.face_data(c);
+  f.build_tacos();
+}
+
 inline void prepare_front(FrontMesh& f) {
   f.resolve_nabors2();
   f.node_resize();
