@@ -4,6 +4,7 @@
 // screenshots kept under the build's gui-artifacts folder.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,6 +79,18 @@ public:
 private:
   pid_t pid_ = -1;
   bool ready_ = false;
+};
+
+// The fixture of a suite that drives Varnoke8 from outside: one window manager for the whole
+// suite, started before its first test and checked before each.
+class ProgramSuite : public testing::Test {
+protected:
+  static void SetUpTestSuite() { window_manager_ = std::make_unique<WindowManager>(); }
+  static void TearDownTestSuite() { window_manager_.reset(); }
+  void SetUp() override { ASSERT_TRUE(window_manager_->ready()) << "openbox did not start"; }
+
+private:
+  static inline std::unique_ptr<WindowManager> window_manager_;
 };
 
 class Program {

@@ -1,13 +1,16 @@
 // Test helpers for the in-process GUI tests: run the event loop until a condition holds,
-// find a shown window by its class, press a button of a message box as a person would.
+// find a shown window by its class, read a message box and press its buttons as a person would.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -37,6 +40,14 @@ std::vector<T*> shown_windows() {
     if (t && t->IsShown()) found.push_back(t);
   }
   return found;
+}
+
+// The texts shown in a message box, its labels one after another.
+inline std::string box_text(wxWindow* box) {
+  std::string text;
+  for (wxWindow* child : box->GetChildren())
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
+  return text;
 }
 
 // Clicks the button with id in window: the button's own click event, as a mouse click

@@ -9,12 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
-
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "job/Config.h"
@@ -24,24 +19,16 @@
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
 #include "support/GuiLoop.h"
+#include "support/NotebookWindow.h"
+#include "support/TempDir.h"
 
 namespace job_tabs {
 
 using wxw::PageStack;
 
-inline std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
+// The job-tab tests' names for a message box's texts and a whole file's bytes.
+using ::box_text;
+inline std::string read_all(const std::string& path) { return TempDir::read_file(path); }
 
 inline BString bs(const std::string& text) {
   BString s;
@@ -57,23 +44,14 @@ protected:
     std::filesystem::create_directories(dir_);
     config().auto_backup = 0;
     global_data().tab_width = 0;
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    const NotebookWindow window = show_notebook_window();
+    frame_ = window.frame;
+    book_ = window.book;
   }
   void TearDown() override {
-    // Every job closes and its tab goes (task 8) before the window does.
-    // A text tab goes at once: the records are listed before any is closed.
-    std::vector<PageItem*> items;
-    for (PageItem* item = PageItem::head(); item; item = item->next) items.push_back(item);
-    for (PageItem* item : items) book_->closefile(item, true);
-    EXPECT_TRUE(run_until([] { return PageItem::head() == nullptr; }, 20));
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    // Every job closes and its tab goes before the window does.
+    EXPECT_TRUE(close_every_tab(book_, 20));
+    destroy_main_window(frame_);
     std::filesystem::remove_all(dir_);
   }
   std::string file(const std::string& name, const std::string& bytes) {

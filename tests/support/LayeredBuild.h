@@ -108,6 +108,13 @@ public:
     }
     mesh3.order_bnodes(mesh3.enodelist);
   }
+  // The 3D edges of layer 1 gridded as the layer step finds them: joint_nodes, then
+  // grid_sheet_edges (both at spacing h), then the vertical edges by the layer's own gridding.
+  void grid_layer_edges(CompMesh& mesh3, int pieces, double h) {
+    joint_nodes(mesh3, h);
+    grid_sheet_edges(mesh3, pieces, h);
+    spec().grid_vedges(mesh3, 1, ev.evaluator);
+  }
   Domain& d3() { return *spec().d3(); }
   // Locks the parameter definitions on D3's regions; "" or the raised error.
   std::string raised_lock() {

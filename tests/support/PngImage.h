@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +24,21 @@ struct PngImage {
     const uint8_t* p = &pixels[(size_t(y) * width + x) * channels];
     if (channels == 4 && p[3] == 0) return {255, 255, 255};
     return {p[0], p[1], p[2]};
+  }
+
+  // The pixels of the rectangle [x0, x1) x [y0, y1), clipped to the image, whose colour
+  // passes test (a predicate on Rgb).
+  template <class Test>
+  int count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < y1 && y < height; ++y)
+      for (int x = std::max(x0, 0); x < x1 && x < width; ++x) n += test(at(x, y)) ? 1 : 0;
+    return n;
+  }
+  // The pixels of the whole image whose colour passes test.
+  template <class Test>
+  int count(Test test) const {
+    return count(0, 0, width, height, test);
   }
 
   // False when the file is not an 8-bit RGB or RGBA PNG.

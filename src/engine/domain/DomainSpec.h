@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "domain/Domain.h"
@@ -173,6 +174,12 @@ public:
   // positions and spacings and new edge nodes for the rest (its end node kept last); equally
   // long lists copy their inner nodes upwards (s to s + 1) or downwards.
   void align_edges(int s, bool upward);
+  // The pairs of gridded sheet edges that are one 3D edge, for both forms of align_edges:
+  // visit(lower, i, Ls, upper, j, Lu) for each live edge i of sheet s and j of sheet s + 1
+  // mapped to the same 3D edge, Ls and Lu their node lists in meshes s and s + 1, both
+  // non-empty. False, visiting nothing, when either mesh is missing.
+  using SharedEdgeVisit = std::function<void(CompMesh& lower, int i, LVector& Ls, CompMesh& upper, int j, LVector& Lu)>;
+  bool for_shared_sheet_edges(int s, const SharedEdgeVisit& visit);
 
   // ---- The vertical edges of layer k (the first steps of the layer gridding).
   // Rebuilds vertical edge e's feature table ("fdist", "fpoint", "fscale"): at least 32 points

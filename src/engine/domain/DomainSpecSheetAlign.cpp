@@ -43,34 +43,16 @@ void copy_inner(CompMesh& T, const LVector& to, const CompMesh& F, const LVector
 
 void DomainSpec::align_edges(int s, bool upward) {
   TRACE_ROUTINE("DomainSpec::align_edges");
-  if (s < 1 || s + 1 >= static_cast<int>(sheetmeshes.size())) return;
-  CompMesh* lower = sheetmeshes[static_cast<size_t>(s)];
-  CompMesh* upper = sheetmeshes[static_cast<size_t>(s + 1)];
-  if (!lower || !upper) return;
-  const Domain& A = sheetdomains[s];
-  const Domain& B = sheetdomains[s + 1];
-  const auto& mapA = sheetedgemap[static_cast<size_t>(s)];
-  const auto& mapB = sheetedgemap[static_cast<size_t>(s + 1)];
-  for (int i = 1; i <= A.edges->count; ++i) {
-    if (!(*A.edges)[i].alive() || i >= static_cast<int>(mapA.size()) || i > lower->enodelist.length) continue;
-    const int e3 = mapA[static_cast<size_t>(i)];
-    if (e3 == 0) continue;
-    for (int j = 1; j <= B.edges->count; ++j) {
-      if (!(*B.edges)[j].alive() || j >= static_cast<int>(mapB.size()) || j > upper->enodelist.length) continue;
-      if (mapB[static_cast<size_t>(j)] != e3) continue;
-      LVector& Ls = lower->enodelist[i];
-      LVector& Lu = upper->enodelist[j];
-      const int m = Ls.length, n = Lu.length;
-      if (m == 0 || n == 0) continue;
-      if (n < m)
-        lengthen(*upper, Lu, j, *lower, Ls);
-      else if (m < n)
-        lengthen(*lower, Ls, i, *upper, Lu);
-      else if (upward)
-        copy_inner(*upper, Lu, *lower, Ls);
-      else
-        copy_inner(*lower, Ls, *upper, Lu);
-    }
-  }
-  if (problem) problem->tick();
+  auto align = [&](CompMesh& lower, int i, LVector& Ls, CompMesh& upper, int j, LVector& Lu) {
+    const int m = Ls.length, n = Lu.length;
+    if (n < m)
+      lengthen(upper, Lu, j, lower, Ls);
+    else if (m < n)
+      lengthen(lower, Ls, i, upper, Lu);
+    else if (upward)
+      copy_inner(upper, Lu, lower, Ls);
+    else
+      copy_inner(lower, Ls, upper, Lu);
+  };
+  if (for_shared_sheet_edges(s, align) && problem) problem->tick();
 }

@@ -59,26 +59,8 @@ bool DomainSpec::align_edge_pair(CompMesh& lower, LVector& Ls, CompMesh& upper, 
 
 void DomainSpec::align_edges(int s) {
   TRACE_ROUTINE("DomainSpec::align_edges");
-  if (s < 1 || s + 1 >= static_cast<int>(sheetmeshes.size())) return;
-  CompMesh* lower = sheetmeshes[static_cast<size_t>(s)];
-  CompMesh* upper = sheetmeshes[static_cast<size_t>(s + 1)];
-  if (!lower || !upper) return;
-  const Domain& A = sheetdomains[s];
-  Domain& B = sheetdomains[s + 1];
-  const auto& mapA = sheetedgemap[static_cast<size_t>(s)];
-  const auto& mapB = sheetedgemap[static_cast<size_t>(s + 1)];
-  for (int i = 1; i <= A.edges->count; ++i) {
-    if (!(*A.edges)[i].alive() || i >= static_cast<int>(mapA.size()) || i > lower->enodelist.length) continue;
-    const int e3 = mapA[static_cast<size_t>(i)];
-    if (e3 == 0) continue;
-    for (int j = 1; j <= B.edges->count; ++j) {
-      if (!(*B.edges)[j].alive() || j >= static_cast<int>(mapB.size()) || j > upper->enodelist.length) continue;
-      if (mapB[static_cast<size_t>(j)] != e3) continue;
-      LVector& Ls = lower->enodelist[i];
-      LVector& Lu = upper->enodelist[j];
-      if (Ls.length == 0 || Lu.length == 0) continue;
-      if (!align_edge_pair(*lower, Ls, *upper, Lu)) cant_align_edge((*B.edges)[j], s);
-    }
-  }
-  if (problem) problem->tick();
+  auto align = [&](CompMesh& lower, int, LVector& Ls, CompMesh& upper, int j, LVector& Lu) {
+    if (!align_edge_pair(lower, Ls, upper, Lu)) cant_align_edge((*sheetdomains[s + 1].edges)[j], s);
+  };
+  if (for_shared_sheet_edges(s, align) && problem) problem->tick();
 }

@@ -45,6 +45,16 @@ void copy_list(LVector& to, const LVector& from) {
 
 bool usable_node(const CoreMesh* m, int n) { return m && n >= 1 && n <= m->nnodes; }
 bool usable_cell(const CoreMesh* m, int c) { return m && c >= 1 && c <= m->ncells; }
+
+// The plot bounds of a box.
+Bounds bounds_of(const DRect3& box) {
+  Bounds bounds;
+  bounds.reset();
+  bounds.include_point({box.xmin, box.ymin, box.zmin});
+  bounds.include_point({box.xmax, box.ymax, box.zmax});
+  bounds.update();
+  return bounds;
+}
 }  // namespace
 
 DebugMesh::DebugMesh() {
@@ -76,13 +86,16 @@ DRect3 DebugMesh::box_of(CoreMesh* m, const LVector& nodes, double margin) const
   return r;
 }
 
+void DebugMesh::point_frame(const DRect3& box) {
+  if (viewpoint) viewpoint->eye_from_angles(bounds_of(box), true);
+  const char* names[3] = {"PX", "PY", "PZ"};
+  frame(box, names, 50);
+  canvas->text_font_size(50, 0);
+}
+
 void DebugMesh::frame(const DRect3& box, const char* names[3], int text_size) {
   Drawing& d = *canvas;
-  Bounds bounds;
-  bounds.reset();
-  bounds.include_point({box.xmin, box.ymin, box.zmin});
-  bounds.include_point({box.xmax, box.ymax, box.zmax});
-  bounds.update();
+  const Bounds bounds = bounds_of(box);
   d.select_list(list_footer);
   d.set_window_xy(false, 0, 0, 1, 1);
   d.text_font_size(text_size, 0);
@@ -529,15 +542,7 @@ void DebugMesh::show_nodes() {
   int b = colours().red, c = colours().gray75;
   if (!with_cell && meshnodes.length >= 2) c = connect ? colours().gray75 : colours().red;
   const DRect3 box = box_of(m, meshnodes, scale);
-  Bounds bounds;
-  bounds.reset();
-  bounds.include_point({box.xmin, box.ymin, box.zmin});
-  bounds.include_point({box.xmax, box.ymax, box.zmax});
-  bounds.update();
-  if (viewpoint) viewpoint->eye_from_angles(bounds, true);
-  const char* names[3] = {"PX", "PY", "PZ"};
-  frame(box, names, 50);
-  canvas->text_font_size(50, 0);
+  point_frame(box);
   LVector around;
   for (int i = 1; i <= meshnodes.length; ++i) {
     if (!usable_node(m, meshnodes[i])) continue;
@@ -589,15 +594,7 @@ void DebugMesh::show_whole() {
   CoreMesh* m = mesh;
   DRect3 box = empty_box();
   for (int n = 1; n <= m->nnodes; ++n) include(box, m->pos[n]);
-  Bounds bounds;
-  bounds.reset();
-  bounds.include_point({box.xmin, box.ymin, box.zmin});
-  bounds.include_point({box.xmax, box.ymax, box.zmax});
-  bounds.update();
-  if (viewpoint) viewpoint->eye_from_angles(bounds, true);
-  const char* names[3] = {"PX", "PY", "PZ"};
-  frame(box, names, 50);
-  canvas->text_font_size(50, 0);
+  point_frame(box);
   canvas->pen_color(colours().gray75);
   const bool marked = cellmarks && markvalue != 0;
   for (int c = 1; c <= m->ncells; ++c) {
@@ -627,6 +624,13 @@ void DebugMesh::show_whole() {
   hand_over();
 }
 
+void DebugMesh::pause_picture_of(void (DebugMesh::*show)(), const char* text) {
+  title = text;
+  (this->*show)();
+  Dialog::pause_quit(nullptr, "", text ? text : "", false);
+  reset();
+}
+
 void DebugMesh::pause_nodes(CoreMesh* m, int count, int n1, int n2, int n3, bool connect_nodes, const char* text) {
   if (!canvas) return;
   meshnodes.length = 0;
@@ -634,20 +638,14 @@ void DebugMesh::pause_nodes(CoreMesh* m, int count, int n1, int n2, int n3, bool
   for (int i = 0; i < count && i < 3; ++i) meshnodes.push(nodes[i]);
   mesh = m;
   connect = connect_nodes ? 1 : 0;
-  title = text;
-  show_nodes();
-  Dialog::pause_quit(nullptr, "", text ? text : "", false);
-  reset();
+  pause_picture_of(&DebugMesh::show_nodes, text);
 }
 
 void DebugMesh::pause_cell(CoreMesh* m, int c, const char* text) {
   if (!canvas) return;
   mesh = m;
   showcell = c;
-  title = text;
-  show_nodes();
-  Dialog::pause_quit(nullptr, "", text ? text : "", false);
-  reset();
+  pause_picture_of(&DebugMesh::show_nodes, text);
 }
 
 void DebugMesh::pause_cell_segment(CoreMesh* m, const DPoint3& p, int c, const DPoint3& q, const char* text) {
@@ -657,10 +655,7 @@ void DebugMesh::pause_cell_segment(CoreMesh* m, const DPoint3& p, int c, const D
   showcell = c;
   point_q = q;
   segment = 1;
-  title = text;
-  show_nodes();
-  Dialog::pause_quit(nullptr, "", text ? text : "", false);
-  reset();
+  pause_picture_of(&DebugMesh::show_nodes, text);
 }
 
 void DebugMesh::pause_whole(CoreMesh* m, const char* text) { pause_whole(m, text, nullptr, 0); }
@@ -670,20 +665,14 @@ void DebugMesh::pause_whole(CoreMesh* m, const char* text, BVector* marks, int v
   mesh = m;
   cellmarks = marks;
   markvalue = static_cast<uint8_t>(value);
-  title = text;
-  show_whole();
-  Dialog::pause_quit(nullptr, "", text ? text : "", false);
-  reset();
+  pause_picture_of(&DebugMesh::show_whole, text);
 }
 
 void DebugMesh::pause_whole_nodes(CoreMesh* m, const char* text, BVector* marks) {
   if (!canvas) return;
   mesh = m;
   nodemarks = marks;
-  title = text;
-  show_whole();
-  Dialog::pause_quit(nullptr, "", text ? text : "", false);
-  reset();
+  pause_picture_of(&DebugMesh::show_whole, text);
 }
 
 void DebugMesh::redraw() {

@@ -97,6 +97,11 @@ public:
 
 private:
   void frame(const DRect3& box, const char* names[3], int text_size);
+  // The view turned to box (when there is a viewpoint) and its frame drawn with the point
+  // axes PX, PY, PZ, texts at size 50.
+  void point_frame(const DRect3& box);
+  // Draws one picture of the record with show (title text), pauses on it, then resets.
+  void pause_picture_of(void (DebugMesh::*show)(), const char* text);
   void scale_bar(const DRect3& box);
   void hand_over();
   void pause_picture(bool pause, int code);

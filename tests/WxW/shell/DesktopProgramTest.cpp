@@ -19,17 +19,7 @@ using desktop_test::find_window;
 using desktop_test::Program;
 using desktop_test::shell;
 
-desktop_test::WindowManager* window_manager = nullptr;
-
-class DesktopProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-};
+class DesktopProgramTest : public desktop_test::ProgramSuite {};
 
 // The menus and tools a person can use before any tab exists.
 const char* first_menus = "menus 1006 1007 1008 1009 1025 1035 1037 1038 5006";

@@ -18,26 +18,12 @@ using desktop_test::shell;
 
 // Pixels near colour (r, g, b) inside the editor's part of the screen.
 int pixels_near(const PngImage& image, int r, int g, int b, int tolerance) {
-  int count = 0;
-  for (int y = 80; y < 900 && y < image.height; ++y)
-    for (int x = 50; x < 1200 && x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance) ++count;
-    }
-  return count;
+  return image.count(50, 80, 1200, 900, [&](PngImage::Rgb p) {
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+  });
 }
 
-class EditorProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* EditorProgramTest::window_manager = nullptr;
+class EditorProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(EditorProgramTest, ColoursFindAndRecentFiles) {
   const std::string name = "poisson_square.pde";

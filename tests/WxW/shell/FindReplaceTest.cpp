@@ -14,7 +14,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "base/BString.h"
@@ -28,13 +27,6 @@ namespace {
 using wxw::EditPage;
 using wxw::FindReplaceDialog;
 using wxw::innerDialog;
-
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
 
 class FindReplaceTest : public testing::Test {
 protected:

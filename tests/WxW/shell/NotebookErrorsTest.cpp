@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-
 #include "base/GlobalData.h"
 #include "base/RTException.h"
 #include "job/Config.h"
@@ -19,35 +16,24 @@
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
 #include "support/LogCapture.h"
+#include "support/NotebookWindow.h"
 
 namespace {
 
 using wxw::innerDialog;
 
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
-
 class NotebookErrorsTest : public testing::Test {
 protected:
   void SetUp() override {
     config().auto_backup = 0;
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new wxw::PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    const NotebookWindow window = show_notebook_window();
+    frame_ = window.frame;
+    book_ = window.book;
   }
   void TearDown() override {
     global_data().timing = 0;
     global_data().running = 0;
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    destroy_main_window(frame_);
   }
   wxw::MainWindow* frame_ = nullptr;
   wxw::PageStack* book_ = nullptr;

@@ -19,30 +19,14 @@ using desktop_test::shell;
 
 // Dark (text) pixels inside the editor's part of the frame.
 int dark_pixels(const PngImage& image) {
-  int count = 0;
-  for (int y = 220; y < 880 && y < image.height; ++y)
-    for (int x = 150; x < 1200 && x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (p.r < 90 && p.g < 90 && p.b < 90) ++count;
-    }
-  return count;
+  return image.count(150, 220, 1200, 880, [](PngImage::Rgb p) { return p.r < 90 && p.g < 90 && p.b < 90; });
 }
 
 const std::string script_name = "poisson_square.pde";
 
 std::string example_text() { return read_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/" + script_name); }
 
-class NotebookProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* NotebookProgramTest::window_manager = nullptr;
+class NotebookProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(NotebookProgramTest, TypedLineIsAskedAboutAtCloseAndExit) {
   const std::string original = example_text();

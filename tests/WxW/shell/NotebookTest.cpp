@@ -5,14 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "job/Config.h"
@@ -23,75 +19,20 @@
 #include "shell/PageStack.h"
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
+#include "support/JobTabs.h"
 
 namespace {
 
+using job_tabs::box_text;
+using job_tabs::bs;
+using job_tabs::read_all;
 using wxw::EditPage;
 using wxw::innerDialog;
 using wxw::PageStack;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The texts shown in a message box.
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
-
-BString bs(const std::string& text) {
-  BString s;
-  s.assign_text(text.c_str());
-  return s;
-}
-
-class NotebookTest : public testing::Test {
+class NotebookTest : public job_tabs::JobTabsTest {
 protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("notebook_test_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    config().auto_backup = 0;
-    global_data().tab_width = 0;
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
-  }
-  void TearDown() override {
-    // Script tabs have job threads: each closes and its tab goes (task 8) before the window.
-    // A text tab goes at once: the records are listed before any is closed.
-    std::vector<PageItem*> items;
-    for (PageItem* item = PageItem::head(); item; item = item->next) items.push_back(item);
-    for (PageItem* item : items) book_->closefile(item, true);
-    EXPECT_TRUE(run_until([] { return PageItem::head() == nullptr; }, 20));
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string file(const std::string& name, const std::string& bytes) {
-    const std::string path = (dir_ / name).string();
-    write_all(path, bytes);
-    return path;
-  }
   PageItem* open(const std::string& path, int kind) { return book_->GUIcreatejob(bs(path), kind, false, false); }
-
-  std::filesystem::path dir_;
-  wxw::MainWindow* frame_ = nullptr;
-  PageStack* book_ = nullptr;
 };
 
 TEST_F(NotebookTest, RecordsAreAppendedAndUnlinkedWholeOrNotAtAll) {

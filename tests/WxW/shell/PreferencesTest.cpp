@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
@@ -30,26 +28,14 @@
 #include "shell/PrintSettings.h"
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
+#include "support/NotebookWindow.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using wxw::FontTab;
 using wxw::innerDialog;
 using wxw::Preferences;
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
 
 // Ticks a check box as a click does: the value, then its event.
 void click(wxCheckBox* box, bool value) {
@@ -72,13 +58,9 @@ protected:
     wxw::make_print_settings();
     wxw::make_fonts(false);
     wxw::EditPage::apply_colours(c);
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new wxw::PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    const NotebookWindow window = show_notebook_window();
+    frame_ = window.frame;
+    book_ = window.book;
     path_ = "/tmp/preferences_test_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path_) << "TITLE 'x' { note }\n";
     BString p;
@@ -87,10 +69,8 @@ protected:
     ASSERT_NE(item_, nullptr);
   }
   void TearDown() override {
-    book_->closefile(item_, true);
-    run_until([] { return PageItem::head() == nullptr; }, 5);
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    close_every_tab(book_, 5);
+    destroy_main_window(frame_);
     wxw::free_print_settings();
     std::remove(path_.c_str());
     FontTab::choose_font = saved_font_;
@@ -190,7 +170,7 @@ TEST_F(PreferencesTest, ApplyClampsThreadsAndKeepsTheField) {
   EXPECT_EQ(config().auto_backup, 1);
   EXPECT_FALSE(dialog.has_changes());
   // The file was written with the applied values.
-  const std::string file = read_all(config().path);
+  const std::string file = TempDir::read_file(config().path);
   EXPECT_NE(file.find("[THREADS] 24\n"), std::string::npos);
   EXPECT_NE(file.find("[DEFAULTORDER] 1\n"), std::string::npos);
 }
@@ -221,7 +201,7 @@ TEST_F(PreferencesTest, ColoursReachTheRecordTheFileAndTheEditors) {
   EXPECT_EQ(c.edit_colors[9], 0);
   EXPECT_EQ(c.edit_colors[10], 100);
   EXPECT_EQ(item_->editor->StyleGetForeground(3), wxColour(10, 20, 250));
-  EXPECT_NE(read_all(c.path).find("[EDITCOLORS]\n  0 0 0\n  10 20 250\n"), std::string::npos);
+  EXPECT_NE(TempDir::read_file(c.path).find("[EDITCOLORS]\n  0 0 0\n  10 20 250\n"), std::string::npos);
   EXPECT_FALSE(dialog.has_changes());
   // Unchecked: the defaults at once; applied: no colours in the file, the editor in red3.
   click(tab->custom_colours, false);
@@ -229,7 +209,7 @@ TEST_F(PreferencesTest, ColoursReachTheRecordTheFileAndTheEditors) {
   EXPECT_TRUE(dialog.has_changes());
   dialog.apply();
   EXPECT_EQ(c.has_edit_colors, 0);
-  EXPECT_EQ(read_all(c.path).find("[EDITCOLORS]"), std::string::npos);
+  EXPECT_EQ(TempDir::read_file(c.path).find("[EDITCOLORS]"), std::string::npos);
   EXPECT_EQ(item_->editor->StyleGetForeground(3), wxColour(205, 0, 0));
 }
 
@@ -261,7 +241,7 @@ TEST_F(PreferencesTest, FontChooserAndTheEditorFont) {
   EXPECT_EQ(config().has_edit_font, 1);
   EXPECT_EQ(config().edit_font[0], 14);
   EXPECT_EQ(config().edit_font[1], 700);
-  EXPECT_NE(read_all(config().path).find("[EDITFONT] 14 700 0 \""), std::string::npos);
+  EXPECT_NE(TempDir::read_file(config().path).find("[EDITFONT] 14 700 0 \""), std::string::npos);
   EXPECT_FALSE(dialog.has_changes());
   // The record's font comes back as the editor font (the start-up's reader side).
   wxw::fonts().edit_font = wxw::make_font(400, 9);

@@ -10,12 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "base/GlobalData.h"
 #include "job/Config.h"
@@ -24,24 +20,12 @@
 #include "shell/PageStack.h"
 #include "shell/innerDialog.h"
 #include "support/GuiLoop.h"
+#include "support/NotebookWindow.h"
+#include "support/TempDir.h"
 
 namespace {
 
 using wxw::innerDialog;
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string box_text(wxWindow* box) {
-  std::string text;
-  for (wxWindow* child : box->GetChildren())
-    if (auto* label = dynamic_cast<wxStaticText*>(child)) text += std::string(label->GetLabel().utf8_str());
-  return text;
-}
 
 class RecentHelpTest : public testing::Test {
 protected:
@@ -52,21 +36,13 @@ protected:
     config().recent_files.clear();
     config().auto_backup = 0;
     global_data().tab_width = 0;
-    frame_ = new wxw::MainWindow(wxw::DisplayArea{0, 0, 1000, 800}, "Varnoke8");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    book_ = new wxw::PageStack(frame_);
-    global_data().notebook = book_;
-    sizer->Add(book_, 1, wxEXPAND, 0);
-    frame_->SetSizer(sizer);
-    frame_->Show();
+    const NotebookWindow window = show_notebook_window();
+    frame_ = window.frame;
+    book_ = window.book;
   }
   void TearDown() override {
-    std::vector<PageItem*> items;
-    for (PageItem* item = PageItem::head(); item; item = item->next) items.push_back(item);
-    for (PageItem* item : items) book_->closefile(item, true);
-    run_until([] { return PageItem::head() == nullptr; }, 5);
-    frame_->Destroy();
-    run_until([] { return wxw::main_frame() == nullptr; }, 2);
+    close_every_tab(book_, 5);
+    destroy_main_window(frame_);
     std::filesystem::remove_all(dir_);
   }
   std::string file(const std::string& name) {
@@ -144,9 +120,9 @@ TEST_F(RecentHelpTest, HelpOpensThePageThroughTheBrowserLauncher) {
     press(box, innerDialog::first_id);
   });
   command(wxw::cmd_help);
-  EXPECT_TRUE(run_until([&] { return read_all(record).size() > 0; }, 10));
+  EXPECT_TRUE(run_until([&] { return TempDir::read_file(record).size() > 0; }, 10));
   // The launcher gets the page (the toolkit hands a local file URL over as its path).
-  EXPECT_EQ(read_all(record), "/opt/varnoke8/Help/index.html\n");
+  EXPECT_EQ(TempDir::read_file(record), "/opt/varnoke8/Help/index.html\n");
   EXPECT_TRUE(shown.empty());
   setenv("PATH", old_path.c_str(), 1);
   global_data().exe_dir = old_exe;

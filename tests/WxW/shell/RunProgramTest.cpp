@@ -40,26 +40,10 @@ constexpr const char* square_script =
 
 // Pixels of the editor's error colour (pure red) on the screen.
 int red_pixels(const PngImage& image) {
-  int count = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (p.r > 230 && p.g < 30 && p.b < 30) ++count;
-    }
-  return count;
+  return image.count([](PngImage::Rgb p) { return p.r > 230 && p.g < 30 && p.b < 30; });
 }
 
-class RunProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* RunProgramTest::window_manager = nullptr;
+class RunProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(RunProgramTest, ParseErrorOnStartIsMarkedInRedWithTheErrorBox) {
   Program program("parse", {"-R", "Varnoke8user/bad.pde"}, {{"bad.pde", bad_script}});

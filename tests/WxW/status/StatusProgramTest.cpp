@@ -29,26 +29,12 @@ std::string pad_value(const std::string& state, const std::string& label) {
 
 // Pixels near a colour (lines are drawn smoothed) right of column x0.
 int pixels_of(const PngImage& image, int x0, int r, int g, int b) {
-  int count = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = x0; x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      if (std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40) ++count;
-    }
-  return count;
+  return image.count(x0, 0, image.width, image.height, [&](PngImage::Rgb p) {
+    return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;
+  });
 }
 
-class StatusProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* StatusProgramTest::window_manager = nullptr;
+class StatusProgramTest : public desktop_test::ProgramSuite {};
 
 TEST_F(StatusProgramTest, AnAdaptiveRunShowsItsStatus) {
   // The example with a looser error limit: a few regrids still change the grid lines, and the

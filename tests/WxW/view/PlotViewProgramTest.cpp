@@ -48,6 +48,13 @@ std::map<uint32_t, int> spectrum_positions() {
   return out;
 }
 
+// The spectrum position of a colour (0 for a colour outside the spectrum).
+int band_of(PngImage::Rgb p) {
+  static const std::map<uint32_t, int> positions = spectrum_positions();
+  const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
+  return it == positions.end() ? 0 : it->second;
+}
+
 // What the plotted domain shows inside a region: the contour colours (spectrum positions)
 // nearest its centre and its corner, and the lowest and highest positions drawn.
 struct Bands {
@@ -55,12 +62,9 @@ struct Bands {
 };
 
 Bands bands(const PngImage& image, const Rect& r) {
-  static const std::map<uint32_t, int> positions = spectrum_positions();
   auto position = [&](int x, int y) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) return 0;
-    const PngImage::Rgb p = image.at(x, y);
-    const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
-    return it == positions.end() ? 0 : it->second;
+    return band_of(image.at(x, y));
   };
   Bands b;
   int l = -1, t = -1, right = -1, bottom = -1;
@@ -128,34 +132,37 @@ Rect page_data(const PngImage& image) {
   return {image.width * 2 / 100, image.height * 6 / 100, image.width * 64 / 100, image.height * 85 / 100};
 }
 
-class PlotViewProgramTest : public testing::Test {
-protected:
-  static void SetUpTestSuite() { window_manager = new desktop_test::WindowManager; }
-  static void TearDownTestSuite() {
-    delete window_manager;
-    window_manager = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(window_manager->ready()) << "openbox did not start"; }
-  static desktop_test::WindowManager* window_manager;
-};
-desktop_test::WindowManager* PlotViewProgramTest::window_manager = nullptr;
-
-TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
-  Program program("plots", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+// Runs the open example with Ctrl+R to its end, then reads the contour pane's (slot 2) Data
+// window from the state file; a fatal failure ends the calling test (ASSERT_NO_FATAL_FAILURE).
+void run_to_contour_pane(Program& program, Rect& pane) {
   const std::string frame = find_window("Varnoke8");
   ASSERT_FALSE(frame.empty());
   ASSERT_TRUE(program.state_has("code 473")) << program.state();
   ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
   ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
-  Rect pane;
   ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 30)) << program.state();
+}
+
+// Takes screenshots (kept as name) until the region paints more than floor band pixels, for up
+// to seconds; whether it did, with the last shot and the bands it shows.
+bool paints_beyond(const Rect& region, const std::string& name, int floor, double seconds, PngImage& shot,
+                   Bands& seen) {
+  return eventually([&] {
+    if (!shot.load(desktop_test::screenshot(name))) return false;
+    seen = bands(shot, region);
+    return seen.painted > floor;
+  }, seconds);
+}
+
+class PlotViewProgramTest : public desktop_test::ProgramSuite {};
+
+TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
+  Program program("plots", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
+  Rect pane;
+  ASSERT_NO_FATAL_FAILURE(run_to_contour_pane(program, pane));
   PngImage shot;
   Bands shown;
-  EXPECT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("plot_panel"))) return false;
-    shown = bands(shot, pane);
-    return shown.painted > 1000;
-  }, 30));
+  EXPECT_TRUE(paints_beyond(pane, "plot_panel", 1000, 30, shot, shown));
   expect_extreme_bands(shown, "contour pane");
   // A double click enlarges the pane.
   ASSERT_EQ(shell("xdotool mousemove " + std::to_string(pane.x + pane.w / 2) + " " + std::to_string(pane.y + pane.h / 2) +
@@ -165,11 +172,7 @@ TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
   ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "big", big); }, 30)) << program.state();
   EXPECT_GT(big.w, pane.w);
   Bands enlarged;
-  EXPECT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("big_pane"))) return false;
-    enlarged = bands(shot, big);
-    return enlarged.painted > shown.painted;
-  }, 30));
+  EXPECT_TRUE(paints_beyond(big, "big_pane", shown.painted, 30, shot, enlarged));
   expect_extreme_bands(enlarged, "enlarged pane");
   // The picture file of the same contour.
   const std::string png = output_png(program.home());
@@ -183,33 +186,16 @@ TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
 
 // Pixels of one spectrum position inside a region.
 int band_pixels(const PngImage& image, const Rect& r, int band) {
-  static const std::map<uint32_t, int> positions = spectrum_positions();
-  int n = 0;
-  for (int y = std::max(r.y, 0); y < r.y + r.h && y < image.height; ++y)
-    for (int x = std::max(r.x, 0); x < r.x + r.w && x < image.width; ++x) {
-      const PngImage::Rgb p = image.at(x, y);
-      const auto it = positions.find((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
-      n += it != positions.end() && it->second == band;
-    }
-  return n;
+  return image.count(r.x, r.y, r.x + r.w, r.y + r.h, [&](PngImage::Rgb p) { return band != 0 && band_of(p) == band; });
 }
 
 TEST_F(PlotViewProgramTest, PaneMenuAndZoomKeysOnTheContourPane) {
   Program program("zoom", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", png_script()}});
-  const std::string frame = find_window("Varnoke8");
-  ASSERT_FALSE(frame.empty());
-  ASSERT_TRUE(program.state_has("code 473")) << program.state();
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
-  ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
   Rect pane;
-  ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 10)) << program.state();
+  ASSERT_NO_FATAL_FAILURE(run_to_contour_pane(program, pane));
   PngImage shot;
   Bands rest;
-  ASSERT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("zoom_rest"))) return false;
-    rest = bands(shot, pane);
-    return rest.painted > 1000;
-  }, 10));
+  ASSERT_TRUE(paints_beyond(pane, "zoom_rest", 1000, 10, shot, rest));
   const int top = rest.centre;
   const int top_at_rest = band_pixels(shot, pane, top);
   const std::string centre = std::to_string(pane.x + pane.w / 2) + " " + std::to_string(pane.y + pane.h / 2);

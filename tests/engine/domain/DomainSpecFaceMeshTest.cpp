@@ -69,6 +69,12 @@ int front_face(DomainSpec& s, Domain& D3) {
   return 0;
 }
 
+// An empty triangle mesh for face F to be gridded into.
+void new_face_mesh(Face& F, PDEData& problem) {
+  F.mesh = std::make_unique<CompMesh>(&problem);
+  F.mesh->set_dim_order(2, 1, 1);
+}
+
 }  // namespace
 
 TEST(DomainSpecFaceMesh, ColumnsAndTheZipperCoverTheSidewallOnce) {
@@ -83,14 +89,11 @@ TEST(DomainSpecFaceMesh, ColumnsAndTheZipperCoverTheSidewallOnce) {
     s.maxfeature = 1;
     Domain& D3 = b.d3();
     CompMesh mesh3(&b.problem());
-    b.joint_nodes(mesh3, c.joint);
-    b.grid_sheet_edges(mesh3, c.pieces, c.joint);
-    s.grid_vedges(mesh3, 1, b.ev.evaluator);
+    b.grid_layer_edges(mesh3, c.pieces, c.joint);
     const int f = front_face(s, D3);
     ASSERT_GT(f, 0);
     Face& F = (*D3.faces)[f];
-    F.mesh = std::make_unique<CompMesh>(&b.problem());
-    F.mesh->set_dim_order(2, 1, 1);
+    new_face_mesh(F, b.problem());
     EXPECT_EQ(raised([&] { EXPECT_EQ(s.table_face(F, mesh3, 1), 1); }), "");
     const CompMesh& M = *F.mesh;
     // A triangulated disc of N nodes, B of them on its boundary, has 2N - B - 2 triangles.
@@ -137,9 +140,7 @@ TEST(DomainSpecFaceMesh, UnequalEdgesAndAnOpenLoopAreRefusedAtTheUpperSurface) {
     s.maxfeature = 1;
     Domain& D3 = b.d3();
     CompMesh mesh3(&b.problem());
-    b.joint_nodes(mesh3, 0.5);
-    b.grid_sheet_edges(mesh3, 3, 0.5);
-    s.grid_vedges(mesh3, 1, b.ev.evaluator);
+    b.grid_layer_edges(mesh3, 3, 0.5);
     const int f = front_face(s, D3);
     ASSERT_GT(f, 0);
     Face& F = (*D3.faces)[f];
@@ -158,8 +159,7 @@ TEST(DomainSpecFaceMesh, UnequalEdgesAndAnOpenLoopAreRefusedAtTheUpperSurface) {
         --list.length;
       }
     }
-    F.mesh = std::make_unique<CompMesh>(&b.problem());
-    F.mesh->set_dim_order(2, 1, 1);
+    new_face_mesh(F, b.problem());
     char want[300];
     snprintf(want, sizeof want, c.error, f);
     EXPECT_EQ(raised([&] { s.table_face(F, mesh3, 1); }), want) << c.name;
@@ -175,14 +175,11 @@ TEST(DomainSpecFaceMesh, TheFrontMeshesAPlaneSidewallInsideItsEdgeNodes) {
     Domain& D3 = b.d3();
     CompMesh mesh3(&b.problem());
     const double h = 1.0 / pieces;
-    b.joint_nodes(mesh3, h);
-    b.grid_sheet_edges(mesh3, pieces, h);
-    s.grid_vedges(mesh3, 1, b.ev.evaluator);
+    b.grid_layer_edges(mesh3, pieces, h);
     const int f = front_face(s, D3);
     ASSERT_GT(f, 0);
     Face& F = (*D3.faces)[f];
-    F.mesh = std::make_unique<CompMesh>(&b.problem());
-    F.mesh->set_dim_order(2, 1, 1);
+    new_face_mesh(F, b.problem());
     int result = 0;
     EXPECT_EQ(raised([&] { result = s.mesh_face(F, mesh3, b.ev.evaluator); }), "") << pieces;
     EXPECT_EQ(result, 1);
@@ -223,16 +220,13 @@ TEST(DomainSpecFaceMesh, TheFrontKeepsACylindricalSidewallOnTheCylinder) {
   s.maxfeature = 1;
   Domain& D3 = b.d3();
   CompMesh mesh3(&b.problem());
-  b.joint_nodes(mesh3, 0.25);
-  b.grid_sheet_edges(mesh3, 4, 0.25);
-  s.grid_vedges(mesh3, 1, b.ev.evaluator);
+  b.grid_layer_edges(mesh3, 4, 0.25);
   int faces = 0;
   double area = 0;
   for (int f : s.edgefacemap[1]) {
     if (f < 1) continue;
     Face& F = (*D3.faces)[f];
-    F.mesh = std::make_unique<CompMesh>(&b.problem());
-    F.mesh->set_dim_order(2, 1, 1);
+    new_face_mesh(F, b.problem());
     EXPECT_EQ(raised([&] { s.mesh_face(F, mesh3, b.ev.evaluator); }), "") << f;
     const CompMesh& M = *F.mesh;
     EXPECT_GT(M.ncells, 0);
@@ -267,9 +261,7 @@ TEST(DomainSpecFaceMesh, APeriodicImageFaceTakesItsMastersMeshMoved) {
     s.maxfeature = 1;
     Domain& D3 = b.d3();
     CompMesh mesh3(&b.problem());
-    b.joint_nodes(mesh3, 0.5);
-    b.grid_sheet_edges(mesh3, 2, 0.5);
-    s.grid_vedges(mesh3, 1, b.ev.evaluator);
+    b.grid_layer_edges(mesh3, 2, 0.5);
     b.problem().settings.REGULAR_MESH = static_cast<uint8_t>(regular);
     EXPECT_EQ(raised([&] { s.grid_layer_faces(mesh3, 1, b.ev.evaluator); }), "");
     int images = 0;
@@ -311,9 +303,7 @@ TEST(DomainSpecFaceMesh, AnImageFaceThatTheMapMissesIsRefusedAtTheMap) {
   s.maxfeature = 1;
   Domain& D3 = b.d3();
   CompMesh mesh3(&b.problem());
-  b.joint_nodes(mesh3, 0.5);
-  b.grid_sheet_edges(mesh3, 2, 0.5);
-  s.grid_vedges(mesh3, 1, b.ev.evaluator);
+  b.grid_layer_edges(mesh3, 2, 0.5);
   b.problem().settings.REGULAR_MESH = 1;
   // The map sends the master a little past the image face.
   for (int f : s.edgefacemap[1])

@@ -19,6 +19,7 @@
 #include "support/CompMeshTets.h"
 #include "support/DialogRecord.h"
 #include "support/DrawTexts.h"
+#include "support/TriangleFronts.h"
 
 namespace {
 
@@ -64,20 +65,8 @@ struct TetraFront {
   FrontMesh f{&pde, 0, 0, 1.75, 0};
   TetraFront() {
     pde.quiet = true;
-    f.set_dim_order(2, 1, 1);
-    const DPoint3 p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int i = 0; i < 4; ++i) f.parent[f.new_node(p[i], 0)] = 101 + i;
-    const int faces[4][3] = {{1, 2, 3}, {1, 4, 2}, {2, 4, 3}, {3, 4, 1}};
-    for (const auto& v : faces) {
-      const int e = f.new_frontcell();
-      f.set_nodix3(e, v[0], v[1], v[2]);
-      for (const int n : v) f.new_nodecell(n, e);
-    }
-    f.resolve_nabors2();
-    f.node_resize();
-    f.cell_resize();
-    for (int c = 1; c <= 4; ++c) f.face_data(c);
-    f.build_tacos();
+    corner_tetra(f, 101);
+    prepare_tacos(f);
     if (f.nodescale.length < 4) f.nodescale.resize(4, 4);
     for (int n = 1; n <= 4; ++n) f.nodescale[n] = 0.25;
   }

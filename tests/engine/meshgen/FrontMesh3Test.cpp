@@ -2,14 +2,13 @@
 // connected parts of a front, compaction that carries face and box data, and the node boxes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "base/ThreadTable.h"
 #include "meshgen/FrontMesh.h"
 #include "problem/PDEData.h"
+#include "support/OwnLogCapture.h"
+#include "support/TriangleFronts.h"
 
 namespace {
 
@@ -21,53 +20,17 @@ public:
   std::vector<std::string> asked;
 };
 
-// Sends the thread's log to a memory buffer for the life of the object.
-class LogCapture {
-public:
-  LogCapture() : record_(find_thread_record(-1)), old_(record_->log_file) {
-    file_ = open_memstream(&text_, &size_);
-    record_->log_file = file_;
-  }
-  ~LogCapture() {
-    record_->log_file = old_;
-    fclose(file_);
-    free(text_);
-  }
-  std::string text() {
-    fflush(file_);
-    return std::string(text_, size_);
-  }
-
-private:
-  ThreadRecord* record_;
-  FILE* old_;
-  FILE* file_ = nullptr;
-  char* text_ = nullptr;
-  size_t size_ = 0;
-};
-
 void triangle_front(FrontMesh& f) { f.set_dim_order(2, 1, 1); }
 
-int add_node(FrontMesh& f, double x, double y, double z, int parent) {
-  const int n = f.new_node({x, y, z}, 0);
-  f.parent[n] = parent;
-  return n;
-}
-
-int add_face(FrontMesh& f, int a, int b, int c) {
-  const int e = f.new_frontcell();
-  f.set_nodix3(e, a, b, c);
-  for (const int v : {a, b, c}) f.new_nodecell(v, e);
-  return e;
-}
+int add_node(FrontMesh& f, double x, double y, double z, int parent) { return front_node_of(f, {x, y, z}, parent); }
 
 // The four outward faces of the tetrahedron on nodes a, b, c, d (d above the face a, b, c
 // taken counterclockwise).
 void tetra_faces(FrontMesh& f, int a, int b, int c, int d) {
-  add_face(f, a, c, b);
-  add_face(f, a, b, d);
-  add_face(f, b, c, d);
-  add_face(f, c, a, d);
+  front_face(f, a, c, b);
+  front_face(f, a, b, d);
+  front_face(f, b, c, d);
+  front_face(f, c, a, d);
 }
 
 void tetra_nodes(FrontMesh& f, double x0, int parent0) {
@@ -97,9 +60,9 @@ TEST(FrontMesh3, FacingPairsGoAndOtherPairsStay) {
     FrontMesh f(&pde, 0, 0, 1.75, 0);
     triangle_front(f);
     for (int i = 0; i < 4; ++i) add_node(f, i, i * i, 0, 10 + i);
-    const int c1 = add_face(f, 1, 2, 3);
-    const int c2 = add_face(f, k.second[0], k.second[1], k.second[2]);
-    if (k.extra_face) add_face(f, 1, 2, 4);
+    const int c1 = front_face(f, 1, 2, 3);
+    const int c2 = front_face(f, k.second[0], k.second[1], k.second[2]);
+    if (k.extra_face) front_face(f, 1, 2, 4);
     f.cell_resize();
     f.facetag[c1] = 7;
     f.facetag[c2] = 9;
@@ -124,9 +87,9 @@ TEST(FrontMesh3, MergeParentsMovesTheFacesOfTheFirstLaterMatch) {
   triangle_front(f);
   const int parents[7] = {11, 50, 13, 14, 50, 16, 50};
   for (int i = 0; i < 7; ++i) add_node(f, i, 0, 0, parents[i]);
-  const int a = add_face(f, 5, 1, 3);
-  const int b = add_face(f, 5, 3, 4);
-  const int c = add_face(f, 7, 4, 6);
+  const int a = front_face(f, 5, 1, 3);
+  const int b = front_face(f, 5, 3, 4);
+  const int c = front_face(f, 7, 4, 6);
   f.cell_resize();
   f.merge_parents();
   EXPECT_FALSE(f.node_live(5));
@@ -149,8 +112,8 @@ TEST(FrontMesh3, MergedNodesCloseAFoldedPair) {
   add_node(f, 1, 0, 0, 22);
   add_node(f, 0, 1, 0, 23);
   add_node(f, 0, 0, 0, 21);
-  const int a = add_face(f, 1, 2, 3);
-  const int b = add_face(f, 4, 3, 2);
+  const int a = front_face(f, 1, 2, 3);
+  const int b = front_face(f, 4, 3, 2);
   f.cell_resize();
   f.merge_parents();
   EXPECT_FALSE(f.cell_live(a));
@@ -208,7 +171,7 @@ TEST(FrontMesh3, ChainsSharingNodesOrFacesAreReported) {
       f.nodix(8, 3) = 1;  // face (7, 5, 8) becomes (7, 5, 1); node 1 does not list it
     else
       f.new_nodecell(8, 1);
-    LogCapture log;
+    OwnLogCapture log;
     LVector2 nodes, cells;
     EXPECT_EQ(f.build_chains(nodes, cells), 8);
     EXPECT_EQ(nodes.length, 2);
@@ -225,17 +188,14 @@ TEST(FrontMesh3, CompressionCarriesTagsPlanesAndKeysButNotAdvanceData) {
   triangle_front(f);
   add_node(f, 9, 9, 9, 99);  // node 1: dies before the compaction
   tetra_nodes(f, 0, 100);    // nodes 2..5
-  const int dead = add_face(f, 1, 2, 3);
+  const int dead = front_face(f, 1, 2, 3);
   tetra_faces(f, 2, 3, 4, 5);  // faces 2..5
   f.remove_nodecell(1, dead);
   f.remove_nodecell(2, dead);
   f.remove_nodecell(3, dead);
   f.cellflags[dead] &= ~CellFlag::LIVE;
   f.kill_node(1);
-  DRect3 box;
-  box.xmin = box.ymin = box.zmin = 0;
-  box.xmax = box.ymax = box.zmax = 10;
-  f.build_boxes(box, 1, 1.0);
+  cube_boxes(f, 0, 10, 1.0);
   f.node_resize();
   f.cell_resize();
   for (int c = 1; c <= 5; ++c) {
@@ -276,10 +236,7 @@ TEST(FrontMesh3, NodeBoxChecksRepairKeysAndMoveWrongEntries) {
   add_node(f, 0.5, 0.5, 0.5, 1);
   add_node(f, 0.6, 0.4, 0.5, 2);
   add_node(f, 1.5, 1.5, 1.5, 3);
-  DRect3 box;
-  box.xmin = box.ymin = box.zmin = 0;
-  box.xmax = box.ymax = box.zmax = 1.9;
-  f.build_boxes(box, 1, 1.0);
+  cube_boxes(f, 0, 1.9, 1.0);
   ASSERT_EQ(f.boxgrid.nx, 2);
   const int low = BoxGrid::pack(1, 1, 1), high = BoxGrid::pack(2, 2, 2);
   EXPECT_EQ(f.node_key(1), low);
@@ -293,7 +250,7 @@ TEST(FrontMesh3, NodeBoxChecksRepairKeysAndMoveWrongEntries) {
   highbox.push(2);
   highbox.push(3);
   f.set_node_key(3, low);
-  LogCapture log;
+  OwnLogCapture log;
   f.check_node_boxes();
   EXPECT_EQ(f.node_key(3), high);
   ASSERT_EQ(highbox.length, 1);

@@ -4,6 +4,7 @@
 
 #include "meshgen/FrontMesh.h"
 #include "problem/PDEData.h"
+#include "support/TriangleFronts.h"
 
 namespace {
 
@@ -11,10 +12,8 @@ namespace {
 void unit_face(FrontMesh& f) {
   f.set_dim_order(2, 1, 1);
   const DPoint3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  for (int i = 0; i < 3; ++i) f.parent[f.new_node(p[i], 0)] = 1 + i;
-  const int c = f.new_frontcell();
-  f.set_nodix3(c, 1, 2, 3);
-  for (const int v : {1, 2, 3}) f.new_nodecell(v, c);
+  for (int i = 0; i < 3; ++i) front_node_of(f, p[i], 1 + i);
+  const int c = front_face(f, 1, 2, 3);
   f.cell_resize();
   f.face_data(c);
 }
@@ -61,16 +60,8 @@ TEST(FrontMeshHits, CutTestsOfANewTriangle) {
     PDEData pde;
     FrontMesh f(&pde, 0, 0, 1.75, 0);
     unit_face(f);
-    f.parent[f.new_node(k.p, 0)] = 4;
-    f.parent[f.new_node(k.q, 0)] = 5;
-    f.node_resize();
-    for (int n = 1; n <= 3; ++n) f.node_nabors(f.nearset[n], n);
-    f.nearset[4].push(5);
-    f.nearset[5].push(4);
-    DRect3 box;
-    box.xmin = box.ymin = box.zmin = -5;
-    box.xmax = box.ymax = box.zmax = 5;
-    f.build_boxes(box, 1, 20.0);
+    lone_edge(f, k.p, 4, k.q, 5);
+    cube_boxes(f, -5, 5, 20.0);
     f.boxgrid.gather(f.pos[1], true);
     EXPECT_EQ(f.cut_cell(1, 2, 3), k.cut);
     EXPECT_EQ(f.cut_cellp(1, 2, f.pos[3]), k.cutp);
@@ -82,16 +73,8 @@ TEST(FrontMeshHits, ATriangleIsNeverCutByItsOwnEdges) {
   PDEData pde;
   FrontMesh f(&pde, 0, 0, 1.75, 0);
   unit_face(f);
-  f.parent[f.new_node({0.25, 0.25, -1}, 0)] = 2;
-  f.parent[f.new_node({0.25, 0.25, 1}, 0)] = 9;
-  f.node_resize();
-  for (int n = 1; n <= 3; ++n) f.node_nabors(f.nearset[n], n);
-  f.nearset[4].push(5);
-  f.nearset[5].push(4);
-  DRect3 box;
-  box.xmin = box.ymin = box.zmin = -5;
-  box.xmax = box.ymax = box.zmax = 5;
-  f.build_boxes(box, 1, 20.0);
+  lone_edge(f, {0.25, 0.25, -1}, 2, {0.25, 0.25, 1}, 9);
+  cube_boxes(f, -5, 5, 20.0);
   f.boxgrid.gather(f.pos[1], true);
   EXPECT_FALSE(f.cut_cell(1, 2, 3));
   EXPECT_FALSE(f.cut_cell(3, 1, 2));
@@ -103,15 +86,12 @@ TEST(FrontMeshHits, FindHitsKeepsFacesWithinThreeUnits) {
   PDEData pde;
   FrontMesh f(&pde, 0, 0, 1.75, 0);
   unit_face(f);
-  f.parent[f.new_node({0.25, 0.25, 1.2}, 0)] = 4;
+  front_node_of(f, {0.25, 0.25, 1.2}, 4);
   f.node_resize();
   f.protodir[4] = {0, 0, -1};
   f.protoscale[4] = 0.5;
   f.protopos[4] = {0.25, 0.25, 0.7};
-  DRect3 box;
-  box.xmin = box.ymin = box.zmin = -5;
-  box.xmax = box.ymax = box.zmax = 5;
-  f.build_boxes(box, 1, 20.0);
+  cube_boxes(f, -5, 5, 20.0);
   f.find_hits(4);
   ASSERT_EQ(f.hits.length, 1);
   EXPECT_EQ(f.hits[1], 1);
@@ -136,20 +116,15 @@ TEST(FrontMeshHits, FindHitsOfAFaceLooksAheadOfItsCentre) {
     unit_face(f);
     auto face = [&](const DPoint3& a, const DPoint3& b, const DPoint3& d) {
       const int first = f.nnodes + 1;
-      for (const DPoint3& p : {a, b, d}) f.parent[f.new_node(p, 0)] = f.nnodes;
-      const int e = f.new_frontcell();
-      f.set_nodix3(e, first, first + 1, first + 2);
-      for (int v = first; v < first + 3; ++v) f.new_nodecell(v, e);
+      for (const DPoint3& p : {a, b, d}) front_node_of(f, p, f.nnodes);
+      const int e = front_face(f, first, first + 1, first + 2);
       f.cell_resize();
       f.face_data(e);
     };
     face({0, 0, c.h}, {0, 1, c.h}, {1, 0, c.h});
     face({0, 0, -1}, {0, 1, -1}, {1, 0, -1});
     f.node_resize();
-    DRect3 box;
-    box.xmin = box.ymin = box.zmin = -5;
-    box.xmax = box.ymax = box.zmax = 5;
-    f.build_boxes(box, 1, 20.0);
+    cube_boxes(f, -5, 5, 20.0);
     f.find_hits_k(1, {0, 0, 1}, 0.5);
     ASSERT_EQ(f.hits.length, c.hits);
     if (c.hits) {

@@ -22,6 +22,7 @@
 #include "domain/Face.h"
 #include "support/DialogRecord.h"
 #include "support/LogCapture.h"
+#include "support/TriangleFronts.h"
 
 namespace {
 
@@ -102,11 +103,7 @@ struct Shell {
     std::vector<std::array<int, 3>> faces;
     for (const auto& [key, f] : once) faces.push_back(f);
     if (reversed) std::reverse(faces.begin(), faces.end());
-    for (const auto& f : faces) {
-      const int e = front.new_frontcell();
-      front.set_nodix3(e, f[0], f[1], f[2]);
-      for (const int v : f) front.new_nodecell(v, e);
-    }
+    for (const auto& f : faces) front_face(front, f[0], f[1], f[2]);
     front.resolve_nabors2();
     front.node_resize();
     front.cell_resize();
@@ -516,11 +513,7 @@ TEST(FrontMeshLink, AFlatPocketWithCrossingDiagonalsIsRemoved) {
   for (const DPoint3& p : {DPoint3{0, 0, 0}, DPoint3{1, 0, 0}, DPoint3{1, 1, 0}, DPoint3{0, 1, 0}})
     f.parent[f.new_node(p, 0)] = parent.new_node(p, 0);
   const int faces[4][3] = {{1, 2, 3}, {1, 3, 4}, {1, 4, 2}, {2, 4, 3}};
-  for (const auto& v : faces) {
-    const int e = f.new_frontcell();
-    f.set_nodix3(e, v[0], v[1], v[2]);
-    for (const int n : v) f.new_nodecell(n, e);
-  }
+  for (const auto& v : faces) front_face(f, v[0], v[1], v[2]);
   f.resolve_nabors2();
   f.node_resize();
   f.cell_resize();

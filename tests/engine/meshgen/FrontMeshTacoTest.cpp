@@ -10,6 +10,7 @@
 #include "geometry/TetraMeasure.h"
 #include "meshgen/FrontMesh.h"
 #include "problem/PDEData.h"
+#include "support/TriangleFronts.h"
 
 namespace {
 
@@ -22,53 +23,25 @@ std::string error_of(const std::function<void()>& f) {
   return "";
 }
 
-int add_face(FrontMesh& f, int a, int b, int c) {
-  const int e = f.new_frontcell();
-  f.set_nodix3(e, a, b, c);
-  for (const int v : {a, b, c}) f.new_nodecell(v, e);
-  return e;
-}
-
-// The corner tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1) as a closed front: its four faces
-// with their normals into the volume still to be meshed, face 1 (1,2,3) on z = 0, face 2
-// (1,4,2) on y = 0, face 3 (2,4,3) slanted, face 4 (3,4,1) on x = 0.
-void corner_tetra(FrontMesh& f) {
-  f.set_dim_order(2, 1, 1);
-  const DPoint3 p[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int i = 0; i < 4; ++i) f.parent[f.new_node(p[i], 0)] = 100 + i;
-  add_face(f, 1, 2, 3);
-  add_face(f, 1, 4, 2);
-  add_face(f, 2, 4, 3);
-  add_face(f, 3, 4, 1);
-}
-
 // A square pyramid (base z = 0, apex (0.5, 0.5, 1)) with its base split along the diagonal
 // 1-3 into faces 1 (1,2,3) and 2 (1,3,4): the two lie in one plane.
 void pyramid(FrontMesh& f) {
   f.set_dim_order(2, 1, 1);
   const DPoint3 p[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}};
   for (int i = 0; i < 5; ++i) f.parent[f.new_node(p[i], 0)] = 10 + i;
-  add_face(f, 1, 2, 3);
-  add_face(f, 1, 3, 4);
-  add_face(f, 2, 1, 5);
-  add_face(f, 3, 2, 5);
-  add_face(f, 4, 3, 5);
-  add_face(f, 1, 4, 5);
-}
-
-void prepare(FrontMesh& f) {
-  f.resolve_nabors2();
-  f.node_resize();
-  f.cell_resize();
-  for (int c = 1; c <= f.ncells; ++c) f.face_data(c);
-  f.build_tacos();
+  front_face(f, 1, 2, 3);
+  front_face(f, 1, 3, 4);
+  front_face(f, 2, 1, 5);
+  front_face(f, 3, 2, 5);
+  front_face(f, 4, 3, 5);
+  front_face(f, 1, 4, 5);
 }
 
 TEST(FrontMeshTaco, CornerTetrahedronAnglesAreItsInteriorDihedralAngles) {
   PDEData pde;
   FrontMesh f(&pde, 0, 0, 1.75, 0);
-  corner_tetra(f);
-  prepare(f);
+  corner_tetra(f, 100);
+  prepare_tacos(f);
   const double right = M_PI / 2, slanted = std::acos(1 / std::sqrt(3.0));
   for (int c = 1; c <= 4; ++c)
     for (int i = 1; i <= 3; ++i) {
@@ -100,10 +73,10 @@ TEST(FrontMeshTaco, CornerTetrahedronAnglesAreItsInteriorDihedralAngles) {
 TEST(FrontMeshTaco, TheKeptApartPairNeverLinks) {
   PDEData pde;
   FrontMesh f(&pde, 0, 0, 1.75, 0);
-  corner_tetra(f);
+  corner_tetra(f, 100);
   f.keepapart[0] = 4;
   f.keepapart[1] = 1;
-  prepare(f);
+  prepare_tacos(f);
   EXPECT_EQ(f.tacolink(1, 1), 0);
   EXPECT_EQ(f.tacolink(3, f.nabor_index(3, 1)), 0);
   Taco t;
@@ -119,7 +92,7 @@ TEST(FrontMeshTaco, CoplanarFacesAreFlatAndNotLinkable) {
   PDEData pde;
   FrontMesh f(&pde, 0, 0, 1.75, 0);
   pyramid(f);
-  prepare(f);
+  prepare_tacos(f);
   const int i = f.nabor_index(1, 2);
   EXPECT_NEAR(f.tacoangle(1, i), M_PI, 1e-12);
   EXPECT_EQ(f.tacolink(1, i), 0);
@@ -129,7 +102,7 @@ TEST(FrontMeshTaco, CoplanarFacesAreFlatAndNotLinkable) {
   // A front whose angles all lie above the limit offers no taco.
   FrontMesh narrow(&pde, 0, 0, 0.5, 0);
   pyramid(narrow);
-  prepare(narrow);
+  prepare_tacos(narrow);
   Taco t;
   t.face1 = 7;
   EXPECT_FALSE(narrow.pick_taco(t));
@@ -142,7 +115,7 @@ TEST(FrontMeshTaco, BrokenFrontsAreRefused) {
   FrontMesh open(&pde, 0, 0, 1.75, 0);
   open.set_dim_order(2, 1, 1);
   for (int i = 0; i < 3; ++i) open.parent[open.new_node({double(i), double(i * i), 0}, 0)] = i + 1;
-  add_face(open, 1, 2, 3);
+  front_face(open, 1, 2, 3);
   open.resolve_nabors2();
   open.cell_resize();
   open.face_data(1);
@@ -151,7 +124,7 @@ TEST(FrontMeshTaco, BrokenFrontsAreRefused) {
   // No face of the pyramid holds nodes 2, 3 and 4.
   FrontMesh f(&pde, 0, 0, 1.75, 0);
   pyramid(f);
-  prepare(f);
+  prepare_tacos(f);
   Taco t;
   EXPECT_NE(error_of([&] { f.create_taco(t, 1, 2, 3, 4); }).find("No Common Cell in create_taco"), std::string::npos);
 }
@@ -179,7 +152,7 @@ TEST(FrontMeshTaco, VertexDataOfAPyramidApexPointsIntoTheVolume) {
   PDEData pde;
   FrontMesh f(&pde, 0, 0, 1.75, 0);
   pyramid(f);
-  prepare(f);
+  prepare_tacos(f);
   if (f.nodescale.length < 5) f.nodescale.resize(5, 5);
   for (int n = 1; n <= 5; ++n) f.nodescale[n] = 0.25;
   // The apex: its four faces lean inward around -z; it advances down, into the pyramid.
@@ -216,18 +189,10 @@ TEST(FrontMeshTaco, ValidTacoRefusesAnEdgeThroughTheSpindleAroundTheNewLeg) {
     SCOPED_TRACE(k.name);
     PDEData pde;
     FrontMesh f(&pde, 0, 0, 1.75, 0);
-    corner_tetra(f);
-    prepare(f);
-    f.parent[f.new_node(k.p, 0)] = 200;
-    f.parent[f.new_node(k.q, 0)] = 201;
-    f.node_resize();
-    for (int n = 1; n <= 4; ++n) f.node_nabors(f.nearset[n], n);
-    f.nearset[5].push(6);
-    f.nearset[6].push(5);
-    DRect3 box;
-    box.xmin = box.ymin = box.zmin = -5;
-    box.xmax = box.ymax = box.zmax = 5;
-    f.build_boxes(box, 1, 20.0);
+    corner_tetra(f, 100);
+    prepare_tacos(f);
+    lone_edge(f, k.p, 200, k.q, 201);
+    cube_boxes(f, -5, 5, 20.0);
     Taco t;
     ASSERT_TRUE(f.pick_taco(t));
     ASSERT_EQ(t.n1, 1);
