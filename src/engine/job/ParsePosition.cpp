@@ -1,3 +1,4 @@
+// The place a parse error points at, and the terminal line that names it.
 #include "job/ParsePosition.h"
 
 #include <cstdio>
