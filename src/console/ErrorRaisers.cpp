@@ -57,8 +57,10 @@ void Parse_Error(const TextLoc& where, const char* message, const char* text2, c
   ThreadRecord* record = find_thread_record(-1);
   const std::string trace = traceback_of(record);
   char* line = record->scratch();
-  snprintf(line, ThreadRecord::scratch_size, "Line %d Col %d: %s ", where.start_line,
-           where.start_column, message ? message : "");
+  const int n = snprintf(line, ThreadRecord::scratch_size, ParseError::position_format, where.start_line,
+                         where.start_column);
+  if (n >= 0 && n < ThreadRecord::scratch_size)
+    snprintf(line + n, ThreadRecord::scratch_size - n, "%s ", message ? message : "");
   log_line("%s\n", line);
   if (record->debug_file && record->debug_file != program_log_file())
     fprintf(record->debug_file, "%s\n", line);

@@ -9,6 +9,10 @@
 
 class ParseError : public RTException {
 public:
+  // The position a parse error's message begins with (start line, start column); an error
+  // raised without a position has line 0 and column 0 there.
+  static constexpr const char* position_format = "Line %d Col %d: ";
+
   // An error without a location (no file, all numbers 0).
   explicit ParseError(const RTException& error) : RTException(error) {}
   ParseError(const RTException& error, const char* file, int start_line, int start_column, int end_line,

@@ -163,6 +163,7 @@ int parse_file(PDEData* problem) {
   data.sources.reset(echo);
   data.error_count = 0;
   data.require_end = 1;
+  problem->current_location.clear();
   try {
     problem->parser->parse();
   } catch (const RTException& e) {

@@ -22,6 +22,7 @@
 #include "base/TraceGuard.h"
 #include "dense/MathWork.h"
 #include "job/JobState.h"
+#include "job/ParsePosition.h"
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
 #include "expr/ThreadWorkspace.h"
@@ -556,13 +557,16 @@ void PDEThread::handle(const RTException& e, const ParseError* located) {
       clear_autotransfer();
       return;
     }
-    case stop_parse:
+    case stop_parse: {
+      // An error raised without a position points where the script was being read.
+      const ParseError positioned = positioned_parse_error(located ? *located : ParseError(e), problem.get());
       // The terminal names the script before the position, so the user knows which file.
-      if (options.console) printf("%s%s%s\n", e.info() ? e.info() : "", e.info() ? ": " : "", message);
-      PDEPage::catch_parserror(page, located ? *located : ParseError(e));
+      if (options.console) printf("%s\n", parse_error_line(e, positioned).c_str());
+      PDEPage::catch_parserror(page, positioned);
       state.store(options.console ? PDEClose : PDEIdle);
       clear_autotransfer();
       return;
+    }
     case stop_close:
       state.store(PDEClose);
       return;

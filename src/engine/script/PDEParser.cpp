@@ -5,6 +5,7 @@
 
 #include "expr/Tree.h"
 #include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
 #include "script/PDEGrammarTables.h"
 #include "script/PDEParserActions.h"
 #include "script/PDEParserData.h"
@@ -67,6 +68,20 @@ void PDEParser::copy_location(int, int to, int from) {
   if (to != from) data->values[to].set_end(data->values[from]);
 }
 
+TextLoc PDEParser::statement_line(int base, int count) const {
+  TextLoc at = data->values[base].location;
+  const TextLoc& last = data->values[base + count].location;
+  if (last.file == at.file && last.end_line == at.start_line) {
+    at.end_line = last.end_line;
+    at.end_column = last.end_column;
+  } else if (at.end_line != at.start_line) {
+    // The first item runs on to later lines: its first character stands for it.
+    at.end_line = at.start_line;
+    at.end_column = at.start_column;
+  }
+  return at;
+}
+
 int PDEParser::reread(int position) {
   if (data->values[position].symbol != identifier_symbol) return 0;
   return data->readsymbol(position, 1);
@@ -80,6 +95,7 @@ void PDEParser::reduce(int action, int base, int count) {
       snprintf(text, sizeof text, "No routine for script action %d", action);
       Exec_Error(text);
     }
+    if (data->problem) data->problem->current_location = statement_line(base, count);
     try {
       // Without a problem record the parse checks the syntax only (and the end rule).
       if (data->problem || action == 3) routine(*data, base, count);

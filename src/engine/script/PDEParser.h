@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "text/Parser.h"
+#include "text/TextLoc.h"
 
 class PDEParserData;
 
@@ -47,4 +48,10 @@ protected:
   int stack_increment() override { return 200; }
   int reread(int position) override;
   void reduce(int action, int base, int count) override;
+
+private:
+  // The span of the production at items base..base+count cut to its first line: from its
+  // first item's start to its last item's end when that ends on the same line, else the
+  // first item alone.
+  TextLoc statement_line(int base, int count) const;
 };

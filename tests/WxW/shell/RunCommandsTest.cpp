@@ -54,6 +54,19 @@ constexpr const char* bad_script =
     "    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
     "END\n";
 
+// The coordinate name SIN is a built-in function: refused, without a position of its own,
+// while the COORDINATES statement on line 2 (or in the included file) is read.
+constexpr const char* conflict_script_head = "TITLE 'conflict'\n";
+constexpr const char* conflict_script_tail =
+    "VARIABLES u\n"
+    "EQUATIONS\n"
+    "  u: div(grad(u)) + 1 = 0\n"
+    "BOUNDARIES\n"
+    "  REGION 1\n"
+    "    START(0,0) VALUE(u) = 0\n"
+    "    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+    "END\n";
+
 using RunCommandsTest = job_tabs::JobTabsTest;
 using job_tabs::bs;
 using job_tabs::box_text;
@@ -150,6 +163,46 @@ TEST_F(RunCommandsTest, AParseErrorIsMarkedInTheScript) {
   EXPECT_EQ(std::string(item->editor->GetSelectedText().utf8_str()), "qqqq");
   ASSERT_TRUE(run_until([&] { return item->job->state.load() == PDEIdle; }, 10));
   EXPECT_NE(read_all(item->job->log_path.c_str()).find("***** Line 3 ERROR: "), std::string::npos);
+}
+
+// An error raised without a position marks the statement being read: its keyword when the
+// statement runs on, the statement when it stands on one line; one in an included file opens
+// that file as a text tab with the mark. The warning keeps the raiser's message.
+TEST_F(RunCommandsTest, AnErrorWithoutAPositionMarksTheStatementBeingRead) {
+  file("coords.inc", "{ coordinates }\n  COORDINATES CARTESIAN2('x', 'sin')\n");
+  struct Case {
+    const char* name;
+    const char* coordinates;  // the script's second line on
+    const char* marked_file;  // "" for the script itself
+    int line;                 // the marked line, from 1
+    const char* marked;
+  } cases[] = {
+      {"split.pde", "COORDINATES\n  CARTESIAN2('x', 'sin')\n", "", 2, "COORDINATES"},
+      {"whole.pde", "  COORDINATES CARTESIAN2('sin', 'y')\n", "", 2, "COORDINATES CARTESIAN2('sin', 'y')"},
+      {"include.pde", "#INCLUDE 'coords.inc'\n", "coords.inc", 2, "COORDINATES CARTESIAN2('x', 'sin')"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name, std::string(conflict_script_head) + c.coordinates + conflict_script_tail);
+    PageItem* item = open_idle(path);
+    ASSERT_NE(item, nullptr);
+    std::string shown;
+    Answerer<innerDialog> answer([&](innerDialog* box, int) {
+      shown = box_text(box);
+      press(box, innerDialog::first_id);
+    });
+    book_->runjob(item, false);
+    ASSERT_TRUE(run_until([&] { return !shown.empty(); }, 20)) << c.name;
+    EXPECT_EQ(shown.rfind("Line 0 Col 0: Coordinate name 'SIN' Conflicts", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\n\n(see highlighted item)"), std::string::npos) << shown;
+    PageItem* marked = *c.marked_file ? book_->find_item((dir_ / c.marked_file).string().c_str()) : item;
+    ASSERT_NE(marked, nullptr) << c.name;
+    EXPECT_EQ(marked->kind, *c.marked_file ? PageItem::text_job : PageItem::script_job);
+    EXPECT_EQ(marked->editor->LineFromPosition(marked->editor->GetSelectionStart()), c.line - 1) << c.name;
+    EXPECT_EQ(std::string(marked->editor->GetSelectedText().utf8_str()), c.marked) << c.name;
+    ASSERT_TRUE(run_until([&] { return item->job->state.load() == PDEIdle; }, 10));
+    const std::string log_line = "***** Line " + std::to_string(c.line) + " ERROR: Line 0 Col 0: ";
+    EXPECT_NE(read_all(item->job->log_path.c_str()).find(log_line), std::string::npos) << c.name;
+  }
 }
 
 // The error's own location decides the selection: a column past its line and an end column

@@ -1,5 +1,6 @@
 // Runs as a person meets them, the program driven from outside: -R on a script with an
-// undefined name at line 3 shows the "Error" box over the script with the name marked in red;
+// undefined name at line 3 shows the "Error" box over the script with the name marked in red
+// (an error without a position of its own marks the statement being read);
 // Ctrl+R on an open script runs it (the job log written, the tab idle again afterwards) and
 // the program still ends with 0.
 #include <gtest/gtest.h>
@@ -21,6 +22,20 @@ constexpr const char* bad_script =
     "VARIABLES u\n"
     "EQUATIONS\n"
     "    qqqqqqqqqqqq + div(grad(u)) + 1 = 0\n"
+    "BOUNDARIES\n"
+    "  REGION 1\n"
+    "    START(0,0) VALUE(u) = 0\n"
+    "    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+    "END\n";
+
+// The coordinate name SIN is a built-in function, refused without a position of its own while
+// the COORDINATES statement on line 2 is read.
+constexpr const char* conflict_script =
+    "TITLE 'conflict'\n"
+    "COORDINATES CARTESIAN2('x', 'sin')\n"
+    "VARIABLES u\n"
+    "EQUATIONS\n"
+    "    u: div(grad(u)) + 1 = 0\n"
     "BOUNDARIES\n"
     "  REGION 1\n"
     "    START(0,0) VALUE(u) = 0\n"
@@ -56,6 +71,21 @@ TEST_F(RunProgramTest, ParseErrorOnStartIsMarkedInRedWithTheErrorBox) {
   PngImage shot;
   EXPECT_TRUE(eventually([&] { return shot.load(desktop_test::screenshot("parse_error")) && red_pixels(shot) > 200; }, 30));
   EXPECT_NE(read_file(program.home() + "/Varnoke8user/bad_output/bad_log.txt").find("***** Line 3 ERROR: "),
+            std::string::npos);
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+// An error without a position of its own: the statement being read is marked in red instead.
+TEST_F(RunProgramTest, AnErrorWithoutAPositionMarksTheStatementInRed) {
+  Program program("unplaced", {"-R", "Varnoke8user/conflict.pde"}, {{"conflict.pde", conflict_script}});
+  const std::string box = find_window("Error");
+  ASSERT_FALSE(box.empty()) << program.state();
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_TRUE(program.state_has("image 0")) << program.state();
+  PngImage shot;
+  EXPECT_TRUE(eventually([&] { return shot.load(desktop_test::screenshot("unplaced_error")) && red_pixels(shot) > 200; }, 30));
+  EXPECT_NE(read_file(program.home() + "/Varnoke8user/conflict_output/conflict_log.txt").find("***** Line 2 ERROR: "),
             std::string::npos);
   ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
   EXPECT_EQ(program.wait_exit(), 0);
