@@ -164,6 +164,7 @@ int parse_file(PDEData* problem) {
   data.error_count = 0;
   data.require_end = 1;
   problem->current_location.clear();
+  problem->reading_script = true;
   try {
     problem->parser->parse();
   } catch (const RTException& e) {
@@ -174,6 +175,7 @@ int parse_file(PDEData* problem) {
       throw;
     refuse_unfinished(job, data.unfinished_source);
   }
+  problem->reading_script = false;
   // The script's objective makes the job an optimisation run.
   if (job) job->optimize = problem->optimise;
   // A BATCH script makes the job a batch job that runs the scripts it lists.

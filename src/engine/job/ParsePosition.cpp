@@ -29,7 +29,7 @@ bool in_file(const TextLoc& where) { return where.file && where.start_line >= 1;
 
 ParseError positioned_parse_error(const ParseError& error, const PDEData* problem) {
   // An error that names its source (info) without a span is meant to stand unplaced.
-  if (!error.file().empty() || error.info() || !problem) return error;
+  if (!error.file().empty() || error.info() || !problem || !problem->reading_script) return error;
   if (in_file(problem->current_location)) return at(error, problem->current_location);
   if (problem->parser_data && in_file(problem->parser_data->token.location))
     return at(error, problem->parser_data->token.location);

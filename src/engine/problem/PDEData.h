@@ -647,8 +647,11 @@ public:
   std::shared_ptr<PDEParserData> parser_data;  // made by the first parse of the record
   std::shared_ptr<PDEParser> parser;           // bound to parser_data; released first
   // Where the script was last read: the statement the parser's latest action reduced, on one
-  // line (its first line). A parse error raised without a position of its own points here.
+  // line (its first line). A parse error raised without a position of its own points here
+  // while the script is being read (reading_script); once the parse is through, such an error
+  // (an empty domain found by the mesher) belongs to no statement and stays unplaced.
   TextLoc current_location;
+  bool reading_script = false;
   // Parameter numbers of the script's ERRLIM, XERRLIM, TERRLIM, ORDER, REGRID and CELL_LIMIT
   // definitions, 0 when the script defines none.
   int32_t errlim_param = 0, xerrlim_param = 0, terrlim_param = 0;

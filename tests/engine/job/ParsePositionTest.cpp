@@ -46,6 +46,7 @@ TEST(ParsePosition, AnUnplacedErrorTakesTheStatementBeingReduced) {
   for (const Case& c : cases) {
     ScriptRun s;
     EXPECT_NE(s.run(c.script).find("Conflicts with use of the name as a Function"), std::string::npos) << s.message;
+    s.problem.reading_script = true;
     expect_span(positioned_parse_error(ParseError(unplaced), &s.problem), "s.pde", c.span);
   }
 }
@@ -57,6 +58,7 @@ TEST(ParsePosition, WithoutAReducedStatementTheLastTokenIsThePlace) {
   std::shared_ptr<PDEParserData> data(&s.data, [](PDEParserData*) {});
   s.problem.parser_data = data;
   s.problem.current_location.clear();
+  s.problem.reading_script = true;
   const TextLoc& token = s.data.token.location;
   ASSERT_NE(token.file, nullptr);
   expect_span(positioned_parse_error(ParseError(unplaced), &s.problem), "s.pde",
@@ -66,11 +68,12 @@ TEST(ParsePosition, WithoutAReducedStatementTheLastTokenIsThePlace) {
 
 // Errors that must stay as raised: one with its own span, one naming its source without a
 // span (an empty script, an unfinished -param word), one of a job without a record, and one
-// of a record where nothing has been read.
+// of a record where nothing has been read, and one raised after the parse.
 TEST(ParsePosition, ErrorsWithAPlaceOrWithoutAReadingPlaceStayAsRaised) {
   ScriptRun s;
   s.run("TITLE 'a'\nCOORDINATES CARTESIAN2('x', 'sin')\nEND\n");
   ASSERT_NE(s.problem.current_location.file, nullptr);
+  s.problem.reading_script = true;
   expect_span(positioned_parse_error(ParseError(unplaced, "/d/own.pde", 7, 3, 7, 9), &s.problem), "/d/own.pde",
               {7, 3, 7, 9});
   RTException named("Empty script\n", stop_parse);
@@ -78,7 +81,11 @@ TEST(ParsePosition, ErrorsWithAPlaceOrWithoutAReadingPlaceStayAsRaised) {
   expect_span(positioned_parse_error(ParseError(named), &s.problem), "", {0, 0, 0, 0});
   expect_span(positioned_parse_error(ParseError(unplaced), nullptr), "", {0, 0, 0, 0});
   PDEData fresh;
+  fresh.reading_script = true;
   expect_span(positioned_parse_error(ParseError(unplaced), &fresh), "", {0, 0, 0, 0});
+  // Raised once the script has been read (the mesher's empty domain): no statement is its place.
+  s.problem.reading_script = false;
+  expect_span(positioned_parse_error(ParseError(unplaced), &s.problem), "", {0, 0, 0, 0});
 }
 
 TEST(ParsePosition, TheTerminalLineNamesTheFileAndThePosition) {
