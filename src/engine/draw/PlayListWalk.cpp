@@ -2,6 +2,7 @@
 // and the result handed to a sink, which draws it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "base/GlobalData.h"
@@ -12,19 +13,29 @@
 
 namespace {
 
-// Words in a display chain from its head: the bound of every operand count, so that a
-// damaged count ends the walk instead of reading zeros for billions of words.
-uint64_t chain_words(const DrawList& list) {
-  uint64_t n = 0;
-  for (const DrawBlock* b = list.display_head(); b; b = b->next) n += b->write_count & 0x7FFF;
-  return n;
+// A pixel word as a coordinate within a billion pixels, so that a damaged word can overflow
+// neither a device's sizes (right - left + 1) nor its own sums.
+int32_t pixel(uint32_t word) {
+  constexpr int32_t limit = 1000000000;
+  return std::clamp(static_cast<int32_t>(word), -limit, limit);
+}
+
+// An op whose count runs past the chain's end: the list was cut short or its count damaged.
+[[noreturn]] void short_list(int op, int number, uint32_t count, uint64_t left) {
+  const char* name = draw_op_name(op);
+  char message[160];
+  snprintf(message, sizeof message, "Drawlist op %d (%s) at op number %d needs %u words, %llu left", op,
+           name ? name : "unknown", number, count, static_cast<unsigned long long>(left));
+  trap(message);
 }
 
 void skip(DrawList& list, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) list.get_word();
 }
 
-DeviceBox words_box(const LPoint4& w) { return {w.x, w.y, w.z, w.w}; }
+DeviceBox words_box(const LPoint4& w) {
+  return {pixel(uint32_t(w.x)), pixel(uint32_t(w.y)), pixel(uint32_t(w.z)), pixel(uint32_t(w.w))};
+}
 
 }  // namespace
 
@@ -38,7 +49,6 @@ void PlayList::start_list(DrawList& list) {
 void PlayList::walk(DrawList& list, PlaySink& sink) {
   const bool timing = global_data().timing != 0;
   const uint32_t start = timing ? GlobalData::clock_ms() : 0;
-  const uint64_t words = chain_words(list);
   int counter = 1, slow = 0;
   uint32_t slow_sum = 0;
   bool first = true;
@@ -48,9 +58,9 @@ void PlayList::walk(DrawList& list, PlaySink& sink) {
     if (timing && first) log_line("FIRST REPLAY = %d ms\n", static_cast<int>(GlobalData::elapsed_ms(start)));
     first = false;
     if (op == DLend) break;
-    // A count beyond what the chain holds can only come from a damaged list.
-    if (count > words) break;
     ++counter;
+    // A count beyond what the chain holds can only come from a damaged list.
+    if (!list.display_holds(count)) short_list(op, counter - 1, count, list.display_words_left());
     const uint32_t op_start = timing ? GlobalData::clock_ms() : 0;
     sink.begin_op(op);
     perform(list, sink, op, count);
@@ -151,7 +161,7 @@ void PlayList::perform(DrawList& list, PlaySink& sink, int op, uint32_t count) {
       break;
     }
     case DLmovep: {
-      const int x = static_cast<int>(list.get_word()), y = static_cast<int>(list.get_word());
+      const int x = pixel(list.get_word()), y = pixel(list.get_word());
       current_ = {x, y};
       break;
     }
@@ -162,7 +172,7 @@ void PlayList::perform(DrawList& list, PlaySink& sink, int op, uint32_t count) {
         const float x = list.get_float(), y = list.get_float();
         p = {map_x(x), map_y(y)};
       } else {
-        const int x = static_cast<int>(list.get_word()), y = static_cast<int>(list.get_word());
+        const int x = pixel(list.get_word()), y = pixel(list.get_word());
         p = {x, y};
       }
       sink.line(current_, p);
@@ -176,9 +186,9 @@ void PlayList::perform(DrawList& list, PlaySink& sink, int op, uint32_t count) {
       break;
     }
     case DLlinep: {
-      const LPoint4 w = list.get_words4();
-      current_ = {w.z, w.w};
-      sink.line({w.x, w.y}, current_);
+      const DeviceBox w = words_box(list.get_words4());
+      current_ = {w.right, w.bottom};
+      sink.line({w.left, w.top}, current_);
       break;
     }
     case DLrect:
@@ -202,6 +212,8 @@ void PlayList::perform(DrawList& list, PlaySink& sink, int op, uint32_t count) {
     case DLpolyp:
     case DLpolyfillp:
       list.get_int_points(pixel_points_, static_cast<int>(count));
+      for (int i = 1; i <= pixel_points_.length; ++i)
+        pixel_points_[i] = {pixel(uint32_t(pixel_points_[i].x)), pixel(uint32_t(pixel_points_[i].y))};
       if (pixel_points_.length > 0) {
         if (op == DLpolyp)
           sink.polyline(pixel_points_);
@@ -250,11 +262,10 @@ void PlayList::perform(DrawList& list, PlaySink& sink, int op, uint32_t count) {
 
 void PlayList::gl_bounds(Bounds& box, DrawList& list) {
   list.rewind_display();
-  const uint64_t words = chain_words(list);
   for (;;) {
     uint32_t count = 0;
     const int op = list.get_op(count);
-    if (op == DLend || count > words) break;
+    if (op == DLend || !list.display_holds(count)) break;
     if (op != DLglBoundBox) {
       skip(list, count);
       continue;
