@@ -58,6 +58,58 @@ void to_wx(std::vector<wxPoint>& out, const LPointVector& in) {
   for (int i = 1; i <= in.length; ++i) out[static_cast<size_t>(i - 1)] = wxPoint(in[i].x, in[i].y);
 }
 
+int sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// +1 or -1 for a fill that is one convex turn one way or the other (in pixels), 0 for any
+// other (a turn both ways, several turns round, no area). Repeated points are passed over.
+// Fills of one sense and one turn each may share a poly-polygon filled by the winding rule:
+// their overlaps stay filled, as when they are drawn one by one.
+int convex_sense(const LPointVector& p) {
+  const int n = p.length;
+  int sense = 0, x_changes = 0, y_changes = 0, first_sx = 0, first_sy = 0, last_sx = 0, last_sy = 0;
+  int64_t ex = 0, ey = 0;
+  bool have_edge = false;
+  // Edge k runs from point k to point k + 1 (cyclic); the first edge is met twice so that
+  // the turn at the first point is seen.
+  for (int k = 0; k <= n; ++k) {
+    const LPoint& a = p[k % n + 1];
+    const LPoint& b = p[(k + 1) % n + 1];
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    if (dx == 0 && dy == 0) continue;
+    if (k < n) {
+      // One turn round changes the sign of the x steps twice and of the y steps twice.
+      const int sx = sign(dx), sy = sign(dy);
+      if (sx != 0) {
+        if (first_sx == 0)
+          first_sx = sx;
+        else if (sx != last_sx)
+          ++x_changes;
+        last_sx = sx;
+      }
+      if (sy != 0) {
+        if (first_sy == 0)
+          first_sy = sy;
+        else if (sy != last_sy)
+          ++y_changes;
+        last_sy = sy;
+      }
+    }
+    if (have_edge) {
+      const int s = sign(ex * dy - ey * dx);
+      if (s != 0) {
+        if (sense != 0 && s != sense) return 0;
+        sense = s;
+      }
+    }
+    ex = dx;
+    ey = dy;
+    have_edge = true;
+  }
+  if (first_sx != 0 && last_sx != first_sx) ++x_changes;
+  if (first_sy != 0 && last_sy != first_sy) ++y_changes;
+  return x_changes <= 2 && y_changes <= 2 ? sense : 0;
+}
+
 std::vector<wxPoint>& wx_points() {
   static std::vector<wxPoint> points;
   return points;
@@ -145,9 +197,10 @@ void WPlayList::flush_fills() {
     dc_->DrawPolygon(batch_counts_[0], batch_points_.data(), 0, 0, wxODDEVEN_RULE);
   else
     dc_->DrawPolyPolygon(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(), 0, 0,
-                         wxODDEVEN_RULE);
+                         wxWINDING_RULE);
   batch_points_.clear();
   batch_counts_.clear();
+  batch_sense_ = 0;
 }
 
 void WPlayList::pen_colour(int index) {
@@ -252,10 +305,14 @@ void WPlayList::polyline(const LPointVector& points) {
 }
 
 void WPlayList::polygon(const LPointVector& points, bool from_units) {
-  if (from_units && batch_fills_) {
-    // Gathered until an op that changes the pen, brush or clip, or draws otherwise.
+  const int sense = from_units && batch_fills_ ? convex_sense(points) : 0;
+  if (sense != batch_sense_) flush_fills();
+  if (sense != 0) {
+    // Gathered until an op that changes the pen, brush or clip, draws otherwise, or a fill
+    // of the other sense.
     for (int i = 1; i <= points.length; ++i) batch_points_.emplace_back(points[i].x, points[i].y);
     batch_counts_.push_back(points.length);
+    batch_sense_ = sense;
     return;
   }
   std::vector<wxPoint>& wx = wx_points();

@@ -44,8 +44,9 @@ public:
   // The path exportbitmap writes for a format: the extension added unless the path ends in
   // it (letter case ignored).
   static wxString bitmap_path(const char* path, int format);
-  // Whether runs of DLpolyfill with one brush are drawn as one poly-polygon (the same
-  // pixels for disjoint fills, far fewer device calls); on by default.
+  // Whether runs of DLpolyfill with one pen and brush are drawn as one poly-polygon (the
+  // same pixels, far fewer device calls): fills of one convex turn and one sense, filled
+  // by the winding rule so that overlaps stay filled; on by default.
   void set_batch_fills(bool on) { batch_fills_ = on; }
   // The pen's pixel width for a width in 1/1024 of the larger device side.
   int pen_pixels(int w) const;
@@ -106,6 +107,8 @@ private:
   bool pen_changed_ = true, fill_on_dc_ = false;
   std::vector<wxPoint> batch_points_;
   std::vector<int> batch_counts_;
+  // The turning sense of the gathered fills (0: none gathered).
+  int batch_sense_ = 0;
 };
 
 }  // namespace wxw
