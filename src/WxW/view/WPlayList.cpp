@@ -1,12 +1,12 @@
-// Replay of display lists onto a device context: the ops' pen, brush and text state cached
-// per replay, points mapped by the player base, GL ops into the current GL context.
+// Replay of display lists onto a device context: the base's walk reads the ops, this sink
+// draws them with its pen, brush and text state cached per replay and issues the GL ops
+// into the current GL context.
 #include "view/WPlayList.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include <wx/dcmemory.h>
@@ -14,9 +14,6 @@
 #include <wx/image.h>
 #include <wx/strconv.h>
 
-#include "base/GlobalData.h"
-#include "base/ProgramLog.h"
-#include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "draw/PageList.h"
 
