@@ -1,12 +1,12 @@
-// Replay of display lists onto a device context: the ops' pen, brush and text state cached
-// per replay, points mapped by the player base, GL ops into the current GL context.
+// Replay of display lists onto a device context: the base's walk reads the ops, this sink
+// draws them with its pen, brush and text state cached per replay and issues the GL ops
+// into the current GL context.
 #include "view/WPlayList.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include <wx/dcmemory.h>
@@ -14,12 +14,8 @@
 #include <wx/image.h>
 #include <wx/strconv.h>
 
-#include "base/GlobalData.h"
-#include "base/ProgramLog.h"
-#include "base/RTException.h"
 #include "base/ThreadTable.h"
 #include "draw/PageList.h"
-#include "geometry/Bounds.h"
 
 namespace wxw {
 
@@ -46,14 +42,6 @@ wxFontFamily family_of(int code) {
   }
 }
 
-// Words left in a display chain from its head: the bound of every operand count, so that a
-// damaged count ends the replay instead of reading zeros for billions of words.
-uint64_t chain_words(const DrawList& list) {
-  uint64_t n = 0;
-  for (const DrawBlock* b = list.display_head(); b; b = b->next) n += b->write_count & 0x7FFF;
-  return n;
-}
-
 // The drawing library's 8-bit text as wide text: UTF-8 when it is valid, else Latin-1.
 wxString wide_text(const char* text) {
   wxString s = wxString::FromUTF8(text);
@@ -65,6 +53,58 @@ wxString wide_text(const char* text) {
 void to_wx(std::vector<wxPoint>& out, const LPointVector& in) {
   out.resize(static_cast<size_t>(in.length));
   for (int i = 1; i <= in.length; ++i) out[static_cast<size_t>(i - 1)] = wxPoint(in[i].x, in[i].y);
+}
+
+int sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// +1 or -1 for a fill that is one convex turn one way or the other (in pixels), 0 for any
+// other (a turn both ways, several turns round, no area). Repeated points are passed over.
+// Fills of one sense and one turn each may share a poly-polygon filled by the winding rule:
+// their overlaps stay filled, as when they are drawn one by one.
+int convex_sense(const LPointVector& p) {
+  const int n = p.length;
+  int sense = 0, x_changes = 0, y_changes = 0, first_sx = 0, first_sy = 0, last_sx = 0, last_sy = 0;
+  int64_t ex = 0, ey = 0;
+  bool have_edge = false;
+  // Edge k runs from point k to point k + 1 (cyclic); the first edge is met twice so that
+  // the turn at the first point is seen.
+  for (int k = 0; k <= n; ++k) {
+    const LPoint& a = p[k % n + 1];
+    const LPoint& b = p[(k + 1) % n + 1];
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    if (dx == 0 && dy == 0) continue;
+    if (k < n) {
+      // One turn round changes the sign of the x steps twice and of the y steps twice.
+      const int sx = sign(dx), sy = sign(dy);
+      if (sx != 0) {
+        if (first_sx == 0)
+          first_sx = sx;
+        else if (sx != last_sx)
+          ++x_changes;
+        last_sx = sx;
+      }
+      if (sy != 0) {
+        if (first_sy == 0)
+          first_sy = sy;
+        else if (sy != last_sy)
+          ++y_changes;
+        last_sy = sy;
+      }
+    }
+    if (have_edge) {
+      const int s = sign(ex * dy - ey * dx);
+      if (s != 0) {
+        if (sense != 0 && s != sense) return 0;
+        sense = s;
+      }
+    }
+    ex = dx;
+    ey = dy;
+    have_edge = true;
+  }
+  if (first_sx != 0 && last_sx != first_sx) ++x_changes;
+  if (first_sy != 0 && last_sy != first_sy) ++y_changes;
+  return x_changes <= 2 && y_changes <= 2 ? sense : 0;
 }
 
 std::vector<wxPoint>& wx_points() {
@@ -93,16 +133,14 @@ void WPlayList::replay(DrawList* list, wxDC& dc, bool clip) {
 }
 
 void WPlayList::reset(DrawList& list, wxDC& dc, bool clip) {
-  list.rewind_display();
+  start_list(list);
+  dc_ = &dc;
   pen_style_ = -1;
   cx_ = cy_ = 0;
   cos_ = 1;
   sin_ = 0;
   pen_colour_ = text_colour_ = brush_colour_ = 0xFFFF;
   rotated_ = 0;
-  list.plot_map_flags = 0;
-  std::fill(std::begin(list.plot_map), std::end(list.plot_map), 0.0f);
-  map_list(list);
   pen_width_ = pen_base_;
   pen_scale_ = static_cast<float>((std::max(width_, height_) + 0.499) / 1024);
   pen_ = wxPen(wxColour(0, 0, 0), pen_pixels(pen_base_), wxPENSTYLE_SOLID);
@@ -122,92 +160,101 @@ void WPlayList::reset(DrawList& list, wxDC& dc, bool clip) {
 
 void WPlayList::replay1(DrawList& list, wxDC& dc, bool clip) {
   check_gui_thread(replay_name);
-  const bool timing = global_data().timing != 0;
-  const uint32_t start = timing ? GlobalData::clock_ms() : 0;
   reset(list, dc, clip);
-  const uint64_t words = chain_words(list);
-  int counter = 1, slow = 0;
-  uint32_t slow_sum = 0;
-  bool first = true;
-  for (;;) {
-    uint32_t count = 0;
-    const int op = list.get_op(count);
-    if (timing && first) log_line("FIRST REPLAY = %d ms\n", static_cast<int>(GlobalData::elapsed_ms(start)));
-    first = false;
-    if (op != DLpolyfill) flush_fills(dc);
-    if (op == DLend) break;
-    // A count beyond what the chain holds can only come from a damaged list.
-    if (count > words) break;
-    ++counter;
-    const uint32_t op_start = timing ? GlobalData::clock_ms() : 0;
-    perform(list, dc, op, count);
-    if (timing) {
-      const uint32_t ms = GlobalData::elapsed_ms(op_start);
-      if (ms >= 1) {
-        const char* name = draw_op_name(op);
-        log_line_noflush("#%d %s(%d) = %d ms ", counter, name ? name : "DLlast", static_cast<int>(count),
-                         static_cast<int>(ms));
-        if (ms > 10) {
-          log_line_noflush("*");
-          ++slow;
-          slow_sum += ms;
-        }
-        if (ms > 100) log_line_noflush("*");
-        log_line_noflush("\n");
-      }
+  // The DC is let go however the walk ends (a refused op traps).
+  struct Flush {
+    WPlayList& player;
+    ~Flush() {
+      player.flush_fills();
+      player.dc_ = nullptr;
     }
-  }
-  flush_fills(dc);
-  if (timing) {
-    log_line("REPLAY %d OPS = %d MS\n", counter, static_cast<int>(GlobalData::elapsed_ms(start)));
-    if (slow_sum != 0) log_line("main sum(%d) = %d\n", slow, static_cast<int>(slow_sum));
+  } flush{*this};
+  walk(list, *this);
+}
+
+void WPlayList::begin_op(int op) {
+  // Only colour ops that change nothing may come between gathered fills: the colour ops
+  // draw them themselves before they change the pen or brush.
+  switch (op) {
+    case DLpolyfill:
+    case DLpencolorop:
+    case DLbrushcolorop:
+    case DLcolorop:
+    case DLcolorop6: break;
+    default: flush_fills();
   }
 }
 
-void WPlayList::flush_fills(wxDC& dc) {
+void WPlayList::end_walk() { flush_fills(); }
+
+void WPlayList::flush_fills() {
   if (batch_counts_.empty()) return;
-  hand_fill(dc);
+  hand_fill();
   if (batch_counts_.size() == 1)
-    dc.DrawPolygon(batch_counts_[0], batch_points_.data(), 0, 0, wxODDEVEN_RULE);
+    dc_->DrawPolygon(batch_counts_[0], batch_points_.data(), 0, 0, wxODDEVEN_RULE);
   else
-    dc.DrawPolyPolygon(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(), 0, 0,
-                       wxODDEVEN_RULE);
+    dc_->DrawPolyPolygon(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(), 0, 0,
+                         wxWINDING_RULE);
   batch_points_.clear();
   batch_counts_.clear();
+  batch_sense_ = 0;
 }
 
-void WPlayList::skip(DrawList& list, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) list.get_word();
-}
-
-void WPlayList::set_pen_colour(wxDC& dc, int index) {
+void WPlayList::pen_colour(int index) {
+  // The DC holding this pen already keeps it, and the fills gathered so far run on.
+  if (index == pen_colour_ && !pen_changed_) return;
+  flush_fills();
   pen_.SetColour(palette_colour(index));
-  dc.SetPen(pen_);
+  dc_->SetPen(pen_);
   pen_changed_ = false;
   pen_colour_ = static_cast<uint16_t>(index);
 }
 
-void WPlayList::set_brush_colour(wxDC& dc, int index) {
+void WPlayList::brush_colour(int index) {
+  if (index == brush_colour_ && fill_on_dc_) return;
+  flush_fills();
   fill_brush_.SetColour(palette_colour(index));
-  dc.SetBrush(fill_brush_);
+  dc_->SetBrush(fill_brush_);
   fill_on_dc_ = true;
   brush_colour_ = static_cast<uint16_t>(index);
 }
 
-void WPlayList::colour_op6(wxDC& dc, uint32_t word) {
+void WPlayList::pen_width(int width) {
+  if (width != pen_width_) {
+    pen_.SetWidth(pen_pixels(width));
+    pen_width_ = static_cast<uint16_t>(width);
+    pen_changed_ = true;
+  }
+}
+
+void WPlayList::pen_style(int style) {
+  pen_style_ = static_cast<int16_t>(style);
+  if (style != 0) pen_.SetWidth(1);
+  pen_.SetStyle(pen_style_of(style));
+  pen_changed_ = true;
+}
+
+void WPlayList::colour_op6(uint32_t word) {
   const int index = static_cast<int>(word & 0xFFFF);
   const int style = static_cast<int>((word >> 16) & 0xFF);
   int width = static_cast<int>(word >> 24);
-  if (index != pen_colour_) {
-    pen_.SetColour(palette_colour(index));
-    pen_colour_ = static_cast<uint16_t>(index);
-    pen_changed_ = true;
-  }
   // A dashed pen is always drawn one pixel wide.
   if (pen_style_ != 0)
     width = 0;
   else if (width == 0)
     width = 1;
+  // The DC already holding this very pen and brush is not handed them again: the same
+  // pixels, without a device pen and brush made per fill, and the fills gathered so far
+  // run on.
+  if (index == pen_colour_ && width == pen_width_ && style == pen_style_ && !pen_changed_ && index == brush_colour_ &&
+      fill_on_dc_)
+    return;
+  flush_fills();
+  if (index != pen_colour_) {
+    pen_.SetColour(palette_colour(index));
+    pen_colour_ = static_cast<uint16_t>(index);
+    pen_changed_ = true;
+  }
   if (width != pen_width_) {
     pen_.SetWidth(pen_pixels(width));
     pen_width_ = static_cast<uint16_t>(width);
@@ -218,10 +265,8 @@ void WPlayList::colour_op6(wxDC& dc, uint32_t word) {
     pen_style_ = static_cast<int16_t>(style);
     pen_changed_ = true;
   }
-  // The DC already holding this very pen and brush is not handed them again: the same
-  // pixels, without a device pen and brush made per fill.
   if (pen_changed_) {
-    dc.SetPen(pen_);
+    dc_->SetPen(pen_);
     pen_changed_ = false;
   }
   if (index != brush_colour_) {
@@ -229,26 +274,51 @@ void WPlayList::colour_op6(wxDC& dc, uint32_t word) {
     brush_colour_ = static_cast<uint16_t>(index);
     fill_on_dc_ = false;
   }
-  hand_fill(dc);
+  hand_fill();
 }
 
-void WPlayList::hand_fill(wxDC& dc) {
+void WPlayList::hand_fill() {
   if (fill_on_dc_) return;
-  dc.SetBrush(fill_brush_);
+  dc_->SetBrush(fill_brush_);
   fill_on_dc_ = true;
 }
 
-void WPlayList::rect(wxDC& dc, const DeviceBox& r, bool fill) {
+void WPlayList::line(const LPoint& a, const LPoint& b) { dc_->DrawLine(a.x, a.y, b.x, b.y); }
+
+void WPlayList::rect(const DeviceBox& r, bool fill) {
   if (fill) {
-    hand_fill(dc);
+    hand_fill();
   } else {
-    dc.SetBrush(outline_brush_);
+    dc_->SetBrush(outline_brush_);
     fill_on_dc_ = false;
   }
-  dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  dc_->DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-void WPlayList::font(wxDC& dc, uint32_t word) {
+void WPlayList::polyline(const LPointVector& points) {
+  std::vector<wxPoint>& wx = wx_points();
+  to_wx(wx, points);
+  dc_->DrawLines(static_cast<int>(wx.size()), wx.data());
+}
+
+void WPlayList::polygon(const LPointVector& points, bool from_units) {
+  const int sense = from_units && batch_fills_ ? convex_sense(points) : 0;
+  if (sense != batch_sense_) flush_fills();
+  if (sense != 0) {
+    // Gathered until an op that changes the pen, brush or clip, draws otherwise, or a fill
+    // of the other sense.
+    for (int i = 1; i <= points.length; ++i) batch_points_.emplace_back(points[i].x, points[i].y);
+    batch_counts_.push_back(points.length);
+    batch_sense_ = sense;
+    return;
+  }
+  std::vector<wxPoint>& wx = wx_points();
+  to_wx(wx, points);
+  hand_fill();
+  dc_->DrawPolygon(static_cast<int>(wx.size()), wx.data(), 0, 0, wxODDEVEN_RULE);
+}
+
+void WPlayList::font(uint32_t word) {
   angle_ = static_cast<uint16_t>(word & 0xFFF);
   font_style_ = static_cast<uint8_t>((word >> 12) & 7);
   font_size_ = static_cast<float>((word >> 16) & 0xFF);
@@ -272,272 +342,51 @@ void WPlayList::font(wxDC& dc, uint32_t word) {
                  (font_style_ & 4) ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, false, wxEmptyString,
                  wxFONTENCODING_DEFAULT);
   font_.SetPixelSize(wxSize(0, pixel_height_));
-  dc.SetFont(font_);
+  dc_->SetFont(font_);
 }
 
-void WPlayList::print(DrawList& list, wxDC& dc, uint32_t count) {
-  list.get_text(text_, static_cast<int>(count));
-  const wxString s = wide_text(text_.c_str());
+void WPlayList::print(const BString& text, const LPoint& at) {
+  const wxString s = wide_text(text.c_str());
   wxCoord w = 0, h = 0;
-  dc.GetTextExtent(s, &w, &h);
+  dc_->GetTextExtent(s, &w, &h);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   int x, y;
   if (cx_ == 0 && cy_ == 0) {
-    x = current_.x;
-    y = current_.y - h;
+    x = at.x;
+    y = at.y - h;
   } else {
-    x = current_.x - static_cast<int>(cos_ * cx_ * fw) + static_cast<int>(sin_ * (cy_ - 1) * fh);
-    y = current_.y + static_cast<int>(sin_ * cx_ * fw) + static_cast<int>(cos_ * (cy_ - 1) * fh);
+    x = at.x - static_cast<int>(cos_ * cx_ * fw) + static_cast<int>(sin_ * (cy_ - 1) * fh);
+    y = at.y + static_cast<int>(sin_ * cx_ * fw) + static_cast<int>(cos_ * (cy_ - 1) * fh);
   }
   if (rotated_)
-    dc.DrawRotatedText(s, x, y, angle_);
+    dc_->DrawRotatedText(s, x, y, angle_);
   else
-    dc.DrawText(s, x, y);
+    dc_->DrawText(s, x, y);
 }
 
-void WPlayList::gl_op(DrawList& list, int op, uint32_t count) {
-  switch (op) {
-    case DLglBegin: glBegin(static_cast<GLenum>(list.get_word())); break;
-    case DLglEnd: glEnd(); break;
-    case DLglLineWidth: glLineWidth(static_cast<float>(list.get_word())); break;
-    case DLglColor4: {
-      const float r = list.get_float(), g = list.get_float(), b = list.get_float(), a = list.get_float();
-      glColor4f(r, g, b, a);
-      break;
-    }
-    case DLglLineList:
-      list.get_floats(floats_, static_cast<int>(count));
-      for (int i = 1; i + 2 <= floats_.length; i += 3) glVertex3f(floats_[i], floats_[i + 1], floats_[i + 2]);
-      break;
-    case DLglColorIndexedVerts:
-      list.get_quads(vertices_, static_cast<int>(count / 4));
-      break;
-    case DLglVertIndexedCells: {
-      list.get_triples_int(indices_, static_cast<int>(count / 3));
-      const int nv = vertices_.length, colours = palette_->colours.length;
-      for (int i = 1; i <= indices_.length; ++i) {
-        const int corner[3] = {indices_[i].x, indices_[i].y, indices_[i].z};
-        // A triangle naming a vertex outside the store is passed over.
-        if (std::any_of(corner, corner + 3, [&](int k) { return k < 1 || k > nv; })) continue;
-        for (int k : corner) {
-          const SPoint4& v = vertices_[k];
-          // A value outside the palette takes its nearest entry.
-          const float value = std::isfinite(v.w) ? v.w : 1;
-          const int index = static_cast<int>(std::clamp(value, 1.0f, static_cast<float>(std::max(colours, 1))));
-          const RGBBytes c = colours > 0 ? palette_rgb(*palette_, index) : RGBBytes{};
-          glColor3ub(c.red, c.green, c.blue);
-          glVertex3f(v.x, v.y, v.z);
-        }
-      }
-      break;
-    }
-    case DLglVertIndexedLines: {
-      list.get_pairs_int(pairs_, static_cast<int>(count / 2));
-      const int nv = vertices_.length;
-      for (int i = 1; i <= pairs_.length; ++i) {
-        const int a = pairs_[i].x, b = pairs_[i].y;
-        if (a < 1 || a > nv || b < 1 || b > nv) continue;
-        glVertex3f(vertices_[a].x, vertices_[a].y, vertices_[a].z);
-        glVertex3f(vertices_[b].x, vertices_[b].y, vertices_[b].z);
-      }
-      break;
-    }
-    default: skip(list, count); break;
-  }
+void WPlayList::clip(const DeviceBox& r) {
+  dc_->SetClippingRegion(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
 }
 
-void WPlayList::perform(DrawList& list, wxDC& dc, int op, uint32_t count) {
-  // A fixed-size op with another count is not what the writers make: its words are passed
-  // over whole, so the stream stays in step.
-  if (op <= draw_op_max && !draw_op_count_valid(op, count) && op != DLflood && op != DLgetimage &&
-      op != DLputimage) {
-    skip(list, count);
-    return;
-  }
-  std::vector<wxPoint>& points = wx_points();
-  switch (op) {
-    case DLpenwidthop: {
-      const int w = static_cast<int>(list.get_word() & 0xFFFF);
-      if (w != pen_width_) {
-        pen_.SetWidth(pen_pixels(w));
-        pen_width_ = static_cast<uint16_t>(w);
-        pen_changed_ = true;
-      }
-      break;
-    }
-    case DLpenstyleop: {
-      const int s = static_cast<int>(list.get_word() & 0xFF);
-      pen_style_ = static_cast<int16_t>(s);
-      if (s != 0) pen_.SetWidth(1);
-      pen_.SetStyle(pen_style_of(s));
-      pen_changed_ = true;
-      break;
-    }
-    case DLpencolorop: set_pen_colour(dc, static_cast<int>(list.get_word() & 0xFFFF)); break;
-    case DLbrushcolorop: set_brush_colour(dc, static_cast<int>(list.get_word() & 0xFFFF)); break;
-    case DLcolorop: {
-      const uint32_t w = list.get_word();
-      set_pen_colour(dc, static_cast<int>(w >> 16));
-      set_brush_colour(dc, static_cast<int>(w & 0xFFFF));
-      break;
-    }
-    case DLcolorop6: colour_op6(dc, list.get_word()); break;
-    case DLmove: {
-      const float x = list.get_float(), y = list.get_float();
-      current_ = wxPoint(map_x(x), map_y(y));
-      break;
-    }
-    case DLmovep: {
-      const int x = static_cast<int>(list.get_word()), y = static_cast<int>(list.get_word());
-      current_ = wxPoint(x, y);
-      break;
-    }
-    case DLdraw:
-    case DLdrawp: {
-      wxPoint p;
-      if (op == DLdraw) {
-        const float x = list.get_float(), y = list.get_float();
-        p = wxPoint(map_x(x), map_y(y));
-      } else {
-        const int x = static_cast<int>(list.get_word()), y = static_cast<int>(list.get_word());
-        p = wxPoint(x, y);
-      }
-      dc.DrawLine(current_, p);
-      current_ = p;
-      break;
-    }
-    case DLline: {
-      const float x1 = list.get_float(), y1 = list.get_float(), x2 = list.get_float(), y2 = list.get_float();
-      current_ = wxPoint(map_x(x2), map_y(y2));
-      dc.DrawLine(wxPoint(map_x(x1), map_y(y1)), current_);
-      break;
-    }
-    case DLlinep: {
-      const LPoint4 w = list.get_words4();
-      current_ = wxPoint(w.z, w.w);
-      dc.DrawLine(wxPoint(w.x, w.y), current_);
-      break;
-    }
-    case DLrect:
-    case DLrectfill: {
-      const float x1 = list.get_float(), y1 = list.get_float(), x2 = list.get_float(), y2 = list.get_float();
-      rect(dc, map_rect(x1, y1, x2, y2), op == DLrectfill);
-      break;
-    }
-    case DLrectp:
-    case DLrectfillp: {
-      const LPoint4 w = list.get_words4();
-      rect(dc, {w.x, w.y, w.z, w.w}, op == DLrectfillp);
-      break;
-    }
-    case DLpoly:
-    case DLpolyfill:
-      list.get_points(unit_points_, static_cast<int>(count));
-      if (map_points(pixel_points_, unit_points_)) {
-        if (op == DLpolyfill && batch_fills_) {
-          // Gathered until the next other op: the brush cannot change within the run.
-          for (int i = 1; i <= pixel_points_.length; ++i)
-            batch_points_.emplace_back(pixel_points_[i].x, pixel_points_[i].y);
-          batch_counts_.push_back(pixel_points_.length);
-          break;
-        }
-        to_wx(points, pixel_points_);
-        if (op == DLpoly) {
-          dc.DrawLines(static_cast<int>(points.size()), points.data());
-        } else {
-          hand_fill(dc);
-          dc.DrawPolygon(static_cast<int>(points.size()), points.data(), 0, 0, wxODDEVEN_RULE);
-        }
-      }
-      break;
-    case DLpolyp:
-    case DLpolyfillp:
-      list.get_int_points(pixel_points_, static_cast<int>(count));
-      if (pixel_points_.length > 0) {
-        to_wx(points, pixel_points_);
-        if (op == DLpolyp) {
-          dc.DrawLines(static_cast<int>(points.size()), points.data());
-        } else {
-          hand_fill(dc);
-          dc.DrawPolygon(static_cast<int>(points.size()), points.data(), 0, 0, wxODDEVEN_RULE);
-        }
-      }
-      break;
-    case DLflood: trap("FLOOD NOT SUPPORTED");
-    case DLgetimage: trap("GETIMAGE NOT SUPPORTED");
-    case DLputimage: trap("PUTIMAGE NOT SUPPORTED");
-    case DLprint:
-      if (count > 0) print(list, dc, count);
-      break;
-    case DLclipwin:
-    case DLclipwinp: {
-      DeviceBox r;
-      if (op == DLclipwin) {
-        const float x1 = list.get_float(), y1 = list.get_float(), x2 = list.get_float(), y2 = list.get_float();
-        r = map_rect(x1, y1, x2, y2);
-      } else {
-        const LPoint4 w = list.get_words4();
-        r = {w.x, w.y, w.z, w.w};
-      }
-      dc.SetClippingRegion(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-      break;
-    }
-    case DLunclip: dc.DestroyClippingRegion(); break;
-    case DLtxfont: font(dc, list.get_word()); break;
-    case DLtxcenter:
-      cx_ = list.get_float();
-      cy_ = list.get_float();
-      break;
-    case DLtxcolor: {
-      const uint32_t w = list.get_word();
-      text_colour_ = static_cast<uint16_t>(w & 0xFFFF);
-      dc.SetTextForeground(palette_colour(text_colour_));
-      dc.SetBackgroundMode((w & 0x10000) ? wxSOLID : wxTRANSPARENT);
-      break;
-    }
-    case DLsetplotmap:
-      list.plot_map_flags = static_cast<uint16_t>(list.get_word());
-      for (float& f : list.plot_map) f = list.get_float();
-      break;
-    case DLglBegin:
-    case DLglEnd:
-    case DLglLineWidth:
-    case DLglColor4:
-    case DLglLineList:
-    case DLglColorIndexedVerts:
-    case DLglVertIndexedCells:
-    case DLglVertIndexedLines: gl_op(list, op, count); break;
-    default: skip(list, count); break;
-  }
+void WPlayList::unclip() { dc_->DestroyClippingRegion(); }
+
+void WPlayList::text_centre(float cx, float cy) {
+  cx_ = cx;
+  cy_ = cy;
 }
 
-void WPlayList::gl_bounds(Bounds& box, DrawList& list) {
-  list.rewind_display();
-  const uint64_t words = chain_words(list);
-  for (;;) {
-    uint32_t count = 0;
-    const int op = list.get_op(count);
-    if (op == DLend || count > words) break;
-    if (op != DLglBoundBox) {
-      skip(list, count);
-      continue;
-    }
-    if (count != 6) {
-      list.rewind_display();
-      uncle("Drawlist DLglBoundBox Inconsistency!");
-    }
-    float f[6];
-    for (float& v : f) v = list.get_float();
-    box.xmin = f[0];
-    box.xmax = f[1];
-    box.ymin = f[2];
-    box.ymax = f[3];
-    box.zmin = f[4];
-    box.zmax = f[5];
-    break;
-  }
-  list.rewind_display();
+void WPlayList::text_colour(uint32_t word) {
+  text_colour_ = static_cast<uint16_t>(word & 0xFFFF);
+  dc_->SetTextForeground(palette_colour(text_colour_));
+  dc_->SetBackgroundMode((word & 0x10000) ? wxSOLID : wxTRANSPARENT);
 }
+
+void WPlayList::gl_begin(uint32_t mode) { glBegin(static_cast<GLenum>(mode)); }
+void WPlayList::gl_end() { glEnd(); }
+void WPlayList::gl_line_width(float width) { glLineWidth(width); }
+void WPlayList::gl_colour(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+void WPlayList::gl_colour_bytes(const RGBBytes& c) { glColor3ub(c.red, c.green, c.blue); }
+void WPlayList::gl_vertex(float x, float y, float z) { glVertex3f(x, y, z); }
 
 wxString WPlayList::bitmap_path(const char* path, int format) {
   const wxString extension = format == 5 ? ".jpg" : ".png";

@@ -14,11 +14,8 @@
 #include <wx/pen.h>
 
 #include "draw/PlayList.h"
-#include "geometry/LPoint3Vector.h"
-#include "vector/SVector.h"
 
 class PageList;
-struct Bounds;
 
 namespace wxw {
 
@@ -30,7 +27,8 @@ public:
   virtual wxBitmap readback() = 0;
 };
 
-class WPlayList : public PlayList {
+// The player draws through its own sink: the walk's ops onto the DC of the replay.
+class WPlayList : public PlayList, private PlaySink {
 public:
   WPlayList(int width, int height, int unused, int pen_width);
 
@@ -38,8 +36,6 @@ public:
   // list's pixel rectangle.
   void replay(DrawList* list, wxDC& dc, bool clip);
   void replay1(DrawList& list, wxDC& dc, bool clip);
-  // The first DLglBoundBox of the list into box (unchanged without one).
-  void gl_bounds(Bounds& box, DrawList& list);
   // The page (Data, or the GL picture, then Label, Header, Footer) into a bitmap of the
   // device size saved as PNG (4) or JPEG (5); the extension is added unless the path holds
   // it at its end. Returns 1.
@@ -48,8 +44,9 @@ public:
   // The path exportbitmap writes for a format: the extension added unless the path ends in
   // it (letter case ignored).
   static wxString bitmap_path(const char* path, int format);
-  // Whether runs of DLpolyfill with one brush are drawn as one poly-polygon (the same
-  // pixels for disjoint fills, far fewer device calls); on by default.
+  // Whether runs of DLpolyfill with one pen and brush are drawn as one poly-polygon (the
+  // same pixels, far fewer device calls): fills of one convex turn and one sense, filled
+  // by the winding rule so that overlaps stay filled; on by default.
   void set_batch_fills(bool on) { batch_fills_ = on; }
   // The pen's pixel width for a width in 1/1024 of the larger device side.
   int pen_pixels(int w) const;
@@ -60,20 +57,37 @@ public:
 
 private:
   void reset(DrawList& list, wxDC& dc, bool clip);
-  void perform(DrawList& list, wxDC& dc, int op, uint32_t count);
-  void colour_op6(wxDC& dc, uint32_t word);
-  void set_pen_colour(wxDC& dc, int index);
-  void set_brush_colour(wxDC& dc, int index);
   // Hands the fill brush to the DC unless it holds it already.
-  void hand_fill(wxDC& dc);
-  void rect(wxDC& dc, const DeviceBox& r, bool fill);
-  void font(wxDC& dc, uint32_t word);
-  void print(DrawList& list, wxDC& dc, uint32_t count);
-  void gl_op(DrawList& list, int op, uint32_t count);
-  void skip(DrawList& list, uint32_t count);
+  void hand_fill();
   // Draws the fills gathered so far as one poly-polygon.
-  void flush_fills(wxDC& dc);
+  void flush_fills();
 
+  // The sink's ops onto dc_.
+  void begin_op(int op) override;
+  void end_walk() override;
+  void pen_width(int width) override;
+  void pen_style(int style) override;
+  void pen_colour(int index) override;
+  void brush_colour(int index) override;
+  void colour_op6(uint32_t word) override;
+  void line(const LPoint& a, const LPoint& b) override;
+  void rect(const DeviceBox& r, bool fill) override;
+  void polyline(const LPointVector& points) override;
+  void polygon(const LPointVector& points, bool from_units) override;
+  void print(const BString& text, const LPoint& at) override;
+  void clip(const DeviceBox& r) override;
+  void unclip() override;
+  void font(uint32_t word) override;
+  void text_centre(float cx, float cy) override;
+  void text_colour(uint32_t word) override;
+  void gl_begin(uint32_t mode) override;
+  void gl_end() override;
+  void gl_line_width(float width) override;
+  void gl_colour(float r, float g, float b, float a) override;
+  void gl_colour_bytes(const RGBBytes& c) override;
+  void gl_vertex(float x, float y, float z) override;
+
+  wxDC* dc_ = nullptr;
   float pen_scale_ = 1;
   uint16_t pen_colour_ = 0xFFFF, text_colour_ = 0xFFFF, brush_colour_ = 0xFFFF;
   uint16_t pen_width_ = 0;
@@ -87,16 +101,14 @@ private:
   wxPen pen_;
   wxBrush fill_brush_, outline_brush_;
   wxFont font_;
-  wxPoint current_{0, 0};
-  SVector floats_;
-  LPoint3Vector indices_;
-  LPointVector pairs_;
   bool batch_fills_ = true;
   // Whether the pen changed since the DC last received it, and whether the DC holds the
   // fill brush as it is now.
   bool pen_changed_ = true, fill_on_dc_ = false;
   std::vector<wxPoint> batch_points_;
   std::vector<int> batch_counts_;
+  // The turning sense of the gathered fills (0: none gathered).
+  int batch_sense_ = 0;
 };
 
 }  // namespace wxw

@@ -315,6 +315,13 @@ uint32_t DrawList::get_word() {
   return 0;
 }
 
+uint64_t DrawList::display_words_left() const {
+  uint64_t n = 0;
+  for (const DrawBlock* b = display_cursor_; b; b = b->next)
+    n += b == display_cursor_ ? uint64_t(b->write_count - b->display_read) : b->write_count;
+  return n;
+}
+
 float DrawList::get_float() { return word_float(get_word()); }
 
 int DrawList::get_op(uint32_t& count) {

@@ -168,6 +168,13 @@ public:
   void rewind_display();
   // The next word; 0 once the chain is exhausted.
   uint32_t get_word();
+  // Words from the cursor to the end of the display chain.
+  uint64_t display_words_left() const;
+  // Whether count words are left from the cursor; the cursor's block is asked first.
+  bool display_holds(uint64_t count) const {
+    if (display_cursor_ && uint64_t(display_cursor_->write_count - display_cursor_->display_read) >= count) return true;
+    return display_words_left() >= count;
+  }
   float get_float();
   // Op and argument count of the next operation; op 0 at the end.
   int get_op(uint32_t& count);

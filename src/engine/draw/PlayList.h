@@ -1,24 +1,27 @@
 // The display-list player base shared by the page writers (EPS, SVG) and the screen player:
 // the device size, the mapping of a list's unit square onto its part of the device, the
-// per-list pen, brush and text caches and the work vectors of one replay.
+// work vectors of one replay, and the walk that reads a list's operations into a sink.
 #pragma once
 
 #include <cstdint>
 
 #include "base/BString.h"
+#include "draw/DeviceBox.h"
 #include "draw/DrawList.h"
 #include "draw/Palette.h"
+#include "draw/PlaySink.h"
+#include "geometry/LPoint3Vector.h"
 #include "geometry/LPointVector.h"
 #include "geometry/SPoint4Vector.h"
 #include "geometry/SPointVector.h"
 #include "geometry/SRect2.h"
+#include "vector/SVector.h"
+
+struct Bounds;
 
 class PlayList {
 public:
-  // A rectangle in device pixels (y grows downward).
-  struct DeviceBox {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-  };
+  using DeviceBox = ::DeviceBox;
 
   // A player for a device of width x height pixels with the base pen width (in 1/1024 of
   // the larger device side); the third number is not used.
@@ -43,6 +46,20 @@ public:
   // A unit rectangle (x1, y1) - (x2, y2) in pixels: top from y2, bottom from y1.
   DeviceBox map_rect(float x1, float y1, float x2, float y2) const;
 
+  // Rewinds the list, clears its plot map and maps it onto the device: what a replay does
+  // before its walk.
+  void start_list(DrawList& list);
+  // Reads every operation of the list's display chain from its cursor into the sink: fixed
+  // counts checked, points mapped to pixels, the current point kept, the refused ops
+  // trapped. A count beyond the words the chain holds ends the walk. With timing on, the
+  // first op's and the whole walk's times and every op of 1 ms or more are logged.
+  void walk(DrawList& list, PlaySink& sink);
+  // The first DLglBoundBox of the list into box (unchanged without one); a box of another
+  // size is refused with "Drawlist DLglBoundBox Inconsistency!".
+  void gl_bounds(Bounds& box, DrawList& list);
+  // The current point (DLmove, the end of the last line).
+  const LPoint& current_point() const { return current_; }
+
   int device_width() const { return width_; }
   int device_height() const { return height_; }
   int origin_x() const { return X0; }
@@ -63,4 +80,13 @@ protected:
   SPoint4Vector vertices_;
   BString text_;
   const Palette* palette_;
+
+private:
+  void perform(DrawList& list, PlaySink& sink, int op, uint32_t count);
+  void gl_op(DrawList& list, PlaySink& sink, int op, uint32_t count);
+
+  LPoint current_{0, 0};
+  SVector floats_;
+  LPoint3Vector indices_;
+  LPointVector pairs_;
 };

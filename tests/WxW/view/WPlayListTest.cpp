@@ -509,3 +509,88 @@ TEST(WPlayListTest, TimingLinesOfAnEmptyReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list replayed on 100 x 100 pixels with its fills gathered, then one by one.
+std::vector<wxImage> gathered_and_alone(DrawList& list) {
+  std::vector<wxImage> images;
+  for (bool batch : {true, false}) {
+    wxBitmap bitmap(100, 100, 24);
+    {
+      wxMemoryDC dc(bitmap);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      WPlayList player(100, 100, 0, 1);
+      player.set_batch_fills(batch);
+      player.replay(&list, dc, true);
+      dc.SelectObject(wxNullBitmap);
+    }
+    images.push_back(bitmap.ConvertToImage());
+  }
+  return images;
+}
+
+// Overlapping fills with colour ops between them: those that change nothing let the fills
+// gather, those that change the colour draw what was gathered first, and a width without a
+// colour op leaves the DC's pen; gathered or one by one, the same pixels.
+TEST(WPlayListTest, ColourOpsBetweenFillsKeepTheirOrder) {
+  const Palette& p = pal();
+  const uint32_t red = uint32_t(p.red), blue = uint32_t(p.blue);
+  auto square = [](ListWriter& w, float a, float b) { w.opf(DLpolyfill, {a, a, b, a, b, b, a, b}); };
+  ListWriter w;
+  w.op(DLcolorop, {(red << 16) | red});
+  square(w, 0.1f, 0.5f);
+  w.op(DLcolorop, {(red << 16) | red});
+  square(w, 0.3f, 0.7f);
+  w.op(DLcolorop6, {blue | (1u << 24)});
+  square(w, 0.4f, 0.8f);
+  w.op(DLcolorop, {(red << 16) | red});
+  square(w, 0.6f, 0.9f);
+  w.op(DLpenwidthop, {300});
+  square(w, 0.02f, 0.06f);
+  const std::vector<wxImage> images = gathered_and_alone(w.done());
+  EXPECT_EQ(memcmp(images[0].GetData(), images[1].GetData(), size_t(100) * 100 * 3), 0);
+  const Picture picture{images[0]};
+  // Unit (x, y) is pixel (100 x, 100 - 100 y).
+  EXPECT_EQ(picture.ink(20, 80, 20, 80, colour(int(red))), 1);   // the first square alone
+  EXPECT_EQ(picture.ink(45, 55, 45, 55, colour(int(blue))), 1);  // blue over both red squares
+  EXPECT_EQ(picture.ink(75, 25, 75, 25, colour(int(red))), 1);   // the last red over blue
+  // The wide pen never reached the DC: the small square keeps its thin outline.
+  EXPECT_EQ(picture.ink(0, 91, 9, 99, colour(int(red))), 25);
+}
+
+}  // namespace
+
+namespace {
+
+// Overlapping fills of one colour turning either way, not convex, or wound twice round,
+// with a fill of another colour after each: gathered or one by one, the same pixels.
+TEST(WPlayListTest, FillsOfAnyShapeGatherToTheSamePixels) {
+  const uint32_t red = uint32_t(pal().red), green = uint32_t(pal().green);
+  const std::vector<std::pair<const char*, std::vector<float>>> shapes = {
+      {"counter-clockwise square", {0.1f, 0.1f, 0.6f, 0.1f, 0.6f, 0.6f, 0.1f, 0.6f}},
+      {"clockwise square", {0.3f, 0.3f, 0.3f, 0.8f, 0.8f, 0.8f, 0.8f, 0.3f}},
+      {"arrow (not convex)", {0.2f, 0.2f, 0.9f, 0.5f, 0.2f, 0.8f, 0.5f, 0.5f}},
+      {"square wound twice", {0.4f, 0.1f, 0.9f, 0.1f, 0.9f, 0.6f, 0.4f, 0.6f, 0.4f, 0.1f, 0.9f, 0.1f, 0.9f, 0.6f,
+                              0.4f, 0.6f}},
+      {"bow tie", {0.1f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f, 0.1f, 0.9f}},
+  };
+  for (size_t skip = 0; skip <= shapes.size(); ++skip) {
+    ListWriter w;
+    w.op(DLcolorop, {(red << 16) | red});
+    for (size_t i = 0; i < shapes.size(); ++i)
+      if (i != skip) {
+        const std::vector<float>& v = shapes[i].second;
+        w.raw({uint32_t(DLpolyfill) | (uint32_t(v.size()) << 16)});
+        for (float f : v) w.raw({ListWriter::bits(f)});
+      }
+    w.op(DLcolorop, {(green << 16) | green});
+    w.opf(DLpolyfill, {0.45f, 0.45f, 0.55f, 0.45f, 0.5f, 0.55f});
+    const std::vector<wxImage> images = gathered_and_alone(w.done());
+    EXPECT_EQ(memcmp(images[0].GetData(), images[1].GetData(), size_t(100) * 100 * 3), 0)
+        << "without " << (skip < shapes.size() ? shapes[skip].first : "none");
+  }
+}
+
+}  // namespace
