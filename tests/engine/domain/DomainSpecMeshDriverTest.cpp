@@ -280,3 +280,27 @@ TEST(DomainSpecMeshDriver, UnderAlignMeshEverySheetHasTheSamePlan) {
     }
   }
 }
+
+TEST(DomainSpecMeshDriver, EveryMeshSelectorReachesTheRegionStep) {
+  for (const char* select : {"", "SELECT PROXIMITY", "SELECT REGULAR_MESH", "SELECT ALIGN_MESH"}) {
+    LayeredBuild b(std::string("COORDINATES CARTESIAN3\n") + select +
+                   "\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 0.5, 1 + 0.5*x\nBOUNDARIES\n"
+                   "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND");
+    ASSERT_EQ(b.message, "") << select;
+    ASSERT_EQ(b.drive(), region_step) << select;
+    DomainSpec& s = b.spec();
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(plan_area(*s.sheetmeshes[static_cast<size_t>(k)]), 1, 1e-9) << select;
+    // 0.5 below, 0.75 above.
+    EXPECT_NEAR(b.mesh3->meshtarget, 1.25, 1e-9) << select;
+    // Layer 1's sidewalls: each 1 x 0.5.
+    const Domain& D3 = b.d3();
+    int walls = 0;
+    for (int f = 1; f <= D3.faces->count; ++f) {
+      const Face& F = (*D3.faces)[f];
+      if (!F.alive || F.kind != sidewall_face || !F.mesh) continue;
+      ++walls;
+      EXPECT_NEAR(mesh_area3(*F.mesh), 0.5, 1e-9) << select << " face " << f;
+    }
+    EXPECT_EQ(walls, 4) << select;
+  }
+}
