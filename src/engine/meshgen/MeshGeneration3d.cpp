@@ -21,6 +21,8 @@ int MeshGeneration::grid3d(CompMesh& mesh) {
   DomainSpec* spec = p.layered_domain;
   Domain* d = spec ? spec->d3() : nullptr;
   if (!d) Exec_Error(no_layered_domain);
+  // The layered driver fills the problem record's mesh.
+  if (p.mesh != &mesh) Exec_Error("The 3D mesher fills only the problem's own mesh");
   const uint32_t start = GlobalData::elapsed_ms(0);
   mesh.domain = d;
   mesh.imaging = d->map_count() > 0 || d->hourglass || d->jumpjoints.length > 0 || d->jumpedges.length > 0;
