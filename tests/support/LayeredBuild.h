@@ -2,12 +2,14 @@
 // steps in their order: the periodic transforms, the surface functions, the inclusions, the
 // mixes up and down and the sheet and layer copies (prepare_sheets), the surface step of
 // every sheet, the bounds, the continuity check, and the 3D domain build; then, on request,
-// the driver's surface steps up to the sheet mesh gridding (surface_steps).
+// the driver's surface steps up to the sheet mesh gridding (surface_steps), or the whole mesh
+// driver on a 3D mesh of the helper's own (drive).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,20 @@ public:
     });
     return message;
   }
+  // build(), then the 3D mesh driver (newmesh3) on mesh3, a new 3D mesh over D3 that is the
+  // problem's mesh meanwhile; the run is quiet. "" when it went through, else the raised
+  // error.
+  std::string drive() {
+    if (!build().empty()) return message;
+    problem().quiet = true;
+    mesh3 = std::make_unique<CompMesh>(&run.problem);
+    mesh3->set_basis(3, 1, 1);
+    mesh3->domain = &d3();
+    run.problem.mesh = mesh3.get();
+    message = raised([&] { spec().newmesh3(); });
+    run.problem.mesh = nullptr;
+    return message;
+  }
   // A 3D mesh over D3 holding one Joint node per live D3 joint (spacing h), each in its
   // joint's node list and at the ends of its live edges' node lists, as the sheet node copy
   // leaves them before the layers are gridded.
@@ -125,4 +141,5 @@ public:
   ScriptEvaluator ev{run.problem};
   std::string message;
   std::vector<int> counts;
+  std::unique_ptr<CompMesh> mesh3;  // drive's mesh
 };

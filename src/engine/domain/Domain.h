@@ -119,6 +119,10 @@ public:
 
   // ---- Feature sizes: every joint's size and every live edge's feature table.
   int build_features(int ngrid, Evaluator* evaluator, int sheet);
+  // The edge samples and joint spacings the boundary layout reads, taken from the feature
+  // tables build_features leaves (arc length, spacing, point per entry), and the default
+  // spacing from the largest feature size; samples already there are kept.
+  void sample_edges();
   void resolve_features(Evaluator* evaluator, int sheet);
   // The graded size at p from the line and arc edges and the feature joints.
   double space_feature(const DPoint3& p, double grade) const;

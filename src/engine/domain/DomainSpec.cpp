@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mesh/CompMesh.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ DomainSpec::~DomainSpec() {
   align_mesh = 0;
   has_merges = 0;
   zperiodic = 0;
-  sheetmeshes.clear();
+  release_sheet_meshes();
 }
 
 void DomainSpec::print(FILE* file, const char* label) const { print_domain(file, label, ""); }

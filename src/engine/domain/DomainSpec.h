@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "domain/Domain.h"
@@ -34,8 +35,8 @@ class Tree;
 class DomainSpec : public Domain {
 public:
   explicit DomainSpec(PDEData* owner = nullptr);
-  // Clears align_mesh, has_merges, zperiodic and the surface meshes (not released here; the
-  // mesh driver owns them), then releases the members.
+  // Clears align_mesh, has_merges, zperiodic and the sheet meshes (deleting the driver's),
+  // then releases the members.
   ~DomainSpec() override;
 
   template <class T>
@@ -73,7 +74,8 @@ public:
   Rows<uint8_t>* reconnect_table(int pass);
   uint8_t align_mesh = 0;  // ALIGN_MESH: every region's surface mesh follows the one below
   uint8_t has_merges = 0;
-  // [surface]: the surface meshes of the layered mesh build (not owned; 0 unused).
+  // [surface]: the surface meshes of the layered mesh build (0 unused). The mesh driver
+  // makes them in sheetmesh_store; tests may point the slots at meshes of their own.
   std::vector<CompMesh*> sheetmeshes;
   // The sheet domains (surface b at b) and the layer domains (layer k between surfaces k and
   // k + 1 at k), made by sheet_funs.
@@ -138,6 +140,45 @@ public:
   // crossed" is a parse error at surface k + 1's statement; any other report is one only in
   // quiet and batch runs (elsewhere the pause let the user go on).
   void layer_crossing(int k, const DPoint2& p, const char* what, const char* advice = nullptr) const;
+
+  // ---- The 3D mesh driver: the problem's 3D mesh of this layered domain.
+  // Counts every surface's meshed regions and builds its features, exchanges edge spacings
+  // up and down (the common table grid under REGULAR_MESH), makes and binds the sheet
+  // meshes, grids their edges, aligns the shared edges (not axial), meshes every surface
+  // that has regions (bend refinement of surface 1 under ALIGN_MESH with curved cells),
+  // turns a revolved domain's sheets to cartesian, tests for emptiness, pinches layers out up
+  // and down, keeps sheets apart (PROXIMITY, not under ALIGN_MESH, not axial), copies the
+  // sheet nodes into the 3D mesh, orders the edge nodes, passes the bounds and tolerances to
+  // D3 and grids every layer. Returns 1; failures raise.
+  int newmesh3();
+  static constexpr const char* domain_empty = "Domain is Empty!";
+  // The regions of sheet s that are meshed (surface_density), by surface; 0 none.
+  std::vector<int32_t> regioncount;
+  // The sheet meshes the driver made (slot s for surface s), kept until the next build or
+  // the record's end so that a stopped build leaves them to be examined.
+  std::vector<std::unique_ptr<CompMesh>> sheetmesh_store;
+  // New sheet meshes for surfaces 1..S alike to mesh3 (2D, linear, cartesian-3 nodes), each
+  // with the hooks the surface layout reads: the mesh of another surface, and the region's
+  // surface function. The sheet domains take their height look-up too.
+  void make_sheet_meshes(const CompMesh& mesh3);
+  // Deletes the sheet meshes and clears their slots.
+  void release_sheet_meshes();
+  // The volume of layer k between its sheet meshes: over every live cell of the top sheet
+  // whose centroid lies in an include brick of the layer, the cell's plan area times the
+  // thickness there (a revolved layer: the centroid's revolved-frame length times the
+  // angle between its surfaces).
+  double layer_volume(int k, Evaluator& ev);
+  // The 3D region of region r of layer k (layeregmap), 0 when there is none.
+  int layer_brick(int k, int r) const;
+  // Whether region r of layer k is to be filled: an include region, not void, with a brick.
+  bool fills(int k, int r) const;
+  // A revolved domain's sheet mesh moved from the revolved frame to cartesian coordinates.
+  void rotate_surface_nodes(CompMesh& sheet);
+  // D3's surface functions and surface faces rewritten in the revolved geometry's frame.
+  void rotate_sheetfuns(Domain& domain3);
+  // Layer k of mesh3: its vertical edges (grid_vedges), its sidewall faces and their
+  // periodic images (grid_layer_faces), then the tetrahedra of every include region.
+  void grid_layer(CompMesh& mesh3, int k, Evaluator& ev);
 
   // ---- The spacing of the sheet meshes (the 3D mesh driver, per surface, once D3 is built).
   // Sheet domain s takes this record's bounds and tolerances; each of its regions takes the

@@ -74,28 +74,6 @@ bool import_transfer(CompMesh& mesh) {
   return false;
 }
 
-// The edge samples and joint spacings the boundary layout reads, taken from the feature
-// tables the domain's feature build leaves (arc length, spacing, point per entry), and the
-// domain's default spacing from its largest feature size. The domain's own sampling
-// replaces this when it is built.
-void sample_edges(Domain& d) {
-  if (!(d.default_spacing > 0)) d.default_spacing = d.maxfeature;
-  if (!(d.second_spacing > 0)) d.second_spacing = d.default_spacing;
-  if (d.joints)
-    for (int j = 1; j <= d.joints->count; ++j) {
-      Joint& joint = (*d.joints)[j];
-      if (!(joint.spacing > 0)) joint.spacing = joint.feature_size > 0 ? joint.feature_size : d.default_spacing;
-    }
-  if (!d.edges) return;
-  for (int e = 1; e <= d.edges->count; ++e) {
-    Edge& edge = (*d.edges)[e];
-    if (!edge.alive() || edge.sample_s.length >= 2) continue;
-    edge.sample_s.copy(edge.feature_D);
-    edge.sample_h.copy(edge.feature_S);
-    edge.sample_pos.copy(edge.feature_points);
-  }
-}
-
 // Stops the grid stage at the fault's script line with the generation failure first.
 [[noreturn]] void generation_fault(const DomainCheck::Fault& fault) {
   const std::string text = std::string(MeshGeneration::generation_failed) + "\n" + fault.text;
@@ -135,7 +113,7 @@ int MeshGeneration::grid1d(CompMesh& mesh) {
   PDEData& p = *mesh.problem;
   if (!import_transfer(mesh)) {
     d.build_features(grid_density(p, d), p.evaluator, 0);
-    sample_edges(d);
+    d.sample_edges();
     mesh.default_spacing = d.default_spacing;
     mesh.assign_joint_nodes();
     mesh.grid_edges(0, p.evaluator);
@@ -168,7 +146,7 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
     if (!d.has_sheets) require_meshable(d);
     if (p.MOVING) d.warp_edges();
     d.build_features(grid_density(p, d), p.evaluator, 0);
-    sample_edges(d);
+    d.sample_edges();
     mesh.default_spacing = d.default_spacing;
     mesh.assign_joint_nodes();
     mesh.grid_edges(0, p.evaluator);

@@ -10,10 +10,11 @@ namespace MeshGeneration {
 int grid1d(CompMesh& mesh);
 // Triangles of the 2D front mesher, smoothed, with basis, sides and domain lists.
 int grid2d(CompMesh& mesh);
-// Tetrahedra of a layered 3D domain.
+// Tetrahedra of a layered 3D domain (the problem's layered record and its 3D domain).
 int grid3d(CompMesh& mesh);
 
 inline constexpr const char* import_failed = "Mesh Import Failed\n";
 inline constexpr const char* generation_failed = "Mesh Generation Failed";
 inline constexpr const char* final_mesh = "Final Mesh";
+inline constexpr const char* no_layered_domain = "No layered domain to mesh in 3D";
 }  // namespace MeshGeneration

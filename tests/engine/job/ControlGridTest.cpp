@@ -232,7 +232,8 @@ TEST(ControlGrid, AFailingMesherIsLoggedAndEndsTheAutomaticTransfer) {
   p.dimension = 3;
   std::string log;
   const std::string error = raised([&] { Control::do_gridgen(&p); }, &log);
-  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.");
+  // A 3D problem without a layered domain has nothing for the 3D mesher to build.
+  EXPECT_EQ(error, "Error: No layered domain to mesh in 3D\n");
   EXPECT_NE(log.find("do_gridgen Catches RTException (1,"), std::string::npos) << log;
   EXPECT_EQ(p.AUTOTRANSFER, 0);
 }
@@ -246,8 +247,8 @@ TEST(ControlGrid, ALayeredScriptBuildsItsThreeDimensionalDomainBeforeTheMesher) 
   DomainSpec* spec = p.layered_domain;
   ASSERT_NE(spec, nullptr);
   const std::string error = raised([&] { Control::do_gridgen(&p); });
-  // The 3D mesher itself is still to come; the domain it is to mesh is D3.
-  EXPECT_EQ(error, "Error: The 3D mesh driver (grid3d) is not built in this version.");
+  // The 3D mesh driver meshes the sheets of D3 and stops where the layers are to be filled.
+  EXPECT_EQ(error, "Error: The 3D layer mesher (the region step of grid_layer) is not built in this version.");
   ASSERT_NE(spec->d3(), nullptr);
   EXPECT_EQ(p.domain, spec->d3());
   EXPECT_EQ(p.layered_domain, spec);

@@ -1,0 +1,306 @@
+// The 3D mesh driver of a layered domain up to the filling of the layers: the unit square in
+// two layers (z = 0, 0.5, 1) gets three sheet meshes on their surfaces with matching shared
+// edges, every sheet node once in the 3D mesh, the vertical edges' nodes and the sidewall
+// face meshes; the run then stops where the layer mesher is to come. Domains without
+// volume are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "domain/Edge.h"
+#include "domain/Face.h"
+#include "domain/Joint.h"
+#include "geometry/DPoint.h"
+#include "mesh/CompMesh.h"
+#include "mesh/MeshTables.h"
+#include "support/LayeredBuild.h"
+
+namespace {
+
+std::string slab(const char* extrusion, const char* region = "REGION 1") {
+  return std::string("COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n") + extrusion +
+         "\nBOUNDARIES\n" + region + " START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
+}
+
+constexpr const char* region_step =
+    "Error: The 3D layer mesher (the region step of grid_layer) is not built in this version.";
+
+// The plan area of a sheet mesh's live cells.
+double plan_area(const CompMesh& M) {
+  double area = 0;
+  for (int c = 1; c <= M.ncells; ++c) {
+    if (!M.cell_live(c)) continue;
+    const DPoint3 &a = M.pos[M.nodix(c, 1)], &b = M.pos[M.nodix(c, 2)], &d = M.pos[M.nodix(c, 3)];
+    area += 0.5 * std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
+  }
+  return area;
+}
+
+double mesh_area3(const CompMesh& M) {
+  double area = 0;
+  for (int c = 1; c <= M.ncells; ++c)
+    if (M.cell_live(c)) area += DPoint::area3(M.pos[M.nodix(c, 1)], M.pos[M.nodix(c, 2)], M.pos[M.nodix(c, 3)]);
+  return area;
+}
+
+}  // namespace
+
+TEST(DomainSpecMeshDriver, TwoLayersReachTheRegionStepWithEverySheetMeshed) {
+  LayeredBuild b(slab("EXTRUSION z = 0, 0.5, 1"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.drive(), region_step);
+  DomainSpec& s = b.spec();
+  Domain& D3 = b.d3();
+  CompMesh& mesh3 = *b.mesh3;
+  const double heights[] = {0, 0, 0.5, 1};
+  ASSERT_EQ(s.sheetdomains.count, 3);
+  ASSERT_EQ(static_cast<int>(s.sheetmeshes.size()), 4);
+  int sheet_nodes = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const CompMesh* M = s.sheetmeshes[static_cast<size_t>(k)];
+    ASSERT_NE(M, nullptr) << "surface " << k;
+    EXPECT_GT(M->nnodes, 4) << "surface " << k;
+    EXPECT_GT(M->ncells, 2) << "surface " << k;
+    // Each sheet covers the unit square once, on its own surface.
+    EXPECT_NEAR(plan_area(*M), 1.0, 1e-9) << "surface " << k;
+    for (int n = 1; n <= M->nnodes; ++n) {
+      // The front pushes its nodes onto the surface to within its own tolerance.
+      EXPECT_NEAR(M->pos[n].z, heights[k], 1e-8) << "surface " << k << " node " << n;
+      EXPECT_GE(M->pos[n].x, -1e-12);
+      EXPECT_LE(M->pos[n].x, 1 + 1e-12);
+    }
+    sheet_nodes += M->nnodes;
+  }
+  // The layer volumes: 0.5 each.
+  EXPECT_NEAR(mesh3.meshtarget, 1.0, 1e-9);
+
+  // Edges of neighbouring sheets over one base edge carry the same nodes in plan.
+  for (int k = 1; k < 3; ++k) {
+    const Domain &P = s.sheetdomains[k], &Q = s.sheetdomains[k + 1];
+    const CompMesh &Mp = *s.sheetmeshes[static_cast<size_t>(k)], &Mq = *s.sheetmeshes[static_cast<size_t>(k + 1)];
+    int matched = 0;
+    for (int e = 1; e <= P.edges->count; ++e) {
+      const Edge& E = (*P.edges)[e];
+      if (!E.alive()) continue;
+      for (int f = 1; f <= Q.edges->count; ++f) {
+        const Edge& F = (*Q.edges)[f];
+        if (!F.alive() || F.base.length < 1 || E.base.length < 1 || F.base[1] != E.base[1]) continue;
+        ++matched;
+        const LVector &a = Mp.enodelist[e], &c = Mq.enodelist[f];
+        ASSERT_EQ(a.length, c.length) << "surfaces " << k << "," << k + 1 << " edge " << e;
+        EXPECT_GT(a.length, 2) << "edge " << e;
+        for (int i = 1; i <= a.length; ++i) {
+          EXPECT_NEAR(Mp.pos[a[i]].x, Mq.pos[c[i]].x, 1e-9) << "edge " << e << " node " << i;
+          EXPECT_NEAR(Mp.pos[a[i]].y, Mq.pos[c[i]].y, 1e-9) << "edge " << e << " node " << i;
+        }
+      }
+    }
+    EXPECT_EQ(matched, 4) << "surfaces " << k << "," << k + 1;
+  }
+
+  // The surfaces are apart, so every sheet node is its own 3D node, at its place.
+  std::set<int> taken;
+  for (int k = 1; k <= 3; ++k) {
+    const CompMesh& M = *s.sheetmeshes[static_cast<size_t>(k)];
+    const auto& assign = s.nodeassign[static_cast<size_t>(k)];
+    ASSERT_GE(static_cast<int>(assign.size()), M.nnodes + 1) << "surface " << k;
+    for (int n = 1; n <= M.nnodes; ++n) {
+      const int p = assign[static_cast<size_t>(n)];
+      ASSERT_GE(p, 1);
+      ASSERT_LE(p, mesh3.nnodes);
+      EXPECT_TRUE(taken.insert(p).second) << "3D node " << p << " taken twice";
+      EXPECT_LT(DPoint::distance(M.pos[n], mesh3.pos[p]), 1e-12);
+    }
+  }
+  EXPECT_EQ(static_cast<int>(taken.size()), sheet_nodes);
+
+  // The driver stopped in layer 1; layer 2 grids its edges and walls up to the same step.
+  EXPECT_EQ(raised([&] { s.grid_layer(mesh3, 2, b.ev.evaluator); }), region_step);
+  // The other 3D nodes are the vertical edges' inner nodes.
+  int inner = 0;
+
+  // Vertical edges: from joint node to joint node, rising, on the edge's line.
+  int vertical = 0;
+  for (int e = 1; e <= D3.edges->count; ++e) {
+    const Edge& E = (*D3.edges)[e];
+    if (!E.alive() || E.type != vline_edge) continue;
+    ++vertical;
+    const LVector& list = mesh3.enodelist[e];
+    ASSERT_GE(list.length, 3) << "vertical edge " << e;
+    const DPoint3 &a = (*D3.joints)[E.start].position, &c = (*D3.joints)[E.end].position;
+    EXPECT_LT(DPoint::distance(mesh3.pos[list[1]], a), 1e-12) << "vertical edge " << e;
+    EXPECT_LT(DPoint::distance(mesh3.pos[list[list.length]], c), 1e-12) << "vertical edge " << e;
+    inner += list.length - 2;
+    for (int i = 2; i <= list.length; ++i) {
+      const DPoint3 &p = mesh3.pos[list[i]], &q = mesh3.pos[list[i - 1]];
+      EXPECT_GT(std::fabs(p.z - a.z), std::fabs(q.z - a.z)) << "vertical edge " << e << " node " << i;
+      EXPECT_NEAR(p.x, a.x, 1e-12);
+      EXPECT_NEAR(p.y, a.y, 1e-12);
+    }
+  }
+  EXPECT_EQ(vertical, 8);
+  EXPECT_EQ(mesh3.nnodes, sheet_nodes + inner);
+  EXPECT_GT(inner, 0);
+
+  // Sidewalls: four per layer, each a 1 x 0.5 rectangle.
+  int walls = 0;
+  for (int f = 1; f <= D3.faces->count; ++f) {
+    const Face& F = (*D3.faces)[f];
+    if (!F.alive || F.kind != sidewall_face) continue;
+    ++walls;
+    ASSERT_NE(F.mesh, nullptr) << "face " << f;
+    EXPECT_GT(F.mesh->ncells, 0) << "face " << f;
+    EXPECT_NEAR(mesh_area3(*F.mesh), 0.5, 1e-9) << "face " << f;
+  }
+  EXPECT_EQ(walls, 8);
+}
+
+TEST(DomainSpecMeshDriver, ADomainWithoutVolumeIsEmpty) {
+  const struct {
+    const char* name;
+    const char* extrusion;
+    const char* region;
+  } cases[] = {
+      {"all void", "EXTRUSION z = 0, 1", "REGION 1 LAYER 1 VOID"},
+      {"all void, three surfaces", "EXTRUSION z = 0, 1, 2", "REGION 1 LAYER 1 VOID LAYER 2 VOID"},
+      {"zero thickness", "EXTRUSION z = 0, 0", "REGION 1"},
+  };
+  for (const auto& c : cases) {
+    LayeredBuild b(slab(c.extrusion, c.region));
+    ASSERT_EQ(b.message, "") << c.name;
+    EXPECT_EQ(b.drive(), "category 100: Domain is Empty!") << c.name;
+  }
+  // One surface never reaches the driver: the script is refused where its extrusion ends.
+  LayeredBuild one(slab("EXTRUSION z = 0"));
+  EXPECT_EQ(one.message, "category 100: Line 5 Col 1: 3D Requires at least two surfaces\nin the EXTRUSION section");
+}
+
+TEST(DomainSpecMeshDriver, LayerVolumesAreThicknessOverThePlan) {
+  const struct {
+    const char* extrusion;
+    double volumes[2];  // layers 1 and 2 (0 where there is none)
+  } cases[] = {
+      {"EXTRUSION z = 0, 2", {2, 0}},
+      // A sloping top counts by its footprint, not by its own area.
+      {"EXTRUSION z = 0, 1 + x", {1.5, 0}},
+      {"EXTRUSION z = 0, 0.5, 1", {0.5, 0.5}},
+      {"EXTRUSION z = -x, 0, 1 + y", {0.5, 1.5}},
+  };
+  for (const auto& c : cases) {
+    LayeredBuild b(slab(c.extrusion));
+    ASSERT_EQ(b.message, "") << c.extrusion;
+    ASSERT_EQ(b.drive(), region_step) << c.extrusion;
+    DomainSpec& s = b.spec();
+    double total = 0;
+    for (int k = 1; k < s.sheetdomains.count; ++k) {
+      const double v = s.layer_volume(k, b.ev.evaluator);
+      EXPECT_NEAR(v, c.volumes[k - 1], 1e-9) << c.extrusion << " layer " << k;
+      total += v;
+    }
+    EXPECT_NEAR(b.mesh3->meshtarget, total, 1e-12) << c.extrusion;
+  }
+}
+
+TEST(DomainSpecMeshDriver, ARevolvedDomainStopsWhereItsSurfacesAreTurned) {
+  LayeredBuild b("COORDINATES XCYLINDER3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nROTATION PHI = 0, 90\n"
+                 "BOUNDARIES\nREGION 1 START(0,1) LINE TO (2,1) TO (2,3) TO (0,3) TO CLOSE\nEND");
+  ASSERT_EQ(b.message, "");
+  EXPECT_EQ(b.drive(), "Error: The revolved 3D mesh driver (rotate_sheetfuns) is not built in this version.");
+  // The sheets were meshed in the revolved frame and turned to cartesian before that.
+  DomainSpec& s = b.spec();
+  for (int k = 1; k <= s.sheetdomains.count; ++k) {
+    const CompMesh* M = s.sheetmeshes[static_cast<size_t>(k)];
+    ASSERT_NE(M, nullptr);
+    EXPECT_GT(M->ncells, 0) << "surface " << k;
+    EXPECT_EQ(M->cylaxis, 0) << "surface " << k;
+    for (int n = 1; n <= M->nnodes; ++n) {
+      // About the x axis: the radius from y and z lies between 1 and 3.
+      const double r = std::hypot(M->pos[n].y, M->pos[n].z);
+      EXPECT_GT(r, 1 - 1e-6) << "surface " << k << " node " << n;
+      EXPECT_LT(r, 3 + 1e-6) << "surface " << k << " node " << n;
+      // Surface 1 lies at angle 0, surface 2 a quarter turn on: one of y, z vanishes (to the
+      // front's tolerance on the surface).
+      EXPECT_LT(std::min(std::fabs(M->pos[n].y), std::fabs(M->pos[n].z)), 1e-7) << "surface " << k << " node " << n;
+    }
+  }
+}
+
+namespace {
+
+const char square4[] = " START(0,0) LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE ";
+const char inner[] = " START(1,1) LINE TO (2,1) TO (2,2) TO (1,2) TO CLOSE ";
+
+std::string layered(const char* select, const std::string& boundaries) {
+  return std::string("COORDINATES CARTESIAN3\n") + select +
+         "\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1, 2\nBOUNDARIES\n" + boundaries + "\nEND";
+}
+
+// The live node of M at p (x, y and z within tol), or 0.
+int node_at(const CompMesh& M, const DPoint3& p, double tol) {
+  for (int n = 1; n <= M.nnodes; ++n)
+    if (M.node_live(n) && DPoint::distance(M.pos[n], p) < tol) return n;
+  return 0;
+}
+
+}  // namespace
+
+TEST(DomainSpecMeshDriver, ALayerMergedEverywhereLeavesItsTopSurfaceUnmeshed) {
+  LayeredBuild b(layered("", std::string("REGION 1 LAYER 2 MERGE") + square4));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.drive(), region_step);
+  DomainSpec& s = b.spec();
+  // Surface 3 borders no brick: it is neither gridded nor copied.
+  ASSERT_EQ(static_cast<int>(s.regioncount.size()), 4);
+  EXPECT_GT(s.regioncount[1], 0);
+  EXPECT_GT(s.regioncount[2], 0);
+  EXPECT_EQ(s.regioncount[3], 0);
+  EXPECT_EQ(s.sheetmeshes[3]->nnodes, 0);
+  EXPECT_GT(s.sheetmeshes[2]->ncells, 0);
+  EXPECT_NEAR(s.layer_volume(1, b.ev.evaluator), 16, 1e-9);
+  EXPECT_NEAR(s.layer_volume(2, b.ev.evaluator), 0, 1e-9);
+  EXPECT_NEAR(b.mesh3->meshtarget, 16, 1e-9);
+}
+
+TEST(DomainSpecMeshDriver, UnderAlignMeshEverySheetHasTheSamePlan) {
+  LayeredBuild b(layered("SELECT ALIGN_MESH", std::string("REGION 1") + square4 + "REGION 2" + inner));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.drive(), region_step);
+  DomainSpec& s = b.spec();
+  const CompMesh& bottom = *s.sheetmeshes[1];
+  for (int k = 2; k <= 3; ++k) {
+    const CompMesh& M = *s.sheetmeshes[static_cast<size_t>(k)];
+    EXPECT_EQ(M.nnodes, bottom.nnodes) << "surface " << k;
+    EXPECT_EQ(M.ncells, bottom.ncells) << "surface " << k;
+    for (int n = 1; n <= bottom.nnodes; ++n) {
+      const DPoint3 p{bottom.pos[n].x, bottom.pos[n].y, k - 1.0};
+      EXPECT_GT(node_at(M, p, 1e-7), 0) << "surface " << k << " lacks (" << p.x << "," << p.y << ")";
+    }
+  }
+}
+
+TEST(DomainSpecMeshDriver, EveryMeshSelectorReachesTheRegionStep) {
+  for (const char* select : {"", "SELECT PROXIMITY", "SELECT REGULAR_MESH", "SELECT ALIGN_MESH"}) {
+    LayeredBuild b(std::string("COORDINATES CARTESIAN3\n") + select +
+                   "\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 0.5, 1 + 0.5*x\nBOUNDARIES\n"
+                   "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND");
+    ASSERT_EQ(b.message, "") << select;
+    ASSERT_EQ(b.drive(), region_step) << select;
+    DomainSpec& s = b.spec();
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(plan_area(*s.sheetmeshes[static_cast<size_t>(k)]), 1, 1e-9) << select;
+    // 0.5 below, 0.75 above.
+    EXPECT_NEAR(b.mesh3->meshtarget, 1.25, 1e-9) << select;
+    // Layer 1's sidewalls: each 1 x 0.5.
+    const Domain& D3 = b.d3();
+    int walls = 0;
+    for (int f = 1; f <= D3.faces->count; ++f) {
+      const Face& F = (*D3.faces)[f];
+      if (!F.alive || F.kind != sidewall_face || !F.mesh) continue;
+      ++walls;
+      EXPECT_NEAR(mesh_area3(*F.mesh), 0.5, 1e-9) << select << " face " << f;
+    }
+    EXPECT_EQ(walls, 4) << select;
+  }
+}
