@@ -50,7 +50,9 @@ wxFontFamily family_of(int code) {
 // damaged count ends the replay instead of reading zeros for billions of words.
 uint64_t chain_words(const DrawList& list) {
   uint64_t n = 0;
-  for (const DrawBlock* b = list.display_head(); b; b = b->next) n += b->write_count & 0x7FFF;
+  // A full block holds its whole capacity (its count is then exactly the full bit).
+  for (const DrawBlock* b = list.display_head(); b; b = b->next)
+    n += std::min<uint32_t>(b->write_count, DrawBlock::capacity);
   return n;
 }
 
@@ -125,6 +127,15 @@ void WPlayList::replay1(DrawList& list, wxDC& dc, bool clip) {
   const bool timing = global_data().timing != 0;
   const uint32_t start = timing ? GlobalData::clock_ms() : 0;
   reset(list, dc, clip);
+  // A list cut short (damaged, or an error in an op) inside a glBegin would leave the
+  // context refusing every later call, so the open primitive is ended however the replay ends.
+  struct EndOpenPrimitive {
+    bool& open;
+    ~EndOpenPrimitive() {
+      if (open) glEnd();
+      open = false;
+    }
+  } end_open{gl_open_};
   const uint64_t words = chain_words(list);
   int counter = 1, slow = 0;
   uint32_t slow_sum = 0;
@@ -297,8 +308,14 @@ void WPlayList::print(DrawList& list, wxDC& dc, uint32_t count) {
 
 void WPlayList::gl_op(DrawList& list, int op, uint32_t count) {
   switch (op) {
-    case DLglBegin: glBegin(static_cast<GLenum>(list.get_word())); break;
-    case DLglEnd: glEnd(); break;
+    case DLglBegin:
+      glBegin(static_cast<GLenum>(list.get_word()));
+      gl_open_ = true;
+      break;
+    case DLglEnd:
+      glEnd();
+      gl_open_ = false;
+      break;
     case DLglLineWidth: glLineWidth(static_cast<float>(list.get_word())); break;
     case DLglColor4: {
       const float r = list.get_float(), g = list.get_float(), b = list.get_float(), a = list.get_float();

@@ -97,6 +97,8 @@ private:
   bool pen_changed_ = true, fill_on_dc_ = false;
   std::vector<wxPoint> batch_points_;
   std::vector<int> batch_counts_;
+  // Whether a glBegin of the replay awaits its glEnd.
+  bool gl_open_ = false;
 };
 
 }  // namespace wxw

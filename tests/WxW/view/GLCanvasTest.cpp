@@ -399,4 +399,31 @@ TEST_F(GLCanvasTest, ListsAreViewedFromTwiceTheirLargestRangePlusTheirTopAndBoxl
   }
 }
 
+TEST_F(GLCanvasTest, ListsLongerThanABlockAreDrawnWhole) {
+  // About 10^5 triangles: the vertex and cell ops span several full blocks of the chain.
+  show(gl_lists::grid_list(224, 20));
+  const wxImage image = picture();
+  ASSERT_TRUE(image.IsOk());
+  const int area = image.GetWidth() * image.GetHeight();
+  EXPECT_LT(count(image, RGBBytes{255, 255, 255}), area * 3 / 4);
+  ASSERT_TRUE(canvas_->make_current());
+  EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
+TEST_F(GLCanvasTest, AListCutInsideAPrimitiveLeavesTheContextUsable) {
+  auto cut = std::make_unique<DrawList>();
+  gl_lists::put_box(*cut, 0, 1, 0, 1, 0, 1);
+  cut->put_gl_begin(4);
+  cut->put_header(DLend, 0);
+  cut->swap();
+  show(std::move(cut));
+  picture();
+  ASSERT_TRUE(canvas_->make_current());
+  EXPECT_NE(glGetString(GL_VERSION), nullptr) << "no primitive is left open";
+  const int faces[6] = {pal().red, pal().red, pal().red, pal().red, pal().red, pal().red};
+  show(gl_lists::cube_list(faces));
+  const wxImage image = picture();
+  EXPECT_GT(count(image, RGBBytes{255, 0, 0}), image.GetWidth() * image.GetHeight() / 20);
+}
+
 }  // namespace
