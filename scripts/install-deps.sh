@@ -10,7 +10,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           python3-numpy python3-vtk9 python3-meshio python3-netcdf4
           # the desktop program's GLib log routing, and its GUI tests: a private X server,
           # a window manager, the tools that act on windows and take screenshots, GLX
-          libglib2.0-dev xvfb xauth xdotool wmctrl openbox imagemagick libgl1-mesa-dri)
+          libglib2.0-dev xvfb xauth xdotool wmctrl openbox imagemagick libgl1-mesa-dri
+          # the 3D view's canvas: the toolkit's OpenGL canvas and GLU
+          libwxgtk-gl3.2-1 libglu1-mesa-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -217,7 +217,7 @@ void PlotPane::wheel_evt(wxMouseEvent& event) {
 }
 
 void PlotPane::key_evt(wxKeyEvent& event) {
-  // The OpenGL canvas has its own keys; it is not built, so its keys pass on.
+  // The OpenGL canvas takes its own keys; here they pass on.
   if (is_gl() || event.ControlDown() || event.AltDown()) {
     event.Skip();
     return;

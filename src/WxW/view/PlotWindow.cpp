@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
@@ -15,6 +19,7 @@
 #include "base/ThreadTable.h"
 #include "draw/PageExport.h"
 #include "problem/TaskList.h"
+#include "view/GLCanvas.h"
 #include "view/PlotTasks.h"
 #include "view/WPlayList.h"
 
@@ -199,7 +204,9 @@ InnerPlotwin* PlotWindow::inner(int list_number) const {
   return list_number >= 1 && list_number <= 4 ? windows_[list_number - 1] : nullptr;
 }
 
-wxWindow* PlotWindow::current_window() const { return windows_[0]; }
+wxWindow* PlotWindow::current_window() const { return is_gl() ? static_cast<wxWindow*>(canvas_) : windows_[0]; }
+
+bool PlotWindow::is_gl() const { return canvas_ && canvas_->IsShown(); }
 
 void PlotWindow::refresh_lists() {
   for (InnerPlotwin* w : windows_) w->Refresh(true);
@@ -210,7 +217,56 @@ void PlotWindow::update() {
   Update();
 }
 
-void PlotWindow::set_gl(bool) {}
+void PlotWindow::set_gl(bool on) {
+  if (on == is_gl()) return;
+  if (on) {
+    // The canvas (and its OpenGL visual) is made the first time the window shows a GL plot.
+    if (!canvas_) {
+      canvas_ = new GLCanvas(this, wxID_ANY);
+      canvas_->Hide();
+    }
+    windows_[0]->Hide();
+    row_->Replace(windows_[0], canvas_);
+    canvas_->Show();
+    // A size change lays the canvas out in the Data window's place at once.
+    const wxSize size = GetSize();
+    SetSize(wxSize(size.x - 1, size.y - 1));
+    SetSize(size);
+  } else {
+    canvas_->Hide();
+    row_->Replace(canvas_, windows_[0]);
+    windows_[0]->Show();
+  }
+  Layout();
+}
+
+wxBitmap PlotWindow::gl_readback() {
+  if (!canvas_ || !canvas_->make_current()) return wxBitmap();
+  // The back buffer's content is undefined once shown, so the picture is drawn there again
+  // and read before it is swapped; a window without a page reads what the buffer holds.
+  {
+    wxClientDC dc(canvas_);
+    if (canvas_->render(dc, false)) glFinish();
+  }
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int w = viewport[2], h = viewport[3];
+  if (w <= 0 || h <= 0) return wxBitmap();
+  std::vector<GLint> pixels(static_cast<size_t>(3) * w * h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_INT, pixels.data());
+  wxImage image(w, h);
+  // Integer components run over 0 .. 2^31 - 1; this scale takes full intensity to 255.
+  auto byte = [](GLint c) {
+    return static_cast<unsigned char>(std::clamp(std::trunc(c / 143165500.0 * 17.0), 0.0, 255.0));
+  };
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const GLint* p = &pixels[3 * (static_cast<size_t>(j) * w + i)];
+      image.SetRGB(i, h - 1 - j, byte(p[0]), byte(p[1]), byte(p[2]));
+    }
+  return wxBitmap(image);
+}
 
 void PlotWindow::setcaption(const char* text) { box_->SetLabel(wxString::FromUTF8(text ? text : "")); }
 
@@ -252,7 +308,7 @@ void PlotWindow::exportplot(const char* path, int format, int width, int pen_cod
     return;
   }
   WPlayList player(size.x, size.y, style_word, pen_code);
-  player.exportbitmap(path, format, p, nullptr);
+  player.exportbitmap(path, format, p, gl ? this : nullptr);
 }
 
 }  // namespace wxw

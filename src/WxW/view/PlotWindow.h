@@ -15,11 +15,13 @@
 #include "base/BString.h"
 #include "draw/Drawing.h"
 #include "draw/PageList.h"
+#include "view/WPlayList.h"
 
 namespace wxw {
 
 class PlotWindow;
 class LittlePrintoutWindow;
+class GLCanvas;
 
 // The drawing window of one list of the page (1 Data, 2 Label, 3 Header, 4 Footer).
 class InnerPlotwin : public wxWindow {
@@ -80,7 +82,7 @@ private:
   float X_, Y_;
 };
 
-class PlotWindow : public wxWindow, public DrawingWindow {
+class PlotWindow : public wxWindow, public DrawingWindow, public GLPicture {
 public:
   PlotWindow(wxWindow* parent, const char* title, int style);
   ~PlotWindow() override;
@@ -108,9 +110,14 @@ public:
   // window without size; the width kept within 64 .. 32767.
   static wxSize export_size(int width, const wxSize& window);
 
-  // Only the 2D drawing window is built; the OpenGL canvas comes with the 3D viewer.
+  // Puts the GL canvas in the Data window's place (on) or the Data window back (off).
   void set_gl(bool on);
-  bool is_gl() const { return false; }
+  bool is_gl() const;
+  GLCanvas* gl_canvas() const { return canvas_; }
+  // The picture of the current OpenGL viewport of the canvas's context, top row first; an
+  // empty bitmap when the canvas is not on screen.
+  wxBitmap gl_readback();
+  wxBitmap readback() override { return gl_readback(); }
   void setcaption(const char* text);
   void copy_caption(const PlotWindow& other);
   wxString caption() const { return box_->GetLabel(); }
@@ -136,6 +143,7 @@ private:
   wxStaticBox* box_ = nullptr;
   InnerPlotwin* windows_[4] = {};
   wxBoxSizer* row_ = nullptr;
+  GLCanvas* canvas_ = nullptr;
 };
 
 }  // namespace wxw

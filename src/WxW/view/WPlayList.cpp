@@ -161,11 +161,15 @@ void WPlayList::reset(DrawList& list, wxDC& dc, bool clip) {
 void WPlayList::replay1(DrawList& list, wxDC& dc, bool clip) {
   check_gui_thread(replay_name);
   reset(list, dc, clip);
-  // The DC is let go however the walk ends (a refused op traps).
+  // The DC is let go however the walk ends (a refused op traps). A list cut short inside a
+  // glBegin would leave the GL context refusing every later call, so an open primitive is
+  // ended too.
   struct Flush {
     WPlayList& player;
     ~Flush() {
       player.flush_fills();
+      if (player.gl_open_) glEnd();
+      player.gl_open_ = false;
       player.dc_ = nullptr;
     }
   } flush{*this};
@@ -381,8 +385,14 @@ void WPlayList::text_colour(uint32_t word) {
   dc_->SetBackgroundMode((word & 0x10000) ? wxSOLID : wxTRANSPARENT);
 }
 
-void WPlayList::gl_begin(uint32_t mode) { glBegin(static_cast<GLenum>(mode)); }
-void WPlayList::gl_end() { glEnd(); }
+void WPlayList::gl_begin(uint32_t mode) {
+  glBegin(static_cast<GLenum>(mode));
+  gl_open_ = true;
+}
+void WPlayList::gl_end() {
+  glEnd();
+  gl_open_ = false;
+}
 void WPlayList::gl_line_width(float width) { glLineWidth(width); }
 void WPlayList::gl_colour(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 void WPlayList::gl_colour_bytes(const RGBBytes& c) { glColor3ub(c.red, c.green, c.blue); }

@@ -109,6 +109,8 @@ private:
   std::vector<int> batch_counts_;
   // The turning sense of the gathered fills (0: none gathered).
   int batch_sense_ = 0;
+  // Whether a glBegin of the replay awaits its glEnd.
+  bool gl_open_ = false;
 };
 
 }  // namespace wxw
