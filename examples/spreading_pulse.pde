@@ -3,7 +3,7 @@
   around the narrow start, and as the pulse flattens the cells it no longer needs merge back. }
 TITLE 'Spreading pulse'
 SELECT
-  ERRLIM = 0.002
+  ERRLIM = 3e-5
   TERRLIM = 1e-5
   REGRID = ON
   CELLMERGE = ON

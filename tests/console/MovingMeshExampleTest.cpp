@@ -178,7 +178,7 @@ TEST_F(MovingMeshExample, ALinearFieldStaysExactWhileTheNodesMove) {
 
 // The swirl: with RECONNECT the run reaches its end time, its area stays 2, every step after
 // the start-up reconnects, the operations are counted in the log and u stays x + 2y (the run
-// ends 4e-5 off it); without it the cells turn over and the steps fall below the HALT
+// ends 2e-8 off it); without it the cells turn over and the steps fall below the HALT
 // threshold near t = 0.77.
 TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   const std::string swirl = read_file(EXAMPLES_DIR "/swirl_reconnect.pde");
@@ -193,7 +193,7 @@ TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   EXPECT_NEAR(std::strtod(summary.c_str() + area_at + 13, nullptr), 2.0, 1e-6);
   const std::vector<double> du = data_block(output("swirl_reconnect", "_01_1.tbl"), "u - (x + 2*y)");
   ASSERT_EQ(du.size(), 15u);
-  for (double d : du) EXPECT_LT(std::fabs(d), 2e-4);
+  for (double d : du) EXPECT_LT(std::fabs(d), 2e-7);
   // Every reconnection call that changed the mesh logs its operations.
   const std::string log = output("swirl_reconnect", "_log.txt");
   int calls = 0, changes = 0, swaps = 0;
@@ -221,4 +221,29 @@ TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   EXPECT_NE(code, 0) << stopped;
   EXPECT_NE(stopped.find("Timestep has fallen below halt threshold!"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("DONE  swirl_fixed: stopped by an error\n"), std::string::npos) << stopped;
+}
+
+// u = x + 2y is a steady solution that the moving frame does not disturb: on the swirled mesh
+// without reconnection, in linear, quadratic and cubic cells, it stays x + 2y over the first
+// steps to the solver's tolerance (the swirl's run to t = 0.02 at TERRLIM 1e-6 ends about
+// 5e-12 off; cubic starting values with side coefficients, or steps stopped after two
+// iterations, leave it 1e-4 and 1e-8 off).
+TEST_F(MovingMeshExample, ALinearFieldStaysExactOnAMovingMeshInEveryOrder) {
+  const std::string swirl = read_file(EXAMPLES_DIR "/swirl_reconnect.pde");
+  for (const char* order : {"1", "2", "3"}) {
+    SCOPED_TRACE(order);
+    const std::string select = std::string("  NGRID = 8\n  ORDER = ") + order + "\n  TERRLIM = 1e-6\n";
+    write("linear_moving", edited(swirl, {{"  NGRID = 8\n", select.c_str()},
+                                          {"  RECONNECT(SWAP, PURGE, INSERT, RECENTER)\n", ""},
+                                          {"TIME 0 TO 1.2 HALT=1e-5", "TIME 0 TO 0.02"},
+                                          {"FOR T = 1.2", "FOR T = 0.02"}}));
+    const std::string out = run("-S linear_moving");
+    ASSERT_EQ(code, 0) << out;
+    const size_t steps_at = out.find("  steps ");
+    ASSERT_NE(steps_at, std::string::npos) << out;
+    EXPECT_GT(std::atoi(out.c_str() + steps_at + 8), 10);
+    const std::vector<double> du = data_block(output("linear_moving", "_01_1.tbl"), "u - (x + 2*y)");
+    ASSERT_EQ(du.size(), 15u);
+    for (double d : du) EXPECT_LT(std::fabs(d), 1e-9);
+  }
 }

@@ -33,6 +33,7 @@ constexpr int stop_step_code = 102;
 constexpr int extra_damped_iterations = 3;
 constexpr double escape_limit = 100;
 constexpr double default_overshoot = 1e-4;
+constexpr int mover_newton_limit = 5;
 
 bool stopping(const PDEData& p) { return p.stop_code.load() > stop_step_code; }
 
@@ -89,8 +90,15 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
   const int nf = p.variable_count;
   const char* label = nonlinear ? "Newton Step" : "Linear Step";
   if (group_count > 1) p.status_set = g;
+  // A group that moves the mesh iterates at least twice, and up to mover_newton_limit times
+  // while its increments stay above the target: its Jacobian leaves out how the other
+  // equations change with the node places, so the iteration converges only linearly, and
+  // stopping at two would leave a field that is linear in the moved coordinates off by what
+  // the last increment left.
+  bool moves = false;
   for (int i = 1; i <= p.group_variables.length; ++i)
-    if (const int v = p.group_variables[i]; v >= 1 && v <= nf && p.variables[v].moved_coordinate > 0) p.newton_count = std::max(p.newton_count, 2);
+    if (const int v = p.group_variables[i]; v >= 1 && v <= nf && p.variables[v].moved_coordinate > 0) moves = true;
+  if (moves) p.newton_count = std::max(p.newton_count, 2);
   // The matrix before the first iteration: ranges of the last level, mapping, assembly. A
   // linear group keeps its matrix's parts K and M (J = K + w M) and takes them again while
   // the mesh stays; the step after such a replay is checked by its residual.
@@ -128,6 +136,7 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
   };
   assemble(true);
   int limit = nonlinear ? (p.newton_count > 0 ? p.newton_count : 1) : 1;
+  if (moves) limit = std::max(limit, mover_newton_limit);
   const double target = overshoot(p) * p.terrlim;
   const int power = 1 << std::clamp(p.settings.ENORM, 0, 4);
   double dnorm = 0, previous_norm = 0;

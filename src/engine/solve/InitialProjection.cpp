@@ -10,6 +10,7 @@
 
 #include "base/RTException.h"
 #include "base/ServiceThreadVector.h"
+#include "eval/Basis.h"
 #include "eval/BasisPoint.h"
 #include "eval/CellElement.h"
 #include "expr/Tree.h"
@@ -86,13 +87,21 @@ bool fit_cell(PDEData& p, Evaluator& E, const Projection& how, const NVector& al
   mesh.select_coefficients(s.select, all_entities, cubic_level);
   cell.zero_slices(s.ucell, nf);
   // A number needs no position: the coefficient's point is placed only for a value that is
-  // evaluated there, and a cell whose values are all zero fits to zero without a fit.
+  // evaluated there, and a cell whose values are all zero fits to zero without a fit. The
+  // point is the fit's own node of the function (the one its rows are taken at, in the
+  // cell's orientation): a value taken at the node of a reversed side would move an odd
+  // side function's point from 1/3 to 2/3 of the side, and a linear field would pick up
+  // cubic coefficients.
   bool nonzero = false;
+  const int kind = cell.sbasis ? cell.sbasis->id : 0;
   for (int j = 1; j <= s.select.length; ++j) {
     const int k = s.select[j], a = cell.ecofix[k];
     bool placed = false;
     auto place = [&] {
-      if (!placed) cell.point.set_reference(mesh.coefficient_descriptor(k, c, nullptr));
+      if (!placed) {
+        const double* node = Basis::node(kind, k);
+        cell.point.set_reference(node ? node : mesh.coefficient_descriptor(k, c, nullptr));
+      }
       placed = true;
     };
     for (int v = 1; v <= nf; ++v) {
