@@ -124,7 +124,8 @@ protected:
       for (int x = 8; x < pic.GetWidth(); x += 16) {
         Rgb c;
         if (!uniform_at(pic, x, y, c)) continue;
-        const int px = W / 50 + static_cast<int>(std::lround(x * sx)), py = 6 * H / 100 + static_cast<int>(std::lround(y * sy));
+        const int px = W / 50 + static_cast<int>(std::lround(x * sx));
+        const int py = 6 * H / 100 + static_cast<int>(std::lround(y * sy));
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
         const Rgb got = at(page, px, py);
         EXPECT_NEAR(got.r, c.r, 2);
