@@ -24,6 +24,7 @@
 #include "shell/PageStack.h"
 #include "shell/PrintSettings.h"
 #include "view/ExportDialog.h"
+#include "view/GLCanvas.h"
 #include "view/PDEPanel.h"
 #include "view/vrnkPrintout.h"
 
@@ -86,6 +87,8 @@ void PlotPane::rightup_evt(wxMouseEvent& event) {
   if (stack) stack->pane_menu_open = true;
   plotmenu(event.GetX(), event.GetY());
   if (stack) stack->pane_menu_open = false;
+  // The menu's commands may have drawn elsewhere: the canvas's context is made current again.
+  if (is_gl()) gl_canvas()->make_current();
 }
 
 bool PlotPane::take_menu_lock() {
@@ -153,14 +156,24 @@ void PlotPane::menu_evt(wxCommandEvent& event) {
     case id_rotate:
       if (owner) owner->rotate(this);
       break;
+    // The zoom commands step the canvas's zoom for an OpenGL picture.
     case id_zoom_in:
-      zoom_in_at(popup_point.x, popup_point.y);
+      if (is_gl())
+        gl_canvas()->zoom_steps(1);
+      else
+        zoom_in_at(popup_point.x, popup_point.y);
       break;
     case id_zoom_out:
-      zoom_out_at(popup_point.x, popup_point.y);
+      if (is_gl())
+        gl_canvas()->zoom_steps(-1);
+      else
+        zoom_out_at(popup_point.x, popup_point.y);
       break;
     case id_cancel_zoom:
-      cancel_zoom();
+      if (is_gl())
+        gl_canvas()->zoom_steps(0);
+      else
+        cancel_zoom();
       break;
     case id_key_help:
       askok(main_frame(), "", key_help_text, Dialog::information, true);
@@ -217,8 +230,12 @@ void PlotPane::wheel_evt(wxMouseEvent& event) {
 }
 
 void PlotPane::key_evt(wxKeyEvent& event) {
-  // The OpenGL canvas takes its own keys; here they pass on.
-  if (is_gl() || event.ControlDown() || event.AltDown()) {
+  // An OpenGL picture is turned, panned and zoomed by the canvas's own keys.
+  if (is_gl()) {
+    gl_canvas()->OnKeyDown(event);
+    return;
+  }
+  if (event.ControlDown() || event.AltDown()) {
     event.Skip();
     return;
   }

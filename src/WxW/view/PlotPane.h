@@ -1,7 +1,8 @@
 // A pane of the plot panel: a plot window that knows its slot, its plot, the plot's mode map
 // and sequence number. The user handles it: a double click enlarges or restores it, the right
 // button opens its menu (enlarge, restore, print, preview, export, rotate, zoom, key help),
-// the wheel and the keys zoom and pan a 2D picture.
+// the wheel and the keys zoom and pan a 2D picture. An OpenGL picture is zoomed by the menu
+// through its canvas, which also takes the pane's keys.
 #pragma once
 
 #include <string>
@@ -48,6 +49,7 @@ public:
   void rightup_evt(wxMouseEvent& event) override;
   // The wheel zooms in (rotation above 0) or out at the mouse position.
   void wheel_evt(wxMouseEvent& event) override;
+  // Keys zoom and pan a 2D picture (key_action); an OpenGL pane hands them to its canvas.
   void key_evt(wxKeyEvent& event);
   // A key's zoom or pan with the mouse at (x, y) of the Data window; false for keys that are
   // not the pane's.

@@ -16,6 +16,15 @@ void vrnkPrintout::GetPageInfo(int* min_page, int* max_page, int* from, int* to)
   *min_page = *max_page = *from = *to = 1;
 }
 
+void vrnkPrintout::print_picture(wxDC& dc, int x, int y, double width, double height) {
+  // The OpenGL picture is read back from the canvas and scaled into the band.
+  const wxBitmap picture = pane_->gl_readback();
+  if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) return;
+  dc.SetDeviceOrigin(x, y);
+  dc.SetUserScale(width / picture.GetWidth(), height / picture.GetHeight());
+  dc.DrawBitmap(picture, 0, 0);
+}
+
 bool vrnkPrintout::OnPrintPage(int page) {
   wxDC* dc = GetDC();
   if (!dc || page < 1) return false;
@@ -34,7 +43,12 @@ bool vrnkPrintout::OnPrintPage(int page) {
       {p->header_list.get(), 0, 0, 1.0, 0.06},
       {p->footer_list.get(), 0, 91 * H / 100, 1.0, 0.09},
   };
+  const bool gl = pane_->is_gl();
   for (const Band& b : bands) {
+    if (gl && b.list == p->data_list.get()) {
+      print_picture(*dc, b.x, b.y, b.sx * W, b.sy * H);
+      continue;
+    }
     if (DrawList::is_empty(b.list)) continue;
     dc->SetDeviceOrigin(b.x, b.y);
     dc->SetUserScale(b.sx, b.sy);

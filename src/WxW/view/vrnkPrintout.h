@@ -1,5 +1,6 @@
 // The printout of a plot pane: one landscape page holding the pane's Header band on top,
-// the Data and Label bands side by side and the Footer band at the bottom.
+// the Data and Label bands side by side and the Footer band at the bottom. The Data band of
+// an OpenGL pane holds the canvas's picture.
 #pragma once
 
 #include <wx/prntbase.h>
@@ -19,6 +20,8 @@ public:
   void GetPageInfo(int* min_page, int* max_page, int* from, int* to) override;
 
 private:
+  // Draws the pane's OpenGL picture scaled to width x height device pixels at (x, y).
+  void print_picture(wxDC& dc, int x, int y, double width, double height);
   PlotPane* pane_;
 };
 
