@@ -179,6 +179,12 @@ public:
   // Layer k of mesh3: its vertical edges (grid_vedges), its sidewall faces and their
   // periodic images (grid_layer_faces), then the tetrahedra of every include region.
   void grid_layer(CompMesh& mesh3, int k, Evaluator& ev);
+  // The filled 3D mesh finished: the sheet and face meshes deleted, nodes without cells
+  // dropped and the mesh compressed, "EMPTY CELL" offered for coincident neighbours, cell
+  // materials from D3's matmap, the problem's basis with its side and leg lists, periodic
+  // side pairs, mid-leg nodes on curved faces, the "MESHER3" print on request and the final
+  // status picture.
+  void complete_mesh3(CompMesh& mesh3, Evaluator& ev);
 
   // ---- The spacing of the sheet meshes (the 3D mesh driver, per surface, once D3 is built).
   // Sheet domain s takes this record's bounds and tolerances; each of its regions takes the

@@ -1,7 +1,7 @@
 // The 3D mesh driver of a layered domain: every extrusion surface meshed as a sheet in its own
 // plan coordinates, the sheets made to agree with each other (spacings, shared edges,
 // pinch-outs, proximity), their nodes copied into the problem's 3D mesh, and every layer
-// filled between its two sheets.
+// filled between its two sheets, and the filled mesh completed.
 #include <algorithm>
 #include <memory>
 
@@ -11,7 +11,6 @@
 #include "mesh/CompMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -168,8 +167,6 @@ int DomainSpec::newmesh3() {
   mesh3.boxgrids.resize(regions3, std::max(regions3, 1));
   mesh3.keeptags = 1;
   for (int k = 1; k < S; ++k) grid_layer(mesh3, k, ev);
-
-  // The completion of the 3D mesh (cell-less nodes dropped, collapsed cells, materials,
-  // sides, legs, periodic pairs and mid-leg nodes) comes with the layer mesher.
-  NotBuilt::stop("The 3D mesh completion (after the layers are filled)");
+  complete_mesh3(mesh3, ev);
+  return 1;
 }
