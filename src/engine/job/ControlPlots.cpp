@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr const char* create_panel_label = "Create Plot Panel";  // the gauge while the panes are made
+
 // The plot of list entry i, null when the index is out of the plot list.
 Plot* listed_plot(const PDEData* p, const LVector& list, int i) {
   const int index = list[i];
@@ -90,6 +92,7 @@ void lay_out_plots(PDEData* p) {
   p->plot_panes.resize(0, 0);
   p->pane_count = p->monitors.length + p->plots.length;
   if (first_stage && desktop) {
+    p->progress.start(create_panel_label, 100);
     PDEPanel::createplotpanel(p, p->pane_count + (eigen ? 1 : 0), program_major_version);
     sync(p, "Initialize_Plots");
   }

@@ -25,6 +25,7 @@
 #include "solve/CGSolve.h"
 #include "symbolic/Formulas.h"
 #include "solve/SolveDrivers.h"
+#include "solve/TimeSolve.h"
 #include "text/BFile.h"
 
 namespace {
@@ -52,8 +53,8 @@ void timing_line(PDEData* p, const char* what, uint32_t t0) {
 
 // The status columns of the problem kind, redrawn at the end of the run.
 void redraw_status(PDEData* p) {
-  if (p->time_dependent) return;  // the time-dependent columns belong to the time stepper
-  if (p->settings.MODES > 0) Eigensol::eig_status(p);
+  if (p->time_dependent) TimeSolve::tr_status(*p);
+  else if (p->settings.MODES > 0) Eigensol::eig_status(p);
   else CGSolve::ss_status(*p);
 }
 

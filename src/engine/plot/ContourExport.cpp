@@ -13,6 +13,7 @@
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotMesh.h"
+#include "plot/ReportedFile.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
@@ -47,6 +48,7 @@ void Plot::print_2dplotx(const DRect2& window, const DVector2& sets, int n, cons
   M.finder.build_finder(M, "Print_2DPlot");
   FILE* f = get_print_file(sequence);
   if (!f) return;
+  const ReportedFile reported(*this);
   const int columns = std::max(n, mode);
   print_header(f, static_cast<uint8_t>(columns));
   int nx, ny;

@@ -19,6 +19,7 @@
 #include "plot/DataExport.h"
 #include "plot/ExportGrid.h"
 #include "plot/PlotBase.h"
+#include "plot/ReportedFile.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/NotBuilt.h"
@@ -190,6 +191,7 @@ void DataExport::cdf_export(Evaluator* eval) {
       if (w.is_open()) w.discard();
       if (!cdf_init(eval)) return;
     }
+    const ReportedFile reported(*this);
     write_cdf_record(values, low, high);
   } catch (const RTException& e) {
     if (e.category() != sys_err) {

@@ -11,6 +11,7 @@
 #include "plot/DataExport.h"
 #include "plot/ExportGrid.h"
 #include "plot/PlotBase.h"
+#include "plot/ReportedFile.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -35,6 +36,7 @@ void DataExport::table_export(Evaluator* eval) {
 
   FILE* f = get_table_file(sequence);
   if (!f) return;
+  const ReportedFile reported(*this);
   print_header(f, 0);
   const bool cut = plotbase && plotbase->oncutplane;
   auto locate = [&](double x, double y, double z, double tolerance) {

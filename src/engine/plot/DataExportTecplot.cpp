@@ -18,6 +18,7 @@
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
 #include "plot/PlotMesh.h"
+#include "plot/ReportedFile.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -84,6 +85,7 @@ void DataExport::tecp_export(Evaluator* eval) {
     report_failure(message);
     return;
   }
+  const ReportedFile reported(*this);
   FILE* f = out.stream();
   const int dim = mesh.dim;
   const int n = exprs.length;

@@ -26,6 +26,7 @@
 #include "plot/DataExport.h"
 #include "plot/PlotBase.h"
 #include "plot/TransferRows.h"
+#include "plot/ReportedFile.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -135,6 +136,7 @@ void DataExport::transfer_export(Evaluator* eval) {
     P.pause_quit(message, 0);
     return;
   }
+  const ReportedFile reported(*this);
   out_file = out.stream();
   struct Release {
     FILE*& file;

@@ -21,6 +21,7 @@
 #include "mesh/CompMesh.h"
 #include "plot/DataExport.h"
 #include "plot/PlotMesh.h"
+#include "plot/ReportedFile.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -106,6 +107,7 @@ void DataExport::vtklin_export(Evaluator* eval) {
     report_failure(cant_open_vtk);
     return;
   }
+  const ReportedFile reported(*this);
   FILE* f = out.stream();
 
   std::string title = std::string(global_data().name_version.c_str()) + " " + P.script_file.c_str() + " " +

@@ -30,13 +30,17 @@ uint32_t (*clock)() = &GlobalData::clock_ms;
 
 namespace {
 
-// The plot lock for one pass: tried first, then waited for under the pass's name.
+// The plot lock for one pass: tried first, then waited for under the pass's name. Only a real
+// wait (the desktop's pane menu holds the lock) shows "Wait for Plot Action" on the gauge,
+// with the pass's plot count; the console shows nothing and still waits.
 class PlotLock {
 public:
-  PlotLock(PDEData& problem, const char* name) : mutex_(problem.plot_lock), name_(name) {
+  PlotLock(PDEData& problem, const char* name, int count) : mutex_(problem.plot_lock), name_(name) {
     ThreadRecord* record = find_thread_record(-1);
     int index = record ? record->index : 0;
-    if (!mutex_.trylock(name, index)) mutex_.lock(name, index);
+    if (mutex_.trylock(name, index)) return;
+    if (!problem.console) problem.progress.start(wait_label, count);
+    mutex_.lock(name, index);
   }
   ~PlotLock() { mutex_.unlock(name_); }
   PlotLock(const PlotLock&) = delete;
@@ -133,7 +137,7 @@ int show_monitors(PDEData& problem, const LVector& list, unsigned interval) {
   if (problem.monitor_mark != 0 && clock() - problem.monitor_mark < interval &&
       !problem.settings.BUSYMON)
     return 0;
-  PlotLock lock(problem, "show_monitors");
+  PlotLock lock(problem, "show_monitors", list.length);
   uint32_t start = clock();
   PassEvaluators evals(problem);
   show_group(problem, true);
@@ -156,7 +160,7 @@ void show_plots(PDEData& problem, const LVector& list) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::show_plots");
   uint32_t start = clock();
   PassEvaluators evals(problem);
-  PlotLock lock(problem, "show_plots");
+  PlotLock lock(problem, "show_plots", list.length);
   show_group(problem, false);
   get_mesh_list(problem, list, "Plots", evals.first);
   int drawn = 0;
@@ -211,7 +215,7 @@ LVector draw_modes(PDEData& problem, const LVector& list, PassEvaluators& evals,
 void show_eig_plots(PDEData& problem) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::show_eig_plots");
   PassEvaluators evals(problem);
-  PlotLock lock(problem, "show_eig_plots");
+  PlotLock lock(problem, "show_eig_plots", problem.plots.length);
   show_group(problem, false);
   eig_list(problem, 1);
   const LVector& list = problem.plots;
@@ -325,7 +329,7 @@ void show_eig_monitors(PDEData& problem) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::show_eig_monitors");
   if (problem.monitors.length == 0) return;
   PassEvaluators evals(problem);
-  PlotLock lock(problem, "show_eig_monitors");
+  PlotLock lock(problem, "show_eig_monitors", problem.monitors.length);
   show_group(problem, true);
   eig_list(problem, 0);
   get_mesh_list(problem, problem.monitors, "Monitors", evals.first);

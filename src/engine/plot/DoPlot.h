@@ -24,6 +24,7 @@ namespace DoPlot {
 constexpr const char* export_in_plotlist = "Export in plotlist";
 constexpr const char* type_not_handled = "Plot type not handled in Show_Plots!";
 constexpr const char* pause_text = "Pause";
+constexpr const char* wait_label = "Wait for Plot Action";  // the gauge while a pass waits for the plot lock
 
 // The millisecond clock of the monitor interval (GlobalData::clock_ms unless replaced).
 extern uint32_t (*clock)();

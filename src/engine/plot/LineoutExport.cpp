@@ -11,6 +11,7 @@
 #include "plot/Plot.h"
 #include "plot/PlotBase.h"
 #include "plot/PlotMesh.h"
+#include "plot/ReportedFile.h"
 #include "problem/PDEData.h"
 #include "symbolic/Metric.h"
 
@@ -55,6 +56,7 @@ void Plot::print_lineout(const DVector2& curves, const DVector& integrals_in) {
   if (N < 1) return;
   FILE* f = get_print_file(sequence);
   if (!f) return;
+  const ReportedFile reported(*this);
   print_header(f, 0);
   const int n = curves.length;
   const int P = export_points[0];

@@ -283,6 +283,9 @@ public:
   // close_text_file finishes it, so a stop or error while writing leaves the last whole file.
   FILE* get_print_file(int frame);
   FILE* get_table_file(int frame);
+  // Appends "Writing:" and the base name of `file_name` to the run-status pad and returns the
+  // first of the two lines (0 in the console program, where nothing is shown).
+  int report_filename();
   // Finishes the open print or table file; a failed write is reported as an open failure is
   // (log and pause box) and leaves the earlier file. False when nothing was written.
   bool close_text_file();

@@ -1,11 +1,13 @@
 // The names of every plot-related output file and the opening of the ".p" print and ".tbl"
 // table files of a frame.
 #include <cstdio>
+#include <cstring>
 
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "plot/Plot.h"
+#include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -106,4 +108,13 @@ FILE* Plot::get_table_file(int frame) {
   TraceGuard trace(find_thread_record(-1), "Plot::get_table_file");
   print_file_name(".tbl", merge, 2, frame);
   return open_text_file(sequence > 1 && merge);
+}
+
+int Plot::report_filename() {
+  if (!problem || problem->console || !problem->side_panel) return 0;
+  const char* name = file_name.c_str();
+  const char* slash = std::strrchr(name, '/');
+  const int line = SidePanel::report(problem->side_panel, 0, "Writing:", "", false);
+  SidePanel::report(problem->side_panel, 0, slash ? slash + 1 : name, "", false);
+  return line;
 }

@@ -577,6 +577,17 @@ public:
     int32_t title = 0, stage = 0, grid = 0, nodes = 0, cells = 0, dof = 0, unknowns = 0, memory = 0,
             rms = 0, max = 0, resolve = 0, table = 0, set = 0, iteration = 0;
   } ss_rows;
+  // The lines of the time-step status table, and when it was last rebuilt (ms of the clock).
+  struct TimeRows {
+    int32_t title = 0, stage = 0, cycle = 0, time = 0, dt = 0, nodes = 0, cells = 0, dof = 0, unknowns = 0,
+            memory = 0, rms = 0, max = 0, rms_time = 0, max_time = 0, failed = 0, table = 0, set = 0;
+    uint32_t refreshed_ms = 0;
+  } tr_rows;
+  // The lines of the eigenvalue status table; mode is the "Mode" line of the mode solves.
+  struct EigenRows {
+    int32_t title = 0, stage = 0, grid = 0, nodes = 0, cells = 0, dof = 0, unknowns = 0, memory = 0, rms = 0,
+            max = 0, table = 0, mode = 0;
+  } eig_rows;
   double front_error = 0, resolve_error = 0;
   double merit = 0;        // 1/2 |R|^2 of the current solution's residual
   int32_t monitor_time = 0;  // the longest monitor drawing so far, in ms

@@ -20,6 +20,7 @@
 #include "solve/IterationSupport.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
+#include "solve/SolveDrivers.h"
 #include "solve/StageTiming.h"
 
 namespace {
@@ -114,8 +115,10 @@ void EigenSubspace::sweep(PDEData& p, Evaluator& E, bool nonlinear) {
   int ready = 0;
   products_known = false;
   DVector unscaled;
+  Eigensol::show_mode(p, 0);
   for (int j = 1; j <= q; ++j) {
     p.current_mode = j;
+    Eigensol::show_mode(p, j);
     SolutionSet& set = member(p, j);
     E.set_solution(&set, p.current_time);
     revalidate_fits(p, E);

@@ -204,8 +204,4 @@ int real_eigen(PDEData* p) {
   });
 }
 
-void eig_status(PDEData*) {
-  // The run-status panel belongs to the desktop program; the console program has none.
-}
-
 }  // namespace Eigensol

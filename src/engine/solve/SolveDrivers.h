@@ -12,4 +12,6 @@ namespace Eigensol {
 int real_eigen(PDEData* problem);
 int complex_eigen(PDEData* problem);
 void eig_status(PDEData* problem);
+// The "Mode" line of the status table: the mode being solved (0 before the first).
+void show_mode(PDEData& problem, int mode);
 }  // namespace Eigensol

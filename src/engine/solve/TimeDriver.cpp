@@ -368,6 +368,7 @@ int evolve(PDEData* problem) {
     if (FILE* f = debug_file())
       fprintf(f, cycle_text, p.cycle, p.time_now, p.time_new, p.dt_try, p.mesh->nnodes, p.mesh->ncells,
               p.mesh->meshdof);
+    tr_step_rows(p);
     double d = p.dt_try;
     if (has_variables) {
       p.newMatrix = 1;

@@ -158,5 +158,7 @@ void log_step(PDEData& problem);
 void log_retry(PDEData& problem, double rejected, double next);
 // The run-status panel of a time run (nothing in the console program).
 void tr_status(PDEData& problem);
+// Updates the table's time lines and its "Cycle", "Time" and "Dt" values for the step tried.
+void tr_step_rows(PDEData& problem);
 
 }  // namespace TimeSolve

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/BString.h"
+#include "base/GlobalData.h"
+#include "sparse/SparseCG.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -68,9 +70,66 @@ void log_retry(PDEData& p, double rejected, double next) {
   if (r && r->log_file) fflush(r->log_file);
 }
 
+// The time-step status table: cleared and appended as one under the line lock; the line
+// numbers are kept so that each step changes only the values of "Cycle", "Time" and "Dt".
 void tr_status(PDEData& p) {
   // The run-status panel belongs to the desktop program; the console program has none.
   if (p.console || !p.side_panel) return;
+  void* panel = p.side_panel;
+  PDEData::TimeRows& rows = p.tr_rows;
+  rows = PDEData::TimeRows{};
+  SidePanel::lock(panel, "PDEData::tr_status");
+  SidePanel::clear_lines(panel, 1, true);
+  rows.title = SidePanel::report(panel, 0, p.problem_name, "", true);
+  p.status_times(0, 1);
+  if (p.settings.STAGES > 0) rows.stage = SidePanel::report(panel, 0, "Stage", p.stage, true);
+  rows.cycle = SidePanel::report(panel, 0, "Cycle", p.cycle, true);
+  rows.time = SidePanel::report(panel, 0, "Time", p.time_new, true);
+  rows.dt = SidePanel::report(panel, 0, "Dt", p.dt_try, true);
+  const CompMesh* mesh = p.mesh;
+  const int nodes = mesh ? mesh->nnodes : 0, cells = mesh ? mesh->ncells : 0;
+  const int dof = mesh ? mesh->meshdof : 0;
+  rows.nodes = SidePanel::report(panel, 0, "Nodes", nodes, true);
+  rows.cells = SidePanel::report(panel, 0, cells >= p.settings.CELL_LIMIT ? "Cells>Limit" : "Cells", cells, true);
+  rows.dof = SidePanel::report(panel, 0, "DOF", dof, true);
+  const int64_t unknowns = static_cast<int64_t>(dof) * p.variable_count + p.global_count + p.constraint_count;
+  rows.unknowns = SidePanel::report(panel, 0, "Unknowns", unknowns, true);
+  const int64_t kib = p.job_memory_kib ? p.job_memory_kib() : 0;
+  rows.memory = SidePanel::report(panel, 0, "Mem(KiB)", kib, true);
+  rows.rms = SidePanel::report(panel, 0, "RMS Xerr", p.rms_error, true);
+  char label[32];
+  // A spatial record that located nothing ('x') has no line.
+  if (const MaxErrRecord& space = p.max_space_error; space.tag != 'x') {
+    snprintf(label, sizeof label, "Max Xerr(%c%d)", space.tag == 'C' ? 'V' : static_cast<char>(space.tag),
+             space.second);
+    rows.max = SidePanel::report(panel, 0, label, space.error, true);
+  }
+  rows.rms_time = SidePanel::report(panel, 0, "RMS Terr", p.rms_time_error, true);
+  const MaxErrRecord& time = p.max_time_error;
+  switch (time.tag) {
+    case 'C': snprintf(label, sizeof label, "Max Terr(V%d)", time.second); break;
+    case 'x': snprintf(label, sizeof label, "Max Terr(Vol)"); break;
+    case 's': snprintf(label, sizeof label, "Max Terr(Skew)"); break;
+    case 'r': snprintf(label, sizeof label, "Grow Limit"); break;
+    // Any other kind (G for a global) with its own letter and the variable's number.
+    default: snprintf(label, sizeof label, "Max Terr(%c%d)", static_cast<char>(time.tag), time.second); break;
+  }
+  rows.max_time = SidePanel::report(panel, 0, label, time.error, true);
+  if (p.solve_failed) rows.failed = SidePanel::report(panel, 0, cg_status_name(p.solve_status), "", true);
+  if (p.table_error) rows.table = SidePanel::report(panel, 0, "TABLE RANGE Error", "", true);
+  if (p.status_set > 0) rows.set = SidePanel::report(panel, 0, "PDE set", p.status_set, true);
+  else if (p.status_set < 0) rows.set = SidePanel::report(panel, 0, "Final set", "", true);
+  SidePanel::unlock(panel, "PDEData::tr_status");
+  rows.refreshed_ms = GlobalData::clock_ms();
+}
+
+// The values of the step being tried: the times, "Cycle", "Time" and "Dt".
+void tr_step_rows(PDEData& p) {
+  if (p.console || !p.side_panel || p.tr_rows.cycle == 0) return;
+  if (const int row = p.elapsed_row.load(); row > 0) p.status_times(row, 0);
+  SidePanel::report(p.side_panel, p.tr_rows.cycle, p.cycle, false);
+  SidePanel::report(p.side_panel, p.tr_rows.time, p.time_new, false);
+  SidePanel::report(p.side_panel, p.tr_rows.dt, p.dt_try, false);
 }
 
 }  // namespace TimeSolve

@@ -355,6 +355,21 @@ TEST_F(ControlStageEndTest, PlotsGetPanesAndRecordsAndTheFileItsHeader) {
   }
 }
 
+// The desktop's gauge shows "Create Plot Panel" (a count of 100) while the panes are made,
+// before the panel is asked for them.
+TEST_F(ControlStageEndTest, TheGaugeShowsThePanesBeingMade) {
+  int panel = 0;
+  stub_side_panel() = &panel;
+  side_panel_calls().clear();
+  clear_front_end_calls();
+  auto thread = run(plotted);
+  stub_side_panel() = nullptr;
+  ASSERT_TRUE(thread->problem) << log();
+  const std::vector<std::string> calls = side_panel_calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "progress 1 Create Plot Panel 200"), calls.end());
+  close(thread);
+}
+
 TEST_F(ControlStageEndTest, TheCaptionOfAModePlotNamesTheMode) {
   auto thread = run(plain);
   clear_front_end_calls();

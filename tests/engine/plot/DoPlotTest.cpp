@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/GlobalData.h"
@@ -79,6 +82,19 @@ struct PassFixture : ::testing::Test {
     return list;
   }
   int pool_top() { return ThreadWorkspace::of_thread(-1).pool->top; }
+  // A pane menu on another thread: takes the plot lock, lets it go 50 ms later; returns once
+  // the lock is held.
+  std::thread hold_plot_lock(std::atomic<bool>& held, std::atomic<bool>& released) {
+    std::thread menu([&] {
+      problem.plot_lock.lock("pane menu", 1);
+      held = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      released = true;
+      problem.plot_lock.unlock("pane menu");
+    });
+    while (!held) std::this_thread::yield();
+    return menu;
+  }
 };
 
 TEST_F(PassFixture, EmptyMonitorListReturnsAtOnceWithoutTheLock) {
@@ -86,6 +102,49 @@ TEST_F(PassFixture, EmptyMonitorListReturnsAtOnceWithoutTheLock) {
   EXPECT_EQ(DoPlot::show_monitors(problem, LVector(), 0), 0);
   problem.plot_lock.unlock("elsewhere");
   EXPECT_TRUE(front_end_calls().empty());
+}
+
+// A pass that finds the plot lock held (a pane menu of the desktop) shows "Wait for Plot Action"
+// with its plot count on the gauge and draws once the lock is free; a free lock shows no
+// wait, and the console waits without a label.
+TEST_F(PassFixture, AHeldPlotLockShowsTheWaitOnTheGauge) {
+  add(6);
+  add(8);
+  const LVector list = list_of({1, 2});
+  for (const bool console : {false, true}) {
+    problem.console = console;
+    const int starts = problem.progress.starts.load();
+    std::atomic<bool> held{false}, released{false};
+    std::thread menu = hold_plot_lock(held, released);
+    // The pass's try fails while the menu holds the lock; it then waits for it.
+    DoPlot::show_plots(problem, list);
+    menu.join();
+    EXPECT_TRUE(released) << "the pass drew only after the menu let go";
+    const int waits = console ? 0 : 1;
+    // One start for the wait (desktop only), one for the plot meshes ("Plots").
+    EXPECT_EQ(problem.progress.starts.load() - starts, waits + 1) << (console ? "console" : "desktop");
+  }
+  problem.console = false;
+  const int starts = problem.progress.starts.load();
+  DoPlot::show_monitors(problem, list, 0);
+  EXPECT_EQ(problem.progress.starts.load() - starts, 1) << "a free lock is taken without a wait";
+}
+
+TEST_F(PassFixture, TheWaitLabelAndCountReachTheGauge) {
+  add(6);
+  const LVector list = list_of({1});
+  std::atomic<bool> held{false}, released{false};
+  std::thread menu = hold_plot_lock(held, released);
+  // The plot mesh list starts its own run after the wait: the wait's label is seen in the
+  // gauge's calls of a bound panel.
+  int panel = 0;
+  problem.progress.panel = &panel;
+  side_panel_calls().clear();
+  DoPlot::show_monitors(problem, list, 0);
+  menu.join();
+  problem.progress.panel = nullptr;
+  ASSERT_FALSE(side_panel_calls().empty());
+  EXPECT_EQ(side_panel_calls().front(), "progress 1 Wait for Plot Action 2");
 }
 
 TEST_F(PassFixture, MonitorIntervalHoldsBackUnlessBusymonitor) {

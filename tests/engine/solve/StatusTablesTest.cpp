@@ -1,0 +1,190 @@
+// The time-step and eigenvalue status tables: their lines in order, the labels chosen by the
+// error records, the cell limit and the failed solve; the step's values changed in place; the
+// "Mode" line of the mode solves; nothing in the console program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "problem/FrontEnd.h"
+#include "problem/PDEData.h"
+#include "solve/SolveDrivers.h"
+#include "solve/TimeSolve.h"
+#include "sparse/SparseCG.h"
+#include "support/DialogRecord.h"
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> labels() {
+  std::vector<std::string> out;
+  for (const auto& row : side_panel_rows()) out.push_back(row.first);
+  return out;
+}
+
+int panel = 0;
+
+struct TimeCase {
+  int tag, second, cell_limit;
+  const char* cells;
+  const char* time_label;
+};
+
+TEST(TimeStatus, TheTableLinesInOrder) {
+  for (const TimeCase& c : {TimeCase{'C', 2, 100000, "Cells", "Max Terr(V2)"},
+                            TimeCase{'x', 0, 0, "Cells>Limit", "Max Terr(Vol)"},
+                            TimeCase{'s', 0, 100000, "Cells", "Max Terr(Skew)"},
+                            TimeCase{'r', 0, 100000, "Cells", "Grow Limit"},
+                            TimeCase{'G', 4, 100000, "Cells", "Max Terr(G4)"}}) {
+    side_panel_rows() = {{"old", "line"}, {"older", "line"}};
+    PDEData p;
+    p.side_panel = &panel;
+    p.problem_name = "rod";
+    p.cycle = 12;
+    p.time_new = 0.25;
+    p.dt_try = 0.0125;
+    p.variable_count = 3;
+    p.settings.CELL_LIMIT = c.cell_limit;
+    p.rms_error = 0.002;
+    p.max_space_error.tag = 'C';
+    p.max_space_error.second = 1;
+    p.max_space_error.error = 0.004;
+    p.rms_time_error = 1.5e-5;
+    p.max_time_error.tag = c.tag;
+    p.max_time_error.second = c.second;
+    p.max_time_error.error = 3.5e-5;
+    p.job_memory_kib = [] { return int64_t{4096}; };
+    TimeSolve::tr_status(p);
+    const std::vector<std::string> expected = {"rod",   "Elapsed Time", "CPU Time", "Cycle",       "Time",
+                                               "Dt",    "Nodes",        c.cells,    "DOF",         "Unknowns",
+                                               "Mem(KiB)", "RMS Xerr",  "Max Xerr(V1)", "RMS Terr", c.time_label};
+    EXPECT_EQ(labels(), expected) << c.time_label;
+    const Rows& rows = side_panel_rows();
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(rows[0].second, "") << "the job's name has an empty value";
+    EXPECT_EQ(rows[3].second, "12");
+    EXPECT_EQ(rows[4].second, " 0.25");
+    EXPECT_EQ(rows[5].second, " 0.0125");
+    EXPECT_EQ(rows[10].second, "4096");
+    EXPECT_EQ(rows[12].second, " 0.004");
+    EXPECT_EQ(rows[14].second, " 3.5e-5");
+    EXPECT_EQ(p.tr_rows.cycle, 4);
+    EXPECT_EQ(p.tr_rows.max_time, 15);
+    EXPECT_EQ(p.elapsed_row.load(), 2);
+  }
+}
+
+TEST(TimeStatus, StagesFailuresTableErrorsAndTheSetLine) {
+  side_panel_rows().clear();
+  PDEData p;
+  p.side_panel = &panel;
+  p.settings.STAGES = 3;
+  p.stage = 2;
+  p.max_space_error.tag = 'x';  // no located spatial error: no line
+  p.max_time_error.tag = 'C';
+  p.max_time_error.second = 1;
+  p.solve_failed = 1;
+  p.solve_status = 3;
+  p.table_error = 2;
+  p.status_set = 2;
+  TimeSolve::tr_status(p);
+  const std::vector<std::string> expected = {"",        "Elapsed Time", "CPU Time", "Stage",  "Cycle",
+                                             "Time",    "Dt",           "Nodes",    "Cells",  "DOF",
+                                             "Unknowns", "Mem(KiB)",    "RMS Xerr", "RMS Terr", "Max Terr(V1)",
+                                             cg_status_name(3), "TABLE RANGE Error", "PDE set"};
+  EXPECT_EQ(labels(), expected);
+  EXPECT_EQ(side_panel_rows()[3].second, "2");
+  EXPECT_EQ(side_panel_rows().back().second, "2");
+  // The next step's table: the failure is gone, the final set has its own line.
+  p.solve_failed = 0;
+  p.table_error = 0;
+  p.status_set = -1;
+  TimeSolve::tr_status(p);
+  EXPECT_EQ(side_panel_rows().size(), expected.size() - 2) << "the table is rebuilt, not appended to";
+  EXPECT_EQ(side_panel_rows().back().first, "Final set");
+  p.status_set = 0;
+  TimeSolve::tr_status(p);
+  EXPECT_EQ(side_panel_rows().back().first, "Max Terr(V1)") << "no set line while no set is solved";
+}
+
+TEST(TimeStatus, AStepChangesOnlyTheValuesOfItsLines) {
+  side_panel_rows().clear();
+  PDEData p;
+  p.side_panel = &panel;
+  p.cycle = 1;
+  p.time_new = 0.1;
+  p.dt_try = 0.1;
+  TimeSolve::tr_status(p);
+  const std::vector<std::string> before = labels();
+  p.cycle = 2;
+  p.time_new = 0.3;
+  p.dt_try = 0.2;
+  TimeSolve::tr_step_rows(p);
+  EXPECT_EQ(labels(), before);
+  EXPECT_EQ(side_panel_rows()[static_cast<size_t>(p.tr_rows.cycle) - 1].second, "2");
+  EXPECT_EQ(side_panel_rows()[static_cast<size_t>(p.tr_rows.time) - 1].second, " 0.3");
+  EXPECT_EQ(side_panel_rows()[static_cast<size_t>(p.tr_rows.dt) - 1].second, " 0.2");
+  // Before any table there are no lines to change.
+  side_panel_rows().clear();
+  PDEData fresh;
+  fresh.side_panel = &panel;
+  TimeSolve::tr_step_rows(fresh);
+  EXPECT_TRUE(side_panel_rows().empty());
+}
+
+TEST(EigenStatus, TheTableLinesAndTheModeLine) {
+  for (const bool over_limit : {false, true}) {
+    side_panel_rows() = {{"old", "line"}};
+    PDEData p;
+    p.side_panel = &panel;
+    p.problem_name = "string";
+    p.grid = 2;
+    p.settings.CELL_LIMIT = over_limit ? 0 : 100000;
+    p.rms_error = 0.001;
+    p.max_error = 0.0375;
+    Eigensol::eig_status(&p);
+    const std::vector<std::string> expected = {"string",  "Elapsed Time", "CPU Time", "Grid",      "Nodes",
+                                               over_limit ? "Cells>Limit" : "Cells", "DOF", "Unknowns",
+                                               "Mem(KiB)", "RMS Error",    "Max Error"};
+    EXPECT_EQ(labels(), expected);
+    EXPECT_EQ(side_panel_rows()[3].second, "2");
+    EXPECT_EQ(side_panel_rows()[9].second, " 0.001");
+    EXPECT_EQ(side_panel_rows()[10].second, " 0.0375");
+    // The mode solves: one "Mode" line, appended once and then changed.
+    for (int mode = 0; mode <= 3; ++mode) Eigensol::show_mode(p, mode);
+    ASSERT_EQ(side_panel_rows().size(), expected.size() + 1);
+    EXPECT_EQ(side_panel_rows().back(), (std::pair<std::string, std::string>{"Mode", "3"}));
+    // The next pass's table drops the line; the next sweep appends it again.
+    Eigensol::eig_status(&p);
+    EXPECT_EQ(side_panel_rows().size(), expected.size());
+    Eigensol::show_mode(p, 0);
+    EXPECT_EQ(side_panel_rows().back(), (std::pair<std::string, std::string>{"Mode", "0"}));
+  }
+  side_panel_rows().clear();
+  PDEData staged;
+  staged.side_panel = &panel;
+  staged.settings.STAGES = 2;
+  staged.table_error = 1;
+  Eigensol::eig_status(&staged);
+  EXPECT_EQ(labels()[3], "Stage");
+  EXPECT_EQ(labels().back(), "TABLE RANGE Error");
+}
+
+TEST(StatusTables, TheConsoleAndAJobWithoutAPanelShowNothing) {
+  side_panel_rows().clear();
+  PDEData console;
+  console.console = true;
+  console.side_panel = &panel;
+  PDEData bare;
+  for (PDEData* p : {&console, &bare}) {
+    TimeSolve::tr_status(*p);
+    TimeSolve::tr_step_rows(*p);
+    Eigensol::eig_status(p);
+    Eigensol::show_mode(*p, 1);
+  }
+  Eigensol::eig_status(nullptr);
+  EXPECT_TRUE(side_panel_rows().empty());
+}
+
+}  // namespace
