@@ -5,9 +5,12 @@
 // nodes of neighbouring faces; a front that cannot close reports its holes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
@@ -120,6 +123,106 @@ void expect_sides_on_their_faces(const CompMesh& m) {
   }
 }
 
+// A face mesh from its points (kind and boundary number each) and triangles, every triangle
+// turned so that its normal has a positive part along inward(centroid); spacing s.
+struct FacePoint {
+  DPoint3 p;
+  int kind, id;
+};
+std::unique_ptr<CompMesh> face_mesh(PDEData& pde, const std::vector<FacePoint>& points,
+                                    const std::vector<std::array<int, 3>>& triangles,
+                                    const std::function<DPoint3(const DPoint3&)>& inward, double s) {
+  auto M = std::make_unique<CompMesh>(&pde);
+  M->set_dim_order(2, 1, 1);
+  M->keepscale = 1;
+  M->default_spacing = s;
+  for (const FacePoint& q : points) {
+    const int v = M->new_node(q.p, q.id);
+    M->nodekind[v] = static_cast<uint8_t>(q.kind);
+    M->nodescale.resize(M->nnodes, M->nodelimit);
+    M->nodescale[v] = s;
+  }
+  for (auto [a, b, c] : triangles) {
+    const DPoint3 centroid = (1.0 / 3) * (M->pos[a] + M->pos[b] + M->pos[c]);
+    if (DPoint::dot(DPoint::cross(M->pos[b] - M->pos[a], M->pos[c] - M->pos[a]), inward(centroid)) < 0) std::swap(b, c);
+    M->make_triangle(a, b, c, 1);
+  }
+  return M;
+}
+
+// Joins two closed rings of point numbers (their angles about the z axis increasing) with
+// triangles, always advancing along the ring whose next point comes first.
+void zip_rings(std::vector<std::array<int, 3>>& triangles, const std::vector<int>& a, const std::vector<int>& b,
+               const std::vector<FacePoint>& points) {
+  auto angle = [&](int n, int turn) { return std::atan2(points[n - 1].p.y, points[n - 1].p.x) + 2 * M_PI * turn; };
+  auto unwrapped = [&](const std::vector<int>& r, size_t i) {
+    const size_t k = i % r.size();
+    double t = angle(r[k], static_cast<int>(i / r.size()));
+    if (t < angle(r[0], static_cast<int>(i / r.size())) - 1e-12) t += 2 * M_PI;
+    return t;
+  };
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    const bool take_a = j >= b.size() || (i < a.size() && unwrapped(a, i + 1) <= unwrapped(b, j + 1));
+    if (take_a) {
+      triangles.push_back({a[i % a.size()], a[(i + 1) % a.size()], b[j % b.size()]});
+      ++i;
+    } else {
+      triangles.push_back({a[i % a.size()], b[(j + 1) % b.size()], b[j % b.size()]});
+      ++j;
+    }
+  }
+}
+
+// The cylinder r <= 1, 0 <= z <= 1 as three face meshes at spacing about 1/J: the discs
+// (face 1 at z = 0, face 2 at z = 1) in rings of 6j points, the wall (face 3) in J layers of
+// the rim's 6J points; the rims are the edges 1 (bottom) and 2 (top).
+std::vector<std::unique_ptr<CompMesh>> cylinder_faces(PDEData& pde, int J) {
+  const int N = 6 * J;
+  auto ring_point = [](int count, int i, double r, double z) {
+    const double t = 2 * M_PI * i / count;
+    return DPoint3{r * std::cos(t), r * std::sin(t), z};
+  };
+  std::vector<std::unique_ptr<CompMesh>> faces;
+  for (int f = 1; f <= 2; ++f) {
+    const double z = f - 1;
+    std::vector<FacePoint> points{{DPoint3{0, 0, z}, EntityKind::Face, f}};
+    std::vector<std::array<int, 3>> triangles;
+    std::vector<int> inner{1};
+    for (int j = 1; j <= J; ++j) {
+      std::vector<int> ring;
+      for (int i = 0; i < 6 * j; ++i) {
+        points.push_back({ring_point(6 * j, i, static_cast<double>(j) / J, z), j == J ? EntityKind::Edge : EntityKind::Face, f});
+        ring.push_back(static_cast<int>(points.size()));
+      }
+      if (j == 1) {
+        for (int i = 0; i < 6; ++i) triangles.push_back({1, ring[i], ring[(i + 1) % 6]});
+      } else {
+        zip_rings(triangles, inner, ring, points);
+      }
+      inner = ring;
+    }
+    const DPoint3 up{0, 0, f == 1 ? 1.0 : -1.0};
+    faces.push_back(face_mesh(pde, points, triangles, [up](const DPoint3&) { return up; }, 1.0 / J));
+  }
+  std::vector<FacePoint> points;
+  for (int k = 0; k <= J; ++k)
+    for (int i = 0; i < N; ++i) {
+      const bool rim = k == 0 || k == J;
+      points.push_back({ring_point(N, i, 1, static_cast<double>(k) / J), rim ? EntityKind::Edge : EntityKind::Face,
+                        rim ? (k == 0 ? 1 : 2) : 3});
+    }
+  std::vector<std::array<int, 3>> triangles;
+  auto id = [N](int k, int i) { return 1 + k * N + (i % N); };
+  for (int k = 0; k < J; ++k)
+    for (int i = 0; i < N; ++i) {
+      triangles.push_back({id(k, i), id(k, i + 1), id(k + 1, i + 1)});
+      triangles.push_back({id(k, i), id(k + 1, i + 1), id(k + 1, i)});
+    }
+  faces.push_back(face_mesh(pde, points, triangles, [](const DPoint3& c) { return DPoint3{-c.x, -c.y, 0}; }, 1.0 / J));
+  return faces;
+}
+
 struct CubeRegion {
   PDEData pde;
   CompMesh target{&pde};
@@ -188,6 +291,35 @@ TEST(NodeFront3dGrowthTest, UnitCubeShellIsFilledWithPositiveTetrahedra) {
     expect_sides_on_their_faces(m);
     EXPECT_NEAR(mesh_volume(m), 1.0, 1e-9);
   }
+}
+
+TEST(NodeFront3dGrowthTest, CylinderVolumeErrorFallsWithTheSpacing) {
+  // The mesh fills the polyhedral shell exactly; the shell's volume approaches pi, its
+  // error falling about fourfold per halving of the spacing.
+  std::vector<double> errors;
+  for (const int J : {2, 4}) {
+    SCOPED_TRACE(J);
+    PDEData pde;
+    pde.quiet = true;
+    CompMesh m(&pde);
+    m.set_dim_order(3, 1, 1);
+    m.keepscale = 1;
+    m.keeptags = 1;
+    NodeFront3d mesher(pde, &m, nullptr, 1.0 / J, 4.0);
+    int f = 0;
+    for (const auto& face : cylinder_faces(pde, J)) mesher.activate_face(*face, 0, ++f, 0);
+    mesher.front->resolve_nabors2();
+    ASSERT_TRUE(mesher.growfront3("CYLINDER", 1, 1));
+    m.mesh_compress(319, 0);
+    m.resolve_nabors3(0);
+    m.build_side_lists(false);
+    m.build_leg_lists(false);
+    tag_edge_legs(m);
+    const int N = 6 * J;
+    expect_sound_tets(m, N / 2.0 * std::sin(2 * M_PI / N));
+    errors.push_back(M_PI - mesh_volume(m));
+  }
+  EXPECT_NEAR(errors[0] / errors[1], 4.0, 0.5);
 }
 
 }  // namespace
