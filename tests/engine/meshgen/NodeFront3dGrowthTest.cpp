@@ -2,7 +2,8 @@
 // each its own small triangle mesh whose edge and corner nodes carry the cube's edge and
 // corner numbers, are activated and grown into a conforming mesh of positive tetrahedra
 // filling the cube exactly; activation keeps or reverses the vertex order and shares the
-// nodes of neighbouring faces; a front that cannot close reports its holes.
+// nodes of neighbouring faces and of neighbouring regions; a cylinder's volume converges as
+// its shell is refined.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,29 +22,31 @@
 
 namespace {
 
-// The kind and boundary number of a point of the unit cube's surface: a corner (joint
-// 1..8), a point on one of the twelve edges (edge 1..12) or on a face (face 1..6).
+// The kind and boundary number of a point on the surfaces of the boxes [0, 1]^3 and
+// [1, 2] x [0, 1]^2: a corner (a joint), a point on an edge or on a face (number 0; the
+// face's number is given at activation). Numbers follow from the integer coordinates, so
+// that both boxes give their common entities the same one.
 void cube_entity(const DPoint3& p, int& kind, int& id) {
   const double c[3] = {p.x, p.y, p.z};
-  int fixed = 0, free_axis = 0, bits = 0, corner = 0;
+  int fixed = 0, free_axis = 0, code = 0;
   for (int a = 0; a < 3; ++a) {
-    const bool low = std::fabs(c[a]) < 1e-12, high = std::fabs(c[a] - 1) < 1e-12;
-    if (low || high) {
+    const double r = std::round(c[a]);
+    if (std::fabs(c[a] - r) < 1e-12) {
       ++fixed;
-      bits = bits * 2 + (high ? 1 : 0);
-      corner += high ? (1 << a) : 0;
+      code = code * 3 + static_cast<int>(r);
     } else {
       free_axis = a;
     }
   }
-  if (fixed == 3) kind = EntityKind::Joint, id = 1 + corner;
-  else if (fixed == 2) kind = EntityKind::Edge, id = 1 + 4 * free_axis + bits;
+  if (fixed == 3) kind = EntityKind::Joint, id = 1 + code;
+  else if (fixed == 2) kind = EntityKind::Edge, id = 1 + 9 * free_axis + code;
   else kind = EntityKind::Face, id = 0;
 }
 
-// Face f (1..6: x = 0, x = 1, y = 0, y = 1, z = 0, z = 1) as an n x n grid of squares each
-// cut into two triangles, oriented with their normals into the cube, spacing 1/n.
-std::unique_ptr<CompMesh> cube_face(PDEData& pde, int f, int n) {
+// Side f (1..6: x = 0, x = 1, y = 0, y = 1, z = 0, z = 1) of the unit cube moved by shift
+// along x, as an n x n grid of squares each cut into two triangles, oriented with their
+// normals into the cube, spacing 1/n.
+std::unique_ptr<CompMesh> cube_face(PDEData& pde, int f, int n, double shift = 0) {
   auto M = std::make_unique<CompMesh>(&pde);
   M->set_dim_order(2, 1, 1);
   M->keepscale = 1;
@@ -55,7 +58,7 @@ std::unique_ptr<CompMesh> cube_face(PDEData& pde, int f, int n) {
     c[axis] = level;
     c[(axis + 1) % 3] = static_cast<double>(i) / n;
     c[(axis + 2) % 3] = static_cast<double>(j) / n;
-    return DPoint3{c[0], c[1], c[2]};
+    return DPoint3{c[0] + shift, c[1], c[2]};
   };
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
@@ -67,7 +70,7 @@ std::unique_ptr<CompMesh> cube_face(PDEData& pde, int f, int n) {
       M->nodescale.resize(M->nnodes, M->nodelimit);
       M->nodescale[v] = 1.0 / n;
     }
-  const DPoint3 inward = DPoint3{0.5, 0.5, 0.5} - at(0, 0);
+  const DPoint3 inward = DPoint3{0.5 + shift, 0.5, 0.5} - at(0, 0);
   auto id = [n](int i, int j) { return 1 + i + j * (n + 1); };
   auto triangle = [&](int a, int b, int c) {
     const DPoint3 normal = DPoint::cross(M->pos[b] - M->pos[a], M->pos[c] - M->pos[a]);
@@ -291,6 +294,48 @@ TEST(NodeFront3dGrowthTest, UnitCubeShellIsFilledWithPositiveTetrahedra) {
     expect_sides_on_their_faces(m);
     EXPECT_NEAR(mesh_volume(m), 1.0, 1e-9);
   }
+}
+
+TEST(NodeFront3dGrowthTest, TwoBoxesSharingAFaceShareItsNodes) {
+  // Region 1 is the unit cube, region 2 the cube moved by 1 along x; their common side
+  // x = 1 is face 2 of both, activated for region 2 with its vertex order reversed.
+  const int n = 2;
+  PDEData pde;
+  pde.quiet = true;
+  CompMesh m(&pde);
+  m.set_dim_order(3, 1, 1);
+  m.keepscale = 1;
+  m.keeptags = 1;
+  int nodes_before_second = 0;
+  for (const int r : {1, 2}) {
+    SCOPED_TRACE(r);
+    NodeFront3d mesher(pde, &m, nullptr, 1.0 / n, 4.0);
+    const double shift = r - 1;
+    for (int side = 1; side <= 6; ++side) {
+      const bool shared = side == (r == 1 ? 2 : 1);
+      const int number = shared ? 2 : side + 6 * (r - 1);
+      mesher.activate_face(*cube_face(pde, shared ? 2 : side, n, shared && r == 2 ? 0 : shift), 0, number,
+                           shared && r == 2 ? 1 : 0);
+    }
+    if (r == 2) {
+      // Only the far sides' nodes are new: 3 x 3 on the shared side are found again.
+      EXPECT_EQ(m.nnodes - nodes_before_second, 26 - 9);
+    }
+    mesher.front->resolve_nabors2();
+    ASSERT_TRUE(mesher.growfront3("BOX", r, 1));
+    nodes_before_second = m.nnodes;
+  }
+  m.mesh_compress(319, 0);
+  m.resolve_nabors3(0);
+  m.build_side_lists(false);
+  m.build_leg_lists(false);
+  tag_edge_legs(m);
+  expect_sound_tets(m, 2.0);
+  double volume[3] = {0, 0, 0};
+  for (int c = 1; c <= m.ncells; ++c)
+    if (m.cell_live(c)) volume[m.cellreg[c] == 2 ? 2 : 1] += mesh_volume_of(m, c);
+  EXPECT_NEAR(volume[1], 1.0, 1e-12);
+  EXPECT_NEAR(volume[2], 1.0, 1e-12);
 }
 
 TEST(NodeFront3dGrowthTest, CylinderVolumeErrorFallsWithTheSpacing) {
