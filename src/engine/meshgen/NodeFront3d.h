@@ -22,6 +22,25 @@ public:
   // take the vertex's spacing; the parent is marked in bordernodes. With s >= 1 the face
   // becomes a sheet tag and coinciding opposite faces are removed.
   void activate_face(const CoreMesh& M, int s, int f, int o);
+  // Separates the front where a face is meshed from both sides: every front cell (not of the
+  // first sheet tag) facing a cell with the same nodes in the opposite order is matched with
+  // it; with `vaporize_pairs` a pair on the second sheet tag is removed, otherwise the nodes
+  // of matched cells are split so that each fan of cells around a node gets a node of its
+  // own (the last fan keeps the node). The feature nodes are then split the same way without
+  // the matches. A cell facing two cells raises "Error Bifurcating ..."; removed cells and
+  // nodes stay dead until the front and the target are compacted. The number of nodes made.
+  int bifurcate(bool vaporize_pairs);
+  // Takes one fan of cells around g off `remaining` into `group`, walking from the first
+  // remaining cell across the edges from g to the vertex before it (the cell of the
+  // smallest dihedral angle first, never the match of the cell left); the number of cells
+  // still remaining, 0 when the fan cannot be closed (logged).
+  int group_nodecells(LVector& group, LVector& remaining, const LVector& matches, int g);
+  // Removes a pair of coinciding opposite front cells; nodes left without cells die, and so
+  // do their parents when no target cell holds them.
+  void vaporize(int a, int b);
+  static constexpr const char* bifurcation_error = "Error Bifurcating Cell %d Match %d\nand Cell %d Match %d";
+  static constexpr const char* no_matching_cell = "NO MATCHING CELL FOR NODE %d!\n";
+  static constexpr const char* hanging_edge = "Assume hanging edge and don't clone node!\n";
   // Grows the front of region r to closure in attempts (linkup, chopup, then coercion with
   // halved hitlimit and excluderange lowered by 0.1 while it stays above 0.11), then the
   // merge check. A front still open after the last attempt leaves holes: the failure text is
