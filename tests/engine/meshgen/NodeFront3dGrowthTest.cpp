@@ -3,7 +3,8 @@
 // corner numbers, are activated and grown into a conforming mesh of positive tetrahedra
 // filling the cube exactly; activation keeps or reverses the vertex order and shares the
 // nodes of neighbouring faces and of neighbouring regions; a cylinder's volume converges as
-// its shell is refined.
+// its shell is refined; a closed shell takes one attempt, a front that cannot close takes
+// every attempt and reports its holes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "problem/PDEData.h"
 #include "support/CompMeshTets.h"
 #include "support/CubeShells.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -289,6 +291,45 @@ TEST(NodeFront3dGrowthTest, CylinderVolumeErrorFallsWithTheSpacing) {
     errors.push_back(M_PI - mesh_volume(m));
   }
   EXPECT_NEAR(errors[0] / errors[1], 4.0, 0.5);
+}
+
+TEST(NodeFront3dGrowthTest, AnOpenFrontReportsItsHolesAfterTheLastAttempt) {
+  // The cube's faces turned outwards ask for the space outside to be filled: that front
+  // never closes. EXCLUDERANGE 0.5 gives the attempts 0.5, 0.4, 0.3 and 0.2, 0.25 the
+  // attempts 0.25 and 0.15, 0.2 only one; then the holes are reported and the result is
+  // false.
+  struct Case {
+    double excluderange;
+    int attempts;
+  } cases[] = {{0.5, 4}, {0.25, 2}, {0.2, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.excluderange);
+    PDEData pde;
+    pde.quiet = true;
+    pde.EXCLUDERANGE = k.excluderange;
+    CompMesh m(&pde);
+    m.set_dim_order(3, 1, 1);
+    m.keepscale = 1;
+    m.keeptags = 1;
+    NodeFront3d mesher(pde, &m, nullptr, 0.5, 4.0);
+    for (int f = 1; f <= 6; ++f) mesher.activate_face(*cube_face(pde, f, 2), 0, f, 1);
+    mesher.front->resolve_nabors2();
+    LogCapture log(true);
+    EXPECT_FALSE(mesher.growfront3("CUBE", 1, 3));
+    EXPECT_EQ(mesher.attempts, k.attempts);
+    EXPECT_GT(mesher.nactive, 0);
+    EXPECT_NE(log.text().find("Mesh Construction Has Failed\nin Layer 3 Region 1!\n(this will leave holes in the mesh)"),
+              std::string::npos);
+  }
+}
+
+TEST(NodeFront3dGrowthTest, AClosedShellTakesOneAttempt) {
+  CubeRegion s(2);
+  ASSERT_TRUE(s.mesher->growfront3("CUBE", 1, 1));
+  EXPECT_EQ(s.mesher->attempts, 1);
+  // No coercion ran: the front nodes kept their spacing.
+  FrontMesh& f = *s.mesher->front;
+  for (int n = 1; n <= f.nodescale.length; ++n) EXPECT_DOUBLE_EQ(f.nodescale[n], 0.5) << n;
 }
 
 }  // namespace
