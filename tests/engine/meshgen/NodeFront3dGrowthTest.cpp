@@ -7,6 +7,7 @@
 // every attempt and reports its holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -202,6 +203,75 @@ TEST(NodeFront3dGrowthTest, ReversedActivationTurnsTheVertexOrder) {
       EXPECT_EQ(DPoint::cross(b - a, q - a).z > 0, o == 0) << c;
     }
   }
+}
+
+// The unit square z = 0 split into four triangles about its centre (node 5): the two with
+// y below x are region 1, the others region 2.
+std::unique_ptr<CompMesh> split_sheet(PDEData& pde) {
+  auto M = std::make_unique<CompMesh>(&pde);
+  M->set_dim_order(2, 1, 1);
+  M->default_spacing = 0.5;
+  for (const DPoint3& p : {DPoint3{0, 0, 0}, DPoint3{1, 0, 0}, DPoint3{1, 1, 0}, DPoint3{0, 1, 0}, DPoint3{0.5, 0.5, 0}})
+    M->new_node(p, 0);
+  M->make_triangle(1, 2, 5, 1);
+  M->make_triangle(2, 3, 5, 1);
+  M->make_triangle(3, 4, 5, 2);
+  M->make_triangle(4, 1, 5, 2);
+  return M;
+}
+
+TEST(NodeFront3dGrowthTest, SurfaceFacesTakeTheirRegionsCellsOnTheRecordedNodes) {
+  PDEData pde;
+  pde.quiet = true;
+  CompMesh target(&pde);
+  target.set_dim_order(3, 1, 1);
+  target.keepscale = 1;
+  auto M = split_sheet(pde);
+  // The surface's nodes already stand in the target mesh, in reverse order; its corners
+  // are joints.
+  std::vector<int32_t> map(6, 0);
+  for (int v = 5; v >= 1; --v) {
+    map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
+    target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
+  }
+  NodeFront3d mesher(pde, &target, nullptr, 0.5, 4.0);
+  mesher.surface_nodes = &map;
+  FrontMesh& f = *mesher.front;
+  mesher.activate_face(*M, 1, 7, 0);
+  ASSERT_EQ(f.ncells, 2);
+  EXPECT_EQ(f.sheettag[0], 0);
+  EXPECT_EQ(f.sheettag[1], 7);
+  EXPECT_EQ(target.nnodes, 5);
+  for (int c = 1; c <= 2; ++c) {
+    EXPECT_EQ(f.facetag[c], 7);
+    for (int k = 1; k <= 3; ++k) {
+      const int n = f.nodix(c, k);
+      EXPECT_EQ(DPoint::distance(f.pos[n], target.pos[f.parent[n]]), 0.0);
+    }
+  }
+  // The corners' front nodes are joints of the target's joint numbers, the centre a face
+  // node of the face number.
+  const int centre = f.nodix(1, 3);
+  EXPECT_EQ(f.parent[centre], map[5]);
+  EXPECT_EQ(f.nodekind[centre], EntityKind::Face);
+  EXPECT_EQ(f.nbdid[centre], 7);
+  EXPECT_EQ(f.nodekind[f.nodix(1, 1)], EntityKind::Joint);
+  EXPECT_EQ(f.nbdid[f.nodix(1, 1)], target.nbdid[map[1]]);
+  // The second surface face takes the first tag entry, a third overwrites it.
+  mesher.activate_face(*M, 2, 8, 0);
+  EXPECT_EQ(f.sheettag[0], 8);
+  EXPECT_EQ(f.sheettag[1], 7);
+  EXPECT_EQ(f.ncells, 4);
+  // Region 1 again from the other side: its cells coincide with the first two in opposite
+  // order, and both pairs go; the pair of face numbers is kept once.
+  mesher.activate_face(*M, 1, 9, 1);
+  EXPECT_EQ(f.sheettag[0], 9);
+  int live = 0;
+  for (int c = 1; c <= f.ncells; ++c) live += f.cell_live(c) ? 1 : 0;
+  EXPECT_EQ(live, 2);
+  ASSERT_EQ(f.removedpairs.length, 1);
+  EXPECT_EQ(std::min(f.removedpairs.keys[1], f.removedpairs.values[1]), 7);
+  EXPECT_EQ(std::max(f.removedpairs.keys[1], f.removedpairs.values[1]), 9);
 }
 
 TEST(NodeFront3dGrowthTest, UnitCubeShellIsFilledWithPositiveTetrahedra) {
