@@ -99,9 +99,6 @@ int NodeFront3d::linkup() {
     if (nactive < f.nnodes / 2) {
       f.front_compress3();
       f.reported.length = 0;
-      f.node_resize();
-      f.cell_resize();
-      for (int c = 1; c <= f.ncells; ++c) f.face_data(c);
     }
     total += n;
     if (n <= 0) break;
