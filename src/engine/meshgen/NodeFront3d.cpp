@@ -16,6 +16,8 @@
 NodeFront3d::NodeFront3d(PDEData& job_, CompMesh* target_, Domain* domain_, double spacing_a, double spacing_b)
     : NodeFront(job_, target_, domain_, 1, spacing_a, spacing_b) {
   progress_display = 0;
+  // The front is a surface of triangles in 3D space.
+  front->set_dim_order(2, 1, 1);
 }
 
 namespace {
