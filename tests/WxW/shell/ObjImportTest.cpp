@@ -1,5 +1,5 @@
-// OBJ models opened and dropped in the desktop: the starter script written beside the model
-// opens as a script tab; an existing script is overwritten only after the question (worded
+// OBJ models opened, dropped and named on the command line in the desktop: the starter script
+// written beside the model opens as a script tab; an existing script is overwritten only after the question (worded
 // with the path for a drop), a dropped model's open script tab goes first; a damaged model
 // shows the reader's error with its line and writes nothing; a script that cannot be written
 // opens nothing.
@@ -11,6 +11,7 @@
 
 #include "shell/EditPage.h"
 #include "shell/innerDialog.h"
+#include "support/DesktopProgram.h"
 #include "support/JobTabs.h"
 
 namespace {
@@ -138,6 +139,21 @@ TEST_F(ObjImportTest, DropReplacesTheOpenScriptTabAfterItsQuestions) {
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(read_all(script), "kept\n");
   EXPECT_EQ(book_->GetPageCount(), 1u);
+}
+
+class ObjImportProgramTest : public desktop_test::ProgramSuite {};
+
+// Named on the command line, a model goes the drop's way: its script on disk, its tab shown.
+TEST_F(ObjImportProgramTest, ANamedModelOpensItsStarterScript) {
+  const std::string cube = read_all(std::string(VARNOKE_SOURCE_DIR) + "/tests/fixtures/obj/cube123.obj");
+  desktop_test::Program program("objnamed", {"Varnoke8user/cube.obj"}, {{"cube.obj", cube}});
+  ASSERT_FALSE(desktop_test::find_window("Varnoke8").empty());
+  ASSERT_TRUE(program.state_has("tab cube")) << program.state();
+  ASSERT_TRUE(program.state_has("tabs 1")) << program.state();
+  desktop_test::screenshot("obj_named_model");
+  EXPECT_NE(read_all(program.home() + "/Varnoke8user/cube.pde").find("Import OBJ 'cube.obj'"), std::string::npos);
+  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
 }
 
 }  // namespace
