@@ -46,7 +46,10 @@ void MainWindow::importdxf(wxCommandEvent&) {
   hide_about();
   if (PageStack* stack = notebook()) stack->openfile(2);
 }
-void MainWindow::importobj(wxCommandEvent&) { not_built("Importing an OBJ model"); }
+void MainWindow::importobj(wxCommandEvent&) {
+  hide_about();
+  if (PageStack* stack = notebook()) stack->openfile(3);
+}
 
 void MainWindow::openrecent(wxCommandEvent& event) {
   TRACE_ROUTINE("MainWindow::openrecent");

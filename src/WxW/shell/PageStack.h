@@ -102,6 +102,15 @@ public:
   // A DXF drawing converted into the script beside it (folder + name + ".pde"), which then
   // opens as a script tab; null when the person declines, or the conversion fails.
   PageItem* import_dxf(const BString& path, bool dropped);
+  // An OBJ model's starter script written beside it (folder + name + ".pde"), which then
+  // opens as a script tab; null when the person declines, the model cannot be read (the
+  // reader's error, with its line, is shown and nothing is written) or the script cannot be
+  // written.
+  PageItem* import_obj(const BString& path, bool dropped);
+  // Before a converted script is written over target: the overwrite question and, for a drop,
+  // the open tab of target closed with its save question. False when the person declines or
+  // the tab stays.
+  bool free_target(const std::string& target, bool dropped);
   bool save_item(PageItem* item);
   // Writes the text to path, opens it as a new tab and closes the original when it may.
   PageItem* save_item_as(PageItem* item, const BString& path);

@@ -14,7 +14,6 @@
 #include "base/TraceGuard.h"
 #include "job/Config.h"
 #include "job/PDEThread.h"
-#include "problem/NotBuilt.h"
 #include "shell/About.h"
 #include "shell/Dialog.h"
 #include "shell/EditPage.h"
@@ -131,11 +130,7 @@ PageItem* PageStack::open_path(const BString& path, bool dropped) {
     return GUIcreatejob(path, kind, false, false);
   }
   if (kind == file_dxf) return import_dxf(path, dropped);
-  // The OBJ import comes with the converters' tabs.
-  std::string detail(": ");
-  detail.append(path.c_str());
-  warning(main_frame(), nullptr, NotBuilt::text("Opening this kind of file", detail.c_str()).c_str(), true);
-  return nullptr;
+  return import_obj(path, dropped);
 }
 
 bool PageStack::save_item(PageItem* item) {

@@ -159,12 +159,18 @@ bool Varnoke::open_named_file(const char* named) {
       return !(g.quiet || g.minimized);
     }
   }
-  // A script opens as a job tab, any other plain file as a text tab; plot-file views and
-  // imported drawings come with the viewer.
+  // A DXF drawing or an OBJ model goes the way of a dropped file: converted into its script,
+  // which opens as a script tab.
+  if (drawing) {
+    if (PageStack* stack = notebook()) stack->drop_files({std::string(path.c_str())});
+    return true;
+  }
+  // A script opens as a job tab, any other plain file as a text tab; plot-file views come
+  // with the viewer.
   BString opened_folder, opened_name, opened_extension;
   split_path(path.c_str(), opened_folder, opened_name, opened_extension);
   const bool script = StartUp::same_extension(opened_extension, g.script_ext);
-  if (drawing || (!script && !platform::is_plain_file(path.c_str()))) {
+  if (!script && !platform::is_plain_file(path.c_str())) {
     std::string detail(": ");
     detail.append(path.c_str());
     const std::string text = NotBuilt::text("Opening this kind of file", detail.c_str());

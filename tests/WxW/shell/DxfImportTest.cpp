@@ -1,7 +1,8 @@
 // DXF drawings opened and dropped in the desktop: the converted script opens as a script tab;
 // an existing script is overwritten only after the question (worded with the path for a
 // drop), a dropped drawing's open script tab goes first; a failed conversion opens nothing.
-// The converter's merge-distance prompt is answered with its offered value.
+// The converter's merge-distance prompt is answered with its offered value. Named on the
+// command line, a drawing goes the drop's way.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "shell/EditPage.h"
 #include "shell/innerDialog.h"
+#include "support/DesktopProgram.h"
 #include "support/JobTabs.h"
 
 namespace {
@@ -99,6 +101,23 @@ TEST_F(DxfImportTest, DropReplacesTheOpenScriptTabAfterItsQuestions) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), "DXF conversion failed :\n" + bad);
   EXPECT_EQ(book_->find_item((dir_ / "bad.pde").string().c_str()), nullptr);
+}
+
+class DxfImportProgramTest : public desktop_test::ProgramSuite {};
+
+TEST_F(DxfImportProgramTest, ANamedDrawingOpensItsScript) {
+  const std::string disc = read_all(std::string(VARNOKE_SOURCE_DIR) + "/examples/dxf_disc.dxf");
+  desktop_test::Program program("dxfnamed", {"Varnoke8user/disc.dxf"}, {{"disc.dxf", disc}});
+  ASSERT_FALSE(desktop_test::find_window("Varnoke8").empty());
+  // The merge-distance prompt keeps its offered value.
+  const std::string prompt = desktop_test::find_window("Input");
+  ASSERT_FALSE(prompt.empty());
+  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + prompt + " key Return"), 0);
+  ASSERT_TRUE(program.state_has("tab disc")) << program.state();
+  ASSERT_TRUE(program.state_has("tabs 1")) << program.state();
+  EXPECT_NE(read_all(program.home() + "/Varnoke8user/disc.pde").find("REGION"), std::string::npos);
+  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
 }
 
 }  // namespace
