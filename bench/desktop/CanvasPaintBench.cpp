@@ -2,7 +2,8 @@
 // and 10^6 indexed, vertex-coloured triangles (the Data list replayed in immediate mode
 // under the view's camera, then swapped and finished); milliseconds per paint and
 // triangles per second. Needs an X display with GLX (run it through
-// tests/support/gui-session.sh; there Mesa's software renderer draws).
+// tests/support/gui-session.sh with GALLIUM_DRIVER=llvmpipe, Mesa's LLVM software renderer,
+// which the figures are measured with).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

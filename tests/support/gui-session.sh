@@ -31,6 +31,11 @@ number=$(head -n1 "$work/display" | tr -d '[:space:]')
 mkdir -p "$work/home"
 export DISPLAY=":$number" HOME="$work/home" NO_AT_BRIDGE=1
 export LIBGL_ALWAYS_SOFTWARE=1 GTK_A11Y=none
+# Mesa's plain software rasteriser, not its LLVM one: llvmpipe registers the unwind frames of
+# the code it compiles under the unwinder's lock, and a checked build's full-unwinding malloc
+# inside that registration waits on the same lock for ever. A benchmark that wants llvmpipe
+# names it (GALLIUM_DRIVER=llvmpipe).
+export GALLIUM_DRIVER=${GALLIUM_DRIVER:-softpipe}
 # Checked builds: the toolkit's own one-time allocations (font configuration, type system)
 # are no leaks of ours; full stack unwinding lets the suppressions match their frames.
 here=$(cd "$(dirname "$0")" && pwd)
