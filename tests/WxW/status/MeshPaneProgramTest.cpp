@@ -1,5 +1,5 @@
-// Domain Review as a person sees it, the program driven from outside: Ctrl+D on the Poisson
-// example draws "Region 1" in the side panel's Mesh pane (its domain lines inside the pane's
+// Domain Review as a person sees it, the program driven from outside: Controls, Domain Review
+// (by its menu's keys) on the Poisson example draws "Region 1" in the side panel's Mesh pane (its domain lines inside the pane's
 // rectangle) under the Continue/Edit box, then the whole domain under a second box; Continue
 // at both and the run goes on to its end.
 #include <gtest/gtest.h>
@@ -51,7 +51,9 @@ TEST_F(MeshPaneProgramTest, DomainReviewDrawsTheRegionInTheMeshPane) {
   ASSERT_FALSE(frame.empty());
   ASSERT_TRUE(program.state_has("code 473")) << program.state();
   ASSERT_EQ(shell("xdotool windowsize --sync " + frame + " 1220 954 windowmove --sync " + frame + " 30 30"), 0);
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+d"), 0);
+  // Controls, then Domain Review by its mnemonic.
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key alt+c"), 0);
+  ASSERT_EQ(shell("sleep 0.5; xdotool key d"), 0);
   // Each pause names the picture above it; the box bears the job's name.
   const char* shots[] = {"domain_review_region", "domain_review_boundaries"};
   std::string previous;
