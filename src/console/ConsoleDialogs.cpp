@@ -79,4 +79,5 @@ void unlock(void*, const char*) {}
 StatusPlot* plot(void*, int) { return nullptr; }
 void resizesidepanel(void*, int, int) {}
 void progress(void*, int, const char*, int) {}
+Drawing* mesh_drawing(void*) { return nullptr; }
 }  // namespace SidePanel

@@ -146,6 +146,7 @@ void progress(void*, int op, const char* text, int n) {
   side_panel_calls().push_back("progress " + std::to_string(op) + " " + (text ? text : "-") + " " +
                                std::to_string(n));
 }
+Drawing* mesh_drawing(void*) { return nullptr; }
 }  // namespace SidePanel
 
 // The job tab's operations: each call is recorded as a line for the tests to read; closejob

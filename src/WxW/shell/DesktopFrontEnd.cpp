@@ -99,4 +99,6 @@ void progress(void* panel, int op, const char* text, int n) {
   if (panel) window(panel)->gauge()->call(op, text, n);
 }
 
+Drawing* mesh_drawing(void* panel) { return panel ? &window(panel)->mesh_drawing() : nullptr; }
+
 }  // namespace SidePanel

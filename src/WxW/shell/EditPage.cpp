@@ -136,6 +136,8 @@ void EditPage::initialize() {
   SetXCaretPolicy(wxSTC_CARET_SLOP | wxSTC_CARET_STRICT | wxSTC_CARET_EVEN, 1);
   SetYCaretPolicy(wxSTC_CARET_SLOP | wxSTC_CARET_STRICT | wxSTC_CARET_EVEN, 1);
   CmdKeyClear(WXK_TAB, 0);
+  // Ctrl+D is the Domain Review command, not the editor's line duplication.
+  CmdKeyClear('D', wxSTC_KEYMOD_CTRL);
   SetLayoutCache(wxSTC_CACHE_PAGE);
 }
 

@@ -28,12 +28,21 @@ RunPage::RunPage(PageItem* item) : wxPanel(item, wxID_ANY), item_(item), timer_(
   sizer->Add(column, 1, wxEXPAND, 0);
   side_panel_ = new SidePanelWindow(this, global_data().side_panel_width);
   sizer->Add(side_panel_, 0, wxEXPAND, 0);
+  // The side panel's Mesh pane is the plot panel's slot 0 (enlarged and rotated with the
+  // plot panes), and its rotation controls serve the plot panel's rotations.
+  plot_panel_->set_mesh_pane(side_panel_->mesh_pane());
+  plot_panel_->rotation_controls = side_panel_->rotation_controls();
   SetSizer(sizer);
   Bind(wxEVT_TIMER, &RunPage::timer_evt, this);
   timer_.Start(refresh_ms);
 }
 
-RunPage::~RunPage() { timer_.Stop(); }
+RunPage::~RunPage() {
+  timer_.Stop();
+  // The two panels are siblings: neither reaches the other while they are destroyed.
+  plot_panel_->set_mesh_pane(nullptr);
+  plot_panel_->rotation_controls = nullptr;
+}
 
 void RunPage::timer_evt(wxTimerEvent&) { refresh(); }
 

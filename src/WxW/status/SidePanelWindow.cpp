@@ -6,6 +6,9 @@
 #include <wx/sizer.h>
 
 #include "base/ThreadTable.h"
+#include "draw/Drawing.h"
+#include "draw/PlotStyle.h"
+#include "plot/Plot.h"
 #include "problem/FrontEnd.h"
 #include "problem/TaskList.h"
 #include "status/ProgressGauge.h"
@@ -13,6 +16,8 @@
 #include "status/StatusPad.h"
 #include "status/StatusPlotView.h"
 #include "status/StatusTasks.h"
+#include "view/PlotPane.h"
+#include "view/RotateControls.h"
 
 namespace wxw {
 
@@ -22,6 +27,19 @@ constexpr int kind_bits[4] = {SidePanel::show_nodes, SidePanel::show_conv, SideP
 // The sizer order of the plots: nodes/cells, convergence, error, time step.
 constexpr StatusPlot::Kind sizer_order[4] = {StatusPlot::nodes_plot, StatusPlot::conv_plot, StatusPlot::error_plot,
                                               StatusPlot::time_plot};
+constexpr int small_pane_side = 180;
+
+// A pane of the lower area: made as the plot panel makes its panes, with slot 0 and only its
+// Data window, hidden until the panel is laid out.
+PlotPane* small_pane(wxWindow* parent, const char* title) {
+  auto* pane = new PlotPane(nullptr, parent, 0, title, program_major_version);
+  pane->setcaption(title);
+  pane->keep_data_window_only();
+  pane->GetSizer()->SetMinSize(wxSize(small_pane_side, small_pane_side));
+  pane->shown = pane->enabled = true;
+  pane->Hide();
+  return pane;
+}
 }  // namespace
 
 SidePanelWindow::SidePanelWindow(wxWindow* parent, int width)
@@ -41,6 +59,17 @@ SidePanelWindow::SidePanelWindow(wxWindow* parent, int width)
   sizer->Add(gauge_, 2, wxEXPAND);
   for (StatusPlot::Kind kind : sizer_order) sizer->Add(plots_[kind], 5, wxEXPAND);
   sizer->AddStretchSpacer(1);
+  mesh_pane_ = small_pane(this, "Mesh");
+  view_pane_ = small_pane(this, "View");
+  sizer->Add(mesh_pane_, 0, wxEXPAND);
+  sizer->Add(view_pane_, 0, wxEXPAND);
+  mesh_style_ = std::make_unique<PlotStyle>();
+  mesh_style_->init(palette_spectrum, 0, 0, 0);
+  mesh_drawing_ = std::make_unique<Drawing>(mesh_pane_, mesh_style_.get());
+  rotation_ = new RotateControls(this, view_pane_, mesh_pane_);
+  rotation_->mesh_shown = [this](bool on) { mesh_flag_ = on; };
+  sizer->Add(rotation_, 0, wxEXPAND);
+  rotation_->Hide();
   SetSizer(sizer);
   sizer->SetMinSize(wxSize(width, 600));
   sizer->SetSizeHints(this);
@@ -77,6 +106,9 @@ void SidePanelWindow::GUIresizesidepanel(int n) {
     image_->SetBitmap(status_image(image_number_));
     image_->Show();
   }
+  PlotPane* lower = mesh_flag_ ? mesh_pane_ : view_pane_;
+  lower->Layout();
+  lower->Show();
   laying_out_ = true;
   Layout();
   laying_out_ = false;
@@ -124,6 +156,12 @@ void SidePanelWindow::describe(std::string& out) {
   out.append(gauge_->frame_label().utf8_str()).append("|");
   out.append(std::to_string(gauge_->gauge_value())).append("/").append(std::to_string(gauge_->gauge_range()));
   out.append("\n");
+  const wxWindow* data = mesh_pane_->inner(1);
+  const wxPoint at = data->GetScreenPosition();
+  const wxSize size = data->GetClientSize();
+  out.append("meshpane ").append(mesh_pane_->IsShownOnScreen() ? "1" : "0").append(" data ");
+  out.append(std::to_string(at.x)).append(" ").append(std::to_string(at.y)).append(" ");
+  out.append(std::to_string(size.x)).append(" ").append(std::to_string(size.y)).append("\n");
 }
 
 }  // namespace wxw

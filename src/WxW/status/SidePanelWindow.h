@@ -1,10 +1,13 @@
 // The run-status side panel of a job's run page: the status pad, the worker-count image, the
-// progress gauge and the four history plots. Engine threads write the lines, plots and gauge
-// at any moment (they never touch windows); the GUI thread repaints what they marked at each
-// status tick (check_refresh) and re-lays the panel out when the engine chooses its widgets.
+// progress gauge, the four history plots, the small Mesh pane (or, while a 3D picture is
+// turned, the View pane with its preview) and the rotation controls. Engine threads write the
+// lines, plots, gauge and the Mesh pane's drawing at any moment (they never touch windows);
+// the GUI thread repaints what they marked at each status tick (check_refresh) and re-lays
+// the panel out when the engine chooses its widgets.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include <wx/panel.h>
@@ -14,9 +17,14 @@
 #include "problem/StatusLines.h"
 #include "problem/StatusPlot.h"
 
+class Drawing;
+struct PlotStyle;
+
 namespace wxw {
 
+class PlotPane;
 class ProgressGauge;
+class RotateControls;
 class StatusPad;
 class StatusPlotView;
 
@@ -38,7 +46,8 @@ public:
   void hide_help();
 
   // The state-file lines of the panel: "pad <label>|<value>" per status line, then
-  // "gauge <shown> <label>|<value>/<range>".
+  // "gauge <shown> <label>|<value>/<range>", then "meshpane <shown> data <x> <y> <w> <h>"
+  // (the Mesh pane's Data window on the screen).
   void describe(std::string& out);
 
   StatusLines& lines() { return lines_; }
@@ -48,6 +57,16 @@ public:
   StatusPad* pad() { return pad_; }
   wxStaticBitmap* image() { return image_; }
   int image_number() const { return image_number_; }
+
+  // The two small panes (slot 0, only their Data windows) and the rotation controls.
+  PlotPane* mesh_pane() { return mesh_pane_; }
+  PlotPane* view_pane() { return view_pane_; }
+  RotateControls* rotation_controls() { return rotation_; }
+  // The drawing shown in the Mesh pane: the engine draws the mesh being built, the domain
+  // review and the error markers into it; it lives as long as the panel.
+  Drawing& mesh_drawing() { return *mesh_drawing_; }
+  // True while the lower area shows the Mesh pane, false while a rotation shows the View pane.
+  bool mesh_pane_flag() const { return mesh_flag_; }
 
 private:
   void size_evt(wxSizeEvent& event);
@@ -59,6 +78,12 @@ private:
   wxStaticBitmap* image_ = nullptr;
   int image_number_ = 1;
   StatusPlotView* plots_[4] = {};  // by StatusPlot::Kind
+  PlotPane* mesh_pane_ = nullptr;
+  PlotPane* view_pane_ = nullptr;
+  RotateControls* rotation_ = nullptr;
+  std::unique_ptr<PlotStyle> mesh_style_;
+  std::unique_ptr<Drawing> mesh_drawing_;  // destroyed before the panes (members go first)
+  bool mesh_flag_ = true;
   std::atomic<int> workers_{0};    // the last worker count shown (size events re-use it)
   bool laying_out_ = false;
   wxTimer timer_;

@@ -208,8 +208,18 @@ wxWindow* PlotWindow::current_window() const { return is_gl() ? static_cast<wxWi
 
 bool PlotWindow::is_gl() const { return canvas_ && canvas_->IsShown(); }
 
+void PlotWindow::keep_data_window_only() {
+  for (int i = 1; i < 4; ++i) {
+    if (!windows_[i]) continue;
+    windows_[i]->Destroy();
+    windows_[i] = nullptr;
+  }
+  Layout();
+}
+
 void PlotWindow::refresh_lists() {
-  for (InnerPlotwin* w : windows_) w->Refresh(true);
+  for (InnerPlotwin* w : windows_)
+    if (w) w->Refresh(true);
 }
 
 void PlotWindow::update() {

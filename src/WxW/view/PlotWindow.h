@@ -121,7 +121,11 @@ public:
   void setcaption(const char* text);
   void copy_caption(const PlotWindow& other);
   wxString caption() const { return box_->GetLabel(); }
+  // The drawing window of list 1..4; null for a list whose window was given up.
   InnerPlotwin* inner(int list_number) const;
+  // Destroys the Label, Header and Footer windows, so that the Data window fills the box
+  // (the side panel's small panes); the window forgets them.
+  void keep_data_window_only();
   wxWindow* current_window() const;
 
   virtual void dclick_evt(wxMouseEvent& event);

@@ -1,11 +1,15 @@
 // The plot panel set-up after a parse: pane numbers, captions and hard-copy record numbers of
-// the monitors and plots, the panes themselves (first stage), and the plot record file's
-// header (first stage). The console program has no panel but numbers the plots the same way.
+// the monitors and plots, the panes themselves (first stage), the side panel's Mesh pane
+// drawing for the run-status pictures, and the plot record file's header (first stage). The
+// console program has no panel but numbers the plots the same way.
 #include <cstdio>
 
+#include "base/Mutex.h"
 #include "base/Platform.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "draw/Drawing.h"
+#include "draw/PlotStyle.h"
 #include "job/Control.h"
 #include "plot/Plot.h"
 #include "plot/PlotList.h"
@@ -59,6 +63,20 @@ void write_header(PDEData* p) {
   out.write_ushort(static_cast<uint16_t>(p->settings.STAGES));
   out.write_ushort(0);
   out.flush();
+}
+
+// The run-status pictures (the mesh being built, its redraws) and the domain displays (the
+// review, error markers) go to the side panel's Mesh pane; its plot style is made fresh
+// from this definition's palette and fonts. The style is changed under the plot lock, which
+// a rotation's redraw of the status picture holds while it reads it.
+void attach_status_drawing(PDEData* p) {
+  Drawing* d = p->console ? nullptr : SidePanel::mesh_drawing(p->side_panel);
+  if (!d) return;
+  if (d->style) {
+    Locker hold(p->plot_lock, "Control::initialize_plots", current_thread_index(-1));
+    d->style->init(palette_spectrum, p->palette, p->font_family, p->font_style);
+  }
+  p->status_drawing = p->domain_drawing = d;
 }
 
 }  // namespace
@@ -134,6 +152,7 @@ void lay_out_plots(PDEData* p) {
   }
   p->record_count = record;
   sync(p, "Control::initialize_plots");
+  attach_status_drawing(p);
   if (first_stage) {
     sync(p, "Control::initialize_plots");
     write_header(p);

@@ -372,6 +372,7 @@ void PDEThread::pde_defined() {
   problem->start_wall_ms = start_clock;
   problem->start_cpu_ms = start_cpu;
   problem->console = options.console;
+  problem->domain_review = review_mode;
   if (!options.console) problem->side_panel = PDEPanel::sidepanel(page);
   problem->progress.panel = problem->side_panel;
   problem->outdir = folder;

@@ -48,6 +48,7 @@ int yesnodlg(const char* title, const char* label1, const char* label2, const ch
 // console program leaves the value unchanged).
 void Get_Double(void* parent, double& value, const char* caption, const char* prompt);
 
+class Drawing;
 class StatusPlot;
 
 // The run-status side panel of a job's page (null in the console: nothing is shown). Status
@@ -81,4 +82,7 @@ StatusPlot* plot(void* panel, int kind);
 void resizesidepanel(void* panel, int flags, int n);
 // One gauge operation (Progress::Op) of the panel's gauge; returns once it is applied.
 void progress(void* panel, int op, const char* text, int n);
+// The drawing of the panel's Mesh pane (it lives as long as the panel, its plot style with
+// it), null without a panel.
+Drawing* mesh_drawing(void* panel);
 }  // namespace SidePanel

@@ -111,10 +111,13 @@ TEST_F(RunCommandsTest, RunSavesTheScriptAndRunsItOnTheRunPage) {
   const bool on[] = {true, true, false, true, true, false, false, true, false};
   for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(menu.IsEnabled(ids[i]), on[i]) << ids[i];
   frame_->exitstopmenu();
-  // Again, as a Domain Review: the review flag reaches the job.
+  // Again, as a Domain Review: the review flag reaches the job, whose pauses at the region
+  // and the domain pictures are continued.
+  Answerer<innerDialog> answer([&](innerDialog* box, int) { press(box, innerDialog::first_id); });
   book_->runjob(item, true);
   EXPECT_EQ(item->job->review_mode, 1);
   wait_run_end(item);
+  EXPECT_EQ(item->job->outcome.load(), 0);
   EXPECT_EQ(book_->GetPageImage(0), PageStack::image_idle);
 }
 

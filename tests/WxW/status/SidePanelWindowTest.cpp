@@ -22,42 +22,20 @@
 #include "status/StatusPad.h"
 #include "status/StatusPlotView.h"
 #include "support/GuiLoop.h"
+#include "support/SidePanelFrame.h"
+#include "view/PlotPane.h"
+#include "view/RotateControls.h"
 
 namespace {
 
 using wxw::SidePanelWindow;
 
-class SidePanelWindowTest : public testing::Test {
-protected:
-  void SetUp() override {
-    frame_ = new wxFrame(nullptr, wxID_ANY, "side panel", wxPoint(0, 0), wxSize(600, 900));
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->AddStretchSpacer(1);
-    panel_ = new SidePanelWindow(frame_, 180);
-    sizer->Add(panel_, 0, wxEXPAND);
-    frame_->SetSizer(sizer);
-    frame_->Show();
-    frame_->Layout();
-    run_until([] { return false; }, 0.1);
-  }
-  void TearDown() override { frame_->Destroy(); }
-
-  // Runs the loop, draining the task queue, until done() holds.
-  bool serve_until(const std::function<bool()>& done, double seconds = 10) {
-    return run_until([&] {
-      task_list().run_all(gui_thread_index);
-      return done();
-    }, seconds);
-  }
-
-  wxFrame* frame_ = nullptr;
-  SidePanelWindow* panel_ = nullptr;
-};
+using SidePanelWindowTest = SidePanelFrame;
 
 TEST_F(SidePanelWindowTest, WidgetsInTheirSizerOrderAndProportions) {
   wxSizer* sizer = panel_->GetSizer();
-  ASSERT_EQ(sizer->GetItemCount(), 8u);
-  const std::vector<int> proportions = {15, 0, 2, 5, 5, 5, 5, 1};
+  ASSERT_EQ(sizer->GetItemCount(), 11u);
+  const std::vector<int> proportions = {15, 0, 2, 5, 5, 5, 5, 1, 0, 0, 0};
   for (size_t i = 0; i < proportions.size(); ++i)
     EXPECT_EQ(sizer->GetItem(i)->GetProportion(), proportions[i]) << "item " << i;
   EXPECT_EQ(sizer->GetItem(size_t{0})->GetWindow(), panel_->pad());
@@ -72,6 +50,9 @@ TEST_F(SidePanelWindowTest, WidgetsInTheirSizerOrderAndProportions) {
     EXPECT_TRUE(panel_->plot(order[i])->shown) << "a plot's wish starts true";
   }
   EXPECT_TRUE(sizer->GetItem(size_t{7})->IsSpacer());
+  EXPECT_EQ(sizer->GetItem(size_t{8})->GetWindow(), panel_->mesh_pane());
+  EXPECT_EQ(sizer->GetItem(size_t{9})->GetWindow(), panel_->view_pane());
+  EXPECT_EQ(sizer->GetItem(size_t{10})->GetWindow(), panel_->rotation_controls());
   EXPECT_EQ(sizer->GetMinSize(), wxSize(180, 600));
   EXPECT_FALSE(panel_->image()->IsShown());
   EXPECT_FALSE(panel_->gauge()->IsShown()) << "the gauge's wish starts false";

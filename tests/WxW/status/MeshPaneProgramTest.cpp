@@ -1,0 +1,87 @@
+// Domain Review as a person sees it, the program driven from outside: Controls, Domain Review
+// (by its menu's keys) on the Poisson example draws "Region 1" in the side panel's Mesh pane (its domain lines inside the pane's
+// rectangle) under the Continue/Edit box, then the whole domain under a second box; Continue
+// at both and the run goes on to its end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "support/DesktopProgram.h"
+#include "support/PngImage.h"
+
+namespace {
+
+using desktop_test::eventually;
+using desktop_test::find_window;
+using desktop_test::Program;
+using desktop_test::read_file;
+using desktop_test::shell;
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The Mesh pane's Data window from the state file ("meshpane 1 data x y w h"), when shown.
+bool mesh_pane(const std::string& state, Rect& r) {
+  std::istringstream lines(state);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key, data;
+    int shown = 0;
+    if (words >> key >> shown >> data >> r.x >> r.y >> r.w >> r.h && key == "meshpane")
+      return shown == 1 && r.w > 0 && r.h > 0;
+  }
+  return false;
+}
+
+// Drawn (not white) pixels of the rectangle's part from fraction a to b across.
+int drawn(const PngImage& image, const Rect& r, double a, double b) {
+  const int x0 = r.x + static_cast<int>(a * r.w), x1 = r.x + static_cast<int>(b * r.w);
+  return image.count(x0, r.y, x1, r.y + r.h, [](PngImage::Rgb p) { return p.r < 200 || p.g < 200 || p.b < 200; });
+}
+
+class MeshPaneProgramTest : public desktop_test::ProgramSuite {};
+
+TEST_F(MeshPaneProgramTest, DomainReviewDrawsTheRegionInTheMeshPane) {
+  const std::string script = read_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/poisson_square.pde");
+  Program program("meshpane", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", script}});
+  const std::string frame = find_window("Varnoke8");
+  ASSERT_FALSE(frame.empty());
+  ASSERT_TRUE(program.state_has("code 473")) << program.state();
+  ASSERT_EQ(shell("xdotool windowsize --sync " + frame + " 1220 954 windowmove --sync " + frame + " 30 30"), 0);
+  // Controls, then Domain Review by its mnemonic.
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key alt+c"), 0);
+  ASSERT_EQ(shell("sleep 0.5; xdotool key d"), 0);
+  // Each pause names the picture above it; the box bears the job's name.
+  const char* shots[] = {"domain_review_region", "domain_review_boundaries"};
+  std::string previous;
+  for (const char* shot : shots) {
+    SCOPED_TRACE(shot);
+    std::string box;
+    ASSERT_TRUE(eventually([&] {
+      box = find_window("poisson_square", 1);
+      return !box.empty() && box != previous;
+    }, 30)) << program.state();
+    previous = box;
+    Rect pane;
+    ASSERT_TRUE(eventually([&] { return mesh_pane(program.state(), pane); })) << program.state();
+    // The domain's lines inside the pane's rectangle: both its left and its right part drawn.
+    PngImage image;
+    EXPECT_TRUE(eventually([&] {
+      return image.load(desktop_test::screenshot(shot)) && drawn(image, pane, 0, 0.5) > 40 &&
+             drawn(image, pane, 0.5, 1) > 40;
+    }, 10)) << "left " << drawn(image, pane, 0, 0.5) << ", right " << drawn(image, pane, 0.5, 1) << " in " << pane.x
+            << "," << pane.y << " " << pane.w << "x" << pane.h;
+    ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);  // Continue
+  }
+  // The run goes on to its end.
+  ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
+  EXPECT_NE(program.state().find("\npad --DONE--|"), std::string::npos) << program.state();
+  if (HasFailure()) desktop_test::screenshot("domain_review_failed");
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
+}
+
+}  // namespace
