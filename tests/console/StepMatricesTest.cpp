@@ -7,21 +7,9 @@
 
 #include "support/ConsoleProgram.h"
 #include "support/HeatLadder.h"
+#include "support/TimeRunOutput.h"
 
 namespace {
-
-// "Kept step matrices: R replays, F refusals" of a debug file; false when it is missing.
-bool kept_counts(const std::string& debug, long& replays, long& refusals) {
-  const std::string head = "Kept step matrices: ";
-  const size_t at = debug.rfind(head);
-  if (at == std::string::npos) return false;
-  char* end = nullptr;
-  replays = std::strtol(debug.c_str() + at + head.size(), &end, 10);
-  const size_t f = debug.find("replays, ", at);
-  if (f == std::string::npos) return false;
-  refusals = std::strtol(debug.c_str() + f + 9, nullptr, 10);
-  return true;
-}
 
 // The rod u_t = div(k grad u), u(0) = 0, insulated at x = 1, from the mode sin(3 pi x / 2):
 // u(1, t) = -exp(-(9 pi^2 / 4) int_0^t k).

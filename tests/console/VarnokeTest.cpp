@@ -31,6 +31,7 @@
 #include "problem/Transfer.h"
 #include "support/ConsoleProgram.h"
 #include "support/PlotFileRead.h"
+#include "support/LineoutBlocks.h"
 #include "support/LineoutCheck.h"
 #include "support/PageCheck.h"
 #include "support/ReaderCheck.h"
@@ -1126,26 +1127,6 @@ TEST_F(VarnokeTest, TheOneDimensionalCubicExampleShowsItsCurveAndItsGrid) {
   EXPECT_EQ(lineout_check({"grid", o + "_02.svg", std::to_string(nodes), "0", "2"}), 0);
   EXPECT_EQ(page_check({"texts", o + "_02.svg", "Mesh Node Count"}), 0);
 }
-
-namespace {
-
-// The blocks of a lineout export: the abscissas ("Distance" block, "X" in 1D) and each DATA
-// block's values.
-std::vector<std::vector<double>> lineout_blocks(const std::string& text) {
-  std::vector<std::vector<double>> blocks;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(" Distance ", 0) == 0 || line.rfind(" X ", 0) == 0 || line.rfind(" DATA {", 0) == 0) {
-      blocks.emplace_back();
-    } else if (!blocks.empty() && line.rfind("{", 0) != 0) {
-      std::istringstream in(line);
-      for (double v; in >> v;) blocks.back().push_back(v);
-    }
-  }
-  return blocks;
-}
-
-}  // namespace
 
 // Elevations along the unit square's counter-clockwise outer loop and along an inner feature,
 // for u = x^2 + y^2 (exact on quadratic cells). The feature's joints split the bottom and top

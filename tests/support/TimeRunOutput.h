@@ -1,7 +1,9 @@
 // Test helper: what a console time run leaves behind, read back: the numbers of a table block,
-// the times of the job log's step lines, and the node positions of a transfer file.
+// the times of the job log's step lines, the kept step-matrix counts of the debug file, and
+// the node positions of a transfer file.
 #pragma once
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,18 @@ inline std::vector<double> step_times(const std::string& log) {
     if (t != std::string::npos) times.push_back(std::stod(log.substr(t + 5)));
   }
   return times;
+}
+
+// "Kept step matrices: R replays, F refusals" of a debug file; false when it is missing.
+inline bool kept_counts(const std::string& debug, long& replays, long& refusals) {
+  const std::string head = "Kept step matrices: ";
+  const size_t at = debug.rfind(head);
+  if (at == std::string::npos) return false;
+  replays = std::strtol(debug.c_str() + at + head.size(), nullptr, 10);
+  const size_t f = debug.find("replays, ", at);
+  if (f == std::string::npos) return false;
+  refusals = std::strtol(debug.c_str() + f + 9, nullptr, 10);
+  return true;
 }
 
 // The first coordinate of every node of a transfer file's "NODES" block, in node order.

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 class DMatrix;
+class DVector;
 class MasterMatrix;
 class Mutex;
 class PDEData;
@@ -45,11 +46,14 @@ public:
   // T := the Jacobian at (S, t), reduced and scaled; the equation scales recomputed. The
   // master matrix must be mapped for the current equation set.
   static void build_matrix(PDEData& problem, SolutionSet& S, double t);
-  // The time step's hooks into the assembly of a linear group: `kept` sees the assembled
-  // master before its reduction and scaling; `replay`, when set, writes the assembled total
-  // matrix itself in place of the cell and boundary loops (the equation scales of the last
-  // full assembly stay). Either may be empty.
+  // The time step's hooks into the assembly of a linear group: `scales` may change the
+  // equation scales the cell loop made (indexed by variable) before the boundary passes
+  // scale the value rows by them; `kept` sees the assembled master before its reduction and
+  // scaling; `replay`, when set, writes the assembled total matrix itself in place of the
+  // cell and boundary loops (the equation scales of the last full assembly stay). Any may be
+  // empty.
   struct StepHooks {
+    std::function<void(DVector&)> scales;
     std::function<void(MasterMatrix&)> kept;
     std::function<void(MasterMatrix&)> replay;
   };

@@ -205,6 +205,7 @@ void Coupling::build_matrix(PDEData& p, SolutionSet& S, double t, const StepHook
       load_cells(p, S, t, *E1, M, trace_record, start);
       timing_line(p, trace_record, "Build_Matrix: End Threads %d ms\n", start);
       finish_scales(p);
+      if (hooks.scales) hooks.scales(coupling_lookups::bige(p));
       boundary_passes(p, *E1, *E2);
       timing_line(p, trace_record, "Build_Matrix: End BC's %d ms\n", start);
       if (hooks.kept) hooks.kept(M);

@@ -126,6 +126,9 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
       replayed = true;
       ++kept->replays;
     } else {
+      // The value rows take the scales of the record before, so that the two records differ
+      // by the weight alone.
+      hooks.scales = [&](DVector& scales) { kept->hold_scales(p, g, scales); };
       hooks.kept = [&](MasterMatrix& master) { kept->capture(p, g, w_new, master); };
       replayed = false;
     }

@@ -6,6 +6,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "solve/MasterMatrix.h"
+#include "vector/DVector.h"
 
 namespace {
 constexpr double least_weight_change = 0.01;  // relative, between the two recorded weights
@@ -18,6 +19,7 @@ void StepMatrices::clear() {
   last_ = Rows{};
   K_ = Rows{};
   M_ = Rows{};
+  scales_.clear();
 }
 
 StepMatrices::Key StepMatrices::key_of(const PDEData& p, int g) {
@@ -78,18 +80,32 @@ void StepMatrices::capture(const PDEData& p, int g, double w, const MasterMatrix
   have_last_ = true;
 }
 
+void StepMatrices::hold_scales(const PDEData& p, int g, DVector& scales) {
+  const size_t n = static_cast<size_t>(scales.length) + 1;
+  if (have_last_ && key_ == key_of(p, g) && scales_.size() == n) {
+    for (int v = 1; v <= scales.length; ++v) scales[v] = scales_[static_cast<size_t>(v)];
+    return;
+  }
+  scales_.assign(n, 0.0);
+  for (int v = 1; v <= scales.length; ++v) scales_[static_cast<size_t>(v)] = scales[v];
+}
+
 void StepMatrices::replay(MasterMatrix& m, double w) const {
   SparseMatrix& T = m.Tmx;
   const int n = T.nrows();
+  bool coupled = false;
   for (int r = 1; r <= n && static_cast<size_t>(r) < K_.start.size(); ++r) {
     const int64_t first = K_.start[static_cast<size_t>(r) - 1], last = K_.start[static_cast<size_t>(r)];
     LDVector& row = T.edit_row(r);
     const int count = static_cast<int>(last - first);
     row.resize(count, std::max(count, row.limit()));
+    const bool boundary = r > m.nI && r <= m.nM;
     for (int k = 1; k <= count; ++k) {
       const size_t at = static_cast<size_t>(first + k - 1);
       row.keys[k] = K_.columns[at];
       row.values[k] = K_.values[at] + w * M_.values[at];
+      if (boundary && row.keys[k] >= 1 && row.keys[k] <= m.nI) coupled = true;
     }
   }
+  if (coupled) m.bi_coupled = 1;
 }

@@ -3,11 +3,17 @@
 // time derivative does not enter and M the part it enters through w. Two assemblies at
 // different weights on the same mesh give both; later steps of the group fill the master
 // with K + w M (before its reduction and scaling) instead of assembling it again.
+//
+// The value-condition rows are scaled by the equation scales, which the cell loop makes
+// afresh at every assembly and which are no linear function of w. So that two assemblies
+// differ by w alone, the second takes the scales of the first (hold_scales); the scales then
+// stay through every replay, and the residual scales its value rows by the same numbers.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+class DVector;
 class MasterMatrix;
 class PDEData;
 
@@ -21,7 +27,13 @@ public:
   // parts are derived when the record before it was of the same group, mesh and pattern at
   // a weight differing by at least 1 %.
   void capture(const PDEData& p, int g, double w, const MasterMatrix& m);
-  // Writes K + w M into the master's total matrix, pattern and values.
+  // Gives `scales` (the equation scales the cell loop of the assembly to be recorded just
+  // made, indexed by variable) the scales of the last record when it was of group g on this
+  // mesh; else keeps them as the scales of the records to come.
+  void hold_scales(const PDEData& p, int g, DVector& scales);
+  // Writes K + w M into the master's total matrix, pattern and values, and marks the master
+  // bi_coupled when a boundary row of the kept pattern holds an interior column (as the loads
+  // of an assembly would have marked it).
   void replay(MasterMatrix& m, double w) const;
   // Steps that took the kept parts, and those whose check asked for a new assembly.
   int64_t replays = 0, refusals = 0;
@@ -45,4 +57,5 @@ private:
   bool have_last_ = false, ready_ = false;
   double last_w_ = 0;
   Rows last_, K_, M_;
+  std::vector<double> scales_;  // the equation scales the records are made with, entry 0 unused
 };
