@@ -158,15 +158,7 @@ struct ReconnectMesh {
   // The unit square of n x n squares with its inner nodes moved at random by up to 0.3 of a
   // square, spacing 0.1.
   static ReconnectMesh jittered(int n, unsigned seed, int order = 1) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> shift(-0.3, 0.3);
-    auto [points, cells] = square(n);
-    for (int j = 1; j < n; ++j)
-      for (int i = 1; i < n; ++i) {
-        auto& p = points[j * (n + 1) + i];
-        p.first += shift(random) / n;
-        p.second += shift(random) / n;
-      }
+    auto [points, cells] = grid(n, n, 1.0, 1.0, seed);
     return ReconnectMesh(points, cells, 0.1, order);
   }
   void finish(double spacing, int order, const Shape& shape, int geometry) {
