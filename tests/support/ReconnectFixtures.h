@@ -1,9 +1,12 @@
 // Test helper: a small hand-made triangle mesh (given points and counter-clockwise triangles,
 // one region, linear unless another basis order is given) with sides built, one solution vector and mesh reconnection switched
-// on for every operation; the boundary sides and nodes are domain-edge entities. With the
-// measures that reconnection tests check after every change.
+// on for every operation; the boundary sides and nodes are domain-edge entities. An optional
+// shaping step (given the mesh once its sides are built) links periodic images or curves
+// boundary sides. With the measures that reconnection tests check after every change, and
+// two shaped meshes: a strip periodic in x and a square whose bottom lies on a circular arc.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -15,21 +18,128 @@
 #include "eval/Quadrature.h"
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
+#include "refine/CoreRefine.h"
 #include "vector/DVector.h"
 
 struct ReconnectMesh {
   PDEData pde;
   CompMesh mesh{&pde};
   DVector u;
+  using Shape = std::function<void(CompMesh&)>;
   ReconnectMesh(const std::vector<std::pair<double, double>>& points, const std::vector<std::array<int, 3>>& cells,
-                double spacing = 0.25, int order = 1) {
+                double spacing = 0.25, int order = 1, const Shape& shape = {}, int geometry = 1) {
     Basis::init_tables();
     Quadrature::build_table();
     pde.quiet = true;
-    mesh.set_dim_order(2, order, 1);
+    mesh.set_dim_order(2, order, geometry);
     for (const auto& p : points) mesh.new_node(DPoint3{p.first, p.second, 0}, 0);
     for (const auto& t : cells) mesh.make_triangle(t[0], t[1], t[2], 1);
-    finish(spacing, order);
+    finish(spacing, order, shape, geometry);
+  }
+  // The grid of nx x ny rectangles over [0, w] x [0, h], each cut by its rising diagonal,
+  // with its inner nodes moved at random by up to 0.3 of a rectangle.
+  static std::pair<std::vector<std::pair<double, double>>, std::vector<std::array<int, 3>>> grid(
+      int nx, int ny, double w, double h, unsigned seed) {
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::array<int, 3>> cells;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> shift(-0.3, 0.3);
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i) {
+        double x = w * i / nx, y = h * j / ny;
+        if (i > 0 && i < nx && j > 0 && j < ny) {
+          x += shift(random) * w / nx;
+          y += shift(random) * h / ny;
+        }
+        points.push_back({x, y});
+      }
+    auto id = [nx](int i, int j) { return j * (nx + 1) + i + 1; };
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        cells.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+        cells.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+      }
+    return {points, cells};
+  }
+  // The boundary sides take edge ids: bottom 1, right 2, top 3, left 4 of the box [0, w] x [0, h].
+  static void number_box_edges(CompMesh& m, double w, double h) {
+    for (int s = 1; s <= m.nsides; ++s) {
+      if (m.sidecells(s, 2) != 0) continue;
+      int a = 0, b = 0;
+      m.side_endpoints(a, b, s);
+      const DPoint3 mid = 0.5 * (m.pos[a] + m.pos[b]);
+      m.sbdid[s] = mid.y < 1e-9 ? 1 : mid.x > w - 1e-9 ? 2 : mid.y > h - 1e-9 ? 3 : 4;
+    }
+  }
+  // The jittered strip [0, 2] x [0, 1] of 8 x 4 rectangles whose sides x = 0 (edge 4) and
+  // x = 2 (edge 2) are periodic images: the cells on either side link to each other as
+  // negated neighbours, their sides are each other's images and flagged periodic.
+  static constexpr double strip_period = 2.0;
+  static ReconnectMesh periodic_strip(int order = 1) {
+    const int nx = 8, ny = 4;
+    auto [points, cells] = grid(nx, ny, strip_period, 1.0, 13);
+    return ReconnectMesh(points, cells, 0.25, order, [](CompMesh& m) {
+      number_box_edges(m, strip_period, 1.0);
+      if (m.sideimage.length < m.nsides) m.sideimage.resize(m.nsides, m.nsides);
+      auto id = [](int i, int j) { return j * (nx + 1) + i + 1; };
+      auto place = [&m](int c, int a, int b) {
+        for (int k = 1; k <= 3; ++k)
+          if (m.nodix(c, k) != a && m.nodix(c, k) != b) return k;
+        return 0;
+      };
+      for (int j = 0; j < ny; ++j) {
+        const int a = id(0, j), b = id(0, j + 1), f = id(nx, j), g = id(nx, j + 1);
+        const int h = m.common_cell(a, b), l = m.common_cell(f, g);
+        const int p = place(h, a, b), o = place(l, f, g);
+        m.nabor(h, p) = -l;
+        m.nabor(l, o) = -h;
+        const int sh = m.sidix(h, p), sl = m.sidix(l, o);
+        m.sideimage[sh] = sl;
+        m.sideimage[sl] = sh;
+        m.add_sidecell(sh, -l);
+        m.add_sidecell(sl, -h);
+        for (int s : {sh, sl}) m.sideflags[s] |= SideFlag::PBC;
+      }
+      for (int c = 1; c <= m.ncells; ++c) CoreRefine::fix_bflag2(m, c);
+    });
+  }
+  // The jittered unit square of 4 x 4 whose bottom nodes lie on the circular arc through
+  // (0, 0) and (1, 0) that sags by `arc_sag` at x = 1/2; the bottom sides (edge 1) are curved
+  // along it, quadratic in geometry.
+  static constexpr double arc_sag = 0.15;
+  static DPoint3 arc_centre() { return DPoint3{0.5, arc_radius() - arc_sag, 0}; }
+  static double arc_radius() { return (0.25 + arc_sag * arc_sag) / (2 * arc_sag); }
+  // The arc's point halfway between two of its points, less the midpoint of their chord.
+  static DPoint3 arc_bulge(const DPoint3& p, const DPoint3& q) {
+    const DPoint3 mid = 0.5 * (p + q), c = arc_centre();
+    const DPoint3 d = mid - c;
+    return c + (arc_radius() / DPoint::length(d)) * d - mid;
+  }
+  static ReconnectMesh curved_edge(int order = 2) {
+    const int n = 4;
+    auto [points, cells] = grid(n, n, 1.0, 1.0, 17);
+    const DPoint3 c = arc_centre();
+    const double R = arc_radius();
+    for (int i = 0; i <= n; ++i) {
+      const double x = points[i].first;
+      points[i].second = c.y - std::sqrt(R * R - (x - c.x) * (x - c.x));
+    }
+    return ReconnectMesh(
+        points, cells, 0.25, order,
+        [](CompMesh& m) {
+          number_box_edges(m, 1.0, 1.0);
+          m.curved = 1;
+          for (int s = 1; s <= m.nsides; ++s) {
+            if (m.sbdid[s] != 1) continue;
+            int a = 0, b = 0;
+            m.side_endpoints(a, b, s);
+            m.sideflags[s] |= SideFlag::WARPED;
+            m.bulge[s] = arc_bulge(m.pos[a], m.pos[b]);
+            m.nbdid[a] = m.nbdid[b] = 1;
+          }
+          for (int c = 1; c <= m.ncells; ++c) CoreRefine::fix_bflag2(m, c);
+        },
+        2);
   }
   // The unit square of n x n squares, each cut by its rising diagonal.
   static std::pair<std::vector<std::pair<double, double>>, std::vector<std::array<int, 3>>> square(int n) {
@@ -48,19 +158,11 @@ struct ReconnectMesh {
   // The unit square of n x n squares with its inner nodes moved at random by up to 0.3 of a
   // square, spacing 0.1.
   static ReconnectMesh jittered(int n, unsigned seed, int order = 1) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> shift(-0.3, 0.3);
-    auto [points, cells] = square(n);
-    for (int j = 1; j < n; ++j)
-      for (int i = 1; i < n; ++i) {
-        auto& p = points[j * (n + 1) + i];
-        p.first += shift(random) / n;
-        p.second += shift(random) / n;
-      }
+    auto [points, cells] = grid(n, n, 1.0, 1.0, seed);
     return ReconnectMesh(points, cells, 0.1, order);
   }
-  void finish(double spacing, int order) {
-    mesh.set_basis(2, order, 1);
+  void finish(double spacing, int order, const Shape& shape, int geometry) {
+    mesh.set_basis(2, order, geometry);
     mesh.resolve_nabors2();
     mesh.build_side_lists(false);
     u.name = "ucof";
@@ -75,6 +177,7 @@ struct ReconnectMesh {
         mesh.side_endpoints(a, b, s);
         mesh.nodekind[a] = mesh.nodekind[b] = EntityKind::Edge;
       }
+    if (shape) shape(mesh);
     pde.reconnect = mesh.reconnect = 1;
     pde.any_swap = pde.any_split = pde.any_insert = pde.any_purge = pde.any_recenter = 1;
     for (LVector* v : {&pde.swaplegs, &pde.splitlegs, &pde.insertnodes, &pde.purgenodes, &pde.recenternodes}) {
@@ -131,10 +234,12 @@ struct ReconnectMesh {
     const DPoint3 &a = mesh.pos[mesh.nodix(c, 1)], &b = mesh.pos[mesh.nodix(c, 2)], &d = mesh.pos[mesh.nodix(c, 3)];
     return 0.5 * ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
   }
-  double total_area() const {
+  // The area of the mesh, curved cells with their curved sides.
+  double total_area() {
+    CellElement e;
     double sum = 0;
     for (int c = 1; c <= mesh.ncells; ++c)
-      if (mesh.cell_live(c)) sum += cell_area(c);
+      if (mesh.cell_live(c)) sum += mesh.curved ? mesh.cell_area(c, e) : cell_area(c);
     return sum;
   }
   double smallest_area() const {

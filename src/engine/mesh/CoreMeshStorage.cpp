@@ -585,8 +585,10 @@ void CoreMesh::renumber_cell_links(int c) {
 
 bool CoreMesh::renumber_side_cells(int s) {
   int a = sidecells(s, 1), b = sidecells(s, 2);
-  a = a > 0 ? mapped(cellremap, a) : a;
-  b = b > 0 ? mapped(cellremap, b) : b;
+  // A periodic side names its image cell negated: that number moves with the cells too.
+  auto renumber = [this](int c) { return c > 0 ? mapped(cellremap, c) : c < 0 ? -mapped(cellremap, -c) : 0; };
+  a = renumber(a);
+  b = renumber(b);
   if (a == 0) {
     a = b;
     b = 0;

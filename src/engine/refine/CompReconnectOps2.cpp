@@ -260,6 +260,13 @@ void rebuild_ring(CompMesh& m, const LVector& old, const LVector& ring, const st
           // Deleting the old cell took it off the side's links (or left it there).
           if (!m.fix_sidecell(outer[k], holder[k], c) || (m.sidecells(outer[k], 1) != c && m.sidecells(outer[k], 2) != c))
             m.add_sidecell(outer[k], c);
+          // On a periodic side the deletion moved the image cell's link to the front: the
+          // side's own cell goes first again, as the image relink looks for it there.
+          if (m.sidecells(outer[k], 1) < 0) {
+            const int image_cell = m.sidecells(outer[k], 1);
+            m.sidecells(outer[k], 1) = m.sidecells(outer[k], 2);
+            m.sidecells(outer[k], 2) = image_cell;
+          }
           if (m.imaging && outer[k] <= m.sideimage.length && m.sideimage[outer[k]] > 0)
             m.fix_sidecell(m.sideimage[outer[k]], -holder[k], -c);
         }

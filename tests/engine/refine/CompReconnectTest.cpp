@@ -1,6 +1,7 @@
 // Tests of 2D mesh reconnection: the evaluators' tags and priorities on hand meshes, each
 // operation's refusals and results (cells positive, area kept, a linear field exact, the mesh
-// sound), and the driver's passes on a jittered square.
+// sound), and the driver's passes on a table of fixtures, among them a strip periodic in x
+// (its image links kept) and a square with a curved edge (nodes and bulges kept on the arc).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "refine/ReconnectTags.h"
+#include "support/BoundarySides.h"
 #include "support/PolygonDomain.h"
 #include "support/Raised.h"
 #include "support/ReconnectFixtures.h"
@@ -41,6 +43,31 @@ void expect_sound(ReconnectMesh& f, double area, const char* what) {
   EXPECT_GT(f.smallest_area(), 0);
   EXPECT_NEAR(f.total_area(), area, 1e-12);
   EXPECT_LT(f.field_error(linear), 1e-12);
+}
+
+// The shaped fixtures keep their shape: periodic images stay linked across the strip's
+// period, nodes on the arc stay on it and its curved sides carry the bulges of their arcs.
+void expect_shape_kept(ReconnectMesh& f) {
+  const CompMesh& m = f.mesh;
+  bool periodic = false;
+  for (int s = 1; s <= m.nsides; ++s) periodic |= m.side_live(s) && (m.sideflags[s] & SideFlag::PBC);
+  if (periodic) expect_images_linked(m, ReconnectMesh::strip_period);
+  if (!m.curved) return;
+  int curved = 0;
+  for (int n = 1; n <= m.nnodes; ++n)
+    if (m.node_live(n) && m.nbdid[n] == 1) {
+      EXPECT_NEAR(DPoint::distance(m.pos[n], ReconnectMesh::arc_centre()), ReconnectMesh::arc_radius(), 1e-14) << n;
+    }
+  for (int s = 1; s <= m.nsides; ++s) {
+    if (!m.side_live(s) || !(m.sideflags[s] & SideFlag::WARPED)) continue;
+    ++curved;
+    int a = 0, b = 0;
+    m.side_endpoints(a, b, s);
+    const DPoint3 want = ReconnectMesh::arc_bulge(m.pos[a], m.pos[b]);
+    EXPECT_NEAR(m.bulge[s].x, want.x, 1e-15) << s;
+    EXPECT_NEAR(m.bulge[s].y, want.y, 1e-15) << s;
+  }
+  EXPECT_EQ(curved, 4);
 }
 
 // A kite: the long diagonal A-B between cells (A, B, P) and (B, A, Q).
@@ -292,6 +319,18 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
          return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
        },
        true},
+      {"passes of every operation on a periodic strip", [](int o) { return ReconnectMesh::periodic_strip(o); },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
+      {"passes of every operation beside a curved edge", [](int o) { return ReconnectMesh::curved_edge(o); },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
       {"passes of every operation on a sheared strip",
        [](int o) {
          auto [points, cells] = ReconnectMesh::square(4);
@@ -311,11 +350,14 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
       f.represent(linear);
       ASSERT_LT(f.field_error(linear), 1e-12);
       const double area = f.total_area(), angle = f.mesh.smallest_cell_angle();
+      const BoundarySides boundary(f.mesh);
       ASSERT_EQ(c.apply(f.mesh), RECONNECTOK);
       expect_sound(f, area, c.name);
+      boundary.expect_kept(f.mesh);
       if (c.driver) {
         EXPECT_GE(f.mesh.smallest_cell_angle(), angle * (1 - 1e-9));
       }
+      expect_shape_kept(f);
     }
 }
 
@@ -530,4 +572,47 @@ TEST(CompReconnectTest, TheWalkVisitsEntitiesChangedInThisPassBeyondThePreviousO
   EXPECT_EQ(m.cand_entity[3], 9);
   f.pde.any_insert = 0;
   EXPECT_EQ(m.evaluate_inserts(), 0);
+}
+
+// Each operation applied wherever it is allowed on the periodic strip, one at a time: cells
+// rebuilt next to the periodic sides keep their image links (neighbours, side images and the
+// sides' cell links, own cell first) and everything else an operation must keep.
+TEST(CompReconnectTest, EveryOperationBesideAPeriodicSideKeepsTheImagesLinked) {
+  struct Case {
+    const char* name;
+    int (*count)(const CompMesh&);
+    int (*apply)(CompMesh&, int);
+  } cases[] = {
+      {"swap", [](const CompMesh& m) { return m.nsides; }, [](CompMesh& m, int s) { return m.swap_side(s, nullptr); }},
+      {"insert", [](const CompMesh& m) { return m.ncells; },
+       [](CompMesh& m, int c) { return m.insert_2dnode(c, nullptr); }},
+      {"purge", [](const CompMesh& m) { return m.nnodes; },
+       [](CompMesh& m, int n) {
+         return m.nodekind[n] == EntityKind::Interior ? m.purge_2dnode(n, nullptr) : NOTINTERIOR;
+       }},
+      {"recentre", [](const CompMesh& m) { return m.nnodes; },
+       [](CompMesh& m, int n) {
+         return m.nodekind[n] == EntityKind::Interior ? m.recenter_2dnode(n, nullptr) : NOTINTERIOR;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReconnectMesh f = ReconnectMesh::periodic_strip();
+    CompMesh& m = f.mesh;
+    f.represent(linear);
+    const BoundarySides boundary(m);
+    int done = 0;
+    const int count = c.count(m);  // the entities there at the start (inserts add cells)
+    for (int e = 1; e <= count; ++e) {
+      m.relinkedcells.clear_all();
+      if (c.apply(m, e) != RECONNECTOK) continue;
+      ++done;
+      SCOPED_TRACE(e);
+      expect_sound(f, ReconnectMesh::strip_period, c.name);
+      boundary.expect_kept(m);
+      expect_images_linked(m, ReconnectMesh::strip_period);
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(done, 0);
+  }
 }

@@ -20,6 +20,7 @@
 #include "geometry/DTransform.h"
 #include "refine/CompRefine.h"
 #include "refine/CoreRefine.h"
+#include "support/BoundarySides.h"
 #include "support/CompMeshFixtures.h"
 #include "support/LogCapture.h"
 
@@ -130,33 +131,6 @@ struct PeriodicSquare : NumberedSquare {
     mesh.measure.fill(1.0);
   }
 };
-
-// Every image link is mutual, the linked sides are images of each other and their ends are
-// translates by one along x.
-void expect_images_linked(const CompMesh& m) {
-  int links = 0;
-  for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c)) continue;
-    for (int k = 1; k <= 3; ++k) {
-      const int o = m.nabor(c, k);
-      if (o >= 0) continue;
-      ++links;
-      const int back = m.nabor_index(-o, -c);
-      ASSERT_GT(back, 0) << c << " links to " << o;
-      const int s = m.sidix(c, k), t = m.sidix(-o, back);
-      EXPECT_EQ(m.sideimage[s], t);
-      EXPECT_EQ(m.sideimage[t], s);
-      int a = 0, b = 0, p = 0, q = 0;
-      m.side_endpoints(a, b, s);
-      m.side_endpoints(p, q, t);
-      const double ys = m.pos[a].y + m.pos[b].y, yt = m.pos[p].y + m.pos[q].y;
-      EXPECT_NEAR(ys, yt, 1e-15) << "sides " << s << " and " << t << " are no images";
-      const double xs = m.pos[a].x + m.pos[b].x, xt = m.pos[p].x + m.pos[q].x;
-      EXPECT_NEAR(std::fabs(xs - xt), 2.0, 1e-15);
-    }
-  }
-  EXPECT_GT(links, 0);
-}
 
 TEST(CompRefineImagesTest, APeriodicSideHalvesItsImageAndLinksTheHalvesCrosswise) {
   PeriodicSquare ps;
