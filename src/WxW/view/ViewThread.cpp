@@ -135,7 +135,6 @@ void ViewThread::loadview() {
                  base_.c_str(), extension_.c_str(), std::string(64, '=').c_str());
     std::fflush(debug_);
   }
-  stop_ = 0;
   if (stream_.state() != BFile::closed) stream_.close_input();
   if (!stream_.open(1 << 20, path_.c_str())) {
     failed_.store(true);
@@ -167,6 +166,7 @@ void ViewThread::loadview() {
     while (stop_ == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   };
   index_.index(stream_, &stop_, after_group);
+  stop_ = 0;  // a stop ends this pass only
   if (hooks_.loaded) hooks_.loaded(index_);
   progress_.idle();
   if (index_.group_count() >= 1 && h.plot_count >= 1) {
