@@ -64,6 +64,12 @@ bool ViewPage::select_frame() {
   return true;
 }
 
+void ViewPage::describe(std::string& out) const {
+  plot_panel_->describe(out);
+  if (selector_) out.append("groups ").append(std::to_string(selector_->list()->GetCount())).append("\n");
+  side_panel_->describe(out);
+}
+
 void ViewPage::closed() {
   if (viewer_) {
     viewer_->wait();

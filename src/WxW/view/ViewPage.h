@@ -4,6 +4,8 @@
 // and the hand-over of the viewer's messages and its end to the GUI thread.
 #pragma once
 
+#include <string>
+
 #include <wx/panel.h>
 
 class PageItem;
@@ -26,6 +28,9 @@ public:
   void force_close();
   // Shows the selector modally; a pick sends the select command. False without one or on cancel.
   bool select_frame();
+  // The state-file lines of the page: its panes, "groups <n>" once the selector is built
+  // (one per group of the file), the side panel's lines.
+  void describe(std::string& out) const;
 
   PDEPanel* plot_panel() const { return plot_panel_; }
   SidePanelWindow* side_panel() const { return side_panel_; }
