@@ -22,6 +22,7 @@ struct FixturePlot {
   int lines = 0; // further line segments in the data list (larger records)
   int poly = 0;  // points of a polyline ending the data list (from 32768 on, its op header
                  // carries an extended count word)
+  int map[3] = {0, 1, 2};  // the mode-map words (the second is the eigenmode, the third the sequence)
 };
 struct FixtureGroup {
   int nodes = 9, cells = 8, step = 0, stage = 0, grid = 1;
@@ -89,7 +90,7 @@ inline std::vector<int64_t> write_plot_fixture(const std::string& path, const Fi
       out.write_ushort(5);
       for (const FixturePlot& p : g.plots) {
         out.write_ushort(static_cast<uint16_t>(p.plot));
-        for (int m = 0; m < 3; ++m) out.write_ushort(static_cast<uint16_t>(m));
+        for (int m = 0; m < 3; ++m) out.write_ushort(static_cast<uint16_t>(p.map[m]));
         out.write_string(BString(p.caption.c_str()));
         out.write_ushort(1);
         out.write_ushort(static_cast<uint16_t>(p.kind));

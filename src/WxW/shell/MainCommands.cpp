@@ -24,7 +24,9 @@
 #include "shell/PageStack.h"
 #include "shell/Preferences.h"
 #include "shell/PrintSettings.h"
+#include "view/ExportDialog.h"
 #include "view/PDEPanel.h"
+#include "view/PlotPane.h"
 #include "view/ViewPage.h"
 #include "view/ViewThread.h"
 
@@ -162,15 +164,32 @@ void MainWindow::framecommand(wxCommandEvent& event) {
       if (entry.ShowModal() == wxID_OK) ViewThread::set_delay(parse_frame_delay(entry.GetValue().ToStdString()));
       break;
     }
-    case cmd_export_movie:
-      if (page->plot_panel()->enlarged() < 0) {
-        warning(this, nullptr, "Explode a single plot pane\nbefore exporting a movie.", true);
-        break;
-      }
-      not_built("Exporting a movie");
-      break;
+    case cmd_export_movie: exportmovie(page); break;
     default: break;
   }
+}
+
+// The enlarged pane's picture of every frame goes to the chosen file name followed by the
+// pane's export suffix: the current frame here, the others by the viewer as its movie runs.
+void MainWindow::exportmovie(ViewPage* page) {
+  TRACE_ROUTINE("MainWindow::exportmovie");
+  PDEPanel* panel = page->plot_panel();
+  if (panel->enlarged() < 0) {
+    warning(this, nullptr, "Explode a single plot pane\nbefore exporting a movie.", true);
+    return;
+  }
+  PlotPane* pane = panel->getplot(panel->enlarged());
+  if (!pane) return;
+  ExportDialog dialog(this, "Graphic Export", 4.0 / 3.0);
+  if (pane->is_gl()) dialog.disable_vector_formats();
+  if (dialog.ShowModal() <= 0) return;
+  const ExportSettings& s = export_settings();
+  BString folder, base;
+  if (!pane->get_export_file(folder, base, s.extension.c_str())) return;
+  BString first;
+  pane->export_suffix(first, base.c_str());
+  pane->exportplot(first.c_str(), s.format, s.width, s.pen);
+  page->viewer()->export_movie(base.c_str(), s.format, s.width, s.pen);
 }
 
 void MainWindow::stoppopup(wxCommandEvent&) {

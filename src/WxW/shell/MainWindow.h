@@ -20,6 +20,8 @@ class PDEThread;
 
 namespace wxw {
 
+class ViewPage;
+
 // Command ids shared by menu entries and tools (a tool click is a menu command of its id).
 enum Command : int {
   cmd_run = 1001, cmd_review = 1002, cmd_editor = 1004, cmd_plots = 1005, cmd_import_dxf = 1006,
@@ -108,6 +110,8 @@ private:
   void stopbatch(wxCommandEvent& event);
   void editcommand(wxCommandEvent& event);
   void framecommand(wxCommandEvent& event);
+  // Export Movie on a view page: every frame of a movie of its enlarged pane written out.
+  void exportmovie(ViewPage* page);
   void helpbrowser(wxCommandEvent& event);
   void preferences(wxCommandEvent& event);
   void fontdialog(wxCommandEvent& event);

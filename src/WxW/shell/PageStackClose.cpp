@@ -146,6 +146,9 @@ bool PageStack::GUIexitall() {
     if (item->kind == PageItem::text_job) {
       agreed = !item->editor || item->editor->ask_save();
       if (agreed) GUIclosejob(item);
+    } else if (item->kind == PageItem::view_job) {
+      // A view has nothing to save: its page ends the viewer as the tab goes.
+      GUIclosejob(item);
     } else if (item->kind == PageItem::script_job) {
       agreed = oktoclose(item);
       if (agreed) {

@@ -191,6 +191,11 @@ void PageStack::picktab(wxBookCtrlEvent& event) {
 void PageStack::describe_tab(std::string& out, size_t index) const {
   out.append("image ").append(std::to_string(GetPageImage(index))).append("\n");
   auto* item = dynamic_cast<PageItem*>(GetPage(index));
+  if (item && item->view_page) {
+    // A plot-file view: its panes, the groups of the file read so far, its side panel.
+    item->view_page->describe(out);
+    return;
+  }
   if (!item || !item->editor) return;
   if (item->run_page && item->run_page->plot_panel()) item->run_page->plot_panel()->describe(out);
   out.append("modified ").append(item->editor->is_modified() ? "1" : "0").append("\n");

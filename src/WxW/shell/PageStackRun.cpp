@@ -19,6 +19,8 @@
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
 #include "shell/RunPage.h"
+#include "view/ViewPage.h"
+#include "view/ViewThread.h"
 
 namespace wxw {
 
@@ -29,6 +31,8 @@ constexpr const char* autosave_failed =
 constexpr const char* halt_question = "Halt %s?";
 constexpr const char* pause_question =
     "Pause:  %s\n\nDo you want to Continue running\nor stop and return to the Editor?";
+constexpr const char* stop_reading_question = "Stop Reading %s?";
+constexpr const char* view_pause_question = "Pause %s\nContinue?";
 constexpr const char* error_line = "***** Line %d ERROR: %s";
 constexpr const char* error_warning = "%s\n\n(see highlighted item)";
 constexpr int scratch_size = 1024;
@@ -40,6 +44,17 @@ std::string formatted(const char* format, const char* text) {
   char out[scratch_size];
   std::snprintf(out, sizeof out, format, text ? text : "");
   return out;
+}
+
+// The viewer of a plot-file view tab, null for other tabs.
+ViewThread* viewer_of(PageItem* item) {
+  return item && item->view_page ? item->view_page->viewer() : nullptr;
+}
+
+// A viewer reading its file (the load commands) can be stopped or paused while it reads.
+bool reading(const ViewThread* viewer) {
+  const int word = viewer->command_word();
+  return word == ViewThread::load || word == ViewThread::reload;
 }
 
 }  // namespace
@@ -66,6 +81,13 @@ void PageStack::runjob(PageItem* item, bool review) {
 
 void PageStack::stopbutton(int id) {
   PageItem* item = selected_item();
+  if (ViewThread* viewer = viewer_of(item)) {
+    // Stop on a view that is reading its file ends the indexing pass (the groups read stay).
+    if (!reading(viewer)) return;
+    const std::string question = formatted(stop_reading_question, item->name.c_str());
+    if (askyesno(item, "Interrupt", question.c_str(), true, 3, true)) viewer->set_stop(4);
+    return;
+  }
   if (!item || !item->run_page || !item->job) return;
   PDEThread* job = item->job;
   if (id == cmd_stop_now) {
@@ -83,6 +105,16 @@ void PageStack::stopbutton(int id) {
 
 void PageStack::pausebutton() {
   PageItem* item = selected_item();
+  if (ViewThread* viewer = viewer_of(item)) {
+    // A view pauses while it reads its file or runs to its last frame; between frames it
+    // has nothing to pause.
+    if (!reading(viewer) && viewer->command_word() != ViewThread::last) return;
+    const std::string question = formatted(view_pause_question, (viewer->base() + viewer->extension()).c_str());
+    viewer->set_stop(1);
+    const int answer = yesnodlg(item, "Pause", question.c_str(), "Continue", "Halt", nullptr, true);
+    viewer->set_stop(answer == 1 ? 0 : 4);
+    return;
+  }
   if (!item || !item->run_page || !item->job) return;
   PDEThread* job = item->job;
   if (not_running(job->state.load())) return;

@@ -165,8 +165,8 @@ bool Varnoke::open_named_file(const char* named) {
     if (PageStack* stack = notebook()) stack->drop_files({std::string(path.c_str())});
     return true;
   }
-  // A script opens as a job tab, any other plain file as a text tab; plot-file views come
-  // with the viewer.
+  // A script opens as a job tab, a plot file as a view tab, any other plain file as a text
+  // tab.
   BString opened_folder, opened_name, opened_extension;
   split_path(path.c_str(), opened_folder, opened_name, opened_extension);
   const bool script = StartUp::same_extension(opened_extension, g.script_ext);
@@ -183,7 +183,9 @@ bool Varnoke::open_named_file(const char* named) {
     return true;
   }
   if (PageStack* stack = notebook()) {
-    PageItem* item = stack->GUIcreatejob(path, script ? PageItem::script_job : PageItem::text_job, false, false);
+    // A plot file (view mode, set by its ".pg" name or the view switch) opens in a view tab.
+    const auto kind = script ? PageItem::script_job : g.view_mode ? PageItem::view_job : PageItem::text_job;
+    PageItem* item = stack->GUIcreatejob(path, kind, false, false);
     // -R (and -S, which runs as well): the script runs once the start-up is over, so that a
     // message of the run finds the frame shown and laid out.
     if (item && script && g.run_on_start)

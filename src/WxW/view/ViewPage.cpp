@@ -5,9 +5,11 @@
 
 #include <wx/sizer.h>
 
+#include "base/GlobalData.h"
 #include "shell/Dialog.h"
 #include "shell/PageItem.h"
 #include "shell/PageStack.h"
+#include "status/SidePanelWindow.h"
 #include "view/PDEPanel.h"
 #include "view/SelectList.h"
 #include "view/ViewThread.h"
@@ -15,9 +17,11 @@
 namespace wxw {
 
 ViewPage::ViewPage(PageItem* item) : wxPanel(item, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ViewPage"), item_(item) {
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
   plot_panel_ = new PDEPanel(this, item);
   sizer->Add(plot_panel_, 1, wxEXPAND, 0);
+  side_panel_ = new SidePanelWindow(this, global_data().side_panel_width);
+  sizer->Add(side_panel_, 0, wxEXPAND, 0);
   SetSizer(sizer);
 }
 
@@ -44,6 +48,7 @@ void ViewPage::start() {
   };
   hooks.closed = [this] { CallAfter([this] { closed(); }); };
   viewer_ = new ViewThread(item_->path.c_str(), plot_panel_, hooks);
+  viewer_->set_side_panel(side_panel_);
   viewer_->command(ViewThread::load);
 }
 
@@ -57,6 +62,12 @@ bool ViewPage::select_frame() {
   viewer_->choose(current_group_);
   viewer_->command(ViewThread::select);
   return true;
+}
+
+void ViewPage::describe(std::string& out) const {
+  plot_panel_->describe(out);
+  if (selector_) out.append("groups ").append(std::to_string(selector_->list()->GetCount())).append("\n");
+  side_panel_->describe(out);
 }
 
 void ViewPage::closed() {

@@ -14,7 +14,9 @@
 #include "base/TraceGuard.h"
 #include "plot/ViewStep.h"
 #include "problem/FrontEnd.h"
+#include "status/SidePanelWindow.h"
 #include "view/PDEPanel.h"
+#include "view/PlotPane.h"
 #include "view/PlotTasks.h"
 
 namespace wxw {
@@ -60,6 +62,20 @@ ViewThread::~ViewThread() {
 void ViewThread::command(int code) {
   command_.store(code);
   goview_.post("ViewThread::command");
+}
+
+void ViewThread::set_side_panel(SidePanelWindow* side) {
+  side_ = side;
+  progress_.panel = side;
+}
+
+void ViewThread::export_movie(const std::string& base, int format, int width, int pen) {
+  export_base_ = base;
+  export_format_ = format;
+  export_width_ = width;
+  export_pen_ = pen;
+  export_.store(true);
+  command(movie);
 }
 
 void ViewThread::say(const std::string& text) {
@@ -141,8 +157,18 @@ void ViewThread::loadview() {
   }
   const PlotFileHeader& h = index_.header();
   panel_call(panel_, task_create_panes, h.plot_count, nullptr, h.version, true, "ViewThread::createplotpanel");
-  index_.index(stream_, &stop_);
+  SidePanel::resizesidepanel(side_, SidePanel::show_gauge, 0);
+  progress_.start("Reading...", 100, true);
+  auto after_group = [this](int64_t position, int64_t size) {
+    progress_.update(size > 0 ? static_cast<int>(position * 100 / size) : 100);
+    viewstatus(index_.group_count());
+    // Held while the Pause question is open; its answer continues (0) or stops (4).
+    while (stop_ == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  index_.index(stream_, &stop_, after_group);
+  stop_ = 0;  // a stop ends this pass only
   if (hooks_.loaded) hooks_.loaded(index_);
+  progress_.idle();
   if (index_.group_count() >= 1 && h.plot_count >= 1) {
     command_.store(idle);
     get_view(ViewStep::first);
@@ -164,6 +190,7 @@ bool ViewThread::get_view(int mode) {
   }
   current_.store(s.group);
   show_group(s.group, s.implode ? 0 : enlarged);
+  viewstatus(s.group);
   return s.changed;
 }
 
@@ -186,15 +213,57 @@ void ViewThread::show_group(int g, int enlarged) {
     std::vector<int> plots = entry.plots;
     panel_call(panel_, task_plot_group, 0, &plots, 0, true, "ViewThread::displayplotgroup");
   } else {
+    if (export_.load()) export_frame(enlarged);
     panel_call(panel_, task_redraw_pane, enlarged, nullptr, 0, true, "ViewThread::redraw_pane");
   }
   if (hooks_.shown) hooks_.shown(g);
 }
 
+void ViewThread::export_frame(int enlarged) {
+  PlotPane* pane = panel_ ? panel_->getplot(enlarged) : nullptr;
+  if (!pane) return;
+  BString file;
+  pane->export_suffix(file, export_base_.c_str());
+  pane->exportplot(file.c_str(), export_format_, export_width_, export_pen_);
+}
+
+// The status lines of group g: the file's base name, then stage, grid and modes when above 0,
+// step and time of a time-dependent file, the node and cell counts and the RMS error.
+void ViewThread::viewstatus(int g) {
+  TRACE_ROUTINE("ViewThread::viewstatus");
+  if (!side_ || g < 1 || g > index_.group_count()) return;
+  const PlotGroupEntry& e = index_.group(g);
+  const PlotFileHeader& h = index_.header();
+  void* panel = side_;
+  SidePanel::lock(panel, "ViewThread::viewstatus");
+  SidePanel::clear_lines(panel, 1, true);
+  SidePanel::report(panel, 0, base_.c_str(), "", true);
+  if (e.stage > 0) SidePanel::report(panel, 0, "STAGE", e.stage, true);
+  if (e.grid > 0) SidePanel::report(panel, 0, "GRID", e.grid, true);
+  if (h.modes > 0) SidePanel::report(panel, 0, "MODES", h.modes, true);
+  if (h.time_dependent) {
+    SidePanel::report(panel, 0, "STEP", e.step, true);
+    SidePanel::report(panel, 0, "TIME", e.time, true);
+  }
+  SidePanel::report(panel, 0, "NODES", e.nodes, true);
+  SidePanel::report(panel, 0, "CELLS", e.cells, true);
+  SidePanel::report(panel, 0, "RMS Error", e.rms, true);
+  SidePanel::unlock(panel, "ViewThread::viewstatus");
+}
+
 void ViewThread::run_movie() {
+  progress_.start("Movie...", index_.group_count(), false);
+  struct End {
+    ViewThread& t;
+    ~End() {
+      t.export_.store(false);
+      t.progress_.idle();
+    }
+  } end{*this};
   for (;;) {
     if (!get_view(ViewStep::next)) break;
     if (command_.load() != movie) break;
+    progress_.update(current_.load());
     const int ms = delay_ms_.load();
     // The pause is cut short by a command that ends the movie.
     for (int waited = 0; waited < ms && command_.load() == movie; waited += 5)

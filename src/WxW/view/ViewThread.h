@@ -1,6 +1,7 @@
 // The viewer of a stored plot file: a thread that owns the open file, indexes its plot groups
 // once, then waits for frame commands (restart, back, next, last, select, movie, close) and
-// shows the chosen group by reading its plots from the file into a plot panel. It never
+// shows the chosen group by reading its plots from the file into a plot panel, its status
+// lines into the page's side panel. It never
 // touches windows itself: panel work goes to the GUI thread as queued tasks it waits for;
 // messages and the end of a load go out through the hooks the owner gives.
 #pragma once
@@ -13,11 +14,13 @@
 #include "base/BThread.h"
 #include "base/Semaphore.h"
 #include "plot/PlotFileIndex.h"
+#include "problem/Progress.h"
 #include "text/BFile.h"
 
 namespace wxw {
 
 class PDEPanel;
+class SidePanelWindow;
 
 class ViewThread : public BThread {
 public:
@@ -54,8 +57,19 @@ public:
   void stop_movie() { command_.store(idle); }
   // The group a select command shows (counted from 1), set before command(select).
   void choose(int group) { chosen_.store(group); }
-  // 4 ends an indexing pass early.
+  // The stop word: 4 ends an indexing pass early; 1 holds it (the Pause question is open)
+  // until the word changes.
   void set_stop(int word) { stop_ = word; }
+  int stop_word() const { return stop_; }
+  // The view page's side panel (set before the load command): the gauge shows the indexing
+  // pass and the movie, the status lines the shown group.
+  void set_side_panel(SidePanelWindow* side);
+  // Export Movie: the next movie writes the enlarged pane's picture at every frame, to base
+  // followed by the pane's export suffix, in format at width with pen; then starts the movie.
+  void export_movie(const std::string& base, int format, int width, int pen);
+  bool exporting() const { return export_.load(); }
+  // The viewer's own gauge record (bound to the side panel's gauge).
+  const Progress& progress() const { return progress_; }
   // The movie frame delay, one for every view (Frame Delay sets it).
   static void set_delay(int ms) { delay_ms_.store(ms); }
   static int delay() { return delay_ms_.load(); }
@@ -80,9 +94,12 @@ private:
   bool get_view(int mode);
   void show_group(int g, int enlarged);
   void run_movie();
+  void viewstatus(int g);
+  void export_frame(int enlarged);
   void say(const std::string& text);
 
   PDEPanel* panel_;
+  SidePanelWindow* side_ = nullptr;
   Hooks hooks_;
   std::string path_, directory_, base_, extension_, debug_path_;
   FILE* debug_ = nullptr;
@@ -93,6 +110,10 @@ private:
   volatile int stop_ = 0;
   BFile stream_;
   PlotFileIndex index_;
+  Progress progress_;
+  std::atomic<bool> export_{false};
+  std::string export_base_;
+  int export_format_ = 4, export_width_ = 0, export_pen_ = 0;
 };
 
 }  // namespace wxw

@@ -1,7 +1,8 @@
 // The plots of a run on screen, from outside the program: Ctrl+R on the Poisson example
 // fills the plot panel; in the contour pane the domain's centre has the top band's colour
 // and its corner the lowest band's (colours asked of the palette); a double click enlarges
-// the pane; the contour's PNG picture agrees, also when the program runs silent (-S).
+// the pane; the contour's PNG picture agrees, also when the program runs silent (-S); the
+// plot file of a console run, opened for viewing, shows the same contour and its groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,6 +237,52 @@ TEST_F(PlotViewProgramTest, SilentRunWritesTheSamePicture) {
   std::filesystem::copy_file(png, std::string(GUI_ARTIFACTS) + "/silent_contour.png",
                              std::filesystem::copy_options::overwrite_existing);
   expect_extreme_bands(bands(picture, page_data(picture)), "silent PNG");
+}
+
+// The plot file of a console run of the example opened in the desktop program: the contour
+// pane paints the top band at the centre and the lowest at the corner, the side panel names
+// the file, and Select Frame (Ctrl+Shift+F) opens the Plot Group Selector over the groups.
+TEST_F(PlotViewProgramTest, StoredPlotFileOfAConsoleRunShowsTheContour) {
+  const std::string run = std::string(std::getenv("HOME")) + "/console_run";
+  std::filesystem::remove_all(run);
+  std::filesystem::create_directories(run + "/home");
+  std::ofstream(run + "/poisson_square.pde") << png_script();
+  ASSERT_EQ(shell("cd '" + run + "' && HOME='" + run + "/home' '" VARNOKE8N
+                  "' -S poisson_square.pde > console.txt 2>&1 < /dev/null"),
+            0);
+  std::string pg8;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(run))
+    if (e.path().extension() == ".pg8") pg8 = e.path().string();
+  ASSERT_FALSE(pg8.empty()) << read_file(run + "/console.txt");
+  Program program("viewpg8", {pg8});
+  Rect pane;
+  // The file holds the plots the run wrote into it: the contour first.
+  // The pane's place is read again with each screenshot: the frame may still be placed.
+  PngImage shot;
+  Bands shown;
+  EXPECT_TRUE(eventually([&] {
+    if (!pane_rect(program.state(), "1", pane) || !shot.load(desktop_test::screenshot("view_contour"))) return false;
+    shown = bands(shot, pane);
+    return shown.painted > 1000;
+  }, 30)) << program.state();
+  expect_extreme_bands(shown, "viewed contour pane");
+  const std::string state = program.state();
+  EXPECT_NE(state.find("\npad poisson_square|\n"), std::string::npos) << state;
+  const size_t at = state.find("\ngroups ");
+  ASSERT_NE(at, std::string::npos) << state;
+  const int groups = std::atoi(state.c_str() + at + 8);
+  EXPECT_GE(groups, 1);
+  const std::string frame = find_window("Varnoke8");
+  ASSERT_FALSE(frame.empty());
+  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+shift+f"), 0);
+  std::string selector;
+  EXPECT_TRUE(eventually([&] { return !(selector = find_window("Plot Group Selector")).empty(); }, 10));
+  desktop_test::screenshot("group_selector");
+  ASSERT_EQ(shell("wmctrl -c 'Plot Group Selector'"), 0);
+  // The close box cancels the selector (it stays, hidden, with its page).
+  EXPECT_TRUE(eventually([&] { return program.program_log().find("Cancel Select") != std::string::npos; }, 10));
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
 }
 
 }  // namespace

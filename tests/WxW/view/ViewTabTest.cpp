@@ -1,9 +1,14 @@
 // A stored plot file opened in the notebook: a view tab (code 288, view image) whose page
 // shows the first group in its plot panel, builds the Plot Group Selector from the file's
-// groups, shows a picked group, and closes with its viewer (the debug file removed).
+// groups, shows a picked group, and closes with its viewer (the debug file removed); Stop
+// and Pause on a view that reads its file, and on one that is idle between frames.
 #include <filesystem>
 
 #include "plot/PlotFileIndex.h"
+#include "shell/MainWindow.h"
+#include "shell/innerDialog.h"
+#include "status/SidePanelWindow.h"
+#include "support/GuiLoop.h"
 #include "problem/TaskList.h"
 #include "support/JobTabs.h"
 #include "support/PlotFileWrite.h"
@@ -81,6 +86,53 @@ TEST_F(ViewTabTest, OpensSelectsAndCloses) {
   book_->closefile(item, true);
   ASSERT_TRUE(pump_until([] { return PageItem::head() == nullptr; }));
   EXPECT_FALSE(std::filesystem::exists(debug));
+}
+
+// The viewer waits for the GUI thread's panel work while it loads, so right after the tab
+// opens it is still reading (command word 0): Stop asks "Stop Reading %s?" (No reads on),
+// Pause asks "Pause %s\nContinue?" and Continue reads on. Once the file is read both ask
+// nothing.
+TEST_F(ViewTabTest, StopAndPauseWhileReading) {
+  const std::string path = (dir_ / "run.pg8").string();
+  write_plot_fixture(path, fixture_of(3, [](int) { return std::vector<int>{1}; }));
+  std::vector<std::string> shown;
+  int press_id = wxw::innerDialog::second_id;
+  Answerer<wxw::innerDialog> answer([&](wxw::innerDialog* box, int) {
+    shown.push_back(job_tabs::box_text(box));
+    // A message box has one button.
+    if (!press(box, press_id)) press(box, wxw::innerDialog::first_id);
+  });
+  for (bool pause : {false, true}) {
+    SCOPED_TRACE(pause ? "pause" : "stop");
+    shown.clear();
+    PageItem* item = book_->open_path(bs(path));
+    ASSERT_NE(item, nullptr);
+    wxw::ViewPage* page = item->view_page;
+    ASSERT_EQ(page->viewer()->command_word(), ViewThread::load);
+    // No for Stop Reading, Continue for Pause: the pass reads on.
+    press_id = pause ? wxw::innerDialog::first_id : wxw::innerDialog::second_id;
+    if (pause)
+      book_->pausebutton();
+    else
+      book_->stopbutton(wxw::cmd_stop_now);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], pause ? "Pause run.pg8\nContinue?" : "Stop Reading run?");
+    ASSERT_TRUE(pump_until([&] { return page->viewer()->current() == 1 && page->selector(); }));
+    EXPECT_EQ(page->viewer()->index().group_count(), 3);
+    EXPECT_EQ(page->viewer()->stop_word(), 0);
+    // The side panel shows the first group's lines under the file's name.
+    wxw::SidePanelWindow* side = page->side_panel();
+    ASSERT_NE(side, nullptr);
+    ASSERT_GE(side->lines().count(), 1);
+    EXPECT_EQ(side->lines().label(1), "run");
+    // Idle between frames: neither asks.
+    book_->pausebutton();
+    book_->stopbutton(wxw::cmd_stop_now);
+    run_until([] { return false; }, 0.2);
+    EXPECT_EQ(shown.size(), 1u);
+    book_->closefile(item, true);
+    ASSERT_TRUE(pump_until([] { return PageItem::head() == nullptr; }));
+  }
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The plot-file viewer thread on fixture files, with a real plot panel: the load (panes of
 // the first group shown, the debug file beside the file and gone at the end), back and next
 // at the ends ("No More Plot Data"), last, select, navigation with an enlarged pane, a movie
-// over 10 groups, Stop Movie after the next frame, swapped bytes, and the load failures.
+// over 10 groups, Stop Movie after the next frame, swapped bytes, and the load failures; the
+// side panel's status lines and gauge, a paused and stopped indexing pass, and a movie export.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include "plot/PlotFileIndex.h"
 #include "support/GuiLoop.h"
@@ -17,6 +20,9 @@
 #include "support/PlotFileWrite.h"
 #include "support/TempDir.h"
 #include "problem/TaskList.h"
+#include "status/ProgressGauge.h"
+#include "status/SidePanelWindow.h"
+#include "status/StatusTasks.h"
 #include "view/PDEPanel.h"
 #include "view/PlotTasks.h"
 #include "view/ViewThread.h"
@@ -46,7 +52,14 @@ protected:
   void SetUp() override {
     frame_ = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(0, 0), wxSize(1000, 800));
     panel_ = new PDEPanel(frame_, nullptr);
+    side_ = new wxw::SidePanelWindow(frame_, 180);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(panel_, 1, wxEXPAND);
+    sizer->Add(side_, 0, wxEXPAND);
+    frame_->SetSizer(sizer);
+    frame_->Layout();
     wxw::install_plot_tasks(task_list());
+    wxw::install_status_tasks(task_list());
     frame_->Show();
   }
   void TearDown() override {
@@ -67,6 +80,7 @@ protected:
     };
     hooks.closed = [this] { closed_ = true; };
     view_ = new ViewThread(path, panel_, hooks);
+    if (with_side_) view_->set_side_panel(side_);
   }
   // Serves one command and waits until it is done.
   void serve(int code) {
@@ -97,6 +111,8 @@ protected:
   TempDir dir_;
   wxFrame* frame_ = nullptr;
   PDEPanel* panel_ = nullptr;
+  wxw::SidePanelWindow* side_ = nullptr;
+  bool with_side_ = false;
   ViewThread* view_ = nullptr;
   std::mutex mutex_;
   std::vector<std::string> messages_;
@@ -233,6 +249,134 @@ TEST_F(ViewThreadTest, LoadFailures) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0], c.message);
     finish();
+  }
+}
+
+// The side panel's lines, as (label, value) rows.
+std::vector<std::pair<std::string, std::string>> rows_of(wxw::SidePanelWindow* side) {
+  StatusLines& lines = side->lines();
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 1; i <= lines.count(); ++i) rows.emplace_back(lines.label(i), lines.value(i));
+  return rows;
+}
+
+TEST_F(ViewThreadTest, StatusLinesOfTheShownGroup) {
+  struct Case {
+    const char* name;
+    bool time_dependent;
+    int stages, modes;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"steady", false, 0, 0, {"steady", "GRID", "NODES", "CELLS", "RMS Error"}},
+      {"timed", true, 0, 0, {"timed", "GRID", "STEP", "TIME", "NODES", "CELLS", "RMS Error"}},
+      {"staged", false, 3, 4, {"staged", "STAGE", "GRID", "MODES", "NODES", "CELLS", "RMS Error"}},
+  };
+  with_side_ = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureFile f = fixture_of(3, [](int) { return std::vector<int>{1}; });
+    f.time_dependent = c.time_dependent;
+    f.stages = c.stages;
+    f.modes = c.modes;
+    for (int g = 1; g <= 3; ++g) {
+      FixtureGroup& group = f.groups[static_cast<size_t>(g - 1)];
+      group.stage = c.stages > 0 ? g : 0;
+      group.grid = g + 1;
+      group.nodes = 100 * g;
+      group.cells = 10 * g;
+      group.rms = 0.25 * g;
+    }
+    const std::string path = dir_.file(std::string(c.name) + ".pg8");
+    write_plot_fixture(path, f);
+    closed_ = false;
+    open(path);
+    serve(ViewThread::load);
+    serve(ViewThread::next);
+    const auto rows = rows_of(side_);
+    ASSERT_EQ(rows.size(), c.labels.size());
+    std::map<std::string, std::string> value;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].first, c.labels[i]);
+      value[rows[i].first] = rows[i].second;
+    }
+    EXPECT_EQ(value[c.name], "");
+    EXPECT_EQ(value["GRID"], "3");
+    EXPECT_EQ(value["NODES"], "200");
+    EXPECT_EQ(value["CELLS"], "20");
+    EXPECT_DOUBLE_EQ(std::stod(value["RMS Error"]), 0.5);
+    if (c.time_dependent) {
+      EXPECT_EQ(value["STEP"], "2");
+      EXPECT_DOUBLE_EQ(std::stod(value["TIME"]), 1.0);
+    }
+    if (c.stages) {
+      EXPECT_EQ(value["STAGE"], "2");
+      EXPECT_EQ(value["MODES"], "4");
+    }
+    // The gauge ran once in percent mode over the indexing pass and is idle again.
+    EXPECT_EQ(view_->progress().starts.load(), 1);
+    EXPECT_EQ(view_->progress().updates.load(), 3);
+    EXPECT_TRUE(side_->gauge()->state().percent_mode);
+    EXPECT_EQ(side_->gauge()->state().maximum.load(), 0);
+    finish();
+  }
+}
+
+// The stop word set to 1 (the Pause question open) holds the indexing pass after the group
+// it read; 4 then ends the pass with the groups read so far, which are shown.
+TEST_F(ViewThreadTest, PausedPassStopsWithTheGroupsRead) {
+  with_side_ = true;
+  write_plot_fixture(dir_.file("long.pg8"), ten_groups());
+  open(dir_.file("long.pg8"));
+  view_->set_stop(1);
+  const int before = view_->served();
+  view_->command(ViewThread::load);
+  ASSERT_TRUE(pump_until([&] { return view_->progress().updates.load() >= 1; }));
+  // Held: no further group is read while the word is 1.
+  run_until([] { return false; }, 0.3);
+  EXPECT_EQ(view_->progress().updates.load(), 1);
+  EXPECT_EQ(side_->gauge()->state().label, "Reading...");
+  EXPECT_EQ(view_->command_word(), ViewThread::load);
+  view_->set_stop(4);
+  ASSERT_TRUE(pump_until([&] { return view_->served() > before; }));
+  EXPECT_EQ(view_->index().group_count(), 1);
+  EXPECT_EQ(view_->current(), 1);
+  EXPECT_EQ(view_->stop_word(), 0);
+  EXPECT_FALSE(view_->load_failed());
+}
+
+// Export Movie: with pane 1 enlarged every frame after the first is written under the base
+// name and the pane's sequence suffix; the export flag ends with the movie.
+TEST_F(ViewThreadTest, ExportMovieWritesEveryFrame) {
+  FixtureFile f = fixture_of(4, [](int) { return std::vector<int>{1}; });
+  for (int g = 1; g <= 4; ++g) {
+    FixturePlot& plot = f.groups[static_cast<size_t>(g - 1)].plots[0];
+    plot.map[0] = 0;
+    plot.map[1] = 0;
+    plot.map[2] = g;
+  }
+  write_plot_fixture(dir_.file("movie.pg8"), f);
+  open(dir_.file("movie.pg8"));
+  serve(ViewThread::load);
+  panel_->GUIexplode(1);
+  ASSERT_EQ(panel_->enlarged(), 1);
+  ASSERT_TRUE(pump_until([] { return true; }));
+  ViewThread::set_delay(1);
+  const std::string base = dir_.file("frame");
+  const int before = view_->served();
+  view_->export_movie(base, 4, 128, 0);
+  ASSERT_TRUE(pump_until([&] { return view_->served() > before; }));
+  ViewThread::set_delay(ViewThread::default_delay_ms);
+  EXPECT_FALSE(view_->exporting());
+  EXPECT_EQ(view_->current(), 4);
+  // Frames 2, 3, 4 and 4 shown again (the same file); the first frame is the caller's.
+  EXPECT_FALSE(std::filesystem::exists(base + "_001.png"));
+  for (int g = 2; g <= 4; ++g) {
+    const std::string frame = base + "_00" + std::to_string(g) + ".png";
+    EXPECT_TRUE(std::filesystem::exists(frame)) << frame;
+    if (std::filesystem::exists(frame)) {
+      EXPECT_GT(std::filesystem::file_size(frame), 100u);
+    }
   }
 }
 
