@@ -7,6 +7,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/SolveDrivers.h"
+#include "solve/StatusRows.h"
 
 namespace Eigensol {
 
@@ -19,20 +20,9 @@ void eig_status(PDEData* problem) {
   rows = PDEData::EigenRows{};
   SidePanel::lock(panel, "PDEData::eig_status");
   SidePanel::clear_lines(panel, 1, true);
-  rows.title = SidePanel::report(panel, 0, p.problem_name, "", true);
-  p.status_times(0, 1);
-  if (p.settings.STAGES > 0) rows.stage = SidePanel::report(panel, 0, "Stage", p.stage, true);
-  const CompMesh* mesh = p.mesh;
-  const int nodes = mesh ? mesh->nnodes : 0, cells = mesh ? mesh->ncells : 0;
-  const int dof = mesh ? mesh->meshdof : 0;
+  status_rows::head_lines(p, panel, rows);
   rows.grid = SidePanel::report(panel, 0, "Grid", p.grid, true);
-  rows.nodes = SidePanel::report(panel, 0, "Nodes", nodes, true);
-  rows.cells = SidePanel::report(panel, 0, cells >= p.settings.CELL_LIMIT ? "Cells>Limit" : "Cells", cells, true);
-  rows.dof = SidePanel::report(panel, 0, "DOF", dof, true);
-  const int64_t unknowns = static_cast<int64_t>(dof) * p.variable_count + p.global_count + p.constraint_count;
-  rows.unknowns = SidePanel::report(panel, 0, "Unknowns", unknowns, true);
-  const int64_t kib = p.job_memory_kib ? p.job_memory_kib() : 0;
-  rows.memory = SidePanel::report(panel, 0, "Mem(KiB)", kib, true);
+  status_rows::mesh_lines(p, panel, rows);
   rows.rms = SidePanel::report(panel, 0, "RMS Error", p.rms_error, true);
   rows.max = SidePanel::report(panel, 0, "Max Error", p.max_error, true);
   if (p.table_error) rows.table = SidePanel::report(panel, 0, "TABLE RANGE Error", "", true);

@@ -24,6 +24,7 @@
 #include "solve/MasterMatrix.h"
 #include "solve/Measure.h"
 #include "solve/StageTiming.h"
+#include "solve/StatusRows.h"
 #include "sparse/SolverStrategy.h"
 
 namespace {
@@ -246,20 +247,9 @@ void CGSolve::ss_status(PDEData& p) {
   rows = PDEData::SteadyRows{};
   SidePanel::lock(panel, "PDEData::ss_status");
   SidePanel::clear_lines(panel, 1, true);
-  rows.title = SidePanel::report(panel, 0, p.problem_name, "", true);
-  p.status_times(0, 1);
-  if (p.settings.STAGES > 0) rows.stage = SidePanel::report(panel, 0, "Stage", p.stage, true);
-  const CompMesh* mesh = p.mesh;
-  const int nodes = mesh ? mesh->nnodes : 0, cells = mesh ? mesh->ncells : 0;
-  const int dof = mesh ? mesh->meshdof : 0;
+  status_rows::head_lines(p, panel, rows);
   rows.grid = SidePanel::report(panel, 0, "Grid", p.grid, true);
-  rows.nodes = SidePanel::report(panel, 0, "Nodes", nodes, true);
-  rows.cells = SidePanel::report(panel, 0, cells >= p.settings.CELL_LIMIT ? "Cells>Limit" : "Cells", cells, true);
-  rows.dof = SidePanel::report(panel, 0, "DOF", dof, true);
-  const int64_t unknowns = static_cast<int64_t>(dof) * p.variable_count + p.global_count + p.constraint_count;
-  rows.unknowns = SidePanel::report(panel, 0, "Unknowns", unknowns, true);
-  const int64_t kib = p.job_memory_kib ? p.job_memory_kib() : 0;
-  rows.memory = SidePanel::report(panel, 0, "Mem(KiB)", kib, true);
+  status_rows::mesh_lines(p, panel, rows);
   rows.rms = SidePanel::report(panel, 0, "RMS Xerr", p.rms_error, true);
   const MaxErrRecord& largest = p.max_space_error;
   if (largest.tag != 'x') {

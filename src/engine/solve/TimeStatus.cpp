@@ -9,6 +9,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "solve/StatusRows.h"
 #include "solve/TimeSolve.h"
 
 namespace {
@@ -80,22 +81,11 @@ void tr_status(PDEData& p) {
   rows = PDEData::TimeRows{};
   SidePanel::lock(panel, "PDEData::tr_status");
   SidePanel::clear_lines(panel, 1, true);
-  rows.title = SidePanel::report(panel, 0, p.problem_name, "", true);
-  p.status_times(0, 1);
-  if (p.settings.STAGES > 0) rows.stage = SidePanel::report(panel, 0, "Stage", p.stage, true);
+  status_rows::head_lines(p, panel, rows);
   rows.cycle = SidePanel::report(panel, 0, "Cycle", p.cycle, true);
   rows.time = SidePanel::report(panel, 0, "Time", p.time_new, true);
   rows.dt = SidePanel::report(panel, 0, "Dt", p.dt_try, true);
-  const CompMesh* mesh = p.mesh;
-  const int nodes = mesh ? mesh->nnodes : 0, cells = mesh ? mesh->ncells : 0;
-  const int dof = mesh ? mesh->meshdof : 0;
-  rows.nodes = SidePanel::report(panel, 0, "Nodes", nodes, true);
-  rows.cells = SidePanel::report(panel, 0, cells >= p.settings.CELL_LIMIT ? "Cells>Limit" : "Cells", cells, true);
-  rows.dof = SidePanel::report(panel, 0, "DOF", dof, true);
-  const int64_t unknowns = static_cast<int64_t>(dof) * p.variable_count + p.global_count + p.constraint_count;
-  rows.unknowns = SidePanel::report(panel, 0, "Unknowns", unknowns, true);
-  const int64_t kib = p.job_memory_kib ? p.job_memory_kib() : 0;
-  rows.memory = SidePanel::report(panel, 0, "Mem(KiB)", kib, true);
+  status_rows::mesh_lines(p, panel, rows);
   rows.rms = SidePanel::report(panel, 0, "RMS Xerr", p.rms_error, true);
   char label[32];
   // A spatial record that located nothing ('x') has no line.
