@@ -158,6 +158,11 @@ TEST_F(ObjImportProgramTest, ANamedModelOpensItsStarterScript) {
 
 // File/Import/OBJ 3d: the file dialog, the typed path, the script's tab.
 TEST_F(ObjImportProgramTest, TheImportMenuOpensTheChosenModel) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The checked program answers so slowly that the toolkit's file dialog loses the keys typed
+  // while its location entry opens; the release run drives the dialog.
+  GTEST_SKIP() << "the file dialog is driven in the release build";
+#endif
   const std::string cube = read_all(std::string(VARNOKE_SOURCE_DIR) + "/tests/fixtures/obj/cube123.obj");
   desktop_test::Program program("objmenu", {}, {{"box.obj", cube}});
   const std::string frame = desktop_test::find_window("Varnoke8");
