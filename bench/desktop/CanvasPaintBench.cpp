@@ -4,6 +4,7 @@
 // triangles per second. Needs an X display with GLX (run it through
 // tests/support/gui-session.sh with GALLIUM_DRIVER=llvmpipe, Mesa's LLVM software renderer,
 // which the figures are measured with).
+#include "GuiBench.h"
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -75,19 +76,11 @@ void BM_CanvasPaint(benchmark::State& state) {
 BENCHMARK(BM_CanvasPaint)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  wxDisableAsserts();
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
-    fprintf(stderr, "the toolkit did not start (is DISPLAY set?)\n");
-    return 1;
-  }
+  if (!gui_bench::start_toolkit(argc, argv)) return 1;
   platform::set_signals();
   for (int m : {224, 707}) fixtures[m] = std::make_unique<CanvasFixture>(m);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = gui_bench::run_benchmarks(argc, argv);
   fixtures.clear();
   wxEntryCleanup();
-  return 0;
+  return status;
 }

@@ -2,6 +2,7 @@
 // pass, styles handed back in one call), the pass alone and the control's share alone (the
 // same styles handed back without a pass), beside one in-memory scan of the same bytes.
 // Needs an X display: run it through tests/support/gui-session.sh.
+#include "GuiBench.h"
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -99,10 +100,7 @@ int main(int argc, char** argv) {
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();
   wxw::make_fonts(false);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = gui_bench::run_benchmarks(argc, argv);
   wxEntryCleanup();
-  return 0;
+  return status;
 }

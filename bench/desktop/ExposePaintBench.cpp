@@ -3,6 +3,7 @@
 // flood the task queue (each task a short body, as a solve's status and plot tasks are).
 // Counters p50, p95 and max in milliseconds. Needs an X display: run it through
 // tests/support/gui-session.sh.
+#include "GuiBench.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -136,10 +137,7 @@ int main(int argc, char** argv) {
   wxw::make_fonts(false);
   wxw::install_desktop_tasks(task_list());
   task_list().set_handler(flood_code, flood_body);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = gui_bench::run_benchmarks(argc, argv);
   wxEntryCleanup();
-  return 0;
+  return status;
 }

@@ -2,6 +2,7 @@
 // into a pane-sized memory bitmap (gathered fills and one polygon a fill), beside the SVG
 // page writer on the same page; plot cells per second. Needs an X display (run it through
 // tests/support/gui-session.sh).
+#include "GuiBench.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,19 +65,11 @@ BENCHMARK(BM_Replay)->Args({71, 1})->Args({71, 0})->Args({224, 1})->Args({224, 0
 BENCHMARK(BM_WriteSvg)->Arg(71)->Arg(224)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  wxDisableAsserts();
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
-    fprintf(stderr, "the toolkit did not start (is DISPLAY set?)\n");
-    return 1;
-  }
+  if (!gui_bench::start_toolkit(argc, argv)) return 1;
   platform::set_signals();
   if (!QuadratureTable) Quadrature::build_table();
   Basis::init_tables();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = gui_bench::run_benchmarks(argc, argv);
   wxEntryCleanup();
-  return 0;
+  return status;
 }

@@ -2,6 +2,7 @@
 // through tests/support/gui-session.sh): one status tick's repaint of a full panel (18 lines,
 // four plots of five 201-point traces, the gauge) against the 200 ms tick, and the rate of
 // plot points pushed by a worker while the GUI thread paints against the idle rate.
+#include "GuiBench.h"
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -121,19 +122,11 @@ BENCHMARK(BM_PushWhilePainting)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  wxDisableAsserts();
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) {
-    fprintf(stderr, "no X display\n");
-    return 1;
-  }
+  if (!gui_bench::start_toolkit(argc, argv)) return 1;
   platform::set_signals();
   wxw::install_desktop_tasks(task_list());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = gui_bench::run_benchmarks(argc, argv);
   if (window().frame) window().frame->Destroy();
   wxEntryCleanup();
-  return 0;
+  return status;
 }
