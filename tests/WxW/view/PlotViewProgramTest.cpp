@@ -205,23 +205,33 @@ TEST_F(PlotViewProgramTest, PaneMenuAndZoomKeysOnTheContourPane) {
   eventually([] { return false; }, 0.5);
   desktop_test::screenshot("pane_menu");
   ASSERT_EQ(shell("xdotool key Escape"), 0);
-  // A click gives the Data window the focus; Z twice at the centre: the top band grows.
-  ASSERT_EQ(shell("xdotool mousemove " + centre + " click 1"), 0);
-  ASSERT_EQ(shell("xdotool mousemove " + centre + " key --delay 150 z z"), 0);
+  // A click gives the Data window the focus; Z twice at the centre: the top band grows. A slow
+  // (checked) program may still be closing the menu when the click and keys arrive and lose
+  // them, so they are sent again until the picture answers; more Z presses only zoom further.
   int zoomed = 0;
-  EXPECT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("zoom_in"))) return false;
-    zoomed = band_pixels(shot, pane, top);
-    return zoomed > 2 * top_at_rest;
-  }, 10)) << zoomed << " against " << top_at_rest;
-  // 0 restores the picture.
-  ASSERT_EQ(shell("xdotool mousemove " + centre + " key 0"), 0);
+  bool grew = false;
+  for (int attempt = 0; attempt < 4 && !grew; ++attempt) {
+    ASSERT_EQ(shell("xdotool mousemove " + centre + " click 1"), 0);
+    ASSERT_EQ(shell("xdotool mousemove " + centre + " key --delay 150 z z"), 0);
+    grew = eventually([&] {
+      if (!shot.load(desktop_test::screenshot("zoom_in"))) return false;
+      zoomed = band_pixels(shot, pane, top);
+      return zoomed > 2 * top_at_rest;
+    }, 8);
+  }
+  EXPECT_TRUE(grew) << zoomed << " against " << top_at_rest;
+  // 0 restores the picture (sent again the same way; a second 0 changes nothing).
   int back = 0;
-  EXPECT_TRUE(eventually([&] {
-    if (!shot.load(desktop_test::screenshot("zoom_restored"))) return false;
-    back = band_pixels(shot, pane, top);
-    return back == top_at_rest;
-  }, 10)) << back << " against " << top_at_rest;
+  bool restored = false;
+  for (int attempt = 0; attempt < 4 && !restored; ++attempt) {
+    ASSERT_EQ(shell("xdotool mousemove " + centre + " key 0"), 0);
+    restored = eventually([&] {
+      if (!shot.load(desktop_test::screenshot("zoom_restored"))) return false;
+      back = band_pixels(shot, pane, top);
+      return back == top_at_rest;
+    }, 8);
+  }
+  EXPECT_TRUE(restored) << back << " against " << top_at_rest;
   ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
   EXPECT_EQ(program.wait_exit(), 0);
 }
