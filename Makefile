@@ -30,8 +30,7 @@ test: build
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_SANITIZE=ON -DVARNOKE_BENCH=OFF > /dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:handle_segv=0:handle_sigfpe=0:handle_abort=0:handle_sigill=0:allow_user_segv_handler=1 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@bash scripts/run-checked-tests.sh $(SAN_BUILD) $(JOBS)
 
 # ThreadSanitizer over the tests of the threaded code: the thread table, threads, locks,
 # worker teams, trace stacks and every test that runs kernels on a team; VarnokeTest runs the
