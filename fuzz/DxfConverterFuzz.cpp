@@ -1,7 +1,6 @@
 // libFuzzer target: the DXF converter over arbitrary drawings. Every input ends in a written
 // script or a stop raised as an RTException; the script is never larger than a bound set by
 // the drawing's size, and the reader never holds more segments or texts than its limits.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,37 +12,30 @@
 #include "meshgen/DxfConverter.h"
 #include "support/DialogRecord.h"
 #include "QuietLog.h"
+#include "ScratchFile.h"
 
 namespace {
 
-std::string scratch(const char* suffix) {
-  const char* base = getenv("TMPDIR");
-  return std::string(base && *base ? base : "/tmp") + "/dxf-fuzz-" + std::to_string(getpid()) + suffix;
+const ScratchFile& drawing() {
+  static const ScratchFile file("dxf-fuzz", ".dxf");
+  return file;
 }
 
-const std::string& input_path() {
-  static const std::string path = [] {
-    atexit([] {
-      unlink(scratch(".dxf").c_str());
-      unlink(scratch(".pde").c_str());
-    });
-    return scratch(".dxf");
-  }();
-  return path;
+const ScratchFile& script() {
+  static const ScratchFile file("dxf-fuzz", ".pde");
+  return file;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = fopen(input_path().c_str(), "wb");
-  if (!f) abort();
-  if (size && fwrite(data, 1, size, f) != size) abort();
-  fclose(f);
-  const std::string output = scratch(".pde");
+  drawing().write(data, size);
+  // The converter writes the script afresh; an old one must not pass for its output.
+  const std::string& output = script().path();
   unlink(output.c_str());
   dialog_texts().clear();
   DxfConverter converter;
-  converter.set_paths(input_path().c_str(), output.c_str());
+  converter.set_paths(drawing().path().c_str(), output.c_str());
   int result = -1;
   try {
     result = converter.convert();

@@ -1,32 +1,23 @@
 // libFuzzer target: any bytes as a stored plot file, indexed as the viewer does on opening it
 // (byte-order probe, header checks, every group and its display lists). The pass ends with
 // an index or a category-1 error; nothing crashes, hangs or allocates without bound.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "QuietLog.h"
+#include "ScratchFile.h"
 #include "base/RTException.h"
 #include "plot/PlotFileIndex.h"
 #include "text/BFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The index records file offsets: it reads a file, not a memory stream.
-  static const std::string path = [] {
-    char name[] = "/tmp/plotindexfuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  if (size) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  static const ScratchFile file("plotindex-fuzz", "");
+  file.write(data, size);
   BFile in;
-  if (!in.open(1 << 16, path.c_str())) return 0;
+  if (!in.open(1 << 16, file.path().c_str())) return 0;
   PlotFileIndex index;
   try {
     index.read_header(in, 8);

@@ -1,9 +1,6 @@
 // libFuzzer target: BFile::read_line and the typed reads over arbitrary bytes. The same bytes
 // are read from memory and from a file through a tiny buffer; both must give the same lines,
 // and positions must stay inside the file. The file is also loaded as a TextFile window.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,36 +13,13 @@
 #include "base/ThreadTable.h"
 #include "text/TextFile.h"
 #include "QuietLog.h"
+#include "ScratchFile.h"
 
 namespace {
 
-const std::string& scratch_path() {
-  static const std::string path = [] {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/readline-fuzz-XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) abort();
-    close(fd);
-    return pattern;
-  }();
-  static const bool removed_at_exit = [] {
-    atexit([] { unlink(scratch_path().c_str()); });
-    return true;
-  }();
-  (void)removed_at_exit;
-  return path;
-}
-
-void write_scratch(const uint8_t* data, size_t size) {
-  int fd = ::open(scratch_path().c_str(), O_WRONLY | O_TRUNC);
-  if (fd < 0) abort();
-  size_t done = 0;
-  while (done < size) {
-    ssize_t w = ::write(fd, data + done, size - done);
-    if (w <= 0) abort();
-    done += static_cast<size_t>(w);
-  }
-  close(fd);
+const ScratchFile& scratch() {
+  static const ScratchFile file("readline-fuzz", "");
+  return file;
 }
 
 std::vector<std::string> lines_of(BFile& f, int64_t size, bool check_tell) {
@@ -83,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memory.set_escape(escape);
     std::vector<std::string> expected = lines_of(memory, size, false);
 
-    write_scratch(data, size);
+    scratch().write(data, size);
     BFile file;
-    if (!file.open(buffer, scratch_path().c_str())) abort();
+    if (!file.open(buffer, scratch().path().c_str())) abort();
     file.set_escape(escape);
     if (lines_of(file, size, true) != expected) abort();
 
@@ -113,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextFile source;
     source.set_buffer_size(buffer);
     source.set_escape(escape);
-    if (!source.load(scratch_path().c_str(), window)) abort();
+    if (!source.load(scratch().path().c_str(), window)) abort();
     size_t delivered = 0;
     while (source.get_char() != 0)
       if (++delivered > 2 * size + 16) abort();

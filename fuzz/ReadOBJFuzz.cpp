@@ -2,8 +2,6 @@
 // in true, or false with a reason; an accepted surface has every face index inside its
 // points, no more points and triangles than the file's bytes allow, and the same object and
 // group names as the scan finds.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,20 +9,13 @@
 
 #include "domain/ReadOBJ.h"
 #include "QuietLog.h"
+#include "ScratchFile.h"
 
 namespace {
 
-std::string scratch() {
-  const char* base = getenv("TMPDIR");
-  return std::string(base && *base ? base : "/tmp") + "/obj-fuzz-" + std::to_string(getpid()) + ".obj";
-}
-
-const std::string& input_path() {
-  static const std::string path = [] {
-    atexit([] { unlink(scratch().c_str()); });
-    return scratch();
-  }();
-  return path;
+const ScratchFile& scratch() {
+  static const ScratchFile file("obj-fuzz", ".obj");
+  return file;
 }
 
 bool same(const BStringVector& a, const BStringVector& b) {
@@ -37,11 +28,8 @@ bool same(const BStringVector& a, const BStringVector& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = fopen(input_path().c_str(), "wb");
-  if (!f) abort();
-  if (size && fwrite(data, 1, size, f) != size) abort();
-  fclose(f);
-  const BString path(input_path().c_str());
+  scratch().write(data, size);
+  const BString path(scratch().path().c_str());
   OBJData record;
   const bool read = ReadOBJ::read_obj(record, path, nullptr, TextLoc());
   BStringVector objects, groups;

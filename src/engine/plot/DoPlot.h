@@ -18,7 +18,7 @@ class Plot;
 struct DPoint3;
 class ServiceThreadVector;
 class SolutionSet;
-class Viewpoint;
+struct Viewpoint;
 
 namespace DoPlot {
 constexpr const char* export_in_plotlist = "Export in plotlist";

@@ -13,7 +13,7 @@ class Evaluator;
 class MasterMatrix;
 class PDEData;
 class SolutionSet;
-class SolverStrategy;
+struct SolverStrategy;
 
 class CGSolve {
 public:
