@@ -12,6 +12,7 @@
 #include "domain/DomainSpec.h"
 #include "domain/Edge.h"
 #include "domain/Face.h"
+#include "domain/FaceLoopEdges.h"
 #include "domain/Joint.h"
 #include "domain/Loop.h"
 #include "domain/Region.h"
@@ -60,23 +61,15 @@ int DomainSpec::mesh_face(Face& F, CompMesh& mesh3, Evaluator& ev) {
       for (int i = 1; i <= more.length; ++i) controls.push_unique(more[i]);
     }
   DPoint3 normal{0, 0, 0};
-  for (int l = 1; l <= F.loops.length; ++l) {
-    const int loop = F.loops[l];
-    if (loop < 1 || loop > D3.loops->count) continue;
-    const LVector& edges = (*D3.loops)[loop].edges;
-    for (int i = 1; i <= edges.length; ++i) {
-      const int e = std::abs(edges[i]);
-      if (e < 1 || e > D3.edges->count || e > mesh3.enodelist.length) continue;
-      const LVector& nodes = mesh3.enodelist[e];
-      for (int j = 1; j <= nodes.length; ++j) {
-        const int q = face_node(Mf, mesh3, nodes[edges[i] < 0 ? nodes.length + 1 - j : j]);
-        B.put(q, Mf.nodescale[q]);
-      }
-      const Edge& E = (*D3.edges)[e];
-      avg_normal(normal, F.gradient, (*D3.joints)[E.start].position, ev);
-      avg_normal(normal, F.gradient, (*D3.joints)[E.end].position, ev);
+  for_face_loop_edges(F, D3, mesh3, [&](int se, const LVector& nodes) {
+    for (int j = 1; j <= nodes.length; ++j) {
+      const int q = face_node(Mf, mesh3, loop_node(nodes, se, j));
+      B.put(q, Mf.nodescale[q]);
     }
-  }
+    const Edge& E = (*D3.edges)[std::abs(se)];
+    avg_normal(normal, F.gradient, (*D3.joints)[E.start].position, ev);
+    avg_normal(normal, F.gradient, (*D3.joints)[E.end].position, ev);
+  });
   if (B.length < 3) return 0;
   front.set_mapping(normal, DPoint3{0, 0, 1});
   // The front keeps the face on the left of its segments: a loop that runs clockwise in the

@@ -11,6 +11,7 @@
 #include "domain/DomainSpec.h"
 #include "domain/Edge.h"
 #include "domain/Face.h"
+#include "domain/FaceLoopEdges.h"
 #include "domain/Loop.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
@@ -54,29 +55,20 @@ int DomainSpec::table_face(Face& F, CompMesh& mesh3, int k) {
   // surface above (the loop walks it backwards, so each node goes in front), and the two
   // vertical sides, each ordered from the bottom up.
   std::vector<int> bottom, top, up, down;
-  for (int l = 1; l <= F.loops.length; ++l) {
-    const int loop = F.loops[l];
-    if (loop < 1 || loop > D3.loops->count) continue;
-    const LVector& edges = (*D3.loops)[loop].edges;
-    for (int i = 1; i <= edges.length; ++i) {
-      const int e = std::abs(edges[i]);
-      if (e < 1 || e > D3.edges->count || e > mesh3.enodelist.length) continue;
-      const LVector& nodes = mesh3.enodelist[e];
-      const int ss = (*D3.edges)[e].sheet;
-      for (int j = 1; j <= nodes.length; ++j) {
-        const int n = nodes[edges[i] < 0 ? nodes.length + 1 - j : j];
-        const int q = face_node(Mf, mesh3, n);
-        if (ss == k)
-          add_unique(bottom, q);
-        else if (ss > k)
-          add_front(top, q);
-        else if (edges[i] < 0)
-          add_front(down, q);
-        else
-          add_unique(up, q);
-      }
+  for_face_loop_edges(F, D3, mesh3, [&](int se, const LVector& nodes) {
+    const int ss = (*D3.edges)[std::abs(se)].sheet;
+    for (int j = 1; j <= nodes.length; ++j) {
+      const int q = face_node(Mf, mesh3, loop_node(nodes, se, j));
+      if (ss == k)
+        add_unique(bottom, q);
+      else if (ss > k)
+        add_front(top, q);
+      else if (se < 0)
+        add_front(down, q);
+      else
+        add_unique(up, q);
     }
-  }
+  });
   char text[300];
   if (bottom.empty()) {
     snprintf(text, sizeof text, "%s\nFace %d of Layer %d has no bottom edge", sidewall_not_closed, F.number, k);
