@@ -81,12 +81,11 @@ TEST_F(DxfImportProgramTest, ANamedDrawingOpensItsScript) {
   // The merge-distance prompt keeps its offered value.
   const std::string prompt = desktop_test::find_window("Input");
   ASSERT_FALSE(prompt.empty());
-  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + prompt + " key Return"), 0);
+  ASSERT_TRUE(desktop_test::press_keys(prompt, "Return"));
   ASSERT_TRUE(program.state_has("tab disc")) << program.state();
   ASSERT_TRUE(program.state_has("tabs 1")) << program.state();
   EXPECT_NE(read_all(program.home() + "/Varnoke8user/disc.pde").find("REGION"), std::string::npos);
-  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace

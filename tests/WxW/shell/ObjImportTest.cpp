@@ -119,8 +119,7 @@ TEST_F(ObjImportProgramTest, ANamedModelOpensItsStarterScript) {
   ASSERT_TRUE(program.state_has("tabs 1")) << program.state();
   desktop_test::screenshot("obj_named_model");
   EXPECT_NE(read_all(program.home() + "/Varnoke8user/cube.pde").find("Import OBJ 'cube.obj'"), std::string::npos);
-  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 // File/Import/OBJ 3d: the file dialog, the typed path, the script's tab.
@@ -134,20 +133,19 @@ TEST_F(ObjImportProgramTest, TheImportMenuOpensTheChosenModel) {
   desktop_test::Program program("objmenu", {}, {{"box.obj", cube}});
   const std::string frame = desktop_test::find_window("Varnoke8");
   ASSERT_FALSE(frame.empty());
-  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + frame + " key alt+f"), 0);
+  ASSERT_TRUE(desktop_test::press_keys(frame, "alt+f"));
   desktop_test::shell("xdotool key i");
   desktop_test::shell("xdotool key o");
   const std::string dialog = desktop_test::find_window("Choose a file");
   ASSERT_FALSE(dialog.empty());
   desktop_test::screenshot("obj_import_dialog");
   const std::string path = program.home() + "/Varnoke8user/box.obj";
-  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + dialog + " key ctrl+l"), 0);
+  ASSERT_TRUE(desktop_test::press_keys(dialog, "ctrl+l"));
   desktop_test::shell("xdotool type --delay 20 '" + path + "'");
   desktop_test::shell("xdotool key Return");
   ASSERT_TRUE(program.state_has("tab box")) << program.state();
   EXPECT_NE(read_all(program.home() + "/Varnoke8user/box.pde").find("Import OBJ 'box.obj'"), std::string::npos);
-  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace
