@@ -132,6 +132,12 @@ public:
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // Closes the frame by its close box (through the window manager) and waits for the end:
+  // the exit status as wait_exit gives it, -2 when the window manager found no frame.
+  int close(double seconds = 20) {
+    if (shell("wmctrl -c Varnoke8") != 0) return -2;
+    return wait_exit(seconds);
+  }
   std::string state() const { return read_file(state_); }
   // Waits until the state file holds line.
   bool state_has(const std::string& line, double seconds = 20) const {
@@ -156,6 +162,31 @@ inline std::string find_window(const std::string& name, int seconds = 20) {
     if (!id.empty() || std::chrono::steady_clock::now() >= end) return id;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+// Presses keys (xdotool's names, "ctrl+r Return") in the window, raised and focused first.
+inline bool press_keys(const std::string& window, const std::string& keys) {
+  return shell("xdotool windowactivate --sync " + window + " key " + keys) == 0;
+}
+
+// Gives the frame its usual place and size, 1220 x 954 at (30, 30): under this window manager
+// the frame now and then comes up at its smallest size (a race of the start-up).
+inline bool place_frame(const std::string& frame) {
+  return shell("xdotool windowsize --sync " + frame + " 1220 954 windowmove --sync " + frame + " 30 30") == 0;
+}
+
+// The frame's id once it is shown and the script named at the start is open and idle on its
+// editor (state code 473), placed first when asked; empty when any of it did not come.
+inline std::string script_frame(const Program& program, bool placed = false) {
+  const std::string frame = find_window("Varnoke8");
+  if (frame.empty() || !program.state_has("code 473")) return "";
+  return !placed || place_frame(frame) ? frame : "";
+}
+
+// Runs the open script by Ctrl+R in the frame and waits for its end: the run page of the idle
+// job (state code 389).
+inline bool run_script(const Program& program, const std::string& frame, double seconds = 60) {
+  return press_keys(frame, "ctrl+r") && program.state_has("code 389", seconds);
 }
 
 // A screenshot of the whole screen as a 24-bit PNG, kept as GUI_ARTIFACTS/<name>.png.

@@ -9,6 +9,7 @@
 #include "base/TraceGuard.h"
 #include "job/Config.h"
 #include "shell/Dialog.h"
+#include "shell/MainWindow.h"
 #include "shell/PrintSettings.h"
 #include "shell/ScriptStyles.h"
 
@@ -136,13 +137,13 @@ void EditPage::initialize() {
   SetXCaretPolicy(wxSTC_CARET_SLOP | wxSTC_CARET_STRICT | wxSTC_CARET_EVEN, 1);
   SetYCaretPolicy(wxSTC_CARET_SLOP | wxSTC_CARET_STRICT | wxSTC_CARET_EVEN, 1);
   CmdKeyClear(WXK_TAB, 0);
-  // Ctrl+D is the Domain Review command, not the editor's line duplication.
-  CmdKeyClear('D', wxSTC_KEYMOD_CTRL);
   SetLayoutCache(wxSTC_CACHE_PAGE);
 }
 
 void EditPage::key_evt(wxKeyEvent& event) {
   SetSelBackground(true, selection_colour);
+  // A key of the main window's menus (Ctrl+D, Domain Review) is theirs, not the control's.
+  if (auto* frame = dynamic_cast<MainWindow*>(wxGetTopLevelParent(this)); frame && frame->menu_key(event)) return;
   if (event.GetKeyCode() != WXK_TAB) {
     event.Skip();
     return;

@@ -65,6 +65,10 @@ public:
   bool tool_enabled(int id) const;
   bool stop_menu_enabled() const;
   bool edit_menu_enabled() const;
+  // A key pressed in the script editor: the entry bound to it in a menu other than Edit (whose
+  // keys the editor serves itself) runs when it is enabled. True when such an entry exists,
+  // enabled or not: the key is the menu's then and the editor does nothing with it.
+  bool menu_key(const wxKeyEvent& key);
   int last_code() const { return last_code_; }
   wxMenu* recent_menu() const { return recent_menu_; }
   // A Stop menu opening: its entries by the selected job's problem, and the job's close lock

@@ -52,6 +52,8 @@ std::string text() {
   line(out, "editmenu", flag(frame->edit_menu_enabled()));
   const wxString open = frame->open_menu_title();
   line(out, "menu", open.empty() ? std::string("-") : std::string(open.utf8_str()));
+  const wxWindow* focus = wxWindow::FindFocus();
+  line(out, "focus", focus ? std::string(focus->GetName().utf8_str()) : std::string("-"));
   std::string menus, tools;
   for (int id : all_ids) {
     if (frame->menu_enabled(id)) menus.append(" ").append(std::to_string(id));

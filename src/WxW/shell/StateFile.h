@@ -2,7 +2,9 @@
 // environment names a file (VARNOKE_STATE_FILE), the program rewrites it after an idle pass
 // that changed something. Lines: "title <frame title>", "shown <0|1>", "iconized <0|1>", "about <0|1>",
 // "tabs <n>" and one "tab <label>" each, "code <last state code>", "stopmenu <0|1>",
-// "editmenu <0|1>", "menu <title of the open menu, or ->", "menus <enabled ids>", "tools <enabled ids>".
+// "editmenu <0|1>", "menu <title of the open menu, or ->", "focus <name of the window with the
+// keyboard focus, or ->" (the script editor is "stcwindow"), "menus <enabled ids>",
+// "tools <enabled ids>".
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@
 namespace {
 
 using desktop_test::find_window;
+using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::shell;
 
@@ -84,15 +85,14 @@ TEST_F(DesktopProgramTest, SplashMenusAndTheCloseBox) {
   EXPECT_EQ(colour_box(after, 176, 208, 240).count, 0);
 
   // Alt+F opens File; Escape closes it.
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key alt+f"), 0);
+  ASSERT_TRUE(press_keys(frame, "alt+f"));
   ASSERT_TRUE(program.state_has("menu &File")) << program.state();
   desktop_test::screenshot("file_menu");
   shell("xdotool key Escape");
   ASSERT_TRUE(program.state_has("menu -"));
 
   // The close box ends the program with 0.
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 TEST_F(DesktopProgramTest, FileExitEndsWithZero) {
@@ -100,7 +100,7 @@ TEST_F(DesktopProgramTest, FileExitEndsWithZero) {
   const std::string frame = find_window("Varnoke8");
   ASSERT_FALSE(frame.empty());
   ASSERT_TRUE(program.state_has("shown 1"));
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key alt+f"), 0);
+  ASSERT_TRUE(press_keys(frame, "alt+f"));
   ASSERT_TRUE(program.state_has("menu &File"));
   shell("xdotool key x");
   EXPECT_EQ(program.wait_exit(), 0);
@@ -113,12 +113,11 @@ TEST_F(DesktopProgramTest, MissingFileIsReportedAndTheNotebookStaysEmpty) {
   desktop_test::screenshot("missing_file");
   const std::string expected = "File " + program.home() + "/nothere.pde Does not exist!";
   EXPECT_NE(program.program_log().find("ERROR: " + expected + "\n"), std::string::npos) << program.program_log();
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_TRUE(press_keys(box, "Return"));
   ASSERT_TRUE(desktop_test::eventually([] { return shell("xdotool search --onlyvisible --name '^Error$' > /dev/null") != 0; }));
   ASSERT_TRUE(program.state_has("tabs 0"));
   ASSERT_TRUE(program.state_has("shown 1"));
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 // A run or view switch without a file name opens nothing (not the working folder).
@@ -127,19 +126,17 @@ TEST_F(DesktopProgramTest, RunSwitchWithoutANameOpensNothing) {
   const std::string box = find_window("Error");
   ASSERT_FALSE(box.empty());
   EXPECT_NE(program.program_log().find("ERROR: No file named.\n"), std::string::npos) << program.program_log();
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_TRUE(press_keys(box, "Return"));
   ASSERT_TRUE(program.state_has("tabs 0"));
   ASSERT_TRUE(program.state_has("shown 1"));
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 TEST_F(DesktopProgramTest, MinimisedStartIconizesWithoutTheSplash) {
   Program program("minimised", {"-M"});
   ASSERT_TRUE(program.state_has("iconized 1"));
   EXPECT_NE(program.state().find("about 0\n"), std::string::npos) << program.state();
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 // A switch outside the table is shown in a box captioned with the product name; the
@@ -148,11 +145,10 @@ TEST_F(DesktopProgramTest, InvalidSwitchIsShownAndTheProgramGoesOn) {
   Program program("invalid", {"-Z"});
   const std::string box = find_window("Varnoke");
   ASSERT_FALSE(box.empty());
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+  ASSERT_TRUE(press_keys(box, "Return"));
   ASSERT_FALSE(find_window("Varnoke8").empty());
   ASSERT_TRUE(program.state_has("about 1"));
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 TEST_F(DesktopProgramTest, QuietStartWithAMissingFileShowsNothingAndFails) {
@@ -168,8 +164,7 @@ TEST_F(DesktopProgramTest, StoredGeometryPlacesTheFrame) {
   ASSERT_FALSE(find_window("Varnoke8").empty());
   EXPECT_NE(program.program_log().find("Create MAINWIN 700 x 500 @(100,120) (debug=Off)\n"), std::string::npos)
       << program.program_log();
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
   // The shut-down writes the frame's geometry back.
   const std::string ini = desktop_test::read_file(program.home() + "/Varnoke8user/varnoke8.ini");
   EXPECT_NE(ini.find("[WINDOW] "), std::string::npos) << ini;

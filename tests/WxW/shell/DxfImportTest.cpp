@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shell/EditPage.h"
 #include "shell/innerDialog.h"
 #include "support/DesktopProgram.h"
+#include "support/ImportTabs.h"
 #include "support/JobTabs.h"
 
 namespace {
@@ -21,20 +23,9 @@ namespace {
 using job_tabs::read_all;
 using wxw::innerDialog;
 
-class DxfImportTest : public job_tabs::JobTabsTest {
+class DxfImportTest : public import_tabs::ImportTabsTest {
 protected:
-  std::string drawing(const std::string& name) {
-    const std::string path = (dir_ / name).string();
-    std::filesystem::copy_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/dxf_disc.dxf", path);
-    return path;
-  }
-  // Answers every box with the button of answer_id; their texts.
-  std::vector<std::string> shown;
-  int answer_id = innerDialog::first_id;
-  Answerer<innerDialog> answerer{[this](innerDialog* box, int) {
-    shown.push_back(job_tabs::box_text(box));
-    press(box, answer_id);
-  }};
+  std::string drawing(const std::string& name) { return copy_of("examples/dxf_disc.dxf", name); }
   // The converter asks for the merge distance of the path ends: the offered value is kept.
   int prompts = 0;
   Answerer<wxTextEntryDialog> prompt{[this](wxTextEntryDialog* entry, int) {
@@ -70,31 +61,9 @@ TEST_F(DxfImportTest, OpenConvertsAndAsksBeforeOverwriting) {
 }
 
 TEST_F(DxfImportTest, DropReplacesTheOpenScriptTabAfterItsQuestions) {
-  const std::string dxf = drawing("ring.dxf");
-  const std::string script = (dir_ / "ring.pde").string();
-  ASSERT_TRUE(book_->drop_files({dxf}));
-  ASSERT_EQ(book_->GetPageCount(), 1u);
-  PageItem* first = book_->find_item(script.c_str());
-  ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(run_until([&] { return first->job && first->job->state.load() == PDEIdle; }, 10));
-  // Dropped again: the question names the script; yes: the old tab goes, a new one opens.
-  ASSERT_TRUE(book_->drop_files({dxf}));
-  EXPECT_EQ(shown, std::vector<std::string>{"Target PDE file exists :\n" + script + "\nOverwrite?"});
-  // (The new record may reuse the old one's address: its fresh job tells them apart.)
-  EXPECT_EQ(book_->GetPageCount(), 1u);
-  PageItem* second = book_->find_item(script.c_str());
-  ASSERT_NE(second, nullptr);
-  ASSERT_NE(second->job, nullptr);
-  EXPECT_EQ(second->job->interrupt.load(), 0);
-  // Declined: nothing changes, and the drop reports it.
-  shown.clear();
-  answer_id = innerDialog::first_id + 1;
-  EXPECT_FALSE(book_->drop_files({dxf}));
-  EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(book_->GetPageCount(), 1u);
+  ASSERT_NO_FATAL_FAILURE(expect_drop_replaces_the_open_script(drawing("ring.dxf")));
   // A drawing that breaks the reader: the failure names it, and no tab opens.
   shown.clear();
-  answer_id = innerDialog::first_id;
   const std::string bad = (dir_ / "bad.dxf").string();
   std::ofstream(bad) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot-a-number\n";
   EXPECT_FALSE(book_->drop_files({bad}));
@@ -112,12 +81,11 @@ TEST_F(DxfImportProgramTest, ANamedDrawingOpensItsScript) {
   // The merge-distance prompt keeps its offered value.
   const std::string prompt = desktop_test::find_window("Input");
   ASSERT_FALSE(prompt.empty());
-  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + prompt + " key Return"), 0);
+  ASSERT_TRUE(desktop_test::press_keys(prompt, "Return"));
   ASSERT_TRUE(program.state_has("tab disc")) << program.state();
   ASSERT_TRUE(program.state_has("tabs 1")) << program.state();
   EXPECT_NE(read_all(program.home() + "/Varnoke8user/disc.pde").find("REGION"), std::string::npos);
-  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace

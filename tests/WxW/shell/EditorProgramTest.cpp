@@ -12,6 +12,7 @@
 namespace {
 
 using desktop_test::find_window;
+using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::read_file;
 using desktop_test::shell;
@@ -40,7 +41,7 @@ TEST_F(EditorProgramTest, ColoursFindAndRecentFiles) {
     return at != std::string::npos && std::atoi(g.c_str() + at + 10) > 1000;
   }, 30)) << desktop_test::shell_line("xdotool getwindowgeometry " + frame + " | grep Geometry");
   // Hide the splash, then look at the colours.
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+Home"), 0);
+  ASSERT_TRUE(press_keys(frame, "ctrl+Home"));
   PngImage shot;
   bool coloured = desktop_test::eventually([&] {
     shot = PngImage();
@@ -65,15 +66,14 @@ TEST_F(EditorProgramTest, ColoursFindAndRecentFiles) {
   ASSERT_EQ(shell("wmctrl -c 'Find and Replace <poisson_square>'"), 0);
 
   // Closed (no edits: no question), then reopened from Open Recent.
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+w"), 0);
+  ASSERT_TRUE(press_keys(frame, "ctrl+w"));
   ASSERT_TRUE(program.state_has("tabs 0")) << program.state();
   ASSERT_EQ(shell("xdotool key alt+f"), 0);
   ASSERT_TRUE(program.state_has("menu &File")) << program.state();
   ASSERT_EQ(shell("xdotool key r"), 0);
   ASSERT_EQ(shell("sleep 0.3; xdotool key Return"), 0);
   EXPECT_TRUE(program.state_has("tab poisson_square")) << program.state();
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace

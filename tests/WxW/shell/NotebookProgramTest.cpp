@@ -13,6 +13,7 @@
 namespace {
 
 using desktop_test::find_window;
+using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::read_file;
 using desktop_test::shell;
@@ -56,11 +57,10 @@ TEST_F(NotebookProgramTest, TypedLineIsAskedAboutAtCloseAndExit) {
     ASSERT_FALSE(box.empty());
     desktop_test::screenshot("save_question");
     // Yes has the focus; Tab moves it to No.
-    ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Tab Return"), 0);
+    ASSERT_TRUE(press_keys(box, "Tab Return"));
     ASSERT_TRUE(program.state_has("tabs 0")) << program.state();
     EXPECT_EQ(read_file(path), original);
-    ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-    EXPECT_EQ(program.wait_exit(), 0);
+    EXPECT_EQ(program.close(), 0);
   }
   {
     Program program("yes", {word}, {{script_name, original}});
@@ -68,12 +68,12 @@ TEST_F(NotebookProgramTest, TypedLineIsAskedAboutAtCloseAndExit) {
     const std::string frame = find_window("Varnoke8");
     ASSERT_FALSE(frame.empty());
     ASSERT_TRUE(program.state_has("tab poisson_square"));
-    ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+End type 'LASTLINE'"), 0);
+    ASSERT_TRUE(press_keys(frame, "ctrl+End type 'LASTLINE'"));
     ASSERT_TRUE(program.state_has("modified 1"));
     ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
     const std::string box = find_window("Varnoke");
     ASSERT_FALSE(box.empty());
-    ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);
+    ASSERT_TRUE(press_keys(box, "Return"));
     EXPECT_EQ(program.wait_exit(), 0);
     EXPECT_EQ(read_file(path), original + "LASTLINE");
   }

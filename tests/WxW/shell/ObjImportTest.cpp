@@ -12,6 +12,7 @@
 #include "shell/EditPage.h"
 #include "shell/innerDialog.h"
 #include "support/DesktopProgram.h"
+#include "support/ImportTabs.h"
 #include "support/JobTabs.h"
 
 namespace {
@@ -23,20 +24,9 @@ using wxw::innerDialog;
 constexpr const char points[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n";
 constexpr const char faces[] = "f 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n";
 
-class ObjImportTest : public job_tabs::JobTabsTest {
+class ObjImportTest : public import_tabs::ImportTabsTest {
 protected:
-  std::string model(const std::string& name) {
-    const std::string path = (dir_ / name).string();
-    std::filesystem::copy_file(std::string(VARNOKE_SOURCE_DIR) + "/tests/fixtures/obj/cube123.obj", path);
-    return path;
-  }
-  // Answers every box with the button of answer_id; their texts.
-  std::vector<std::string> shown;
-  int answer_id = innerDialog::first_id;
-  Answerer<innerDialog> answerer{[this](innerDialog* box, int) {
-    shown.push_back(job_tabs::box_text(box));
-    press(box, answer_id);
-  }};
+  std::string model(const std::string& name) { return copy_of("tests/fixtures/obj/cube123.obj", name); }
 };
 
 TEST_F(ObjImportTest, OpenWritesTheStarterScriptAndAsksBeforeOverwriting) {
@@ -115,30 +105,7 @@ TEST_F(ObjImportTest, AScriptThatCannotBeWrittenOpensNothing) {
 }
 
 TEST_F(ObjImportTest, DropReplacesTheOpenScriptTabAfterItsQuestions) {
-  const std::string obj = model("ring.obj");
-  const std::string script = (dir_ / "ring.pde").string();
-  ASSERT_TRUE(book_->drop_files({obj}));
-  ASSERT_EQ(book_->GetPageCount(), 1u);
-  PageItem* first = book_->find_item(script.c_str());
-  ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(run_until([&] { return first->job && first->job->state.load() == PDEIdle; }, 10));
-  // Dropped again: the question names the script; yes: the old tab goes, a new one opens.
-  ASSERT_TRUE(book_->drop_files({obj}));
-  EXPECT_EQ(shown, std::vector<std::string>{"Target PDE file exists :\n" + script + "\nOverwrite?"});
-  // (The new record may reuse the old one's address: its fresh job tells them apart.)
-  EXPECT_EQ(book_->GetPageCount(), 1u);
-  PageItem* second = book_->find_item(script.c_str());
-  ASSERT_NE(second, nullptr);
-  ASSERT_NE(second->job, nullptr);
-  EXPECT_EQ(second->job->interrupt.load(), 0);
-  // Declined: the script stays as it is, and the drop reports it.
-  std::ofstream(script, std::ios::binary) << "kept\n";
-  shown.clear();
-  answer_id = innerDialog::first_id + 1;
-  EXPECT_FALSE(book_->drop_files({obj}));
-  EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(read_all(script), "kept\n");
-  EXPECT_EQ(book_->GetPageCount(), 1u);
+  expect_drop_replaces_the_open_script(model("ring.obj"));
 }
 
 class ObjImportProgramTest : public desktop_test::ProgramSuite {};
@@ -152,8 +119,7 @@ TEST_F(ObjImportProgramTest, ANamedModelOpensItsStarterScript) {
   ASSERT_TRUE(program.state_has("tabs 1")) << program.state();
   desktop_test::screenshot("obj_named_model");
   EXPECT_NE(read_all(program.home() + "/Varnoke8user/cube.pde").find("Import OBJ 'cube.obj'"), std::string::npos);
-  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 // File/Import/OBJ 3d: the file dialog, the typed path, the script's tab.
@@ -167,20 +133,19 @@ TEST_F(ObjImportProgramTest, TheImportMenuOpensTheChosenModel) {
   desktop_test::Program program("objmenu", {}, {{"box.obj", cube}});
   const std::string frame = desktop_test::find_window("Varnoke8");
   ASSERT_FALSE(frame.empty());
-  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + frame + " key alt+f"), 0);
+  ASSERT_TRUE(desktop_test::press_keys(frame, "alt+f"));
   desktop_test::shell("xdotool key i");
   desktop_test::shell("xdotool key o");
   const std::string dialog = desktop_test::find_window("Choose a file");
   ASSERT_FALSE(dialog.empty());
   desktop_test::screenshot("obj_import_dialog");
   const std::string path = program.home() + "/Varnoke8user/box.obj";
-  ASSERT_EQ(desktop_test::shell("xdotool windowactivate --sync " + dialog + " key ctrl+l"), 0);
+  ASSERT_TRUE(desktop_test::press_keys(dialog, "ctrl+l"));
   desktop_test::shell("xdotool type --delay 20 '" + path + "'");
   desktop_test::shell("xdotool key Return");
   ASSERT_TRUE(program.state_has("tab box")) << program.state();
   EXPECT_NE(read_all(program.home() + "/Varnoke8user/box.pde").find("Import OBJ 'box.obj'"), std::string::npos);
-  ASSERT_EQ(desktop_test::shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace {
 
 using desktop_test::eventually;
 using desktop_test::find_window;
+using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::read_file;
 using desktop_test::shell;
@@ -47,12 +48,10 @@ class MeshPaneProgramTest : public desktop_test::ProgramSuite {};
 TEST_F(MeshPaneProgramTest, DomainReviewDrawsTheRegionInTheMeshPane) {
   const std::string script = read_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/poisson_square.pde");
   Program program("meshpane", {"Varnoke8user/poisson_square.pde"}, {{"poisson_square.pde", script}});
-  const std::string frame = find_window("Varnoke8");
-  ASSERT_FALSE(frame.empty());
-  ASSERT_TRUE(program.state_has("code 473")) << program.state();
-  ASSERT_EQ(shell("xdotool windowsize --sync " + frame + " 1220 954 windowmove --sync " + frame + " 30 30"), 0);
+  const std::string frame = desktop_test::script_frame(program, true);
+  ASSERT_FALSE(frame.empty()) << program.state();
   // Controls, then Domain Review by its mnemonic.
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key alt+c"), 0);
+  ASSERT_TRUE(press_keys(frame, "alt+c"));
   ASSERT_EQ(shell("sleep 0.5; xdotool key d"), 0);
   // Each pause names the picture above it; the box bears the job's name.
   const char* shots[] = {"domain_review_region", "domain_review_boundaries"};
@@ -74,14 +73,13 @@ TEST_F(MeshPaneProgramTest, DomainReviewDrawsTheRegionInTheMeshPane) {
              drawn(image, pane, 0.5, 1) > 40;
     }, 10)) << "left " << drawn(image, pane, 0, 0.5) << ", right " << drawn(image, pane, 0.5, 1) << " in " << pane.x
             << "," << pane.y << " " << pane.w << "x" << pane.h;
-    ASSERT_EQ(shell("xdotool windowactivate --sync " + box + " key Return"), 0);  // Continue
+    ASSERT_TRUE(press_keys(box, "Return"));  // Continue
   }
   // The run goes on to its end.
   ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
   EXPECT_NE(program.state().find("\npad --DONE--|"), std::string::npos) << program.state();
   if (HasFailure()) desktop_test::screenshot("domain_review_failed");
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace

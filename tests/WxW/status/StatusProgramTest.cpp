@@ -13,10 +13,9 @@
 namespace {
 
 using desktop_test::eventually;
-using desktop_test::find_window;
+using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::read_file;
-using desktop_test::shell;
 
 // The value of the state file's pad line of label ("" when there is none).
 std::string pad_value(const std::string& state, const std::string& label) {
@@ -44,13 +43,10 @@ TEST_F(StatusProgramTest, AnAdaptiveRunShowsItsStatus) {
   ASSERT_NE(limit, std::string::npos);
   script.replace(limit, 13, "ERRLIM = 2e-3");
   Program program("status", {"Varnoke8user/adaptive_lshape.pde"}, {{"adaptive_lshape.pde", script}});
-  const std::string frame = find_window("Varnoke8");
-  ASSERT_FALSE(frame.empty());
-  ASSERT_TRUE(program.state_has("code 473")) << program.state();
-  // The frame now and then comes up at its smallest size under this window manager (a race
-  // of the start-up, not of the panel): give it its usual place and size first.
-  ASSERT_EQ(shell("xdotool windowsize --sync " + frame + " 1220 954 windowmove --sync " + frame + " 30 30"), 0);
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
+  // At its usual place and size: the panel's pictures are looked for there.
+  const std::string frame = desktop_test::script_frame(program, true);
+  ASSERT_FALSE(frame.empty()) << program.state();
+  ASSERT_TRUE(press_keys(frame, "ctrl+r"));
   // Snapshots of the state file while the run goes: the grid lines change between them.
   std::vector<std::string> nodes_seen;
   bool gauge_moved = false;
@@ -90,8 +86,7 @@ TEST_F(StatusProgramTest, AnAdaptiveRunShowsItsStatus) {
            pixels_of(shot, panel_x, 102, 102, 102) > 20;
   }, 10)) << "red2 " << pixels_of(shot, panel_x, 238, 0, 0) << ", gray40 " << pixels_of(shot, panel_x, 102, 102, 102);
   if (HasFailure()) desktop_test::screenshot("status_panel_failed");
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace

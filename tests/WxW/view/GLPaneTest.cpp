@@ -24,6 +24,7 @@
 #include "support/GuiLoop.h"
 #include "support/JobTabs.h"
 #include "support/ListWriter.h"
+#include "support/PlotPanelFrame.h"
 #include "support/PngImage.h"
 #include "support/TempDir.h"
 #include "view/ExportDialog.h"
@@ -65,20 +66,10 @@ bool uniform_at(const wxImage& image, int x, int y, Rgb& colour) {
   return true;
 }
 
-class GLPaneTest : public testing::Test {
+class GLPaneTest : public PlotPanelFrame {
 protected:
   void SetUp() override {
-    frame_ = new wxFrame(nullptr, wxID_ANY, "gl panes", wxPoint(0, 0), wxSize(1100, 900));
-    item_ = new PageItem(frame_, job_tabs::bs("/tmp/panes/heat.pde"));
-    item_->Hide();
-    panel_ = new PDEPanel(frame_, item_);
-    frame_->Show();
-    frame_->SetClientSize(1000, 800);
-    panel_->SetSize(0, 0, 1000, 800);
-    run_until([&] { return panel_->GetClientSize() == wxSize(1000, 800); }, 2);
-    panel_->GUIcreateplotpanel(3, 8);
-    panel_->GUIdisplayall();
-    global_data().quiet = 1;
+    PlotPanelFrame::SetUp();
     const Palette& p = process_palette();
     const int faces[6] = {p.yellow, p.magenta, p.red, p.cyan, p.blue, p.green};
     pane_ = panel_->getplot(3);
@@ -95,15 +86,7 @@ protected:
     ASSERT_TRUE(run_until([&] { return canvas_->IsShownOnScreen() && canvas_->GetClientSize().x > 100; }, 5));
     run_until([] { return false; }, 0.1);
   }
-  void TearDown() override {
-    global_data().quiet = 0;
-    frame_->Destroy();
-    run_until([] { return wxTopLevelWindows.GetCount() == 0; }, 2);
-  }
-  void command(int id) {
-    wxCommandEvent e(wxEVT_MENU, id);
-    pane_->GetEventHandler()->ProcessEvent(e);
-  }
+  void command(int id) { PlotPanelFrame::command(pane_, id); }
   // The canvas's picture as it is now.
   wxImage picture() {
     canvas_->Refresh(false);
@@ -141,9 +124,6 @@ protected:
     image.SaveFile(std::string(GUI_ARTIFACTS) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
   }
 
-  wxFrame* frame_ = nullptr;
-  PageItem* item_ = nullptr;
-  PDEPanel* panel_ = nullptr;
   PlotPane* pane_ = nullptr;
   GLCanvas* canvas_ = nullptr;
 };

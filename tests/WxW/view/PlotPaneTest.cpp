@@ -20,6 +20,7 @@
 #include "support/GuiLoop.h"
 #include "support/JobTabs.h"
 #include "support/ListWriter.h"
+#include "support/PlotPanelFrame.h"
 #include "view/ExportDialog.h"
 #include "view/PDEPanel.h"
 #include "view/PlotPane.h"
@@ -45,26 +46,8 @@ std::unique_ptr<DrawList> filled(uint16_t colour) {
   return w.take();
 }
 
-class PlotPaneTest : public testing::Test {
+class PlotPaneTest : public PlotPanelFrame {
 protected:
-  void SetUp() override {
-    frame_ = new wxFrame(nullptr, wxID_ANY, "panes", wxPoint(0, 0), wxSize(1100, 900));
-    item_ = new PageItem(frame_, job_tabs::bs("/tmp/panes/heat.pde"));
-    item_->Hide();
-    panel_ = new PDEPanel(frame_, item_);
-    frame_->Show();
-    frame_->SetClientSize(1000, 800);
-    panel_->SetSize(0, 0, 1000, 800);
-    run_until([&] { return panel_->GetClientSize() == wxSize(1000, 800); }, 2);
-    panel_->GUIcreateplotpanel(3, 8);
-    panel_->GUIdisplayall();
-    global_data().quiet = 1;
-  }
-  void TearDown() override {
-    global_data().quiet = 0;
-    frame_->Destroy();
-    run_until([] { return wxTopLevelWindows.GetCount() == 0; }, 2);
-  }
   // Pane 3 with a page whose Data list is one fill.
   PlotPane* pane_with_page() {
     PlotPane* p = panel_->getplot(3);
@@ -73,13 +56,6 @@ protected:
     p->Layout();
     return p;
   }
-  void command(PlotPane* p, int id) {
-    wxCommandEvent e(wxEVT_MENU, id);
-    p->GetEventHandler()->ProcessEvent(e);
-  }
-  wxFrame* frame_ = nullptr;
-  PageItem* item_ = nullptr;
-  PDEPanel* panel_ = nullptr;
 };
 
 TEST_F(PlotPaneTest, MenuHasTenItemsInOrderWithTheirGreying) {

@@ -21,6 +21,7 @@ namespace {
 
 using desktop_test::eventually;
 using desktop_test::find_window;
+using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::read_file;
 using desktop_test::shell;
@@ -136,11 +137,9 @@ Rect page_data(const PngImage& image) {
 // Runs the open example with Ctrl+R to its end, then reads the contour pane's (slot 2) Data
 // window from the state file; a fatal failure ends the calling test (ASSERT_NO_FATAL_FAILURE).
 void run_to_contour_pane(Program& program, Rect& pane) {
-  const std::string frame = find_window("Varnoke8");
-  ASSERT_FALSE(frame.empty());
-  ASSERT_TRUE(program.state_has("code 473")) << program.state();
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+r"), 0);
-  ASSERT_TRUE(program.state_has("code 389", 60)) << program.state();
+  const std::string frame = desktop_test::script_frame(program);
+  ASSERT_FALSE(frame.empty()) << program.state();
+  ASSERT_TRUE(desktop_test::run_script(program, frame)) << program.state();
   ASSERT_TRUE(eventually([&] { return pane_rect(program.state(), "2", pane); }, 30)) << program.state();
 }
 
@@ -181,8 +180,7 @@ TEST_F(PlotViewProgramTest, CtrlRShowsTheContourPaneAndItsPicture) {
   PngImage picture;
   ASSERT_TRUE(picture.load(png));
   expect_extreme_bands(bands(picture, page_data(picture)), "PNG");
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 // Pixels of one spectrum position inside a region.
@@ -232,8 +230,7 @@ TEST_F(PlotViewProgramTest, PaneMenuAndZoomKeysOnTheContourPane) {
     }, 8);
   }
   EXPECT_TRUE(restored) << back << " against " << top_at_rest;
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 TEST_F(PlotViewProgramTest, SilentRunWritesTheSamePicture) {
@@ -284,15 +281,14 @@ TEST_F(PlotViewProgramTest, StoredPlotFileOfAConsoleRunShowsTheContour) {
   EXPECT_GE(groups, 1);
   const std::string frame = find_window("Varnoke8");
   ASSERT_FALSE(frame.empty());
-  ASSERT_EQ(shell("xdotool windowactivate --sync " + frame + " key ctrl+shift+f"), 0);
+  ASSERT_TRUE(press_keys(frame, "ctrl+shift+f"));
   std::string selector;
   EXPECT_TRUE(eventually([&] { return !(selector = find_window("Plot Group Selector")).empty(); }, 10));
   desktop_test::screenshot("group_selector");
   ASSERT_EQ(shell("wmctrl -c 'Plot Group Selector'"), 0);
   // The close box cancels the selector (it stays, hidden, with its page).
   EXPECT_TRUE(eventually([&] { return program.program_log().find("Cancel Select") != std::string::npos; }, 10));
-  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
-  EXPECT_EQ(program.wait_exit(), 0);
+  EXPECT_EQ(program.close(), 0);
 }
 
 }  // namespace
