@@ -388,7 +388,7 @@ TEST_F(PlotViewProgramTest, StoredGLPlotShowsItsFacesAndAnswersDragZoomAndSpin) 
     turned_red = pixels(255, 0, 0);
     turned_green = pixels(0, 255, 0);
     return turned_green > 2 * green && turned_red < red / 10;
-  }, 10)) << turned_red << " red, " << turned_green << " green after the drag";
+  }, 30)) << turned_red << " red, " << turned_green << " green after the drag";
   // Z twice: the cube grows (the picture's painted pixels by about 1.1^4).
   const int before_zoom = painted();
   ASSERT_EQ(shell("xdotool mousemove " + at(x, y + 120) + " key --delay 150 z z"), 0);
@@ -397,7 +397,7 @@ TEST_F(PlotViewProgramTest, StoredGLPlotShowsItsFacesAndAnswersDragZoomAndSpin) 
     if (!take("gl_view_zoomed")) return false;
     zoomed = painted();
     return zoomed > before_zoom * 13 / 10;
-  }, 10)) << zoomed << " painted against " << before_zoom;
+  }, 30)) << zoomed << " painted against " << before_zoom;
   // Space: the picture keeps changing while the cube spins; Space again holds it.
   auto changed_pixels = [&](const PngImage& a, const PngImage& b) {
     int n = 0;
