@@ -1,6 +1,7 @@
 // Test helper: OpenGL display lists as a drawing records them for a 3D view: a bounding box,
 // then indexed triangles whose vertices carry palette indices (a cube with one colour a
-// face, or a wavy grid of many triangles for timing paints).
+// face, also drawn through a drawing's own GL calls, or a wavy grid of many triangles for
+// timing paints).
 #pragma once
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "draw/DrawList.h"
+#include "draw/Drawing.h"
 #include "geometry/LPoint3Vector.h"
 #include "geometry/SPoint4Vector.h"
 
@@ -37,13 +39,9 @@ struct Face {
 };
 inline constexpr Face cube_faces[6] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
 
-// The unit cube, each face (in cube_faces' order) two triangles of its palette colour; with
-// the box op unless bare.
-inline std::unique_ptr<DrawList> cube_list(const int (&colours)[6], bool bare = false) {
-  auto l = std::make_unique<DrawList>();
-  if (!bare) put_box(*l, 0, 1, 0, 1, 0, 1);
-  SPoint4Vector v;
-  LPoint3Vector cells;
+// The unit cube's corners and triangles, each face (in cube_faces' order) two triangles of its
+// palette colour.
+inline void cube_geometry(const int (&colours)[6], SPoint4Vector& v, LPoint3Vector& cells) {
   for (int f = 0; f < 6; ++f) {
     const int base = v.length;
     for (int corner = 0; corner < 4; ++corner) {
@@ -57,10 +55,30 @@ inline std::unique_ptr<DrawList> cube_list(const int (&colours)[6], bool bare = 
     cells.push({base + 1, base + 2, base + 4});
     cells.push({base + 1, base + 4, base + 3});
   }
+}
+
+// The unit cube as a list; with the box op unless bare.
+inline std::unique_ptr<DrawList> cube_list(const int (&colours)[6], bool bare = false) {
+  auto l = std::make_unique<DrawList>();
+  if (!bare) put_box(*l, 0, 1, 0, 1, 0, 1);
+  SPoint4Vector v;
+  LPoint3Vector cells;
+  cube_geometry(colours, v, cells);
   put_triangles(*l, v, cells);
   l->put_header(DLend, 0);
   l->swap();
   return l;
+}
+
+// The unit cube drawn into a drawing's Data list: its box (with the axis letters) and its
+// coloured faces, by the drawing's own GL calls.
+inline void draw_cube(Drawing& d, const int (&colours)[6]) {
+  DRect3 box{0, 0, 0, 1, 1, 1};
+  d.gl_box(box);
+  SPoint4Vector v;
+  LPoint3Vector cells;
+  cube_geometry(colours, v, cells);
+  d.gl_triangles(v, cells);
 }
 
 // A wavy m x m grid over the unit square, 2 m^2 triangles, colours cycling over the palette.

@@ -2,16 +2,19 @@
 // the display-list section writer), in either byte order, with the faults a reader must
 // refuse: more plots than the header, a plot number out of range, a bad closing word, a
 // record cut short. Each plot gets a data list with a move and a draw (and a GL bounding box
-// for the GL kinds) so the sections carry real words.
+// for the GL kinds) so the sections carry real words, or what a drawing of its own records.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/BString.h"
 #include "draw/DrawList.h"
+#include "draw/Drawing.h"
+#include "draw/PageList.h"
 #include "draw/DrawOps.h"
 #include "text/BFile.h"
 
@@ -23,6 +26,9 @@ struct FixturePlot {
   int poly = 0;  // points of a polyline ending the data list (from 32768 on, its op header
                  // carries an extended count word)
   int map[3] = {0, 1, 2};  // the mode-map words (the second is the eigenmode, the third the sequence)
+  // When set, the data list is what this draws into a fresh drawing (in place of the fixed
+  // move and draw).
+  std::function<void(Drawing&)> draw = nullptr;
 };
 struct FixtureGroup {
   int nodes = 9, cells = 8, step = 0, stage = 0, grid = 1;
@@ -95,7 +101,16 @@ inline std::vector<int64_t> write_plot_fixture(const std::string& path, const Fi
         out.write_ushort(1);
         out.write_ushort(static_cast<uint16_t>(p.kind));
         const bool gl = p.kind >= 20 && p.kind <= 22;
-        for (int l = 0; l < 4; ++l) write_fixture_list(out, 4 * p.plot + l, gl, l == 0, p.lines, p.poly);
+        for (int l = 0; l < 4; ++l) {
+          if (l == 0 && p.draw) {
+            Drawing drawing;
+            p.draw(drawing);
+            drawing.page->data_list->swap();
+            DrawList::write_list(drawing.page->data_list.get(), out, 4 * p.plot);
+          } else {
+            write_fixture_list(out, 4 * p.plot + l, gl, l == 0, p.lines, p.poly);
+          }
+        }
       }
       out.write_ushort(static_cast<uint16_t>(g.closing));
     }

@@ -1,5 +1,6 @@
-// Test helper: the unit square in two cells with its domain records, written as a transfer
-// file of u = x^2 + y^2 and the constant k = 3 (the reader's and the transfer statements' tests).
+// Test helper: the unit square in two cells (or n x n squares of two cells) with its domain
+// records, written as a transfer file of u = x^2 + y^2 and the constant k = 3, or of the mesh
+// alone (the reader's, the transfer statements' and the plot viewer's tests).
 #pragma once
 
 #include <string>
@@ -13,14 +14,14 @@
 #include "support/ExportRecord.h"
 #include "support/TempDir.h"
 
-// The unit square in two cells of the given order; cell 2 may be a second material.
+// The unit square in 2 n^2 cells of the given order; cell 2 may be a second material.
 struct TransferSquare {
   TempDir dir;
   NumberedSquare square;
   DomainRecords records;
   PDEData& pde = square.pde;
   CompMesh& mesh = square.mesh;
-  TransferSquare(int order, int materials) : square(1, order) {
+  TransferSquare(int order, int materials, int n = 1) : square(n, order) {
     bind_export_record(pde, "sq", dir, mesh, records.domain);
     records.domain.dimension = 2;
     records.domain.nmaterials = materials;

@@ -15,6 +15,7 @@
 #include "view/RotateControls.h"
 #include "shell/About.h"
 #include "shell/PageItem.h"
+#include "view/GLCanvas.h"
 #include "view/PlotPane.h"
 
 namespace wxw {
@@ -331,7 +332,7 @@ void PDEPanel::set_mesh_pane(PlotPane* pane) {
 void PDEPanel::describe(std::string& out) const {
   auto line = [&](const std::string& slot, const PlotPane* p) {
     if (!p || !p->IsShownOnScreen()) return;
-    const wxWindow* data = p->inner(1);
+    const wxWindow* data = p->is_gl() ? static_cast<const wxWindow*>(p->gl_canvas()) : p->inner(1);
     const wxPoint at = data->GetScreenPosition();
     const wxSize size = data->GetClientSize();
     out.append("pane ").append(slot).append(" ").append(p->GetName().utf8_str().data());

@@ -58,7 +58,7 @@ public:
   void set_mesh_pane(PlotPane* pane);
 
   // One line a shown pane (the big pane as "big"): "pane <slot> <name> data <x> <y> <w> <h>
-  // caption <text>", the Data window's rectangle on the screen.
+  // caption <text>", the Data window's rectangle on the screen (a GL pane's: its canvas).
   void describe(std::string& out) const;
 
   // The script job's problem record (null for a viewed plot file or without a job).

@@ -22,6 +22,10 @@ ViewPage::ViewPage(PageItem* item) : wxPanel(item, wxID_ANY, wxDefaultPosition, 
   sizer->Add(plot_panel_, 1, wxEXPAND, 0);
   side_panel_ = new SidePanelWindow(this, global_data().side_panel_width);
   sizer->Add(side_panel_, 0, wxEXPAND, 0);
+  // The side panel's Mesh pane is the plot panel's slot 0, as on a run page: the initial
+  // mesh drawn into it is repainted through the panel.
+  plot_panel_->set_mesh_pane(side_panel_->mesh_pane());
+  plot_panel_->rotation_controls = side_panel_->rotation_controls();
   SetSizer(sizer);
 }
 
@@ -33,6 +37,9 @@ ViewPage::~ViewPage() {
     delete viewer_;
     viewer_ = nullptr;
   }
+  // The two panels are siblings: neither reaches the other while they are destroyed.
+  plot_panel_->set_mesh_pane(nullptr);
+  plot_panel_->rotation_controls = nullptr;
 }
 
 void ViewPage::start() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BString.h"
+#include "base/GlobalData.h"
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
@@ -75,6 +76,7 @@ void ViewThread::export_movie(const std::string& base, int format, int width, in
   export_width_ = width;
   export_pen_ = pen;
   export_.store(true);
+  movie_start_.store(GlobalData::elapsed_ms(0));
   command(movie);
 }
 
@@ -109,7 +111,10 @@ void ViewThread::run() {
 void ViewThread::serve(int code) {
   switch (code) {
     case load:
-    case reload: loadview(); break;
+    case reload:
+      loadview();
+      if (!failed_.load()) loadmesh();
+      break;
     case back: get_view(ViewStep::back); break;
     case next: get_view(ViewStep::next); break;
     case restart: get_view(ViewStep::first); break;
@@ -177,6 +182,18 @@ void ViewThread::loadview() {
     command_.store(close);
     say(empty_plot);
   }
+}
+
+// The run's initial mesh beside the plot file into the side panel's Mesh pane; a file that
+// cannot be read is named in the debug file with the reader's reason.
+void ViewThread::loadmesh() {
+  TRACE_ROUTINE("ViewThread::loadmesh");
+  const InitialMesh::Outcome outcome = initial_mesh_.load(InitialMesh::file_name(directory_, base_));
+  if (outcome == InitialMesh::unreadable && debug_) {
+    std::fprintf(debug_, "%s\n%s\n", InitialMesh::read_error, initial_mesh_.reason().c_str());
+    std::fflush(debug_);
+  }
+  if (side_) initial_mesh_.draw(side_->mesh_drawing());
 }
 
 bool ViewThread::get_view(int mode) {

@@ -1,18 +1,21 @@
 // The viewer of a stored plot file: a thread that owns the open file, indexes its plot groups
 // once, then waits for frame commands (restart, back, next, last, select, movie, close) and
 // shows the chosen group by reading its plots from the file into a plot panel, its status
-// lines into the page's side panel. It never
+// lines into the page's side panel; the run's initial mesh beside the file goes into the side
+// panel's Mesh pane. It never
 // touches windows itself: panel work goes to the GUI thread as queued tasks it waits for;
 // messages and the end of a load go out through the hooks the owner gives.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "base/BThread.h"
 #include "base/Semaphore.h"
+#include "plot/InitialMesh.h"
 #include "plot/PlotFileIndex.h"
 #include "problem/Progress.h"
 #include "text/BFile.h"
@@ -66,8 +69,11 @@ public:
   void set_side_panel(SidePanelWindow* side);
   // Export Movie: the next movie writes the enlarged pane's picture at every frame, to base
   // followed by the pane's export suffix, in format at width with pen; then starts the movie.
+  // The movie start clock is set to the millisecond clock.
   void export_movie(const std::string& base, int format, int width, int pen);
   bool exporting() const { return export_.load(); }
+  // The millisecond clock when the last movie export was armed (0 before any).
+  uint32_t movie_start() const { return movie_start_.load(); }
   // The viewer's own gauge record (bound to the side panel's gauge).
   const Progress& progress() const { return progress_; }
   // The movie frame delay, one for every view (Frame Delay sets it).
@@ -84,6 +90,8 @@ public:
   const std::string& extension() const { return extension_; }
   // The index; read it only after the loaded hook ran.
   const PlotFileIndex& index() const { return index_; }
+  // The initial mesh read by the last load (read it after that command was served).
+  const InitialMesh& initial_mesh() const { return initial_mesh_; }
 
 protected:
   void run() override;
@@ -91,6 +99,7 @@ protected:
 private:
   void serve(int code);
   void loadview();
+  void loadmesh();
   bool get_view(int mode);
   void show_group(int g, int enlarged);
   void run_movie();
@@ -112,6 +121,8 @@ private:
   PlotFileIndex index_;
   Progress progress_;
   std::atomic<bool> export_{false};
+  std::atomic<uint32_t> movie_start_{0};
+  InitialMesh initial_mesh_;
   std::string export_base_;
   int export_format_ = 4, export_width_ = 0, export_pen_ = 0;
 };

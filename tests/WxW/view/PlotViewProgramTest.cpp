@@ -2,7 +2,8 @@
 // fills the plot panel; in the contour pane the domain's centre has the top band's colour
 // and its corner the lowest band's (colours asked of the palette); a double click enlarges
 // the pane; the contour's PNG picture agrees, also when the program runs silent (-S); the
-// plot file of a console run, opened for viewing, shows the same contour and its groups.
+// plot file of a console run, opened for viewing, shows the same contour and its groups; a
+// stored OpenGL plot shows its cube's faces and answers a drag, Z and Space.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 
 #include "draw/Palette.h"
 #include "support/DesktopProgram.h"
+#include "support/GLLists.h"
+#include "support/PlotFileWrite.h"
 #include "support/PngImage.h"
 
 namespace {
@@ -119,6 +122,35 @@ bool pane_rect(const std::string& state, const std::string& slot, Rect& r) {
     if (words >> pane >> s >> name >> data >> r.x >> r.y >> r.w >> r.h) return r.w > 0 && r.h > 0;
   }
   return false;
+}
+
+// The side panel's Mesh pane as the state file lists it ("meshpane 1 data x y w h"), when shown.
+bool mesh_pane_rect(const std::string& state, Rect& r) {
+  std::istringstream lines(state);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key, data;
+    int shown = 0;
+    if (words >> key >> shown >> data >> r.x >> r.y >> r.w >> r.h && key == "meshpane")
+      return shown == 1 && r.w > 0 && r.h > 0;
+  }
+  return false;
+}
+
+// The fewest drawn (not light) pixels of four corner bands of a rectangle (left and right
+// halves of its top and bottom quarters): a mesh drawn over the whole pane has many in each,
+// a centred message none.
+int fewest_in_a_quarter(const PngImage& image, const Rect& r) {
+  int fewest = r.w * r.h;
+  for (int qx = 0; qx < 2; ++qx)
+    for (int qy = 0; qy < 2; ++qy) {
+      const int x0 = r.x + qx * r.w / 2;
+      const int y_from = qy == 0 ? r.y : r.y + 3 * r.h / 4, y_to = qy == 0 ? r.y + r.h / 4 : r.y + r.h;
+      fewest = std::min(fewest, image.count(x0, y_from, x0 + r.w / 2, y_to, [](PngImage::Rgb p) {
+        return p.r < 200 || p.g < 200 || p.b < 200;
+      }));
+    }
+  return fewest;
 }
 
 std::string output_png(const std::string& home) {
@@ -273,6 +305,15 @@ TEST_F(PlotViewProgramTest, StoredPlotFileOfAConsoleRunShowsTheContour) {
     return shown.painted > 1000;
   }, 30)) << program.state();
   expect_extreme_bands(shown, "viewed contour pane");
+  // The run's initial mesh beside the plot file is drawn in the Mesh pane, over its whole area.
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(pg8).parent_path() / "poisson_square_initialmesh.xfr"));
+  Rect mesh;
+  int fewest = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!mesh_pane_rect(program.state(), mesh) || !shot.load(desktop_test::screenshot("view_initial_mesh"))) return false;
+    fewest = fewest_in_a_quarter(shot, mesh);
+    return fewest > 40;
+  }, 20)) << fewest << " drawn pixels in a quarter of " << mesh.w << " x " << mesh.h;
   const std::string state = program.state();
   EXPECT_NE(state.find("\npad poisson_square|\n"), std::string::npos) << state;
   const size_t at = state.find("\ngroups ");
@@ -289,6 +330,99 @@ TEST_F(PlotViewProgramTest, StoredPlotFileOfAConsoleRunShowsTheContour) {
   // The close box cancels the selector (it stays, hidden, with its page).
   EXPECT_TRUE(eventually([&] { return program.program_log().find("Cancel Select") != std::string::npos; }, 10));
   EXPECT_EQ(program.close(), 0);
+}
+
+// A stored plot file whose plot is an OpenGL record (kind 20: a cube drawn by the drawing's
+// own GL calls, one palette colour a face), opened as a person would: from the start view
+// (tilted 300 degrees) the y = 0 face looks at the eye in red and the top shows green; a
+// 120-pixel drag downwards turns the top to the front; Z zooms in; Space spins the cube
+// until Space stops it.
+TEST_F(PlotViewProgramTest, StoredGLPlotShowsItsFacesAndAnswersDragZoomAndSpin) {
+  const std::string run = std::string(std::getenv("HOME")) + "/gl_run";
+  std::filesystem::remove_all(run);
+  std::filesystem::create_directories(run);
+  const Palette& palette = process_palette();
+  const int faces[6] = {palette.yellow, palette.magenta, palette.red, palette.cyan, palette.blue, palette.green};
+  FixtureFile f;
+  f.plot_count = 1;
+  FixtureGroup group;
+  FixturePlot cube{1, "cube", 20};
+  cube.draw = [&faces](Drawing& d) { gl_lists::draw_cube(d, faces); };
+  group.plots.push_back(cube);
+  f.groups.push_back(group);
+  write_plot_fixture(run + "/cube.pg8", f);
+  Program program("glview", {run + "/cube.pg8"});
+  Rect pane;
+  PngImage shot;
+  auto pixels = [&](int r, int g, int b) {
+    return shot.count(pane.x, pane.y, pane.x + pane.w, pane.y + pane.h,
+                      [&](PngImage::Rgb p) { return p.r == r && p.g == g && p.b == b; });
+  };
+  auto painted = [&] {
+    return shot.count(pane.x, pane.y, pane.x + pane.w, pane.y + pane.h,
+                      [](PngImage::Rgb p) { return !(p.r == 255 && p.g == 255 && p.b == 255); });
+  };
+  auto take = [&](const std::string& name) { return pane_rect(program.state(), "1", pane) && shot.load(desktop_test::screenshot(name)); };
+  int red = 0, green = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!take("gl_view")) return false;
+    red = pixels(255, 0, 0);
+    green = pixels(0, 255, 0);
+    return red > pane.w * pane.h / 20 && green > pane.w * pane.h / 50;
+  }, 30)) << red << " red, " << green << " green in " << pane.w << " x " << pane.h << "\n" << program.state();
+  EXPECT_EQ(pixels(0, 255, 255), 0) << "the x = 1 face is turned away";
+  EXPECT_EQ(pixels(0, 0, 255), 0) << "the bottom is turned away";
+  const int x = pane.x + pane.w / 2, y = pane.y + pane.h / 2 - 60;
+  auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+  ASSERT_EQ(shell("xdotool mousemove " + at(x, y) + " mousedown 1 sleep 0.2 mousemove " + at(x, y + 40) +
+                  " sleep 0.1 mousemove " + at(x, y + 80) + " sleep 0.1 mousemove " + at(x, y + 120) +
+                  " sleep 0.2 mouseup 1"),
+            0);
+  int turned_red = 0, turned_green = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!take("gl_view_dragged")) return false;
+    turned_red = pixels(255, 0, 0);
+    turned_green = pixels(0, 255, 0);
+    return turned_green > 2 * green && turned_red < red / 10;
+  }, 30)) << turned_red << " red, " << turned_green << " green after the drag";
+  // Z twice: the cube grows (the picture's painted pixels by about 1.1^4).
+  const int before_zoom = painted();
+  ASSERT_EQ(shell("xdotool mousemove " + at(x, y + 120) + " key --delay 150 z z"), 0);
+  int zoomed = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!take("gl_view_zoomed")) return false;
+    zoomed = painted();
+    return zoomed > before_zoom * 13 / 10;
+  }, 30)) << zoomed << " painted against " << before_zoom;
+  // Space: the picture keeps changing while the cube spins; Space again holds it.
+  auto changed_pixels = [&](const PngImage& a, const PngImage& b) {
+    int n = 0;
+    for (int py = pane.y; py < pane.y + pane.h; ++py)
+      for (int px = pane.x; px < pane.x + pane.w; ++px) {
+        const PngImage::Rgb p = a.at(px, py), q = b.at(px, py);
+        n += p.r != q.r || p.g != q.g || p.b != q.b;
+      }
+    return n;
+  };
+  auto pair_changes = [&](const std::string& name) {
+    PngImage first;
+    if (!take(name)) return -1;
+    first = shot;
+    eventually([] { return false; }, 0.3);
+    if (!take(name)) return -1;
+    return changed_pixels(first, shot);
+  };
+  ASSERT_EQ(shell("xdotool key space"), 0);
+  int spinning = 0;
+  for (int i = 0; i < 4; ++i) spinning += pair_changes("gl_view_spinning") > 200 ? 1 : 0;
+  EXPECT_EQ(spinning, 4) << "the spin turns the cube between screenshots";
+  ASSERT_EQ(shell("xdotool key space"), 0);
+  eventually([] { return false; }, 0.5);
+  int still = -1;
+  const bool held = eventually([&] { return (still = pair_changes("gl_view_held")) == 0; }, 10);
+  EXPECT_TRUE(held) << "Space stops the spin: " << still << " pixels changed";
+  ASSERT_EQ(shell("wmctrl -c Varnoke8"), 0);
+  EXPECT_EQ(program.wait_exit(), 0);
 }
 
 }  // namespace

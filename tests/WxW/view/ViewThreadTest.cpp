@@ -2,9 +2,11 @@
 // the first group shown, the debug file beside the file and gone at the end), back and next
 // at the ends ("No More Plot Data"), last, select, navigation with an enlarged pane, a movie
 // over 10 groups, Stop Movie after the next frame, swapped bytes, and the load failures; the
-// side panel's status lines and gauge, a paused and stopped indexing pass, and a movie export.
+// side panel's status lines and gauge, a paused and stopped indexing pass, a movie export, and
+// the run's initial mesh in the side panel's Mesh pane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -14,11 +16,20 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "base/GlobalData.h"
+#include "draw/Drawing.h"
+#include "draw/DrawOps.h"
+#include "draw/PageList.h"
+#include "plot/InitialMesh.h"
 #include "plot/PlotFileIndex.h"
+#include "support/DrawTexts.h"
+#include "support/DrawWords.h"
 #include "support/GuiLoop.h"
 #include "support/LogCapture.h"
 #include "support/PlotFileWrite.h"
 #include "support/TempDir.h"
+#include "support/TransferRod.h"
+#include "support/TransferSquare.h"
 #include "problem/TaskList.h"
 #include "status/ProgressGauge.h"
 #include "status/SidePanelWindow.h"
@@ -364,7 +375,12 @@ TEST_F(ViewThreadTest, ExportMovieWritesEveryFrame) {
   ViewThread::set_delay(1);
   const std::string base = dir_.file("frame");
   const int before = view_->served();
+  EXPECT_EQ(view_->movie_start(), 0u);
+  const uint32_t armed = GlobalData::elapsed_ms(0);
   view_->export_movie(base, 4, 128, 0);
+  // The start clock is taken when the export is armed.
+  EXPECT_GE(view_->movie_start(), armed);
+  EXPECT_LE(view_->movie_start(), GlobalData::elapsed_ms(0));
   ASSERT_TRUE(pump_until([&] { return view_->served() > before; }));
   ViewThread::set_delay(ViewThread::default_delay_ms);
   EXPECT_FALSE(view_->exporting());
@@ -377,6 +393,59 @@ TEST_F(ViewThreadTest, ExportMovieWritesEveryFrame) {
     if (std::filesystem::exists(frame)) {
       EXPECT_GT(std::filesystem::file_size(frame), 100u);
     }
+  }
+}
+
+// The Mesh pane of a viewed file shows the run's "<name>_initialmesh.xfr" beside it: every
+// side of a 2D mesh, the message of a line mesh, of a missing file (the plots load all the
+// same) and of a damaged file, whose reason goes to the viewer's debug file.
+TEST_F(ViewThreadTest, MeshPaneShowsTheInitialMeshBesideTheFile) {
+  TransferSquare square(1, 1, 4);
+  const std::string square_text = square.write("sq.xfr", false);
+  TransferRod rod;
+  const std::string rod_text = rod.write("rod.xfr");
+  struct Case {
+    const char* name;
+    std::string mesh;  // the mesh file's text ("" none)
+    std::vector<std::string> texts;
+    int sides;
+  };
+  const std::vector<Case> cases = {
+      {"plane", square_text, {}, 3 * 16 + 2 * 4},
+      {"line", rod_text, {InitialMesh::line_mesh}, 0},
+      {"bare", "", {InitialMesh::not_found}, 0},
+      {"damaged", square_text.substr(0, square_text.size() / 3), {InitialMesh::read_error}, 0},
+  };
+  with_side_ = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(std::string(c.name) + ".pg8");
+    write_plot_fixture(path, ten_groups());
+    if (!c.mesh.empty()) TempDir::write_file(InitialMesh::file_name(dir_.path() + "/", c.name), c.mesh);
+    closed_ = false;
+    open(path);
+    serve(ViewThread::load);
+    EXPECT_FALSE(view_->load_failed());
+    EXPECT_EQ(view_->index().group_count(), 10);
+    EXPECT_EQ(view_->current(), 1);
+    const Drawing& drawing = side_->mesh_drawing();
+    ASSERT_NE(drawing.page, nullptr);
+    const DrawList& shown = *drawing.page->data_list;
+    const std::vector<std::string> texts = shown_texts(shown);
+    if (c.texts.empty()) {
+      for (const char* m : {InitialMesh::line_mesh, InitialMesh::not_found, InitialMesh::read_error})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), m), texts.end()) << m;
+    } else {
+      EXPECT_EQ(texts, c.texts);
+    }
+    const std::vector<DrawOpWords> ops = decode_ops(display_words(shown));
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [](const DrawOpWords& o) { return o.op == DLdraw; }), c.sides);
+    if (std::string(c.name) == "damaged") {
+      const std::string debug = TempDir::read_file(view_->debug_path());
+      EXPECT_NE(debug.find("Mesh File Read Error\nInvalid Transfer File"), std::string::npos) << debug;
+      EXPECT_NE(debug.find("(line "), std::string::npos) << debug;
+    }
+    finish();
   }
 }
 

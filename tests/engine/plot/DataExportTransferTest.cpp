@@ -18,6 +18,7 @@
 #include "support/CoordinateEvaluator.h"
 #include "support/DomainRecords.h"
 #include "support/TempDir.h"
+#include "support/TransferRod.h"
 #include "support/TransferSquare.h"
 #include "support/TreeBuild.h"
 
@@ -31,43 +32,10 @@ TEST(DataExportTransfer, TwoMaterialTri6RestartWhole) {
   EXPECT_EQ(job.write("sq_restart.xfr", true), two_material_restart);
 }
 
-// The line [0, 1] in two line3 cells over a domain of two joints and one region; the value
-// u = x^2 is held exactly by the quadratic coefficients.
+// The line [0, 1] in two line3 cells (support/TransferRod.h).
 TEST(DataExportTransfer, OneDimensionalFileWhole) {
-  Basis::init_tables();
-  Quadrature::build_table();
-  TempDir dir;
-  PDEData pde;
-  pde.quiet = true;
-  pde.problem_name = "rod";
-  pde.dimension = 1;
-  pde.output_folder.assign_text((dir.path() + "/").c_str());
-  CompMesh line(&pde);
-  line.set_basis(1, 2, 1);
-  for (int i = 0; i <= 2; ++i) line.new_node(DPoint3{i * 0.5, 0, 0}, 0);
-  for (int i = 1; i <= 2; ++i) line.make_segment(i, i + 1, 1);
-  line.resolve_nabors1();
-  line.build_coefficients();
-  for (int c = 1; c <= line.ncells; ++c) line.cellmat[c] = 1;
-  DomainRecords records;
-  records.domain.dimension = 1;
-  records.domain.nmaterials = 1;
-  records.joints.add_joint(DPoint3{0, 0, 0}, 0);
-  records.joints.add_joint(DPoint3{1, 0, 0}, 0);
-  const int r = records.regions.add_region(includereg, 0, 0);
-  records.regions[r].material = 1;
-  records.regions[r].name = BString("rod");
-  pde.mesh = &line;
-  pde.domain = &records.domain;
-  DataExport out(kind_transfer, &pde);
-  out.noheader = 1;
-  out.file_spec = BString("rod.xfr");
-  using namespace tb;
-  out.exprs.push(bin(treeop::mulop, coord(1), coord(1)));
-  out.expr_names.push(BString("u"));
-  CoordinateEvaluator eval;
-  out.transfer_export(&eval);
-  EXPECT_EQ(TempDir::read_file(dir.file("rod.xfr")), line_file);
+  TransferRod rod;
+  EXPECT_EQ(rod.write("rod.xfr"), line_file);
 }
 
 // An eigenvalue problem leaves one restart file per mode, each with that mode current (its
