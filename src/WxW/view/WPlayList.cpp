@@ -149,8 +149,13 @@ void WPlayList::reset(DrawList& list, wxDC& dc, bool clip) {
   // The DC holds neither the new pen nor the new fill brush yet.
   pen_changed_ = true;
   fill_on_dc_ = false;
+  const wxPen& held = dc.GetPen();
+  dc_pen_colour_ = held.IsOk() ? held.GetColour() : wxColour(0, 0, 0);
+  dc_pen_pixels_ = held.IsOk() ? std::max(1, held.GetWidth()) : 1;
+  dc_pen_solid_ = held.IsOk() && held.GetStyle() == wxPENSTYLE_SOLID;
   // Unblended edges: a fill covers exactly its pixel rectangle, so pictures and tests agree.
   if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
+  if (!direct_cairo_ || !cairo_.bind(dc)) cairo_.unbind();
   if (clip) {
     dc.DestroyClippingRegion();
     const DeviceBox& r = device_clip_;
@@ -171,6 +176,7 @@ void WPlayList::replay1(DrawList& list, wxDC& dc, bool clip) {
       if (player.gl_open_) glEnd();
       player.gl_open_ = false;
       player.dc_ = nullptr;
+      player.cairo_.unbind();
     }
   } flush{*this};
   walk(list, *this);
@@ -194,11 +200,8 @@ void WPlayList::end_walk() { flush_fills(); }
 void WPlayList::flush_fills() {
   if (batch_counts_.empty()) return;
   hand_fill();
-  if (batch_counts_.size() == 1)
-    dc_->DrawPolygon(batch_counts_[0], batch_points_.data(), 0, 0, wxODDEVEN_RULE);
-  else
-    dc_->DrawPolyPolygon(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(), 0, 0,
-                         wxWINDING_RULE);
+  draw_polygons(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(),
+                batch_counts_.size() > 1, batch_sense_);
   batch_points_.clear();
   batch_counts_.clear();
   batch_sense_ = 0;
@@ -209,8 +212,7 @@ void WPlayList::pen_colour(int index) {
   if (index == pen_colour_ && !pen_changed_) return;
   flush_fills();
   pen_.SetColour(palette_colour(index));
-  dc_->SetPen(pen_);
-  pen_changed_ = false;
+  hand_pen();
   pen_colour_ = static_cast<uint16_t>(index);
 }
 
@@ -269,16 +271,21 @@ void WPlayList::colour_op6(uint32_t word) {
     pen_style_ = static_cast<int16_t>(style);
     pen_changed_ = true;
   }
-  if (pen_changed_) {
-    dc_->SetPen(pen_);
-    pen_changed_ = false;
-  }
+  if (pen_changed_) hand_pen();
   if (index != brush_colour_) {
     fill_brush_.SetColour(palette_colour(index));
     brush_colour_ = static_cast<uint16_t>(index);
     fill_on_dc_ = false;
   }
   hand_fill();
+}
+
+void WPlayList::hand_pen() {
+  dc_->SetPen(pen_);
+  dc_pen_colour_ = pen_.GetColour();
+  dc_pen_pixels_ = pen_.GetWidth();
+  dc_pen_solid_ = pen_.GetStyle() == wxPENSTYLE_SOLID;
+  pen_changed_ = false;
 }
 
 void WPlayList::hand_fill() {
@@ -306,7 +313,8 @@ void WPlayList::polyline(const LPointVector& points) {
 }
 
 void WPlayList::polygon(const LPointVector& points, bool from_units) {
-  const int sense = from_units && batch_fills_ ? convex_sense(points) : 0;
+  const int turn = convex_sense(points);
+  const int sense = from_units && batch_fills_ ? turn : 0;
   if (sense != batch_sense_) flush_fills();
   if (sense != 0) {
     // Gathered until an op that changes the pen, brush or clip, draws otherwise, or a fill
@@ -319,7 +327,20 @@ void WPlayList::polygon(const LPointVector& points, bool from_units) {
   std::vector<wxPoint>& wx = wx_points();
   to_wx(wx, points);
   hand_fill();
-  dc_->DrawPolygon(static_cast<int>(wx.size()), wx.data(), 0, 0, wxODDEVEN_RULE);
+  const int count = static_cast<int>(wx.size());
+  draw_polygons(1, &count, wx.data(), false, turn);
+}
+
+void WPlayList::draw_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense) {
+  if (cairo_.bound() && dc_pen_solid_) {
+    cairo_.set_fill(fill_brush_.GetColour());
+    cairo_.set_outline(dc_pen_colour_, dc_pen_pixels_);
+    cairo_.fill_polygons(polygons, counts, points, winding, sense);
+  } else if (polygons == 1) {
+    dc_->DrawPolygon(counts[0], points, 0, 0, winding ? wxWINDING_RULE : wxODDEVEN_RULE);
+  } else {
+    dc_->DrawPolyPolygon(polygons, counts, points, 0, 0, winding ? wxWINDING_RULE : wxODDEVEN_RULE);
+  }
 }
 
 void WPlayList::font(uint32_t word) {

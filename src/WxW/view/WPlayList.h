@@ -14,6 +14,7 @@
 #include <wx/pen.h>
 
 #include "draw/PlayList.h"
+#include "view/CairoPainter.h"
 
 class PageList;
 
@@ -48,6 +49,14 @@ public:
   // same pixels, far fewer device calls): fills of one convex turn and one sense, filled
   // by the winding rule so that overlaps stay filled; on by default.
   void set_batch_fills(bool on) { batch_fills_ = on; }
+  // Whether fills with a solid outline are drawn straight on the DC's cairo context where
+  // it has one (the same cairo operations as the DC's own, far less work a call); on by
+  // default.
+  void set_direct_cairo(bool on) { direct_cairo_ = on; }
+  // Whether, drawing on cairo, a 1-pixel outline of the fill colour round a convex fill is
+  // drawn as the fill grown by half a pixel instead of a stroke (CairoPainter); on by
+  // default.
+  void set_grow_outlines(bool on) { cairo_.set_grow_outlines(on); }
   // The pen's pixel width for a width in 1/1024 of the larger device side.
   int pen_pixels(int w) const;
   // The pixel height of the last DLtxfont.
@@ -59,6 +68,10 @@ private:
   void reset(DrawList& list, wxDC& dc, bool clip);
   // Hands the fill brush to the DC unless it holds it already.
   void hand_fill();
+  // Hands the pen to the DC, noting what the DC then holds.
+  void hand_pen();
+  // Draws polygons filled with the DC's brush and outlined with its pen.
+  void draw_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense);
   // Draws the fills gathered so far as one poly-polygon.
   void flush_fills();
 
@@ -101,7 +114,12 @@ private:
   wxPen pen_;
   wxBrush fill_brush_, outline_brush_;
   wxFont font_;
-  bool batch_fills_ = true;
+  bool batch_fills_ = true, direct_cairo_ = true;
+  CairoPainter cairo_;
+  // The pen the DC holds: its colour, pixel width and whether it is solid.
+  wxColour dc_pen_colour_;
+  int dc_pen_pixels_ = 1;
+  bool dc_pen_solid_ = true;
   // Whether the pen changed since the DC last received it, and whether the DC holds the
   // fill brush as it is now.
   bool pen_changed_ = true, fill_on_dc_ = false;

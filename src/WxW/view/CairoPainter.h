@@ -1,0 +1,47 @@
+// Fills with a solid outline drawn straight on the cairo context a device context draws
+// with (GTK 3's memory, window and print DCs): the same cairo operations the DC would issue
+// for DrawPolygon and DrawPolyPolygon, without building a toolkit path, pen and brush for
+// each call.
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/dc.h>
+#include <wx/gdicmn.h>
+
+typedef struct _cairo cairo_t;
+
+namespace wxw {
+
+class CairoPainter {
+public:
+  // Takes the DC's cairo context; false (and nothing bound) when the DC draws otherwise.
+  bool bind(wxDC& dc);
+  void unbind() { cr_ = nullptr; }
+  bool bound() const { return cr_ != nullptr; }
+
+  // The fill colour and the solid outline pen (its width in pixels) of the next fills.
+  void set_fill(const wxColour& c) { fill_ = c; }
+  void set_outline(const wxColour& c, int width) {
+    outline_ = c;
+    outline_width_ = width;
+  }
+  // Fills the polygons (counts[k] points each, one after the other) by the winding rule or
+  // the even-odd rule, then strokes their outlines. Convex polygons of one turn (sense +1 or
+  // -1, else 0) whose 1-pixel outline has the fill colour may be filled grown by half a
+  // pixel instead of stroked (see set_grow_outlines).
+  void fill_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense);
+  // Whether a 1-pixel outline of the fill colour round a convex fill is drawn as the fill
+  // grown by half a pixel, corners cut straight: the pixels whose centres lie within half a
+  // pixel of the outline, as the stroke covers them, but for centres at that very distance.
+  void set_grow_outlines(bool on) { grow_ = on; }
+
+private:
+  cairo_t* cr_ = nullptr;
+  // Whether outlines of odd widths are moved half a pixel onto pixel centres.
+  bool offset_ = false;
+  wxColour fill_, outline_;
+  int outline_width_ = 1;
+  bool grow_ = true;
+};
+
+}  // namespace wxw
