@@ -66,10 +66,13 @@ public:
 
 private:
   void reset(DrawList& list, wxDC& dc, bool clip);
-  // Hands the fill brush to the DC unless it holds it already.
+  // The fill brush is due on the DC unless it holds it already.
   void hand_fill();
-  // Hands the pen to the DC, noting what the DC then holds.
+  // The pen is due on the DC.
   void hand_pen();
+  // Hands the DC the pen and brush due on it: before each of its own drawing calls, so that
+  // fills drawn on cairo make no toolkit pens and brushes.
+  void sync_dc();
   // Draws polygons filled with the DC's brush and outlined with its pen.
   void draw_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense);
   // Draws the fills gathered so far as one poly-polygon.
@@ -112,16 +115,19 @@ private:
   uint16_t rotated_ = 0;
   float cos_ = 1, sin_ = 0, cx_ = 0, cy_ = 0;
   wxPen pen_;
-  wxBrush fill_brush_, outline_brush_;
+  wxColour fill_colour_;
+  wxBrush outline_brush_;
   wxFont font_;
   bool batch_fills_ = true, direct_cairo_ = true;
   CairoPainter cairo_;
-  // The pen the DC holds: its colour, pixel width and whether it is solid.
-  wxColour dc_pen_colour_;
+  // The pen and brush the DC holds or is due to take (the fill brush or the outline one),
+  // and whether they are due.
+  wxColour dc_pen_colour_, dc_brush_colour_;
   int dc_pen_pixels_ = 1;
-  bool dc_pen_solid_ = true;
-  // Whether the pen changed since the DC last received it, and whether the DC holds the
-  // fill brush as it is now.
+  wxPenStyle dc_pen_style_ = wxPENSTYLE_SOLID;
+  bool dc_brush_fill_ = true, pen_due_ = false, brush_due_ = false;
+  // Whether the pen changed since it was last due on the DC, and whether the DC holds (or
+  // is due to take) the fill brush as it is now.
   bool pen_changed_ = true, fill_on_dc_ = false;
   std::vector<wxPoint> batch_points_;
   std::vector<int> batch_counts_;
