@@ -162,6 +162,7 @@ void WPlayList::reset(DrawList& list, wxDC& dc, bool clip) {
     dc.DestroyClippingRegion();
     const DeviceBox& r = device_clip_;
     dc.SetClippingRegion(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_.clip_changed();
   }
 }
 
@@ -410,9 +411,13 @@ void WPlayList::print(const BString& text, const LPoint& at) {
 
 void WPlayList::clip(const DeviceBox& r) {
   dc_->SetClippingRegion(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+  cairo_.clip_changed();
 }
 
-void WPlayList::unclip() { dc_->DestroyClippingRegion(); }
+void WPlayList::unclip() {
+  dc_->DestroyClippingRegion();
+  cairo_.clip_changed();
+}
 
 void WPlayList::text_centre(float cx, float cy) {
   cx_ = cx;

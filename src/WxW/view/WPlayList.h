@@ -57,6 +57,9 @@ public:
   // drawn as the fill grown by half a pixel instead of a stroke (CairoPainter); on by
   // default.
   void set_grow_outlines(bool on) { cairo_.set_grow_outlines(on); }
+  // Whether grown fills set the pixels of an image target themselves (CairoPainter); on by
+  // default.
+  void set_pixel_fills(bool on) { cairo_.set_pixel_fills(on); }
   // The pen's pixel width for a width in 1/1024 of the larger device side.
   int pen_pixels(int w) const;
   // The pixel height of the last DLtxfont.

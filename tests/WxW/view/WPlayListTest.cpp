@@ -597,9 +597,12 @@ TEST(WPlayListTest, FillsOfAnyShapeGatherToTheSamePixels) {
 
 namespace {
 
-// A list replayed on w x h pixels with its fills drawn straight on cairo (outlines of the fill
-// colour stroked or grown) or through the DC.
-wxImage replayed(DrawList& list, int w, int h, bool batch, bool direct, bool grow = false) {
+// How a replay draws its fills: through the DC's calls; on its cairo context, outlines
+// stroked; outlines of the fill colour as grown cairo fills; grown fills set in the pixels.
+enum class Fills { through_dc, cairo_stroked, cairo_grown, pixels_grown };
+
+// A list replayed on w x h pixels with its fills drawn one of those ways.
+wxImage replayed(DrawList& list, int w, int h, bool batch, Fills fills) {
   wxBitmap bitmap(w, h, 24);
   {
     wxMemoryDC dc(bitmap);
@@ -607,8 +610,9 @@ wxImage replayed(DrawList& list, int w, int h, bool batch, bool direct, bool gro
     dc.Clear();
     WPlayList player(w, h, 0, 1);
     player.set_batch_fills(batch);
-    player.set_direct_cairo(direct);
-    player.set_grow_outlines(grow);
+    player.set_direct_cairo(fills != Fills::through_dc);
+    player.set_grow_outlines(fills == Fills::cairo_grown || fills == Fills::pixels_grown);
+    player.set_pixel_fills(fills == Fills::pixels_grown);
     player.replay(&list, dc, true);
     dc.SelectObject(wxNullBitmap);
   }
@@ -669,8 +673,8 @@ TEST(WPlayListTest, FillsDrawnOnCairoMatchTheDcPixelForPixel) {
   for (const Case& c : cases)
     for (bool batch : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (batch ? ", gathered" : ", one by one"));
-      const wxImage direct = replayed(c.list, c.width, c.height, batch, true);
-      const wxImage through_dc = replayed(c.list, c.width, c.height, batch, false);
+      const wxImage direct = replayed(c.list, c.width, c.height, batch, Fills::cairo_stroked);
+      const wxImage through_dc = replayed(c.list, c.width, c.height, batch, Fills::through_dc);
       EXPECT_EQ(pixels_differing(direct, through_dc), 0);
       // The picture is drawn, not blank.
       EXPECT_GT(Picture{direct}.count(wxColour(255, 255, 255)), 0);
@@ -690,43 +694,55 @@ bool colour_near(const wxImage& a, const wxImage& b, int x, int y) {
   return false;
 }
 
-// Outlines of the fill colour drawn as fills grown by half a pixel: a lone rectangle and
-// triangle cover exactly the pixels of fill and stroke; on the painted page only pixels at
-// the very half-pixel distance from two outlines may go either way, so at most one pixel in
-// 10^4 differs, and each then has the colour of a pixel next to it in the stroked picture.
+// Outlines of the fill colour drawn as fills grown by half a pixel, on cairo or in the
+// pixels: a lone rectangle and triangle, whole or clipped, cover the pixels of fill and
+// stroke (as grown cairo fills exactly); on the painted page only pixels whose centres lie at the very half-pixel
+// distance from an outline (within cairo's fixed-point step) may go either way: at most one
+// pixel in 10^4 differs for grown cairo fills, one in 2000 for grown fills in the pixels,
+// and each has the colour of a pixel next to it in the stroked picture.
 TEST(WPlayListTest, GrownOutlinesCoverTheStrokedPixels) {
   const uint32_t red = uint32_t(pal().red);
-  ListWriter rect, triangle;
+  ListWriter rect, triangle, clipped;
   rect.op(DLcolorop, {(red << 16) | red}).op(DLpolyfillp, {10, 10, 30, 10, 30, 20, 10, 20});
   triangle.op(DLcolorop, {(red << 16) | red}).opf(DLpolyfill, {0.1f, 0.1f, 0.83f, 0.37f, 0.29f, 0.91f});
+  clipped.op(DLcolorop, {(red << 16) | red}).op(DLclipwinp, {20, 15, 60, 70});
+  clipped.opf(DLpolyfill, {0.1f, 0.1f, 0.83f, 0.37f, 0.29f, 0.91f}).op(DLunclip, {});
+  clipped.opf(DLpolyfill, {0.7f, 0.7f, 0.9f, 0.75f, 0.8f, 0.95f});
   DrawList& rect_list = rect.done();
-  DrawList& triangle_list = triangle.done();
-  // Fill and 1-pixel stroke of the 20 x 10 rectangle: 21 x 11 pixels.
-  for (bool grow : {false, true}) {
-    EXPECT_EQ(Picture{replayed(rect_list, 100, 100, true, true, grow)}.count(colour(int(red))), 21 * 11);
+  DrawList* lone[] = {&triangle.done(), &clipped.done()};
+  for (Fills grown : {Fills::cairo_grown, Fills::pixels_grown}) {
+    SCOPED_TRACE(grown == Fills::cairo_grown ? "cairo" : "pixels");
+    // Fill and 1-pixel stroke of the 20 x 10 rectangle: 21 x 11 pixels.
+    EXPECT_EQ(Picture{replayed(rect_list, 100, 100, true, grown)}.count(colour(int(red))), 21 * 11);
+    for (DrawList* list : lone)
+      for (bool batch : {true, false}) {
+        // The triangle's long edge passes 0.0011 pixel beyond half a pixel from one centre
+        // that cairo's stroke takes: that one pixel differs when the fill sets the pixels.
+        EXPECT_LE(pixels_differing(replayed(*list, 100, 100, batch, grown),
+                                   replayed(*list, 100, 100, batch, Fills::through_dc)),
+                  grown == Fills::cairo_grown ? 0 : 1);
+      }
   }
-  for (bool batch : {true, false}) {
-    EXPECT_EQ(pixels_differing(replayed(triangle_list, 100, 100, batch, true, true),
-                               replayed(triangle_list, 100, 100, batch, false)),
-              0);
-  }
+  EXPECT_EQ(Picture{replayed(rect_list, 100, 100, true, Fills::through_dc)}.count(colour(int(red))), 21 * 11);
 
   PaintedPage painted(24);
   DrawList& data = *painted.page().data_list;
   const std::pair<int, int> sizes[] = {{480, 360}, {640, 480}, {1000, 750}};
-  for (const auto& [w, h] : sizes)
-    for (bool batch : {true, false}) {
-      SCOPED_TRACE(std::to_string(w) + (batch ? " gathered" : " one by one"));
-      const wxImage grown = replayed(data, w, h, batch, true, true);
-      const wxImage stroked = replayed(data, w, h, batch, false);
-      EXPECT_LE(pixels_differing(grown, stroked), w * h / 10000);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          if (memcmp(grown.GetData() + 3 * (size_t(y) * w + x), stroked.GetData() + 3 * (size_t(y) * w + x), 3)) {
-            EXPECT_TRUE(colour_near(grown, stroked, x, y)) << x << ", " << y;
+  for (Fills fills : {Fills::cairo_grown, Fills::pixels_grown})
+    for (const auto& [w, h] : sizes)
+      for (bool batch : {true, false}) {
+        SCOPED_TRACE(std::to_string(w) + (batch ? " gathered" : " one by one") +
+                     (fills == Fills::cairo_grown ? ", cairo" : ", pixels"));
+        const wxImage grown = replayed(data, w, h, batch, fills);
+        const wxImage stroked = replayed(data, w, h, batch, Fills::through_dc);
+        EXPECT_LE(pixels_differing(grown, stroked), w * h / (fills == Fills::cairo_grown ? 10000 : 2000));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            if (memcmp(grown.GetData() + 3 * (size_t(y) * w + x), stroked.GetData() + 3 * (size_t(y) * w + x), 3)) {
+              EXPECT_TRUE(colour_near(grown, stroked, x, y)) << x << ", " << y;
+            }
           }
-        }
-    }
+      }
 }
 
 }  // namespace
