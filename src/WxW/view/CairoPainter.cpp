@@ -168,13 +168,18 @@ bool CairoPainter::bind(wxDC& dc) {
   wxGraphicsContext* gc = dc.GetGraphicsContext();
   if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
   cr_ = static_cast<cairo_t*>(gc->GetNativeContext());
+  if (!cr_) return false;
   offset_ = gc->OffsetEnabled();
-  return cr_ != nullptr;
+  // A grown fill stands for the stroke only on whole pixels without blended edges.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  may_grow_ = cairo_get_antialias(cr_) == CAIRO_ANTIALIAS_NONE && m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0;
+  return true;
 }
 
 void CairoPainter::fill_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense) {
   cairo_t* cr = cr_;
-  const bool grow = sense != 0 && grow_ && outline_width_ == 1 && outline_ == fill_;
+  const bool grow = sense != 0 && grow_ && may_grow_ && outline_width_ == 1 && outline_ == fill_;
   if (grow && pixel_fills_ && pixel_target()) {
     // Straight into the image's pixels: each grown polygon's pixel rows.
     const uint32_t colour = 0xFF000000u | (uint32_t(fill_.Red()) << 16) | (uint32_t(fill_.Green()) << 8) | fill_.Blue();

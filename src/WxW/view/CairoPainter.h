@@ -67,6 +67,9 @@ private:
   wxColour fill_, outline_;
   int outline_width_ = 1;
   bool grow_ = true, pixel_fills_ = true;
+  // Whether the context draws unblended on whole pixels, where grown fills may stand for
+  // strokes.
+  bool may_grow_ = false;
 };
 
 }  // namespace wxw
