@@ -1,6 +1,8 @@
 // Fills and outlines on a DC's cairo context, issued as the toolkit's cairo renderer issues
 // them: the path moved half a pixel for an odd pen width where the toolkit's context moves
-// its paths, filled with the brush, then stroked with the pen (round joins and caps).
+// its paths, filled with the brush, then stroked with the pen (round joins and caps). Grown
+// fills standing for outlines of the fill colour are cairo fills, or rows of pixels set in
+// an image target.
 #include "view/CairoPainter.h"
 
 #include <cairo.h>
@@ -32,36 +34,10 @@ void add_polygons(cairo_t* cr, int polygons, const int* counts, const wxPoint* p
   }
 }
 
-// Each convex polygon grown by half a pixel as one closed subpath: every edge moved out
-// along its normal, the moved edges joined by a straight cut at each corner. sense is the
-// turn of the polygons (+1 or -1: the sign of the cross product of consecutive edges).
-void add_grown_polygons(cairo_t* cr, int polygons, const int* counts, const wxPoint* points, int sense) {
-  for (int k = 0; k < polygons; ++k) {
-    const int n = counts[k];
-    // The outward half-pixel normal of the edge from point i to the next one that differs.
-    bool first = true;
-    for (int i = 0; i < n; ++i) {
-      const wxPoint& a = points[i];
-      const wxPoint& b = points[(i + 1) % n];
-      const double dx = b.x - a.x, dy = b.y - a.y;
-      if (dx == 0 && dy == 0) continue;
-      const double scale = 0.5 / std::hypot(dx, dy);
-      const double nx = sense > 0 ? dy * scale : -dy * scale;
-      const double ny = sense > 0 ? -dx * scale : dx * scale;
-      if (first)
-        cairo_move_to(cr, a.x + nx, a.y + ny);
-      else
-        cairo_line_to(cr, a.x + nx, a.y + ny);
-      cairo_line_to(cr, b.x + nx, b.y + ny);
-      first = false;
-    }
-    if (!first) cairo_close_path(cr);
-    points += n;
-  }
-}
-
-// The vertices of a convex polygon grown by half a pixel (as add_grown_polygons), moved by
-// (dx, dy).
+// The vertices (x, y pairs) of a convex polygon grown by half a pixel, moved by (dx, dy):
+// every edge moved out along its normal, the moved edges joined by a straight cut at each
+// corner. sense is the turn of the polygon (+1 or -1: the sign of the cross product of
+// consecutive edges); repeated points are passed over.
 void grown_vertices(std::vector<double>& out, const wxPoint* points, int n, int sense, double dx, double dy) {
   out.clear();
   for (int i = 0; i < n; ++i) {
@@ -73,6 +49,19 @@ void grown_vertices(std::vector<double>& out, const wxPoint* points, int n, int 
     const double nx = sense > 0 ? ey * scale : -ey * scale;
     const double ny = sense > 0 ? -ex * scale : ex * scale;
     out.insert(out.end(), {a.x + nx + dx, a.y + ny + dy, b.x + nx + dx, b.y + ny + dy});
+  }
+}
+
+// Each convex polygon grown by half a pixel as one closed subpath.
+void add_grown_polygons(cairo_t* cr, int polygons, const int* counts, const wxPoint* points, int sense,
+                        std::vector<double>& v) {
+  for (int k = 0; k < polygons; ++k) {
+    grown_vertices(v, points, counts[k], sense, 0, 0);
+    points += counts[k];
+    if (v.empty()) continue;
+    cairo_move_to(cr, v[0], v[1]);
+    for (size_t i = 2; i < v.size(); i += 2) cairo_line_to(cr, v[i], v[i + 1]);
+    cairo_close_path(cr);
   }
 }
 
@@ -196,7 +185,7 @@ void CairoPainter::fill_polygons(int polygons, const int* counts, const wxPoint*
   if (offset_ && outline_width_ % 2 == 1) cairo_translate(cr, 0.5, 0.5);
   cairo_new_path(cr);
   if (grow) {
-    add_grown_polygons(cr, polygons, counts, points, sense);
+    add_grown_polygons(cr, polygons, counts, points, sense, vertices_);
     set_colour(cr, fill_);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);

@@ -1,7 +1,7 @@
 // Fills with a solid outline drawn straight on the cairo context a device context draws
 // with (GTK 3's memory, window and print DCs): the same cairo operations the DC would issue
 // for DrawPolygon and DrawPolyPolygon, without building a toolkit path, pen and brush for
-// each call.
+// each call; outlines of the fill colour may be drawn as the fill grown by half a pixel.
 #pragma once
 
 #include <cstdint>
