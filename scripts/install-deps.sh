@@ -12,7 +12,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           # a window manager, the tools that act on windows and take screenshots, GLX
           libglib2.0-dev xvfb xauth xdotool wmctrl openbox imagemagick libgl1-mesa-dri
           # the 3D view's canvas: the toolkit's OpenGL canvas and GLU
-          libwxgtk-gl3.2-1 libglu1-mesa-dev)
+          libwxgtk-gl3.2-1 libglu1-mesa-dev
+          # the display-list player's fills drawn straight on the toolkit's cairo context
+          libcairo2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

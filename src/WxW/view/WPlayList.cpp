@@ -144,17 +144,25 @@ void WPlayList::reset(DrawList& list, wxDC& dc, bool clip) {
   pen_width_ = pen_base_;
   pen_scale_ = static_cast<float>((std::max(width_, height_) + 0.499) / 1024);
   pen_ = wxPen(wxColour(0, 0, 0), pen_pixels(pen_base_), wxPENSTYLE_SOLID);
-  fill_brush_ = wxBrush(wxColour(0, 0, 0), wxBRUSHSTYLE_SOLID);
+  fill_colour_ = wxColour(0, 0, 0);
   outline_brush_ = wxBrush(wxColour(255, 255, 255), wxBRUSHSTYLE_TRANSPARENT);
   // The DC holds neither the new pen nor the new fill brush yet.
   pen_changed_ = true;
   fill_on_dc_ = false;
+  // The DC keeps the pen and brush it holds until a drawing call of its own needs others.
+  const wxPen& held = dc.GetPen();
+  dc_pen_colour_ = held.IsOk() ? held.GetColour() : wxColour(0, 0, 0);
+  dc_pen_pixels_ = held.IsOk() ? std::max(1, held.GetWidth()) : 1;
+  dc_pen_style_ = held.IsOk() ? held.GetStyle() : wxPENSTYLE_SOLID;
+  pen_due_ = brush_due_ = false;
   // Unblended edges: a fill covers exactly its pixel rectangle, so pictures and tests agree.
   if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
+  if (!direct_cairo_ || !cairo_.bind(dc)) cairo_.unbind();
   if (clip) {
     dc.DestroyClippingRegion();
     const DeviceBox& r = device_clip_;
     dc.SetClippingRegion(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_.clip_changed();
   }
 }
 
@@ -171,6 +179,7 @@ void WPlayList::replay1(DrawList& list, wxDC& dc, bool clip) {
       if (player.gl_open_) glEnd();
       player.gl_open_ = false;
       player.dc_ = nullptr;
+      player.cairo_.unbind();
     }
   } flush{*this};
   walk(list, *this);
@@ -194,11 +203,8 @@ void WPlayList::end_walk() { flush_fills(); }
 void WPlayList::flush_fills() {
   if (batch_counts_.empty()) return;
   hand_fill();
-  if (batch_counts_.size() == 1)
-    dc_->DrawPolygon(batch_counts_[0], batch_points_.data(), 0, 0, wxODDEVEN_RULE);
-  else
-    dc_->DrawPolyPolygon(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(), 0, 0,
-                         wxWINDING_RULE);
+  draw_polygons(static_cast<int>(batch_counts_.size()), batch_counts_.data(), batch_points_.data(),
+                batch_counts_.size() > 1, batch_sense_);
   batch_points_.clear();
   batch_counts_.clear();
   batch_sense_ = 0;
@@ -209,17 +215,16 @@ void WPlayList::pen_colour(int index) {
   if (index == pen_colour_ && !pen_changed_) return;
   flush_fills();
   pen_.SetColour(palette_colour(index));
-  dc_->SetPen(pen_);
-  pen_changed_ = false;
+  hand_pen();
   pen_colour_ = static_cast<uint16_t>(index);
 }
 
 void WPlayList::brush_colour(int index) {
   if (index == brush_colour_ && fill_on_dc_) return;
   flush_fills();
-  fill_brush_.SetColour(palette_colour(index));
-  dc_->SetBrush(fill_brush_);
-  fill_on_dc_ = true;
+  fill_colour_ = palette_colour(index);
+  fill_on_dc_ = false;
+  hand_fill();
   brush_colour_ = static_cast<uint16_t>(index);
 }
 
@@ -269,44 +274,64 @@ void WPlayList::colour_op6(uint32_t word) {
     pen_style_ = static_cast<int16_t>(style);
     pen_changed_ = true;
   }
-  if (pen_changed_) {
-    dc_->SetPen(pen_);
-    pen_changed_ = false;
-  }
+  if (pen_changed_) hand_pen();
   if (index != brush_colour_) {
-    fill_brush_.SetColour(palette_colour(index));
+    fill_colour_ = palette_colour(index);
     brush_colour_ = static_cast<uint16_t>(index);
     fill_on_dc_ = false;
   }
   hand_fill();
 }
 
+void WPlayList::hand_pen() {
+  dc_pen_colour_ = pen_.GetColour();
+  dc_pen_pixels_ = pen_.GetWidth();
+  dc_pen_style_ = pen_.GetStyle();
+  pen_changed_ = false;
+  pen_due_ = true;
+}
+
 void WPlayList::hand_fill() {
   if (fill_on_dc_) return;
-  dc_->SetBrush(fill_brush_);
+  dc_brush_colour_ = fill_colour_;
+  dc_brush_fill_ = true;
+  brush_due_ = true;
   fill_on_dc_ = true;
 }
 
-void WPlayList::line(const LPoint& a, const LPoint& b) { dc_->DrawLine(a.x, a.y, b.x, b.y); }
+void WPlayList::sync_dc() {
+  if (pen_due_) dc_->SetPen(wxPen(dc_pen_colour_, dc_pen_pixels_, dc_pen_style_));
+  if (brush_due_) dc_->SetBrush(dc_brush_fill_ ? wxBrush(dc_brush_colour_, wxBRUSHSTYLE_SOLID) : outline_brush_);
+  pen_due_ = brush_due_ = false;
+}
+
+void WPlayList::line(const LPoint& a, const LPoint& b) {
+  sync_dc();
+  dc_->DrawLine(a.x, a.y, b.x, b.y);
+}
 
 void WPlayList::rect(const DeviceBox& r, bool fill) {
   if (fill) {
     hand_fill();
   } else {
-    dc_->SetBrush(outline_brush_);
+    dc_brush_fill_ = false;
+    brush_due_ = true;
     fill_on_dc_ = false;
   }
+  sync_dc();
   dc_->DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void WPlayList::polyline(const LPointVector& points) {
   std::vector<wxPoint>& wx = wx_points();
   to_wx(wx, points);
+  sync_dc();
   dc_->DrawLines(static_cast<int>(wx.size()), wx.data());
 }
 
 void WPlayList::polygon(const LPointVector& points, bool from_units) {
-  const int sense = from_units && batch_fills_ ? convex_sense(points) : 0;
+  const int turn = convex_sense(points);
+  const int sense = from_units && batch_fills_ ? turn : 0;
   if (sense != batch_sense_) flush_fills();
   if (sense != 0) {
     // Gathered until an op that changes the pen, brush or clip, draws otherwise, or a fill
@@ -319,7 +344,23 @@ void WPlayList::polygon(const LPointVector& points, bool from_units) {
   std::vector<wxPoint>& wx = wx_points();
   to_wx(wx, points);
   hand_fill();
-  dc_->DrawPolygon(static_cast<int>(wx.size()), wx.data(), 0, 0, wxODDEVEN_RULE);
+  const int count = static_cast<int>(wx.size());
+  draw_polygons(1, &count, wx.data(), false, turn);
+}
+
+void WPlayList::draw_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense) {
+  if (cairo_.bound() && dc_pen_style_ == wxPENSTYLE_SOLID) {
+    cairo_.set_fill(dc_brush_colour_);
+    cairo_.set_outline(dc_pen_colour_, dc_pen_pixels_);
+    cairo_.fill_polygons(polygons, counts, points, winding, sense);
+    return;
+  }
+  sync_dc();
+  if (polygons == 1) {
+    dc_->DrawPolygon(counts[0], points, 0, 0, winding ? wxWINDING_RULE : wxODDEVEN_RULE);
+  } else {
+    dc_->DrawPolyPolygon(polygons, counts, points, 0, 0, winding ? wxWINDING_RULE : wxODDEVEN_RULE);
+  }
 }
 
 void WPlayList::font(uint32_t word) {
@@ -370,9 +411,13 @@ void WPlayList::print(const BString& text, const LPoint& at) {
 
 void WPlayList::clip(const DeviceBox& r) {
   dc_->SetClippingRegion(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+  cairo_.clip_changed();
 }
 
-void WPlayList::unclip() { dc_->DestroyClippingRegion(); }
+void WPlayList::unclip() {
+  dc_->DestroyClippingRegion();
+  cairo_.clip_changed();
+}
 
 void WPlayList::text_centre(float cx, float cy) {
   cx_ = cx;

@@ -14,6 +14,7 @@
 #include <wx/pen.h>
 
 #include "draw/PlayList.h"
+#include "view/CairoPainter.h"
 
 class PageList;
 
@@ -48,6 +49,17 @@ public:
   // same pixels, far fewer device calls): fills of one convex turn and one sense, filled
   // by the winding rule so that overlaps stay filled; on by default.
   void set_batch_fills(bool on) { batch_fills_ = on; }
+  // Whether fills with a solid outline are drawn straight on the DC's cairo context where
+  // it has one (the same cairo operations as the DC's own, far less work a call); on by
+  // default.
+  void set_direct_cairo(bool on) { direct_cairo_ = on; }
+  // Whether, drawing on cairo, a 1-pixel outline of the fill colour round a convex fill is
+  // drawn as the fill grown by half a pixel instead of a stroke (CairoPainter); on by
+  // default.
+  void set_grow_outlines(bool on) { cairo_.set_grow_outlines(on); }
+  // Whether grown fills set the pixels of an image target themselves (CairoPainter); on by
+  // default.
+  void set_pixel_fills(bool on) { cairo_.set_pixel_fills(on); }
   // The pen's pixel width for a width in 1/1024 of the larger device side.
   int pen_pixels(int w) const;
   // The pixel height of the last DLtxfont.
@@ -57,8 +69,15 @@ public:
 
 private:
   void reset(DrawList& list, wxDC& dc, bool clip);
-  // Hands the fill brush to the DC unless it holds it already.
+  // The fill brush is due on the DC unless it holds it already.
   void hand_fill();
+  // The pen is due on the DC.
+  void hand_pen();
+  // Hands the DC the pen and brush due on it: before each of its own drawing calls, so that
+  // fills drawn on cairo make no toolkit pens and brushes.
+  void sync_dc();
+  // Draws polygons filled with the DC's brush and outlined with its pen.
+  void draw_polygons(int polygons, const int* counts, const wxPoint* points, bool winding, int sense);
   // Draws the fills gathered so far as one poly-polygon.
   void flush_fills();
 
@@ -99,11 +118,19 @@ private:
   uint16_t rotated_ = 0;
   float cos_ = 1, sin_ = 0, cx_ = 0, cy_ = 0;
   wxPen pen_;
-  wxBrush fill_brush_, outline_brush_;
+  wxColour fill_colour_;
+  wxBrush outline_brush_;
   wxFont font_;
-  bool batch_fills_ = true;
-  // Whether the pen changed since the DC last received it, and whether the DC holds the
-  // fill brush as it is now.
+  bool batch_fills_ = true, direct_cairo_ = true;
+  CairoPainter cairo_;
+  // The pen and brush the DC holds or is due to take (the fill brush or the outline one),
+  // and whether they are due.
+  wxColour dc_pen_colour_, dc_brush_colour_;
+  int dc_pen_pixels_ = 1;
+  wxPenStyle dc_pen_style_ = wxPENSTYLE_SOLID;
+  bool dc_brush_fill_ = true, pen_due_ = false, brush_due_ = false;
+  // Whether the pen changed since it was last due on the DC, and whether the DC holds (or
+  // is due to take) the fill brush as it is now.
   bool pen_changed_ = true, fill_on_dc_ = false;
   std::vector<wxPoint> batch_points_;
   std::vector<int> batch_counts_;

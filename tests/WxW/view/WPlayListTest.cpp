@@ -594,3 +594,155 @@ TEST(WPlayListTest, FillsOfAnyShapeGatherToTheSamePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a replay draws its fills: through the DC's calls; on its cairo context, outlines
+// stroked; outlines of the fill colour as grown cairo fills; grown fills set in the pixels.
+enum class Fills { through_dc, cairo_stroked, cairo_grown, pixels_grown };
+
+// A list replayed on w x h pixels with its fills drawn one of those ways.
+wxImage replayed(DrawList& list, int w, int h, bool batch, Fills fills) {
+  wxBitmap bitmap(w, h, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    WPlayList player(w, h, 0, 1);
+    player.set_batch_fills(batch);
+    player.set_direct_cairo(fills != Fills::through_dc);
+    player.set_grow_outlines(fills == Fills::cairo_grown || fills == Fills::pixels_grown);
+    player.set_pixel_fills(fills == Fills::pixels_grown);
+    player.replay(&list, dc, true);
+    dc.SelectObject(wxNullBitmap);
+  }
+  return bitmap.ConvertToImage();
+}
+
+// The pixels where two images of one size differ.
+int pixels_differing(const wxImage& a, const wxImage& b) {
+  const size_t bytes = size_t(a.GetWidth()) * size_t(a.GetHeight()) * 3;
+  int n = 0;
+  for (size_t i = 0; i < bytes; i += 3) n += memcmp(a.GetData() + i, b.GetData() + i, 3) != 0;
+  return n;
+}
+
+// Fills of several shapes under outlines of widths 1 to 4 pixels (odd widths are moved onto
+// pixel centres, even ones not), a dashed outline, a wide pen given without a colour op, and
+// overlapping fills of other colours.
+DrawList& outlined_fills(ListWriter& w) {
+  const Palette& p = pal();
+  const uint32_t colours[] = {uint32_t(p.red), uint32_t(p.green), uint32_t(p.blue)};
+  int k = 0;
+  for (uint32_t width : {1u, 2u, 3u, 4u}) {
+    for (const std::vector<float>& v : {std::vector<float>{0.1f, 0.1f, 0.6f, 0.15f, 0.5f, 0.6f},
+                                        std::vector<float>{0.3f, 0.8f, 0.3f, 0.3f, 0.8f, 0.3f, 0.8f, 0.8f},
+                                        std::vector<float>{0.2f, 0.2f, 0.9f, 0.5f, 0.2f, 0.8f, 0.5f, 0.5f}}) {
+      const uint32_t c = colours[k++ % 3];
+      // Outline and fill of one colour, then of two.
+      w.op(DLpenstyleop, {0}).op(DLcolorop6, {c | (width << 24)});
+      w.raw({uint32_t(DLpolyfill) | (uint32_t(v.size()) << 16)});
+      for (float f : v) w.raw({ListWriter::bits(f * 0.9f + 0.02f * float(width))});
+      w.op(DLpencolorop, {colours[k % 3]});
+      w.raw({uint32_t(DLpolyfill) | (uint32_t(v.size()) << 16)});
+      for (float f : v) w.raw({ListWriter::bits(1.0f - f * 0.8f)});
+    }
+  }
+  w.op(DLpenstyleop, {2}).op(DLcolorop6, {colours[0] | (3u << 24)});
+  w.opf(DLpolyfill, {0.1f, 0.1f, 0.9f, 0.2f, 0.4f, 0.9f});
+  w.op(DLpenstyleop, {0}).op(DLcolorop6, {colours[1] | (1u << 24)}).op(DLpenwidthop, {40});
+  w.opf(DLpolyfill, {0.05f, 0.05f, 0.3f, 0.05f, 0.3f, 0.3f});
+  return w.done();
+}
+
+// Fills drawn straight on cairo, outlines stroked, cover the very pixels the DC's own calls
+// cover: the painted contour page and small lists of outlined fills, gathered and one by
+// one, at sizes that give odd and even pen widths.
+TEST(WPlayListTest, FillsDrawnOnCairoMatchTheDcPixelForPixel) {
+  PaintedPage painted(24);
+  ListWriter w;
+  DrawList& fills = outlined_fills(w);
+  struct Case {
+    const char* name;
+    DrawList& list;
+    int width, height;
+  } cases[] = {{"painted page", *painted.page().data_list, 480, 360},
+               {"painted page, wide pen", *painted.page().data_list, 2048, 1365},
+               {"outlined fills", fills, 200, 150},
+               {"outlined fills, wide pens", fills, 1600, 1200}};
+  for (const Case& c : cases)
+    for (bool batch : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (batch ? ", gathered" : ", one by one"));
+      const wxImage direct = replayed(c.list, c.width, c.height, batch, Fills::cairo_stroked);
+      const wxImage through_dc = replayed(c.list, c.width, c.height, batch, Fills::through_dc);
+      EXPECT_EQ(pixels_differing(direct, through_dc), 0);
+      // The picture is drawn, not blank.
+      EXPECT_GT(Picture{direct}.count(wxColour(255, 255, 255)), 0);
+      EXPECT_LT(Picture{direct}.count(wxColour(255, 255, 255)), c.width * c.height * 9 / 10);
+    }
+}
+
+// Whether the pixel (x, y) of a has the colour of b's pixel there or of one next to it.
+bool colour_near(const wxImage& a, const wxImage& b, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int u = x + dx, v = y + dy;
+      if (u < 0 || v < 0 || u >= b.GetWidth() || v >= b.GetHeight()) continue;
+      if (a.GetRed(x, y) == b.GetRed(u, v) && a.GetGreen(x, y) == b.GetGreen(u, v) && a.GetBlue(x, y) == b.GetBlue(u, v))
+        return true;
+    }
+  return false;
+}
+
+// Outlines of the fill colour drawn as fills grown by half a pixel, on cairo or in the
+// pixels: a lone rectangle and triangle, whole or clipped, cover the pixels of fill and
+// stroke (as grown cairo fills exactly); on the painted page only pixels whose centres lie at the very half-pixel
+// distance from an outline (within cairo's fixed-point step) may go either way: at most one
+// pixel in 10^4 differs for grown cairo fills, one in 2000 for grown fills in the pixels,
+// and each has the colour of a pixel next to it in the stroked picture.
+TEST(WPlayListTest, GrownOutlinesCoverTheStrokedPixels) {
+  const uint32_t red = uint32_t(pal().red);
+  ListWriter rect, triangle, clipped;
+  rect.op(DLcolorop, {(red << 16) | red}).op(DLpolyfillp, {10, 10, 30, 10, 30, 20, 10, 20});
+  triangle.op(DLcolorop, {(red << 16) | red}).opf(DLpolyfill, {0.1f, 0.1f, 0.83f, 0.37f, 0.29f, 0.91f});
+  clipped.op(DLcolorop, {(red << 16) | red}).op(DLclipwinp, {20, 15, 60, 70});
+  clipped.opf(DLpolyfill, {0.1f, 0.1f, 0.83f, 0.37f, 0.29f, 0.91f}).op(DLunclip, {});
+  clipped.opf(DLpolyfill, {0.7f, 0.7f, 0.9f, 0.75f, 0.8f, 0.95f});
+  DrawList& rect_list = rect.done();
+  DrawList* lone[] = {&triangle.done(), &clipped.done()};
+  for (Fills grown : {Fills::cairo_grown, Fills::pixels_grown}) {
+    SCOPED_TRACE(grown == Fills::cairo_grown ? "cairo" : "pixels");
+    // Fill and 1-pixel stroke of the 20 x 10 rectangle: 21 x 11 pixels.
+    EXPECT_EQ(Picture{replayed(rect_list, 100, 100, true, grown)}.count(colour(int(red))), 21 * 11);
+    for (DrawList* list : lone)
+      for (bool batch : {true, false}) {
+        // The triangle's long edge passes 0.0011 pixel beyond half a pixel from one centre
+        // that cairo's stroke takes: that one pixel differs when the fill sets the pixels.
+        EXPECT_LE(pixels_differing(replayed(*list, 100, 100, batch, grown),
+                                   replayed(*list, 100, 100, batch, Fills::through_dc)),
+                  grown == Fills::cairo_grown ? 0 : 1);
+      }
+  }
+  EXPECT_EQ(Picture{replayed(rect_list, 100, 100, true, Fills::through_dc)}.count(colour(int(red))), 21 * 11);
+
+  PaintedPage painted(24);
+  DrawList& data = *painted.page().data_list;
+  const std::pair<int, int> sizes[] = {{480, 360}, {640, 480}, {1000, 750}};
+  for (Fills fills : {Fills::cairo_grown, Fills::pixels_grown})
+    for (const auto& [w, h] : sizes)
+      for (bool batch : {true, false}) {
+        SCOPED_TRACE(std::to_string(w) + (batch ? " gathered" : " one by one") +
+                     (fills == Fills::cairo_grown ? ", cairo" : ", pixels"));
+        const wxImage grown = replayed(data, w, h, batch, fills);
+        const wxImage stroked = replayed(data, w, h, batch, Fills::through_dc);
+        EXPECT_LE(pixels_differing(grown, stroked), w * h / (fills == Fills::cairo_grown ? 10000 : 2000));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            if (memcmp(grown.GetData() + 3 * (size_t(y) * w + x), stroked.GetData() + 3 * (size_t(y) * w + x), 3)) {
+              EXPECT_TRUE(colour_near(grown, stroked, x, y)) << x << ", " << y;
+            }
+          }
+      }
+}
+
+}  // namespace
