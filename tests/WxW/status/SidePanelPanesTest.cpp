@@ -21,6 +21,7 @@
 #include "support/FnThread.h"
 #include "support/GriddedScript.h"
 #include "support/PolygonDomain.h"
+#include "status/ViewPreview.h"
 #include "support/SidePanelFrame.h"
 #include "view/PlotPane.h"
 #include "view/RotateControls.h"
@@ -158,6 +159,7 @@ TEST_F(SidePanelPanesTest, ARotationShowsTheViewPaneUntilClose) {
   EXPECT_EQ(rc.polar(), 60);
   EXPECT_EQ(rc.azimuth(), -30);
   ASSERT_NE(view.page(), nullptr);
+  EXPECT_EQ(view.page(), panel_->view_preview().drawing().page.get()) << "the panel's own preview drawing";
   EXPECT_GT(count_ops(*view.page()->data_list, DLline), 0) << "the preview is drawn";
   // A re-layout meanwhile (a size change) keeps the View pane in the Mesh pane's place.
   panel_->GUIresizesidepanel(0);
