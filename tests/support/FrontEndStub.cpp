@@ -22,6 +22,7 @@
 #include "problem/FrontEnd.h"
 #include "problem/StatusPlot.h"
 #include "support/DialogRecord.h"
+#include "support/SwapRecord.h"
 #include "text/TextLoc.h"
 
 namespace {
@@ -209,8 +210,14 @@ void FDrawing::explode(Drawing&) {}
 
 void FDrawing::set_rotatable(Drawing&, bool) {}
 
+std::function<void(Drawing&)>& swap_observer() {
+  static std::function<void(Drawing&)> observer;
+  return observer;
+}
+
 void FDrawing::swap_redraw(Drawing& drawing) {
   if (drawing.page) drawing.page->hand_over_swap();
+  if (swap_observer()) swap_observer()(drawing);
 }
 
 void FDrawing::merge_redraw(Drawing& drawing) {

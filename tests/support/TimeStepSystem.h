@@ -83,6 +83,13 @@ struct TimeStepSystem {
     smoothed = h;
   }
 
+  // The driver's solver limits: sqrt(unknowns) + 1000 iterations, OVERSHOOT x XERRLIM.
+  void set_solver_limits() {
+    const int unknowns = s.mesh->meshdof * p.variable_count + p.global_count;
+    const int limit = static_cast<int>(std::sqrt(static_cast<double>(unknowns))) + 1000;
+    s.master.strategy->set_limits(solver_limit > 0 ? solver_limit : limit, 1e-4 * p.xerrlim, 1e-12);
+  }
+
   // One cycle of at most the proposed step (shortened to land on `end`); returns false when
   // the end time is reached already.
   bool cycle(double end) {
@@ -99,10 +106,7 @@ struct TimeStepSystem {
       plain = false;
     }
     BorrowedEvaluator E(-1, *s.mesh, p.uset.get(), p.time_now);
-    // The driver's solver limits: sqrt(unknowns) + 1000 iterations, OVERSHOOT x XERRLIM.
-    const int unknowns = s.mesh->meshdof * p.variable_count + p.global_count;
-    const int limit = static_cast<int>(std::sqrt(static_cast<double>(unknowns))) + 1000;
-    s.master.strategy->set_limits(solver_limit > 0 ? solver_limit : limit, 1e-4 * p.xerrlim, 1e-12);
+    set_solver_limits();
     for (;;) {
       p.solve_failed = 0;
       p.dt_try = h;
@@ -125,6 +129,27 @@ struct TimeStepSystem {
       plain = false;
       h = choice.retry;
     }
+  }
+
+  // One cycle of the proposed step through the time driver's own controlled step (its
+  // retries, status rows and retry lines); returns the length tried first.
+  double controlled_cycle() {
+    TimeSolve::timeshift(p);
+    p.cycle = ++cycles;
+    const double h = p.dt_next;
+    p.dt_try = h;
+    p.time_new = p.time_now + h;
+    TimeSolve::tr_step_rows(p);
+    BorrowedEvaluator E(-1, *s.mesh, p.uset.get(), p.time_now);
+    set_solver_limits();
+    TimeSolve::RunState run;
+    run.norms = norms;
+    run.smoothed = smoothed;
+    p.dt_next = TimeSolve::controlstep(p, run, *E, h);
+    norms = run.norms;
+    smoothed = run.smoothed;
+    if (p.dt_try != h) ++rejections;
+    return h;
   }
 
   // Cycles until `end`; the number of cycles taken.

@@ -16,6 +16,7 @@
 #include "status/StatusPad.h"
 #include "status/StatusPlotView.h"
 #include "status/StatusTasks.h"
+#include "status/ViewPreview.h"
 #include "view/PlotPane.h"
 #include "view/RotateControls.h"
 
@@ -66,7 +67,8 @@ SidePanelWindow::SidePanelWindow(wxWindow* parent, int width)
   mesh_style_ = std::make_unique<PlotStyle>();
   mesh_style_->init(palette_spectrum, 0, 0, 0);
   mesh_drawing_ = std::make_unique<Drawing>(mesh_pane_, mesh_style_.get());
-  rotation_ = new RotateControls(this, view_pane_, mesh_pane_);
+  view_preview_ = std::make_unique<ViewPreview>(view_pane_);
+  rotation_ = new RotateControls(this, view_pane_, mesh_pane_, *view_preview_);
   rotation_->mesh_shown = [this](bool on) { mesh_flag_ = on; };
   sizer->Add(rotation_, 0, wxEXPAND);
   rotation_->Hide();

@@ -27,6 +27,7 @@ class ProgressGauge;
 class RotateControls;
 class StatusPad;
 class StatusPlotView;
+class ViewPreview;
 
 class SidePanelWindow : public wxPanel {
 public:
@@ -65,6 +66,8 @@ public:
   // The drawing shown in the Mesh pane: the engine draws the mesh being built, the domain
   // review and the error markers into it; it lives as long as the panel.
   Drawing& mesh_drawing() { return *mesh_drawing_; }
+  // The View pane's preview of a rotation's viewing direction and its drawing.
+  ViewPreview& view_preview() { return *view_preview_; }
   // True while the lower area shows the Mesh pane, false while a rotation shows the View pane.
   bool mesh_pane_flag() const { return mesh_flag_; }
 
@@ -83,6 +86,7 @@ private:
   RotateControls* rotation_ = nullptr;
   std::unique_ptr<PlotStyle> mesh_style_;
   std::unique_ptr<Drawing> mesh_drawing_;  // destroyed before the panes (members go first)
+  std::unique_ptr<ViewPreview> view_preview_;  // likewise
   bool mesh_flag_ = true;
   std::atomic<int> workers_{0};    // the last worker count shown (size events re-use it)
   bool laying_out_ = false;

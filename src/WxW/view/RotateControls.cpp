@@ -7,19 +7,18 @@
 #include "base/Mutex.h"
 #include "base/TraceGuard.h"
 #include "base/ThreadTable.h"
-#include "draw/Drawing.h"
-#include "draw/PageList.h"
+#include "status/ViewPreview.h"
 #include "view/PDEPanel.h"
 #include "view/PlotPane.h"
 
 namespace wxw {
 
-RotateControls::RotateControls(wxWindow* parent, PlotPane* view_pane, PlotPane* mesh_pane)
+RotateControls::RotateControls(wxWindow* parent, PlotPane* view_pane, PlotPane* mesh_pane, ViewPreview& preview)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel"),
       view_pane_(view_pane),
       mesh_pane_(mesh_pane),
-      view_drawing_(std::make_unique<Drawing>(view_pane, nullptr)) {
+      preview_(preview) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto row = [&](const char* label, wxSlider*& slider, int id, int low, int high) {
     auto* r = new wxBoxSizer(wxHORIZONTAL);
@@ -56,12 +55,7 @@ RotateControls::RotateControls(wxWindow* parent, PlotPane* view_pane, PlotPane* 
   Layout();
 }
 
-RotateControls::~RotateControls() {
-  // The drawing goes first: the View pane must not keep its page. A View pane destroyed
-  // before these controls (a sibling in the side panel) is no longer the drawing's window.
-  if (view_pane_ && view_pane_->page_field == &view_drawing_->page) view_pane_->page_field = nullptr;
-  if (!view_pane_) view_drawing_->window = nullptr;
-}
+RotateControls::~RotateControls() = default;
 
 void RotateControls::show_live_state() {
   toggle_->SetLabel(live_ ? "switch to Static Redraw" : "switch to Live Redraw");
@@ -90,9 +84,7 @@ void RotateControls::start(PlotPane* pane, int polar_degrees, int azimuth_degree
 
 void RotateControls::newview(int polar_degrees, int azimuth_degrees) {
   TRACE_ROUTINE("RotateControls::newview");
-  view_drawing_->view_preview(3, polar_degrees, azimuth_degrees, false);
-  if (view_drawing_->page) view_drawing_->page->swap_lists();
-  if (view_pane_) view_pane_->refresh_lists();
+  preview_.show(polar_degrees, azimuth_degrees);
 }
 
 void RotateControls::slider_evt(wxScrollEvent&) {

@@ -1,10 +1,10 @@
 // The rotation controls of a job's run-status side panel: azimuth and polar sliders that
-// turn a pane's 3D picture, a wire-frame preview of the viewing direction in the side panel's
-// View pane, Redraw and Close buttons and a switch between live and static redraw.
+// turn a pane's 3D picture, the side panel's View pane with the preview of the viewing
+// direction (status/ViewPreview.h), Redraw and Close buttons and a switch between live and
+// static redraw.
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -13,9 +13,9 @@
 
 #include "view/PlotPane.h"
 
-class Drawing;
-
 namespace wxw {
+
+class ViewPreview;
 
 class RotateControls : public wxPanel {
 public:
@@ -23,9 +23,9 @@ public:
   // The live-redraw default every new panel starts with.
   static constexpr int live_default = 1;
 
-  // parent: the side panel; view_pane shows the preview in place of mesh_pane while a
-  // rotation is open.
-  RotateControls(wxWindow* parent, PlotPane* view_pane, PlotPane* mesh_pane);
+  // parent: the side panel; view_pane shows the preview (the side panel's, drawn in that
+  // pane) in place of mesh_pane while a rotation is open.
+  RotateControls(wxWindow* parent, PlotPane* view_pane, PlotPane* mesh_pane, ViewPreview& preview);
   ~RotateControls() override;
 
   // Starts serving a pane at the plot's view angles (degrees): sliders set, the View pane
@@ -42,7 +42,6 @@ public:
   bool live() const { return live_ != 0; }
   wxString toggle_label() const { return toggle_->GetLabel(); }
   bool redraw_enabled() const { return redraw_->IsEnabled(); }
-  Drawing& view_drawing() { return *view_drawing_; }
 
   PlotPane* rotated = nullptr;
   int rotating = 0;
@@ -58,7 +57,7 @@ private:
   // Siblings in the side panel, which may go first when the panel is destroyed.
   wxWeakRef<PlotPane> view_pane_;
   wxWeakRef<PlotPane> mesh_pane_;
-  std::unique_ptr<Drawing> view_drawing_;
+  ViewPreview& preview_;  // outlives the controls' events (the side panel keeps it)
   wxSlider* polar_ = nullptr;
   wxSlider* azimuth_ = nullptr;
   wxButton* redraw_ = nullptr;

@@ -18,6 +18,7 @@
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront2d.h"
 #include "numerics/DLinearTable.h"
+#include "plot/DoPlot.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
@@ -25,6 +26,13 @@
 namespace {
 
 FILE* thread_log() { return find_thread_record(-1)->log_file; }
+
+// The run-status picture of a mesh the driver made. Only the job's own mesh is pictured: the
+// surface meshes of a layered build are released before its final picture replaces theirs,
+// and a remembered picture is redrawn later.
+void show_status(CompMesh& mesh, int mode, const char* title) {
+  if (mesh.problem && mesh.problem->mesh == &mesh) DoPlot::status_mesh(*mesh.problem, &mesh, mode, title, 0, 0, 0, 0, 0);
+}
 
 // A "Timing: <label> ms=<n>" line in the job's debug file for one step of the mesh build,
 // when the run times itself.
@@ -109,6 +117,7 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
       }
     }
   }
+  if (level != 0) show_status(*this, 0, title);
   if (keepimages) {
     nodeimage.release();
     keepimages = 0;
@@ -124,6 +133,8 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
   if (problem && problem->has_contact) split_jumps();
   build_jnodelist();
   build_enodelist();
+  // The finished plane mesh, in the first stage or whenever a stage makes its mesh again.
+  if (surface == 0 && problem && (problem->stage <= 1 || problem->STAGEGRID)) show_status(*this, 0, title);
   return true;
 }
 
@@ -140,6 +151,7 @@ bool CompMesh::grid_surface(int surface, Evaluator* evaluator) {
       if (node_live(n)) domain->tolerances.bounds.include_point(pos[n]);
     domain->tolerances.bounds.update();
   }
+  show_status(*this, 3, title);
   return made;
 }
 

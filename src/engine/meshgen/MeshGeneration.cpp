@@ -15,6 +15,7 @@
 #include "job/JobState.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/MeshImport.h"
+#include "plot/DoPlot.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Modifier.h"
@@ -65,6 +66,7 @@ bool import_transfer(CompMesh& mesh) {
       // spacing of refinement reads later.
       mesh.borders.swap_header(temporary->borders);
       mesh.default_spacing = temporary->default_spacing;
+      if (p.mesh == &mesh) DoPlot::status_mesh(p, &mesh, 0, nullptr, 0, 0, 0, 0, 0);
       p.mesh_imported = 1;
       return true;
     }

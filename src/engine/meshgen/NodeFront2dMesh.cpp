@@ -20,6 +20,7 @@
 #include "refine/CoreRefine.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront2d.h"
+#include "plot/DoPlot.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 
@@ -31,6 +32,19 @@ FILE* thread_log() {
 }
 
 constexpr int finish_grid = 103;
+
+// The run-status picture of region i once its front is closed, labelled "Region %d" and the
+// region's name: the number is its tag, else its base region, else i.
+void show_region(PDEData& job, const CompMesh* target, const Region& reg, int i) {
+  if (job.mesh != target) return;  // only the job's own mesh is remembered for redraws
+  const int number = reg.tag > 0 ? reg.tag : reg.base_region > 0 ? reg.base_region : i;
+  char label[200];
+  if (!reg.name.empty())
+    snprintf(label, sizeof label, "Region %d %s", number, reg.name.c_str());
+  else
+    snprintf(label, sizeof label, "Region %d", number);
+  DoPlot::status_region(job, target, i, label);
+}
 
 void raise_stop(PDEData& job) {
   int code = job.stop_code.load();
@@ -239,6 +253,7 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
       for (int s = 1; s <= front->ncells; ++s) front->cellflags[s] = 0;
       front->front_compress2();
     }
+    if (surface == 0 && (job.stage <= 1 || job.STAGEGRID)) show_region(job, target, reg, i);
     if (job.stop_code.load() > 0) {
       raise_stop(job);
       return false;

@@ -94,4 +94,7 @@ void show_status_view(PDEData& problem, const Domain* domain, const char* captio
                       const DPoint3* marker);
 // The last status picture again (after a refinement or a rotation); nothing when none was shown.
 void redraw_status_mesh(PDEData& problem);
+// One region's cells of a 2D mesh being built, framed on the domain, with the label at the
+// frame's lower left; remembered as a picture of the whole mesh with the label as caption.
+void status_region(PDEData& problem, const CoreMesh* mesh, int region, const char* label);
 }  // namespace DoPlot

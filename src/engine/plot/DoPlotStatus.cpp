@@ -188,6 +188,36 @@ void show_status_view(PDEData& problem, const Domain* domain, const char* captio
   draw_domain_view(problem, picture);
 }
 
+void status_region(PDEData& problem, const CoreMesh* mesh, int region, const char* label) {
+  TraceGuard trace(find_thread_record(-1), "DoPlot::status_region");
+  if (!problem.status_drawing || !mesh || mesh->nnodes == 0) return;
+  const PictureLock lock(problem.plot_lock, true);
+  StatusPicture& picture = problem.status_picture;
+  picture = StatusPicture{};
+  picture.kind = StatusPicture::mesh_picture;
+  picture.mesh = mesh;
+  picture.mode = 2;
+  picture.region = region;
+  picture.captioned = label != nullptr;
+  if (label) picture.caption = label;
+  // The whole domain frames every region's picture, so the regions stay in place.
+  const Domain* domain = mesh->domain ? mesh->domain : problem.domain;
+  const DRect2 frame = domain ? domain->xy_box() : mesh_frame(*mesh);
+  Drawing& d = *problem.status_drawing;
+  d.select_list(list_data);
+  LVector regions(mesh->ncells);
+  for (int c = 1; c <= mesh->ncells; ++c) regions[c] = mesh->cellreg[c];
+  const_cast<CoreMesh*>(mesh)->show_region_mesh(d, region, frame, mesh->pos, coordinate_name(problem, 1, "X"),
+                                                coordinate_name(problem, 2, "Y"), regions, true);
+  if (label) {
+    d.text_color(process_palette().black, 0);
+    d.text_align(0, 0);
+    d.text_at(DPoint2{frame.xmin, frame.ymin}, label);
+  }
+  FDrawing::swap_redraw(d);
+  d.set_window_mode(2);
+}
+
 void redraw_status_mesh(PDEData& problem) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::redraw_status_mesh");
   if (!problem.status_drawing) return;

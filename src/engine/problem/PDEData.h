@@ -581,6 +581,7 @@ public:
   struct TimeRows {
     int32_t title = 0, stage = 0, cycle = 0, time = 0, dt = 0, nodes = 0, cells = 0, dof = 0, unknowns = 0,
             memory = 0, rms = 0, max = 0, rms_time = 0, max_time = 0, failed = 0, table = 0, set = 0;
+    int32_t retry = 0;  // the retry line of a rejected step, 0 when none is shown
     uint32_t refreshed_ms = 0;
   } tr_rows;
   // The lines of the eigenvalue status table; mode is the "Mode" line of the mode solves.

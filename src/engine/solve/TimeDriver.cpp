@@ -251,8 +251,10 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
   double h = h0;
   p.dt_try = h;
   const int torder = std::clamp(p.settings.TORDER, 1, 3);
+  bool retried = false;
   for (;;) {
     p.time_new = p.time_now + h;
+    if (retried) tr_retry_rows(p);
     check_dt_floor(p);
     guess_u(p, std::max(0, std::min(torder, p.steps_done - 1)));
     const int order = std::max(1, std::min(torder, p.steps_done));
@@ -269,10 +271,12 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
     const StepChoice choice = decide_step(p, d, h, error, run.smoothed, !run.forced);
     if (choice.accepted) {
       ++p.steps_done;
+      tr_retry_done(p);
       return choice.next;
     }
     p.dt_try = choice.retry;
     run.forced = true;
+    retried = true;
     if (FILE* f = debug_file()) fprintf(f, retry_debug_text, p.dt_try);
     log_retry(p, h, p.dt_try);
     if (p.MOVING) follow_motion(p, *p.usetn);

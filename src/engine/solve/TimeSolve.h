@@ -130,6 +130,7 @@ inline constexpr const char* startup_half_text = "STARTUP HALF-STEP TIME (%g,%g)
 inline constexpr const char* second_half_text = "SECOND HALF-STEP TIME (%g,%g) DTP=%g\n";
 inline constexpr const char* startup_whole_text = "STARTUP WHOLE-STEP TIME (%g,%g) DTP=%g\n";
 inline constexpr const char* startup_retry_text = "STEP FAILED. RETRY\n";
+inline constexpr const char* retry_status_text = "STEP FAILED. RETRY";  // the status line of a retry
 
 // The run's step accumulators and the proposal the controller smooths across cycles.
 struct RunState {
@@ -160,5 +161,9 @@ void log_retry(PDEData& problem, double rejected, double next);
 void tr_status(PDEData& problem);
 // Updates the table's time lines and its "Cycle", "Time" and "Dt" values for the step tried.
 void tr_step_rows(PDEData& problem);
+// A retry of a rejected step: the step rows of the retried length and, once per step, the
+// retry line under the table; the accepted step removes that line again.
+void tr_retry_rows(PDEData& problem);
+void tr_retry_done(PDEData& problem);
 
 }  // namespace TimeSolve

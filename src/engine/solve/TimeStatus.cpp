@@ -122,4 +122,17 @@ void tr_step_rows(PDEData& p) {
   SidePanel::report(p.side_panel, p.tr_rows.dt, p.dt_try, false);
 }
 
+void tr_retry_rows(PDEData& p) {
+  if (p.console || !p.side_panel || p.tr_rows.cycle == 0) return;
+  tr_step_rows(p);
+  if (p.tr_rows.retry == 0) p.tr_rows.retry = SidePanel::report(p.side_panel, 0, retry_status_text, "", false);
+}
+
+void tr_retry_done(PDEData& p) {
+  if (p.console || !p.side_panel || p.tr_rows.retry == 0) return;
+  // The retry line is the table's last: removing from it leaves the table as it was.
+  SidePanel::clear_lines(p.side_panel, p.tr_rows.retry, false);
+  p.tr_rows.retry = 0;
+}
+
 }  // namespace TimeSolve

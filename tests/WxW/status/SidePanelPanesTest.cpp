@@ -1,6 +1,6 @@
 // The side panel's lower area: the Mesh and View panes keep only their Data windows, the
 // Mesh pane shows what the engine draws into its drawing from the job thread (a domain review
-// picture), and a rotation puts the View pane with its preview in the Mesh pane's place until
+// picture, a 2D mesh while it is built), and a rotation puts the View pane with its preview in the Mesh pane's place until
 // Close brings the Mesh pane back, also without any redraw.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@
 #include "problem/PDEData.h"
 #include "support/DrawTexts.h"
 #include "support/DrawWords.h"
+#include "support/FnThread.h"
+#include "support/GriddedScript.h"
 #include "support/PolygonDomain.h"
+#include "status/ViewPreview.h"
 #include "support/SidePanelFrame.h"
 #include "view/PlotPane.h"
 #include "view/RotateControls.h"
@@ -106,6 +109,38 @@ TEST_F(SidePanelPanesTest, AReviewPictureFromTheJobThreadShowsInTheMeshPane) {
   EXPECT_TRUE(run_until([&] { return pane.inner(1)->replays > replays; }, 5));
 }
 
+// The grid stage of a two-region script on a job thread: each region's picture and then the
+// finished mesh reach the pane, the last one staying in view.
+TEST_F(SidePanelPanesTest, AMeshBeingBuiltOnTheJobThreadShowsInTheMeshPane) {
+  GriddedScript g(
+      "SELECT NGRID=6\nVARIABLES u\nEQUATIONS div(grad(u)) + 4 = 0\nBOUNDARIES\n"
+      "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+      "REGION 2 START(0.25,0.25) LINE TO (0.75,0.25) TO (0.75,0.75) TO (0.25,0.75) TO CLOSE\nEND",
+      1);
+  ASSERT_EQ(g.parse, "");
+  g.s.problem.status_drawing = &panel_->mesh_drawing();
+  PlotPane& pane = *panel_->mesh_pane();
+  const int replays = pane.inner(1)->replays;
+  std::atomic<bool> done{false};
+  FnThread job([&] {
+    g.grid();
+    done = true;
+  });
+  ASSERT_EQ(job.start(), 0);
+  EXPECT_TRUE(serve_until([&] { return done.load(); }, 30));
+  job.wait();
+  g.s.problem.status_drawing = nullptr;
+  ASSERT_NE(pane.page(), nullptr);
+  const DrawList& shown = *pane.page()->data_list;
+  const std::vector<std::string> texts = shown_texts(shown);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Mesh Generation"), texts.end());
+  // Every cell's sides are drawn, more lines than the mesh has cells.
+  const int lines = count_ops(shown, DLline) + count_ops(shown, DLpoly);
+  EXPECT_GT(lines, g.mesh->ncells) << lines << " lines for " << g.mesh->ncells << " cells";
+  pane.refresh_lists();
+  EXPECT_TRUE(run_until([&] { return pane.inner(1)->replays > replays; }, 5));
+}
+
 void click(wxWindow* controls, int id) {
   wxCommandEvent event(wxEVT_BUTTON, id);
   event.SetEventObject(controls->FindWindow(id));
@@ -124,6 +159,7 @@ TEST_F(SidePanelPanesTest, ARotationShowsTheViewPaneUntilClose) {
   EXPECT_EQ(rc.polar(), 60);
   EXPECT_EQ(rc.azimuth(), -30);
   ASSERT_NE(view.page(), nullptr);
+  EXPECT_EQ(view.page(), panel_->view_preview().drawing().page.get()) << "the panel's own preview drawing";
   EXPECT_GT(count_ops(*view.page()->data_list, DLline), 0) << "the preview is drawn";
   // A re-layout meanwhile (a size change) keeps the View pane in the Mesh pane's place.
   panel_->GUIresizesidepanel(0);

@@ -17,6 +17,7 @@
 #include "draw/Palette.h"
 #include "shell/PageItem.h"
 #include "shell/RunPage.h"
+#include "status/ViewPreview.h"
 #include "support/GuiLoop.h"
 #include "support/JobTabs.h"
 #include "support/ListWriter.h"
@@ -426,7 +427,8 @@ TEST_F(PaneLockTest, MenuTakesThePlotLockOnlyWhenFreeAndRotationKeepsIt) {
   PlotPane* view = new PlotPane(nullptr, side, 0, "View", 8);
   PlotPane* mesh = new PlotPane(panel, side, 0, "Mesh", 8);
   view->Hide();
-  auto* rc = new wxw::RotateControls(side, view, mesh);
+  wxw::ViewPreview preview(view);
+  auto* rc = new wxw::RotateControls(side, view, mesh, preview);
   rc->Hide();
   bool mesh_flag = true;
   rc->mesh_shown = [&](bool on) { mesh_flag = on; };

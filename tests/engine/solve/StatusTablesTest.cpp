@@ -1,6 +1,7 @@
 // The time-step and eigenvalue status tables: their lines in order, the labels chosen by the
-// error records, the cell limit and the failed solve; the step's values changed in place; the
-// "Mode" line of the mode solves; nothing in the console program.
+// error records, the cell limit and the failed solve; the step's values changed in place, a
+// retried step's length and its retry line; the "Mode" line of the mode solves; nothing in the
+// console program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +12,9 @@
 #include "solve/SolveDrivers.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SparseCG.h"
+#include "support/DebugCapture.h"
 #include "support/DialogRecord.h"
+#include "support/TimeStepSystem.h"
 
 namespace {
 
@@ -131,6 +134,87 @@ TEST(TimeStatus, AStepChangesOnlyTheValuesOfItsLines) {
   fresh.side_panel = &panel;
   TimeSolve::tr_step_rows(fresh);
   EXPECT_TRUE(side_panel_rows().empty());
+}
+
+// The text a line shows for a value (the panel's own real-number form).
+std::string shown_value(double x) {
+  SidePanel::report(&panel, 0, "probe", x, false);
+  const std::string text = side_panel_rows().back().second;
+  side_panel_rows().pop_back();
+  return text;
+}
+
+std::string line(int n) { return side_panel_rows()[static_cast<size_t>(n) - 1].second; }
+
+TEST(TimeStatus, ARetryShowsItsLengthAndOneRetryLineUntilTheStepIsAccepted) {
+  side_panel_rows().clear();
+  PDEData p;
+  p.side_panel = &panel;
+  p.cycle = 3;
+  p.time_now = 0.2;
+  p.time_new = 0.3;
+  p.dt_try = 0.1;
+  TimeSolve::tr_status(p);
+  const std::vector<std::string> table = labels();
+  // Two retries of the step, each shorter: the values follow, the retry line comes once.
+  for (double h : {0.04, 0.01}) {
+    p.dt_try = h;
+    p.time_new = p.time_now + h;
+    TimeSolve::tr_retry_rows(p);
+    EXPECT_EQ(line(p.tr_rows.dt), shown_value(h));
+    EXPECT_EQ(line(p.tr_rows.time), shown_value(p.time_new));
+    EXPECT_EQ(line(p.tr_rows.cycle), "3");
+    ASSERT_EQ(side_panel_rows().size(), table.size() + 1);
+    EXPECT_EQ(side_panel_rows().back().first, TimeSolve::retry_status_text);
+  }
+  TimeSolve::tr_retry_done(p);
+  EXPECT_EQ(labels(), table);
+  EXPECT_EQ(p.tr_rows.retry, 0);
+  EXPECT_EQ(line(p.tr_rows.dt), shown_value(0.01)) << "the accepted length stays";
+  TimeSolve::tr_retry_done(p);
+  EXPECT_EQ(labels(), table) << "an accepted step without a retry removes nothing";
+  // The console program has no panel to write.
+  PDEData console;
+  console.console = true;
+  console.side_panel = &panel;
+  console.tr_rows = p.tr_rows;
+  TimeSolve::tr_retry_rows(console);
+  EXPECT_EQ(labels(), table);
+}
+
+// A first step far too long for TERRLIM is rejected by the driver's controlled step: after
+// the step the "Dt" line shows the length that was taken, not the one first tried, and the
+// retry line is gone.
+TEST(TimeStatus, AfterARejectedStepTheDtLineShowsTheLengthTaken) {
+  TimeStepSystem t(
+      "SELECT TERRLIM = 1e-4 TORDER = 2\nVARIABLES u\nEQUATIONS u: dt(u) = div(grad(u))\n"
+      "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) VALUE(u)=0 LINE TO CLOSE\n"
+      "TIME 0 TO 0.05\nEND",
+      8, 2);
+  ASSERT_EQ(t.s.error, "");
+  PDEData& p = t.p;
+  p.terrlim = 1e-4;
+  t.set_field(1, [](double x, double) { return std::sin(1.5 * 3.14159265358979323846 * x); });
+  t.start(0, 0.01);
+  side_panel_rows().clear();
+  p.side_panel = &panel;
+  TimeSolve::tr_status(p);
+  const std::vector<std::string> table = labels();
+  DebugCapture debug;
+  int rejected = 0;
+  for (int cycle = 1; cycle <= 6 && rejected == 0; ++cycle) {
+    const double tried = t.controlled_cycle();
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    EXPECT_EQ(labels(), table);
+    EXPECT_EQ(line(p.tr_rows.dt), shown_value(p.dt_try));
+    EXPECT_EQ(line(p.tr_rows.time), shown_value(p.time_new));
+    if (p.dt_try < tried) {
+      ++rejected;
+      EXPECT_NE(line(p.tr_rows.dt), shown_value(tried));
+    }
+  }
+  p.side_panel = nullptr;
+  EXPECT_EQ(rejected, 1) << "a step is rejected within six cycles";
 }
 
 TEST(EigenStatus, TheTableLinesAndTheModeLine) {
