@@ -160,6 +160,9 @@ int DomainSpec::newmesh3() {
     maxfeature = tolerances.bounds.largest / ngrid;
     D3.maxfeature = maxfeature;
   }
+  // The layer fronts start from the 3D domain's spacing: its extent over the grid density.
+  if (D3.maxfeature > 0) D3.default_spacing = D3.maxfeature;
+  if (!(D3.second_spacing > 0)) D3.second_spacing = D3.default_spacing;
 
   // A bounding shell and a box grid per 3D region; the mesh is built by fronts.
   const int regions3 = D3.regions ? D3.regions->count : 0;
