@@ -150,8 +150,11 @@ public:
   // turns a revolved domain's sheets to cartesian, tests for emptiness, pinches layers out up
   // and down, keeps sheets apart (PROXIMITY, not under ALIGN_MESH, not axial), copies the
   // sheet nodes into the 3D mesh, orders the edge nodes, passes the bounds and tolerances to
-  // D3 and grids every layer. Returns 1; failures raise.
+  // D3 (so far mesh_sheets3), then fills every layer (grid_layer) and completes the mesh. Returns 1, or 0 when a stop request ended the layers; failures raise.
   int newmesh3();
+  // The steps of newmesh3 before the layers are filled: every sheet meshed and its nodes in
+  // the problem's 3D mesh, D3's bounds, tolerances and spacing, the border tables sized.
+  void mesh_sheets3();
   static constexpr const char* domain_empty = "Domain is Empty!";
   // The regions of sheet s that are meshed (surface_density), by surface; 0 none.
   std::vector<int32_t> regioncount;
