@@ -2,7 +2,8 @@
 // cube as one layer and as two layers split at z = 0.5 gives a sound mesh of positive
 // tetrahedra filling each layer's volume exactly, the layers meeting node for node on the
 // sheet between them, every boundary side carrying the number of the domain face it lies on
-// and every leg along a domain edge that edge's number.
+// and every leg along a domain edge that edge's number; a fixed point inside the layer
+// becomes a vertex of the mesh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,9 +24,16 @@
 
 namespace {
 
-std::string cube(const char* extrusion) {
+std::string cube(const char* extrusion, const char* points = "") {
   return std::string("COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n") + extrusion +
-         "\nBOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
+         "\nBOUNDARIES\nREGION 1 " + points + " START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
+}
+
+// The live node at p exactly, 0 when there is none.
+int node_at(const CompMesh& m, const DPoint3& p) {
+  for (int n = 1; n <= m.nnodes; ++n)
+    if (m.node_live(n) && m.pos[n].x == p.x && m.pos[n].y == p.y && m.pos[n].z == p.z) return n;
+  return 0;
 }
 
 // The planes of the unit cube a point lies on, as bits: x = 0, x = 1, y = 0, y = 1, z = 0,
@@ -172,4 +180,16 @@ TEST(DomainSpecGridLayer, TwoLayersMeetNodeForNodeOnTheirSheet) {
   ASSERT_GE(sheet_face, 1);
   EXPECT_EQ((*D3.faces)[sheet_face].kind, surface_face);
   EXPECT_EQ((*D3.faces)[sheet_face].layer, 2);
+}
+
+TEST(DomainSpecGridLayer, AFixedPointInsideTheLayerBecomesAMeshNode) {
+  LayeredBuild b(cube("EXTRUSION z = 0, 1", "NODE POINT (0.5,0.5,0.5)"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.drive(), "");
+  CompMesh& m = *b.mesh3;
+  expect_sound_cube(m, b.d3(), 6);
+  const int n = node_at(m, DPoint3{0.5, 0.5, 0.5});
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(m.nodekind[n], EntityKind::Joint);
+  EXPECT_GE(m.nodecells[n].length, 4);
 }
