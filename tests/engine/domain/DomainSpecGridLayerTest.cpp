@@ -3,7 +3,7 @@
 // tetrahedra filling each layer's volume exactly, the layers meeting node for node on the
 // sheet between them, every boundary side carrying the number of the domain face it lies on
 // and every leg along a domain edge that edge's number; a fixed point inside the layer
-// becomes a vertex of the mesh.
+// becomes a vertex of the mesh; a shell left open is refused before anything grows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "support/CompMeshTets.h"
+#include "support/DebugCapture.h"
 #include "support/LayeredBuild.h"
 
 namespace {
@@ -192,4 +193,31 @@ TEST(DomainSpecGridLayer, AFixedPointInsideTheLayerBecomesAMeshNode) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(m.nodekind[n], EntityKind::Joint);
   EXPECT_GE(m.nodecells[n].length, 4);
+}
+
+TEST(DomainSpecGridLayer, AShellWithAMissingWallIsIncomplete) {
+  LayeredBuild b(cube("EXTRUSION z = 0, 1"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.drive_sheets(), "");
+  DomainSpec& s = b.spec();
+  CompMesh& m = *b.mesh3;
+  s.grid_vedges(m, 1, b.ev.evaluator);
+  s.grid_layer_faces(m, 1, b.ev.evaluator);
+  // One sidewall loses its mesh: the region's shell is open along that wall.
+  Domain& D3 = b.d3();
+  int dropped = 0;
+  for (int f = 1; f <= D3.faces->count && !dropped; ++f)
+    if ((*D3.faces)[f].kind == sidewall_face && (*D3.faces)[f].mesh) {
+      (*D3.faces)[f].mesh.reset();
+      dropped = f;
+    }
+  ASSERT_GT(dropped, 0);
+  const int cells = m.ncells;
+  DebugCapture debug;
+  EXPECT_EQ(raised([&] { s.grid_layer_region(m, 1, 1, b.ev.evaluator); }), "Error: Incomplete Bounding Mesh\n");
+  // The first open cell and the shell go to the debug file; nothing was grown.
+  const std::string text = debug.text();
+  EXPECT_NE(text.find(" has a zero nabor!\n"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("Incomplete Bounding Mesh"), std::string::npos);
+  EXPECT_EQ(m.ncells, cells);
 }
