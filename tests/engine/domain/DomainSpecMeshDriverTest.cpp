@@ -153,6 +153,8 @@ TEST(DomainSpecMeshDriver, TwoLayersReachTheRegionStepWithEverySheetMeshed) {
     ASSERT_NE(F.mesh, nullptr) << "face " << f;
     EXPECT_GT(F.mesh->ncells, 0) << "face " << f;
     EXPECT_NEAR(mesh_area3(*F.mesh), 0.5, 1e-9) << "face " << f;
+    // Measured in space, no wall cell is flat (in plan every one would be).
+    EXPECT_EQ(F.mesh->check_mesh("MESH_FACE", 9, 0), "") << "face " << f;
   }
   EXPECT_EQ(walls, 8);
 }
