@@ -432,6 +432,33 @@ TEST_F(VarnokeTest, TheSurfacePlaneExampleIsExact) {
   expect_sum_of_squares(TableFile::read(read_file(dir + "/surface_plane_output/surface_plane_01.tbl")), 6);
 }
 
+// The layered cube: one layer over the unit square filled with tetrahedra, quadratic cells
+// holding u = x^2 + y^2 + z^2 exactly on the 5 x 5 x 5 table; a second run in the same folder
+// gives the same table.
+TEST_F(VarnokeTest, TheLayerCubeExampleIsExact) {
+  std::ofstream(dir + "/layer_cube.pde") << read_file(std::string(EXAMPLES_DIR "/layer_cube.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S layer_cube");
+    ASSERT_EQ(code, 0) << out;
+    const std::string text = read_file(dir + "/layer_cube_output/layer_cube_01.tbl");
+    const TableFile t = TableFile::read(text);
+    ASSERT_EQ(t.x.size(), 5u);
+    ASSERT_EQ(t.y.size(), 5u);
+    ASSERT_EQ(t.z.size(), 5u);
+    ASSERT_EQ(t.data.size(), 125u);
+    EXPECT_EQ(t.z[4], 1.0);
+    for (size_t k = 0; k < 5; ++k)
+      for (size_t j = 0; j < 5; ++j)
+        for (size_t i = 0; i < 5; ++i)
+          EXPECT_NEAR(t.data[(k * 5 + j) * 5 + i], t.x[i] * t.x[i] + t.y[j] * t.y[j] + t.z[k] * t.z[k], 1e-9)
+              << i << "," << j << "," << k;
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
 // A batch of the two examples: each member leaves its own files with their known values, the
 // members share the batch script's job log and the batch's debug file marks each member.
 TEST_F(VarnokeTest, ABatchRunsItsMembersInOrderWithTheirKnownValues) {

@@ -2,13 +2,15 @@
 // steps in their order: the periodic transforms, the surface functions, the inclusions, the
 // mixes up and down and the sheet and layer copies (prepare_sheets), the surface step of
 // every sheet, the bounds, the continuity check, and the 3D domain build; then, on request,
-// the driver's surface steps up to the sheet mesh gridding (surface_steps), or the whole mesh
-// driver on a 3D mesh of the helper's own (drive).
+// the driver's surface steps up to the sheet mesh gridding (surface_steps), or the mesh driver
+// on a 3D mesh of the helper's own, whole (drive) or up to the filling of the layers
+// (drive_sheets).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,15 +77,11 @@ public:
   // problem's mesh meanwhile; the run is quiet. "" when it went through, else the raised
   // error.
   std::string drive() {
-    if (!build().empty()) return message;
-    problem().quiet = true;
-    mesh3 = std::make_unique<CompMesh>(&run.problem);
-    mesh3->set_basis(3, 1, 1);
-    mesh3->domain = &d3();
-    run.problem.mesh = mesh3.get();
-    message = raised([&] { spec().newmesh3(); });
-    run.problem.mesh = nullptr;
-    return message;
+    return drive_with([this] { spec().newmesh3(); });
+  }
+  // drive() up to the filling of the layers (mesh_sheets3): the sheet meshes kept.
+  std::string drive_sheets() {
+    return drive_with([this] { spec().mesh_sheets3(); });
   }
   // A 3D mesh over D3 holding one Joint node per live D3 joint (spacing h), each in its
   // joint's node list and at the ends of its live edges' node lists, as the sheet node copy
@@ -135,6 +133,20 @@ public:
   // Locks the parameter definitions on D3's regions; "" or the raised error.
   std::string raised_lock() {
     return raised([&] { run.problem.formulas->lock_params(); });
+  }
+
+  // build(), then the steps on mesh3, a new 3D mesh over D3 that is the problem's mesh
+  // meanwhile; the run is quiet.
+  std::string drive_with(const std::function<void()>& steps) {
+    if (!build().empty()) return message;
+    problem().quiet = true;
+    mesh3 = std::make_unique<CompMesh>(&run.problem);
+    mesh3->set_basis(3, 1, 1);
+    mesh3->domain = &d3();
+    run.problem.mesh = mesh3.get();
+    message = raised(steps);
+    run.problem.mesh = nullptr;
+    return message;
   }
 
   ScriptRun run;

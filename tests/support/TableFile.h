@@ -1,6 +1,6 @@
-// Test helper: the values of a TABLE export as the console program writes it: the X and Y
-// coordinate blocks and the DATA block of its one expression, row by row from the first y
-// (a 1D table has no Y block: y is empty and the data follow x).
+// Test helper: the values of a TABLE export as the console program writes it: the X, Y and
+// Z coordinate blocks and the DATA block of its one expression, row by row from the first y
+// (and layer by layer from the first z; a 1D table has no Y block, a 2D one no Z block).
 #pragma once
 
 #include <sstream>
@@ -8,15 +8,15 @@
 #include <vector>
 
 struct TableFile {
-  std::vector<double> x, y, data;
+  std::vector<double> x, y, z, data;
 
   // The table in the text; its blocks are empty when the text is not a table.
   static TableFile read(const std::string& text) {
     TableFile t;
-    const size_t xs = text.find("\n X "), ys = text.find("\n Y "), ds = text.find("DATA {");
+    const size_t xs = text.find("\n X "), ys = text.find("\n Y "), zs = text.find("\n Z "), ds = text.find("DATA {");
     if (xs == std::string::npos || ds == std::string::npos) return t;
     std::istringstream xin(text.substr(xs + 4));
-    size_t nx = 0, ny = 1;
+    size_t nx = 0, ny = 1, nz = 1;
     xin >> nx;
     read_block(xin, t.x, nx);
     if (ys != std::string::npos && ys < ds) {
@@ -24,8 +24,13 @@ struct TableFile {
       yin >> ny;
       read_block(yin, t.y, ny);
     }
+    if (zs != std::string::npos && zs < ds) {
+      std::istringstream zin(text.substr(zs + 4));
+      zin >> nz;
+      read_block(zin, t.z, nz);
+    }
     std::istringstream din(text.substr(text.find('}', ds) + 1));
-    read_block(din, t.data, nx * ny);
+    read_block(din, t.data, nx * ny * nz);
     return t;
   }
 

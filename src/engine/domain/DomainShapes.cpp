@@ -110,20 +110,27 @@ void Domain::push_to_surface(DPoint3& P, const Tree* F, const Tree* G, Evaluator
     return;
   }
   DPoint3 a = P0, b = Q, mid = Q;
-  double fa = f0;
+  double fa = f0, fb = f;
   for (int k = 0; k < 40; ++k) {
     mid = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
     const double fm = value_at(ev, F, mid);
-    if (fm == 0) break;
+    if (fm == 0) {
+      P = mid;
+      return;
+    }
     if ((fm < 0) == (fa < 0)) {
       a = mid;
       fa = fm;
     } else {
       b = mid;
+      fb = fm;
     }
     if (DPoint::distance(b, a) <= 1e-7 * scale) break;
   }
-  P = mid;
+  // The chord through the bracket's ends finishes the search: the bisection alone stops
+  // within 1e-7 of the scale, the chord meets a surface flat across the bracket exactly.
+  const double t = fa / (fa - fb);
+  P = t > 0 && t < 1 ? DPoint3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)} : mid;
 }
 
 void Domain::push_dir_to_surface(DPoint3& P, const Tree* F, const Tree* G, const DPoint3& D,

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "domain/Domain.h"
@@ -149,8 +150,11 @@ public:
   // turns a revolved domain's sheets to cartesian, tests for emptiness, pinches layers out up
   // and down, keeps sheets apart (PROXIMITY, not under ALIGN_MESH, not axial), copies the
   // sheet nodes into the 3D mesh, orders the edge nodes, passes the bounds and tolerances to
-  // D3 and grids every layer. Returns 1; failures raise.
+  // D3 (so far mesh_sheets3), then fills every layer (grid_layer) and completes the mesh. Returns 1, or 0 when a stop request ended the layers; failures raise.
   int newmesh3();
+  // The steps of newmesh3 before the layers are filled: every sheet meshed and its nodes in
+  // the problem's 3D mesh, D3's bounds, tolerances and spacing, the border tables sized.
+  void mesh_sheets3();
   static constexpr const char* domain_empty = "Domain is Empty!";
   // The regions of sheet s that are meshed (surface_density), by surface; 0 none.
   std::vector<int32_t> regioncount;
@@ -179,6 +183,19 @@ public:
   // Layer k of mesh3: its vertical edges (grid_vedges), its sidewall faces and their
   // periodic images (grid_layer_faces), then the tetrahedra of every include region.
   void grid_layer(CompMesh& mesh3, int k, Evaluator& ev);
+  // The tetrahedra of region r of layer k: the region's shell from the sheet meshes (through
+  // nodeassign) and sidewall meshes, separated where a face is meshed from both sides and
+  // checked closed; the front grown in it, the free nodes (vertical edges standing inside
+  // the region, fixed points) inserted, the region's neighbours resolved and its hooks
+  // relaxed (RELAX3). A front left open is the parse error "Mesh Construction Has Failed".
+  void grid_layer_region(CompMesh& mesh3, int k, int r, Evaluator& ev);
+  static constexpr const char* incomplete_shell = "Incomplete Bounding Mesh";
+  // The surface above layer k: k + 1, or 1 where a revolution closes the full circle.
+  int top_surface(int k) const;
+  // "Layer %d '%s'" for a named layer, else "Layer %d  ".
+  std::string layer_label(int k) const;
+  // The larger of the DEBUG DOMAIN level and the 3D mesh's debug display flag.
+  int layer_debug(const CompMesh& mesh3) const;
   // The filled 3D mesh finished: the sheet and face meshes deleted, nodes without cells
   // dropped and the mesh compressed, "EMPTY CELL" offered for coincident neighbours, cell
   // materials from D3's matmap, the problem's basis with its side and leg lists, periodic

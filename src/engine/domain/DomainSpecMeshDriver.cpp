@@ -76,6 +76,18 @@ void DomainSpec::make_sheet_meshes(const CompMesh& mesh3) {
 
 int DomainSpec::newmesh3() {
   TRACE_ROUTINE("DomainSpec::newmesh3");
+  mesh_sheets3();
+  CompMesh& mesh3 = *problem->mesh;
+  Evaluator& ev = *problem->evaluator;
+  for (int k = 1; k < sheetdomains.count; ++k) grid_layer(mesh3, k, ev);
+  // A stop request leaves the layers unfilled: no mesh is made of them.
+  if (problem->stop_code.load() > 0) return 0;
+  complete_mesh3(mesh3, ev);
+  return 1;
+}
+
+void DomainSpec::mesh_sheets3() {
+  TRACE_ROUTINE("DomainSpec::mesh_sheets3");
   if (!problem || !problem->evaluator || !problem->mesh || !d3()) Exec_Error("No 3D mesh to build");
   PDEData& p = *problem;
   Evaluator& ev = *p.evaluator;
@@ -160,13 +172,13 @@ int DomainSpec::newmesh3() {
     maxfeature = tolerances.bounds.largest / ngrid;
     D3.maxfeature = maxfeature;
   }
+  // The layer fronts start from the 3D domain's spacing: its extent over the grid density.
+  if (D3.maxfeature > 0) D3.default_spacing = D3.maxfeature;
+  if (!(D3.second_spacing > 0)) D3.second_spacing = D3.default_spacing;
 
   // A bounding shell and a box grid per 3D region; the mesh is built by fronts.
   const int regions3 = D3.regions ? D3.regions->count : 0;
   mesh3.borders.Resize(regions3, std::max(regions3, 1));
   mesh3.boxgrids.resize(regions3, std::max(regions3, 1));
   mesh3.keeptags = 1;
-  for (int k = 1; k < S; ++k) grid_layer(mesh3, k, ev);
-  complete_mesh3(mesh3, ev);
-  return 1;
 }

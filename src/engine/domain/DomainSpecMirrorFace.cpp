@@ -80,6 +80,8 @@ void DomainSpec::grid_layer_faces(CompMesh& mesh3, int k, Evaluator& ev) {
   auto new_mesh = [&](Face& F) {
     F.mesh = std::make_unique<CompMesh>(problem, mesh3.keepscale, mesh3.imaging);
     F.mesh->set_dim_order(2, 1, 1);
+    // A sidewall stands in 3D space: its cells are measured there, not in plan.
+    F.mesh->maxdim = 3;
   };
   for (size_t i = 1; i < row.size(); ++i) {
     const int f = row[i];

@@ -474,6 +474,14 @@ public:
   // leg is below a tenth of its longest (a boundary node is kept; two boundary ends stay),
   // checks the mesh after each and compacts it when any was found; the number found.
   int merge_check();
+  // The smallest barycentric coordinate of p in straight tetrahedron `cell` (1e-6 below 0
+  // still counts as inside); -1e30 for a flat cell.
+  double tet_coordinate(int cell, const DPoint3& p) const;
+  // Splits tetrahedron `cell` at `node` into four: node takes the place of vertex k in the
+  // k-th part (the cell itself for k = 1, three new cells of its region for k = 2..4), so
+  // that part k holds face k of the cell and keeps its side tag; the faces through node are
+  // untagged. Neighbour links are left to the next resolution. The first new cell.
+  int insert_node_in_cell(int node, int cell);
   static constexpr const char* relax3_needs_scales = "RELAX3 needs a scale for every node";
   static constexpr const char* self_images_stuck = "Self-image cells remain after %d splits";
 

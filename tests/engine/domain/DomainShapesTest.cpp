@@ -38,15 +38,30 @@ struct Shapes : ::testing::Test {
   }
 };
 
-TEST_F(Shapes, PushToAFlatSurfaceBracketsThenBisects) {
+TEST_F(Shapes, PushToAFlatSurfaceBracketsThenLandsOnIt) {
   Tree* F = sub(coord(3), num(1));
   Tree* G = Tree::make(0.0, 0.0, 1.0);
+  // The bisection narrows the bracket to 1e-7 of the scale; the chord across it ends on the
+  // plane to round-off, so that nodes of a flat sheet lie exactly at its height.
   for (double scale : {1.0, 100.0}) {
     DPoint3 p{0, 0, 0};
     d.domain.push_to_surface(p, F, G, &ev, scale);
-    EXPECT_NEAR(p.z, 1, 1e-7 * scale) << scale;
+    EXPECT_NEAR(p.z, 1, 1e-14) << scale;
     EXPECT_EQ(p.x, 0);
   }
+  // A tilted plane z = 0.5 + 0.3 x + 0.2 y: the push runs along its normal and ends on it.
+  Tree* T = sub(sub(sub(coord(3), num(0.5)), mul(num(0.3), coord(1))), mul(num(0.2), coord(2)));
+  Tree* N = Tree::make(-0.3, -0.2, 1.0);
+  for (const DPoint3& start : {DPoint3{0.2, 0.7, 0}, DPoint3{0.4, 0.1, 1}}) {
+    DPoint3 p = start;
+    d.domain.push_to_surface(p, T, N, &ev, 1.0);
+    EXPECT_NEAR(p.z - 0.5 - 0.3 * p.x - 0.2 * p.y, 0, 1e-14) << start.x;
+    // Along the normal: the move is parallel to (-0.3, -0.2, 1).
+    EXPECT_NEAR((p.x - start.x) / (p.z - start.z), -0.3, 1e-9) << start.x;
+    EXPECT_NEAR((p.y - start.y) / (p.z - start.z), -0.2, 1e-9) << start.x;
+  }
+  Free_Tree(&T);
+  Free_Tree(&N);
   // A tiny scale finds no sign change within 13 tries: the vertical correction lands exactly.
   DPoint3 p{0, 0, 0};
   d.domain.push_to_surface(p, F, G, &ev, 1e-6);

@@ -1,8 +1,7 @@
 // The 3D mesh driver of a layered domain up to the filling of the layers: the unit square in
 // two layers (z = 0, 0.5, 1) gets three sheet meshes on their surfaces with matching shared
 // edges, every sheet node once in the 3D mesh, the vertical edges' nodes and the sidewall
-// face meshes; the run then stops where the layer mesher is to come. Domains without
-// volume are refused.
+// face meshes, up to where the layers are filled. Domains without volume are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +23,6 @@ std::string slab(const char* extrusion, const char* region = "REGION 1") {
   return std::string("COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n") + extrusion +
          "\nBOUNDARIES\n" + region + " START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND";
 }
-
-constexpr const char* region_step =
-    "Error: The 3D layer mesher (the region step of grid_layer) is not built in this version.";
 
 // The plan area of a sheet mesh's live cells.
 double plan_area(const CompMesh& M) {
@@ -51,7 +47,7 @@ double mesh_area3(const CompMesh& M) {
 TEST(DomainSpecMeshDriver, TwoLayersReachTheRegionStepWithEverySheetMeshed) {
   LayeredBuild b(slab("EXTRUSION z = 0, 0.5, 1"));
   ASSERT_EQ(b.message, "");
-  ASSERT_EQ(b.drive(), region_step);
+  ASSERT_EQ(b.drive_sheets(), "");
   DomainSpec& s = b.spec();
   Domain& D3 = b.d3();
   CompMesh& mesh3 = *b.mesh3;
@@ -117,8 +113,11 @@ TEST(DomainSpecMeshDriver, TwoLayersReachTheRegionStepWithEverySheetMeshed) {
   }
   EXPECT_EQ(static_cast<int>(taken.size()), sheet_nodes);
 
-  // The driver stopped in layer 1; layer 2 grids its edges and walls up to the same step.
-  EXPECT_EQ(raised([&] { s.grid_layer(mesh3, 2, b.ev.evaluator); }), region_step);
+  // Both layers grid their vertical edges and walls as the layer step begins.
+  for (int k = 1; k <= 2; ++k) {
+    s.grid_vedges(mesh3, k, b.ev.evaluator);
+    s.grid_layer_faces(mesh3, k, b.ev.evaluator);
+  }
   // The other 3D nodes are the vertical edges' inner nodes.
   int inner = 0;
 
@@ -154,6 +153,8 @@ TEST(DomainSpecMeshDriver, TwoLayersReachTheRegionStepWithEverySheetMeshed) {
     ASSERT_NE(F.mesh, nullptr) << "face " << f;
     EXPECT_GT(F.mesh->ncells, 0) << "face " << f;
     EXPECT_NEAR(mesh_area3(*F.mesh), 0.5, 1e-9) << "face " << f;
+    // Measured in space, no wall cell is flat (in plan every one would be).
+    EXPECT_EQ(F.mesh->check_mesh("MESH_FACE", 9, 0), "") << "face " << f;
   }
   EXPECT_EQ(walls, 8);
 }
@@ -192,7 +193,7 @@ TEST(DomainSpecMeshDriver, LayerVolumesAreThicknessOverThePlan) {
   for (const auto& c : cases) {
     LayeredBuild b(slab(c.extrusion));
     ASSERT_EQ(b.message, "") << c.extrusion;
-    ASSERT_EQ(b.drive(), region_step) << c.extrusion;
+    ASSERT_EQ(b.drive_sheets(), "") << c.extrusion;
     DomainSpec& s = b.spec();
     double total = 0;
     for (int k = 1; k < s.sheetdomains.count; ++k) {
@@ -250,7 +251,7 @@ int node_at(const CompMesh& M, const DPoint3& p, double tol) {
 TEST(DomainSpecMeshDriver, ALayerMergedEverywhereLeavesItsTopSurfaceUnmeshed) {
   LayeredBuild b(layered("", std::string("REGION 1 LAYER 2 MERGE") + square4));
   ASSERT_EQ(b.message, "");
-  ASSERT_EQ(b.drive(), region_step);
+  ASSERT_EQ(b.drive_sheets(), "");
   DomainSpec& s = b.spec();
   // Surface 3 borders no brick: it is neither gridded nor copied.
   ASSERT_EQ(static_cast<int>(s.regioncount.size()), 4);
@@ -267,7 +268,7 @@ TEST(DomainSpecMeshDriver, ALayerMergedEverywhereLeavesItsTopSurfaceUnmeshed) {
 TEST(DomainSpecMeshDriver, UnderAlignMeshEverySheetHasTheSamePlan) {
   LayeredBuild b(layered("SELECT ALIGN_MESH", std::string("REGION 1") + square4 + "REGION 2" + inner));
   ASSERT_EQ(b.message, "");
-  ASSERT_EQ(b.drive(), region_step);
+  ASSERT_EQ(b.drive_sheets(), "");
   DomainSpec& s = b.spec();
   const CompMesh& bottom = *s.sheetmeshes[1];
   for (int k = 2; k <= 3; ++k) {
@@ -281,18 +282,20 @@ TEST(DomainSpecMeshDriver, UnderAlignMeshEverySheetHasTheSamePlan) {
   }
 }
 
-TEST(DomainSpecMeshDriver, EveryMeshSelectorReachesTheRegionStep) {
+TEST(DomainSpecMeshDriver, EveryMeshSelectorFillsTheLayers) {
   for (const char* select : {"", "SELECT PROXIMITY", "SELECT REGULAR_MESH", "SELECT ALIGN_MESH"}) {
     LayeredBuild b(std::string("COORDINATES CARTESIAN3\n") + select +
                    "\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 0.5, 1 + 0.5*x\nBOUNDARIES\n"
                    "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND");
     ASSERT_EQ(b.message, "") << select;
-    ASSERT_EQ(b.drive(), region_step) << select;
+    ASSERT_EQ(b.drive_sheets(), "") << select;
     DomainSpec& s = b.spec();
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(plan_area(*s.sheetmeshes[static_cast<size_t>(k)]), 1, 1e-9) << select;
     // 0.5 below, 0.75 above.
     EXPECT_NEAR(b.mesh3->meshtarget, 1.25, 1e-9) << select;
     // Layer 1's sidewalls: each 1 x 0.5.
+    s.grid_vedges(*b.mesh3, 1, b.ev.evaluator);
+    s.grid_layer_faces(*b.mesh3, 1, b.ev.evaluator);
     const Domain& D3 = b.d3();
     int walls = 0;
     for (int f = 1; f <= D3.faces->count; ++f) {
@@ -302,5 +305,25 @@ TEST(DomainSpecMeshDriver, EveryMeshSelectorReachesTheRegionStep) {
       EXPECT_NEAR(mesh_area3(*F.mesh), 0.5, 1e-9) << select << " face " << f;
     }
     EXPECT_EQ(walls, 4) << select;
+    // The whole driver fills both layers with sound tetrahedra of their volume (at a grid
+    // density of its own: the regular sheet tables need one).
+    const std::string more = *select ? std::string(select).substr(6) : std::string();
+    LayeredBuild full(std::string("COORDINATES CARTESIAN3\nSELECT NGRID=6") + more +
+                      "\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 0.5, 1 + 0.5*x\nBOUNDARIES\n"
+                      "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND");
+    ASSERT_EQ(full.drive(), "") << select;
+    CompMesh& m = *full.mesh3;
+    EXPECT_EQ(m.check_mesh("GRID_3D", 319, 0), "") << select;
+    double volume = 0;
+    int inverted = 0;
+    for (int c = 1; c <= m.ncells; ++c) {
+      if (!m.cell_live(c)) continue;
+      const double v = CoreMesh::signed_volume(m.pos[m.nodix(c, 1)], m.pos[m.nodix(c, 2)], m.pos[m.nodix(c, 3)],
+                                               m.pos[m.nodix(c, 4)]);
+      volume += v;
+      inverted += v > 0 ? 0 : 1;
+    }
+    EXPECT_EQ(inverted, 0) << select;
+    EXPECT_NEAR(volume, 1.25, 1e-12) << select;
   }
 }

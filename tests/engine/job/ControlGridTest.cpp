@@ -247,13 +247,15 @@ TEST(ControlGrid, ALayeredScriptBuildsItsThreeDimensionalDomainBeforeTheMesher) 
   DomainSpec* spec = p.layered_domain;
   ASSERT_NE(spec, nullptr);
   const std::string error = raised([&] { Control::do_gridgen(&p); });
-  // The 3D mesh driver meshes the sheets of D3 and stops where the layers are to be filled.
-  EXPECT_EQ(error, "Error: The 3D layer mesher (the region step of grid_layer) is not built in this version.");
+  // The 3D mesh driver meshes the sheets of D3 and fills both layers with tetrahedra.
+  EXPECT_EQ(error, "");
   ASSERT_NE(spec->d3(), nullptr);
   EXPECT_EQ(p.domain, spec->d3());
   EXPECT_EQ(p.layered_domain, spec);
   ASSERT_NE(p.mesh, nullptr);
   EXPECT_EQ(p.mesh->domain, spec->d3());
+  EXPECT_EQ(p.mesh->dim, 3);
+  EXPECT_GT(p.mesh->ncells, 0);
   EXPECT_EQ(p.region_count, 2);
   EXPECT_EQ(p.domain->joints->count, 12);
 }
