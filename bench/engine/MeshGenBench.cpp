@@ -160,6 +160,7 @@ void CubeShell(benchmark::State& state) {
     const auto [least, share] = mesh_quality::dihedral_shape(s->target);
     state.counters["min_dihedral_deg"] = least;
     state.counters["sliver_share"] = share;
+    state.counters["attempts"] = s->mesher->attempts;
     if (const char* out = std::getenv("VARNOKE_MESH3_OUT"))
       write_node_ele(s->target, std::string(out) + "-" + std::to_string(n));
     s.reset();
