@@ -182,8 +182,8 @@ void CubeShell(benchmark::State& state) {
 
 }  // namespace
 
-// Shells of side 1/26 and 1/56: about 1.07 * 10^5 and 1.07 * 10^6 tetrahedra.
-BENCHMARK(CubeShell)->Arg(26)->Arg(56)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Shells of side 1/26 and 1/58: about 1.0 * 10^5 and 1.0 * 10^6 tetrahedra.
+BENCHMARK(CubeShell)->Arg(26)->Arg(58)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Square)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(DiscWithHole)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SquareDriver)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
