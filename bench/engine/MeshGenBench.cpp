@@ -12,8 +12,9 @@
 // and 10^6 tetrahedra, one thread: tetrahedra per second, their count, smallest dihedral
 // angle and share of slivers (a dihedral below 10 degrees); the larger case reports its time
 // and count over the smaller one's of the same run (10 times the tetrahedra should take at
-// most 12 times the time). With VARNOKE_MESH3_OUT set to a base name, each 3D run writes
-// its mesh as base-N.node/.ele for bench/peers/mesh3d_vs_gmsh_tetgen.sh.
+// most 12 times the time). CubeShellRepaired adds the repairs that follow growth. With
+// VARNOKE_MESH3_OUT set to a base name, each 3D run writes its mesh as base-N.node/.ele
+// (base-repaired-N after repairs) for bench/peers/mesh3d_vs_gmsh_tetgen.sh.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -138,16 +139,24 @@ void DiscWithHole(benchmark::State& state) { mesh_domain(state, true); }
 void SquareDriver(benchmark::State& state) { mesh_domain(state, false, true); }
 void DiscWithHoleDriver(benchmark::State& state) { mesh_domain(state, true, true); }
 
-// Seconds and tetrahedra of each cube shell size meshed so far in this run.
-std::map<int, std::pair<double, double>> cube_runs;
+// Seconds and tetrahedra of each cube shell size meshed so far in this run, per case.
+std::map<std::pair<bool, int>, std::pair<double, double>> cube_runs;
 
-void CubeShell(benchmark::State& state) {
+// The cube shell of side 1/n grown into tetrahedra; with `repair` the grown mesh is then
+// compacted and repaired as the layer mesher does after growth (the hook relaxation with its
+// flat-cell and long-leg scans).
+void cube_shell(benchmark::State& state, bool repair) {
   const int n = static_cast<int>(state.range(0));
   double seconds = 0, made = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto s = std::make_unique<CubeRegion>(n);
     const bool grown = s->mesher->growfront3("CUBE", 1, 1);
+    if (grown && repair) {
+      s->target.mesh_compress(319, 0);
+      s->target.resolve_nabors3(0);
+      s->mesher->relax_hooks3(1);
+    }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     if (!grown) {
@@ -162,7 +171,7 @@ void CubeShell(benchmark::State& state) {
     state.counters["sliver_share"] = share;
     state.counters["attempts"] = s->mesher->attempts;
     if (const char* out = std::getenv("VARNOKE_MESH3_OUT"))
-      write_node_ele(s->target, std::string(out) + "-" + std::to_string(n));
+      write_node_ele(s->target, std::string(out) + (repair ? "-repaired-" : "-") + std::to_string(n));
     s.reset();
     state.ResumeTiming();
   }
@@ -170,20 +179,23 @@ void CubeShell(benchmark::State& state) {
   const double runs = static_cast<double>(state.iterations());
   state.counters["tetrahedra"] = made / runs;
   state.counters["tetrahedra_per_s"] = made / seconds;
-  // Against the largest smaller size meshed before in this run.
-  auto smaller = cube_runs.lower_bound(n);
-  if (smaller != cube_runs.begin()) {
-    --smaller;
+  // Against the largest smaller size of the same case meshed before in this run.
+  auto smaller = cube_runs.lower_bound({repair, n});
+  if (smaller != cube_runs.begin() && (--smaller)->first.first == repair) {
     state.counters["count_ratio"] = made / runs / smaller->second.second;
     state.counters["time_ratio"] = seconds / runs / smaller->second.first;
   }
-  cube_runs[n] = {seconds / runs, made / runs};
+  cube_runs[{repair, n}] = {seconds / runs, made / runs};
 }
+
+void CubeShell(benchmark::State& state) { cube_shell(state, false); }
+void CubeShellRepaired(benchmark::State& state) { cube_shell(state, true); }
 
 }  // namespace
 
 // Shells of side 1/26 and 1/58: about 1.0 * 10^5 and 1.0 * 10^6 tetrahedra.
 BENCHMARK(CubeShell)->Arg(26)->Arg(58)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CubeShellRepaired)->Arg(26)->Arg(58)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Square)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(DiscWithHole)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SquareDriver)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The 3D meshing benchmark beside its peers: the unit cube's shell (triangles of side 1/n)
-# filled by the engine's 3D front mesher (bench program MeshGenBench, CubeShell/n, one
-# thread), and the same boundary triangles (taken from the engine's mesh by tet_surface.py)
+# filled by the engine's 3D front mesher (bench program MeshGenBench, one thread: CubeShell/n,
+# the growth alone, row "varnoke"; CubeShellRepaired/n, growth and repairs, row "varnoke+r"),
+# and the same boundary triangles (taken from the engine's mesh by tet_surface.py)
 # filled by Debian's tetgen (`-pq1.414a<vol>`, from a .poly file) and gmsh (`-3 -nt 1`, from
 # an STL file, at a constant size h). Each peer's bound (the volume, the size) is adjusted
 # until its count is within 10 % of the engine's (the closest met is kept otherwise). One
 # reader (tet_quality.py, meshio) measures every mesh: tetrahedra, smallest dihedral angle,
 # share of slivers (a dihedral below 10 degrees), volume. Times are each mesher's own: the
-# engine's benchmark time (activation and growth), tetgen's running time less its output,
+# engine's benchmark time (activation, growth, repairs), tetgen's running time less its output,
 # gmsh's CPU time of its 3D meshing and optimisation.
 #
 # usage: bench/peers/mesh3d_vs_gmsh_tetgen.sh [BUILD_DIR] [N...]
@@ -69,12 +70,15 @@ row() {  # mesher n seconds mesh
 
 printf '%-10s %4s %10s %9s %12s %14s %12s %14s\n' mesher n tetrahedra seconds tets_per_s min_dihedral sliver_share volume
 for n in $sizes; do
-  VARNOKE_MESH3_OUT=$work/ours "$engine" --benchmark_filter="CubeShell/$n/" --benchmark_format=json \
+  VARNOKE_MESH3_OUT=$work/ours "$engine" --benchmark_filter="CubeShell(Repaired)?/$n/" --benchmark_format=json \
     > "$work/bench-$n.json" 2> "$work/bench-$n.txt" || { tail -5 "$work/bench-$n.txt" >&2; exit 1; }
-  seconds=$("$python" -c 'import json, sys
-b = json.load(open(sys.argv[1]))["benchmarks"][0]
-print(b["tetrahedra"] / b["tetrahedra_per_s"])' "$work/bench-$n.json")
-  row varnoke "$n" "$seconds" "$work/ours-$n"
+  for case in CubeShell CubeShellRepaired; do
+    seconds=$("$python" -c 'import json, sys
+b = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b["name"].startswith(sys.argv[2] + "/")][0]
+print(b["tetrahedra"] / b["tetrahedra_per_s"])' "$work/bench-$n.json" "$case")
+    if [ "$case" = CubeShell ]; then row varnoke "$n" "$seconds" "$work/ours-$n"
+    else row varnoke+r "$n" "$seconds" "$work/ours-repaired-$n"; fi
+  done
   target=$(measure "$work/ours-$n" | cut -d' ' -f1)
   "$python" "$here/tet_surface.py" "$work/ours-$n" "$work/shell-$n" >/dev/null
   # count ~ c / B^p: tetgen's volume bound (p = 1), gmsh's size (p = 3); the first guesses
