@@ -8,6 +8,13 @@
 // With VARNOKE_MESH_OUT set, each driver run also writes its mesh there (plain "nv nt 0",
 // vertices, triangles) for bench/peers/mesh_vs_gmsh.sh, whose one reader measures every
 // mesher's output alike.
+// In 3D the front mesher fills the unit cube's shell (triangles of side 1/n) with about 10^5
+// and 10^6 tetrahedra, one thread: tetrahedra per second, their count, smallest dihedral
+// angle and share of slivers (a dihedral below 10 degrees); the larger case reports its time
+// and count over the smaller one's of the same run (10 times the tetrahedra should take at
+// most 12 times the time). CubeShellRepaired adds the repairs that follow growth. With
+// VARNOKE_MESH3_OUT set to a base name, each 3D run writes its mesh as base-N.node/.ele
+// (base-repaired-N after repairs) for bench/peers/mesh3d_vs_gmsh_tetgen.sh.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,12 +24,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "eval/BasisPoint.h"
+#include "support/CubeRegion.h"
 #include "support/MeshQuality.h"
 #include "support/PolygonMeshing.h"
+#include "support/TetFiles.h"
 
 namespace {
 
@@ -128,8 +139,63 @@ void DiscWithHole(benchmark::State& state) { mesh_domain(state, true); }
 void SquareDriver(benchmark::State& state) { mesh_domain(state, false, true); }
 void DiscWithHoleDriver(benchmark::State& state) { mesh_domain(state, true, true); }
 
+// Seconds and tetrahedra of each cube shell size meshed so far in this run, per case.
+std::map<std::pair<bool, int>, std::pair<double, double>> cube_runs;
+
+// The cube shell of side 1/n grown into tetrahedra; with `repair` the grown mesh is then
+// compacted and repaired as the layer mesher does after growth (the hook relaxation with its
+// flat-cell and long-leg scans).
+void cube_shell(benchmark::State& state, bool repair) {
+  const int n = static_cast<int>(state.range(0));
+  double seconds = 0, made = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto s = std::make_unique<CubeRegion>(n);
+    const bool grown = s->mesher->growfront3("CUBE", 1, 1);
+    if (grown && repair) {
+      s->target.mesh_compress(319, 0);
+      s->target.resolve_nabors3(0);
+      s->mesher->relax_hooks3(1);
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    if (!grown) {
+      state.SkipWithError("the cube shell was not filled");
+      break;
+    }
+    int tets = 0;
+    for (int c = 1; c <= s->target.ncells; ++c) tets += s->target.cell_live(c);
+    made += tets;
+    const auto [least, share] = mesh_quality::dihedral_shape(s->target);
+    state.counters["min_dihedral_deg"] = least;
+    state.counters["sliver_share"] = share;
+    state.counters["attempts"] = s->mesher->attempts;
+    if (const char* out = std::getenv("VARNOKE_MESH3_OUT"))
+      write_node_ele(s->target, std::string(out) + (repair ? "-repaired-" : "-") + std::to_string(n));
+    s.reset();
+    state.ResumeTiming();
+  }
+  if (made == 0) return;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["tetrahedra"] = made / runs;
+  state.counters["tetrahedra_per_s"] = made / seconds;
+  // Against the largest smaller size of the same case meshed before in this run.
+  auto smaller = cube_runs.lower_bound({repair, n});
+  if (smaller != cube_runs.begin() && (--smaller)->first.first == repair) {
+    state.counters["count_ratio"] = made / runs / smaller->second.second;
+    state.counters["time_ratio"] = seconds / runs / smaller->second.first;
+  }
+  cube_runs[{repair, n}] = {seconds / runs, made / runs};
+}
+
+void CubeShell(benchmark::State& state) { cube_shell(state, false); }
+void CubeShellRepaired(benchmark::State& state) { cube_shell(state, true); }
+
 }  // namespace
 
+// Shells of side 1/26 and 1/58: about 1.0 * 10^5 and 1.0 * 10^6 tetrahedra.
+BENCHMARK(CubeShell)->Arg(26)->Arg(58)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CubeShellRepaired)->Arg(26)->Arg(58)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Square)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(DiscWithHole)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SquareDriver)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -23,6 +23,8 @@
 #include "eval/Quadrature.h"
 #include "support/CompMeshFixtures.h"
 #include "support/MeshFixtures.h"
+#include "support/MeshQuality.h"
+#include "support/TetFiles.h"
 
 namespace {
 
@@ -121,60 +123,8 @@ void peak3(CompMesh& m, double S) {
   }
 }
 
-// The smallest dihedral angle (degrees) of a tetrahedron: pi less the angle between the
-// outward normals of the two faces at each leg.
-double smallest_dihedral(const CompMesh& m, int c) {
-  DPoint3 p[4];
-  for (int k = 0; k < 4; ++k) p[k] = m.pos[m.nodix(c, k + 1)];
-  DPoint3 n[4];
-  for (int k = 0; k < 4; ++k) {
-    const DPoint3 &a = p[(k + 1) % 4], &b = p[(k + 2) % 4], &d = p[(k + 3) % 4];
-    const DPoint3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{d.x - a.x, d.y - a.y, d.z - a.z};
-    DPoint3 w{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    // Outward: away from the opposite vertex.
-    const DPoint3 to{p[k].x - a.x, p[k].y - a.y, p[k].z - a.z};
-    const double side = w.x * to.x + w.y * to.y + w.z * to.z;
-    const double len = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-    const double sign = side > 0 ? -1 : 1;
-    n[k] = DPoint3{sign * w.x / len, sign * w.y / len, sign * w.z / len};
-  }
-  double least = 180;
-  for (int i = 0; i < 4; ++i)
-    for (int j = i + 1; j < 4; ++j) {
-      const double dot = std::clamp(n[i].x * n[j].x + n[i].y * n[j].y + n[i].z * n[j].z, -1.0, 1.0);
-      least = std::min(least, 180 - std::acos(dot) * 180 / M_PI);
-    }
-  return least;
-}
-
 // With VARNOKE_REFINE3_DUMP set to a folder, the 3D run writes its starting and refined
-// meshes there as start-N and refined-N in the .node/.ele text format, for a peer mesher
-// and the one reader of bench/peers to measure. Live nodes and cells are renumbered from 1.
-void dump_tets(const CompMesh& m, const std::string& base) {
-  std::vector<int> number(static_cast<size_t>(m.nnodes) + 1, 0);
-  int nodes = 0, cells = 0;
-  for (int i = 1; i <= m.nnodes; ++i)
-    if (m.node_live(i)) number[static_cast<size_t>(i)] = ++nodes;
-  for (int c = 1; c <= m.ncells; ++c) cells += m.cell_live(c);
-  FILE* f = std::fopen((base + ".node").c_str(), "w");
-  if (!f) return;
-  std::fprintf(f, "%d 3 0 0\n", nodes);
-  for (int i = 1; i <= m.nnodes; ++i)
-    if (number[static_cast<size_t>(i)])
-      std::fprintf(f, "%d %.17g %.17g %.17g\n", number[static_cast<size_t>(i)], m.pos[i].x, m.pos[i].y, m.pos[i].z);
-  std::fclose(f);
-  f = std::fopen((base + ".ele").c_str(), "w");
-  if (!f) return;
-  std::fprintf(f, "%d 4 0\n", cells);
-  int k = 0;
-  for (int c = 1; c <= m.ncells; ++c)
-    if (m.cell_live(c))
-      std::fprintf(f, "%d %d %d %d %d\n", ++k, number[static_cast<size_t>(m.nodix(c, 1))],
-                   number[static_cast<size_t>(m.nodix(c, 2))], number[static_cast<size_t>(m.nodix(c, 3))],
-                   number[static_cast<size_t>(m.nodix(c, 4))]);
-  std::fclose(f);
-}
-
+// meshes there as start-N and refined-N (.node/.ele) for bench/peers/refine3d_vs_tetgen.sh.
 void BM_RefinePeaked3(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double seconds = 0, cpu = 0;
@@ -185,7 +135,7 @@ void BM_RefinePeaked3(benchmark::State& state) {
     peak3(cube->mesh, 1.0);
     const int before = cube->mesh.ncells;
     const char* dump = std::getenv("VARNOKE_REFINE3_DUMP");
-    if (dump) dump_tets(cube->mesh, std::string(dump) + "/start-" + std::to_string(n));
+    if (dump) write_node_ele(cube->mesh, std::string(dump) + "/start-" + std::to_string(n));
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = thread_seconds();
@@ -194,19 +144,11 @@ void BM_RefinePeaked3(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     created += cube->mesh.ncells - before;
-    if (dump) dump_tets(cube->mesh, std::string(dump) + "/refined-" + std::to_string(n));
+    if (dump) write_node_ele(cube->mesh, std::string(dump) + "/refined-" + std::to_string(n));
     // Shape of the refined mesh: its smallest dihedral and its share of slivers (below 10).
-    int slivers = 0, live = 0;
-    double least = 180;
-    for (int c = 1; c <= cube->mesh.ncells; ++c) {
-      if (!cube->mesh.cell_live(c)) continue;
-      const double d = smallest_dihedral(cube->mesh, c);
-      least = std::min(least, d);
-      slivers += d < 10;
-      ++live;
-    }
+    const auto [least, share] = mesh_quality::dihedral_shape(cube->mesh);
     state.counters["min_dihedral_deg"] = least;
-    state.counters["sliver_share"] = static_cast<double>(slivers) / live;
+    state.counters["sliver_share"] = share;
     cube.reset();
     state.ResumeTiming();
   }

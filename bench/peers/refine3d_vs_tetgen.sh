@@ -4,7 +4,7 @@
 # measure, and the same starting mesh refined by Debian's tetgen (`-r` with a volume bound,
 # once plain and once with its quality option `-q`) to the same cell count: the bound is
 # bisected until tetgen's count is within 3% of the engine's. One reader (tet_quality.py,
-# python3 with numpy) measures every mesh: cells, smallest dihedral angle, share of slivers
+# meshio) measures every mesh: cells, smallest dihedral angle, share of slivers
 # (a dihedral below 10 degrees), volume.
 #
 # usage: bench/peers/refine3d_vs_tetgen.sh [BUILD_DIR] [N...]
@@ -22,7 +22,7 @@ engine=$build/bench/RefineBench
 python=/usr/bin/python3
 missing=""
 command -v tetgen >/dev/null 2>&1 || missing="$missing tetgen"
-"$python" -c 'import numpy' >/dev/null 2>&1 || missing="$missing python3-numpy"
+"$python" -c 'import numpy, meshio' >/dev/null 2>&1 || missing="$missing python3-numpy python3-meshio"
 if [ -n "$missing" ]; then
   echo "installing the peer:$missing (Debian)"
   # shellcheck disable=SC2086

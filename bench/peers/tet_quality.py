@@ -1,35 +1,26 @@
 #!/usr/bin/env python3
-"""The 3D refinement benchmark's one reader: reads a tetrahedral mesh in the .node/.ele text
-format (the peer mesher's output and the engine's benchmark dump; '#' starts a comment; node
-numbers from 0 or 1) and prints the tetrahedron count, the smallest dihedral angle in degrees,
-the share of slivers (a dihedral angle below 10 degrees) and the total volume, measured the
-same way for every mesher."""
+"""The 3D meshing benchmarks' one reader: reads tetrahedral meshes with meshio (a .msh, .mesh
+or .vtk file, or the .node/.ele pair of a base name given without a suffix) and prints for
+each the tetrahedron count, the smallest dihedral angle in degrees, the share of slivers (a
+dihedral angle below 10 degrees) and the total volume, measured the same way for every
+mesher."""
+import contextlib
+import os
 import sys
 
+import meshio
 import numpy as np
 
 
-def rows(path):
-    out = []
-    with open(path) as f:
-        for line in f:
-            line = line.split("#", 1)[0].split()
-            if line:
-                out.append(line)
-    return out
-
-
-def read(base):
-    nodes = rows(base + ".node")
-    n = int(nodes[0][0])
-    ids = np.array([int(r[0]) for r in nodes[1:1 + n]])
-    xyz = np.array([[float(v) for v in r[1:4]] for r in nodes[1:1 + n]])
-    where = np.zeros(ids.max() + 1, dtype=np.int64)
-    where[ids] = np.arange(n)
-    cells = rows(base + ".ele")
-    m = int(cells[0][0])
-    tets = np.array([[int(v) for v in r[1:5]] for r in cells[1:1 + m]])
-    return xyz, where[tets]
+def read(path):
+    if not os.path.splitext(path)[1] or not os.path.exists(path):
+        path += ".ele"
+    # meshio's readers may print notes; the measures alone go to standard output.
+    with contextlib.redirect_stdout(sys.stderr):
+        mesh = meshio.read(path)
+    tets = [block.data for block in mesh.cells if block.type == "tetra"]
+    tets = np.concatenate(tets) if tets else np.zeros((0, 4), dtype=np.int64)
+    return np.asarray(mesh.points, dtype=float)[:, :3], tets
 
 
 def dihedrals(xyz, tets):
@@ -51,10 +42,10 @@ def dihedrals(xyz, tets):
 
 
 def main():
-    for base in sys.argv[1:]:
-        xyz, tets = read(base)
+    for path in sys.argv[1:]:
+        xyz, tets = read(path)
         least, volume = dihedrals(xyz, tets)
-        print(f"{len(tets)} {least.min():.4f} {np.mean(least < 10):.6f} {volume:.12f}")
+        print(f"{len(tets)} {least.min():.6g} {np.mean(least < 10):.6f} {volume:.12f}")
 
 
 if __name__ == "__main__":

@@ -49,13 +49,22 @@ double BoxGrid::setup(const DRect3& box, int reach_boxes, double wanted_delta) {
     boxes[i].name = "box";
   }
   reach = reach_boxes;
+  stamps_.assign(static_cast<size_t>(n) + 1, 0);
+  stamp_ = 0;
   return delta;
 }
 
 void BoxGrid::clear() {
   gathered.release();
   boxes.Release(true);
+  stamps_.clear();
   nx = ny = nz = 0;
+}
+
+void BoxGrid::gather_box(int s) {
+  if (stamps_[s] == stamp_) return;
+  stamps_[s] = stamp_;
+  gathered.push(&boxes[s]);
 }
 
 int BoxGrid::key_of(const DPoint3& p) const {
@@ -92,11 +101,16 @@ int BoxGrid::gather(const DPoint3& p, bool clear_first) {
   if (nx == 0) return 0;
   const int ci = index_of(p.x, origin_x, nx), cj = index_of(p.y, origin_y, ny),
             ck = index_of(p.z, origin_z, nz);
-  gathered.push_unique(&box(ci, cj, ck));
+  // A list that starts empty takes a new stamp (all stamps are cleared when it wraps).
+  if (gathered.length == 0 && ++stamp_ == 0) {
+    std::fill(stamps_.begin(), stamps_.end(), 0);
+    stamp_ = 1;
+  }
+  gather_box(slot(ci, cj, ck));
   for (int i = std::max(1, ci - reach); i <= std::min(nx, ci + reach); ++i)
     for (int j = std::max(1, cj - reach); j <= std::min(ny, cj + reach); ++j)
       for (int k = std::max(1, ck - reach); k <= std::min(nz, ck + reach); ++k)
-        gathered.push_unique(&box(i, j, k));
+        gather_box(slot(i, j, k));
   // The caller walks every gathered list next: their reads start together here rather than
   // one after another.
   for (int b = 1; b <= gathered.length; ++b)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "geometry/DPoint.h"
 #include "geometry/DRect3.h"
@@ -62,6 +63,11 @@ private:
   int slot(int i, int j, int k) const { return 1 + (i - 1) + nx * ((j - 1) + ny * (k - 1)); }
   // Clamped 1-based index of a coordinate along an axis of n boxes.
   int index_of(double p, double origin, int n) const;
+  // Appends box slot s to `gathered` unless it is there already: a box is in it when its
+  // stamp is the current one (a gather that starts a fresh list takes a new stamp).
+  void gather_box(int s);
+  std::vector<uint32_t> stamps_;
+  uint32_t stamp_ = 0;
 };
 
 class BoxGridArray {

@@ -15,6 +15,7 @@
 #include "domain/Region.h"
 #include "geometry/DPoint.h"
 #include "geometry/DRect3.h"
+#include "mesh/BorderPointTree.h"
 #include "mesh/BorderTree.h"
 #include "mesh/CoreMesh.h"
 #include "problem/FrontEnd.h"
@@ -241,41 +242,68 @@ double CoreMesh::build_border_boxes(int r) {
   BoxGrid& grid = boxgrids[r];
   const double delta = grid.setup(box, 0, mean);
   const double grow3 = problem ? problem->GROW3D : 0.25;
+  // Each box lists the entries that may give the least spacing anywhere in it: those whose
+  // node lies in it or whose spacing at its centre is below the least there plus the growth
+  // across one box, and the two entries that held the least last in list order.
   BitVector bits;
   bits.resize(border.length + 1, border.length + 1);
+  auto scan_box = [&](LVector& list, const DPoint3& c, const DRect3& cell) {
+    double centre = default_spacing;
+    for (int e = 1; e <= border.length; ++e) {
+      const int n = border.keys[e];
+      if (n > 0 && n <= nnodes) centre = std::min(centre, border.values[e] + grow3 * DPoint::distance(c, pos[n]));
+    }
+    const double V = delta * grow3 + centre;
+    bits.clear_all();
+    double least = 1e37;
+    int holder = 0, before = 0;
+    for (int e = 1; e <= border.length; ++e) {
+      const int n = border.keys[e];
+      if (n <= 0 || n > nnodes) continue;
+      const double d = grow3 * DPoint::distance(c, pos[n]) + border.values[e];
+      if (cell.contains(pos[n]) || V > d) bits.set(e);
+      if (d < least) {
+        least = d;
+        before = holder;
+        holder = e;
+      }
+    }
+    if (holder) bits.set(holder);
+    if (before) bits.set(before);
+    list.length = 0;
+    for (int e = 1; e <= border.length; ++e)
+      if (bits.test(e)) list.push(e);
+  };
+  // The same lists from a tree over the entries: the holder is the first entry of least
+  // value, the one before it the first of least value among the entries ahead of it.
+  BorderPointTree tree;
+  std::vector<int> found;
+  auto tree_box = [&](LVector& list, const DPoint3& c, const DRect3& cell) {
+    double value = 0;
+    int holder = tree.least(c, 0, value);
+    const double centre = holder && value < default_spacing ? value : default_spacing;
+    if (holder && !(value < 1e37)) holder = 0;
+    int before = holder ? tree.least(c, holder, value) : 0;
+    if (before && !(value < 1e37)) before = 0;
+    found.clear();
+    tree.collect(c, delta * grow3 + centre, cell, found);
+    if (holder) found.push_back(holder);
+    if (before) found.push_back(before);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    list.length = 0;
+    for (const int e : found) list.push(e);
+  };
+  const bool use_tree = grow3 > 0 && std::isfinite(grow3) && std::isfinite(default_spacing);
+  if (use_tree) tree.build(border, pos, nnodes, grow3);
   for (int k = 1; k <= grid.nz; ++k)
     for (int j = 1; j <= grid.ny; ++j)
       for (int i = 1; i <= grid.nx; ++i) {
         const DPoint3 c{grid.origin_x + (i - 0.5) * delta, grid.origin_y + (j - 0.5) * delta,
                         grid.origin_z + (k - 0.5) * delta};
-        // The least spacing at the box centre.
-        double centre = default_spacing;
-        for (int e = 1; e <= border.length; ++e) {
-          const int n = border.keys[e];
-          if (n > 0 && n <= nnodes) centre = std::min(centre, border.values[e] + grow3 * DPoint::distance(c, pos[n]));
-        }
         const DRect3 cell{c.x - delta / 2, c.y - delta / 2, c.z - delta / 2, c.x + delta / 2, c.y + delta / 2, c.z + delta / 2};
-        const double V = delta * grow3 + centre;
-        bits.clear_all();
-        double least = 1e37;
-        int holder = 0, before = 0;
-        for (int e = 1; e <= border.length; ++e) {
-          const int n = border.keys[e];
-          if (n <= 0 || n > nnodes) continue;
-          const double d = grow3 * DPoint::distance(c, pos[n]) + border.values[e];
-          if (cell.contains(pos[n]) || V > d) bits.set(e);
-          if (d < least) {
-            least = d;
-            before = holder;
-            holder = e;
-          }
-        }
-        if (holder) bits.set(holder);
-        if (before) bits.set(before);
-        LVector& list = grid.box(i, j, k);
-        list.length = 0;
-        for (int e = 1; e <= border.length; ++e)
-          if (bits.test(e)) list.push(e);
+        if (use_tree) tree_box(grid.box(i, j, k), c, cell);
+        else scan_box(grid.box(i, j, k), c, cell);
       }
   if (problem && problem->timing) log_line("borderboxes TIME = %d MS\n", static_cast<int>(GlobalData::clock_ms() - started));
   borders_ready = 1;

@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
 
 #include "base/GlobalData.h"
 #include "base/ThreadTable.h"
@@ -35,13 +39,27 @@ int NodeFront3d::do_advances(uint8_t& tunnels) {
   FrontMesh& f = *front;
   int advances = 0;
   uint8_t pass = 0;
+  // The linkable nodes by key (ties to the lower node), taken from a heap rather than found
+  // by a scan of the whole front per advance. An advance changes the keys of the node it
+  // moves and of its neighbours only, and those leave the linkable set with it; no node
+  // becomes linkable here. A node whose key no longer matches its entry is looked at again.
+  using Entry = std::pair<double, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> order;
+  auto key_of = [&f](int i) { return f.solidang[i] * f.nodescale[i]; };
+  auto candidate = [&f](int i) {
+    return i <= f.nnodes && i <= f.linkable.length && f.linkable[i] && i <= f.solidang.length &&
+           i <= f.nodescale.length;
+  };
+  for (int i = 1; i <= f.nnodes && i <= f.linkable.length; ++i)
+    if (candidate(i) && key_of(i) < 1e300) order.push({key_of(i), i});
   for (;;) {
     int d = 0;
-    double best = 1e300;
-    for (int i = 1; i <= f.nnodes && i <= f.linkable.length; ++i) {
-      if (!f.linkable[i] || i > f.solidang.length || i > f.nodescale.length) continue;
-      const double key = f.solidang[i] * f.nodescale[i];
-      if (key < best) best = key, d = i;
+    while (!order.empty() && !d) {
+      const auto [key, i] = order.top();
+      order.pop();
+      if (!candidate(i)) continue;
+      if (key_of(i) == key) d = i;
+      else if (key_of(i) < 1e300) order.push({key_of(i), i});
     }
     if (!d) break;
     f.linkable[d] = 0;

@@ -20,6 +20,7 @@
 #include "meshgen/NodeFront3d.h"
 #include "problem/PDEData.h"
 #include "support/CompMeshTets.h"
+#include "support/CubeRegion.h"
 #include "support/CubeShells.h"
 #include "support/LogCapture.h"
 
@@ -152,21 +153,6 @@ std::vector<std::unique_ptr<CompMesh>> cylinder_faces(PDEData& pde, int J) {
   faces.push_back(face_mesh(pde, points, triangles, [](const DPoint3& c) { return DPoint3{-c.x, -c.y, 0}; }, 1.0 / J));
   return faces;
 }
-
-struct CubeRegion {
-  PDEData pde;
-  CompMesh target{&pde};
-  std::unique_ptr<NodeFront3d> mesher;
-  explicit CubeRegion(int n) {
-    pde.quiet = true;
-    target.set_dim_order(3, 1, 1);
-    target.keepscale = 1;
-    target.keeptags = 1;
-    mesher = std::make_unique<NodeFront3d>(pde, &target, nullptr, 1.0 / n, 4.0);
-    for (int f = 1; f <= 6; ++f) mesher->activate_face(*cube_face(pde, f, n), 0, f, 0);
-    mesher->front->resolve_nabors2();
-  }
-};
 
 TEST(NodeFront3dGrowthTest, ActivationSharesTheNodesOfNeighbouringFaces) {
   CubeRegion s(2);
