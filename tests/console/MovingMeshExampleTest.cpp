@@ -177,9 +177,10 @@ TEST_F(MovingMeshExample, ALinearFieldStaysExactWhileTheNodesMove) {
 }
 
 // The swirl: with RECONNECT the run reaches its end time, its area stays 2, every step after
-// the start-up reconnects, the operations are counted in the log and u stays x + 2y (the run
-// ends 2e-8 off it); without it the cells turn over and the steps fall below the HALT
-// threshold near t = 0.77.
+// the start-up reconnects, the operations are counted in the log and u stays x + 2y within
+// 1e-9 at the default TERRLIM (the run ends 1e-13 off it; 1.6e-8 while the Jacobian left out
+// the nodes' move); without it the cells turn over and the steps fall below the HALT threshold
+// near t = 0.77.
 TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   const std::string swirl = read_file(EXAMPLES_DIR "/swirl_reconnect.pde");
   write("swirl_reconnect", swirl);
@@ -193,7 +194,7 @@ TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   EXPECT_NEAR(std::strtod(summary.c_str() + area_at + 13, nullptr), 2.0, 1e-6);
   const std::vector<double> du = data_block(output("swirl_reconnect", "_01_1.tbl"), "u - (x + 2*y)");
   ASSERT_EQ(du.size(), 15u);
-  for (double d : du) EXPECT_LT(std::fabs(d), 2e-7);
+  for (double d : du) EXPECT_LT(std::fabs(d), 1e-9);
   // Every reconnection call that changed the mesh logs its operations.
   const std::string log = output("swirl_reconnect", "_log.txt");
   int calls = 0, changes = 0, swaps = 0;
@@ -246,4 +247,49 @@ TEST_F(MovingMeshExample, ALinearFieldStaysExactOnAMovingMeshInEveryOrder) {
     ASSERT_EQ(du.size(), 15u);
     for (double d : du) EXPECT_LT(std::fabs(d), 1e-9);
   }
+}
+
+namespace {
+
+// The DNORM of every Newton iteration in the debug file, one list per step.
+std::vector<std::vector<double>> newton_norms(const std::string& debug) {
+  std::vector<std::vector<double>> steps;
+  const std::string key = " Newton Step ";
+  for (size_t at = debug.find(key); at != std::string::npos; at = debug.find(key, at + 1)) {
+    const int iteration = std::atoi(debug.c_str() + at + key.size());
+    const size_t norm = debug.find("DNORM=", at);
+    if (norm == std::string::npos) break;
+    if (iteration == 1 || steps.empty()) steps.emplace_back();
+    steps.back().push_back(std::strtod(debug.c_str() + norm + 6, nullptr));
+  }
+  return steps;
+}
+
+}  // namespace
+
+// The Jacobian of a moving step holds how every residual changes as the nodes move, so the
+// step's Newton iteration converges quadratically: below 1e-4 each DNORM is under 100 times
+// the square of the one before (about 16 at worst on the swirl; with the nodes' move left
+// out the iteration shrank by a fixed factor near 4e-3, some 400 times the square).
+TEST_F(MovingMeshExample, NewtonConvergesQuadraticallyOnASwirledMesh) {
+  const std::string swirl = read_file(EXAMPLES_DIR "/swirl_reconnect.pde");
+  write("swirl_newton", edited(swirl, {{"  RECONNECT(SWAP, PURGE, INSERT, RECENTER)\n", ""},
+                                        {"TIME 0 TO 1.2 HALT=1e-5", "TIME 0 TO 0.6"},
+                                        {"FOR T = 1.2", "FOR T = 0.6"}}));
+  const std::string out = run("-S swirl_newton");
+  ASSERT_EQ(code, 0) << out;
+  const std::vector<std::vector<double>> steps = newton_norms(output("swirl_newton", "_debug.txt"));
+  ASSERT_GT(steps.size(), 10u);
+  int pairs = 0;
+  for (size_t s = 0; s < steps.size(); ++s)
+    for (size_t k = 1; k < steps[s].size(); ++k) {
+      const double before = steps[s][k - 1], after = steps[s][k];
+      if (before >= 1e-4) continue;
+      ++pairs;
+      EXPECT_LT(after, 100 * before * before) << "step " << s + 1 << " iteration " << k + 1;
+    }
+  EXPECT_GT(pairs, 10);
+  const std::vector<double> du = data_block(output("swirl_newton", "_01_1.tbl"), "u - (x + 2*y)");
+  ASSERT_EQ(du.size(), 15u);
+  for (double d : du) EXPECT_LT(std::fabs(d), 1e-9);
 }

@@ -3,9 +3,11 @@
 // on for every operation; the boundary sides and nodes are domain-edge entities. An optional
 // shaping step (given the mesh once its sides are built) links periodic images or curves
 // boundary sides. With the measures that reconnection tests check after every change, and
-// two shaped meshes: a strip periodic in x and a square whose bottom lies on a circular arc.
+// three shaped meshes: a strip periodic in x, a square whose bottom lies on a circular arc and a
+// square of two materials.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -141,6 +143,58 @@ struct ReconnectMesh {
         },
         2);
   }
+  // The jittered unit square of 6 x 6 in two materials: region 1 left of x = 1/2, region 2
+  // right of it. The nodes of the line x = 1/2 keep their x; its sides are the inner edge 5
+  // between the two regions, domain-edge entities like their nodes.
+  static constexpr double interface_x = 0.5;
+  static ReconnectMesh two_materials(int order = 1) {
+    const int n = 6;
+    auto [points, cells] = grid(n, n, 1.0, 1.0, 19);
+    for (int j = 0; j <= n; ++j) points[static_cast<size_t>(j * (n + 1) + n / 2)].first = interface_x;
+    return ReconnectMesh(points, cells, 0.1, order, [](CompMesh& m) {
+      number_box_edges(m, 1.0, 1.0);
+      if (m.cellmat.length < m.ncells) m.cellmat.resize(m.ncells, m.ncells);
+      for (int c = 1; c <= m.ncells; ++c) {
+        double x = 0;
+        for (int k = 1; k <= 3; ++k) x += m.pos[m.nodix(c, k)].x / 3;
+        m.cellreg[c] = m.cellmat[c] = x < interface_x ? 1 : 2;
+      }
+      for (int s = 1; s <= m.nsides; ++s) {
+        const int a = m.sidecells(s, 1), b = m.sidecells(s, 2);
+        if (a < 1 || b < 1 || m.cellreg[a] == m.cellreg[b]) continue;
+        m.sidekind[s] = EntityKind::Edge;
+        m.sbdid[s] = 5;
+        int p = 0, q = 0;
+        m.side_endpoints(p, q, s);
+        for (int node : {p, q}) {
+          m.nodekind[node] = EntityKind::Edge;
+          if (m.nbdid[node] == 0) m.nbdid[node] = 5;
+        }
+      }
+      for (int c = 1; c <= m.ncells; ++c) CoreRefine::fix_bflag2(m, c);
+    });
+  }
+  // The sides between cells of different regions, by their end nodes.
+  static std::vector<std::pair<int, int>> interface_sides(const CompMesh& m) {
+    std::vector<std::pair<int, int>> out;
+    for (int s = 1; s <= m.nsides; ++s) {
+      if (!m.side_live(s)) continue;
+      const int a = m.sidecells(s, 1), b = m.sidecells(s, 2);
+      if (a < 1 || b < 1 || m.cellreg[a] == m.cellreg[b]) continue;
+      int p = 0, q = 0;
+      m.side_endpoints(p, q, s);
+      out.push_back({std::min(p, q), std::max(p, q)});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The area of the live cells of region r.
+  double region_area(int r) const {
+    double sum = 0;
+    for (int c = 1; c <= mesh.ncells; ++c)
+      if (mesh.cell_live(c) && mesh.cellreg[c] == r) sum += cell_area(c);
+    return sum;
+  }
   // The unit square of n x n squares, each cut by its rising diagonal.
   static std::pair<std::vector<std::pair<double, double>>, std::vector<std::array<int, 3>>> square(int n) {
     std::vector<std::pair<double, double>> points;
@@ -180,12 +234,14 @@ struct ReconnectMesh {
     if (shape) shape(mesh);
     pde.reconnect = mesh.reconnect = 1;
     pde.any_swap = pde.any_split = pde.any_insert = pde.any_purge = pde.any_recenter = 1;
+    int regions = 1;
+    for (int c = 1; c <= mesh.ncells; ++c) regions = std::max(regions, static_cast<int>(mesh.cellreg[c]));
     for (LVector* v : {&pde.swaplegs, &pde.splitlegs, &pde.insertnodes, &pde.purgenodes, &pde.recenternodes}) {
-      v->resize(1, 1);
-      (*v)[1] = 1;
+      v->resize(regions, regions);
+      for (int r = 1; r <= regions; ++r) (*v)[r] = 1;
     }
-    pde.anyreconnect.resize(1, 1);
-    pde.anyreconnect[1] = 1;
+    pde.anyreconnect.resize(regions, regions);
+    for (int r = 1; r <= regions; ++r) pde.anyreconnect[r] = 1;
     SelectorSettings& s = pde.settings;
     s.SWAPTRIGGER = s.SPLITTRIGGER = s.INSERTTRIGGER = s.PURGETRIGGER = 1.0;
     s.BULGESCALE = 0.1;

@@ -161,6 +161,37 @@ void Evaluator::motion_jacobian(DMatrix* jx, DMatrix* jy, DMatrix* jz, const Tre
   }
 }
 
+void Evaluator::motion_shear_jacobian(DMatrix* const m[3], const Tree* const shear[9]) {
+  TRACE_ROUTINE("Evaluator::motion_shear_jacobian");
+  const int n = cell->ncof;
+  for (int c = 0; c < 3 && c < cell->ndim; ++c) {
+    if (!m[c]) continue;
+    DMatrix& jm = *m[c];
+    if (jm.I != n || jm.J != n) shape_zero(jm, n, n);
+    for (int l = 0; l < 3 && l < cell->ndim; ++l) {
+      const Tree* form = shear[c * 3 + l];
+      if (is_zero_form(form)) continue;
+      JacobianScope scope(*this, form);
+      reserve_work(form);
+      WorkVector slot(*this);
+      DVector& g = slot.v;
+      for (int i = 1; i <= vq_count; ++i) {
+        quad_index = i;
+        point = &quadloc[0][i];
+        vg(g, form);
+        if (!point->derivs_valid) point->compute_derivs();
+        const double w = point->weight;
+        const DVector& db = l == 0 ? point->bx : l == 1 ? point->by : point->bz;
+        for (int r = 1; r <= n; ++r) {
+          const double gr = g.length == 1 ? g[1] : r <= g.length ? g[r] : 0;
+          if (gr == 0) continue;
+          for (int k = 1; k <= n && k <= db.length; ++k) jm(r, k) += w * gr * db[k];
+        }
+      }
+    }
+  }
+}
+
 void Evaluator::field_global_jacobian(DMatrix& result, const Tree* form) {
   TRACE_ROUTINE("Evaluator::field_global_jacobian");
   JacobianScope scope(*this, form);

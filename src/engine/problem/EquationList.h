@@ -63,12 +63,16 @@ public:
   // [region][variable].
   treeVECTOR2 volume_jacobian, surface_jacobian, time_jacobian_by_region, motion_jacobian_steady,
       motion_jacobian_timedep;
-  // 1-based by region: the geometric mesh-motion forms, the residual integrand per test function
-  // whose product with a column's basis derivative in x, y or z is the change of the residual as
-  // the nodes of the cell move (space terms, and time terms scaled by w_new). The residual is
-  // assembled on the mesh of the last accepted level, so the analysis leaves them empty; a
-  // form given here is assembled into the movers' columns (Coupling::motion_blocks).
+  // 1-based by region: the geometric mesh-motion forms, the change of the residual as the nodes
+  // of the cell move with their coefficients held. A node moving in coordinate c by a column's
+  // basis function b changes the residual by the integral of sum_l dl(b) G[c][l]. The space
+  // form is the part common to every pair, delta(c,l) times the residual's integrand (the
+  // cell's volume change); the shear forms, [region][(c - 1) * 3 + l], are the rest (the
+  // fields' and the test function's gradients turning). The analysis fills both for
+  // time-dependent moving meshes, whose steps are solved on the nodes' new places. The time
+  // form is w_new times a block of the same kind (TMOVEJ); the analysis leaves it empty.
   treeVECTOR motion_space_form, motion_time_form;
+  treeVECTOR2 motion_shear_form;
   NVector parameter_dependencies, space_coupled, time_coupled;
   LVector space_complexity, source_complexity, volume_complexity, surface_complexity;
   LVector2 volume_jacobian_complexity, surface_jacobian_complexity;

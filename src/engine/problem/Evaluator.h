@@ -156,6 +156,9 @@ public:
   void vol_jacobian(DMatrix& jm, const Tree* form);
   // Each non-null matrix is the Jacobian of the form by the mesh coordinate x, y or z.
   void motion_jacobian(DMatrix* jx, DMatrix* jy, DMatrix* jz, const Tree* form);
+  // Adds to each non-null matrix m[c] the sum over l of the form shear[c * 3 + l] (c, l from
+  // 0; null forms are left out) times the columns' basis derivatives by coordinate l.
+  void motion_shear_jacobian(DMatrix* const m[3], const Tree* const shear[9]);
   void field_global_jacobian(DMatrix& result, const Tree* form);
   void eval_sj(DVector& result, const Tree* form);
   void surf_jacobian(DMatrix& jm, const Tree* form, int side);

@@ -152,6 +152,18 @@ void CompMesh::relink_2d_periodic(int a, int k, int b, int m, const DTransform& 
     sbdid[old] = master_id;
     link_images(*this, ns, old);
   }
+  // P0 is now a node of the master edge and N its image on the image edge (P1 and P2 have
+  // the images Q2 and Q1). Each new side is referred to the image of its old side's reference.
+  nodekind[P0] = nodekind[N] = EntityKind::Edge;
+  nbdid[P0] = master_id;
+  nbdid[N] = image_id;
+  if (validsiderefs)
+    for (const int place : {k1, k2}) {
+      const int ns = sidix(a, place), old = sideimage.length >= ns ? sideimage[ns] : 0;
+      if (old < 1 || old > srefnode.length || ns > srefnode.length) continue;
+      const int ref = srefnode[old];
+      srefnode[ns] = ref == P0 ? N : ref == P1 ? Q2 : ref == P2 ? Q1 : 0;
+    }
   nabor(b, m) = a;
   nabor(a, k) = b;
   nabor(a, k1) = -f;

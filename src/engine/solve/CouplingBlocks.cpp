@@ -87,13 +87,18 @@ void Coupling::field_matrix(PDEData& p, int c, int v, int e, Evaluator& E1, Elem
 void Coupling::motion_blocks(PDEData& p, int v, int e, Evaluator& E1, ElementBlocks& W) {
   TRACE_ROUTINE("Coupling::motion_blocks");
   if (!p.MOVING || !p.settings.MOVEJAC) return;
-  if (v < 1 || v > p.variables.count() || p.variables[v].moved_coordinate != 0) return;
+  if (v < 1 || v > p.variables.count()) return;
   const Equation* E = p.equations[e];
   if (!E) return;
   const int r = E1.cell->region;
   const Tree* space = tree_at(E->motion_space_form, r);
   const Tree* time = E->time_dependent && p.settings.TMOVEJ ? tree_at(E->motion_time_form, r) : nullptr;
-  if (!space && !time) return;
+  const Tree* shear[9] = {};
+  bool sheared = false;
+  if (r >= 1 && r <= E->motion_shear_form.length)
+    for (int k = 0; k < 9 && k < E->motion_shear_form[r].length; ++k)
+      if ((shear[k] = E->motion_shear_form[r][k + 1])) sheared = true;
+  if (!space && !time && !sheared) return;
   // The movers of x, y and z that take part: in the set and active in the region.
   int mover[3] = {0, 0, 0}, at[3] = {0, 0, 0};
   bool any = false;
@@ -117,8 +122,13 @@ void Coupling::motion_blocks(PDEData& p, int v, int e, Evaluator& E1, ElementBlo
                        mover[2] ? &W.motion[2] : nullptr, t);
     W.tree = nullptr;
   };
-  if (space) {
+  if (space || sheared) {
     form(space);
+    if (sheared) {
+      DMatrix* const blocks[3] = {mover[0] ? &W.motion[0] : nullptr, mover[1] ? &W.motion[1] : nullptr,
+                                  mover[2] ? &W.motion[2] : nullptr};
+      E1.motion_shear_jacobian(blocks, shear);
+    }
     for (int c = 0; c < 3; ++c) {
       if (!mover[c]) continue;
       if (p.settings.GROUPLOAD)

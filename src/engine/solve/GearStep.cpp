@@ -91,10 +91,10 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
   const char* label = nonlinear ? "Newton Step" : "Linear Step";
   if (group_count > 1) p.status_set = g;
   // A group that moves the mesh iterates at least twice, and up to mover_newton_limit times
-  // while its increments stay above the target: its Jacobian leaves out how the other
-  // equations change with the node places, so the iteration converges only linearly, and
-  // stopping at two would leave a field that is linear in the moved coordinates off by what
-  // the last increment left.
+  // while its increments stay above the target: the nodes follow every update, and a field
+  // that is linear in the moved coordinates is exact only once the places have settled (the
+  // Jacobian holds how the residuals change with the places, so this takes a few quadratic
+  // iterations).
   bool moves = false;
   for (int i = 1; i <= p.group_variables.length; ++i)
     if (const int v = p.group_variables[i]; v >= 1 && v <= nf && p.variables[v].moved_coordinate > 0) moves = true;

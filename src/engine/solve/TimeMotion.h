@@ -41,7 +41,8 @@ void start_motion(PDEData& problem);
 // holds at 0 (all but the bulges of curved sides), pick up small bends. Those are set back
 // to 0 and each other variable's coefficient moves by its gradient on that level times the
 // bend, as if taken at the straight place; a field linear in the moved coordinates then
-// stays exact on every level.
+// stays exact on every level. A mesh that moves in one coordinate only is straightened in it,
+// the other coordinate's places being the nodes' own on every level.
 void straighten_levels(PDEData& problem);
 
 // The largest weighted change of a live cell's volume ('x') or shape ('s') when every node

@@ -90,6 +90,9 @@ public:
   Tree* find_time_derivatives(Tree* tree);
   // dot(vector(dt(mesh x), dt(mesh y), ...), grad(operand)) of one time derivative.
   Tree* mesh_advection(const Tree* derivative);
+  // The geometric forms of a time-dependent moving-mesh equation in one region: the change of
+  // its residual as the cell's nodes move (the equation's record explains the two kinds).
+  void build_motion_forms(Equation& equation, int region);
 
   // ---- The later stages (boundary conditions, globals, initial values, fits, plots) and
   // their summaries.

@@ -111,6 +111,13 @@ void Formulas::build_equations(bool) {
       E->motion_term.resize(R);
       E->motion_jacobian_steady.resize(R);
       E->motion_jacobian_timedep.resize(R);
+      // The geometric forms are built afresh by every analysis run.
+      E->motion_space_form.resize(0);
+      E->motion_shear_form.resize(0);
+      if (p.time_dependent) {
+        E->motion_space_form.resize(R);
+        E->motion_shear_form.resize(R);
+      }
     }
     for (LVector* counts : {&E->space_complexity, &E->source_complexity, &E->volume_complexity,
                             &E->surface_complexity})
@@ -260,6 +267,7 @@ void Formulas::region_pipeline(Equation& E, int r, Modifier& C, bool lagrangian)
           strip(E.time_jacobian_by_region[r], v);
     }
   }
+  if (p.MOVING && p.time_dependent) build_motion_forms(E, r);
   link_region(E, r);
 }
 

@@ -1,7 +1,8 @@
 // Tests of 2D mesh reconnection: the evaluators' tags and priorities on hand meshes, each
 // operation's refusals and results (cells positive, area kept, a linear field exact, the mesh
 // sound), and the driver's passes on a table of fixtures, among them a strip periodic in x
-// (its image links kept) and a square with a curved edge (nodes and bulges kept on the arc).
+// (its image links kept), a square with a curved edge (nodes and bulges kept on the arc) and a
+// square of two materials (each material's area and the sides between them kept).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -331,6 +332,12 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
          return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
        },
        true},
+      {"passes of every operation in two materials", [](int o) { return ReconnectMesh::two_materials(o); },
+       [](CompMesh& m) {
+         m.problem->settings.adjust_passes = {SWAP, PURGE, INSERT, RECENTER};
+         return m.do_reconnections(nullptr) > 1 ? RECONNECTOK : BLOCKED;
+       },
+       true},
       {"passes of every operation on a sheared strip",
        [](int o) {
          auto [points, cells] = ReconnectMesh::square(4);
@@ -350,10 +357,16 @@ TEST(CompReconnectTest, OperationsKeepALinearFieldExactInHigherOrders) {
       f.represent(linear);
       ASSERT_LT(f.field_error(linear), 1e-12);
       const double area = f.total_area(), angle = f.mesh.smallest_cell_angle();
+      const double left = f.region_area(1), right = f.region_area(2);
+      const auto interface = ReconnectMesh::interface_sides(f.mesh);
       const BoundarySides boundary(f.mesh);
       ASSERT_EQ(c.apply(f.mesh), RECONNECTOK);
       expect_sound(f, area, c.name);
       boundary.expect_kept(f.mesh);
+      // Each material keeps its area and the sides between them stay as they were.
+      EXPECT_NEAR(f.region_area(1), left, 1e-12);
+      EXPECT_NEAR(f.region_area(2), right, 1e-12);
+      EXPECT_EQ(ReconnectMesh::interface_sides(f.mesh), interface);
       if (c.driver) {
         EXPECT_GE(f.mesh.smallest_cell_angle(), angle * (1 - 1e-9));
       }

@@ -259,6 +259,16 @@ TEST(CompRefineImagesTest, RelinkMovesACellAcrossThePeriodicBoundary) {
   EXPECT_EQ(m.nodecells[N].length, 1);
   for (int v = 1; v <= 3; ++v) EXPECT_NE(m.nodecells[m.nodix(a, v)].find(a), 0) << v;
   EXPECT_EQ(m.nodecells[apex].find(a), 0);
+  // The apex is now a node of the left edge and its image N one of the right edge, each with
+  // the edge id of its new boundary sides.
+  EXPECT_EQ(m.nodekind[apex], EntityKind::Edge);
+  EXPECT_EQ(m.nodekind[N], EntityKind::Edge);
+  for (const int place : {k % 3 + 1, (k + 1) % 3 + 1}) {
+    const int side = m.sidix(a, place), old = m.sideimage[side];
+    ASSERT_GT(old, 0) << place;
+    EXPECT_EQ(m.nbdid[N], m.sbdid[side]);
+    EXPECT_EQ(m.nbdid[apex], m.sbdid[old]);
+  }
   EXPECT_EQ(m.check_mesh("RELINK", 0x3f, 0), "");
   expect_images_linked(m);
 }

@@ -1,7 +1,8 @@
 // The Jacobian of a time step on a moving mesh against the residual it differentiates: every
 // column, the motion variable's among them, equals the central difference of the unreduced,
 // unscaled residual when the unknown and its time derivative (w_new times the change) move
-// together, with group loading on and off and the motion selectors either way.
+// together and the nodes follow the motion variable, with group loading on and off and the
+// motion selectors either way (without MOVEJAC the motion columns leave out the nodes' move).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "solve/Loading.h"
 #include "solve/MasterMatrix.h"
 #include "solve/Residual.h"
+#include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "support/Raised.h"
 #include "support/TimeStepSystem.h"
@@ -54,6 +56,7 @@ struct MovingStep {
     const CompMesh& mesh = *p.mesh;
     for (int j = 1; j <= u.nodal[2].length; ++j)
       if ((mesh.ucofflags[j] & 7) == 1) u.nodal[2][j] += 0.002 * std::cos(j);
+    TimeSolve::follow_motion(p, u);
     p.time_new = h;
     p.current_time = h;
     TimeSolve::set_udot(p, 1);
@@ -63,7 +66,9 @@ struct MovingStep {
     Loading::map_active_coefficients(p);
     Loading::map_master(p);
   }
+  // The residual on the nodes the motion variable gives.
   DVector residual() {
+    TimeSolve::follow_motion(p, *p.uset);
     Fit::invalidate_fits(p, 3, false);
     Residual::build_residual(p, *p.uset, false, false, p.time_new);
     DVector r;
@@ -102,6 +107,7 @@ struct MovingStep {
       rate = r0;
       for (int i = 1; i <= n; ++i) D[i][j] = -(plus[i] - minus[i]) / (2 * d);
     }
+    TimeSolve::follow_motion(p, *p.uset);
   }
   // A coefficient of the mover that is held at 0 (a straight side's bubble).
   bool held(const RowOwner& o) const { return o.variable == 2 && (p.mesh->ucofflags[o.number] & 7) != 1; }
@@ -132,11 +138,12 @@ TEST(CouplingMotionTest, TheMovingStepsJacobianIsTheDerivativeOfItsResidual) {
   struct Case {
     const char* name;
     int groupload, movejac, tmovej;
+    bool follows;  // the motion columns take the nodes' move
   } cases[] = {
-      {"locked loads", 0, 1, 0},
-      {"group loads", 1, 1, 0},
-      {"motion blocks off", 0, 0, 0},
-      {"time motion blocks on, group loads", 1, 1, 1},
+      {"locked loads", 0, 1, 0, true},
+      {"group loads", 1, 1, 0, true},
+      {"motion blocks off", 0, 0, 0, false},
+      {"time motion blocks on, group loads", 1, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,8 +157,12 @@ TEST(CouplingMotionTest, TheMovingStepsJacobianIsTheDerivativeOfItsResidual) {
     Dense T, D;
     std::vector<RowOwner> owner;
     m.compare(T, D, owner);
-    EXPECT_LT(worst(T, D, owner, m, [](const RowOwner& o) { return o.variable == 2; }), 1e-6) << "motion columns";
-    EXPECT_LT(worst(T, D, owner, m, [](const RowOwner&) { return true; }), 1e-6) << "all columns";
+    const double motion = worst(T, D, owner, m, [](const RowOwner& o) { return o.variable == 2; });
+    if (c.follows)
+      EXPECT_LT(motion, 1e-6) << "motion columns";
+    else
+      EXPECT_GT(motion, 1e-3) << "motion columns";
+    EXPECT_LT(worst(T, D, owner, m, [](const RowOwner& o) { return o.variable != 2; }), 1e-6) << "other columns";
     // A held row is the mover's own unit row, scaled: nothing else in it, nothing in its residual.
     int held = 0;
     for (int i = 1; i < static_cast<int>(T.size()); ++i) {
@@ -191,9 +202,10 @@ Dense assembled(MovingStep& m, std::vector<RowOwner>& owner) {
 
 // A constant geometric form g = 1 gives, on each cell, the integrals of d(phi_k)/dx in every
 // row of the cell: against the mover's coefficients of x (the nodes' x, bubbles 0) each row of
-// u sums to the area of the cells that carry its coefficient, against those of y to 0. The
-// time form's block is w_new times as large; the mover's own equation takes none, and without
-// MOVEJAC (or TMOVEJ for the time form) nothing changes.
+// the equation sums to the area of the cells that carry its coefficient, against those of y to
+// 0. The time form's block is w_new times as large; the mover's own equation takes the block in
+// its rows that are not held, and without MOVEJAC (or TMOVEJ for the time form) nothing
+// changes. The forms of the analysis are taken away first.
 TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
   struct Case {
     const char* name;
@@ -208,7 +220,7 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
       {"time form with TMOVEJ, group loads", false, true, false, 1, 1, 1, 1, true},
       {"time form without TMOVEJ", false, true, false, 1, 0, 0, 1, false},
       {"space form without MOVEJAC", true, false, false, 0, 0, 0, 1, false},
-      {"form on the mover's own equation", true, true, true, 1, 1, 0, 1, false},
+      {"form on the mover's own equation", true, true, true, 1, 1, 0, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +239,10 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
     m.p.settings.MOVEJAC = static_cast<uint8_t>(c.movejac);
     m.p.settings.TMOVEJ = static_cast<uint8_t>(c.tmovej);
     m.p.settings.GROUPLOAD = static_cast<uint8_t>(c.groupload);
+    for (int e = 1; e <= 2; ++e) {
+      m.p.equations[e]->motion_space_form.resize(0);
+      m.p.equations[e]->motion_shear_form.resize(0);
+    }
     std::vector<RowOwner> owner;
     const Dense before = assembled(m, owner);
     EXPECT_EQ(m.p.motion_assembled.load(), 0);
@@ -248,6 +264,7 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
     }
     // Both forms: 1 + w_new.
     const double scale = c.space && c.time ? 1 + m.p.bdf_weights[0] : c.time ? m.p.bdf_weights[0] : 1;
+    const int row_variable = c.on_mover ? 2 : 1;
     double elsewhere = 0, worst_x = 0, worst_y = 0;
     int rows = 0;
     for (size_t i = 1; i < after.size(); ++i) {
@@ -255,7 +272,7 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
       bool any = false;
       for (size_t j = 1; j < after.size(); ++j) {
         const double d = after[i][j] - before[i][j];
-        if (owner[i].variable == 1 && owner[j].variable == 2) {
+        if (owner[i].variable == row_variable && owner[j].variable == 2) {
           const int k = owner[j].number;
           any = any || d != 0;
           if ((mesh.ucofflags[k] & 7) != 1) continue;
@@ -271,8 +288,9 @@ TEST(CouplingMotionTest, AGeometricMotionFormFillsTheMoversColumns) {
       worst_x = std::max(worst_x, std::fabs(along_x - (c.formed ? scale : 0) * around[static_cast<size_t>(owner[i].number)]));
       worst_y = std::max(worst_y, std::fabs(along_y));
     }
-    // Every interior row of u takes the block: 4 interior nodes and 21 interior sides of the 3 x 3 square.
-    EXPECT_EQ(rows, c.formed ? 25 : 0);
+    // Every interior row of u takes the block: 4 interior nodes and 21 interior sides of the 3 x
+    // 3 square; of the mover, whose straight sides' bubbles are held, the 4 nodes.
+    EXPECT_EQ(rows, c.formed ? (c.on_mover ? 4 : 25) : 0);
     EXPECT_LT(worst_x, 1e-12 * scale);
     EXPECT_LT(worst_y, 1e-12 * scale);
     EXPECT_EQ(elsewhere, 0);

@@ -1,11 +1,13 @@
 // The time levels of a moving mesh after a reconnection: a quadratic mesh whose earlier levels
 // bend (a smooth motion) is reconnected with the levels and rates carried along, and the
 // straightening sets the motion variables back to straight sides on every level while a field
-// linear in the moved coordinates stays exact on each.
+// linear in the moved coordinates stays exact on each, whether the mesh moves in both
+// coordinates or in x alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "eval/SolutionSet.h"
@@ -18,56 +20,61 @@ namespace {
 using namespace reconnect;
 
 // The place of a node at level k (0 the current one, higher ones earlier): a swirl-like
-// motion that bends the cells from one level to the next.
-DPoint3 place(const DPoint3& p, int k) {
+// motion that bends the cells from one level to the next; with `both` off it moves x alone.
+DPoint3 place(const DPoint3& p, int k, bool both) {
   const double s = 0.02 * k * std::sin(M_PI * p.x) * std::sin(M_PI * p.y);
-  return DPoint3{p.x + s * std::cos(3 * p.y), p.y - s * std::sin(2 * p.x), 0};
+  return DPoint3{p.x + s * std::cos(3 * p.y), both ? p.y - s * std::sin(2 * p.x) : p.y, 0};
 }
 
 double linear(double x, double y) { return 1 + 2 * x - 3 * y; }
 
-// A P2 jittered square as the mesh of a time run: u, xm = MOVE(x), ym = MOVE(y), four levels
-// and two rate sets, all carried by the reconnection. On level k the motion variables hold
-// place(node, k) at the vertices and straight sides; u holds the linear field of them.
+// A P2 jittered square as the mesh of a time run: u, xm = MOVE(x) and, with `both`, ym =
+// MOVE(y); four levels and two rate sets, all carried by the reconnection. On level k the
+// motion variables hold place(node, k) at the vertices and straight sides; u holds the linear
+// field of them (of xm and the nodes' y when y does not move).
 struct LevelledMesh {
   ReconnectMesh f = ReconnectMesh::jittered(5, 11, 2);
   PDEData& p = f.pde;
   CompMesh& m = f.mesh;
+  const bool both;
+  const int movers;
   SolutionSet* levels[4] = {};
-  LevelledMesh() {
+  explicit LevelledMesh(bool both_move) : both(both_move), movers(both_move ? 3 : 2) {
     p.mesh = &m;
     p.dimension = 2;
-    for (const char* name : {"u", "xm", "ym"}) p.variables.add(BString(name), 1);
-    p.variable_count = 3;
+    for (int v = 1; v <= movers; ++v) p.variables.add(BString(v == 1 ? "u" : v == 2 ? "xm" : "ym"), 1);
+    p.variable_count = movers;
     p.variables[2].moved_coordinate = 1;
-    p.variables[3].moved_coordinate = 2;
     p.coordinate_mover[1] = 2;
-    p.coordinate_mover[2] = 3;
+    if (both) {
+      p.variables[3].moved_coordinate = 2;
+      p.coordinate_mover[2] = 3;
+    }
     for (auto* set : {&p.uset, &p.usetn, &p.usetm, &p.usetl}) {
-      set->reset(new SolutionSet(3, 0, true));
+      set->reset(new SolutionSet(movers, 0, true));
       (*set)->resize_nodes(m.meshdof, m.meshdof);
     }
     levels[0] = p.uset.get(), levels[1] = p.usetn.get(), levels[2] = p.usetm.get(), levels[3] = p.usetl.get();
     for (int k = 0; k < 4; ++k) {
       DVector2& u = levels[k]->nodal;
-      for (int v = 1; v <= 3; ++v) u[v].fill(0.0);
+      for (int v = 1; v <= movers; ++v) u[v].fill(0.0);
       for (int n = 1; n <= m.nnodes; ++n) {
         const int j = m.nodecoflist[1][n];
-        const DPoint3 q = place(m.pos[n], k);
+        const DPoint3 q = place(m.pos[n], k, both);
         u[1][j] = linear(q.x, q.y);
         u[2][j] = q.x;
-        u[3][j] = q.y;
+        if (both) u[3][j] = q.y;
       }
     }
     // The rates: differences of the levels, u's the same combination of the movers'.
     for (int k = 0; k < 2; ++k) {
       DVector2& r = levels[k]->nodal_rates;
       const DVector2 &a = levels[k]->nodal, &b = levels[k + 1]->nodal;
-      for (int v = 1; v <= 3; ++v)
+      for (int v = 1; v <= movers; ++v)
         for (int j = 1; j <= m.meshdof; ++j) r[v][j] = (a[v][j] - b[v][j]) / 0.01;
     }
     m.ucoflist.length = m.ucofnum.length = 0;
-    for (int v = 1; v <= 3; ++v) {
+    for (int v = 1; v <= movers; ++v) {
       for (int k = 0; k < 4; ++k) carry(&levels[k]->nodal[v]);
       for (int k = 0; k < 2; ++k) carry(&levels[k]->nodal_rates[v]);
     }
@@ -84,26 +91,33 @@ struct LevelledMesh {
       const int j = m.sidecoflist[1][s];
       for (int k = 0; k < 4; ++k)
         for (const DVector2* set : {&levels[k]->nodal, &levels[k]->nodal_rates})
-          if (set->length >= 3) worst = std::max({worst, std::fabs((*set)[2][j]), std::fabs((*set)[3][j])});
+          for (int v = 2; v <= movers && set->length >= movers; ++v) worst = std::max(worst, std::fabs((*set)[v][j]));
     }
     return worst;
   }
   // The largest departure of u from the linear field of the movers, every level and rate set:
-  // vertex coefficients by the field, the others by its gradient alone.
+  // vertex coefficients by the field, the others by its gradient alone (the y of a vertex
+  // that does not move in y is its node's).
   double largest_departure() const {
     double worst = 0;
     std::vector<bool> vertex(m.meshdof + 1, false);
+    std::vector<double> y(m.meshdof + 1, 0);
     for (int n = 1; n <= m.nnodes; ++n)
-      if (m.node_live(n)) vertex[m.nodecoflist[1][n]] = true;
+      if (m.node_live(n)) {
+        vertex[m.nodecoflist[1][n]] = true;
+        y[m.nodecoflist[1][n]] = m.pos[n].y;
+      }
     for (int k = 0; k < 4; ++k) {
       const DVector2& u = levels[k]->nodal;
       for (int j = 1; j <= m.meshdof; ++j) {
-        const double want = vertex[j] ? linear(u[2][j], u[3][j]) : 2 * u[2][j] - 3 * u[3][j];
+        const double yj = both ? u[3][j] : vertex[j] ? y[j] : 0;
+        const double want = vertex[j] ? linear(u[2][j], yj) : 2 * u[2][j] - 3 * (both ? u[3][j] : 0);
         worst = std::max(worst, std::fabs(u[1][j] - want));
       }
       if (k < 2) {
         const DVector2& r = levels[k]->nodal_rates;
-        for (int j = 1; j <= m.meshdof; ++j) worst = std::max(worst, std::fabs(r[1][j] - 2 * r[2][j] + 3 * r[3][j]));
+        for (int j = 1; j <= m.meshdof; ++j)
+          worst = std::max(worst, std::fabs(r[1][j] - 2 * r[2][j] + (both ? 3 * r[3][j] : 0)));
       }
     }
     return worst;
@@ -112,20 +126,23 @@ struct LevelledMesh {
 
 }  // namespace
 
+// A mesh moving in x and y, and one moving in x alone (its y the nodes' own on every level),
+// after a recentring alone and after all four operations.
 TEST(TimeStraightenTest, ReconnectedLevelsGetStraightSidesAndKeepALinearField) {
-  for (const std::vector<int>& ops : std::vector<std::vector<int>>{{RECENTER}, {SWAP, PURGE, INSERT, RECENTER}}) {
-    SCOPED_TRACE(ops.size());
-    LevelledMesh l;
-    ASSERT_LT(l.largest_bend(), 1e-15);
-    l.p.settings.adjust_passes = ops;
-    ASSERT_GT(l.m.do_reconnections(nullptr), 0);
-    l.p.uset->resize_nodes(l.m.meshdof, l.m.meshdof);
-    for (SolutionSet* s : l.levels) s->resize_nodes(l.m.meshdof, l.m.meshdof);
-    // The carried levels bend where the rebuilt cells cross the old ones.
-    EXPECT_GT(l.largest_bend(), 1e-5);
-    EXPECT_LT(l.largest_departure(), 1e-12);
-    TimeSolve::straighten_levels(l.p);
-    EXPECT_LT(l.largest_bend(), 1e-15);
-    EXPECT_LT(l.largest_departure(), 1e-12);
-  }
+  for (const bool both : {true, false})
+    for (const std::vector<int>& ops : std::vector<std::vector<int>>{{RECENTER}, {SWAP, PURGE, INSERT, RECENTER}}) {
+      SCOPED_TRACE(std::string(both ? "x and y move, " : "x moves, ") + std::to_string(ops.size()) + " operations");
+      LevelledMesh l(both);
+      ASSERT_LT(l.largest_bend(), 1e-15);
+      l.p.settings.adjust_passes = ops;
+      ASSERT_GT(l.m.do_reconnections(nullptr), 0);
+      l.p.uset->resize_nodes(l.m.meshdof, l.m.meshdof);
+      for (SolutionSet* s : l.levels) s->resize_nodes(l.m.meshdof, l.m.meshdof);
+      // The carried levels bend where the rebuilt cells cross the old ones.
+      EXPECT_GT(l.largest_bend(), 1e-5);
+      EXPECT_LT(l.largest_departure(), 1e-12);
+      TimeSolve::straighten_levels(l.p);
+      EXPECT_LT(l.largest_bend(), 1e-15);
+      EXPECT_LT(l.largest_departure(), 1e-12);
+    }
 }
