@@ -197,4 +197,22 @@ inline std::string screenshot(const std::string& name) {
   return path;
 }
 
+// A window's place on the screen, as the program's state file gives it.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The side panel's Mesh pane from the state file ("meshpane 1 data x y w h"), when shown.
+inline bool mesh_pane(const std::string& state, Rect& r) {
+  std::istringstream lines(state);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key, data;
+    int shown = 0;
+    if (words >> key >> shown >> data >> r.x >> r.y >> r.w >> r.h && key == "meshpane")
+      return shown == 1 && r.w > 0 && r.h > 0;
+  }
+  return false;
+}
+
 }  // namespace desktop_test

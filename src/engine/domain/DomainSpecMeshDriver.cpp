@@ -61,7 +61,7 @@ void DomainSpec::make_sheet_meshes(const CompMesh& mesh3) {
     };
     // The extrusion surfaces are explicit in z (z minus a height), so the surface function at
     // a point is its height difference and its z-derivative is 1.
-    M->sheet_root = [this, &Q](int region, const DPoint3& p, double& value, double& dz) {
+    M->sheet_root = [&Q](int region, const DPoint3& p, double& value, double& dz) {
       value = p.z + Q.sheet_value(region, p.x, p.y);
       dz = 1;
     };

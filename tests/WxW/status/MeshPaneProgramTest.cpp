@@ -18,24 +18,9 @@ using desktop_test::find_window;
 using desktop_test::press_keys;
 using desktop_test::Program;
 using desktop_test::read_file;
+using desktop_test::mesh_pane;
+using desktop_test::Rect;
 using desktop_test::shell;
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The Mesh pane's Data window from the state file ("meshpane 1 data x y w h"), when shown.
-bool mesh_pane(const std::string& state, Rect& r) {
-  std::istringstream lines(state);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string key, data;
-    int shown = 0;
-    if (words >> key >> shown >> data >> r.x >> r.y >> r.w >> r.h && key == "meshpane")
-      return shown == 1 && r.w > 0 && r.h > 0;
-  }
-  return false;
-}
 
 // Drawn (not white) pixels of the rectangle's part from fraction a to b across.
 int drawn(const PngImage& image, const Rect& r, double a, double b) {

@@ -38,9 +38,8 @@ std::string png_script() {
   return text;
 }
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
+using desktop_test::mesh_pane;
+using desktop_test::Rect;
 
 // The spectrum position (1-based) of each spectrum colour.
 std::map<uint32_t, int> spectrum_positions() {
@@ -120,19 +119,6 @@ bool pane_rect(const std::string& state, const std::string& slot, Rect& r) {
     std::istringstream words(line);
     std::string pane, s, name, data;
     if (words >> pane >> s >> name >> data >> r.x >> r.y >> r.w >> r.h) return r.w > 0 && r.h > 0;
-  }
-  return false;
-}
-
-// The side panel's Mesh pane as the state file lists it ("meshpane 1 data x y w h"), when shown.
-bool mesh_pane_rect(const std::string& state, Rect& r) {
-  std::istringstream lines(state);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string key, data;
-    int shown = 0;
-    if (words >> key >> shown >> data >> r.x >> r.y >> r.w >> r.h && key == "meshpane")
-      return shown == 1 && r.w > 0 && r.h > 0;
   }
   return false;
 }
@@ -310,7 +296,7 @@ TEST_F(PlotViewProgramTest, StoredPlotFileOfAConsoleRunShowsTheContour) {
   Rect mesh;
   int fewest = 0;
   EXPECT_TRUE(eventually([&] {
-    if (!mesh_pane_rect(program.state(), mesh) || !shot.load(desktop_test::screenshot("view_initial_mesh"))) return false;
+    if (!mesh_pane(program.state(), mesh) || !shot.load(desktop_test::screenshot("view_initial_mesh"))) return false;
     fewest = fewest_in_a_quarter(shot, mesh);
     return fewest > 40;
   }, 20)) << fewest << " drawn pixels in a quarter of " << mesh.w << " x " << mesh.h;
