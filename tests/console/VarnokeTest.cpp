@@ -459,6 +459,35 @@ TEST_F(VarnokeTest, TheLayerCubeExampleIsExact) {
   }
 }
 
+// Two layers of conductivity 1 and 3 between u = 0 at z = 0 and u = 1 at z = 1: the table of
+// u is linear in z in each layer with the kink at z = 1/2, and the table of the flux k dz(u)
+// is 1.5 in both layers, so each layer took its own conductivity.
+TEST_F(VarnokeTest, TheLayerMaterialsExampleHoldsTheLayeredSolution) {
+  std::ofstream(dir + "/layer_materials.pde") << read_file(std::string(EXAMPLES_DIR "/layer_materials.pde"));
+  const std::string out = run("-S layer_materials");
+  ASSERT_EQ(code, 0) << out;
+  struct Case {
+    const char* table;
+    double (*exact)(double z);
+  } cases[] = {
+      {"layer_materials_01.tbl", [](double z) { return z <= 0.5 ? 1.5 * z : 0.75 + 0.5 * (z - 0.5); }},
+      {"layer_materials_02.tbl", [](double) { return 1.5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const TableFile t = TableFile::read(read_file(dir + "/layer_materials_output/" + c.table));
+    ASSERT_EQ(t.x.size(), 5u);
+    ASSERT_EQ(t.y.size(), 5u);
+    ASSERT_EQ(t.z.size(), 5u);
+    ASSERT_EQ(t.data.size(), 125u);
+    EXPECT_EQ(t.z[2], 0.5);
+    for (size_t k = 0; k < 5; ++k)
+      for (size_t j = 0; j < 5; ++j)
+        for (size_t i = 0; i < 5; ++i)
+          EXPECT_NEAR(t.data[(k * 5 + j) * 5 + i], c.exact(t.z[k]), 1e-9) << i << "," << j << "," << k;
+  }
+}
+
 // A batch of the two examples: each member leaves its own files with their known values, the
 // members share the batch script's job log and the batch's debug file marks each member.
 TEST_F(VarnokeTest, ABatchRunsItsMembersInOrderWithTheirKnownValues) {
