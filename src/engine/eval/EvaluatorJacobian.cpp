@@ -133,6 +133,20 @@ void Evaluator::vol_jacobian(DMatrix& jm, const Tree* form) {
   });
 }
 
+namespace {
+
+// Adds w g_r db_k to row r, column k of an n x n motion block: g holds the form's value per
+// test function (one value stands for all rows), db the basis gradients in one coordinate.
+void add_gradient_columns(DMatrix& m, const DVector& g, const DVector& db, double w, int n) {
+  for (int r = 1; r <= n; ++r) {
+    const double gr = g.length == 1 ? g[1] : r <= g.length ? g[r] : 0;
+    if (gr == 0) continue;
+    for (int k = 1; k <= n && k <= db.length; ++k) m(r, k) += w * gr * db[k];
+  }
+}
+
+}  // namespace
+
 void Evaluator::motion_jacobian(DMatrix* jx, DMatrix* jy, DMatrix* jz, const Tree* form) {
   TRACE_ROUTINE("Evaluator::motion_jacobian");
   JacobianScope scope(*this, form);
@@ -150,14 +164,8 @@ void Evaluator::motion_jacobian(DMatrix* jx, DMatrix* jy, DMatrix* jz, const Tre
     vg(g, form);
     if (!point->derivs_valid) point->compute_derivs();
     const double w = point->weight;
-    for (int c = 0; c < 3 && c < cell->ndim; ++c) {
-      if (!m[c]) continue;
-      const DVector& db = c == 0 ? point->bx : c == 1 ? point->by : point->bz;
-      for (int r = 1; r <= n; ++r) {
-        const double gr = g.length == 1 ? g[1] : r <= g.length ? g[r] : 0;
-        for (int k = 1; k <= n && k <= db.length; ++k) (*m[c])(r, k) += w * gr * db[k];
-      }
-    }
+    for (int c = 0; c < 3 && c < cell->ndim; ++c)
+      if (m[c]) add_gradient_columns(*m[c], g, c == 0 ? point->bx : c == 1 ? point->by : point->bz, w, n);
   }
 }
 
@@ -181,12 +189,7 @@ void Evaluator::motion_shear_jacobian(DMatrix* const m[3], const Tree* const she
         vg(g, form);
         if (!point->derivs_valid) point->compute_derivs();
         const double w = point->weight;
-        const DVector& db = l == 0 ? point->bx : l == 1 ? point->by : point->bz;
-        for (int r = 1; r <= n; ++r) {
-          const double gr = g.length == 1 ? g[1] : r <= g.length ? g[r] : 0;
-          if (gr == 0) continue;
-          for (int k = 1; k <= n && k <= db.length; ++k) jm(r, k) += w * gr * db[k];
-        }
+        add_gradient_columns(jm, g, l == 0 ? point->bx : l == 1 ? point->by : point->bz, w, n);
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "geometry/DPoint.h"
 #include "mesh/CoreMesh.h"
 #include "plot/DoPlot.h"
+#include "plot/MeshFrame.h"
 #include "problem/PDEData.h"
 #include "vector/LVector.h"
 
@@ -61,20 +62,6 @@ private:
   bool owned_ = false, ready_ = false;
 };
 
-// The x and y extent of the mesh's live nodes (the box fields may lag behind a mesh that is
-// being built).
-DRect2 mesh_frame(const CoreMesh& mesh) {
-  DRect2 box{1e300, 1e300, -1e300, -1e300};
-  for (int n = 1; n <= mesh.nnodes && n <= mesh.pos.length; ++n) {
-    if (!mesh.node_live(n)) continue;
-    box.xmin = std::min(box.xmin, mesh.pos[n].x);
-    box.xmax = std::max(box.xmax, mesh.pos[n].x);
-    box.ymin = std::min(box.ymin, mesh.pos[n].y);
-    box.ymax = std::max(box.ymax, mesh.pos[n].y);
-  }
-  return box;
-}
-
 DPoint2 at_fraction(const DRect2& box, double fx, double fy) {
   return {box.xmin + fx * (box.xmax - box.xmin), box.ymin + fy * (box.ymax - box.ymin)};
 }
@@ -100,7 +87,7 @@ void draw_mesh_picture(PDEData& problem, const StatusPicture& picture, bool redr
     show_3d_mesh(mesh, d, status_view(problem), nullptr, paint, true, true, picture.region, picture.layer,
                  picture.colours, picture.fixed_colour, picture.faces != 0);
   } else {
-    const DRect2 frame = mesh_frame(mesh);
+    const DRect2 frame = live_node_frame(mesh);
     if (frame.xmin <= frame.xmax) {
       LVector regions(mesh.ncells);
       for (int c = 1; c <= mesh.ncells; ++c) regions[c] = mesh.cellreg[c];
@@ -202,7 +189,7 @@ void status_region(PDEData& problem, const CoreMesh* mesh, int region, const cha
   if (label) picture.caption = label;
   // The whole domain frames every region's picture, so the regions stay in place.
   const Domain* domain = mesh->domain ? mesh->domain : problem.domain;
-  const DRect2 frame = domain ? domain->xy_box() : mesh_frame(*mesh);
+  const DRect2 frame = domain ? domain->xy_box() : live_node_frame(*mesh);
   Drawing& d = *problem.status_drawing;
   d.select_list(list_data);
   LVector regions(mesh->ncells);

@@ -15,23 +15,11 @@
 #include "draw/PlotStyle.h"
 #include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
+#include "plot/MeshFrame.h"
 #include "problem/Transfer.h"
 #include "vector/LVector.h"
 
 namespace {
-
-// The x and y extent of the mesh's live nodes.
-DRect2 node_frame(const CoreMesh& mesh) {
-  DRect2 box{1e300, 1e300, -1e300, -1e300};
-  for (int n = 1; n <= mesh.nnodes && n <= mesh.pos.length; ++n) {
-    if (!mesh.node_live(n)) continue;
-    box.xmin = std::min(box.xmin, mesh.pos[n].x);
-    box.xmax = std::max(box.xmax, mesh.pos[n].x);
-    box.ymin = std::min(box.ymin, mesh.pos[n].y);
-    box.ymax = std::max(box.ymax, mesh.pos[n].y);
-  }
-  return box;
-}
 
 const char* axis_name(const BStringVector& names, int k, const char* fallback) {
   return names.length() >= k && !names[k].empty() ? names[k].c_str() : fallback;
@@ -92,7 +80,7 @@ void InitialMesh::draw(Drawing& d) const {
       if (transfer_->dimensions == 1) {
         message(d, line_mesh, message_size);
       } else if (transfer_->dimensions == 2) {
-        const DRect2 frame = node_frame(mesh);
+        const DRect2 frame = live_node_frame(mesh);
         if (frame.xmin <= frame.xmax) {
           LVector regions(mesh.ncells);
           for (int c = 1; c <= mesh.ncells; ++c) regions[c] = mesh.cellreg[c];
