@@ -297,6 +297,19 @@ void expect_sum_of_squares(const TableFile& t, size_t n) {
       EXPECT_NEAR(t.data[j * n + i], t.x[i] * t.x[i] + t.y[j] * t.y[j], 1e-9) << i << "," << j;
 }
 
+// A table of n x n x n points holds exact(x, y, z) at every point to 1e-9.
+template <class Exact>
+void expect_table_3d(const TableFile& t, size_t n, Exact exact) {
+  ASSERT_EQ(t.x.size(), n);
+  ASSERT_EQ(t.y.size(), n);
+  ASSERT_EQ(t.z.size(), n);
+  ASSERT_EQ(t.data.size(), n * n * n);
+  for (size_t k = 0; k < n; ++k)
+    for (size_t j = 0; j < n; ++j)
+      for (size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(t.data[(k * n + j) * n + i], exact(t.x[i], t.y[j], t.z[k]), 1e-9) << i << "," << j << "," << k;
+}
+
 // A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
 // the file back with TRANSFER, uses it as boundary values and tabulates it: its table holds
 // the first run's values (x^2 + y^2, which quadratic cells hold exactly).
@@ -444,16 +457,9 @@ TEST_F(VarnokeTest, TheLayerCubeExampleIsExact) {
     ASSERT_EQ(code, 0) << out;
     const std::string text = read_file(dir + "/layer_cube_output/layer_cube_01.tbl");
     const TableFile t = TableFile::read(text);
-    ASSERT_EQ(t.x.size(), 5u);
-    ASSERT_EQ(t.y.size(), 5u);
+    expect_table_3d(t, 5, [](double x, double y, double z) { return x * x + y * y + z * z; });
     ASSERT_EQ(t.z.size(), 5u);
-    ASSERT_EQ(t.data.size(), 125u);
     EXPECT_EQ(t.z[4], 1.0);
-    for (size_t k = 0; k < 5; ++k)
-      for (size_t j = 0; j < 5; ++j)
-        for (size_t i = 0; i < 5; ++i)
-          EXPECT_NEAR(t.data[(k * 5 + j) * 5 + i], t.x[i] * t.x[i] + t.y[j] * t.y[j] + t.z[k] * t.z[k], 1e-9)
-              << i << "," << j << "," << k;
     if (pass == 1) first = text.substr(text.find("\n X "));
     else EXPECT_EQ(text.substr(text.find("\n X ")), first);
   }
@@ -476,15 +482,9 @@ TEST_F(VarnokeTest, TheLayerMaterialsExampleHoldsTheLayeredSolution) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     const TableFile t = TableFile::read(read_file(dir + "/layer_materials_output/" + c.table));
-    ASSERT_EQ(t.x.size(), 5u);
-    ASSERT_EQ(t.y.size(), 5u);
+    expect_table_3d(t, 5, [&](double, double, double z) { return c.exact(z); });
     ASSERT_EQ(t.z.size(), 5u);
-    ASSERT_EQ(t.data.size(), 125u);
     EXPECT_EQ(t.z[2], 0.5);
-    for (size_t k = 0; k < 5; ++k)
-      for (size_t j = 0; j < 5; ++j)
-        for (size_t i = 0; i < 5; ++i)
-          EXPECT_NEAR(t.data[(k * 5 + j) * 5 + i], c.exact(t.z[k]), 1e-9) << i << "," << j << "," << k;
   }
 }
 
