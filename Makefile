@@ -6,6 +6,15 @@ TSAN_BUILD ?= build-tsan
 # ThreadSanitizer shards run at once: each instrumented process takes several times the memory
 # and threads of a release one.
 TSAN_JOBS ?= 8
+# Compiles go through ccache when it is installed (make deps installs it). Paths are hashed
+# relative to the tree, so a fresh clone in another folder reuses the objects of earlier builds
+# on this machine; without ccache every build is a cold one.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+LAUNCHER := -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+endif
 
 .PHONY: all deps configure build console test sanitize tsan clean
 
@@ -15,7 +24,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOKE_BENCH=ON > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARNOKE_BENCH=ON $(LAUNCHER) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -28,7 +37,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sanitize: deps
-	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_SANITIZE=ON -DVARNOKE_BENCH=OFF > /dev/null
+	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_SANITIZE=ON -DVARNOKE_BENCH=OFF $(LAUNCHER) > /dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@bash scripts/run-checked-tests.sh $(SAN_BUILD) $(JOBS)
 
@@ -49,7 +58,7 @@ TSAN_TESTS = BThreadTest StatusPlotTest SparseCholeskyTest ConfigTest DoPlotStat
 # The desktop program's threaded path (message boxes of worker threads), on a private X server.
 TSAN_GUI_TESTS = DialogTest DesktopTasksTest NotebookTest RunCommandsTest PDEPanelTest SidePanelWindowTest
 tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF > /dev/null
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF $(LAUNCHER) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)
 	@bash scripts/run-tsan.sh $(TSAN_BUILD)/tests $(CURDIR)/scripts/tsan.supp $(TSAN_JOBS) 4 $(TSAN_TESTS)
 	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_GUI_TESTS); do \

@@ -12,7 +12,13 @@ seconds=${FUZZ_TIME:-20}
 jobs=${FUZZ_JOBS:-$(nproc)}
 cxx=${CXX_FUZZ:-clang++}
 
-cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Through ccache when it is installed, hashed relative to the tree as the Makefile's builds are.
+launcher=()
+if command -v ccache > /dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
+cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DVARNOKE_FUZZ=ON -DVARNOKE_TESTS=OFF -DVARNOKE_BENCH=OFF -DVARNOKE_DESKTOP=OFF > /dev/null
 cmake --build "$out" -j "$jobs"
 

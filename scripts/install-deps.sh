@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libwxgtk3.2-dev liblapacke-dev liblapack-dev libblas-dev lsof netcdf-bin
           clang libclang-rt-14-dev
+          # the compiler cache the builds go through
+          ccache
           # outside readers of the page exports: PostScript, XML and SVG
           ghostscript libxml2-utils librsvg2-bin zlib1g-dev
           # outside readers of the data exports (Debian's own python3): VTK, meshio, netCDF
