@@ -3,7 +3,9 @@
 // passed on to the dispatcher, which shows it), and -TM writes the tick delay of the idle loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/GlobalData.h"
@@ -72,7 +74,9 @@ TEST_F(NotebookErrorsTest, TimingSwitchLogsTheTickDelay) {
   run_until([] { return false; }, 1.2);
   EXPECT_EQ(log.text().find("Tick delay="), std::string::npos);
   global_data().timing = 1;
-  // The timer's idle pass every 500 ms: a gap above 201 ms is logged.
+  // A GUI thread held for 350 ms: the next idle pass sees a gap above 201 ms and logs it. (The
+  // loop's own passes come every few milliseconds, so without the hold the gap is left to chance.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
   EXPECT_TRUE(run_until([&] { return log.text().find("Tick delay=") != std::string::npos; }, 3)) << log.text();
 }
 
