@@ -40,6 +40,12 @@ inline std::vector<std::pair<std::string, std::string>>& side_panel_rows() {
   return rows;
 }
 
+// The label of every line the stub's side panel appended, in order (lines later cleared too).
+inline std::vector<std::string>& side_panel_appended() {
+  static std::vector<std::string> labels;
+  return labels;
+}
+
 // The stub's lines of resize and gauge calls: "resizesidepanel <flags> <n>" and
 // "progress <op> <text or -> <n>", in order.
 inline std::vector<std::string>& side_panel_calls() {

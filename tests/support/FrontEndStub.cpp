@@ -118,6 +118,7 @@ int set_line(void*, int n, const char* label, const char* text, bool held) {
   std::vector<std::pair<std::string, std::string>>& rows = side_panel_rows();
   if (n == 0) {
     rows.emplace_back(label ? label : "", text ? text : "");
+    side_panel_appended().emplace_back(label ? label : "");
     return static_cast<int>(rows.size());
   }
   if (n < 1 || n > static_cast<int>(rows.size())) return 0;

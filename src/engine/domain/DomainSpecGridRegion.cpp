@@ -17,6 +17,7 @@
 #include "domain/Joint.h"
 #include "domain/Region.h"
 #include "mesh/CompMesh.h"
+#include "mesh/DebugMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront3d.h"
 #include "plot/DoPlot.h"
@@ -57,7 +58,7 @@ int joint_node(const CompMesh& mesh3, int j) {
 }
 
 // A live front cell lacking a neighbour is a hole in the shell: the cell goes to the debug
-// file with the shell, and the build stops.
+// file with the shell and the cells around its first node, and the build stops.
 void require_closed_shell(FrontMesh& shell) {
   for (int c = 1; c <= shell.ncells; ++c) {
     if (!shell.cell_live(c)) continue;
@@ -67,6 +68,7 @@ void require_closed_shell(FrontMesh& shell) {
         fprintf(file, "Cell %d has a zero nabor!\n", c);
         shell.print_cell(file, c);
         shell.print_mesh(file, DomainSpec::incomplete_shell, 0);
+        DebugMesh::dump_cells(&shell, shell.nodix(c, 1), DomainSpec::incomplete_shell, file);
       }
       Exec_Error(DomainSpec::incomplete_shell);
     }

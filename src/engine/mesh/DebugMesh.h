@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "geometry/DPoint.h"
 #include "geometry/DRect3.h"
@@ -34,6 +35,11 @@ public:
   }
   // Forgets the last picture: listed nodes, meshes, cell, marks and flags.
   void reset();
+
+  // Writes the neighbourhood of a node to a debug file under a title: the live cells that hold
+  // it, with their neighbours, nodes, sides and legs. Unlike the pictures it needs no canvas,
+  // so the console program writes it too.
+  static void dump_cells(CoreMesh* mesh, int node, const char* title, FILE* file);
 
   // The frame of every picture: title, box with axis names, and (colour nonzero) the cells
   // with a vertex in the box. A box flat in x or y draws nothing.

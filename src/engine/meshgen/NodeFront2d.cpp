@@ -39,8 +39,9 @@ constexpr int max_march_steps = 4000;
 NodeFront2d::NodeFront2d(PDEData& job_, CompMesh* target_, Domain* domain_, double spacing_a, double spacing_b)
     : NodeFront(job_, target_, domain_, 0, spacing_a, spacing_b) {
   TRACE_ROUTINE("NodeFront2d::construct");
-  // The console program never shows meshing progress.
-  progress_display = 0;
+  // Meshing progress shows when a domain is meshed and a side panel is there to show it
+  // (never in the console program, whose panel is null).
+  progress_display = domain_ != nullptr && progress.sidepanel.panel != nullptr;
   linkable.name = "linkable";
   nearcells.name = "nearcells";
   vcosine.name = "vcosine";

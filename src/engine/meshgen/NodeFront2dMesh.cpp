@@ -34,16 +34,21 @@ FILE* thread_log() {
 constexpr int finish_grid = 103;
 
 // The run-status picture of region i once its front is closed, labelled "Region %d" and the
-// region's name: the number is its tag, else its base region, else i.
+// region's name: the number is its tag, else its base region, else i. A desktop job run for
+// its domain only then pauses on the region ("Region %d\n%s").
 void show_region(PDEData& job, const CompMesh* target, const Region& reg, int i) {
-  if (job.mesh != target) return;  // only the job's own mesh is remembered for redraws
   const int number = reg.tag > 0 ? reg.tag : reg.base_region > 0 ? reg.base_region : i;
-  char label[200];
-  if (!reg.name.empty())
+  char label[200], message[200];
+  if (!reg.name.empty()) {
     snprintf(label, sizeof label, "Region %d %s", number, reg.name.c_str());
-  else
+    snprintf(message, sizeof message, "Region %d\n%s", number, reg.name.c_str());
+  } else {
     snprintf(label, sizeof label, "Region %d", number);
-  DoPlot::status_region(job, target, i, label);
+    snprintf(message, sizeof message, "Region %d", number);
+  }
+  // Only the job's own mesh is remembered for redraws.
+  if (job.mesh == target) DoPlot::status_region(job, target, i, label);
+  if (!job.console && job.run_mode != 0) job.pause_quit(message, 0);
 }
 
 void raise_stop(PDEData& job) {
@@ -172,7 +177,16 @@ bool NodeFront2d::meshgen(const char* name, int surface, Evaluator* evaluator) {
   target->borders.Resize(nregions, nregions);
   target->borderedges.Resize(nregions, nregions);
   target->default_spacing = domain->default_spacing;
-  if (progress_display) mesh_area();
+  if (progress_display) {
+    if (progress.statusplot) progress.statusplot->reset(2);
+    char label[48];
+    if (surface != 0)
+      snprintf(label, sizeof label, "Surface %d Mesh", surface);
+    else
+      snprintf(label, sizeof label, "Mesh Generation");
+    progress.progress.start(label, 100, true);
+    mesh_area();
+  }
   const double tol = std::max({domain->tolerances.jointx, domain->tolerances.jointy, 0.0});
   for (int i = 1; i <= nregions; ++i) {
     region = i;

@@ -330,6 +330,8 @@ int evolve(PDEData* problem) {
   show_timeplots(p, 0, false, p.start_time, p.dt_try);
   {
     const StageTiming timing(p, "Start-up");
+    // The panel shows the start-up steps too, so that their retries show their Dt.
+    tr_status(p);
     if (has_variables && !startup(p, run, E)) return PDEStop;
   }
   if (has_variables && p.settings.STARTUPREGRID && p.working_regrid && !stopping(p) && startup_regrid(p)) tr_status(p);

@@ -113,6 +113,7 @@ bool startup(PDEData& p, RunState& run, Evaluator& E) {
     p.max_time_error = MaxErrRecord{};
     p.time_now = start;
     p.time_new = start + h;
+    const bool retried = retry;
     if (retry) {
       if (FILE* f = debug_file()) fputs(startup_retry_text, f);
       log_retry(p, previous, h);
@@ -124,6 +125,11 @@ bool startup(PDEData& p, RunState& run, Evaluator& E) {
     previous = h;
     p.dt_try = h;
     check_dt_floor(p);
+    // The status panel shows the half step being tried, and one retry line while retrying.
+    if (retried)
+      tr_retry_rows(p);
+    else
+      tr_step_rows(p);
     p.solve_failed = 0;
     // First half step.
     if (FILE* f = debug_file()) fprintf(f, startup_half_text, p.time_now, p.time_new, p.dt_try);

@@ -219,5 +219,13 @@ TEST(DomainSpecGridLayer, AShellWithAMissingWallIsIncomplete) {
   const std::string text = debug.text();
   EXPECT_NE(text.find(" has a zero nabor!\n"), std::string::npos) << text.substr(0, 400);
   EXPECT_NE(text.find("Incomplete Bounding Mesh"), std::string::npos);
+  // Then the cells around the open cell's first node, the open cell among them.
+  int open_cell = 0;
+  ASSERT_EQ(sscanf(text.c_str() + text.find("Cell "), "Cell %d has a zero nabor!", &open_cell), 1);
+  const size_t dump = text.find("CELLS AROUND NODE ");
+  ASSERT_NE(dump, std::string::npos);
+  char row[32];
+  snprintf(row, sizeof row, "\n%6d |", open_cell);
+  EXPECT_NE(text.find(row, dump), std::string::npos) << text.substr(dump, 600);
   EXPECT_EQ(m.ncells, cells);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront2d.h"
 #include "problem/PDEData.h"
+#include "problem/StatusPlot.h"
 #include "support/DialogRecord.h"
 #include "support/FrontFixture.h"
 #include "support/PolygonMeshing.h"
@@ -183,6 +185,71 @@ TEST(Mesh2d, MeshAreaOfTheUnitSquare) {
   ASSERT_TRUE(s.run());
   s.m->mesh_area();
   EXPECT_NEAR(s.mesh->meshtarget, 1.0, 1e-15);
+}
+
+// With a side panel the mesher starts the gauge in percent, moves it in whole percents up to
+// the full area, and plots the node and cell counts as they grow; the console shows nothing.
+TEST(Mesh2d, MeshingProgressGoesToTheSidePanel) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console ? "console" : "desktop");
+    side_panel_calls().clear();
+    reset_side_panel_plots();
+    int panel = 0;
+    Meshing s;
+    s.pde.console = console;
+    s.pde.side_panel = console ? nullptr : &panel;
+    s.spacing = [](double, double) { return 0.05; };
+    s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ASSERT_TRUE(s.run());
+    const std::vector<std::string> calls = side_panel_calls();
+    side_panel_calls().clear();
+    if (console) {
+      EXPECT_TRUE(calls.empty()) << calls.front();
+      continue;
+    }
+    ASSERT_GE(calls.size(), 10u);
+    EXPECT_EQ(calls.front(), "progress 1 Mesh Generation 201") << "maximum 100, percent mode";
+    int last = 0;
+    for (size_t i = 1; i < calls.size(); ++i) {
+      int n = 0;
+      ASSERT_EQ(sscanf(calls[i].c_str(), "progress 2 - %d", &n), 1) << calls[i];
+      EXPECT_GT(n, last) << "whole-percent steps only";
+      last = n;
+    }
+    EXPECT_GE(last, 99);
+    EXPECT_LE(last, 100);
+    const StatusPlot& plot = side_panel_plot(StatusPlot::nodes_plot);
+    ASSERT_EQ(plot.traces(), 2);
+    ASSERT_EQ(plot.points(0), static_cast<int>(calls.size()) - 1);
+    ASSERT_EQ(plot.points(1), plot.points(0));
+    for (int j = 1; j < plot.points(0); ++j) EXPECT_GT(plot.y(1, j), plot.y(1, j - 1)) << "cells grow";
+    EXPECT_LE(plot.y(0, plot.points(0) - 1), s.mesh->nnodes);
+  }
+  reset_side_panel_plots();
+}
+
+// A desktop job run for its domain only pauses after each region with its number and name;
+// the console, or a normal run, does not.
+TEST(Mesh2d, DomainOnlyRunsPauseAfterEachRegion) {
+  struct Case {
+    bool console;
+    int run_mode;
+    std::vector<std::string> pauses;
+  };
+  const std::vector<Case> cases = {{false, 1, {"Region 1", "Region 2\ncore"}}, {true, 1, {}}, {false, 0, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "console " << c.console << " mode " << c.run_mode);
+    paused_texts().clear();
+    Meshing s;
+    s.pde.console = c.console;
+    s.pde.run_mode = static_cast<uint8_t>(c.run_mode);
+    s.d.polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    s.d.polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+    (*s.d.domain.regions)[2].name = BString("core");
+    ASSERT_TRUE(s.run());
+    EXPECT_EQ(paused_texts(), c.pauses);
+  }
+  paused_texts().clear();
 }
 
 TEST(Mesh2d, TheHourglassNodeGetsOneTwin) {

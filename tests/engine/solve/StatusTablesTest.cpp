@@ -4,9 +4,11 @@
 // console program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "eval/BorrowedEvaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "solve/SolveDrivers.h"
@@ -215,6 +217,40 @@ TEST(TimeStatus, AfterARejectedStepTheDtLineShowsTheLengthTaken) {
   }
   p.side_panel = nullptr;
   EXPECT_EQ(rejected, 1) << "a step is rejected within six cycles";
+}
+
+// The start-up steps show on the panel too: a first step far too long is retried shorter,
+// the retry line comes while it is retried, and the table after the start-up has none and
+// shows the length the run goes on with.
+TEST(TimeStatus, StartUpRetriesShowTheirLineAndLength) {
+  TimeStepSystem t(
+      "SELECT TERRLIM = 1e-4 TORDER = 2\nVARIABLES u\nEQUATIONS u: dt(u) = div(grad(u))\n"
+      "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) VALUE(u)=0 LINE TO CLOSE\n"
+      "TIME 0 TO 0.05\nEND",
+      8, 2);
+  ASSERT_EQ(t.s.error, "");
+  PDEData& p = t.p;
+  p.terrlim = 1e-4;
+  t.set_field(1, [](double x, double) { return std::sin(1.5 * 3.14159265358979323846 * x); });
+  t.start(0, 0.05);
+  side_panel_rows().clear();
+  p.side_panel = &panel;
+  TimeSolve::tr_status(p);
+  side_panel_appended().clear();
+  DebugCapture debug;
+  TimeSolve::RunState run;
+  BorrowedEvaluator E(-1, *t.s.mesh, p.uset.get(), p.time_now);
+  ASSERT_TRUE(TimeSolve::startup(p, run, *E));
+  p.side_panel = nullptr;
+  const std::vector<std::string> appended = side_panel_appended();
+  EXPECT_EQ(std::count(appended.begin(), appended.end(), std::string(TimeSolve::retry_status_text)), 1)
+      << "one retry line while the first step is retried";
+  const std::vector<std::string> after = labels();
+  EXPECT_EQ(std::count(after.begin(), after.end(), std::string(TimeSolve::retry_status_text)), 0)
+      << "the table after the start-up has no retry line";
+  EXPECT_EQ(after[static_cast<size_t>(p.tr_rows.dt) - 1], "Dt");
+  EXPECT_LT(p.dt_try, 0.05);
+  EXPECT_EQ(line(p.tr_rows.dt), shown_value(p.dt_try));
 }
 
 TEST(EigenStatus, TheTableLinesAndTheModeLine) {
