@@ -4,6 +4,7 @@
 namespace PDEPanel {
 void displayall(PDEData*) {}
 void displayplotgroup(PDEData*, int) {}
+void explode(PDEData*, int) {}
 void createplotpanel(PDEData*, int, int) {}
 void setplot(PDEData*, int, Plot*) {}
 void setcaption(PDEData*, int, const char*) {}

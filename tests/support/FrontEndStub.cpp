@@ -186,6 +186,7 @@ void catch_parserror(PageItem*, const ParseError& error) {
 // The plot panel requests, recorded ("displayall", "setplot 2 5").
 namespace PDEPanel {
 void displayall(PDEData*) { record_front_end_call("displayall"); }
+void explode(PDEData*, int slot) { record_front_end_call("explode " + std::to_string(slot)); }
 void displayplotgroup(PDEData*, int group) {
   record_front_end_call("displayplotgroup " + std::to_string(group));
 }

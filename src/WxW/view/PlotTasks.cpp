@@ -116,6 +116,10 @@ void displayall(PDEData* problem) {
   panel_call(panel_of(problem), wxw::task_display_all, 0, nullptr, 0, true, "PDEPanel::displayall");
 }
 
+void explode(PDEData* problem, int slot) {
+  panel_call(panel_of(problem), wxw::task_explode, slot, nullptr, 0, false, "PDEPanel::explode");
+}
+
 void displayplotgroup(PDEData* problem, int group) {
   wxw::PDEPanel* p = panel_of(problem);
   if (!p) return;

@@ -19,6 +19,7 @@
 #include "meshgen/NodeFront2d.h"
 #include "numerics/DLinearTable.h"
 #include "plot/DoPlot.h"
+#include "plot/PlotPanel.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Formulas.h"
@@ -133,8 +134,12 @@ bool CompMesh::newmesh2(const char* title, int kind, int /*flag*/, int surface, 
   if (problem && problem->has_contact) split_jumps();
   build_jnodelist();
   build_enodelist();
-  // The finished plane mesh, in the first stage or whenever a stage makes its mesh again.
-  if (surface == 0 && problem && (problem->stage <= 1 || problem->STAGEGRID)) show_status(*this, 0, title);
+  // The finished plane mesh, in the first stage or whenever a stage makes its mesh again,
+  // with the status display opened on it.
+  if (surface == 0 && problem && (problem->stage <= 1 || problem->STAGEGRID)) {
+    show_status(*this, 0, title);
+    PDEPanel::explode(problem, 0);
+  }
   return true;
 }
 

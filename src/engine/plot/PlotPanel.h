@@ -10,6 +10,9 @@ namespace PDEPanel {
 void displayall(PDEData* problem);
 // Shows one group: 0 the plots, 1 the monitors.
 void displayplotgroup(PDEData* problem, int group);
+// Shows a pane enlarged (slot 0: the run-status Mesh pane) without waiting for it, so a
+// mesher goes on at once ("explode <slot>").
+void explode(PDEData* problem, int slot);
 }  // namespace PDEPanel
 
 class Plot;

@@ -3,6 +3,8 @@
 // for redraws; none in the console program or in a later stage that keeps its mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "draw/DrawOps.h"
 #include "draw/PageList.h"
 #include "mesh/CompMesh.h"
+#include "problem/FrontEndCalls.h"
 #include "problem/PDEData.h"
 #include "support/DrawTexts.h"
 #include "support/DrawWords.h"
@@ -106,9 +109,15 @@ TEST(MeshStatusPictures, NoPictureWithoutAPaneOrInALaterStageThatKeepsItsMesh) {
     g.s.problem.stage = c.stage;
     g.s.problem.STAGEGRID = static_cast<uint8_t>(c.stagegrid);
     PictureRecorder recorder(*g.mesh);
+    clear_front_end_calls();
     g.grid();
     g.s.problem.status_drawing = nullptr;
     EXPECT_EQ(recorder.pictures.size(), c.pictures);
+    // The status display opens on the finished mesh whenever it is pictured (the console's
+    // panel request does nothing).
+    const std::vector<std::string> calls = front_end_calls();
+    const bool opened = std::find(calls.begin(), calls.end(), "explode 0") != calls.end();
+    EXPECT_EQ(opened, c.stage == 1 || c.stagegrid == 1);
     EXPECT_EQ(g.s.problem.status_picture.kind, c.pictures ? StatusPicture::mesh_picture : StatusPicture::none);
   }
 }
