@@ -1,15 +1,16 @@
 // Split images on periodic and jump boundaries in 2D: the halves of a cell and of its image
 // are linked crosswise after both were split, and boundary triangles with an obtuse angle
-// facing a periodic side are moved across to the image side of the boundary.
+// facing a periodic side are moved across to the image side of the boundary with their
+// values.
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "domain/Periodic.h"
 #include "geometry/DTransform.h"
 #include "geometry/TriangleMeasure.h"
-#include "domain/Periodic.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 #include "refine/CoreRefine.h"
