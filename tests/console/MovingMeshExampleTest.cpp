@@ -2,7 +2,7 @@
 // fixed rod while the nodes travel along the exact paths of dx/dt = 0.1 sin(pi x), also after a
 // retried start-up; a mesh that rests takes the fixed mesh's steps, a strict VOLCHANGE sets the
 // steps; a mover needs a coordinate of the problem; reconnection keeps a swirled 2D mesh
-// usable.
+// usable, also across the sides of a sheared periodic strip.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -222,6 +222,39 @@ TEST_F(MovingMeshExample, ReconnectionKeepsASwirledMeshUsableToTheEndTime) {
   EXPECT_NE(code, 0) << stopped;
   EXPECT_NE(stopped.find("Timestep has fallen below halt threshold!"), std::string::npos) << stopped;
   EXPECT_NE(stopped.find("DONE  swirl_fixed: stopped by an error\n"), std::string::npos) << stopped;
+}
+
+// The sheared periodic strip: the run reaches t = 2 with u = y (within 1e-9 in its table and
+// its integral), its area 2, the mesh reconnected; cells were moved across the periodic sides,
+// so that the image side has nodes beyond its line x = 2 + 2y (each the image of one on the
+// master side, whose nodes never leave the strip's side x = 2y).
+TEST_F(MovingMeshExample, AShearedPeriodicStripMovesItsCellsAcrossItsSides) {
+  write("periodic_strip", read_file(EXAMPLES_DIR "/periodic_strip.pde"));
+  const std::string out = run("-S periodic_strip");
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("DONE  periodic_strip: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", end time 2\n"), std::string::npos) << out;
+  const std::string summary = output("periodic_strip", "_1.p01");
+  const struct {
+    const char* key;
+    double value, tolerance;
+  } reports[] = {{" integral(1)=", 2, 1e-6}, {" integral(u)=", 1, 1e-6}, {" integral(abs(u - y))=", 0, 1e-9}};
+  for (const auto& r : reports) {
+    const size_t at = summary.find(r.key);
+    ASSERT_NE(at, std::string::npos) << r.key << summary;
+    EXPECT_NEAR(std::strtod(summary.c_str() + at + std::string(r.key).size(), nullptr), r.value, r.tolerance)
+        << r.key;
+  }
+  const std::vector<double> du = data_block(output("periodic_strip", "_01_1.tbl"), "u - y");
+  ASSERT_EQ(du.size(), 45u);
+  for (double d : du) EXPECT_LT(std::fabs(d), 1e-9);
+  EXPECT_NE(output("periodic_strip", "_log.txt").find("Mesh Reconnect: "), std::string::npos);
+  int beyond = 0;
+  for (const std::vector<double>& p : transfer_node_places(output("periodic_strip", "_restart.xfr"), 2)) {
+    EXPECT_GE(p[0], 2 * p[1] - 1e-9) << p[0] << " " << p[1];
+    beyond += p[0] > 2 + 2 * p[1] + 1e-6;
+  }
+  EXPECT_GT(beyond, 0);
 }
 
 // u = x + 2y is a steady solution that the moving frame does not disturb: on the swirled mesh

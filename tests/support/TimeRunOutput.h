@@ -41,9 +41,10 @@ inline bool kept_counts(const std::string& debug, long& replays, long& refusals)
   return true;
 }
 
-// The first coordinate of every node of a transfer file's "NODES" block, in node order.
-inline std::vector<double> transfer_node_x(const std::string& text) {
-  std::vector<double> out;
+// The first `dims` coordinates of every node of a transfer file's "NODES" block, in node
+// order.
+inline std::vector<std::vector<double>> transfer_node_places(const std::string& text, int dims) {
+  std::vector<std::vector<double>> out;
   const size_t at = text.find(" NODES {");
   if (at == std::string::npos) return out;
   const size_t start = text.rfind('\n', at) + 1;
@@ -55,8 +56,18 @@ inline std::vector<double> transfer_node_x(const std::string& text) {
   for (int k = 0; k < count && std::getline(in, line); ++k) {
     std::istringstream row(line);
     int number;
-    double x;
-    if (row >> number >> x) out.push_back(x);
+    std::vector<double> place(static_cast<size_t>(dims));
+    if (!(row >> number)) continue;
+    bool whole = true;
+    for (double& c : place) whole = whole && static_cast<bool>(row >> c);
+    if (whole) out.push_back(place);
   }
+  return out;
+}
+
+// The first coordinate of every node of a transfer file's "NODES" block, in node order.
+inline std::vector<double> transfer_node_x(const std::string& text) {
+  std::vector<double> out;
+  for (const std::vector<double>& place : transfer_node_places(text, 1)) out.push_back(place[0]);
   return out;
 }

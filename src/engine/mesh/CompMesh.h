@@ -21,7 +21,6 @@
 #include "vector/PVector.h"
 
 class Evaluator;
-class DTransform;
 class Periodic;
 class ServiceThreadVector;
 class SplitTransfers;
@@ -194,11 +193,14 @@ public:
   // also puts the node's cell list in merge order).
   bool merge1_ready(int node, double merge_limit);
   bool merge2_ready(int node, double merge_limit);
-  // Moves boundary triangles with an obtuse angle facing a periodic side across it.
-  void reconnect_2d_periodics();
-  // Cell a (side k on the periodic boundary) moves across to image cell b (side m facing a)
-  // through the map: its far vertex becomes the image of its apex.
-  void relink_2d_periodic(int a, int k, int b, int m, const DTransform& map);
+  // Moves boundary triangles with an obtuse angle facing a periodic side across it; the
+  // number moved.
+  int reconnect_2d_periodics();
+  // Cell a (side k on the master edge) moves across to image cell b (side m facing a)
+  // through the map: its apex becomes a node of the master edge and the new node its image.
+  // The new node and sides take the values of the apex and of the sides they image. False
+  // (nothing changed) for a cell with a second boundary side.
+  bool relink_2d_periodic(int a, int k, int b, int m, const Periodic& map);
   // ---- Mesh reconnection between time steps (bodies in refine/CompReconnect*.cpp).
   // Passes of swaps, side splits, node inserts, purges and recentrings in the script's order,
   // each applied to its candidates from the highest priority down; the number carried out.
@@ -226,8 +228,9 @@ public:
   void get_reconnect_data_2d(Evaluator* evaluator);
   void get_cell_reconnect_data_2d(int cell, Evaluator* evaluator);
   void update_nodescale(int node, Evaluator* evaluator);
-  // The periodic relink that precedes a reconnection call (2D meshes only).
-  void relink_periodics2();
+  // The periodic relink that precedes a reconnection call (2D meshes only); the number of
+  // cells moved across.
+  int relink_periodics2();
   // The 2D evaluators: a rejection tag, the priority written only on acceptance.
   int evaluate_swapside(double& priority, int side);
   int evaluate_splitside(double& priority, int side);

@@ -218,6 +218,4 @@ void CompMesh::get_reconnect_data_2d(Evaluator* evaluator) {
     if (cell_live(cell)) get_cell_reconnect_data_2d(cell, evaluator);
 }
 
-void CompMesh::relink_periodics2() {
-  if (dim == 2 && imaging && validsides) reconnect_2d_periodics();
-}
+int CompMesh::relink_periodics2() { return dim == 2 && imaging && validsides ? reconnect_2d_periodics() : 0; }

@@ -1,17 +1,20 @@
 // Split images on periodic and jump boundaries in 2D: the halves of a cell and of its image
 // are linked crosswise after both were split, and boundary triangles with an obtuse angle
-// facing a periodic side are moved across to the image side of the boundary.
+// facing a periodic side are moved across to the image side of the boundary with their
+// values.
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "domain/Periodic.h"
 #include "geometry/DTransform.h"
 #include "geometry/TriangleMeasure.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
 #include "refine/CoreRefine.h"
+#include "refine/PeriodicImageValues.h"
 
 namespace {
 
@@ -31,6 +34,21 @@ void link_images(CompMesh& m, int s1, int s2) {
   if (!m.imaging || s1 < 1 || s2 < 1 || s1 > m.sideimage.length || s2 > m.sideimage.length) return;
   m.sideimage[s1] = s2;
   m.sideimage[s2] = s1;
+}
+
+// The node a side's slots run from: its reference node when the mesh keeps them, else its
+// first node in its first cell.
+int side_start(const CompMesh& m, int side) {
+  if (m.validsiderefs && side <= m.srefnode.length) return m.srefnode[side];
+  for (int j = 1; j <= 2; ++j) {
+    const int c = m.sidecells(side, j);
+    const int k = c > 0 ? m.local_side(c, side) : 0;
+    if (k == 0) continue;
+    LVector nodes;
+    m.side_nodes(nodes, c, k);
+    return nodes.length >= 1 ? nodes[1] : 0;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -72,9 +90,10 @@ void CompMesh::fix_split_images2() {
   CoreRefine::bisect_cell2(*this, worse, 0);
 }
 
-void CompMesh::reconnect_2d_periodics() {
+int CompMesh::reconnect_2d_periodics() {
   TRACE_ROUTINE("CompRefine_2d::reconnect_2d_periodics");
-  if (dim != 2 || !domain || !validsides || !imaging) return;
+  if (dim != 2 || !domain || !validsides || !imaging) return 0;
+  int moved = 0;
   if (enodelist.length == 0) build_enodelist();
   for (int mp = 1; mp <= domain->map_count(); ++mp) {
     const Periodic& map = *domain->map(mp);
@@ -103,19 +122,22 @@ void CompMesh::reconnect_2d_periodics() {
         const TriangleMeasure tm = measure_of(*this, c);
         if (tm.longest != place) continue;
         const double o = tm.side[place], l = tm.side[next3(place)], mm = tm.side[next3(next3(place))];
-        if ((l * l + mm * mm - o * o) / (2 * l * mm) < -0.1) relink_2d_periodic(c, place, ic, back, map.warp_to);
+        if ((l * l + mm * mm - o * o) / (2 * l * mm) >= -0.1) continue;
+        if (relink_2d_periodic(c, place, ic, back, map)) ++moved;
       }
     }
   }
+  return moved;
 }
 
-void CompMesh::relink_2d_periodic(int a, int k, int b, int m, const DTransform& T) {
+bool CompMesh::relink_2d_periodic(int a, int k, int b, int m, const Periodic& map) {
   TRACE_ROUTINE("CompRefine_2d::relink_2d_periodic");
+  const DTransform& T = map.warp_to;
   const int k1 = next3(k), k2 = next3(k1), m1 = next3(m), m2 = next3(m1);
   const int P0 = nodix(a, k), P1 = nodix(a, k1), P2 = nodix(a, k2);
   const int Q1 = nodix(b, m1), Q2 = nodix(b, m2);
   const int f = nabor(a, k1), h = nabor(a, k2);
-  if (f <= 0 || h <= 0) return;  // a cell with a second boundary side stays where it is
+  if (f <= 0 || h <= 0) return false;  // a cell with a second boundary side stays where it is
   DPoint3 image;
   T.apply(image, pos[P0]);
   const int N = new_node(image, 0);
@@ -174,4 +196,16 @@ void CompMesh::relink_2d_periodic(int a, int k, int b, int m, const DTransform& 
   CoreRefine::fix_bflag2(*this, f);
   CoreRefine::fix_bflag2(*this, h);
   CoreRefine::fix_bflag2(*this, b);
+  // The values: N those of P0, each new side those of the side it images (slot for slot when
+  // both run from images of one node), a's own coefficients carried across with it.
+  PeriodicImageValues values(*this, map);
+  values.copy_node(N, P0);
+  values.move_cell(a);
+  auto image_of = [&](int node) { return node == P0 ? N : node == P1 ? Q2 : node == P2 ? Q1 : 0; };
+  for (const int place : {k1, k2}) {
+    const int ns = sidix(a, place), old = ns <= sideimage.length ? sideimage[ns] : 0;
+    if (old < 1) continue;
+    values.copy_side(ns, old, image_of(side_start(*this, old)) != side_start(*this, ns));
+  }
+  return true;
 }

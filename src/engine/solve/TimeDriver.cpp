@@ -122,8 +122,8 @@ bool regrid(PDEData& p, bool forced) {
 // when the mesh changed.
 bool reconnect(PDEData& p, Evaluator& E) {
   CompMesh& mesh = *p.mesh;
-  mesh.relink_periodics2();
-  if (mesh.do_reconnections(&E) <= 0) {
+  const int relinked = mesh.relink_periodics2();
+  if (mesh.do_reconnections(&E) <= 0 && relinked == 0) {
     DoPlot::redraw_status_mesh(p);
     return false;
   }

@@ -16,6 +16,7 @@
 #include "domain/Domain.h"
 #include "domain/Edge.h"
 #include "domain/Joint.h"
+#include "domain/Periodic.h"
 #include "eval/CellElement.h"
 #include "geometry/DTransform.h"
 #include "refine/CompRefine.h"
@@ -236,22 +237,36 @@ TEST(CompRefineImagesTest, AnElongatedImageHalfIsBisectedOnceMore) {
   }
 }
 
+// The periodic map x + 1 of the square.
+struct ShiftMap : Periodic {
+  ShiftMap() {
+    warp_to.identity();
+    warp_to.translate(-1, 0, 0);
+    DTransform::invert(warp_from, warp_to);
+  }
+};
+
+// Pulls the inner vertex of the first square's upper-left cell (0,0) (0.25,0.25) (0,0.25)
+// left so that its angle facing x = 0 is 100 degrees; its new x.
+double pull_apex(CompMesh& m) {
+  const double x = 0.125 / std::tan(50.0 * M_PI / 180);
+  m.pos[7] = DPoint3{x, 0.125, 0};
+  return x;
+}
+
 TEST(CompRefineImagesTest, RelinkMovesACellAcrossThePeriodicBoundary) {
   // The first square's upper-left cell (0,0) (0.25,0.25) (0,0.25) with its inner vertex
   // pulled left so that its angle facing x = 0 is 100 degrees.
   PeriodicSquare ps;
   CompMesh& m = ps.mesh;
   const int apex = 7;  // node (0.25, 0.25)
-  const double x = 0.125 / std::tan(50.0 * M_PI / 180);
-  m.pos[apex] = DPoint3{x, 0.125, 0};
-  DTransform to_image;
-  to_image.identity();
-  to_image.translate(-1, 0, 0);  // x + 1
+  const double x = pull_apex(m);
+  ShiftMap to_image;
   const int a = 2, right = 7;
   const int k = m.nabor_index(a, -right), back = m.nabor_index(right, -a);
   ASSERT_GT(k, 0);
   LogCapture log(true);
-  m.relink_2d_periodic(a, k, right, back, to_image);
+  ASSERT_TRUE(m.relink_2d_periodic(a, k, right, back, to_image));
   EXPECT_EQ(m.nabor(a, k), right);
   EXPECT_EQ(m.nabor(right, back), a);
   const int N = m.nnodes;
@@ -271,6 +286,57 @@ TEST(CompRefineImagesTest, RelinkMovesACellAcrossThePeriodicBoundary) {
   }
   EXPECT_EQ(m.check_mesh("RELINK", 0x3f, 0), "");
   expect_images_linked(m);
+}
+
+// A time run's two variables on the periodic square, each with its four levels and two rate
+// sets: u quadratic in y (periodic in x, with side bubbles) and the mover xm = MOVE(x), whose
+// levels are the places of a shear dt(xm) = y before the current one. The cell that moves
+// across the boundary keeps every field exactly: its new node and sides take the values of
+// the apex and of the sides they image, xm's positions shifted by the period.
+TEST(CompRefineImagesTest, ARelinkedCellKeepsEveryLevelOfItsFields) {
+  PeriodicSquare ps;
+  CompMesh& m = ps.mesh;
+  const int apex = 7;
+  pull_apex(m);
+  PDEData& p = ps.pde;
+  p.time_dependent = 1;
+  p.coordinate_mover[1] = 2;
+  constexpr double dt = 0.05;
+  std::array<Field, 12> fields;
+  for (int l = 0; l < 4; ++l) {
+    fields[l] = [l](const DPoint3& q) { return (1 + l) * q.y * q.y - 0.5 * l * q.y + l; };
+    fields[6 + l] = [l](const DPoint3& q) { return q.x - l * dt * q.y; };
+  }
+  for (int r = 4; r < 6; ++r) fields[r] = [r](const DPoint3& q) { return r * q.y * q.y + 1; };
+  fields[10] = fields[11] = [](const DPoint3& q) { return q.y; };
+  std::array<DVector, 12> vectors;
+  m.ucoflist.resize(0, 0);
+  m.ucofnum.resize(0, 0);
+  m.varno.resize(0, 0);
+  for (int k = 0; k < 12; ++k) {
+    represent(ps, fields[k]);
+    vectors[k].copy(ps.u);
+    m.ucoflist.push(&vectors[k]);
+    m.ucofnum.push(m.basis->Ndof);
+    m.varno.push(k < 6 ? 1 : 2);
+  }
+  m.firstu.resize(2, 2);
+  m.firstu[1] = 1, m.firstu[2] = 7;
+  m.moving = 1;
+  m.nodevel.resize(m.nnodes, m.nnodes);
+  for (int n = 1; n <= m.nnodes; ++n) m.nodevel[n] = DPoint3{m.pos[n].y, 0, 0};
+  const int a = 2, right = 7;
+  const int k = m.nabor_index(a, -right), back = m.nabor_index(right, -a);
+  LogCapture log(true);
+  ASSERT_TRUE(m.relink_2d_periodic(a, k, right, back, ShiftMap()));
+  ASSERT_EQ(m.check_mesh("RELINK", 0x13f, 0), "");
+  const int N = m.nnodes;
+  EXPECT_DOUBLE_EQ(m.nodevel[N].x, m.nodevel[apex].x);
+  EXPECT_EQ(m.nodevel[N].y, 0.0);
+  for (int v = 0; v < 12; ++v) {
+    ps.u.copy(vectors[v]);
+    EXPECT_LT(field_error(ps, fields[v]), 1e-12) << "vector " << v + 1;
+  }
 }
 
 // The periodic square with its domain: edge 1 (x = 0) maps to edge 2 (x = 1), the edge node
