@@ -1,5 +1,5 @@
-// Image faces of meshes the layer mesher makes from scripts: an x-periodic box and two layers
-// joined by a contact surface. Every coefficient that find_images pairs across an image face
+// Image faces of meshes the layer mesher makes from scripts: an x-periodic box (shifted, or
+// shifted and mirrored in y) and two layers joined by a contact surface. Every coefficient that find_images pairs across an image face
 // sits where its partner sits (moved by the periodic map, or in the same place across the
 // contact), at every order, the cubic legs' two slots included; an image face whose mesh no
 // longer matches its source stops the linking with the NGRID message.
@@ -22,6 +22,11 @@ namespace {
 const char periodic_box[] =
     "COORDINATES CARTESIAN3\nSELECT NGRID = 4\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1\n"
     "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) PERIODIC(x+1, y) LINE TO CLOSE\nEND";
+
+// The same box, its wall x = 0 mapped onto x = 1 turned over in y: the map mirrors.
+const char mirrored_box[] =
+    "COORDINATES CARTESIAN3\nSELECT NGRID = 4\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1\n"
+    "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) PERIODIC(x+1, 1-y) LINE TO CLOSE\nEND";
 
 const char contact_layers[] =
     "COORDINATES CARTESIAN3\nSELECT NGRID = 4\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n"
@@ -82,7 +87,7 @@ TEST(LayeredImagesTest, PairedCoefficientsSitOnEachOthersImage) {
   struct Case {
     const char* name;
     const char* script;
-  } cases[] = {{"periodic box", periodic_box}, {"contact layers", contact_layers}};
+  } cases[] = {{"periodic box", periodic_box}, {"mirrored box", mirrored_box}, {"contact layers", contact_layers}};
   for (const Case& c : cases)
     for (int order : {1, 2, 3}) {
       SCOPED_TRACE(std::string(c.name) + " order " + std::to_string(order));
@@ -164,5 +169,46 @@ TEST(LayeredImagesTest, AnImageFaceWhoseMeshDiffersStopsTheLinking) {
     EXPECT_EQ(raised([&] { M.map_3d_periodics(); }, &log),
               "Error: Periodic Face meshes don't match. Try a larger NGRID.\n");
     EXPECT_EQ(log.find("IMAGE FACES ") != std::string::npos, c.counts) << log;
+  }
+}
+
+// A node of an image face moved off the place of its partner: the coefficients of the sides
+// around it have no partners any more, on the periodic wall (through the map) and on the
+// contact (in place) alike, and the periodic check finds the broken link.
+TEST(LayeredImagesTest, AMovedImageNodeBreaksThePairing) {
+  Basis::init_tables();
+  struct Case {
+    const char* name;
+    const char* script;
+    bool periodic;
+  } cases[] = {{"periodic box", periodic_box, true}, {"contact layers", contact_layers, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Generated g(c.script, 1);
+    ASSERT_NE(g.mesh, nullptr);
+    CompMesh& M = *g.mesh;
+    M.build_coefficients();
+    if (c.periodic) ASSERT_EQ(M.check_periodics(), "");
+    // The first side on an image face, and one node of its mate's face.
+    int s = 0;
+    const Periodic* map = nullptr;
+    for (int k = 1; k <= M.nsides && s == 0; ++k)
+      if (g.image_map(k, map)) s = k;
+    ASSERT_NE(s, 0);
+    const int t = M.sideimage[s];
+    LVector from, to;
+    ASSERT_EQ(raised([&] { M.find_images(from, to, s, t, map); }), "");
+    EXPECT_GE(from.length, 3);
+    const int cell = M.sidecells(t, 1);
+    int a = 0, b = 0, d = 0;
+    M.face_nodes3(a, b, d, cell, M.local_side(cell, t));
+    // Along the face: the wall x = const keeps its x, the contact z = 1 its z.
+    if (c.periodic)
+      M.pos[a].y += 0.01;
+    else
+      M.pos[a].x += 0.01;
+    EXPECT_EQ(raised([&] { M.find_images(from, to, s, t, map); }),
+              "category 100: Failed Periodic/Jump Image Match");
+    if (c.periodic) EXPECT_NE(M.check_periodics().find("Garbled Periodic Image"), std::string::npos);
   }
 }
