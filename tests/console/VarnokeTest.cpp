@@ -297,17 +297,24 @@ void expect_sum_of_squares(const TableFile& t, size_t n) {
       EXPECT_NEAR(t.data[j * n + i], t.x[i] * t.x[i] + t.y[j] * t.y[j], 1e-9) << i << "," << j;
 }
 
+// A table of nx x ny x nz points holds exact(x, y, z) at every point within tolerance.
+template <class Exact>
+void expect_table_3d(const TableFile& t, size_t nx, size_t ny, size_t nz, Exact exact, double tolerance) {
+  ASSERT_EQ(t.x.size(), nx);
+  ASSERT_EQ(t.y.size(), ny);
+  ASSERT_EQ(t.z.size(), nz);
+  ASSERT_EQ(t.data.size(), nx * ny * nz);
+  for (size_t k = 0; k < nz; ++k)
+    for (size_t j = 0; j < ny; ++j)
+      for (size_t i = 0; i < nx; ++i)
+        EXPECT_NEAR(t.data[(k * ny + j) * nx + i], exact(t.x[i], t.y[j], t.z[k]), tolerance)
+            << i << "," << j << "," << k;
+}
+
 // A table of n x n x n points holds exact(x, y, z) at every point to 1e-9.
 template <class Exact>
 void expect_table_3d(const TableFile& t, size_t n, Exact exact) {
-  ASSERT_EQ(t.x.size(), n);
-  ASSERT_EQ(t.y.size(), n);
-  ASSERT_EQ(t.z.size(), n);
-  ASSERT_EQ(t.data.size(), n * n * n);
-  for (size_t k = 0; k < n; ++k)
-    for (size_t j = 0; j < n; ++j)
-      for (size_t i = 0; i < n; ++i)
-        EXPECT_NEAR(t.data[(k * n + j) * n + i], exact(t.x[i], t.y[j], t.z[k]), 1e-9) << i << "," << j << "," << k;
+  expect_table_3d(t, n, n, n, exact, 1e-9);
 }
 
 // A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
@@ -486,6 +493,38 @@ TEST_F(VarnokeTest, TheLayerMaterialsExampleHoldsTheLayeredSolution) {
     ASSERT_EQ(t.z.size(), 5u);
     EXPECT_EQ(t.z[2], 0.5);
   }
+}
+
+// Two layers joined at z = 1 through a contact conductance of 1 between u = 0 at z = 0 and
+// u = 1 at z = 2: u = z/3 below the contact and (z + 1)/3 above it. The z planes 10/11 and
+// 12/11 of the table lie on either side of the contact, so both values of the jump of 1/3
+// are read there.
+TEST_F(VarnokeTest, TheContactLayersExampleHoldsTheJumpAtTheContact) {
+  std::ofstream(dir + "/contact_layers.pde") << read_file(std::string(EXAMPLES_DIR "/contact_layers.pde"));
+  const std::string out = run("-S contact_layers");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/contact_layers_output/contact_layers_01.tbl"));
+  expect_table_3d(t, 5, 5, 12, [](double, double, double z) { return z < 1 ? z / 3 : (z + 1) / 3; }, 1e-9);
+  ASSERT_EQ(t.z.size(), 12u);
+  EXPECT_LT(t.z[5], 1.0);
+  EXPECT_GT(t.z[6], 1.0);
+  EXPECT_NEAR(t.data[6 * 25] - t.data[5 * 25], 1.0 / 3 + (t.z[6] - t.z[5]) / 3, 1e-9);
+}
+
+// The x-periodic box: sin(2 pi x + 1) sin(pi z) is held on the paired walls x = 0 and x = 1
+// only by their tie; cubic cells reach it within 1e-3 on the whole table, and the two walls'
+// table values agree.
+TEST_F(VarnokeTest, ThePeriodicBoxExampleGivesThePeriodicSolution) {
+  constexpr double pi = 3.14159265358979323846;
+  std::ofstream(dir + "/periodic_box.pde") << read_file(std::string(EXAMPLES_DIR "/periodic_box.pde"));
+  const std::string out = run("-S periodic_box");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/periodic_box_output/periodic_box_01.tbl"));
+  auto exact = [](double x, double, double z) { return std::sin(2 * pi * x + 1) * std::sin(pi * z); };
+  expect_table_3d(t, 5, 5, 5, exact, 1e-3);
+  ASSERT_EQ(t.data.size(), 125u);
+  for (size_t row = 0; row < 25; ++row) EXPECT_NEAR(t.data[row * 5], t.data[row * 5 + 4], 1e-3) << row;
+  EXPECT_GT(std::fabs(exact(0, 0, 0.5)), 0.8);  // the walls are far from a zero value
 }
 
 // A batch of the two examples: each member leaves its own files with their known values, the

@@ -1,7 +1,7 @@
 // The mesh of a periodic image sidewall: a copy of its master face's mesh, every node sent
 // through the map's transform and pushed onto the image face, with the partners' joint and
 // edge numbers as boundary ids, and the cells turned round when both faces are referenced
-// from the same side.
+// from the same side (unless the map mirrors them already).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -61,7 +61,9 @@ void DomainSpec::mirror_face_mesh(Face& F, Domain& domain3, CompMesh& /*mesh3*/,
     else if (Mf.nodekind[i] == EntityKind::Edge)
       Mf.nbdid[i] = T->partner_edge(Mp.nbdid[i]);
   }
-  if (domain3.get_face_reference(P.number) * domain3.get_face_reference(F.number) > 0) {
+  // A map that mirrors turns the copied cells round by itself.
+  const bool same_side = domain3.get_face_reference(P.number) * domain3.get_face_reference(F.number) > 0;
+  if (same_side != T->mirrors()) {
     for (int c = 1; c <= Mf.ncells; ++c) {
       std::swap(Mf.nodix(c, 2), Mf.nodix(c, 3));
       std::swap(Mf.nabor(c, 2), Mf.nabor(c, 3));

@@ -121,3 +121,11 @@ void periodic_list::print(const PeriodicList& list, FILE* file, const char* titl
     map->print(file, label);
   }
 }
+
+bool Periodic::mirrors() const {
+  const double(&m)[4][4] = warp_to.m;
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  return det < 0;
+}

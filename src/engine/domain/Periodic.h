@@ -41,6 +41,9 @@ public:
   void print(FILE* file, const char* label) const;
   // Whether q lies within `fuzz` of the image of p (forward) or of its source.
   bool image_match(const DPoint3& p, const DPoint3& q, bool forward) const;
+  // Whether the map turns space inside out (its linear part has a negative determinant), as
+  // a reflection does: a triangle it moves then runs the other way round.
+  bool mirrors() const;
 
   int number = 0;
   int16_t owner = 0;     // the thread that made the map

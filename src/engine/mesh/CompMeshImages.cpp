@@ -89,7 +89,14 @@ void CompMesh::find_images(LVector& from, LVector& to, int side, int mate, const
         if (x == pb && y == pa) found = legs2[j], flipped = true;
       }
       if (found == 0) Parse_Error(image_mismatch);
-      pair_layers(legcoflist, legs1[i], found, flipped);
+      // Leg slots run from the leg's reference node when the mesh keeps them: the mate's
+      // run the other way round when its reference is not the partner of this leg's. The
+      // end order of the two first cells says nothing then.
+      const int l1 = legs1[i];
+      if (validlegrefs && l1 <= lrefnode.length && found <= lrefnode.length && lrefnode[l1] > 0 &&
+          lrefnode[found] > 0)
+        flipped = (lrefnode[l1] == a ? pa : pb) != lrefnode[found];
+      pair_layers(legcoflist, l1, found, flipped);
     }
   }
 }

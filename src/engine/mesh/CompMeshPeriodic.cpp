@@ -186,7 +186,13 @@ bool CompMesh::match_3d_images(int s, int i, int map_number, bool link, BitVecto
   DPoint3 W[3];
   for (int k = 0; k < 3; ++k) map->warp_to.apply(W[k], pos[A[k]]);
   // The two faces are seen from their own cells, so they run against each other: A1 lands on
-  // B3, A2 on B2 and A3 on B1, after turning the image face as needed.
+  // B3, A2 on B2 and A3 on B1, after turning the image face as needed. A mirroring map runs
+  // the moved source face the other way round already: the image face is read backwards
+  // (its second and third vertices, and so the legs opposite them, exchanged).
+  if (map->mirrors()) {
+    std::swap(B[1], B[2]);
+    std::swap(LB[1], LB[2]);
+  }
   bool matched = false;
   for (int turn = 0; turn < 3 && !matched; ++turn) {
     matched = DPoint::distance(W[0], pos[B[2]]) < map->fuzz && DPoint::distance(W[1], pos[B[1]]) < map->fuzz &&
