@@ -297,17 +297,32 @@ void expect_sum_of_squares(const TableFile& t, size_t n) {
       EXPECT_NEAR(t.data[j * n + i], t.x[i] * t.x[i] + t.y[j] * t.y[j], 1e-9) << i << "," << j;
 }
 
-// A table of n x n x n points holds exact(x, y, z) at every point to 1e-9.
+// Whether a table point lies in the domain; every point of a box-shaped one does.
+bool whole_box(double, double, double) { return true; }
+
+// A table of n x n x n points holds exact(x, y, z) within tol at every point inside the
+// domain, and 0 at every point outside it. Returns how many points were inside.
 template <class Exact>
-void expect_table_3d(const TableFile& t, size_t n, Exact exact) {
-  ASSERT_EQ(t.x.size(), n);
-  ASSERT_EQ(t.y.size(), n);
-  ASSERT_EQ(t.z.size(), n);
-  ASSERT_EQ(t.data.size(), n * n * n);
+size_t expect_table_3d(const TableFile& t, size_t n, Exact exact, double tol = 1e-9,
+                       bool (*inside)(double, double, double) = whole_box) {
+  EXPECT_EQ(t.x.size(), n);
+  EXPECT_EQ(t.y.size(), n);
+  EXPECT_EQ(t.z.size(), n);
+  EXPECT_EQ(t.data.size(), n * n * n);
+  if (t.x.size() != n || t.y.size() != n || t.z.size() != n || t.data.size() != n * n * n) return 0;
+  size_t in = 0;
   for (size_t k = 0; k < n; ++k)
     for (size_t j = 0; j < n; ++j)
-      for (size_t i = 0; i < n; ++i)
-        EXPECT_NEAR(t.data[(k * n + j) * n + i], exact(t.x[i], t.y[j], t.z[k]), 1e-9) << i << "," << j << "," << k;
+      for (size_t i = 0; i < n; ++i) {
+        const double x = t.x[i], y = t.y[j], z = t.z[k], value = t.data[(k * n + j) * n + i];
+        if (inside(x, y, z)) {
+          ++in;
+          EXPECT_NEAR(value, exact(x, y, z), tol) << i << "," << j << "," << k;
+        } else {
+          EXPECT_EQ(value, 0.0) << i << "," << j << "," << k;
+        }
+      }
+  return in;
 }
 
 // A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
@@ -486,6 +501,80 @@ TEST_F(VarnokeTest, TheLayerMaterialsExampleHoldsTheLayeredSolution) {
     ASSERT_EQ(t.z.size(), 5u);
     EXPECT_EQ(t.z[2], 0.5);
   }
+}
+
+// The unit disk extruded to z = 1, its side wall curved: quadratic cells curved onto the wall
+// hold u = x^2 + y^2 to the curved geometry's error at every table point in the cylinder,
+// and their volume is pi (straight cells under the wall would lose about 1e-2 of it). A
+// second run in the same folder gives the same tables.
+TEST_F(VarnokeTest, TheExtrudedCylinderExampleHoldsItsQuadraticOnTheCurvedWall) {
+  std::ofstream(dir + "/extruded_cylinder.pde") << read_file(std::string(EXAMPLES_DIR "/extruded_cylinder.pde"));
+  const double pi = std::acos(-1.0);
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S extruded_cylinder");
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/extruded_cylinder_output/";
+    const std::string text = read_file(folder + "extruded_cylinder_01.tbl");
+    auto in_disk = [](double x, double y, double) { return x * x + y * y <= 1 + 1e-12; };
+    // The centre, the wall's joints and the points at radius 1/2 and sqrt(1/2), at 5 heights.
+    EXPECT_EQ(expect_table_3d(TableFile::read(text), 5, [](double x, double y, double) { return x * x + y * y; },
+                              2e-5, in_disk),
+              65u);
+    const TableFile volume = TableFile::read(read_file(folder + "extruded_cylinder_02.tbl"));
+    EXPECT_EQ(expect_table_3d(volume, 3, [&](double, double, double) { return pi; }, 1e-4, in_disk), 15u);
+    EXPECT_GT(std::fabs(volume.data[4] - pi), 1e-9);  // the curved cells are not the exact disk
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// A layer that pinches out over half the plan: u = z / 1.5 to round-off in the whole box,
+// the volume 1.5 and the pinched layer's volume 0.25 (its wedge over region 'A' only). A
+// second run gives the same answer.
+TEST_F(VarnokeTest, ThePinchedConductionExampleIsLinearThroughThePinchOut) {
+  std::ofstream(dir + "/pinched_conduction.pde") << read_file(std::string(EXAMPLES_DIR "/pinched_conduction.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S pinched_conduction");
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/pinched_conduction_output/";
+    const std::string text = read_file(folder + "pinched_conduction_01.tbl");
+    const TableFile u = TableFile::read(text);
+    expect_table_3d(u, 5, [](double, double, double z) { return z / 1.5; });
+    ASSERT_EQ(u.z.size(), 5u);
+    EXPECT_EQ(u.z[4], 1.5);
+    expect_table_3d(TableFile::read(read_file(folder + "pinched_conduction_02.tbl")), 3,
+                    [](double, double, double) { return 1.5; });
+    expect_table_3d(TableFile::read(read_file(folder + "pinched_conduction_03.tbl")), 3,
+                    [](double, double, double) { return 0.25; });
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// A rectangle turned a full circle about the y axis in quarter turns: u = ln(r) between the
+// walls r = 1 and r = 2 at every table point in the ring (the points at r = 1, sqrt(2) and
+// 2), and the ring's volume 3 pi, so the turned surfaces and walls are where the revolution
+// puts them and the last quarter closes on the first surface.
+TEST_F(VarnokeTest, TheRevolvedRingExampleHoldsTheLogarithm) {
+  std::ofstream(dir + "/revolved_ring.pde") << read_file(std::string(EXAMPLES_DIR "/revolved_ring.pde"));
+  const std::string out = run("-S revolved_ring");
+  ASSERT_EQ(code, 0) << out;
+  const std::string folder = dir + "/revolved_ring_output/";
+  auto in_ring = [](double x, double, double z) {
+    const double r = std::hypot(x, z);
+    return r >= 1 - 1e-12 && r <= 2 + 1e-12;
+  };
+  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_01.tbl")), 5,
+                            [](double x, double, double z) { return std::log(std::hypot(x, z)); }, 1e-3, in_ring),
+            60u);
+  const double pi = std::acos(-1.0);
+  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_02.tbl")), 3,
+                            [&](double, double, double) { return 3 * pi; }, 3 * pi * 2e-4, in_ring),
+            12u);
 }
 
 // A batch of the two examples: each member leaves its own files with their known values, the
