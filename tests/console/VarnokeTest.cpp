@@ -503,6 +503,53 @@ TEST_F(VarnokeTest, TheLayerMaterialsExampleHoldsTheLayeredSolution) {
   }
 }
 
+// The unit square in layers z in [0, 1] (k = 1) and [1, 2] (k = 4): u = 0.8 z below and
+// 0.8 + 0.2 (z - 1) above to round-off, the flux 0.8 in both. A second run in the same
+// folder, over the first run's output, gives the same tables.
+TEST_F(VarnokeTest, TheLayeredSlabExampleHoldsTheLayeredSolutionTwice) {
+  std::ofstream(dir + "/layered_slab.pde") << read_file(std::string(EXAMPLES_DIR "/layered_slab.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S layered_slab");
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/layered_slab_output/";
+    const std::string text = read_file(folder + "layered_slab_01.tbl");
+    const TableFile u = TableFile::read(text);
+    expect_table_3d(u, 5, [](double, double, double z) { return z <= 1 ? 0.8 * z : 0.8 + 0.2 * (z - 1); });
+    ASSERT_EQ(u.z.size(), 5u);
+    EXPECT_EQ(u.z[2], 1.0);
+    expect_table_3d(TableFile::read(read_file(folder + "layered_slab_02.tbl")), 5,
+                    [](double, double, double) { return 0.8; });
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// Between coaxial cylinders r = 1 (u = 1) and r = 2 (u = 0): u = ln(2/r)/ln 2 within 1e-3 at
+// every table point of the annulus (r = 1, sqrt 2 and 2 at five heights), 0 outside it. A
+// second run gives the same table.
+TEST_F(VarnokeTest, TheCoaxialCylindersExampleHoldsTheLogarithm) {
+  std::ofstream(dir + "/coaxial_cylinders.pde") << read_file(std::string(EXAMPLES_DIR "/coaxial_cylinders.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S coaxial_cylinders");
+    ASSERT_EQ(code, 0) << out;
+    const std::string text = read_file(dir + "/coaxial_cylinders_output/coaxial_cylinders_01.tbl");
+    auto in_annulus = [](double x, double y, double) {
+      const double r = std::hypot(x, y);
+      return r >= 1 - 1e-12 && r <= 2 + 1e-12;
+    };
+    EXPECT_EQ(expect_table_3d(TableFile::read(text), 5,
+                              [](double x, double y, double) { return std::log(2 / std::hypot(x, y)) / std::log(2.0); },
+                              1e-3, in_annulus),
+              60u);
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
 // The unit disk extruded to z = 1, its side wall curved: quadratic cells curved onto the wall
 // hold u = x^2 + y^2 to the curved geometry's error at every table point in the cylinder,
 // and their volume is pi (straight cells under the wall would lose about 1e-2 of it). A
