@@ -141,9 +141,10 @@ TEST(DomainSpecCompleteMesh3, ThePrintRequestWritesTheMesherPrint) {
 }
 
 // Quadratic cells of a cylinder (the unit disk extruded to z = 1) curve onto its wall: every
-// leg with both ends on the wall, but for those along its upright edges, is WARPED and its bulge puts the leg's midpoint on the
-// circle at the leg's height (on an arc edge, to the edge's traced path), every other leg is straight (no bulge), a cell is WARPED
-// exactly when one of its legs is, and the cells remain sound.
+// leg with both ends on the wall, but for those along its upright edges, is WARPED and its
+// bulge puts the leg's midpoint on the circle at the leg's height (on an arc edge, on the
+// edge's traced path); every other leg is straight (no bulge); a cell is WARPED exactly when
+// one of its legs is; and the cells remain sound.
 TEST(DomainSpecCompleteMesh3, QuadraticCellsCurveOntoACylinderWall) {
   LayeredBuild b(
       "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1\n"
