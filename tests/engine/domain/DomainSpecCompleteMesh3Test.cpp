@@ -1,7 +1,8 @@
 // The completion of a layered domain's filled 3D mesh: a Kuhn cube put in by hand over the
 // unit square slab in two layers (z = 0, 0.5, 1), its cells in the layers' regions, comes out
 // compressed and sound with the regions' materials, in the problem's basis, with the sheet
-// and face meshes freed; two coincident neighbours stop a quiet run with "EMPTY CELL".
+// and face meshes freed; two coincident neighbours stop a quiet run with "EMPTY CELL"; the
+// quadratic cells of a driven cylinder curve onto its wall.
 #include <gtest/gtest.h>
 
 #include <cmath>
