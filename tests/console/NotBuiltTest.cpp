@@ -85,12 +85,6 @@ const Case cases[] = {
      "Drawing the mesh under a plot (MESH) is not built in this version.", 0, true, "mesh_01.svg"},
     {"png", steady("", "PLOTS\n CONTOUR(u) PNG\n CONTOUR(u) SVG\n"),
      "PNG export is not built in this version: no .png file is written.", 0, true, "png_02.svg"},
-    // A revolved domain's sheets are meshed and turned to cartesian; the revolved surfaces
-    // are not.
-    {"turned",
-     "TITLE 'turned'\nCOORDINATES XCYLINDER3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nROTATION PHI = 0, 90\n"
-     "BOUNDARIES\nREGION 1 START(0,1) VALUE(u)=0 LINE TO (2,1) TO (2,3) TO (0,3) TO CLOSE\nEND\n",
-     "***** Error: The revolved 3D mesh driver (rotate_sheetfuns) is not built in this version.", 2, false, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, NotBuiltTest, ::testing::ValuesIn(cases),

@@ -297,24 +297,39 @@ void expect_sum_of_squares(const TableFile& t, size_t n) {
       EXPECT_NEAR(t.data[j * n + i], t.x[i] * t.x[i] + t.y[j] * t.y[j], 1e-9) << i << "," << j;
 }
 
-// A table of nx x ny x nz points holds exact(x, y, z) at every point within tolerance.
+// Whether a table point lies in the domain; every point of a box-shaped one does.
+bool whole_box(double, double, double) { return true; }
+
+// A table of nx x ny x nz points holds exact(x, y, z) within tol at every point inside the
+// domain, and 0 at every point outside it. Returns how many points were inside.
 template <class Exact>
-void expect_table_3d(const TableFile& t, size_t nx, size_t ny, size_t nz, Exact exact, double tolerance) {
-  ASSERT_EQ(t.x.size(), nx);
-  ASSERT_EQ(t.y.size(), ny);
-  ASSERT_EQ(t.z.size(), nz);
-  ASSERT_EQ(t.data.size(), nx * ny * nz);
+size_t expect_table_3d(const TableFile& t, size_t nx, size_t ny, size_t nz, Exact exact, double tol,
+                       bool (*inside)(double, double, double) = whole_box) {
+  EXPECT_EQ(t.x.size(), nx);
+  EXPECT_EQ(t.y.size(), ny);
+  EXPECT_EQ(t.z.size(), nz);
+  EXPECT_EQ(t.data.size(), nx * ny * nz);
+  if (t.x.size() != nx || t.y.size() != ny || t.z.size() != nz || t.data.size() != nx * ny * nz) return 0;
+  size_t in = 0;
   for (size_t k = 0; k < nz; ++k)
     for (size_t j = 0; j < ny; ++j)
-      for (size_t i = 0; i < nx; ++i)
-        EXPECT_NEAR(t.data[(k * ny + j) * nx + i], exact(t.x[i], t.y[j], t.z[k]), tolerance)
-            << i << "," << j << "," << k;
+      for (size_t i = 0; i < nx; ++i) {
+        const double x = t.x[i], y = t.y[j], z = t.z[k], value = t.data[(k * ny + j) * nx + i];
+        if (inside(x, y, z)) {
+          ++in;
+          EXPECT_NEAR(value, exact(x, y, z), tol) << i << "," << j << "," << k;
+        } else {
+          EXPECT_EQ(value, 0.0) << i << "," << j << "," << k;
+        }
+      }
+  return in;
 }
 
-// A table of n x n x n points holds exact(x, y, z) at every point to 1e-9.
+// The same on a table of n x n x n points.
 template <class Exact>
-void expect_table_3d(const TableFile& t, size_t n, Exact exact) {
-  expect_table_3d(t, n, n, n, exact, 1e-9);
+size_t expect_table_3d(const TableFile& t, size_t n, Exact exact, double tol = 1e-9,
+                       bool (*inside)(double, double, double) = whole_box) {
+  return expect_table_3d(t, n, n, n, exact, tol, inside);
 }
 
 // A solved run exports u = x^2 + y^2 as a transfer file and a table; a second script reads
@@ -525,6 +540,127 @@ TEST_F(VarnokeTest, ThePeriodicBoxExampleGivesThePeriodicSolution) {
   ASSERT_EQ(t.data.size(), 125u);
   for (size_t row = 0; row < 25; ++row) EXPECT_NEAR(t.data[row * 5], t.data[row * 5 + 4], 1e-3) << row;
   EXPECT_GT(std::fabs(exact(0, 0, 0.5)), 0.8);  // the walls are far from a zero value
+}
+
+// The unit square in layers z in [0, 1] (k = 1) and [1, 2] (k = 4): u = 0.8 z below and
+// 0.8 + 0.2 (z - 1) above to round-off, the flux 0.8 in both. A second run in the same
+// folder, over the first run's output, gives the same tables.
+TEST_F(VarnokeTest, TheLayeredSlabExampleHoldsTheLayeredSolutionTwice) {
+  std::ofstream(dir + "/layered_slab.pde") << read_file(std::string(EXAMPLES_DIR "/layered_slab.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S layered_slab");
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/layered_slab_output/";
+    const std::string text = read_file(folder + "layered_slab_01.tbl");
+    const TableFile u = TableFile::read(text);
+    expect_table_3d(u, 5, [](double, double, double z) { return z <= 1 ? 0.8 * z : 0.8 + 0.2 * (z - 1); });
+    ASSERT_EQ(u.z.size(), 5u);
+    EXPECT_EQ(u.z[2], 1.0);
+    expect_table_3d(TableFile::read(read_file(folder + "layered_slab_02.tbl")), 5,
+                    [](double, double, double) { return 0.8; });
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// Between coaxial cylinders r = 1 (u = 1) and r = 2 (u = 0): u = ln(2/r)/ln 2 within 1e-3 at
+// every table point of the annulus (r = 1, sqrt 2 and 2 at five heights), 0 outside it. A
+// second run gives the same table.
+TEST_F(VarnokeTest, TheCoaxialCylindersExampleHoldsTheLogarithm) {
+  std::ofstream(dir + "/coaxial_cylinders.pde") << read_file(std::string(EXAMPLES_DIR "/coaxial_cylinders.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S coaxial_cylinders");
+    ASSERT_EQ(code, 0) << out;
+    const std::string text = read_file(dir + "/coaxial_cylinders_output/coaxial_cylinders_01.tbl");
+    auto in_annulus = [](double x, double y, double) {
+      const double r = std::hypot(x, y);
+      return r >= 1 - 1e-12 && r <= 2 + 1e-12;
+    };
+    EXPECT_EQ(expect_table_3d(TableFile::read(text), 5,
+                              [](double x, double y, double) { return std::log(2 / std::hypot(x, y)) / std::log(2.0); },
+                              1e-3, in_annulus),
+              60u);
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// The unit disk extruded to z = 1, its side wall curved: quadratic cells curved onto the wall
+// hold u = x^2 + y^2 to the curved geometry's error at every table point in the cylinder,
+// and their volume is pi (straight cells under the wall would lose about 1e-2 of it). A
+// second run in the same folder gives the same tables.
+TEST_F(VarnokeTest, TheExtrudedCylinderExampleHoldsItsQuadraticOnTheCurvedWall) {
+  std::ofstream(dir + "/extruded_cylinder.pde") << read_file(std::string(EXAMPLES_DIR "/extruded_cylinder.pde"));
+  const double pi = std::acos(-1.0);
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S extruded_cylinder");
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/extruded_cylinder_output/";
+    const std::string text = read_file(folder + "extruded_cylinder_01.tbl");
+    auto in_disk = [](double x, double y, double) { return x * x + y * y <= 1 + 1e-12; };
+    // The centre, the wall's joints and the points at radius 1/2 and sqrt(1/2), at 5 heights.
+    EXPECT_EQ(expect_table_3d(TableFile::read(text), 5, [](double x, double y, double) { return x * x + y * y; },
+                              2e-5, in_disk),
+              65u);
+    const TableFile volume = TableFile::read(read_file(folder + "extruded_cylinder_02.tbl"));
+    EXPECT_EQ(expect_table_3d(volume, 3, [&](double, double, double) { return pi; }, 1e-4, in_disk), 15u);
+    EXPECT_GT(std::fabs(volume.data[4] - pi), 1e-9);  // the curved cells are not the exact disk
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// A layer that pinches out over half the plan: u = z / 1.5 to round-off in the whole box,
+// the volume 1.5 and the pinched layer's volume 0.25 (its wedge over region 'A' only). A
+// second run gives the same answer.
+TEST_F(VarnokeTest, ThePinchedConductionExampleIsLinearThroughThePinchOut) {
+  std::ofstream(dir + "/pinched_conduction.pde") << read_file(std::string(EXAMPLES_DIR "/pinched_conduction.pde"));
+  std::string first;
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string out = run("-S pinched_conduction");
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/pinched_conduction_output/";
+    const std::string text = read_file(folder + "pinched_conduction_01.tbl");
+    const TableFile u = TableFile::read(text);
+    expect_table_3d(u, 5, [](double, double, double z) { return z / 1.5; });
+    ASSERT_EQ(u.z.size(), 5u);
+    EXPECT_EQ(u.z[4], 1.5);
+    expect_table_3d(TableFile::read(read_file(folder + "pinched_conduction_02.tbl")), 3,
+                    [](double, double, double) { return 1.5; });
+    expect_table_3d(TableFile::read(read_file(folder + "pinched_conduction_03.tbl")), 3,
+                    [](double, double, double) { return 0.25; });
+    if (pass == 1) first = text.substr(text.find("\n X "));
+    else EXPECT_EQ(text.substr(text.find("\n X ")), first);
+  }
+}
+
+// A rectangle turned a full circle about the y axis in quarter turns: u = ln(r) between the
+// walls r = 1 and r = 2 at every table point in the ring (the points at r = 1, sqrt(2) and
+// 2), and the ring's volume 3 pi, so the turned surfaces and walls are where the revolution
+// puts them and the last quarter closes on the first surface.
+TEST_F(VarnokeTest, TheRevolvedRingExampleHoldsTheLogarithm) {
+  std::ofstream(dir + "/revolved_ring.pde") << read_file(std::string(EXAMPLES_DIR "/revolved_ring.pde"));
+  const std::string out = run("-S revolved_ring");
+  ASSERT_EQ(code, 0) << out;
+  const std::string folder = dir + "/revolved_ring_output/";
+  auto in_ring = [](double x, double, double z) {
+    const double r = std::hypot(x, z);
+    return r >= 1 - 1e-12 && r <= 2 + 1e-12;
+  };
+  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_01.tbl")), 5,
+                            [](double x, double, double z) { return std::log(std::hypot(x, z)); }, 1e-3, in_ring),
+            60u);
+  const double pi = std::acos(-1.0);
+  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_02.tbl")), 3,
+                            [&](double, double, double) { return 3 * pi; }, 3 * pi * 2e-4, in_ring),
+            12u);
 }
 
 // A batch of the two examples: each member leaves its own files with their known values, the

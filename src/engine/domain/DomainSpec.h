@@ -372,6 +372,13 @@ public:
   static constexpr const char* not_linear_table = "NOT A LINEAR TABLE!";
   static constexpr const char* sheet_table_name = "%s_sheet%d.tbl";
 
+  // ---- Layer thickness before the volume mesh.
+  // Surfaces k + 1 and k cross where the top sheet's interior node lies more than fuzz below
+  // the surface beneath it, outside a pinched region of layer k: layer_crossing "are
+  // crossed", a parse error at surface k + 1. A revolved layer is not tested (its sheets
+  // stand at angles). Whatever PROXIMITY says, no layer is filled over crossed surfaces.
+  void check_thickness(int k, Evaluator& evaluator);
+
   // ---- Pinch-outs: layer regions of no thickness.
   // Every include region of layer k's domain that sheet_pinchout finds pinched becomes
   // "pinchedreg". Returns how many did.

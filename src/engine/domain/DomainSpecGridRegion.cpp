@@ -106,7 +106,8 @@ void DomainSpec::grid_layer_region(CompMesh& mesh3, int k, int r, Evaluator& ev)
     if (!F.alive) continue;
     const int n = F.merge >= 1 ? F.merge : f;
     if (F.kind == surface_face) {
-      const bool upper = F.layer > k;
+      // The last layer of a full turn closes on the first surface: its face is the top.
+      const bool upper = F.layer > k || (top != k + 1 && F.layer == top);
       const int s = upper ? top : bottom;
       if (s < 1 || s >= static_cast<int>(sheetmeshes.size()) || !sheetmeshes[static_cast<size_t>(s)]) continue;
       mesher->surface_nodes = s < static_cast<int>(nodeassign.size()) ? &nodeassign[static_cast<size_t>(s)] : nullptr;

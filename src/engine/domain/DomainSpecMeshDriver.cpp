@@ -156,6 +156,9 @@ void DomainSpec::mesh_sheets3() {
     for (int s = S - 1; s >= 1; --s) align_edges(s);
   }
 
+  // Crossed surfaces leave no volume to fill, with or without the proximity passes.
+  for (int k = 1; k < S; ++k) check_thickness(k, ev);
+
   // The sheet nodes into the 3D mesh, every edge's nodes in order along it.
   if (mesh3.jnodelist.length < D3.joints->count) mesh3.jnodelist.Resize(D3.joints->count, D3.joints->count);
   if (mesh3.enodelist.length < D3.edges->count) mesh3.enodelist.Resize(D3.edges->count, D3.edges->count);

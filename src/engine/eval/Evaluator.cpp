@@ -8,6 +8,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "base/TraceStack.h"
+#include "eval/BasisPoint.h"
 #include "eval/BasisPointArray.h"
 #include "eval/CellElement.h"
 #include "eval/EvaluatorPool.h"
@@ -40,7 +41,17 @@ Evaluator::~Evaluator() = default;
 
 int Evaluator::region() const { return cell->cell > 0 ? cell->region : compartment; }
 
-void Evaluator::place_point(const DPoint3& p) { point->point = p; }
+void Evaluator::place_point(const DPoint3& p) {
+  point->point = p;
+  // The functions of a revolved 3D geometry (its turned walls and surfaces) read the radius
+  // and angle of the point about the axis.
+  if (const PDEData* d = pde(); d && d->cylinder_axis) {
+    double rc[2];
+    cylinder_coords(rc, p, d->cylinder_axis);
+    point->radius = rc[0];
+    point->angle = rc[1];
+  }
+}
 
 void Evaluator::bind(ProblemSlot slot) {
   problem = slot;

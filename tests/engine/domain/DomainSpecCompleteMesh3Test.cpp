@@ -1,9 +1,11 @@
 // The completion of a layered domain's filled 3D mesh: a Kuhn cube put in by hand over the
 // unit square slab in two layers (z = 0, 0.5, 1), its cells in the layers' regions, comes out
 // compressed and sound with the regions' materials, in the problem's basis, with the sheet
-// and face meshes freed; two coincident neighbours stop a quiet run with "EMPTY CELL".
+// and face meshes freed; two coincident neighbours stop a quiet run with "EMPTY CELL"; the
+// quadratic cells of a driven cylinder curve onto its wall.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -136,6 +138,62 @@ TEST(DomainSpecCompleteMesh3, ThePrintRequestWritesTheMesherPrint) {
     DebugCapture debug;
     ASSERT_EQ(f.complete(), "");
     EXPECT_EQ(debug.text().find("MESHER3") != std::string::npos, print) << debug.text();
+  }
+}
+
+// Quadratic cells of a cylinder (the unit disk extruded to z = 1) curve onto its wall: every
+// leg with both ends on the wall, but for those along its upright edges, is WARPED and its
+// bulge puts the leg's midpoint on the circle at the leg's height (on an arc edge, on the
+// edge's traced path); every other leg is straight (no bulge); a cell is WARPED exactly when
+// one of its legs is; and the cells remain sound.
+TEST(DomainSpecCompleteMesh3, QuadraticCellsCurveOntoACylinderWall) {
+  LayeredBuild b(
+      "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1\n"
+      "BOUNDARIES\nREGION 1 START(1,0) ARC(CENTER=0,0) ANGLE=360\nEND");
+  ASSERT_EQ(b.message, "");
+  b.problem().working_order = 2;
+  b.problem().geometric_order = 2;
+  ASSERT_EQ(b.drive(), "");
+  CompMesh& m = *b.mesh3;
+  ASSERT_TRUE(m.validlegs);
+  ASSERT_EQ(m.bulge.length, m.nlegs);
+  // Straight, the cells lie inside the cylinder and fill nearly all of it.
+  EXPECT_EQ(m.check_mesh("GRID_3D", 0x13F, 0), "");
+  const double pi = std::acos(-1.0);
+  EXPECT_LT(mesh_volume(m), pi);
+  EXPECT_GT(mesh_volume(m), 0.97 * pi);
+  auto on_wall = [&](int n) { return std::fabs(std::hypot(m.pos[n].x, m.pos[n].y) - 1) < 1e-7; };
+  int wall = 0, bent = 0;
+  for (int leg = 1; leg <= m.nlegs; ++leg) {
+    if (!m.leg_live(leg)) continue;
+    ASSERT_GT(m.legcells[leg].length, 0) << leg;
+    const int c = m.legcells[leg][1];
+    int a = 0, e = 0;
+    m.leg_nodes(a, e, c, m.leg_index(c, leg));
+    const bool warped = (m.legflags[leg] & LegFlag::WARPED) != 0;
+    const DPoint3 mid = 0.5 * (m.pos[a] + m.pos[e]) + m.bulge[leg];
+    const bool upright = std::hypot(m.pos[a].x - m.pos[e].x, m.pos[a].y - m.pos[e].y) < 1e-12;
+    if (on_wall(a) && on_wall(e) && !upright) {
+      ++wall;
+      EXPECT_TRUE(warped) << leg;
+      // A leg along a circle's arc edge is bent to the edge's traced path (seven chords
+      // along the leg), a leg across the wall to the wall itself.
+      const bool on_edge = m.legkind[leg] == EntityKind::Edge;
+      EXPECT_NEAR(std::hypot(mid.x, mid.y), 1, on_edge ? 1e-4 : 1e-6) << leg;
+      EXPECT_NEAR(mid.z, 0.5 * (m.pos[a].z + m.pos[e].z), 1e-9) << leg;
+      bent += DPoint::dot(m.bulge[leg], m.bulge[leg]) > 1e-12;
+    } else {
+      EXPECT_FALSE(warped) << leg;
+      EXPECT_EQ(DPoint::dot(m.bulge[leg], m.bulge[leg]), 0.0) << leg;
+    }
+  }
+  EXPECT_GT(wall, 0);
+  EXPECT_GT(bent, 0);
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    bool any = false;
+    for (int l = 1; l <= 6; ++l) any = any || (m.legflags[m.legix(c, l)] & LegFlag::WARPED);
+    EXPECT_EQ((m.cellflags[c] & CellFlag::WARPED) != 0, any) << c;
   }
 }
 

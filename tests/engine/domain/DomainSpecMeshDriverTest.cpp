@@ -1,11 +1,13 @@
 // The 3D mesh driver of a layered domain up to the filling of the layers: the unit square in
 // two layers (z = 0, 0.5, 1) gets three sheet meshes on their surfaces with matching shared
 // edges, every sheet node once in the 3D mesh, the vertical edges' nodes and the sidewall
-// face meshes, up to where the layers are filled. Domains without volume are refused.
+// face meshes, up to where the layers are filled. Domains without volume are refused, and so
+// are surfaces that cross inside a region; revolved domains fill their turned volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -179,6 +181,31 @@ TEST(DomainSpecMeshDriver, ADomainWithoutVolumeIsEmpty) {
   EXPECT_EQ(one.message, "category 100: Line 5 Col 1: 3D Requires at least two surfaces\nin the EXTRUSION section");
 }
 
+// A top surface that dips below the bottom one only inside the region (the bowl's rim and
+// the sidewalls keep a positive thickness, and so does the layer's volume) is refused at the
+// top surface's statement before any layer is filled, with the proximity passes or without
+// them, at a point where the bowl lies below z = 0.
+TEST(DomainSpecMeshDriver, SurfacesCrossedInsideARegionAreRefused) {
+  for (const char* select : {"", "SELECT PROXIMITY\n"}) {
+    SCOPED_TRACE(select);
+    LayeredBuild b(std::string("COORDINATES CARTESIAN3\n") + select +
+                   "VARIABLES u\nEQUATIONS u: div(grad(u)) = 0\n"
+                   "EXTRUSION z = 0, 0.4*((x - 0.5)^2 + (y - 0.5)^2) - 0.02\nBOUNDARIES\n"
+                   "REGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND");
+    ASSERT_EQ(b.message, "");
+    const std::string error = b.drive();
+    const int line = *select ? 5 : 4;
+    const std::string head = "category 100: Line " + std::to_string(line) + " Col ";
+    ASSERT_EQ(error.rfind(head, 0), 0u) << error;
+    const size_t at = error.find(": Surfaces 1 and 2 are crossed at (");
+    ASSERT_NE(at, std::string::npos) << error;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(error.c_str() + at, ": Surfaces 1 and 2 are crossed at (%lf,%lf)", &x, &y), 2) << error;
+    EXPECT_LT(0.4 * ((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5)) - 0.02, 0) << error;
+    EXPECT_EQ(b.mesh3->ncells, 0);
+  }
+}
+
 TEST(DomainSpecMeshDriver, LayerVolumesAreThicknessOverThePlan) {
   const struct {
     const char* extrusion;
@@ -205,27 +232,64 @@ TEST(DomainSpecMeshDriver, LayerVolumesAreThicknessOverThePlan) {
   }
 }
 
-TEST(DomainSpecMeshDriver, ARevolvedDomainStopsWhereItsSurfacesAreTurned) {
-  LayeredBuild b("COORDINATES XCYLINDER3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nROTATION PHI = 0, 90\n"
-                 "BOUNDARIES\nREGION 1 START(0,1) LINE TO (2,1) TO (2,3) TO (0,3) TO CLOSE\nEND");
-  ASSERT_EQ(b.message, "");
-  EXPECT_EQ(b.drive(), "Error: The revolved 3D mesh driver (rotate_sheetfuns) is not built in this version.");
-  // The sheets were meshed in the revolved frame and turned to cartesian before that.
-  DomainSpec& s = b.spec();
-  for (int k = 1; k <= s.sheetdomains.count; ++k) {
-    const CompMesh* M = s.sheetmeshes[static_cast<size_t>(k)];
-    ASSERT_NE(M, nullptr);
-    EXPECT_GT(M->ncells, 0) << "surface " << k;
-    EXPECT_EQ(M->cylaxis, 0) << "surface " << k;
-    for (int n = 1; n <= M->nnodes; ++n) {
-      // About the x axis: the radius from y and z lies between 1 and 3.
-      const double r = std::hypot(M->pos[n].y, M->pos[n].z);
-      EXPECT_GT(r, 1 - 1e-6) << "surface " << k << " node " << n;
-      EXPECT_LT(r, 3 + 1e-6) << "surface " << k << " node " << n;
-      // Surface 1 lies at angle 0, surface 2 a quarter turn on: one of y, z vanishes (to the
-      // front's tolerance on the surface).
-      EXPECT_LT(std::min(std::fabs(M->pos[n].y), std::fabs(M->pos[n].z)), 1e-7) << "surface " << k << " node " << n;
+// The rectangle x in [0, 2], r in [1, 3] turned about the x axis a quarter and a full turn in
+// quarters fills with sound tetrahedra in cartesian space, every node between the walls and
+// within the turn, of about the turned volume 8 phi (straight cells under the curved walls
+// miss a little of it either way). A full turn closes on its first surface: no boundary face
+// of the mesh lies in the plane it starts from.
+TEST(DomainSpecMeshDriver, RevolvedDomainsFillTheirTurnedVolume) {
+  const double pi = std::acos(-1.0);
+  const struct {
+    const char* rotation;
+    double turn;
+  } cases[] = {{"PHI = 0, 90", pi / 2}, {"PHI = 0, 90, 180, 270, 360", 2 * pi}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    LayeredBuild b(std::string("COORDINATES XCYLINDER3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nROTATION ") +
+                   c.rotation + "\nBOUNDARIES\nREGION 1 START(0,1) LINE TO (2,1) TO (2,3) TO (0,3) TO CLOSE\nEND");
+    ASSERT_EQ(b.message, "");
+    ASSERT_EQ(b.drive(), "");
+    CompMesh& m = *b.mesh3;
+    EXPECT_EQ(m.check_mesh("GRID_3D", 0x13F, 0), "");
+    ASSERT_GT(m.ncells, 0);
+    double volume = 0;
+    int inverted = 0;
+    for (int cell = 1; cell <= m.ncells; ++cell) {
+      if (!m.cell_live(cell)) continue;
+      const double v = CoreMesh::signed_volume(m.pos[m.nodix(cell, 1)], m.pos[m.nodix(cell, 2)],
+                                               m.pos[m.nodix(cell, 3)], m.pos[m.nodix(cell, 4)]);
+      volume += v;
+      inverted += v > 0 ? 0 : 1;
     }
+    EXPECT_EQ(inverted, 0);
+    const double exact = 8 * c.turn;
+    EXPECT_NEAR(volume, exact, 0.03 * exact);
+    for (int n = 1; n <= m.nnodes; ++n) {
+      if (!m.node_live(n)) continue;
+      const DPoint3& p = m.pos[n];
+      const double r = std::hypot(p.y, p.z);
+      EXPECT_TRUE(r > 1 - 1e-6 && r < 3 + 1e-6 && p.x > -1e-9 && p.x < 2 + 1e-9) << n;
+      // A quarter turn from angle 0: y and z are not negative.
+      if (c.turn < pi) {
+        EXPECT_TRUE(p.y > -1e-7 && p.z > -1e-7) << n;
+      }
+    }
+    // The boundary faces in the plane z = 0 at positive y: the first surface's face, open
+    // unless the turn is full.
+    int start_faces = 0;
+    for (int cell = 1; cell <= m.ncells; ++cell) {
+      if (!m.cell_live(cell)) continue;
+      for (int k = 1; k <= 4; ++k) {
+        if (m.nabor(cell, k) != 0) continue;
+        bool flat = true;
+        for (int v = 1; v <= 4; ++v) {
+          const DPoint3& p = m.pos[m.nodix(cell, v)];
+          if (v != k) flat = flat && std::fabs(p.z) < 1e-7 && p.y > 0;
+        }
+        start_faces += flat;
+      }
+    }
+    EXPECT_EQ(start_faces > 0, c.turn < pi) << start_faces;
   }
 }
 

@@ -242,3 +242,71 @@ TEST(DomainSpecRevolved, AnglesThatGoBackAreCrossedSurfaces) {
             "category 100: Line 4 Col 20: Surfaces 1 and 2 are crossed at (0.0625,1)\n"
             "You should split this region into merged and unmerged subregions\n");
 }
+
+// Turned to cartesian, each surface face is the plane through the axis at its surface's angle
+// and each surface function but the last reads the radius and angle of the point: both vanish
+// on the turned plan at that angle and not off it; the last keeps its own coordinates.
+TEST(DomainSpecRevolved, TurnedSurfacesArePlanesThroughTheAxis) {
+  const struct {
+    const char* coordinates;
+    const char* rotation;
+    const char* boundary;
+    char axis;
+    std::vector<double> degrees;
+  } cases[] = {
+      {"XCYLINDER3", "ROTATION PHI = 0, 90", x_rectangle, 'x', {0, 90}},
+      {"YCYLINDER3", "ROTATION PHI = 0, 90, 180, 270", y_rectangle, 'y', {0, 90, 180, 270}},
+      {"YCYLINDER3", "ROTATION PHI = 30, 100", y_rectangle, 'y', {30, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    LayeredBuild b(revolved(c.coordinates, c.rotation, c.boundary));
+    ASSERT_EQ(b.message, "");
+    ASSERT_EQ(b.build(), "");
+    Domain& d = b.d3();
+    DomainSpec& s = b.spec();
+    s.rotate_sheetfuns(d);
+    Evaluator& ev = b.ev.evaluator;
+    auto value = [&](const Tree* t, const DPoint3& p) {
+      ev.place_point(p);
+      return ev.eval(t);
+    };
+    const int S = s.sheetdomains.count;
+    ASSERT_EQ(S, static_cast<int>(c.degrees.size()));
+    for (int k = 1; k <= S; ++k) {
+      const double phi = c.degrees[static_cast<size_t>(k - 1)] * pi / 180;
+      // A point of the plan (axial 1.5, radius 2) at the surface's angle, and turned on.
+      const DPoint3 on = place(c.axis, 1.5, 2, phi), off = place(c.axis, 1.5, 2, phi + 0.3);
+      const Tree* f = d.sheetfuns[k];
+      if (k < S) {
+        EXPECT_FALSE(has_coordinate(f, 3)) << k;
+        EXPECT_TRUE(has_coordinate(f, 5)) << k;
+        EXPECT_NEAR(value(f, on), 0, 1e-12) << k;
+        // The function is the angle past the surface's own (its height is minus the value).
+        EXPECT_NEAR(value(f, off), 0.3, 1e-12) << k;
+      } else {
+        EXPECT_TRUE(has_coordinate(f, 3)) << k;
+      }
+      const int face = s.sheetfacemap[static_cast<size_t>(k)][1];
+      ASSERT_GT(face, 0) << k;
+      const Face& F = (*d.faces)[face];
+      ASSERT_EQ(F.kind, surface_face);
+      ASSERT_TRUE(F.function && F.gradient) << k;
+      EXPECT_FALSE(has_coordinate(F.function, 4) || has_coordinate(F.function, 5)) << k;
+      EXPECT_NEAR(value(F.function, on), 0, 1e-12) << k;
+      // The face's own corners, turned.
+      for (double a : {0.0, 2.0})
+        for (double r : {1.0, 3.0}) EXPECT_NEAR(value(F.function, place(c.axis, a, r, phi)), 0, 1e-12) << k;
+      EXPECT_GT(std::fabs(value(F.function, off)), 0.1) << k;
+      // The gradient is the plane's constant normal: across the plan, at right angles to
+      // the axis and to the radius at the angle.
+      ASSERT_EQ(F.gradient->op, treeop::vector);
+      const DPoint3 n{value(F.gradient->left, on), value(F.gradient->right, on), value(F.gradient->extra, on)};
+      const DPoint3 axis = c.axis == 'x' ? DPoint3{1, 0, 0} : DPoint3{0, 1, 0};
+      const DPoint3 radial = place(c.axis, 0, 1, phi);
+      EXPECT_GT(DPoint::dot(n, n), 0.5) << k;
+      EXPECT_NEAR(DPoint::dot(n, axis), 0, 1e-12) << k;
+      EXPECT_NEAR(DPoint::dot(n, radial), 0, 1e-12) << k;
+    }
+  }
+}
