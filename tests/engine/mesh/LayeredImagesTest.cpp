@@ -188,7 +188,9 @@ TEST(LayeredImagesTest, AMovedImageNodeBreaksThePairing) {
     ASSERT_NE(g.mesh, nullptr);
     CompMesh& M = *g.mesh;
     M.build_coefficients();
-    if (c.periodic) ASSERT_EQ(M.check_periodics(), "");
+    if (c.periodic) {
+      ASSERT_EQ(M.check_periodics(), "");
+    }
     // The first side on an image face, and one node of its mate's face.
     int s = 0;
     const Periodic* map = nullptr;
@@ -209,6 +211,8 @@ TEST(LayeredImagesTest, AMovedImageNodeBreaksThePairing) {
       M.pos[a].x += 0.01;
     EXPECT_EQ(raised([&] { M.find_images(from, to, s, t, map); }),
               "category 100: Failed Periodic/Jump Image Match");
-    if (c.periodic) EXPECT_NE(M.check_periodics().find("Garbled Periodic Image"), std::string::npos);
+    if (c.periodic) {
+      EXPECT_NE(M.check_periodics().find("Garbled Periodic Image"), std::string::npos);
+    }
   }
 }
