@@ -153,6 +153,9 @@ public:
   static constexpr const char* unimplemented_text = "UNIMPLEMENTED PLOT FORM";
   static constexpr int warning_colour = 2;  // palette index of substitute-page texts
   void empty_plot();
+  // The frame of a plot whose domain holds no plot mesh: the empty page handed over and its
+  // picture files written, so that the page asked for says why it is empty.
+  void empty_frame(uint8_t new_frame);
   void unimplemented_plot();
   // The whole frame of a kind whose drawing is not built: the substitute page, handed over,
   // and no page export. The item's first frame gives the note that its kind is not built.

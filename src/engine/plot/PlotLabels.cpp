@@ -158,6 +158,12 @@ void Plot::empty_plot() {
   substitute_page(empty_plot_text);
 }
 
+void Plot::empty_frame(uint8_t new_frame) {
+  empty_plot();
+  FDrawing::swap_redraw(drawing);
+  if (new_frame) check_bmp();
+}
+
 void Plot::unimplemented_plot() { substitute_page(unimplemented_text); }
 
 void Plot::unimplemented_frame() {
