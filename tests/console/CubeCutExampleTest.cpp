@@ -36,7 +36,8 @@ protected:
 // x + y = c - 1 (within 0.5 % of the value span); the cut's exported table is x + y + 0.5 and
 // its integral 1.5; the hexagon x + y + z = 1.5 has the area 3 sqrt(3) / 4; along the diagonal
 // u = sqrt(3) s, and round the loop at the bottom u runs 0, 1, 2, 1, 0 at the corners, both
-// to round-off. Every EPS page renders.
+// to round-off. Every EPS page renders, and the line plots' cube sketch stands beside their
+// curves.
 TEST_F(CubeCutExample, CutsSurfaceAndPathsHoldTheLinearSolution) {
   const std::string quadratic = script();
   for (const std::string& text : {quadratic, edited(quadratic, "ORDER = 2", "ORDER = 1")}) {
@@ -68,6 +69,10 @@ TEST_F(CubeCutExample, CutsSurfaceAndPathsHoldTheLinearSolution) {
       for (size_t i = 0; i < cut.x.size(); ++i)
         worst = std::max(worst, std::fabs(cut.data[j * cut.x.size() + i] - (cut.x[i] + cut.y[j] + 0.5)));
     EXPECT_LT(worst, 2e-4);
+
+    // The line plots' sketch of the cube stands in the label area, beside the curves.
+    EXPECT_EQ(page_check({"texts-beside", o + "_04.svg", "X", "Y", "Z"}), 0);
+    EXPECT_EQ(page_check({"texts-beside", o + "_05.svg", "X", "Y", "Z"}), 0);
 
     EXPECT_EQ(page_check({"p", o + ".p04",
                           R"({"label": "Distance", "curves": [{"name": "u", "integral": 2.598076211353316}], "tol": 1e-9})"}),

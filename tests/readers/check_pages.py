@@ -35,6 +35,8 @@
 #                               "L :" holding v) lies on A x + B y + C = v within TOL (default
 #                               0.005) of the span of the legend's levels, and every level
 #                               strictly between the least and greatest has a line
+#   texts-beside SVG TEXT...    each text is on the page right of the plot's x axis labels (a
+#                               domain sketch in the label area, not over the curves)
 # As a module (import check_pages): read_svg, axis_maps, plot_curves, read_print_file,
 # render_eps and the mismatch helpers; a later mode is a function added to MODES.
 import json
@@ -675,9 +677,22 @@ def mode_levels(args):
             fail("no line of the level %g on %s" % (value, args[0]))
 
 
+def mode_texts_beside(args):
+    page = read_svg(args[0])
+    right = max(axis_maps(page)["xframe"])
+    for text in args[1:]:
+        found = [t for t in page["texts"] if t["text"] == text]
+        if not found:
+            fail("text %r is not on the page %s" % (text, args[0]))
+        for t in found:
+            if not (right < t["x"] < page["width"] and 0 < t["y"] < page["height"]):
+                fail("text %r on %s stands at (%g, %g), not right of the axis labels (x > %g) on the page" %
+                     (text, args[0], t["x"], t["y"], right))
+
+
 MODES.update({"rotation-arrows": mode_rotation_arrows, "rotation-segments": mode_rotation_segments,
               "fills": mode_fills, "text-prefix": mode_text_prefix,
-              "levels": mode_levels})
+              "levels": mode_levels, "texts-beside": mode_texts_beside})
 
 
 def main(argv):
