@@ -30,6 +30,13 @@
 #                               span x from the least to the greatest moved node
 #   same-fills SVG SVG          the filled polygons of both pages have the same fill colours,
 #                               at least two
+#   levels SVG A B C [TOL]      a contour page of a plane field: every vertex (x, y) of each
+#                               level line of level v (its colour that of the legend entry
+#                               "L :" holding v) lies on A x + B y + C = v within TOL (default
+#                               0.005) of the span of the legend's levels, and every level
+#                               strictly between the least and greatest has a line
+#   texts-beside SVG TEXT...    each text is on the page right of the plot's x axis labels (a
+#                               domain sketch in the label area, not over the curves)
 # As a module (import check_pages): read_svg, axis_maps, plot_curves, read_print_file,
 # render_eps and the mismatch helpers; a later mode is a function added to MODES.
 import json
@@ -630,8 +637,62 @@ def mode_text_prefix(args):
         fail("no text starting %r on %s" % (args[1], args[0]))
 
 
+def legend_levels(page):
+    """The contour legend's levels: {colour: value} from the pairs of a letter text "L :" and
+    the number right of it on its line, both in the level's colour."""
+    levels = {}
+    for t in page["texts"]:
+        if not re.fullmatch(r"[A-Za-z] :", t["text"]):
+            continue
+        for v in page["texts"]:
+            value = number_of(v["text"])
+            if value is not None and v["colour"] == t["colour"] and abs(v["y"] - t["y"]) < 1 and v["x"] > t["x"]:
+                levels[t["colour"]] = value
+    return levels
+
+
+def mode_levels(args):
+    page = read_svg(args[0])
+    a, b, c = (float(v) for v in args[1:4])
+    tol = float(args[4]) if len(args) > 4 else 0.005
+    levels = legend_levels(page)
+    if len(levels) < 3:
+        fail("fewer than three legend levels on %s: %r" % (args[0], levels))
+    lo, hi = min(levels.values()), max(levels.values())
+    limit = tol * (hi - lo)
+    drawn = set()
+    for curve in plot_curves(page):
+        value = levels.get(curve["colour"])
+        if value is None:
+            continue
+        drawn.add(curve["colour"])
+        p = curve["points"]
+        off = numpy.abs(a * p[:, 0] + b * p[:, 1] + c - value)
+        if off.max() > limit:
+            i = int(numpy.argmax(off))
+            fail("the level %g line on %s passes (%.5g, %.5g), %.3g off %g x + %g y + %g = %g" %
+                 (value, args[0], p[i, 0], p[i, 1], off[i], a, b, c, value))
+    for colour, value in levels.items():
+        if lo < value < hi and colour not in drawn:
+            fail("no line of the level %g on %s" % (value, args[0]))
+
+
+def mode_texts_beside(args):
+    page = read_svg(args[0])
+    right = max(axis_maps(page)["xframe"])
+    for text in args[1:]:
+        found = [t for t in page["texts"] if t["text"] == text]
+        if not found:
+            fail("text %r is not on the page %s" % (text, args[0]))
+        for t in found:
+            if not (right < t["x"] < page["width"] and 0 < t["y"] < page["height"]):
+                fail("text %r on %s stands at (%g, %g), not right of the axis labels (x > %g) on the page" %
+                     (text, args[0], t["x"], t["y"], right))
+
+
 MODES.update({"rotation-arrows": mode_rotation_arrows, "rotation-segments": mode_rotation_segments,
-              "fills": mode_fills, "text-prefix": mode_text_prefix})
+              "fills": mode_fills, "text-prefix": mode_text_prefix,
+              "levels": mode_levels, "texts-beside": mode_texts_beside})
 
 
 def main(argv):

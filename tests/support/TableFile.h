@@ -1,6 +1,7 @@
 // Test helper: the values of a TABLE export as the console program writes it: the X, Y and
 // Z coordinate blocks and the DATA block of its one expression, row by row from the first y
-// (and layer by layer from the first z; a 1D table has no Y block, a 2D one no Z block).
+// (and layer by layer from the first z; a 1D table has no Y block, a 2D one no Z block). A
+// contour plot's EXPORT has the same blocks, its DATA line naming nothing.
 #pragma once
 
 #include <sstream>
@@ -13,7 +14,15 @@ struct TableFile {
   // The table in the text; its blocks are empty when the text is not a table.
   static TableFile read(const std::string& text) {
     TableFile t;
-    const size_t xs = text.find("\n X "), ys = text.find("\n Y "), zs = text.find("\n Z "), ds = text.find("DATA {");
+    const size_t xs = text.find("\n X "), ys = text.find("\n Y "), zs = text.find("\n Z ");
+    // The values start after the DATA line: "DATA { name }" or a bare "DATA ".
+    size_t ds = text.find("DATA {"), start = 0;
+    if (ds != std::string::npos) {
+      start = text.find('}', ds) + 1;
+    } else {
+      ds = text.find("\n DATA \n");
+      start = ds + 8;
+    }
     if (xs == std::string::npos || ds == std::string::npos) return t;
     std::istringstream xin(text.substr(xs + 4));
     size_t nx = 0, ny = 1, nz = 1;
@@ -29,7 +38,7 @@ struct TableFile {
       zin >> nz;
       read_block(zin, t.z, nz);
     }
-    std::istringstream din(text.substr(text.find('}', ds) + 1));
+    std::istringstream din(text.substr(start));
     read_block(din, t.data, nx * ny * nz);
     return t;
   }

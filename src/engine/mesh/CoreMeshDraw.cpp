@@ -69,6 +69,8 @@ void CoreMesh::draw_outline(Drawing& d, Bounds& bounds, Viewpoint& view, const c
     mesh_box.include_point(bbox_hi);
     bounds.include_box(mesh_box);
     d.set_box3d(bounds, 0, true, true, 0, 1.1f);
+    // The picture fills the box the 3D set-up made, not the window the list had before.
+    d.set_window(d.frame_box, true);
     d.set_view3d(view);
     d.draw_box3d(bounds, x_name, y_name, z_name, true);
   } else if (dim == 1) {

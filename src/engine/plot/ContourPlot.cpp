@@ -111,7 +111,7 @@ void ContourPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) 
   plotbase->plotlink = this;
   const bool valid = P.mesh && plotbase->validate_plotmesh(*P.mesh, eval);
   if (!valid || n < 1) {
-    if (!print_only) empty_plot();
+    if (!print_only) empty_frame(new_frame);
     P.test_interrupt(thread);
     return;
   }

@@ -38,11 +38,7 @@ void ElevationPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2
   if (!valid) {
     // No path through the mesh: the empty-domain page (its picture files too, so that the
     // page asked for says why it is empty), and no text export.
-    if (!print_only) {
-      empty_plot();
-      FDrawing::swap_redraw(drawing);
-      if (new_frame) check_bmp();
-    }
+    if (!print_only) empty_frame(new_frame);
     P.test_interrupt(thread);
     return;
   }

@@ -146,13 +146,15 @@ public:
   // Draws the header list (title, script and start time, banner) and the footer list (the
   // status line, mode and stage, the REPORT values evaluated with eval, the integrals).
   void plot_labels(uint8_t with_reports, const char* status, Evaluator* eval);
-  // Substitute pages: one centred line in the warning colour. empty_plot selects the Data
+  // Substitute pages: one centred line in the warning colour (red). empty_plot selects the Data
   // list first; the others draw into the list selected at the time.
   static constexpr const char* empty_plot_text = "EMPTY PLOT DOMAIN";
   static constexpr const char* arithmetic_error_text = "ARITHMETIC ERROR";
   static constexpr const char* unimplemented_text = "UNIMPLEMENTED PLOT FORM";
-  static constexpr int warning_colour = 2;  // palette index of substitute-page texts
   void empty_plot();
+  // The frame of a plot whose domain holds no plot mesh: the empty page handed over and its
+  // picture files written, so that the page asked for says why it is empty.
+  void empty_frame(uint8_t new_frame);
   void unimplemented_plot();
   // The whole frame of a kind whose drawing is not built: the substitute page, handed over,
   // and no page export. The item's first frame gives the note that its kind is not built.

@@ -6,6 +6,7 @@
 
 #include "draw/Drawing.h"
 #include "draw/FDrawing.h"
+#include "draw/Palette.h"
 #include "eval/CellElement.h"
 #include "plot/Plot.h"
 #include "problem/Evaluator.h"
@@ -149,13 +150,19 @@ void Plot::substitute_page(const char* message) {
   drawing.set_window_xy(false, 0, 0, 1, 1);
   drawing.text_align(0.5f, 0.5f);
   drawing.text_font_size(20, 0);
-  drawing.text_color(warning_colour, 0);
+  drawing.text_color(process_palette().red, 0);
   drawing.text_xy(message, 0.5, 0.5);
 }
 
 void Plot::empty_plot() {
   drawing.select_list(list_data);
   substitute_page(empty_plot_text);
+}
+
+void Plot::empty_frame(uint8_t new_frame) {
+  empty_plot();
+  FDrawing::swap_redraw(drawing);
+  if (new_frame) check_bmp();
 }
 
 void Plot::unimplemented_plot() { substitute_page(unimplemented_text); }

@@ -133,6 +133,13 @@ void PlotMesh::fix_split2(int a, int ra, int b, int, int db, int d) {
   if (node > 0) refpos[node] = pos[node];
 }
 
+void PlotMesh::fix_split3(int u, const int*, const int*, int, int L, int, int) {
+  refcell[L] = refcell[u];
+  refside[L] = refside[u];
+  const int node = nodix(L, 2);
+  if (node > 0) refpos[node] = pos[node];
+}
+
 int PlotMesh::cell_compress(int mask, int flag) {
   const int moved = CoreMesh::cell_compress(mask, flag);
   refcell.length = refside.length = ncells;

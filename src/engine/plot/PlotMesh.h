@@ -46,6 +46,9 @@ public:
   // A 2D split: the new cells d (of a) and db (of b) lie in their parents' source cells, the
   // new node is its own source point.
   void fix_split2(int a, int ra, int b, int rb, int db, int d) override;
+  // A 3D leg split: the new cell L lies in u's source cell, the new node (L's second vertex)
+  // is its own source point.
+  void fix_split3(int u, const int* rotation, const int* legrot, int umask, int L, int lmask, int j) override;
   int cell_compress(int mask, int flag) override;
   int node_compress(int mask, int flag) override;
   // A mesh with nothing to remove keeps every number without the renumbering passes.

@@ -94,7 +94,7 @@ void Plot::surface_frame(uint8_t new_frame, Evaluator* eval, bool gl) {
   plotbase->plotlink = this;
   const bool valid = P.mesh && exprs.length >= 1 && plotbase->validate_plotmesh(*P.mesh, eval);
   if (!valid) {
-    if (!print_only) empty_plot();
+    if (!print_only) empty_frame(new_frame);
     P.test_interrupt(thread);
     return;
   }

@@ -123,7 +123,7 @@ void VectorPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
     }
     if (export_) print_2dvector(window, arrows, eval);
   } else if (!print_only) {
-    empty_plot();
+    empty_frame(new_frame);
   }
   P.test_interrupt(thread);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "draw/Drawing.h"
 #include "draw/Viewpoint.h"
@@ -60,6 +61,41 @@ TEST(CoreMeshDraw, OutlineDrawsTheInterfaceFromBothSides) {
   Viewpoint view;
   m.draw_outline(d, bounds, view, "x", "y", "z");
   EXPECT_EQ(count_ops(d, DLline), 8 + interface) << "outer sides once, interface sides twice";
+}
+
+TEST(CoreMeshDraw, A3DOutlineFillsItsOwnWindow) {
+  // The box of a 3D mesh drawn into the label list after the list held another window (the
+  // label rows, 20 x 40 units): the box edges land inside the list's unit square and span
+  // most of its width, as they do when the list starts from the unit window.
+  TestMesh m(nullptr);
+  fill_kuhn_cube(m, 1);
+  m.bounding_box();
+  auto edges = [&](bool other_window) {
+    Drawing d;
+    d.select_list(list_label);
+    if (other_window) d.set_window_xy(false, 0, 0, 20, 40);
+    Bounds bounds;
+    bounds.reset();
+    Viewpoint view;
+    view.init();
+    m.draw_outline(d, bounds, view, "x", "y", "z");
+    std::vector<DrawOpWords> lines;
+    for (const DrawOpWords& o : load_ops(*d.page->label_list))
+      if (o.op == DLline) lines.push_back(o);
+    return lines;
+  };
+  const auto fresh = edges(false), after = edges(true);
+  ASSERT_EQ(after.size(), fresh.size());
+  ASSERT_GE(after.size(), 9u) << "the box's edges less those at its nearest corner";
+  float lo = 1, hi = 0;
+  for (size_t i = 0; i < after.size(); ++i)
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(after[i].f(k), fresh[i].f(k)) << i << " " << k;
+      EXPECT_GE(after[i].f(k), 0.0f);
+      EXPECT_LE(after[i].f(k), 1.0f);
+      if (k % 2 == 0) lo = std::min(lo, after[i].f(k)), hi = std::max(hi, after[i].f(k));
+    }
+  EXPECT_GT(hi - lo, 0.5f);
 }
 
 TEST(CoreMeshDraw, OutlinedMeshDrawsInnerSidesOnceAndARegionAllItsSides) {

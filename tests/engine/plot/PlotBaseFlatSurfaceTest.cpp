@@ -3,6 +3,7 @@
 // that keep their 3D points, and surfaces that select nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "support/LayeredCube.h"
@@ -12,6 +13,25 @@ namespace {
 double plot_area(const PlotMesh& m, int c) {
   const DPoint3 &a = m.pos[m.nodix(c, 1)], &b = m.pos[m.nodix(c, 2)], &q = m.pos[m.nodix(c, 3)];
   return 0.5 * ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x));
+}
+
+// Whether the 3D centroid of flat triangle c lies in (or on) its source tetrahedron: the four
+// volumes with the centroid in place of one corner add up to the tetrahedron's.
+bool in_source_cell(const PlotMesh& m, const CoreMesh& source, int c) {
+  const int t = m.refcell[c];
+  if (t < 1 || t > source.ncells) return false;
+  DPoint3 g{0, 0, 0};
+  for (int k = 1; k <= 3; ++k) g = g + m.refpos[m.nodix(c, k)] * (1.0 / 3);
+  DPoint3 p[4];
+  for (int k = 0; k < 4; ++k) p[k] = source.pos[source.nodix(t, k + 1)];
+  double parts = 0;
+  for (int k = 0; k < 4; ++k) {
+    DPoint3 q[4] = {p[0], p[1], p[2], p[3]};
+    q[k] = g;
+    parts += std::fabs(tet_volume(q[0], q[1], q[2], q[3]));
+  }
+  const double whole = std::fabs(tet_volume(p[0], p[1], p[2], p[3]));
+  return std::fabs(parts - whole) <= 1e-12 * whole;
 }
 
 }  // namespace
@@ -80,7 +100,11 @@ TEST(PlotBaseFlatSurface, ARefinedSurfaceKeepsItsAreaAndSpacing) {
   EXPECT_NEAR(LayeredCube::area(m), 1, 1e-14);
   EXPECT_GT(m.ncells, 8);
   for (int n = 1; n <= m.nnodes; ++n) EXPECT_DOUBLE_EQ(m.refpos[n].z, 1);
-  for (int c = 1; c <= m.ncells; ++c) EXPECT_GT(plot_area(m, c), 0);
+  for (int c = 1; c <= m.ncells; ++c) {
+    EXPECT_GT(plot_area(m, c), 0);
+    // The pieces of a split tetrahedron lie in their parent's source cell.
+    EXPECT_TRUE(in_source_cell(m, cube->mesh, c)) << c << " refcell " << m.refcell[c];
+  }
 }
 
 TEST(PlotBaseFlatSurface, AZoomedSurfaceKeepsTheCellsAtItsWindow) {
