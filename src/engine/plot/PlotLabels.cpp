@@ -158,17 +158,6 @@ void Plot::empty_plot() {
   substitute_page(empty_plot_text);
 }
 
-void Plot::unimplemented_plot() { substitute_page(unimplemented_text); }
-
-void Plot::unimplemented_frame() {
-  const std::string feature = std::string("The ") + kind_word(kind) + " plot";
-  note_not_built(note_kind, feature.c_str());
-  if (print_only) return;
-  drawing.select_list(list_data);
-  unimplemented_plot();
-  FDrawing::swap_redraw(drawing);
-}
-
 void Plot::plot_crash() {
   // The drawing that follows in this job is traced.
   if (problem) {
