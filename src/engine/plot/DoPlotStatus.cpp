@@ -86,6 +86,17 @@ void draw_mesh_picture(PDEData& problem, const StatusPicture& picture, bool redr
   if (picture.mode == 3) {
     show_3d_mesh(mesh, d, status_view(problem), nullptr, paint, true, true, picture.region, picture.layer,
                  picture.colours, picture.fixed_colour, picture.faces != 0);
+    if (picture.captioned) {
+      // The caption in the pane's own unit square, over the picture's upper left.
+      d.set_window_xy(false, 0, 0, 1, 1);
+      d.text_color(process_palette().black, 0);
+      if (redraw)
+        d.title_font(0);
+      else
+        d.label_font(0);
+      d.text_align(0, 0);
+      d.text_at(redraw ? DPoint2{0.1, 1.0} : DPoint2{0.05, 0.95}, picture.caption.c_str());
+    }
   } else {
     const DRect2 frame = live_node_frame(mesh);
     if (frame.xmin <= frame.xmax) {
@@ -108,6 +119,8 @@ void draw_mesh_picture(PDEData& problem, const StatusPicture& picture, bool redr
       }
     }
   }
+  // Only the 3D picture turns.
+  if (!redraw) FDrawing::set_rotatable(d, picture.mode == 3);
   FDrawing::swap_redraw(d);
   if (!redraw) d.set_window_mode(2);
 }
