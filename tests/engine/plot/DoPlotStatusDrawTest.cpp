@@ -20,6 +20,7 @@
 #include "support/DrawWords.h"
 #include "support/FnThread.h"
 #include "support/PolygonDomain.h"
+#include "support/TwoLayerTets.h"
 
 namespace {
 
@@ -142,4 +143,33 @@ TEST_F(StatusPane, ARedrawRacingARefinementNeverReadsTheMeshWhileItChanges) {
   EXPECT_GT(redraws, 0);
   EXPECT_EQ(square.pde.plot_lock.count(), 0);
   EXPECT_EQ(square.pde.status_picture.caption, "Refined");
+}
+
+// The 3D picture: the outer faces of a two-region body in its two region colours (the
+// interface never shown), the box's axes named "X", "Y", "Z" under PAINTGRID and by the
+// script's coordinates otherwise, the caption over it; a redraw shows the same faces.
+TEST(StatusPane3D, TheBoundaryFacesArePaintedByRegionUnderTheAxisNames) {
+  for (const int paintgrid : {1, 0}) {
+    TwoLayerTets t(2);
+    Drawing drawing;
+    PDEData& pde = *t.slot;
+    pde.settings.PAINTGRID = paintgrid;
+    for (const char* name : {"px", "py", "pz"}) pde.coordinate_names.push_text(name);
+    pde.status_drawing = &drawing;
+    DoPlot::status_mesh(pde, &t.mesh, 3, "Final 3D Mesh", 0, 0, 0, 0, 0);
+    EXPECT_EQ(pde.status_picture.mode, 3);
+    const Drawn first = shown(drawing);
+    // 48 outer triangles, each painted once (and outlined).
+    EXPECT_EQ(first.fills, 48) << paintgrid;
+    EXPECT_EQ(first.brushes.size(), 2u);
+    EXPECT_TRUE(has(first.texts, "Final 3D Mesh"));
+    for (const char* axis : {"X", "Y", "Z"}) EXPECT_EQ(has(first.texts, axis), paintgrid == 1) << axis;
+    for (const char* axis : {"px", "py", "pz"}) EXPECT_EQ(has(first.texts, axis), paintgrid == 0) << axis;
+    DoPlot::redraw_status_mesh(pde);
+    const Drawn again = shown(drawing);
+    EXPECT_EQ(again.fills, first.fills);
+    EXPECT_EQ(again.brushes, first.brushes);
+    EXPECT_EQ(pde.plot_lock.count(), 0);
+    pde.status_drawing = nullptr;
+  }
 }
