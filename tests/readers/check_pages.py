@@ -28,6 +28,8 @@
 #   grid-shear SVG VTK SHEAR    a moved grid: every outline vertex is a node (x, y) of the VTK
 #                               file moved to (x + SHEAR y, y) within 2 px, and the vertices
 #                               span x from the least to the greatest moved node
+#   fill-count SVG N            the filled polygons (white ones aside) have exactly N fill
+#                               colours
 #   same-fills SVG SVG          the filled polygons of both pages have the same fill colours,
 #                               at least two
 #   levels SVG A B C [TOL]      a contour page of a plane field: every vertex (x, y) of each
@@ -690,9 +692,16 @@ def mode_texts_beside(args):
                      (text, args[0], t["x"], t["y"], right))
 
 
+def mode_fill_count(args):
+    # fill-count SVG N: the filled polygons (white ones aside) have exactly N fill colours.
+    colours = {p["fill"].lower() for p in filled(read_svg(args[0]))}
+    expect("fill colours on %s (%s)" % (args[0], sorted(colours)), len(colours), int(args[1]))
+
+
 MODES.update({"rotation-arrows": mode_rotation_arrows, "rotation-segments": mode_rotation_segments,
               "fills": mode_fills, "text-prefix": mode_text_prefix,
-              "levels": mode_levels, "texts-beside": mode_texts_beside})
+              "levels": mode_levels, "texts-beside": mode_texts_beside,
+              "fill-count": mode_fill_count})
 
 
 def main(argv):

@@ -23,6 +23,7 @@ struct GLRead {
   std::vector<std::array<int32_t, 3>> triangles;   // vertex numbers
   std::vector<std::array<int32_t, 2>> lines;       // vertex numbers
   std::vector<std::vector<std::array<float, 3>>> line_lists;  // segment end points, per list
+  int line_ops = 0;  // indexed line operations met (one may carry no segment)
 };
 
 struct PlotRecordRead {
@@ -42,6 +43,42 @@ struct PlotFileRead {
   std::vector<PlotGroupRead> groups;
 };
 
+// Adds one operation of a list (its op code and argument words) to the GL geometry read.
+inline void read_gl_op(int op, const std::vector<uint32_t>& words, GLRead& gl) {
+  const size_t count = words.size();
+  auto f = [&](size_t k) {
+    float v;
+    static_assert(sizeof v == 4);
+    std::memcpy(&v, &words[k], 4);
+    return v;
+  };
+  switch (op) {
+    case DLglBoundBox:
+      if (count >= 6) gl.boxes.push_back({f(0), f(1), f(2), f(3), f(4), f(5)});
+      break;
+    case DLglColorIndexedVerts:
+      for (size_t k = 0; k + 3 < count; k += 4) gl.vertices.push_back({f(k), f(k + 1), f(k + 2), f(k + 3)});
+      break;
+    case DLglVertIndexedCells:
+      for (size_t k = 0; k + 2 < count; k += 3)
+        gl.triangles.push_back(
+            {static_cast<int32_t>(words[k]), static_cast<int32_t>(words[k + 1]), static_cast<int32_t>(words[k + 2])});
+      break;
+    case DLglVertIndexedLines:
+      ++gl.line_ops;
+      for (size_t k = 0; k + 1 < count; k += 2)
+        gl.lines.push_back({static_cast<int32_t>(words[k]), static_cast<int32_t>(words[k + 1])});
+      break;
+    case DLglLineList: {
+      std::vector<std::array<float, 3>> points;
+      for (size_t k = 0; k + 2 < count; k += 3) points.push_back({f(k), f(k + 1), f(k + 2)});
+      gl.line_lists.push_back(points);
+      break;
+    }
+    default: break;
+  }
+}
+
 // The words of a list read back (its operations and their arguments), and its GL operations.
 inline int read_record_list(DrawList& list, GLRead* gl) {
   list.swap();
@@ -52,37 +89,7 @@ inline int read_record_list(DrawList& list, GLRead* gl) {
     n += 1 + static_cast<int>(count);
     std::vector<uint32_t> words(count);
     for (uint32_t k = 0; k < count; ++k) words[k] = list.get_word();
-    if (!gl) continue;
-    auto f = [&](size_t k) {
-      float v;
-      static_assert(sizeof v == 4);
-      std::memcpy(&v, &words[k], 4);
-      return v;
-    };
-    switch (op) {
-      case DLglBoundBox:
-        if (count >= 6) gl->boxes.push_back({f(0), f(1), f(2), f(3), f(4), f(5)});
-        break;
-      case DLglColorIndexedVerts:
-        for (uint32_t k = 0; k + 3 < count; k += 4) gl->vertices.push_back({f(k), f(k + 1), f(k + 2), f(k + 3)});
-        break;
-      case DLglVertIndexedCells:
-        for (uint32_t k = 0; k + 2 < count; k += 3)
-          gl->triangles.push_back(
-              {static_cast<int32_t>(words[k]), static_cast<int32_t>(words[k + 1]), static_cast<int32_t>(words[k + 2])});
-        break;
-      case DLglVertIndexedLines:
-        for (uint32_t k = 0; k + 1 < count; k += 2)
-          gl->lines.push_back({static_cast<int32_t>(words[k]), static_cast<int32_t>(words[k + 1])});
-        break;
-      case DLglLineList: {
-        std::vector<std::array<float, 3>> points;
-        for (uint32_t k = 0; k + 2 < count; k += 3) points.push_back({f(k), f(k + 1), f(k + 2)});
-        gl->line_lists.push_back(points);
-        break;
-      }
-      default: break;
-    }
+    if (gl) read_gl_op(op, words, *gl);
   }
   return n;
 }

@@ -286,8 +286,14 @@ void PlotPane::apply_rotation(int polar, int azimuth) {
     case 2:
       if (problem) DoPlot::redraw_status_mesh(*problem);
       break;
-    case 1: case 3: case 4: case 5:
-      // The redraws of plots and mesh-debug pictures at new angles are not built yet.
+    case 5: {
+      // A page-projected 3D plot is drawn again by the plot itself, into this pane.
+      Plot* shown_plot = plot ? plot : shown_pane ? shown_pane->plot : nullptr;
+      if (shown_plot) shown_plot->redo_plot(static_cast<DrawingWindow*>(this));
+      break;
+    }
+    case 1: case 3: case 4:
+      // The redraws of mesh-debug pictures at new angles are not built yet.
       log_line("Rotation redraw of view kind %d is not built\n", kind);
       break;
     default:

@@ -24,6 +24,7 @@
 #include "domain/DomainList.h"
 
 class CompMesh;
+class Drawing;
 class Edge;
 class Face;
 class Evaluator;
@@ -32,6 +33,7 @@ struct DPoint2;
 struct DPoint3;
 class PDEData;
 class Tree;
+class Viewpoint;
 
 class DomainSpec : public Domain {
 public:
@@ -429,6 +431,12 @@ public:
   void turned_bounds(Bounds& box) const;
   // The 3D domain of the last build (null before one).
   Domain* d3() const;
+  // The layered domain as a 3D picture seen from the viewpoint, before or after meshing: the
+  // box of every surface's edges with the problem's coordinate names, each surface's live
+  // edges in its style colour (the node chain of the surface's mesh where it holds one, else
+  // the edge's curve) labelled "e<n>" by their 3D edge numbers, and, between two meshed
+  // surfaces, the vertical edges labelled "e<n>" at their middle and "j<n>" at their joints.
+  void draw_surfaces3d(Drawing& drawing, Viewpoint& view) const;
 
   // The first joint of the list within fuzz of j in x-y (given coordinates when axial), or 0.
   int match_joint(const JointList& list, const Joint& j) const;

@@ -57,6 +57,8 @@ void FaceList::clear() {
   leg_points.resize(0, 0);
   colour.resize(0, 0);
   kind.resize(0, 0);
+  face_regions.resize(0, 0);
+  colours_used.resize(0, 0);
   for (int k = 0; k < 3; ++k) {
     corners[k].resize(0, 0);
     midsides[k].resize(0, 0);
@@ -109,6 +111,11 @@ int FaceList::add_node_point(const DPoint3& p) {
 int FaceList::add_leg_point(const DPoint3& p) {
   bounds.include_point(p);
   return leg_points.push(p);
+}
+
+void FaceList::note_face(int region, int face_colour) {
+  face_regions.push(region);
+  colours_used.push_unique_nonzero(face_colour);
 }
 
 int FaceList::add_triangle(int a, int b, int c, int face_colour) {

@@ -42,6 +42,9 @@ public:
   int add_triangle(int a, int b, int c, int colour);
   // Midside k lies opposite corner k.
   int add_triangle6(int a, int b, int c, int m1, int m2, int m3, int colour);
+  // The GL views' per-face record: the face's region, and its colour added to the colours
+  // used unless it is 0 or already there (so they stay in order of first use).
+  void note_face(int region, int colour);
   void compute_normals();
   DPoint3 face_point(int f, double a, double b, double c) const;
   // Barycentric coordinates of screen point p in face f's projection; returns their minimum.
@@ -63,6 +66,8 @@ public:
   LVector midsides[3];
   BVector kind;
   NVector colour;
+  LVector face_regions;  // per face, in face order (GL views only)
+  NVector colours_used;  // distinct face colours in order of first use (GL views only)
   DVector facing[3];
   DVector node_depths;
   DPoint2Vector projected_nodes;

@@ -6,7 +6,10 @@
 
 #include "base/BString.h"
 #include "base/ThreadRecord.h"
+#include "expr/TreeVector.h"
+#include "vector/LBVector.h"
 #include "vector/LVector.h"
+#include "vector/NVector.h"
 
 class CoreMesh;
 class Domain;
@@ -15,6 +18,7 @@ class Evaluator;
 class FaceList;
 class PDEData;
 class Plot;
+class PlotBase;
 struct DPoint3;
 class ServiceThreadVector;
 class SolutionSet;
@@ -70,6 +74,9 @@ void history_point(PDEData& problem, SolutionSet* set, Evaluator& ev, char kind,
 void status_line(PDEData& problem, BString& text, BString& work);
 
 // 3D pictures of a mesh (plot/DoPlot3DMesh.cpp).
+// The number of regions (by region) or materials of the mesh's domain, or the largest number
+// a live cell carries when that is greater: the colour count of a painted picture.
+int colour_count(const CoreMesh& mesh, bool by_region);
 // The triangles of a surface mesh (a mesh of triangles, seen in space) into the painter, each
 // mesh node one painter point: white, or with paint the level colour of the fixed colour
 // (when > 0), else of the cell's region (by_region) or material, of `colours`.
@@ -79,9 +86,35 @@ void map_surface_triangles(const CoreMesh& mesh, Drawing& drawing, FaceList& pai
 // seen from the viewpoint, with the axis names "X", "Y", "Z" (cartesian) or the problem's
 // coordinate names; colours 0 counts the regions (by_region) or materials; faces set leaves
 // out the faces turned away. Nothing is drawn when the picture has two points or fewer.
-// Tetrahedral meshes are not drawn yet (nothing is drawn for them).
 void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, bool cartesian,
                   bool paint, bool by_region, int region, int layer, int colours, int fixed_colour, bool faces);
+
+// The boundary of a tetrahedral mesh (plot/DoPlotSurface.cpp).
+// The faces (cell, local face 1..4) of the live cells, in cell and face order, that have no
+// neighbour (or an image link) or whose neighbour lies outside the selection: with neither
+// list every outer face; with regions only the base regions listed; with layers only the
+// layers listed; with both the 3D regions whose base region and layer are both listed (none
+// such: the list is left empty).
+void surface_list(const CoreMesh& mesh, LBVector& faces, const NVector& regions, const NVector& layers);
+// The faces as painter triangles (six points when the mesh keeps its legs, midside k opposite
+// corner k), each mesh node and leg one point: white, or with paint the level colour of the
+// fixed colour (> 0), region (by_region) or material of `colours`. With evaluate the points
+// are the values of the three per-region coordinate lists, else the node positions and the
+// cell's leg midpoints (on the curved face for a curved cell). Shaded when done.
+void map_plot_surface(const CoreMesh& mesh, Drawing& drawing, FaceList& painter, const treeVECTOR* const* coords,
+                      const LBVector& faces, bool evaluate, bool paint, bool by_region, int fixed_colour,
+                      int colours, Evaluator* eval);
+// The same for the GL views: every face coloured by region or material, its region in the
+// painter's per-face list and its colour among the colours used; the points are the values
+// of the three per-region lists when x is given.
+void map_plot_surface(const CoreMesh& mesh, Drawing& drawing, FaceList& painter, const LBVector& faces,
+                      const treeVECTOR* x, const treeVECTOR* y, const treeVECTOR* z, bool by_region, int colours,
+                      Evaluator* eval);
+// The grid plot of a 3D problem: the boundary within the plot domain's ON REGION and ON
+// LAYER lists in the plot's painter, moved to its three coordinate expressions, framed by the
+// FRAME box when given, drawn from the plot's viewpoint. False when no face is left.
+bool show_mesh_surface(const CoreMesh& mesh, Drawing& drawing, Plot& plot, PlotBase& base, const char* x,
+                       const char* y, const char* z, Evaluator* eval);
 
 // Status pictures of the run-status panel (plot/DoPlotStatus.cpp). The console program has no
 // status panel: it draws nothing, remembers nothing and only reads its arguments, so meshers

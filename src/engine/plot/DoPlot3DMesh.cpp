@@ -16,29 +16,12 @@
 #include "draw/Viewpoint.h"
 #include "mesh/CoreMesh.h"
 #include "plot/DoPlot.h"
+#include "plot/TimingLines.h"
 #include "problem/PDEData.h"
 #include "vector/LVector.h"
 
-namespace {
+namespace DoPlot {
 
-// "Timing: <what> ms=<n>" lines of the job's log, written only with timing switched on.
-class TimingLines {
-public:
-  explicit TimingLines(const CoreMesh& mesh) : on_(mesh.problem && mesh.problem->timing) {}
-  void line(const char* what) const {
-    if (!on_) return;
-    ThreadRecord* r = find_thread_record(-1);
-    FILE* log = r ? r->log_file : nullptr;
-    if (log) std::fprintf(log, "Timing: %s ms=%d\n", what, static_cast<int>(GlobalData::clock_ms() - start_));
-  }
-
-private:
-  bool on_;
-  uint32_t start_ = GlobalData::clock_ms();
-};
-
-// The number of regions (by region) or materials of the mesh's domain, or the largest number
-// a live cell carries when that is greater.
 int colour_count(const CoreMesh& mesh, bool by_region) {
   int n = 0;
   if (const Domain* d = mesh.domain) n = by_region ? (d->regions ? d->regions->count : 0) : d->nmaterials;
@@ -46,10 +29,6 @@ int colour_count(const CoreMesh& mesh, bool by_region) {
     if (mesh.cell_live(c)) n = std::max(n, by_region ? mesh.cellreg[c] & 0xFFFF : mesh.cellmat[c]);
   return n;
 }
-
-}  // namespace
-
-namespace DoPlot {
 
 void map_surface_triangles(const CoreMesh& mesh, Drawing& drawing, FaceList& painter, bool paint, bool by_region,
                            int fixed_colour, int colours) {
@@ -80,8 +59,8 @@ void map_surface_triangles(const CoreMesh& mesh, Drawing& drawing, FaceList& pai
   painter.compute_normals();
 }
 
-void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator*, bool cartesian, bool paint,
-                  bool by_region, int, int, int colours, int fixed_colour, bool faces) {
+void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, bool cartesian, bool paint,
+                  bool by_region, int region, int layer, int colours, int fixed_colour, bool faces) {
   TraceGuard trace(find_thread_record(-1), "DoPlot::show_3d_mesh");
   const TimingLines timing(mesh);
   FaceList painter;
@@ -97,9 +76,18 @@ void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evalu
   painter.reserve(mesh.nnodes / 10, mesh.ncells / 10, mesh.nsides / 10);
   if (colours == 0) colours = colour_count(mesh, by_region);
   drawing.select_list(list_data);
-  // Faces of tetrahedra are not gathered yet: only meshes of triangles are drawn.
-  if (mesh.dim != 2) return;
-  map_surface_triangles(mesh, drawing, painter, paint, by_region, fixed_colour, colours);
+  if (mesh.dim == 2) {
+    map_surface_triangles(mesh, drawing, painter, paint, by_region, fixed_colour, colours);
+  } else if (mesh.dim == 3) {
+    NVector regions, layers;
+    if (region != 0) regions.push(region);
+    if (layer != 0) layers.push(layer);
+    LBVector boundary;
+    surface_list(mesh, boundary, regions, layers);
+    map_plot_surface(mesh, drawing, painter, nullptr, boundary, false, paint, by_region, fixed_colour, colours, eval);
+  } else {
+    return;
+  }
   timing.line("Surface List");
   if (painter.node_points.length <= 2) return;
   painter.update_bounds(1.0);

@@ -12,6 +12,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "domain/Domain.h"
+#include "domain/DomainSpec.h"
 #include "draw/Drawing.h"
 #include "draw/FDrawing.h"
 #include "draw/Palette.h"
@@ -86,6 +87,17 @@ void draw_mesh_picture(PDEData& problem, const StatusPicture& picture, bool redr
   if (picture.mode == 3) {
     show_3d_mesh(mesh, d, status_view(problem), nullptr, paint, true, true, picture.region, picture.layer,
                  picture.colours, picture.fixed_colour, picture.faces != 0);
+    if (picture.captioned) {
+      // The caption in the pane's own unit square, over the picture's upper left.
+      d.set_window_xy(false, 0, 0, 1, 1);
+      d.text_color(process_palette().black, 0);
+      if (redraw)
+        d.title_font(0);
+      else
+        d.label_font(0);
+      d.text_align(0, 0);
+      d.text_at(redraw ? DPoint2{0.1, 1.0} : DPoint2{0.05, 0.95}, picture.caption.c_str());
+    }
   } else {
     const DRect2 frame = live_node_frame(mesh);
     if (frame.xmin <= frame.xmax) {
@@ -108,28 +120,57 @@ void draw_mesh_picture(PDEData& problem, const StatusPicture& picture, bool redr
       }
     }
   }
+  // Only the 3D picture turns.
+  if (!redraw) FDrawing::set_rotatable(d, picture.mode == 3);
   FDrawing::swap_redraw(d);
   if (!redraw) d.set_window_mode(2);
+}
+
+// The layered record behind a three-dimensional domain (the domain itself, or the problem's
+// layered record whose build made it); null for a plane domain.
+const DomainSpec* layered_record(const PDEData& problem, const Domain* domain) {
+  if (const auto* spec = dynamic_cast<const DomainSpec*>(domain); spec && spec->dimension == 3) return spec;
+  return domain->dimension == 3 ? problem.layered_domain : nullptr;
 }
 
 void draw_domain_view(PDEData& problem, const StatusPicture& picture) {
   Drawing& d = *problem.status_drawing;
   d.select_list(list_data);
-  // The plane picture of the domain (a layered domain shows its base plane).
-  const DRect2 box = picture.domain->xy_box();
-  d.set_window(box, true);
-  picture.domain->show_domain(d, box, process_palette().black, false);
-  if (picture.marked) {
-    d.text_align(0.5f, 0.5f);
-    d.text_font_size(marker_size, 0);
-    d.text_at(DPoint2{picture.marker.x, picture.marker.y}, "X");
+  const Palette& palette = process_palette();
+  if (const DomainSpec* spec = layered_record(problem, picture.domain)) {
+    // The surfaces and vertical edges in the status view, which the user may turn.
+    spec->draw_surfaces3d(d, status_view(problem));
+    if (picture.marked) {
+      d.text_align(0.5f, 0.5f);
+      d.text_font_size(marker_size, 0);
+      d.text3d(picture.marker, "X");
+    }
+    if (picture.captioned) {
+      // The caption in the pane's own unit square, over the picture's upper left.
+      d.set_window_xy(false, 0, 0, 1, 1);
+      d.text_color(palette.black, 0);
+      d.title_font(0);
+      d.text_align(0, 0);
+      d.text_at(DPoint2{0.1, 1.0}, picture.caption.c_str());
+    }
+  } else {
+    // The plane picture of the domain (a layered domain without its record shows its plane).
+    const DRect2 box = picture.domain->xy_box();
+    d.set_window(box, true);
+    picture.domain->show_domain(d, box, palette.black, false);
+    if (picture.marked) {
+      d.text_align(0.5f, 0.5f);
+      d.text_font_size(marker_size, 0);
+      d.text_at(DPoint2{picture.marker.x, picture.marker.y}, "X");
+    }
+    if (picture.captioned) {
+      d.text_color(palette.black, 0);
+      d.title_font(0);
+      d.text_align(0, 0);
+      d.text_at(at_fraction(box, 0.1, 1.0), picture.caption.c_str());
+    }
   }
-  if (picture.captioned) {
-    d.text_color(process_palette().black, 0);
-    d.title_font(0);
-    d.text_align(0, 0);
-    d.text_at(at_fraction(box, 0.1, 1.0), picture.caption.c_str());
-  }
+  FDrawing::set_rotatable(d, true);
   FDrawing::swap_redraw(d);
 }
 

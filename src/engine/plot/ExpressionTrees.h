@@ -12,6 +12,11 @@ struct ExpressionTrees {
     borrowed.push(plot.exprs[k]);
     return borrowed;
   }
+  // The tree of a per-region list for a region (the first when the region has none).
+  static const Tree* for_region(const treeVECTOR& trees, int region) {
+    if (region >= 1 && region <= trees.length && trees[region]) return trees[region];
+    return trees.length >= 1 ? trees[1] : nullptr;
+  }
   ExpressionTrees() = default;
   ExpressionTrees(const ExpressionTrees&) = delete;
   ExpressionTrees& operator=(const ExpressionTrees&) = delete;

@@ -1,7 +1,20 @@
-// Construction of the GLMeshPlot kind and its frame (its drawing is not built yet).
+// GL mesh plots (kind 20): the boundary surface of a 3D mesh at the values of three coordinate
+// expressions, coloured by region or material, emitted as indexed GL geometry (vertices per
+// colour, four triangles per face, the legs as segments, the bounding box) under the plot's
+// titles and the text of its viewpoint.
 #include "plot/GLMeshPlot.h"
 
+#include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
+#include "draw/FDrawing.h"
+#include "draw/FaceList.h"
+#include "mesh/CompMesh.h"
+#include "plot/DoPlot.h"
+#include "plot/ExpressionTrees.h"
+#include "plot/GLFaceGeometry.h"
+#include "plot/PlotBase.h"
+#include "problem/PDEData.h"
+#include "vector/LBVector.h"
 
 GLMeshPlot::GLMeshPlot(int kind, PDEData* problem) {
   TRACE_ROUTINE("GLMeshPlot::GLMeshPlot");
@@ -10,6 +23,47 @@ GLMeshPlot::GLMeshPlot(int kind, PDEData* problem) {
 
 GLMeshPlot::~GLMeshPlot() = default;
 
-// The drawing of this kind is not built yet: its frame says so in words, as a finished
-// frame, so a run shows and exports the page instead of an empty one.
-void GLMeshPlot::do_plot(uint8_t, Evaluator*, Evaluator*) { unimplemented_frame(); }
+void GLMeshPlot::glmesh_plot(const LBVector& faces, Evaluator* eval) {
+  TraceGuard trace(find_thread_record(-1), "GLMeshPlot::glmesh_plot");
+  drawing.style = &style;
+  const CoreMesh& mesh = *problem->mesh;
+  FaceList painter;
+  ExpressionTrees x, y, z;
+  const bool moved = exprs.length >= 3 && eval;
+  DoPlot::map_plot_surface(mesh, drawing, painter, faces, moved ? &x.of(*this, 1) : nullptr,
+                           moved ? &y.of(*this, 2) : nullptr, moved ? &z.of(*this, 3) : nullptr, paint_regions,
+                           DoPlot::colour_count(mesh, paint_regions), eval);
+  GLFaceGeometry geometry;
+  geometry.build(painter, nolines, [&](int f, const DPoint3&) { return static_cast<float>(painter.colour[f]); });
+  drawing.gl_box(geometry.box);
+  drawing.gl_triangles(geometry.vertices, geometry.triangles);
+  drawing.gl_lines(geometry.lines);
+}
+
+void GLMeshPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
+  TraceGuard trace(find_thread_record(-1), "GLMeshPlot::do_plot");
+  PDEData& P = *problem;
+  const int thread = find_thread_record(-1) ? find_thread_record(-1)->index : 0;
+  PlotBase& B = *plotbase;
+  B.refmesh = P.mesh;
+  plot_setup(new_frame, eval, eval2);
+  if (!P.mesh) {
+    P.test_interrupt(thread);
+    return;
+  }
+  LBVector faces;
+  DoPlot::surface_list(*P.mesh, faces, B.OnRegion, B.OnLayer);
+  drawing.select_list(list_data);
+  glmesh_plot(faces, eval);
+  plot_labels(1, nullptr, eval);
+  BString view;
+  view_string(view, viewpoint);
+  titles.push_text(view.c_str());
+  drawing.select_list(list_label);
+  drawing.contour_legend(DVector(), false, false, false, titles, 0, 0, 0);
+  FDrawing::set_rotatable(drawing, false);
+  FDrawing::swap_redraw(drawing);
+  if (new_frame) check_bmp();
+  titles.remove(titles.length());
+  P.test_interrupt(thread);
+}

@@ -15,8 +15,7 @@ void MeshPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
     case kind_grid1d: grid_1d_frame(new_frame, eval, eval2); return;
     case kind_grid2: grid_frame(new_frame, eval, eval2); return;
     case kind_grid3_2d: grid3_frame(new_frame, eval, eval2); return;
-    // The other grid kinds are not built yet: their frame says so in words, as a finished
-    // frame, so a run shows and exports the page instead of an empty one.
-    default: unimplemented_frame(); return;
+    case kind_grid3_3d: grid3d_frame(new_frame, eval, eval2); return;
+    default: return;
   }
 }

@@ -16,5 +16,8 @@ public:
   void grid_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
   // Kind 4: the 3D view of the computational mesh of a 2D problem (MeshPlotGrid.cpp).
   void grid3_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
+  // Kind 5: the boundary of the mesh of a 3D problem at the values of the three coordinate
+  // expressions, with the viewpoint's text under the titles (MeshPlotGrid3D.cpp).
+  void grid3d_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2);
   DVector2 coord_values;  // values per coordinate expression at the plot nodes
 };

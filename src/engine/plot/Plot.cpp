@@ -3,6 +3,7 @@
 #include "plot/Plot.h"
 
 #include "base/TraceGuard.h"
+#include "draw/FaceList.h"
 #include "expr/Tree.h"
 #include "plot/PlotKinds.h"
 #include "problem/FrontEnd.h"
@@ -19,6 +20,7 @@ Plot::~Plot() {
   Free_Tree(&range_min);
   Free_Tree(&range_max);
   Free_Tree(&versus_expr);
+  delete faces;
   // The vector, text and tree-vector members release themselves (tree vectors with their
   // trees) in reverse order of declaration.
 }

@@ -29,6 +29,7 @@
 
 class Evaluator;
 class FaceList;
+class LBVector;
 class PDEData;
 class PlotBase;
 class PlotList;
@@ -150,15 +151,10 @@ public:
   // list first; the others draw into the list selected at the time.
   static constexpr const char* empty_plot_text = "EMPTY PLOT DOMAIN";
   static constexpr const char* arithmetic_error_text = "ARITHMETIC ERROR";
-  static constexpr const char* unimplemented_text = "UNIMPLEMENTED PLOT FORM";
   void empty_plot();
   // The frame of a plot whose domain holds no plot mesh: the empty page handed over and its
   // picture files written, so that the page asked for says why it is empty.
   void empty_frame(uint8_t new_frame);
-  void unimplemented_plot();
-  // The whole frame of a kind whose drawing is not built: the substitute page, handed over,
-  // and no page export. The item's first frame gives the note that its kind is not built.
-  void unimplemented_frame();
   // Notes of parts of an item that are not built, each given once per item (the bits of
   // `not_built_notes`): the item's kind, the MESH qualifier.
   enum NotBuiltNote : uint8_t { note_kind = 1, note_mesh = 2 };
@@ -209,6 +205,13 @@ public:
                    int count);
   // GL height surface of the first set over the plot mesh (levels as for surface_plot).
   void glsurface_plot(DVector& levels, int count);
+  // GL boundary surface of the listed faces painted by the first plotted value: vertices per
+  // region colour, the value range widened by 0.005 of its span (a constant value: a span of
+  // a tenth of its size, or 1 for zero, so every vertex takes level 1), levels and legend.
+  void glcontour_plot(const LBVector& faces, Evaluator* eval, DVector& levels, int count);
+  // Redraws a 3D grid plot (kind 5) or a surface plot (kind 7) in its new viewpoint into its
+  // drawing; errors are logged and shown, and the drawing is repainted in any case.
+  void redo_plot(void* window);
   // ---- Grid frames (MeshPlotGrid.cpp).
   // The plot mesh with node n at (values[1][n], values[2][n]): the window is `window` when
   // the plot base is zoomed or framed, else the extent (x range, y range) of the moved mesh;

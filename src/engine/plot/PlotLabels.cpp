@@ -165,17 +165,6 @@ void Plot::empty_frame(uint8_t new_frame) {
   if (new_frame) check_bmp();
 }
 
-void Plot::unimplemented_plot() { substitute_page(unimplemented_text); }
-
-void Plot::unimplemented_frame() {
-  const std::string feature = std::string("The ") + kind_word(kind) + " plot";
-  note_not_built(note_kind, feature.c_str());
-  if (print_only) return;
-  drawing.select_list(list_data);
-  unimplemented_plot();
-  FDrawing::swap_redraw(drawing);
-}
-
 void Plot::plot_crash() {
   // The drawing that follows in this job is traced.
   if (problem) {

@@ -1,8 +1,11 @@
 // The plot pane as the user handles it: its menu (items, greying, the plot lock taken for it
 // and kept by a rotation), its commands, zoom by menu, wheel and keys, the key help, the
-// printed page's bands on a memory DC, the export names, and the export dialog's choices.
+// printed page's bands on a memory DC, the export names, the export dialog's choices, and
+// the rotation redraw of a 3D grid plot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "shell/PageItem.h"
 #include "shell/RunPage.h"
 #include "status/ViewPreview.h"
+#include "support/DrawTexts.h"
 #include "support/GuiLoop.h"
 #include "support/JobTabs.h"
 #include "support/ListWriter.h"
@@ -509,3 +513,39 @@ TEST_F(PaneLockTest, MenuTakesThePlotLockOnlyWhenFreeAndRotationKeepsIt) {
 }
 
 }  // namespace
+
+// The rotation of a 3D grid plot's pane (view kind 5): the plot draws itself again into the
+// pane at the new angles, its viewpoint text following them.
+TEST_F(PaneLockTest, AThreeDGridPaneIsDrawnAgainByItsPlotAtTheNewAngles) {
+  const std::string script =
+      "TITLE 'slab'\nCOORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS\n  u: div(grad(u)) = 0\n"
+      "EXTRUSION z = 0, 1\nBOUNDARIES\n  SURFACE 1 VALUE(u) = 0\n  SURFACE 2 VALUE(u) = 1\n"
+      "  REGION 1\n    START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+      "PLOTS\n  GRID(x, y, z)\nEND\n";
+  PageItem* item = open_idle(file("slab.pde", script));
+  ASSERT_NE(item, nullptr);
+  global_data().quiet = 1;
+  book_->runjob(item, false);
+  wait_run_end(item);
+  global_data().quiet = 0;
+  wxw::PDEPanel* panel = item->run_page->plot_panel();
+  wxw::PlotPane* pane = panel->getplot(1);
+  ASSERT_NE(pane, nullptr);
+  Plot* plot = pane->plot;
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->kind, kind_grid3_3d);
+  ASSERT_NE(plot->faces, nullptr);
+  EXPECT_EQ(pane->display_mode, 5);  // the grid plot set its window mode
+  pane->viewpoint = &plot->viewpoint;
+  pane->apply_rotation(40, 70);
+  EXPECT_NEAR(plot->viewpoint.theta, 40 * M_PI / 180, 1e-12);
+  EXPECT_NEAR(plot->viewpoint.phi, 70 * M_PI / 180, 1e-12);
+  BString expected;
+  Plot::view_string(expected, plot->viewpoint);
+  ASSERT_NE(plot->drawing.page, nullptr);
+  std::vector<std::string> texts = printed_texts(*plot->drawing.page->label_list);
+  const std::vector<std::string> shown = shown_texts(*plot->drawing.page->label_list);
+  texts.insert(texts.end(), shown.begin(), shown.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(expected.c_str())), texts.end()) << expected.c_str();
+  EXPECT_FALSE(DrawList::is_empty(plot->drawing.page->data_list.get()));
+}

@@ -1,15 +1,18 @@
 // Status pictures drawn into a status drawing, as a program with a status pane sees them: the
 // mesh picture (mode 0 as the mesh's dimension, mode 1 nothing), its cells painted by region
 // under black domain borders, its redraw under light grey borders with the caption moved, the
-// remembered domain view, and a redraw racing a refinement that holds the plot lock.
+// remembered domain view (of a layered 3D domain its surfaces), and a redraw racing a refinement that holds the plot lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "draw/Drawing.h"
+#include "draw/Viewpoint.h"
 #include "draw/DrawOps.h"
 #include "draw/Palette.h"
 #include "geometry/DPoint.h"
@@ -19,7 +22,9 @@
 #include "support/DrawTexts.h"
 #include "support/DrawWords.h"
 #include "support/FnThread.h"
+#include "support/LayeredBuild.h"
 #include "support/PolygonDomain.h"
+#include "support/TwoLayerTets.h"
 
 namespace {
 
@@ -142,4 +147,68 @@ TEST_F(StatusPane, ARedrawRacingARefinementNeverReadsTheMeshWhileItChanges) {
   EXPECT_GT(redraws, 0);
   EXPECT_EQ(square.pde.plot_lock.count(), 0);
   EXPECT_EQ(square.pde.status_picture.caption, "Refined");
+}
+
+// The 3D picture: the outer faces of a two-region body in its two region colours (the
+// interface never shown), the box's axes named "X", "Y", "Z" under PAINTGRID and by the
+// script's coordinates otherwise, the caption over it; a redraw shows the same faces.
+TEST(StatusPane3D, TheBoundaryFacesArePaintedByRegionUnderTheAxisNames) {
+  for (const int paintgrid : {1, 0}) {
+    TwoLayerTets t(2);
+    Drawing drawing;
+    PDEData& pde = *t.slot;
+    pde.settings.PAINTGRID = paintgrid;
+    for (const char* name : {"px", "py", "pz"}) pde.coordinate_names.push_text(name);
+    pde.status_drawing = &drawing;
+    DoPlot::status_mesh(pde, &t.mesh, 3, "Final 3D Mesh", 0, 0, 0, 0, 0);
+    EXPECT_EQ(pde.status_picture.mode, 3);
+    const Drawn first = shown(drawing);
+    // 48 outer triangles, each painted once (and outlined).
+    EXPECT_EQ(first.fills, 48) << paintgrid;
+    EXPECT_EQ(first.brushes.size(), 2u);
+    EXPECT_TRUE(has(first.texts, "Final 3D Mesh"));
+    for (const char* axis : {"X", "Y", "Z"}) EXPECT_EQ(has(first.texts, axis), paintgrid == 1) << axis;
+    for (const char* axis : {"px", "py", "pz"}) EXPECT_EQ(has(first.texts, axis), paintgrid == 0) << axis;
+    DoPlot::redraw_status_mesh(pde);
+    const Drawn again = shown(drawing);
+    EXPECT_EQ(again.fills, first.fills);
+    EXPECT_EQ(again.brushes, first.brushes);
+    EXPECT_EQ(pde.plot_lock.count(), 0);
+    pde.status_drawing = nullptr;
+  }
+}
+
+// The domain view of a layered 3D domain: its surfaces' edges labelled by their 3D numbers
+// instead of the plane picture, the marker "X" and the caption over them; a redraw after the
+// view was turned shows the same picture again.
+TEST(StatusPane3D, ALayeredDomainViewShowsItsSurfacesWithMarkerAndCaption) {
+  LayeredBuild b(
+      "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1\n"
+      "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\nEND");
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.build(), "");
+  PDEData& pde = b.problem();
+  Drawing drawing;
+  pde.status_drawing = &drawing;
+  const DPoint3 marker{0.5, 0.5, 1};
+  DoPlot::show_status_view(pde, &b.d3(), "DomainSpec", 0, 0, &marker);
+  const Drawn first = shown(drawing);
+  int edge_labels = 0;
+  for (const std::string& t : first.texts) edge_labels += t.size() > 1 && t[0] == 'e' && std::isdigit(static_cast<unsigned char>(t[1]));
+  EXPECT_EQ(edge_labels, 8);  // the four edges of each of the two surfaces
+  ASSERT_GE(first.texts.size(), 2u);
+  EXPECT_EQ(first.texts[first.texts.size() - 2], "X");
+  EXPECT_EQ(first.texts.back(), "DomainSpec");
+  pde.status_viewpoint->set_direction(30, 60);
+  DoPlot::redraw_status_mesh(pde);
+  const Drawn again = shown(drawing);
+  // The same labels, marker and caption after the box (whose axis values follow the view).
+  auto labels = [](const Drawn& d) {
+    const auto from = std::find(d.texts.begin(), d.texts.end(), "e1");
+    return std::vector<std::string>(from, d.texts.end());
+  };
+  ASSERT_EQ(labels(again).size(), 10u);
+  EXPECT_EQ(labels(again), labels(first));
+  EXPECT_EQ(pde.plot_lock.count(), 0);
+  pde.status_drawing = nullptr;
 }

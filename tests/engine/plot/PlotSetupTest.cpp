@@ -102,31 +102,9 @@ TEST_F(SetupFixture, HeaderAndFooterTexts) {
             (std::vector<std::string>{"heat:  Grid#1 Mode 1 Lambda=4  ", "   Integral= 2.5  "}));
 }
 
-// Every kind whose drawing is not built yet hands over a frame that says so, and draws nothing
-// when the plot is only printed.
-TEST(UnbuiltPlotKinds, DrawTheUnimplementedPageAsAFinishedFrame) {
-  for (int kind : {kind_glmesh, kind_glcontour}) {
-    PDEData problem;
-    std::unique_ptr<Plot> plot(Plot::make_plot(kind, &problem));
-    ASSERT_TRUE(plot) << kind;
-    plot->do_plot(1, nullptr, nullptr);
-    // Handed over: the page's shown list holds the frame, the load list starts empty again.
-    EXPECT_EQ(shown_texts(*plot->drawing.page->data_list), std::vector<std::string>{Plot::unimplemented_text})
-        << kind;
-    EXPECT_TRUE(printed_texts(*plot->drawing.page->data_list).empty()) << kind;
-    std::unique_ptr<Plot> printed(Plot::make_plot(kind, &problem));
-    printed->print_only = 1;
-    printed->do_plot(1, nullptr, nullptr);
-    EXPECT_TRUE(printed_texts(*printed->drawing.page->data_list).empty()) << kind;
-    EXPECT_TRUE(shown_texts(*printed->drawing.page->data_list).empty()) << kind;
-  }
-}
-
 TEST_F(SetupFixture, SubstitutePagesAndBitmapNames) {
   plot.empty_plot();
-  plot.unimplemented_plot();
-  EXPECT_EQ(printed_texts(*plot.drawing.page->data_list),
-            (std::vector<std::string>{"EMPTY PLOT DOMAIN", "UNIMPLEMENTED PLOT FORM"}));
+  EXPECT_EQ(printed_texts(*plot.drawing.page->data_list), (std::vector<std::string>{"EMPTY PLOT DOMAIN"}));
   plot.plot_crash();
   EXPECT_EQ(problem.getdbflag("DRAWING"), 2);
 }
