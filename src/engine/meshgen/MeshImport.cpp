@@ -21,7 +21,6 @@
 #include "mesh/BorderTree.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 
@@ -116,8 +115,6 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   PDEData& p = *mesh.problem;
   Domain& d = *mesh.domain;
   const int dim = p.dimension;
-  // A 3D mesh cannot be rebuilt yet; a file of another dimension is refused as a mismatch below.
-  if (dim == 3) NotBuilt::stop(three_d_not_built);
   const uint32_t start = global_data().clock_ms();
   mesh.set_basis(dim, p.working_order, p.geometric_order);
   mesh.imaging = record.has_images;
@@ -178,10 +175,17 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
 
   mesh.build_jnodelist();
   mesh.build_enodelist();
-  if (d.map_count() > 0) mesh.map_2d_periodics();
+  // Periodic faces (3D) or edges (2D) are linked anew across their images.
+  if (d.map_count() > 0) {
+    if (dim == 3)
+      mesh.map_3d_periodics();
+    else
+      mesh.map_2d_periodics();
+  }
   p.progress.update_percent(100.0 * (nr + 1) / (nr + 3));
   if (record.time_given) p.current_time = record.time;
   if (record.deltat_given) p.dt_try = record.deltat;
+  if (!record.histdat.empty()) match_histories(p, record);
   p.progress.update_percent(100.0 * (nr + 2) / (nr + 3));
   shortest_edge_spacing(mesh);
   node_scales(mesh);

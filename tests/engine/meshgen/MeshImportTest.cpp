@@ -311,7 +311,7 @@ TEST(MeshImport, AnAutoReadFileOfOtherMeshSettingsIsNotUsed) {
       {"NGRID", [](PDEData& p) { p.settings.NGRID = 8; }, "Different NGRID", nullptr},
       {"ZCURVATURE", [](PDEData& p) { p.settings.ZCURVATURE = 0.5; }, "Different ZCURVATURE", nullptr},
       {"CURVEGRID", [](PDEData& p) { p.settings.CURVEGRID = 1; }, "Different CURVEGRID", nullptr},
-      {"GROW2D", [](PDEData& p) { p.GROW2D = 0.5; }, "Different GRID2D", nullptr},
+      {"GROW2D", [](PDEData& p) { p.GROW2D = 0.5; }, "Different GROW2D", nullptr},
       {"a mesh control", [](PDEData& p) { p.mesh_controls.emplace_back().value = 0.1; }, "Mesh Controls Differ",
        "Mesh controls (1 != 0)\n"},
   };
