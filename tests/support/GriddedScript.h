@@ -71,10 +71,11 @@ struct GriddedScript {
   // A TRANSFER file of the mesh with the field u = x^2 + y^2; the file's text.
   std::string write_field(TempDir& dir, const char* name) { return export_file(dir, name, kind_transfer, true); }
 
-private:
-  int grid3d() {
+  // The 3D grid stage up to the mesh driver: the layered domain built into the 3D domain and
+  // the mesh set up for it; false when the parse left no layered domain.
+  bool prepare3d() {
     PDEData& p = s.problem;
-    if (!p.layered_domain) return PDEStart;
+    if (!p.layered_domain) return false;
     if (!p.evaluator) {
       ev = std::make_unique<ScriptEvaluator>(p);
       p.evaluator = &ev->evaluator;
@@ -93,6 +94,12 @@ private:
     spec.sheet_continuity(*p.evaluator);
     mesh->domain = &spec.build_3d_domain(*p.evaluator);
     mesh->set_basis(3, p.working_order, p.geometric_order);
+    return true;
+  }
+
+private:
+  int grid3d() {
+    if (!prepare3d()) return PDEStart;
     const int state = MeshGeneration::grid3d(*mesh);
     mesh->build_jnodelist();
     mesh->build_enodelist();

@@ -1,5 +1,5 @@
 // Test helper for the mesh import's tests: a written transfer file read back as the grid stage
-// reads it, the first line where two file texts differ, and the entity-by-entity comparison of
+// reads it, the first line where two file texts differ, one word of a file edited, and the entity-by-entity comparison of
 // a generated mesh with its imported copy (nodes, cells with their node, side, leg and
 // neighbour links, sides and legs with kinds, identifiers and reference nodes, bulges and the
 // border lists).
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
@@ -40,6 +41,29 @@ inline std::string first_difference(const std::string& a, const std::string& b) 
     }
   }
   return a.size() == b.size() ? "" : "lengths " + std::to_string(a.size()) + " " + std::to_string(b.size());
+}
+
+// The text with word `word` (0: the entity's number) of line `row` after the block's header
+// line replaced by value; the words joined by single spaces.
+inline std::string edit_row(const std::string& text, const std::string& header, int row, size_t word, const std::string& value) {
+  size_t at = text.find(header);
+  if (at == std::string::npos) return text;
+  for (int i = 0; i <= row; ++i) at = text.find('\n', at) + 1;
+  const size_t end = text.find('\n', at);
+  std::vector<std::string> words;
+  std::string line = text.substr(at, end - at), w;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == ' ') {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += line[i];
+    }
+  }
+  if (word < words.size()) words[word] = value;
+  std::string joined;
+  for (const std::string& x : words) joined += " " + x;
+  return text.substr(0, at) + joined + text.substr(end);
 }
 
 inline void expect_same_mesh(const CompMesh& a, const CompMesh& b) {

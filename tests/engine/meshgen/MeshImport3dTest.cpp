@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,213 @@ TEST(MeshImport3d, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
     }
     EXPECT_EQ(log.text().find("ABORT IMPORT"), std::string::npos) << log.text();
   }
+}
+
+// The one-layer box's mesh written to "a.xfr"; the file's text.
+std::string box_file(TempDir& dir) {
+  GriddedScript first(one_layer, 1);
+  LogCapture quiet(true);
+  EXPECT_EQ(first.grid(), PDEGridded);
+  return first.write(dir, "a.xfr");
+}
+
+std::string mismatch_text(const char* reason) {
+  return std::string(reason) +
+         "\nTransferred mesh does not match local domain!\n(Boundary descriptions must match exactly.)";
+}
+
+// A file that does not fit the script: as a TRANSFERMESH file the text raised; as an auto-read
+// file the log of the run, which generates a sound mesh of its own instead.
+struct Refusal {
+  std::string raised, log;
+};
+Refusal refusal(const std::string& script, const std::string& path) {
+  Refusal r;
+  {
+    GriddedScript second(script, 1);
+    EXPECT_EQ(second.parse, "");
+    std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
+    second.s.problem.transfer_mesh = file.get();
+    LogCapture quiet(true);
+    r.raised = raised([&] { second.grid(); });
+  }
+  GriddedScript second(script, 1);
+  std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
+  second.s.problem.auto_mesh = file.get();
+  second.s.problem.AUTOMESH = 1;
+  EXPECT_EQ(raised([&] { EXPECT_EQ(second.grid(), PDEGridded); }, &r.log), "");
+  EXPECT_EQ(second.s.problem.mesh_imported, 0);
+  EXPECT_EQ(second.s.problem.auto_mesh, nullptr);
+  EXPECT_GT(second.mesh->ncells, 10);
+  EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
+  EXPECT_NE(r.log.find(MeshGeneration::import_failed), std::string::npos);
+  return r;
+}
+
+// Files the box's script does not fit, each refused with its reason: other domains, and the
+// box's own file with one word changed.
+TEST(MeshImport3d, AFileThatDoesNotFitIsRefusedWithItsReason) {
+  TempDir dir;
+  const std::string good = box_file(dir);
+  const std::string borderless = good.substr(0, good.find(" 1 BORDERS\n")) + "0 ENDFILE\n";
+  struct Case {
+    const char* what;
+    std::string script;  // of the importing run
+    std::string text;    // the file ("": the box's own)
+    const char* reason;  // null: refused without a comparison
+    const char* abort_line;
+  };
+  const Case cases[] = {
+      {"two layers", two_materials, "", "Different Number of Joints", "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"a taller box", box_script("", "0, 2", plain_square), "", "Joint Positions Don't Match",
+       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"a cylinder", box_script("", "0, 1", "START(1,0) VALUE(u)=0 ARC(CENTER=0,0) ANGLE=360"), "",
+       "Edge Shapes Differ", "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"an edge on another sheet", one_layer, edit_row(good, " EDGES {", 1, 5, "2"), "Edge Layers Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"an edge of other joints", one_layer, edit_row(good, " EDGES {", 1, 2, "3"), "Edge Joints Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"a feature edge", one_layer, edit_row(good, " EDGES {", 1, 8, "1"), "Edge Features Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"a face in another layer", one_layer, edit_row(good, " FACES {", 1, 6, "5"), "Face Layers Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"a dead face", one_layer, edit_row(good, " FACES {", 1, 7, "0"), "Face Flags Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"a region without cells", one_layer, edit_row(good, " REGIONS {", 0, 4, "0"), "Region Lists Differ",
+       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+      {"a joint node moved", one_layer, edit_row(good, " NODES {", 2, 1, "0.9"), "Joint Positions Don't Match",
+       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"a joint node of joint 99", one_layer, edit_row(good, " NODES {", 1, 5, "99"), "Different Number of Joints",
+       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"an edge node on edge 99", one_layer, edit_row(edit_row(good, " NODES {", 1, 4, "2"), " NODES {", 1, 5, "99"),
+       "Illegal Edge Tag", "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"a cell in region 2", one_layer, edit_row(good, " CELLS {", 1, 20, "2"), "Different Number of Regions",
+       "ABORT IMPORT, IMPORT_CELLS FAILED\n"},
+      {"no border lists", one_layer, borderless, nullptr, "ABORT IMPORT, IMPORT_BSCALE FAILED\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.file("a.xfr");
+    if (!c.text.empty()) {
+      ASSERT_NE(c.text, good);
+      path = dir.file("e.xfr");
+      TempDir::write_file(path, c.text);
+    }
+    const Refusal r = refusal(c.script, path);
+    // The 3D driver's own failure has no line break.
+    EXPECT_EQ(r.raised, "category 100: " + (c.reason ? mismatch_text(c.reason) : MeshGeneration::import_failed_3d));
+    EXPECT_NE(r.log.find(c.abort_line), std::string::npos) << r.log;
+    if (c.reason) {
+      EXPECT_NE(r.log.find("MESH IMPORT ABORTED: " + mismatch_text(c.reason) + "\n"), std::string::npos) << r.log;
+    }
+  }
+}
+
+// A box script ready for its 3D mesh: the 3D domain built, the mesh empty.
+struct ImportTarget {
+  GriddedScript g;
+  TempDir& dir;
+  std::unique_ptr<Transfer> file;
+  ImportTarget(TempDir& d, const std::string& script = one_layer) : g(script, 1), dir(d) {
+    file = read_back(g.s.problem, dir.file("a.xfr"));
+  }
+  CompMesh& mesh() { return *g.mesh; }
+  PDEData& problem() { return g.s.problem; }
+};
+
+// A file whose mesh holds no nodes is refused before any comparison and leaves the mesh as
+// it was; a border list count other than the domain's region count is an error in every mode.
+TEST(MeshImport3d, AnEmptyMeshOrOtherBorderCountIsRefused) {
+  TempDir dir;
+  box_file(dir);
+  {
+    ImportTarget t(dir);
+    ASSERT_EQ(t.g.grid(), PDEGridded);  // generated: the target holds a mesh
+    const int nodes = t.mesh().nnodes, cells = t.mesh().ncells;
+    t.file->mesh->nnodes = 0;
+    LogCapture log(true);
+    EXPECT_FALSE(MeshImport::importmesh(t.mesh(), t.file.get(), true));
+    EXPECT_NE(log.text().find("ABORT IMPORT, NODES=0\n"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("MESH IMPORT ABORTED"), std::string::npos) << log.text();
+    EXPECT_EQ(t.mesh().nnodes, nodes);
+    EXPECT_EQ(t.mesh().ncells, cells);
+  }
+  for (bool trap : {true, false}) {
+    SCOPED_TRACE(trap ? "trap" : "no trap");
+    ImportTarget t(dir);
+    CompMesh& from = *t.file->mesh;
+    from.borders.Resize(from.borders.length + 1, from.borders.length + 1);
+    if (trap) {
+      t.problem().transfer_mesh = t.file.get();
+    } else {
+      t.problem().auto_mesh = t.file.get();
+      t.problem().AUTOMESH = 1;
+    }
+    EXPECT_EQ(raised([&] { t.g.grid(); }), "Error: Incompatible region count\n");
+  }
+}
+
+// An auto-read file's header is compared for versions 7 and 8 only: another NGRID refuses
+// those and lets the others through.
+TEST(MeshImport3d, OnlyVersionsSevenAndEightCompareTheHeader) {
+  TempDir dir;
+  box_file(dir);
+  const std::string other_ngrid = box_script("NGRID=5", "0, 1", plain_square);
+  for (int version : {6, 7, 8, 9}) {
+    SCOPED_TRACE(version);
+    ImportTarget t(dir, other_ngrid);
+    t.file->version = version;
+    t.problem().auto_mesh = t.file.get();
+    t.problem().AUTOMESH = 1;
+    std::string log;
+    ASSERT_EQ(raised([&] { EXPECT_EQ(t.g.grid(), PDEGridded); }, &log), "");
+    const bool compared = version == 7 || version == 8;
+    EXPECT_EQ(t.problem().mesh_imported, compared ? 0 : 1);
+    EXPECT_EQ(log.find("MESH IMPORT ABORTED: " + mismatch_text("Different NGRID")) != std::string::npos,
+              compared)
+        << log;
+  }
+}
+
+// The x-periodic box's file with one node inside the face x = 1 moved within the face: the
+// image faces' meshes no longer match. A TRANSFERMESH file stops the run with the periodic
+// failure; an auto-read file is refused with it as its reason and the box is meshed anew.
+TEST(MeshImport3d, ImageFacesThatNoLongerMatchAreRefused) {
+  TempDir dir;
+  {
+    GriddedScript first(periodic, 1);
+    LogCapture quiet(true);
+    ASSERT_EQ(first.grid(), PDEGridded);
+    first.write(dir, "a.xfr");
+  }
+  const auto moved = [](Transfer& file) {
+    CompMesh& m = *file.mesh;
+    for (int n = 1; n <= m.nnodes; ++n) {
+      const DPoint3& q = m.pos[n];
+      if (std::abs(q.x - 1) < 1e-9 && q.y > 0.2 && q.y < 0.8 && q.z > 0.2 && q.z < 0.8) {
+        m.pos[n].y += 0.05;
+        return true;
+      }
+    }
+    return false;
+  };
+  const std::string reason = "Periodic Face meshes don't match. Try a larger NGRID.";
+  {
+    ImportTarget t(dir, periodic);
+    ASSERT_TRUE(moved(*t.file));
+    t.problem().transfer_mesh = t.file.get();
+    EXPECT_EQ(raised([&] { t.g.grid(); }), "Error: " + reason + "\n");
+  }
+  ImportTarget t(dir, periodic);
+  ASSERT_TRUE(moved(*t.file));
+  t.problem().auto_mesh = t.file.get();
+  t.problem().AUTOMESH = 1;
+  std::string log;
+  ASSERT_EQ(raised([&] { EXPECT_EQ(t.g.grid(), PDEGridded); }, &log), "");
+  EXPECT_EQ(t.problem().mesh_imported, 0);
+  EXPECT_NE(log.find("MESH IMPORT ABORTED: " + mismatch_text(reason.c_str()) + "\n"), std::string::npos) << log;
+  EXPECT_EQ(t.mesh().check_periodics(), "");
+  EXPECT_EQ(t.mesh().check_mesh("TEST", 0x13f, 0), "");
 }
 
 }  // namespace

@@ -168,28 +168,6 @@ TEST(MeshImport, AMeshOfAnotherDomainIsRefusedWithItsReason) {
   }
 }
 
-// The words of one line of a file's block: line `row` after the block's header line.
-std::string edit_row(const std::string& text, const std::string& header, int row, size_t word, const std::string& value) {
-  size_t at = text.find(header);
-  if (at == std::string::npos) return text;
-  for (int i = 0; i <= row; ++i) at = text.find('\n', at) + 1;
-  const size_t end = text.find('\n', at);
-  std::vector<std::string> words;
-  std::string line = text.substr(at, end - at), w;
-  for (size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || line[i] == ' ') {
-      if (!w.empty()) words.push_back(w);
-      w.clear();
-    } else {
-      w += line[i];
-    }
-  }
-  if (word < words.size()) words[word] = value;
-  std::string joined;
-  for (const std::string& x : words) joined += " " + x;
-  return text.substr(0, at) + joined + text.substr(end);
-}
-
 // Readable files whose mesh does not fit: each refused with its reason and abort line.
 TEST(MeshImport, AnEditedFileIsRefusedWithTheEntityStepsReason) {
   TempDir dir;
