@@ -210,8 +210,8 @@ void BM_Import3d(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Read3d)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Import3d)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Read3d)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import3d)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeshDump)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestartFile)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRestart)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);

@@ -339,4 +339,33 @@ TEST(MeshImport3d, ImageFacesThatNoLongerMatchAreRefused) {
   EXPECT_EQ(t.mesh().check_mesh("TEST", 0x13f, 0), "");
 }
 
+// The growth rates are compared in the form the file keeps them (whole 1/1024ths): a rate
+// that is no such multiple still lets its own file in; another rate refuses it by name.
+TEST(MeshImport3d, TheGrowthRateIsComparedInTheFilesForm) {
+  TempDir dir;
+  const std::string own = box_script("GROW3D=0.3", "0, 1", plain_square);
+  {
+    GriddedScript first(own, 1);
+    LogCapture quiet(true);
+    ASSERT_EQ(first.grid(), PDEGridded);
+    first.write(dir, "a.xfr");
+  }
+  struct Case {
+    std::string script;
+    bool imported;
+  };
+  const Case cases[] = {{own, true}, {box_script("GROW3D=0.5", "0, 1", plain_square), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ImportTarget t(dir, c.script);
+    t.problem().auto_mesh = t.file.get();
+    t.problem().AUTOMESH = 1;
+    std::string log;
+    ASSERT_EQ(raised([&] { EXPECT_EQ(t.g.grid(), PDEGridded); }, &log), "");
+    EXPECT_EQ(t.problem().mesh_imported, c.imported ? 1 : 0) << log;
+    EXPECT_EQ(log.find("MESH IMPORT ABORTED: " + mismatch_text("Different GROW3D")) != std::string::npos, !c.imported)
+        << log;
+  }
+}
+
 }  // namespace
