@@ -136,11 +136,11 @@ void BM_Table(benchmark::State& state) {
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// A one-layer box, x and y in 0..4, z in 0..h, of spacing near 1/n: its script.
+// A one-layer box, x and y in 0..4, z in 0..1, of spacing near 1/n (about 95 n^3
+// tetrahedra): its script.
 std::string box_script(int n) {
-  const std::string h = std::to_string(4.0 / n * 3);
   return "COORDINATES CARTESIAN3\nSELECT NGRID=" + std::to_string(4 * n) +
-         "\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 4 = 0\nEXTRUSION z = 0, " + h +
+         "\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 4 = 0\nEXTRUSION z = 0, 1" +
          "\nBOUNDARIES\nSURFACE 1 VALUE(u)=0\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE\nEND";
 }
 
@@ -210,8 +210,8 @@ void BM_Import3d(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Read3d)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Import3d)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Read3d)->Arg(6)->Arg(12)->Arg(22)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import3d)->Arg(6)->Arg(12)->Arg(22)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeshDump)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestartFile)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRestart)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
