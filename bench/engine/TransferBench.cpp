@@ -1,13 +1,18 @@
 // Transfer file benchmark: the mesh dump and the restart file (one quadratic field) of a
 // tri6 square of 2 n^2 cells, their reading back, and the table export at 10^4 and 10^6
 // points. The reference writes the same count of numbers with std::to_chars into one
-// buffered file, so the dump reads as a ratio to plain number formatting.
+// buffered file, so the dump reads as a ratio to plain number formatting. In 3D a layered
+// box's mesh dump (up to about 10^6 tetrahedra) is read, and imported into the box's script,
+// each timed apart: the import should take no longer than the reading, both linear in size.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "meshgen/MeshImport.h"
 #include "plot/DataExport.h"
 #include "plot/PlotBase.h"
 #include "text/TableToken.h"
@@ -15,6 +20,7 @@
 #include "support/FileBench.h"
 #include "support/CompMeshFixtures.h"
 #include "support/CoordinateEvaluator.h"
+#include "support/GriddedScript.h"
 #include "support/TempDir.h"
 #include "support/TreeBuild.h"
 
@@ -130,8 +136,82 @@ void BM_Table(benchmark::State& state) {
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A one-layer box, x and y in 0..4, z in 0..1, of spacing near 1/n (about 95 n^3
+// tetrahedra): its script.
+std::string box_script(int n) {
+  return "COORDINATES CARTESIAN3\nSELECT NGRID=" + std::to_string(4 * n) +
+         "\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 4 = 0\nEXTRUSION z = 0, 1" +
+         "\nBOUNDARIES\nSURFACE 1 VALUE(u)=0\nREGION 1 START(0,0) VALUE(u)=0 LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE\nEND";
+}
+
+// The box's mesh generated and dumped once per size for all the 3D benchmarks.
+struct Box3d {
+  TempDir dir;
+  std::string script, path;
+  int cells = 0;
+  explicit Box3d(int n) : script(box_script(n)) {
+    GriddedScript g(script, 1);
+    if (g.grid() != PDEGridded) return;
+    cells = g.mesh->ncells;
+    g.write(dir, "box.xfr");
+    path = dir.file("box.xfr");
+  }
+};
+
+Box3d& box3d(int n) {
+  static std::map<int, std::unique_ptr<Box3d>> made;
+  std::unique_ptr<Box3d>& b = made[n];
+  if (!b) b = std::make_unique<Box3d>(n);
+  return *b;
+}
+
+// The box's dump read into a record of the script's problem; null when it was refused.
+std::unique_ptr<Transfer> read_box(GriddedScript& target, const Box3d& box) {
+  auto t = std::make_unique<Transfer>(&target.s.problem);
+  try {
+    if (!t->read_file(box.path.c_str())) return nullptr;
+  } catch (const Transfer::Invalid&) {
+    return nullptr;
+  }
+  return t;
+}
+
+void BM_Read3d(benchmark::State& state) {
+  Box3d& box = box3d(static_cast<int>(state.range(0)));
+  if (box.cells == 0) return state.SkipWithError("the box was not meshed");
+  GriddedScript target(box.script, 1);
+  for (auto _ : state) {
+    std::unique_ptr<Transfer> t = read_box(target, box);
+    if (!t) return state.SkipWithError("the dump was refused");
+    benchmark::DoNotOptimize(t->mesh->ncells);
+  }
+  per_cell(state, box.cells, file_size(box.path));
+}
+
+// The import alone: the record is read and the script's 3D domain built before the clock runs.
+void BM_Import3d(benchmark::State& state) {
+  Box3d& box = box3d(static_cast<int>(state.range(0)));
+  if (box.cells == 0) return state.SkipWithError("the box was not meshed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto target = std::make_unique<GriddedScript>(box.script, 1);
+    std::unique_ptr<Transfer> t = read_box(*target, box);
+    if (!t || !target->prepare3d()) return state.SkipWithError("no record or no domain");
+    state.ResumeTiming();
+    if (!MeshImport::importmesh(*target->mesh, t.get(), false)) return state.SkipWithError("import refused");
+    benchmark::DoNotOptimize(target->mesh->ncells);
+    state.PauseTiming();
+    target.reset();
+    t.reset();
+    state.ResumeTiming();
+  }
+  per_cell(state, box.cells, 0);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Read3d)->Arg(6)->Arg(12)->Arg(22)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import3d)->Arg(6)->Arg(12)->Arg(22)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MeshDump)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestartFile)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRestart)->Arg(70)->Arg(707)->Unit(benchmark::kMillisecond);

@@ -663,6 +663,45 @@ TEST_F(VarnokeTest, TheRevolvedRingExampleHoldsTheLogarithm) {
             12u);
 }
 
+// The second run of each layered example imports the mesh the first run saved: its log says
+// so, no mesh is written again and its tables agree with the first run's within 1e-9. After
+// the script is edited the saved mesh is not used: the mesh is generated and saved anew.
+TEST_F(VarnokeTest, TheLayeredExamplesSecondRunsImportTheSavedMesh) {
+  for (const char* name : {"layer_cube", "layer_materials", "contact_layers", "periodic_box"}) {
+    SCOPED_TRACE(name);
+    const std::string script = dir + "/" + name + ".pde";
+    std::ofstream(script) << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string folder = dir + "/" + name + "_output/" + name;
+    const std::string log = folder + "_log.txt", mesh = folder + "_initialmesh.xfr", table = folder + "_01.tbl";
+    std::string out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(read_file(log).find("Mesh Generation Complete\n"), std::string::npos);
+    const std::string saved = read_file(mesh);
+    ASSERT_NE(saved.find(" CELLS {"), std::string::npos);
+    const TableFile first = TableFile::read(read_file(table));
+
+    out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string second_log = read_file(log);
+    EXPECT_NE(second_log.find("Mesh Import Complete\n"), std::string::npos) << second_log;
+    EXPECT_EQ(second_log.find("Mesh Import Failed"), std::string::npos) << second_log;
+    EXPECT_EQ(second_log.find("Mesh dump written"), std::string::npos) << second_log;
+    EXPECT_EQ(read_file(mesh), saved);
+    const TableFile second = TableFile::read(read_file(table));
+    ASSERT_EQ(second.data.size(), first.data.size());
+    ASSERT_FALSE(first.data.empty());
+    for (size_t i = 0; i < first.data.size(); ++i) EXPECT_NEAR(second.data[i], first.data[i], 1e-9) << i;
+
+    std::ofstream(script, std::ios::app) << "{ edited }\n";
+    out = run(std::string("-S ") + name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string third_log = read_file(log);
+    EXPECT_NE(third_log.find("Mesh Generation Complete\n"), std::string::npos) << third_log;
+    EXPECT_EQ(third_log.find("Mesh Import Complete"), std::string::npos) << third_log;
+    EXPECT_NE(third_log.find("Mesh dump written"), std::string::npos) << third_log;
+  }
+}
+
 // A batch of the two examples: each member leaves its own files with their known values, the
 // members share the batch script's job log and the batch's debug file marks each member.
 TEST_F(VarnokeTest, ABatchRunsItsMembersInOrderWithTheirKnownValues) {

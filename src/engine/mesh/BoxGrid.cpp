@@ -183,6 +183,12 @@ void BoxGridArray::resize(int n, int cap) {
   count = static_cast<uint16_t>(n);
 }
 
+void BoxGridArray::swap(BoxGridArray& other) {
+  std::swap(count, other.count);
+  std::swap(capacity, other.capacity);
+  grids_.swap(other.grids_);
+}
+
 void BoxGridArray::release() {
   if (grids_)
     for (int r = 0; r <= capacity; ++r) grids_[r].clear();

@@ -82,6 +82,8 @@ public:
   // Keeps max(count, capacity) + 1 grids (the old ones moved over, new ones empty).
   void resize(int count, int capacity);
   void release();
+  // Exchanges the grids of two arrays (a mesh copied back from a scratch mesh takes its grids).
+  void swap(BoxGridArray& other);
   BoxGrid& operator[](int r) { return grids_[r]; }
   const BoxGrid& operator[](int r) const { return grids_[r]; }
 

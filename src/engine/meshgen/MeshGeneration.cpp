@@ -2,7 +2,6 @@
 // domain or the 2D mesh driver, with the transfer-file branches, the final check and report.
 #include "meshgen/MeshGeneration.h"
 
-#include <memory>
 #include <string>
 
 #include "base/ThreadTable.h"
@@ -14,8 +13,6 @@
 #include "domain/Region.h"
 #include "job/JobState.h"
 #include "mesh/CompMesh.h"
-#include "meshgen/MeshImport.h"
-#include "plot/DoPlot.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
 #include "symbolic/Modifier.h"
@@ -38,42 +35,6 @@ void require_sound(CompMesh& mesh, const char* label, int flags) {
 Domain& domain_of(CompMesh& mesh) {
   if (!mesh.domain || !mesh.problem) Parse_Error(MeshGeneration::generation_failed);
   return *mesh.domain;
-}
-
-// The job log line of a failed auto-read import (the thread log without a job).
-void job_log(PDEData& p, const char* text) {
-  if (p.job_log)
-    p.job_log(text);
-  else if (FILE* log = thread_log())
-    fputs(text, log);
-}
-
-// True when the mesh was taken over from a transfer file (then nothing is generated).
-bool import_transfer(CompMesh& mesh) {
-  PDEData& p = *mesh.problem;
-  if (p.transfer_mesh) {
-    if (!MeshImport::importmesh(mesh, p.transfer_mesh, true)) Parse_Error(MeshGeneration::import_failed);
-    p.mesh_imported = 1;
-    return true;
-  }
-  if (p.auto_mesh && p.AUTOMESH) {
-    auto temporary = std::make_unique<CompMesh>(&p, mesh.keepscale, mesh.imaging);
-    temporary->copy_mesh(mesh, 0);
-    // A saved mesh without cells (left by an earlier run of a broken domain) is made again.
-    if (MeshImport::importmesh(*temporary, p.auto_mesh, false) && temporary->ncells > 0) {
-      mesh.copy_mesh(*temporary, 0);
-      // The structure copy leaves the border lists and the default spacing, which the node
-      // spacing of refinement reads later.
-      mesh.borders.swap_header(temporary->borders);
-      mesh.default_spacing = temporary->default_spacing;
-      if (p.mesh == &mesh) DoPlot::status_mesh(p, &mesh, 0, nullptr, 0, 0, 0, 0, 0);
-      p.mesh_imported = 1;
-      return true;
-    }
-    job_log(p, MeshGeneration::import_failed);
-    p.auto_mesh = nullptr;
-  }
-  return false;
 }
 
 // Stops the grid stage at the fault's script line with the generation failure first.
@@ -113,7 +74,7 @@ int MeshGeneration::grid1d(CompMesh& mesh) {
   TRACE_ROUTINE("MeshGeneration::grid1d");
   Domain& d = domain_of(mesh);
   PDEData& p = *mesh.problem;
-  if (!import_transfer(mesh)) {
+  if (!import_transfer(mesh, import_failed)) {
     d.build_features(grid_density(p, d), p.evaluator, 0);
     d.sample_edges();
     mesh.default_spacing = d.default_spacing;
@@ -138,7 +99,7 @@ int MeshGeneration::grid2d(CompMesh& mesh) {
   // Image links are kept when the domain has periodic maps, pinched (hourglass) joints whose
   // twin nodes are image pairs, or contact joints and edges.
   mesh.imaging = d.map_count() > 0 || d.hourglass || d.jumpjoints.length > 0 || d.jumpedges.length > 0;
-  if (!import_transfer(mesh)) {
+  if (!import_transfer(mesh, import_failed)) {
     // A domain on a curved surface: its regions' surface functions, and nodes in 3D.
     if (d.has_sheets) {
       Modifier context(&p);

@@ -13,7 +13,14 @@ int grid2d(CompMesh& mesh);
 // Tetrahedra of a layered 3D domain (the problem's layered record and its 3D domain).
 int grid3d(CompMesh& mesh);
 
+// True when the mesh was taken over from the problem's transfer files: a TRANSFERMESH file
+// must fit (else the parse error `failure`); an auto-read file is imported into a scratch copy
+// of the mesh, copied back only when it fits, and otherwise logged and dropped.
+bool import_transfer(CompMesh& mesh, const char* failure);
+
 inline constexpr const char* import_failed = "Mesh Import Failed\n";
+// The TRANSFERMESH failure of the 3D driver (its text has no line break).
+inline constexpr const char* import_failed_3d = "Mesh Import Failed";
 inline constexpr const char* generation_failed = "Mesh Generation Failed";
 inline constexpr const char* final_mesh = "Final Mesh";
 inline constexpr const char* no_layered_domain = "No layered domain to mesh in 3D";

@@ -1,5 +1,5 @@
-// The 3D grid driver: the layered domain's mesh driver fills the problem's 3D mesh, which is
-// then checked and reported.
+// The 3D grid driver: the mesh is taken over from a transfer file or the layered domain's mesh
+// driver fills the problem's 3D mesh; either is then checked and reported.
 #include <cstdio>
 #include <string>
 
@@ -28,9 +28,13 @@ int MeshGeneration::grid3d(CompMesh& mesh) {
   mesh.imaging = d->map_count() > 0 || d->hourglass || d->jumpjoints.length > 0 || d->jumpedges.length > 0;
   mesh.jnodelist.Resize(d->joints->count, d->joints->count);
   mesh.enodelist.Resize(d->edges->count, d->edges->count);
-  if (p.MOVING) d->warp_faces();
-  if (!spec->newmesh3()) Parse_Error(generation_failed);
-  if (p.has_contact) mesh.split_jumps();
+  // A mesh taken over from a transfer file has its contact sides split and its periodic
+  // faces linked already: it goes straight to the checks.
+  if (!import_transfer(mesh, import_failed_3d)) {
+    if (p.MOVING) d->warp_faces();
+    if (!spec->newmesh3()) Parse_Error(generation_failed);
+    if (p.has_contact) mesh.split_jumps();
+  }
   const std::string text = d->map_count() > 0 ? mesh.check_periodics() + mesh.check_mesh("GRID_3D", 831, 0)
                                               : mesh.check_mesh("GRID_3D", 319, 0);
   FILE* log = find_thread_record(-1)->log_file;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/GlobalData.h"
+#include "base/RTException.h"
 #include "base/ThreadRecord.h"
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
@@ -21,7 +22,6 @@
 #include "mesh/BorderTree.h"
 #include "mesh/CompMesh.h"
 #include "problem/FrontEnd.h"
-#include "problem/NotBuilt.h"
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 
@@ -30,6 +30,14 @@ namespace {
 bool abort_import(const char* line) {
   if (FILE* log = MeshImport::log_file()) fputs(line, log);
   return false;
+}
+
+// A failure once the entity steps have begun: the mesh is emptied and its validity switches
+// cleared as for a mismatch, so that no half-rebuilt mesh is left for use.
+bool abandon_import(CompMesh& mesh, const char* line) {
+  mesh.nnodes = mesh.ncells = mesh.nsides = mesh.nlegs = 0;
+  mesh.validsides = mesh.validsiderefs = mesh.validlegs = mesh.validlegrefs = 0;
+  return abort_import(line);
 }
 
 // Every side (and leg) of every cell whose reference node is still unset takes the first
@@ -116,8 +124,6 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   PDEData& p = *mesh.problem;
   Domain& d = *mesh.domain;
   const int dim = p.dimension;
-  // A 3D mesh cannot be rebuilt yet; a file of another dimension is refused as a mismatch below.
-  if (dim == 3) NotBuilt::stop(three_d_not_built);
   const uint32_t start = global_data().clock_ms();
   mesh.set_basis(dim, p.working_order, p.geometric_order);
   mesh.imaging = record.has_images;
@@ -150,11 +156,11 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   mesh.import_step = mesh.import_total / 100;
   p.progress.start("Import Mesh", mesh.import_total);
 
-  if (!import_nodes(mesh, record, trap, nodemap)) return abort_import("ABORT IMPORT, IMPORT_NODES FAILED\n");
-  if (!import_sides(mesh, record, nodemap, sidemap)) return abort_import("ABORT IMPORT, IMPORT_SIDES FAILED\n");
-  if (!import_legs(mesh, record, nodemap, legmap)) return abort_import("ABORT IMPORT, IMPORT_LEGS FAILED\n");
+  if (!import_nodes(mesh, record, trap, nodemap)) return abandon_import(mesh, "ABORT IMPORT, IMPORT_NODES FAILED\n");
+  if (!import_sides(mesh, record, nodemap, sidemap)) return abandon_import(mesh, "ABORT IMPORT, IMPORT_SIDES FAILED\n");
+  if (!import_legs(mesh, record, nodemap, legmap)) return abandon_import(mesh, "ABORT IMPORT, IMPORT_LEGS FAILED\n");
   if (!import_cells(mesh, record, trap, nodemap, sidemap, legmap, cellmap))
-    return abort_import("ABORT IMPORT, IMPORT_CELLS FAILED\n");
+    return abandon_import(mesh, "ABORT IMPORT, IMPORT_CELLS FAILED\n");
   // Curved cells need the curved geometric basis, whose bulge table the next step fills.
   if (p.geometric_order > 1 && mesh.gorder < 2) mesh.set_basis(dim, p.working_order, 2);
   if (dim == 1) {
@@ -162,7 +168,7 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
     mesh.resolve_nabors1();
     mesh.build_side_lists(false);
   }
-  if (!import_bulge(mesh, record, sidemap, legmap)) return abort_import("ABORT IMPORT, IMPORT_BULGE FAILED\n");
+  if (!import_bulge(mesh, record, sidemap, legmap)) return abandon_import(mesh, "ABORT IMPORT, IMPORT_BULGE FAILED\n");
 
   const int nr = d.regions ? d.regions->count : 0;
   p.progress.start("Validating Transfer Mesh", nr + 3);
@@ -171,17 +177,34 @@ bool MeshImport::importmesh(CompMesh& mesh, const Transfer* file, bool trap) {
   d.default_spacing = d.second_spacing = spacing;
   mesh.default_spacing = spacing;
   // Segment meshes have no border lists (their mesher keeps none).
-  if (dim > 1 && !import_bscale(mesh, record, nodemap)) return abort_import("ABORT IMPORT, IMPORT_BSCALE FAILED\n");
+  if (dim > 1 && !import_bscale(mesh, record, nodemap)) return abandon_import(mesh, "ABORT IMPORT, IMPORT_BSCALE FAILED\n");
   const bool side_refs = mesh.validsiderefs && !from.validsiderefs;
   const bool leg_refs = mesh.validlegrefs && !from.validlegrefs;
   if (side_refs || leg_refs) fill_references(mesh, side_refs, leg_refs);
 
   mesh.build_jnodelist();
   mesh.build_enodelist();
-  if (d.map_count() > 0) mesh.map_2d_periodics();
+  // Periodic faces (3D) or edges (2D) are linked anew across their images. Image faces whose
+  // meshes do not match raise; without the trap that is a refusal like any mismatch.
+  if (d.map_count() > 0) {
+    try {
+      if (dim == 3)
+        mesh.map_3d_periodics();
+      else
+        mesh.map_2d_periodics();
+    } catch (const RTException& e) {
+      if (trap || (e.category() != stop_exec && e.category() != stop_parse)) throw;
+      // The raised text without its "Error: " prefix and closing line break.
+      std::string reason = e.message() ? e.message() : "";
+      if (reason.rfind("Error: ", 0) == 0) reason.erase(0, 7);
+      while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+      return import_failed(mesh, record, reason.c_str(), false);
+    }
+  }
   p.progress.update_percent(100.0 * (nr + 1) / (nr + 3));
   if (record.time_given) p.current_time = record.time;
   if (record.deltat_given) p.dt_try = record.deltat;
+  if (!record.histdat.empty()) match_histories(p, record);
   p.progress.update_percent(100.0 * (nr + 2) / (nr + 3));
   shortest_edge_spacing(mesh);
   node_scales(mesh);

@@ -9,6 +9,8 @@
 #include "vector/LVector.h"
 
 class CompMesh;
+class HistoryPlot;
+class PDEData;
 class Transfer;
 
 namespace MeshImport {
@@ -31,6 +33,14 @@ bool import_cells(CompMesh& mesh, const Transfer& record, bool trap, const LVect
 bool import_bulge(CompMesh& mesh, const Transfer& record, const LVector& sidemap, const LVector& legmap);
 bool import_bscale(CompMesh& mesh, const Transfer& record, const LVector& nodemap);
 
+// Continuation of the problem's history plots from the file's history records: the file's
+// history times are taken over, and each history takes the series of the file's record that
+// has its names, counts and window; one without such a record starts at the file's time with
+// a zero entry per recorded time.
+void match_histories(PDEData& problem, const Transfer& record);
+// True when one of the file's records belongs to the plot (its series copied into the plot).
+bool match_history(HistoryPlot& plot, const Transfer& record);
+
 // The common failure report (see importmesh); false when it returns.
 bool import_failed(CompMesh& mesh, const Transfer& record, const char* reason, bool trap);
 
@@ -47,6 +57,4 @@ inline constexpr const char* aborted_format = "MESH IMPORT ABORTED: %s\n";
 inline constexpr const char* different_joints = "Different Number of Joints";
 inline constexpr const char* different_regions = "Different Number of Regions";
 inline constexpr const char* incompatible_regions = "Incompatible region count";
-// The feature a 3D import stops with (through NotBuilt::stop).
-inline constexpr const char* three_d_not_built = "Import of a three-dimensional transferred mesh";
 }  // namespace MeshImport

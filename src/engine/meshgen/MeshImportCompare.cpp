@@ -79,8 +79,8 @@ bool MeshImport::check_automesh_header(CompMesh& mesh, const Transfer& record, b
   if (c >= 1 && (flag(1) > 0) != (s.CURVEGRID != 0)) return import_failed(mesh, record, "Different CURVEGRID", trap);
   if (c >= 2 && (flag(2) > 0) != (s.CURVEALL != 0)) return import_failed(mesh, record, "Different CURVEALL", trap);
   // The growth rates are written as whole multiples of 1/1024: compared in that code.
-  if (c >= 3 && flag(3) != static_cast<int>(p.GROW2D * 1024)) return import_failed(mesh, record, "Different GRID2D", trap);
-  if (c >= 4 && flag(4) != static_cast<int>(p.GROW3D * 1024)) return import_failed(mesh, record, "Different GRID3D", trap);
+  if (c >= 3 && flag(3) != static_cast<int>(p.GROW2D * 1024)) return import_failed(mesh, record, "Different GROW2D", trap);
+  if (c >= 4 && flag(4) != static_cast<int>(p.GROW3D * 1024)) return import_failed(mesh, record, "Different GROW3D", trap);
   if (c >= 5) {
     if (flag(5) != axis_code(p.cylinder_axis)) return import_failed(mesh, record, "Different AXIALEXTRUSION", trap);
     mesh.cylaxis = static_cast<uint8_t>(flag(5) != 0);
@@ -153,7 +153,7 @@ bool MeshImport::check_import_domain(CompMesh& mesh, const Transfer& record, boo
     }
     if (word(row, 8) != feature) {
       log_text("Edge %d featureedge(%d:%d) \n", j, word(row, 8), feature);
-      return import_failed(mesh, record, "Edge Jumps Differ", trap);
+      return import_failed(mesh, record, "Edge Features Differ", trap);
     }
     if (word(row, 9) != jump) {
       log_text("Edge %d jumpedge(%d:%d) \n", j, word(row, 9), jump);

@@ -1,6 +1,7 @@
 // The entity steps of a mesh import: nodes (checked against the domain's joints and edges),
 // sides, legs, cells with their links and neighbours, curved-side bulges and the border
 // scales, each made anew in the target mesh and entered in a map from the file's numbers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -232,6 +233,16 @@ bool MeshImport::import_bscale(CompMesh& mesh, const Transfer& record, const LVe
       const int n = source.keys[i];
       border.keys[i] = n >= 1 && n <= nodemap.length ? nodemap[n] : 0;
       border.values[i] = source.values[i];
+    }
+  }
+  // A 3D mesh answers spacing queries through a box grid per region over its border list.
+  if (mesh.dim == 3) {
+    mesh.boxgrids.release();
+    mesh.boxgrids.resize(nr, std::max(nr, 1));
+    PDEData& p = *mesh.problem;
+    for (int r = 1; r <= nr; ++r) {
+      if (mesh.borders[r].length > 0) mesh.build_border_boxes(r);
+      p.progress.update_percent(100.0 * r / (nr + 3));
     }
   }
   return true;

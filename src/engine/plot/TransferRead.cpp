@@ -366,7 +366,7 @@ void Transfer::read_sides(int count) {
       M.bulge[s].x = read_number();
       M.bulge[s].y = read_number();
     }
-    if (side_refs_) M.srefnode[s] = read_integer();
+    if (side_refs_) M.srefnode[s] = read_index(0, M.nnodes, "Side reference node");
     if (side_images_) {
       const int image = read_index(0, count, "Side image");
       if (M.imaging) M.sideimage[s] = image;
@@ -398,7 +398,7 @@ void Transfer::read_legs(int count) {
       M.bulge[g].y = read_number();
       M.bulge[g].z = read_number();
     }
-    if (leg_refs_) M.lrefnode[g] = read_integer();
+    if (leg_refs_) M.lrefnode[g] = read_index(0, M.nnodes, "Leg reference node");
     read_cofs(basis_leg, slots);
   }
 }
