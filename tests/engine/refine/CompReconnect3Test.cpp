@@ -233,6 +233,19 @@ TEST(CompReconnect3, RefusedOperationsLeaveEveryArrayAsItWas) {
   EXPECT_TRUE(Snapshot(t) == before) << "recenter";
 }
 
+TEST(CompReconnect3, AnExceptionInsideAnOperationLeavesTheMeshAsItWas) {
+  CubeTets t(3, 0.25, 3);
+  t.represent(linear);
+  CompMesh& m = t.mesh;
+  // A spacing that is not positive stops the front when it advances into the cavity.
+  for (int v = 1; v <= m.nnodes; ++v) m.nodescale[v] = -1;
+  const Snapshot before(t);
+  const int node = first_node_of_kind(m, EntityKind::Interior);
+  EXPECT_NE(error_of([&] { m.insert_3dnode(m.nodecells[node][1], nullptr); }), "");
+  EXPECT_TRUE(Snapshot(t) == before);
+  EXPECT_EQ(m.splitnest.depth, 0);
+}
+
 struct FixtureCase {
   const char* name;
   int n;
@@ -240,6 +253,7 @@ struct FixtureCase {
   unsigned seed;
   bool two_materials;
   std::vector<int> operations;
+  int order = 1;
 };
 
 TEST(CompReconnect3, PassesKeepTheMeshSoundAndTheLinearFieldExact) {
@@ -251,10 +265,11 @@ TEST(CompReconnect3, PassesKeepTheMeshSoundAndTheLinearFieldExact) {
       {"inserts", 3, 0.3, 13, false, {3}},
       {"purges", 4, 0.35, 14, false, {4}},
       {"recentring", 4, 0.35, 15, false, {5}},
+      {"quadratic cells, all five", 3, 0.3, 16, false, {1, 2, 3, 4, 5}, 2},
   };
   for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CubeTets t(c.n, c.jitter, c.seed, c.two_materials);
+    CubeTets t(c.n, c.jitter, c.seed, c.two_materials, c.order);
     CompMesh& m = t.mesh;
     t.pde.settings.adjust_passes = c.operations;
     // Make every kind of operation wanted: half the spacing for splits, twice for purges.
