@@ -24,6 +24,7 @@ namespace {
 
 struct Shapes {
   double least = 180, below10 = 0, below20 = 0, mean_ratio = 0, max_ratio = 0;
+  int inverted = 0;  // cells of signed volume not above 0
 };
 
 Shapes shapes(const CompMesh& m) {
@@ -32,12 +33,14 @@ Shapes shapes(const CompMesh& m) {
   for (int c = 1; c <= m.ncells; ++c) {
     if (!m.cell_live(c)) continue;
     ++n;
+    const DPoint3 &a = m.pos[m.nodix(c, 1)], &b = m.pos[m.nodix(c, 2)], &p = m.pos[m.nodix(c, 3)], &q = m.pos[m.nodix(c, 4)];
+    s.inverted += !(CoreMesh::signed_volume(a, b, p, q) > 0);
     const double d = mesh_quality::smallest_dihedral(m, c);
     s.least = std::min(s.least, d);
     s.below10 += d < 10;
     s.below20 += d < 20;
     TetraMeasure t;
-    t.compute(m.pos[m.nodix(c, 1)], m.pos[m.nodix(c, 2)], m.pos[m.nodix(c, 3)], m.pos[m.nodix(c, 4)]);
+    t.compute(a, b, p, q);
     s.mean_ratio += t.ratio;
     s.max_ratio = std::max(s.max_ratio, t.ratio);
   }
@@ -56,11 +59,16 @@ void BM_Reconnect3Jittered(benchmark::State& state) {
   Shapes first, last;
   for (auto _ : state) {
     state.PauseTiming();
-    auto f = std::make_unique<reconnect_tets::CubeTets>(n, 0.3, 11);
+    // A jitter of 0.2 of a cube keeps every Kuhn tetrahedron positive (0.3 turns some over).
+    auto f = std::make_unique<reconnect_tets::CubeTets>(n, 0.2, 11);
     if (code != 0) f->pde.settings.adjust_passes = {code};
     cells = live_count(f->mesh, 3);
     first = shapes(f->mesh);
-    if (first.least <= 0) state.SkipWithError("an inverted starting cell");
+    if (first.inverted > 0) {
+      state.SkipWithError("an inverted starting cell");
+      state.ResumeTiming();
+      break;
+    }
     const char* dump = code == 0 ? std::getenv("VARNOKE_RECONNECT3_DUMP") : nullptr;
     if (dump) write_node_ele(f->mesh, std::string(dump) + "/start-" + std::to_string(n));
     state.ResumeTiming();
@@ -73,6 +81,7 @@ void BM_Reconnect3Jittered(benchmark::State& state) {
   }
   state.counters["cells"] = cells;
   state.counters["operations"] = done;
+  state.counters["inverted_after"] = last.inverted;
   state.counters["dihedral_min_before"] = first.least;
   state.counters["dihedral_min_after"] = last.least;
   state.counters["below10_before"] = first.below10;
