@@ -288,7 +288,16 @@ int CompMesh::recenter_3dnode(int node, Evaluator* evaluator) {
     if (r->scratch()) snprintf(r->scratch(), sizeof text, "%s", text);
     if (r->log_file) fprintf(r->log_file, "%s\n", text);
   }
-  const std::string problems = check_mesh(text, 0x13F, 0);
-  if (!problems.empty()) Exec_Error(problems.c_str());
+  // The driver checks the whole mesh once at the end of its call; checking it after every
+  // recentring would make a pass cost the square of the cell count. Here the cells the node
+  // moved must stay positive.
+  for (int i = 1; i <= cells.length; ++i) {
+    const int c = cells[i];
+    if (!(signed_volume(pos[nodix(c, 1)], pos[nodix(c, 2)], pos[nodix(c, 3)], pos[nodix(c, 4)]) > 0)) {
+      char problem[96];
+      snprintf(problem, sizeof problem, "%s: Cell %d Inverted", text, c);
+      Exec_Error(problem);
+    }
+  }
   return RECONNECTOK;
 }
