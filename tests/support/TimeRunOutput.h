@@ -1,9 +1,11 @@
 // Test helper: what a console time run leaves behind, read back: the numbers of a table block,
 // the times of the job log's step lines, the kept step-matrix counts of the debug file, and
-// the node positions of a transfer file.
+// the node positions of a transfer file and the tetrahedra of a 3D one.
 #pragma once
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,4 +72,52 @@ inline std::vector<double> transfer_node_x(const std::string& text) {
   std::vector<double> out;
   for (const std::vector<double>& place : transfer_node_places(text, 1)) out.push_back(place[0]);
   return out;
+}
+
+// The nodes and tetrahedra of a 3D transfer file: each node's position from its "NODES" row,
+// each cell's four node numbers from its "CELLS" row (after its number and flag word).
+struct TransferTets {
+  std::vector<std::array<double, 3>> nodes;  // node k at k - 1
+  std::vector<std::array<int, 4>> cells;
+};
+inline TransferTets transfer_tets(const std::string& text) {
+  TransferTets t;
+  auto rows = [&text](const char* block, const std::function<void(std::istringstream&)>& read) {
+    const size_t at = text.find(block);
+    if (at == std::string::npos) return;
+    const size_t start = text.rfind('\n', at) + 1;
+    std::istringstream in(text.substr(start));
+    int count = 0;
+    in >> count;
+    std::string line;
+    std::getline(in, line);
+    for (int k = 0; k < count && std::getline(in, line); ++k) {
+      std::istringstream row(line);
+      read(row);
+    }
+  };
+  rows(" NODES {", [&t](std::istringstream& row) {
+    int number = 0;
+    std::array<double, 3> p{};
+    if (row >> number >> p[0] >> p[1] >> p[2]) t.nodes.push_back(p);
+  });
+  rows(" CELLS {", [&t](std::istringstream& row) {
+    int number = 0, flags = 0;
+    std::array<int, 4> c{};
+    if (row >> number >> flags >> c[0] >> c[1] >> c[2] >> c[3]) t.cells.push_back(c);
+  });
+  return t;
+}
+
+// Six times the signed volume of a tetrahedron of a transfer file's mesh (0 for a cell that
+// names a node the file lacks).
+inline double transfer_tet_volume6(const TransferTets& t, const std::array<int, 4>& c) {
+  for (int n : c)
+    if (n < 1 || n > static_cast<int>(t.nodes.size())) return 0;
+  const auto& a = t.nodes[static_cast<size_t>(c[0] - 1)];
+  double e[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) e[i][k] = t.nodes[static_cast<size_t>(c[i + 1] - 1)][k] - a[k];
+  return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+         e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
 }

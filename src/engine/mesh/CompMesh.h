@@ -4,6 +4,7 @@
 // lists that tie mesh nodes, sides and legs to the domain's joints, edges and faces.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -243,6 +244,46 @@ public:
   int purge_2dnode(int node, Evaluator* evaluator);
   int insert_2dnode(int cell, Evaluator* evaluator);
   int recenter_2dnode(int node, Evaluator* evaluator);
+  // ---- 3D reconnection. Preparation: the per-region lists of the domain-face nodes with
+  // their spacing limits (bulging face legs lower them) and their border boxes; every live
+  // cell's measures and node spacings; one cell's.
+  void border_spacing3(Evaluator* evaluator);
+  void get_reconnect_data_3d(Evaluator* evaluator);
+  void get_cell_reconnect_data_3d(int cell, Evaluator* evaluator);
+  // The largest radius ratio of the listed cells; their longest leg into `longest`.
+  double get_max_ratio(const LVector& cells, double& longest) const;
+  // Whether a boundary node lies on a curved domain face or edge (a joint: any at it).
+  bool on_curved_boundary(int node) const;
+  // The smallest dihedral angle (radians) of the live tetrahedra; pi/2 for an empty mesh.
+  double smallest_dihedral_angle() const;
+  // The smallest of the six dihedral angles (radians) of tetrahedron a b c d; 0 when flat.
+  static double least_dihedral(const DPoint3& a, const DPoint3& b, const DPoint3& c, const DPoint3& d);
+  // The 3D evaluators: a rejection tag, the priority written only on acceptance.
+  int evaluate_splitleg(double& priority, int leg);
+  int evaluate_swapleg(double& priority, int leg);
+  int evaluate_insert_3dnode(double& priority, int cell);
+  int evaluate_purge_3dnode(double& priority, int node);
+  int evaluate_recenter_3dnode(double& priority, int node);
+  // The 3D operations: a rejection tag, the mesh as it was on every refusal and exception.
+  int swap_leg(int leg, Evaluator* evaluator);
+  int purge_3dnode(int node, Evaluator* evaluator);
+  int insert_3dnode(int cell, Evaluator* evaluator);
+  int split_leg(int leg, Evaluator* evaluator);
+  int recenter_3dnode(int node, Evaluator* evaluator);
+  // A cavity of old cells re-meshed: the tetrahedra (node numbers, the new node of an
+  // insertion as 0) a fresh front fills the cavity's boundary triangles with, checked against
+  // the cavity (same boundary, same volume, positive, radius ratio at most 10, no dihedral
+  // below the call's starting one); BADRECONNECT, nothing changed, when it fails. With
+  // `advance` the front first places one node, returned in `placed`.
+  int fill_cavity(const LVector& old, const std::vector<std::array<int, 3>>& faces, double size_factor,
+                  int keep1, int keep2, bool advance, std::vector<std::array<int, 4>>& tets, DPoint3& placed);
+  // Replaces the old cells by the tetrahedra: outer faces keep their sides, tags and
+  // neighbours, shared legs are kept, the rest is made new; old inner faces and legs go, and
+  // node `dropped` (0 none) with them. The solution is carried into the new cells; each is
+  // handed to relink_cell. A node 0 in a tetrahedron stands for a new node at `placed`.
+  void commit_cavity(const LVector& old, const std::vector<std::array<int, 4>>& tets, int dropped,
+                     const DPoint3& placed, Evaluator* evaluator);
+  static constexpr const char* dead_cell_reference = "%s %d References DEAD Cell %d";
   // The smallest angle of the live cells (radians; pi/3 for an empty mesh).
   double smallest_cell_angle() const;
   static constexpr const char* illegal_reconnect_tag = "ILLEGAL RECONNECT TAG";

@@ -53,12 +53,11 @@ void CompMesh::push_split_code(int cell, int a, int b) { splitnode[cell].push((1
 int CompMesh::evaluate_reconnects(int code) {
   cand_priority.length = cand_code.length = cand_entity.length = cand_order.length = 0;
   if (!problem || !operation_on(*problem, code)) return 0;
-  // The 3D evaluators are not built: a 3D mesh offers no candidates.
-  if (dim != 2) return 0;
+  if (dim != 2 && dim != 3) return 0;
   BitVector *R = nullptr, *V = nullptr;
   int N = 0;
   if (code == SWAP || code == SPLIT) {
-    R = &relinkedlegs, V = &revallinks, N = nsides;
+    R = &relinkedlegs, V = &revallinks, N = dim == 3 ? nlegs : nsides;
   } else if (code == INSERT) {
     R = &relinkedcells, V = &revalcells, N = ncells;
   } else {
@@ -72,12 +71,22 @@ int CompMesh::evaluate_reconnects(int code) {
     if (v == e) v = V->next(e, N + 1);
     double priority = 0;
     int tag = RECONNECTOK;
-    switch (code) {
-      case SWAP: tag = evaluate_swapside(priority, e); break;
-      case SPLIT: tag = evaluate_splitside(priority, e); break;
-      case INSERT: tag = evaluate_insert_2dnode(priority, e); break;
-      case PURGE: tag = evaluate_purge_2dnode(priority, e); break;
-      default: tag = evaluate_recenter_2dnode(priority, e); break;
+    if (dim == 3) {
+      switch (code) {
+        case SWAP: tag = evaluate_swapleg(priority, e); break;
+        case SPLIT: tag = evaluate_splitleg(priority, e); break;
+        case INSERT: tag = evaluate_insert_3dnode(priority, e); break;
+        case PURGE: tag = evaluate_purge_3dnode(priority, e); break;
+        default: tag = evaluate_recenter_3dnode(priority, e); break;
+      }
+    } else {
+      switch (code) {
+        case SWAP: tag = evaluate_swapside(priority, e); break;
+        case SPLIT: tag = evaluate_splitside(priority, e); break;
+        case INSERT: tag = evaluate_insert_2dnode(priority, e); break;
+        case PURGE: tag = evaluate_purge_2dnode(priority, e); break;
+        default: tag = evaluate_recenter_2dnode(priority, e); break;
+      }
     }
     add_candidate_if(tag, code, e, priority);
   }
@@ -88,7 +97,16 @@ int CompMesh::evaluate_reconnects(int code) {
 int CompMesh::apply_reconnect(int code, int entity, Evaluator* evaluator) {
   if (code == 0) return BLOCKED;
   if (code < 0 || code > 5) Exec_Error(illegal_reconnect_tag);
-  if (dim != 2) return FLAGOFF;  // the 3D operations are not built
+  if (dim == 3) {
+    switch (code) {
+      case SWAP: return swap_leg(entity, evaluator);
+      case SPLIT: return split_leg(entity, evaluator);
+      case INSERT: return insert_3dnode(entity, evaluator);
+      case PURGE: return purge_3dnode(entity, evaluator);
+      default: return recenter_3dnode(entity, evaluator);
+    }
+  }
+  if (dim != 2) return FLAGOFF;
   switch (code) {
     case SWAP: return swap_side(entity, evaluator);
     case SPLIT: return split_edge_side(entity, evaluator);
@@ -105,8 +123,10 @@ void CompMesh::relink_cell(int cell, Evaluator* evaluator) {
     get_cell_reconnect_data_2d(cell, evaluator);
     if (validsides)
       for (int k = 1; k <= 3; ++k) relinkedlegs.set(sidix(cell, k));
-  } else if (dim == 3 && validlegs) {
-    for (int l = 1; l <= 6; ++l) relinkedlegs.set(legix(cell, l));
+  } else if (dim == 3) {
+    get_cell_reconnect_data_3d(cell, evaluator);
+    if (validlegs)
+      for (int l = 1; l <= 6; ++l) relinkedlegs.set(legix(cell, l));
   }
 }
 
@@ -121,8 +141,11 @@ int CompMesh::do_reconnections(Evaluator* evaluator) {
   if (dim == 2) {
     border_spacing2(evaluator);
     if (p.reconnect) get_reconnect_data_2d(evaluator);
+  } else if (dim == 3) {
+    border_spacing3(evaluator);
+    if (p.reconnect) get_reconnect_data_3d(evaluator);
   }
-  reconnect_angle = dim == 2 ? smallest_cell_angle() : 0;
+  reconnect_angle = dim == 2 ? smallest_cell_angle() : dim == 3 ? smallest_dihedral_angle() : 0;
   const int links = dim == 3 ? nlegs : nsides;
   size_bits(revalcells, ncells);
   size_bits(relinkedcells, ncells);

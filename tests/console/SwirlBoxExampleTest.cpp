@@ -1,0 +1,84 @@
+// The swirled box through the console program: a tetrahedral mesh moving with a swirl that
+// vanishes on the walls, reconnected between the time steps, reaches its end time with every
+// tetrahedron positive, its volume 2 and u = x + 2y + 3z kept to round-off.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/ConsoleProgram.h"
+#include "support/TimeRunOutput.h"
+
+namespace {
+
+class SwirlBoxExample : public ConsoleProgram {
+protected:
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name + ".pde") << text; }
+  std::string output(const std::string& name, const std::string& file) {
+    return read_file(dir + "/" + name + "_output/" + name + file);
+  }
+  // The mesh of a transfer file: the cell count, the smallest and largest six-fold signed
+  // volume and the total volume.
+  struct Tets {
+    size_t cells = 0;
+    double least = 1e300, most = -1e300, volume = 0;
+  };
+  Tets tets(const std::string& name, const std::string& file) {
+    const TransferTets t = transfer_tets(output(name, file));
+    Tets s;
+    s.cells = t.cells.size();
+    for (const auto& c : t.cells) {
+      const double v6 = transfer_tet_volume6(t, c);
+      s.least = std::min(s.least, v6);
+      s.most = std::max(s.most, v6);
+      s.volume += v6 / 6;
+    }
+    return s;
+  }
+};
+
+constexpr const char* name = "swirl_box_reconnect";
+
+}  // namespace
+
+TEST_F(SwirlBoxExample, ReconnectionKeepsTheTetrahedraPositiveAndTheLinearFieldExact) {
+  write(name, read_file(EXAMPLES_DIR "/swirl_box_reconnect.pde"));
+  const std::string out = run(std::string("-S ") + name);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("DONE  swirl_box_reconnect: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(", end time 1.2\n"), std::string::npos) << out;
+  // The starting mesh fixes the orientation: every cell at the end has the same sign and the
+  // box keeps its volume.
+  const Tets start = tets(name, "_initialmesh.xfr"), end = tets(name, "_restart.xfr");
+  ASSERT_GT(start.cells, 100u);
+  ASSERT_GT(end.cells, 100u);
+  const double sign = start.least > 0 ? 1 : -1;
+  EXPECT_GT(sign * start.least, 0);
+  EXPECT_GT(sign * start.most, 0);
+  EXPECT_GT(sign * end.least, 1e-9);
+  EXPECT_GT(sign * end.most, 1e-9);
+  EXPECT_NEAR(sign * start.volume, 2.0, 1e-12);
+  EXPECT_NEAR(sign * end.volume, 2.0, 1e-12);
+  // The table on the 5 x 3 x 3 grid: u itself against x + 2y + 3z, and the difference.
+  const std::string table = output(name, "_01_1.tbl");
+  const std::vector<double> u = data_block(table, "u"), du = data_block(table, "u - exact");
+  ASSERT_EQ(u.size(), 45u);
+  ASSERT_EQ(du.size(), 45u);
+  for (size_t k = 0; k < u.size(); ++k) {
+    const double x = 0.5 * static_cast<double>(k % 5), y = 0.5 * static_cast<double>(k / 5 % 3),
+                 z = 0.5 * static_cast<double>(k / 15);
+    EXPECT_NEAR(u[k], x + 2 * y + 3 * z, 1e-9) << k;
+    EXPECT_LT(std::fabs(du[k]), 1e-9) << k;
+  }
+  const std::string summary = output(name, "_1.p01");
+  const size_t area_at = summary.find(" integral(1)=");
+  ASSERT_NE(area_at, std::string::npos) << summary;
+  EXPECT_NEAR(std::strtod(summary.c_str() + area_at + 13, nullptr), 2.0, 1e-6);
+  // The run reconnected: the log counts the operations of every call that changed the mesh.
+  const std::string log = output(name, "_log.txt");
+  int changes = 0;
+  for (size_t at = log.find("Mesh Reconnect: "); at != std::string::npos; at = log.find("Mesh Reconnect: ", at + 1))
+    ++changes;
+  EXPECT_GT(changes, 10);
+}
