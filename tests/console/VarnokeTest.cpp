@@ -488,6 +488,31 @@ TEST_F(VarnokeTest, TheLayerMaterialsExampleHoldsTheLayeredSolution) {
   }
 }
 
+// The unit cube read from a 12-triangle OBJ surface in three groups and filled with
+// tetrahedra: quadratic cells hold u = x^2 + y^2 + z^2, given on every group, exactly.
+TEST_F(VarnokeTest, TheOBJCubeExampleIsExact) {
+  for (const char* file : {"obj_cube.pde", "obj_cube.obj"})
+    std::ofstream(dir + "/" + file) << read_file(std::string(EXAMPLES_DIR "/") + file);
+  const std::string out = run("-S obj_cube");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/obj_cube_output/obj_cube_01.tbl"));
+  expect_table_3d(t, 5, [](double x, double y, double z) { return x * x + y * y + z * z; });
+}
+
+// Two touching boxes of an OBJ surface, conductivities 1 and 3, between u = 0 at x = 0 and
+// u = 1 at x = 2: the piecewise linear solution with its kink at the common face x = 1, so
+// each box took its own material and the two share the face's nodes.
+TEST_F(VarnokeTest, TheOBJBlocksExampleHoldsThePiecewiseLinearSolution) {
+  for (const char* file : {"obj_blocks.pde", "obj_blocks.obj"})
+    std::ofstream(dir + "/" + file) << read_file(std::string(EXAMPLES_DIR "/") + file);
+  const std::string out = run("-S obj_blocks");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/obj_blocks_output/obj_blocks_01.tbl"));
+  expect_table_3d(t, 5, [](double x, double, double) { return x <= 1 ? 0.75 * x : 0.75 + 0.25 * (x - 1); });
+  ASSERT_EQ(t.x.size(), 5u);
+  EXPECT_EQ(t.x[2], 1.0);
+}
+
 // A batch of the two examples: each member leaves its own files with their known values, the
 // members share the batch script's job log and the batch's debug file marks each member.
 TEST_F(VarnokeTest, ABatchRunsItsMembersInOrderWithTheirKnownValues) {
