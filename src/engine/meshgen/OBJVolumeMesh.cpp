@@ -91,9 +91,13 @@ void ReadOBJ::build_compmesh(OBJData& record, int i, NodeMerge& merge) {
   NodeFront3d& mesher = *record.fronts[static_cast<size_t>(i) - 1];
   FrontMesh& F = *mesher.front;
   const auto& faces = record.nodefaces[static_cast<size_t>(i) - 1];
-  M.borders[i].resize(0, 16);
+  M.borders[i].resize(0, 16);  // the growth lists the region's border from bordernodes
   std::vector<int32_t> shared(static_cast<size_t>(F.nnodes) + 1, 0);
   F.parent.resize(F.nnodes, std::max(F.nnodes, F.nodelimit));
+  // Room for every front node becoming a new mesh node, made once.
+  const int most = M.nnodes + F.nnodes;
+  if (record.nodefacesets.length < most) record.nodefacesets.Resize(most, most);
+  if (mesher.bordernodes.length < most) mesher.bordernodes.resize(most, most);
 
   for (int j = 1; j <= F.nnodes; ++j) {
     const DPoint3 at = F.pos[j];
@@ -111,11 +115,8 @@ void ReadOBJ::build_compmesh(OBJData& record, int i, NodeMerge& merge) {
     M.nodekind[q] = static_cast<uint8_t>(EntityKind::Face);
     if (!list.empty()) M.nbdid[q] = list.back();
     M.nodescale[q] = j <= F.nodescale.length ? F.nodescale[j] : mesher.default_spacing;
-    if (record.nodefacesets.length < M.nnodes) record.nodefacesets.Resize(M.nnodes, std::max(2 * M.nnodes, 16));
     for (const int32_t g : list) record.nodefacesets[q].push_unique(g);
-    if (mesher.bordernodes.length < M.nnodes) mesher.bordernodes.resize(M.nnodes, std::max(2 * M.nnodes, 16));
     mesher.bordernodes.set(q);
-    M.borders[i].put(q, M.nodescale[q]);
   }
   if (F.nvert != 3) Fatal_Error(bad_node_count);
 
