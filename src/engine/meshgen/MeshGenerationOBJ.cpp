@@ -57,8 +57,7 @@ int MeshGeneration::build_obj_mesh(CompMesh& mesh) {
 
   ReadOBJ::init_nodefronts(record);
   ReadOBJ::build_frontmeshes(record);
-  if (p.settings.REFINEOBJ)
-    for (auto& front : record.fronts) ReadOBJ::induce_scales(*front, p.GROW3D);
+  if (p.settings.REFINEOBJ) ReadOBJ::refine_frontmeshes(record);
   ReadOBJ::build_compmeshes(record);
   ReadOBJ::build_edges(record);
   if (drop_cellless_nodes(mesh)) mesh.mesh_compress(0x13F, false);

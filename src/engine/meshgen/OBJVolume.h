@@ -5,7 +5,9 @@
 // 1e-6 of the largest extent of the surface's box are the same point.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "domain/ReadOBJ.h"
 
@@ -48,6 +50,21 @@ int resolve_normals(NodeFront3d& mesher);
 // Limits the growth of the front's spacings: no node's spacing exceeds another node's
 // spacing plus grow times their distance. True when a spacing changed.
 bool induce_scales(NodeFront3d& mesher, double grow);
+
+// Per ordered pair of regions (i, j), index [i - 1][j - 1]: per front cell of i (index 0
+// unused), the cell of j's front at the same three points, or 0.
+using CellMatches = std::vector<std::vector<std::vector<int32_t>>>;
+// The coinciding front cells of every pair of regions.
+void build_cellmatches(OBJData& record, CellMatches& matches);
+// Region r's spacings passed on to the coinciding nodes of other regions where smaller.
+void copy_match_scales(OBJData& record, const CellMatches& matches, int r);
+// Halves side s of front cell c of region k and the neighbour across it; a matched surface
+// of another region is halved at the same side, and the new cells are matched both ways.
+void split_front_cell(OBJData& record, CellMatches& matches, int k, int c, int s);
+// Spacing induction passed between coinciding surfaces, then halving of every front side
+// longer than 1.5 times its cell's mean spacing until none is (at most 99 passes each); the
+// number of sides halved.
+int refine_frontmeshes(OBJData& record);
 
 // Every region's front grown into the job's mesh, region by region.
 void build_compmeshes(OBJData& record);

@@ -2,7 +2,8 @@
 // sound tetrahedra and its group's condition on every boundary face; two touching boxes share
 // the nodes of their common square and settle its condition by the faces' sets; faces that
 // meet make derived edges; damaged surfaces are refused with the object and edge at fault;
-// an inside-out surface is turned; spacing induction gives the pairwise answer.
+// an inside-out surface is turned; spacing induction gives the pairwise answer; refinement
+// halves long front sides to their spacings, a shared square alike in both regions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,6 +261,115 @@ TEST(OBJVolume, SpacingInductionAgreesWithSweepsOverEveryPair) {
     for (size_t i = 0; i < points.size(); ++i)
       EXPECT_NEAR(f.mesher.front->nodescale[static_cast<int>(i) + 1], sweep[i], 1e-12 * sweep[i]) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The fronts of an OBJ text built up to refinement (regions, check, fronts).
+void build_fronts(OBJScript& s) {
+  OBJData& record = *s.problem().obj_data;
+  ASSERT_TRUE(ReadOBJ::build_regions(record));
+  std::string fault;
+  ASSERT_TRUE(ReadOBJ::validate_import(record, fault)) << fault;
+  ReadOBJ::init_nodefronts(record);
+  ReadOBJ::build_frontmeshes(record);
+}
+
+// Every front cell has three neighbours that name it back (the front stays closed), and no
+// side is longer than 1.5 times the mean spacing of its cell's corners.
+void expect_closed_front_within_spacings(const FrontMesh& F) {
+  for (int c = 1; c <= F.ncells; ++c) {
+    if (!F.cell_live(c)) continue;
+    double mean = 0;
+    for (int k = 1; k <= 3; ++k) mean += F.nodescale[F.nodix(c, k)] / 3;
+    for (int k = 1; k <= 3; ++k) {
+      const int n = F.nabor(c, k);
+      ASSERT_GT(n, 0) << "cell " << c;
+      EXPECT_GT(F.nabor_index(n, c), 0) << "cell " << c << " side " << k;
+      const DPoint3 &p = F.pos[F.nodix(c, k % 3 + 1)], &q = F.pos[F.nodix(c, (k + 1) % 3 + 1)];
+      EXPECT_LE(DPoint::distance(p, q), 1.5 * mean + 1e-12) << "cell " << c << " side " << k;
+    }
+  }
+}
+
+// The front triangles of F lying in the plane x = x0, as sorted corner triples.
+std::set<std::vector<std::tuple<double, double, double>>> triangles_at(const FrontMesh& F, double x0) {
+  std::set<std::vector<std::tuple<double, double, double>>> out;
+  for (int c = 1; c <= F.ncells; ++c) {
+    if (!F.cell_live(c)) continue;
+    std::vector<std::tuple<double, double, double>> t;
+    for (int k = 1; k <= 3; ++k) {
+      const DPoint3& p = F.pos[F.nodix(c, k)];
+      t.emplace_back(p.x, p.y, p.z);
+    }
+    if (std::all_of(t.begin(), t.end(), [&](const auto& p) { return std::fabs(std::get<0>(p) - x0) < 1e-12; })) {
+      std::sort(t.begin(), t.end());
+      out.insert(t);
+    }
+  }
+  return out;
+}
+
+// A long box [0, 4] x [0, 1] x [0, 1]: its 4 x 1 sides are longer than 1.5 times their
+// spacings, so refinement halves them until every side fits; the volume mesh of the refined
+// front is sound and holds the box.
+TEST(OBJVolume, RefinementHalvesTheLongSidesOfALongBox) {
+  OBJBoxes b;
+  for (int k = 1; k <= 6; ++k) b.side("cube", "walls", 0, 4, k);
+  {
+    OBJScript s(b.text(), one_set);
+    ASSERT_EQ(s.gridded->parse, "");
+    build_fronts(s);
+    OBJData& record = *s.problem().obj_data;
+    EXPECT_GT(ReadOBJ::refine_frontmeshes(record), 0);
+    const FrontMesh& F = *record.fronts[0]->front;
+    EXPECT_GT(F.ncells, 12);
+    expect_closed_front_within_spacings(F);
+    EXPECT_EQ(ReadOBJ::refine_frontmeshes(record), 0) << "a refined front is left as it is";
+  }
+  OBJScript s(b.text(), one_set);
+  s.problem().settings.REFINEOBJ = 1;
+  ASSERT_EQ(s.mesh(), "") << s.log;
+  expect_sound_tets(s.m(), 4.0);
+}
+
+// Two boxes touching on x = 4; the right box's spacings are cut to 0.6, and the match of
+// the common square passes them to the left box: both fronts halve the square alike, so its
+// triangles are the same in both, and the volume mesh shares their nodes.
+TEST(OBJVolume, RefinementHalvesACommonSquareInBothRegions) {
+  OBJBoxes b;
+  b.box("left", 0, 4, [](int) { return std::string("outer"); });
+  b.box("right", 4, 5, [](int) { return std::string("outer"); });
+  OBJScript s(b.text(), "BOUNDARY CONDITIONS\n  'outer' : VALUE(u) = 0\n");
+  ASSERT_EQ(s.gridded->parse, "");
+  build_fronts(s);
+  OBJData& record = *s.problem().obj_data;
+  FrontMesh &L = *record.fronts[0]->front, &R = *record.fronts[1]->front;
+  for (int n = 1; n <= R.nnodes; ++n) R.nodescale[n] = 0.6;
+  EXPECT_GT(ReadOBJ::refine_frontmeshes(record), 0);
+  for (const FrontMesh* F : {&L, &R}) expect_closed_front_within_spacings(*F);
+  const auto left = triangles_at(L, 4), right = triangles_at(R, 4);
+  EXPECT_GT(left.size(), 2u);
+  EXPECT_EQ(left, right);
+  // The mesh as the grid driver prepares it for the regions' growth.
+  CompMesh& m = s.m();
+  m.domain = s.problem().domain;
+  m.set_basis(3, 1, 1);
+  m.keeptags = 1;
+  m.keepscale = 1;
+  ReadOBJ::build_compmeshes(record);
+  ReadOBJ::build_edges(record);
+  std::set<std::tuple<double, double, double>> points;
+  for (int n = 1; n <= m.nnodes; ++n)
+    if (m.node_live(n)) {
+      EXPECT_TRUE(points.insert({m.pos[n].x, m.pos[n].y, m.pos[n].z}).second) << "node " << n;
+    }
+  double volume = 0;
+  for (int c = 1; c <= m.ncells; ++c)
+    if (m.cell_live(c)) volume += mesh_volume_of(m, c);
+  EXPECT_NEAR(volume, 5.0, 1e-12);
 }
 
 }  // namespace
