@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -310,6 +311,37 @@ std::set<std::vector<std::tuple<double, double, double>>> triangles_at(const Fro
     }
   }
   return out;
+}
+
+// A tetrahedron whose side A-B (of the two triangles ABC and ABD) is the only one longer
+// than 1, every spacing set to 1: a side of 1.6 exceeds 1.5 times the spacing and is halved
+// once, in both triangles at one new node; a side of exactly 1.5 is left whole.
+TEST(OBJVolume, RefinementSplitsASideAboveOneAndAHalfSpacingsOnly) {
+  for (const double ab : {1.6, 1.5}) {
+    SCOPED_TRACE(ab);
+    const double c = ab / 2, cy = std::sqrt(1 - c * c);
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "o cube\ng walls\nv 0 0 0\nv %.17g 0 0\nv %.17g %.17g 0\nv %.17g 0 0.5\n"
+                  "f 1 3 2\nf 1 2 4\nf 2 3 4\nf 3 1 4\n",
+                  ab, c, cy, c);
+    OBJScript s(text, one_set);
+    ASSERT_EQ(s.gridded->parse, "");
+    build_fronts(s);
+    OBJData& record = *s.problem().obj_data;
+    FrontMesh& F = *record.fronts[0]->front;
+    for (int n = 1; n <= F.nnodes; ++n) F.nodescale[n] = 1;
+    const bool split = ab > 1.5;
+    EXPECT_EQ(ReadOBJ::refine_frontmeshes(record), split ? 1 : 0);
+    EXPECT_EQ(F.ncells, split ? 6 : 4);
+    EXPECT_EQ(F.nnodes, split ? 5 : 4);
+    if (split) {
+      EXPECT_NEAR(F.pos[5].x, c, 1e-15);
+      EXPECT_EQ(F.pos[5].y, 0.0);
+      EXPECT_EQ(F.pos[5].z, 0.0);
+    }
+    expect_closed_front_within_spacings(F);
+  }
 }
 
 // A long box [0, 4] x [0, 1] x [0, 1]: its 4 x 1 sides are longer than 1.5 times their
