@@ -10,34 +10,17 @@
 #include <string>
 
 #include "domain/ReadOBJ.h"
+#include "support/OBJCubeFile.h"
 
 namespace {
 
 // The cube's surface as an OBJ file, one group per side; its triangle count.
 long write_cube(const std::string& path, int n) {
+  long triangles = 0;
+  const std::string text = cube_obj_text(n, &triangles);
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return 0;
-  long base = 0, triangles = 0;
-  for (int side = 0; side < 6; ++side) {
-    std::fprintf(f, "g side%d\n", side + 1);
-    const int axis = side / 2;
-    const double level = side % 2;
-    for (int i = 0; i <= n; ++i)
-      for (int j = 0; j <= n; ++j) {
-        double p[3];
-        p[axis] = level;
-        p[(axis + 1) % 3] = double(i) / n;
-        p[(axis + 2) % 3] = double(j) / n;
-        std::fprintf(f, "v %.17g %.17g %.17g\n", p[0], p[1], p[2]);
-      }
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        const long a = base + i * (n + 1) + j + 1, b = a + 1, c = a + n + 1, d = c + 1;
-        std::fprintf(f, "f %ld %ld %ld\nf %ld %ld %ld\n", a, c, b, b, c, d);
-        triangles += 2;
-      }
-    base += long(n + 1) * (n + 1);
-  }
+  std::fputs(text.c_str(), f);
   std::fclose(f);
   return triangles;
 }

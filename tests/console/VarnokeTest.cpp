@@ -35,6 +35,7 @@
 #include "support/LineoutCheck.h"
 #include "support/PageCheck.h"
 #include "support/ReaderCheck.h"
+#include "support/OBJCubeFile.h"
 #include "support/TableFile.h"
 #include "support/TempDir.h"
 #include "text/BFile.h"
@@ -700,6 +701,31 @@ TEST_F(VarnokeTest, TheLayeredExamplesSecondRunsImportTheSavedMesh) {
     EXPECT_EQ(third_log.find("Mesh Import Complete"), std::string::npos) << third_log;
     EXPECT_NE(third_log.find("Mesh dump written"), std::string::npos) << third_log;
   }
+}
+
+// The unit cube read from a 12-triangle OBJ surface in three groups and filled with
+// tetrahedra: quadratic cells hold u = x^2 + y^2 + z^2, given on every group, exactly.
+TEST_F(VarnokeTest, TheOBJCubeExampleIsExact) {
+  for (const char* file : {"obj_cube.pde", "obj_cube.obj"})
+    std::ofstream(dir + "/" + file) << read_file(std::string(EXAMPLES_DIR "/") + file);
+  const std::string out = run("-S obj_cube");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/obj_cube_output/obj_cube_01.tbl"));
+  expect_table_3d(t, 5, [](double x, double y, double z) { return x * x + y * y + z * z; });
+}
+
+// Two touching boxes of an OBJ surface, conductivities 1 and 3, between u = 0 at x = 0 and
+// u = 1 at x = 2: the piecewise linear solution with its kink at the common face x = 1, so
+// each box took its own material and the two share the face's nodes.
+TEST_F(VarnokeTest, TheOBJBlocksExampleHoldsThePiecewiseLinearSolution) {
+  for (const char* file : {"obj_blocks.pde", "obj_blocks.obj"})
+    std::ofstream(dir + "/" + file) << read_file(std::string(EXAMPLES_DIR "/") + file);
+  const std::string out = run("-S obj_blocks");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/obj_blocks_output/obj_blocks_01.tbl"));
+  expect_table_3d(t, 5, [](double x, double, double) { return x <= 1 ? 0.75 * x : 0.75 + 0.25 * (x - 1); });
+  ASSERT_EQ(t.x.size(), 5u);
+  EXPECT_EQ(t.x[2], 1.0);
 }
 
 // A batch of the two examples: each member leaves its own files with their known values, the
@@ -1911,6 +1937,58 @@ TEST_F(VarnokeTest, TheLShapeRegridsToItsFirstEigenvalueOnFewerUnknownsThanAUnif
   EXPECT_EQ(grids[1], 1);
   EXPECT_LT(unknowns[0], unknowns[1]);
   EXPECT_GT(error[1], 10 * error[0]) << unknowns[0] << " adaptive against " << unknowns[1] << " uniform unknowns";
+}
+
+// A peak in the unit cube read from a coarse OBJ surface, linear cells and REGRID on: the
+// grids refine around the peak, and the last one's true error (the L2 norm of u - exact, a
+// table of the script) is at most that of a uniform mesh (REGRID off, each side of the cube a
+// 15 x 15 grid of squares) on fewer than a fifth of its cells, and its value at the peak is
+// within 0.1 of 1 and nearer to it than the uniform mesh's.
+TEST_F(VarnokeTest, TheOBJPeakRegridsToASmallerErrorOnFewerCellsThanAUniformMesh) {
+  const std::string example = read_file(std::string(EXAMPLES_DIR "/obj_peak.pde"));
+  std::ofstream(dir + "/obj_peak.obj") << read_file(std::string(EXAMPLES_DIR "/obj_peak.obj"));
+  // The reader closes a run's object name with the run, so each side's group record gets its
+  // own object record.
+  std::string cube = cube_obj_text(15);
+  for (size_t at = cube.find("g side"); at != std::string::npos; at = cube.find("g side", at + 8))
+    cube.insert(at, "o cube\n");
+  std::ofstream(dir + "/uniform.obj") << cube;
+  std::string sides;
+  for (int k = 1; k <= 6; ++k) sides += "  'side" + std::to_string(k) + "' : VALUE(u) = exact\n";
+  std::string uniform = replaced(example, "  REGRID = ON\n", "  REGRID = OFF\n");
+  uniform = replaced(uniform, "'obj_peak.obj'", "'uniform.obj'");
+  uniform = replaced(uniform, "  'walls' : VALUE(u) = exact\n", sides);
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {{"obj_peak", example}, {"uniform", uniform}};
+  double error[2] = {0, 0}, peak[2] = {0, 0};
+  SummaryCounts counts[2];
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir + "/" + c.name + ".pde") << c.script;
+    const std::string out = run(std::string("-S ") + c.name);
+    ASSERT_EQ(code, 0) << out;
+    counts[i] = summary_counts(out);
+    const std::string grids = out.substr(out.find("grids ") + 6);
+    EXPECT_EQ(std::atoi(grids.c_str()) >= 3, i == 0) << out;
+    const std::string base = dir + "/" + c.name + "_output/" + c.name;
+    const TableFile norm = TableFile::read(read_file(base + "_02.tbl"));
+    ASSERT_FALSE(norm.data.empty());
+    error[i] = norm.data[0];
+    // The table's centre point sits on the peak, u = 1.
+    const TableFile t = TableFile::read(read_file(base + "_01.tbl"));
+    ASSERT_EQ(t.data.size(), 729u);
+    peak[i] = t.data[(4 * 9 + 4) * 9 + 4];
+  }
+  EXPECT_NEAR(peak[0], 1.0, 0.1);
+  EXPECT_GT(std::abs(peak[1] - 1), std::abs(peak[0] - 1));
+  EXPECT_GT(error[0], 0);
+  EXPECT_LT(error[0], 0.01);
+  EXPECT_LE(error[0], error[1]) << counts[0].cells << " adaptive against " << counts[1].cells << " uniform cells";
+  ASSERT_GT(counts[0].cells, 0);
+  EXPECT_LT(5 * counts[0].cells, counts[1].cells);
 }
 
 // Complex eigenvalues of the rectangle on one mesh: two real variables coupled by c = 10

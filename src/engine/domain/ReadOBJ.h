@@ -45,6 +45,8 @@ struct OBJData {
   LVector vertexnode;        // per vertex: its node in the front mesh being built
   LVector2 nodefacesets;     // per target-mesh node: the group numbers that touch it
   LVector3 cellmatches;      // nregions x nregions: per front cell of i, the matching cell of j
+  // nodefaces[k - 1][n]: the group numbers touching front node n of region k (entry 0 unused).
+  std::vector<std::vector<std::vector<int32_t>>> nodefaces;
 
   // Why the last read_obj or scan_groups failed: "line <n>: <reason>: <record>", or the
   // file that could not be opened. Empty after a success.

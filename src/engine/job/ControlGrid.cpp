@@ -121,6 +121,13 @@ int generate(PDEData* p, CompMesh& mesh) {
       return result;
     }
     case 3: {
+      // An imported OBJ surface is its own 3D domain.
+      if (p->obj_mesh_import && p->obj_data) {
+        const int result = MeshGeneration::build_obj_mesh(mesh);
+        mesh.build_jnodelist();
+        mesh.build_enodelist();
+        return result;
+      }
       // The layered record becomes the 3D domain: sheet and layer domains, the
       // surface step of every sheet, the continuity check, then D3 (held by the record;
       // the layered record stays the problem's layered domain).

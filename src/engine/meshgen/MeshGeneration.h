@@ -12,6 +12,8 @@ int grid1d(CompMesh& mesh);
 int grid2d(CompMesh& mesh);
 // Tetrahedra of a layered 3D domain (the problem's layered record and its 3D domain).
 int grid3d(CompMesh& mesh);
+// Tetrahedra of the volume an imported OBJ surface encloses (the problem's OBJ record).
+int build_obj_mesh(CompMesh& mesh);
 
 // True when the mesh was taken over from the problem's transfer files: a TRANSFERMESH file
 // must fit (else the parse error `failure`); an auto-read file is imported into a scratch copy
