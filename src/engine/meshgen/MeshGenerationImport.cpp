@@ -11,8 +11,10 @@
 #include "meshgen/MeshGeneration.h"
 #include "meshgen/MeshImport.h"
 #include "plot/DoPlot.h"
+#include "plot/PlotPanel.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
+#include "problem/StatusPlot.h"
 
 namespace {
 
@@ -25,12 +27,27 @@ void job_log(PDEData& p, const char* text) {
   }
 }
 
+// The nodes/cells status plot of a desktop job after an auto-read mesh: both traces start
+// at 0 and then hold the imported node and cell counts.
+void show_imported_counts(PDEData& p, const CompMesh& mesh) {
+  if (p.console || !p.side_panel) return;
+  StatusPlot* plot = SidePanel::plot(p.side_panel, StatusPlot::nodes_plot);
+  if (!plot) return;
+  plot->reset(2);
+  plot->push_next(0, 0);
+  plot->push_next(1, 0);
+  plot->push_next(0, static_cast<double>(mesh.nnodes));
+  plot->push_next(1, static_cast<double>(mesh.ncells));
+  plot->sync();
+}
+
 }  // namespace
 
 bool MeshGeneration::import_transfer(CompMesh& mesh, const char* failure) {
   PDEData& p = *mesh.problem;
   if (p.transfer_mesh) {
     if (!MeshImport::importmesh(mesh, p.transfer_mesh, true)) Parse_Error(failure);
+    PDEPanel::explode(&p, 0);
     p.mesh_imported = 1;
     return true;
   }
@@ -46,6 +63,8 @@ bool MeshGeneration::import_transfer(CompMesh& mesh, const char* failure) {
     mesh.boxgrids.swap(temporary->boxgrids);
     mesh.default_spacing = temporary->default_spacing;
     if (p.mesh == &mesh) DoPlot::status_mesh(p, &mesh, 0, nullptr, 0, 0, 0, 0, 0);
+    show_imported_counts(p, mesh);
+    PDEPanel::explode(&p, 0);
     p.mesh_imported = 1;
     return true;
   }

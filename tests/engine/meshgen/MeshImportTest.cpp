@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -20,8 +21,11 @@
 #include "mesh/CompMesh.h"
 #include "meshgen/MeshGeneration.h"
 #include "plot/DataExport.h"
+#include "problem/FrontEndCalls.h"
 #include "problem/PDEData.h"
+#include "problem/StatusPlot.h"
 #include "problem/Transfer.h"
+#include "support/DialogRecord.h"
 #include "support/ImportedMesh.h"
 #include "support/LogCapture.h"
 #include "support/Raised.h"
@@ -244,6 +248,44 @@ TEST(MeshImport, AnAutoReadFileOfOtherMeshSettingsIsNotUsed) {
   }
 }
 
+}
+
+// On the desktop an imported mesh opens the status display, and an auto-read one also restarts
+// the nodes/cells plot at 0 and then its counts; the console's panel calls do nothing.
+TEST(MeshImport, AnImportedMeshOpensTheStatusDisplay) {
+  TempDir dir;
+  square_file(dir);
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "auto-read" : "TRANSFERMESH");
+    reset_side_panel_plots();
+    int panel = 0;
+    GriddedScript second(square_script(1, 6), 1);
+    PDEData& p = second.s.problem;
+    p.side_panel = &panel;
+    std::unique_ptr<Transfer> file = read_back(p, dir.file("a.xfr"));
+    if (automatic) {
+      p.auto_mesh = file.get();
+      p.AUTOMESH = 1;
+    } else {
+      p.transfer_mesh = file.get();
+    }
+    clear_front_end_calls();
+    LogCapture log(true);
+    ASSERT_EQ(raised([&] { EXPECT_EQ(second.grid(), PDEGridded); }), "") << log.text();
+    p.side_panel = nullptr;
+    EXPECT_EQ(p.mesh_imported, 1);
+    const std::vector<std::string> calls = front_end_calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "explode 0"), 1);
+    const StatusPlot& plot = side_panel_plot(StatusPlot::nodes_plot);
+    if (!automatic) continue;
+    ASSERT_EQ(plot.traces(), 2);
+    ASSERT_EQ(plot.points(0), 2);
+    EXPECT_EQ(plot.y(0, 0), 0.0);
+    EXPECT_EQ(plot.y(1, 0), 0.0);
+    EXPECT_EQ(plot.y(0, 1), second.mesh->nnodes);
+    EXPECT_EQ(plot.y(1, 1), second.mesh->ncells);
+  }
+  reset_side_panel_plots();
 }  // namespace
 
 // ---- Whole job runs: the grid stage's dump, re-read by the next run of the same script.
