@@ -55,12 +55,15 @@ TSAN_TESTS = BThreadTest StatusPlotTest SparseCholeskyTest ConfigTest DoPlotStat
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest TimeExamplesTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
              InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest
+# The longest 3D console examples repeat the threaded paths shorter ones already take under
+# ThreadSanitizer; the release and checked runs keep them.
+TSAN_SKIP = VarnokeTest.TheCoaxialCylindersExampleHoldsTheLogarithm:VarnokeTest.TheLayeredExamplesSecondRunsImportTheSavedMesh
 # The desktop program's threaded path (message boxes of worker threads), on a private X server.
 TSAN_GUI_TESTS = DialogTest DesktopTasksTest NotebookTest RunCommandsTest PDEPanelTest SidePanelWindowTest
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOKE_TSAN=ON -DVARNOKE_BENCH=OFF $(LAUNCHER) > /dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS) $(TSAN_GUI_TESTS)
-	@bash scripts/run-tsan.sh $(TSAN_BUILD)/tests $(CURDIR)/scripts/tsan.supp $(TSAN_JOBS) 4 $(TSAN_TESTS)
+	@TSAN_SKIP=$(TSAN_SKIP) bash scripts/run-tsan.sh $(TSAN_BUILD)/tests $(CURDIR)/scripts/tsan.supp $(TSAN_JOBS) 4 $(TSAN_TESTS)
 	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_GUI_TESTS); do \
 	    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" \
 	      $(CURDIR)/tests/support/gui-session.sh ./$$t --gtest_brief=1 || exit 1; done

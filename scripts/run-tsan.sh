@@ -4,12 +4,15 @@
 # into its own log. A failing shard's log is printed whole; the run fails if any shard fails.
 #
 # usage: scripts/run-tsan.sh TESTS_DIR SUPPRESSIONS JOBS SHARDS PROGRAM...
+# TSAN_SKIP (optional): a gtest negative pattern list of tests left to the release and checked
+# runs (single-threaded examples too long for the instrumented program).
 set -uo pipefail
 dir=$1 supp=$2 jobs=$3 shards=$4
 shift 4
 logs=$(mktemp -d /tmp/varnoke-tsan-XXXXXX)
 trap 'rm -rf "$logs"' EXIT
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$supp"
+[ -n "${TSAN_SKIP:-}" ] && export GTEST_FILTER="-${TSAN_SKIP}"
 
 run_shard() {
   local dir=$1 logs=$2 program=$3 index=$4 total=$5
