@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ftw.h>
 #include <sstream>
@@ -42,8 +43,29 @@
 
 namespace {
 
+void expect_same_table(const TableFile& later, const TableFile& earlier, double tol = 1e-9);
+
 class VarnokeTest : public ConsoleProgram {
 protected:
+  // Runs examples/<name>.pde twice in the same folder (the second run over the first one's
+  // output and saved mesh), checks each run's output folder, and holds the second run's first
+  // table to the first run's.
+  void run_twice(const std::string& name, const std::function<void(const std::string& folder)>& check) {
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string folder = dir + "/" + name + "_output/";
+    TableFile first;
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      const std::string out = run("-S " + name);
+      ASSERT_EQ(code, 0) << out;
+      check(folder);
+      const TableFile t = TableFile::read(read_file(folder + name + "_01.tbl"));
+      if (pass == 1)
+        first = t;
+      else
+        expect_same_table(t, first);
+    }
+  }
   void SetUp() override {
     ConsoleProgram::SetUp();
     std::ofstream(dir + "/plain.pde") << "TITLE 'plain'\nVARIABLES u\nDEFINITIONS k = 1\n"
@@ -336,7 +358,7 @@ size_t expect_table_3d(const TableFile& t, size_t n, Exact exact, double tol = 1
 // A later run's table holds the same grid and values as an earlier one's, within tol (the
 // mesh the later run imports from the earlier one rounds the last digits differently, and an
 // iterative solve stops at a slightly different point on it).
-void expect_same_table(const TableFile& later, const TableFile& earlier, double tol = 1e-9) {
+void expect_same_table(const TableFile& later, const TableFile& earlier, double tol) {
   EXPECT_EQ(later.x, earlier.x);
   EXPECT_EQ(later.y, earlier.y);
   EXPECT_EQ(later.z, earlier.z);
@@ -484,20 +506,12 @@ TEST_F(VarnokeTest, TheSurfacePlaneExampleIsExact) {
 // holding u = x^2 + y^2 + z^2 exactly on the 5 x 5 x 5 table; a second run in the same folder
 // gives the same table.
 TEST_F(VarnokeTest, TheLayerCubeExampleIsExact) {
-  std::ofstream(dir + "/layer_cube.pde") << read_file(std::string(EXAMPLES_DIR "/layer_cube.pde"));
-  TableFile first;
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    const std::string out = run("-S layer_cube");
-    ASSERT_EQ(code, 0) << out;
-    const std::string text = read_file(dir + "/layer_cube_output/layer_cube_01.tbl");
-    const TableFile t = TableFile::read(text);
+  run_twice("layer_cube", [](const std::string& folder) {
+    const TableFile t = TableFile::read(read_file(folder + "layer_cube_01.tbl"));
     expect_table_3d(t, 5, [](double x, double y, double z) { return x * x + y * y + z * z; });
     ASSERT_EQ(t.z.size(), 5u);
     EXPECT_EQ(t.z[4], 1.0);
-    if (pass == 1) first = TableFile::read(text);
-    else expect_same_table(TableFile::read(text), first);
-  }
+  });
 }
 
 // Two layers of conductivity 1 and 3 between u = 0 at z = 0 and u = 1 at z = 1: the table of
@@ -559,23 +573,14 @@ TEST_F(VarnokeTest, ThePeriodicBoxExampleGivesThePeriodicSolution) {
 // 0.8 + 0.2 (z - 1) above to round-off, the flux 0.8 in both. A second run in the same
 // folder, over the first run's output, gives the same tables.
 TEST_F(VarnokeTest, TheLayeredSlabExampleHoldsTheLayeredSolutionTwice) {
-  std::ofstream(dir + "/layered_slab.pde") << read_file(std::string(EXAMPLES_DIR "/layered_slab.pde"));
-  TableFile first;
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    const std::string out = run("-S layered_slab");
-    ASSERT_EQ(code, 0) << out;
-    const std::string folder = dir + "/layered_slab_output/";
-    const std::string text = read_file(folder + "layered_slab_01.tbl");
-    const TableFile u = TableFile::read(text);
+  run_twice("layered_slab", [](const std::string& folder) {
+    const TableFile u = TableFile::read(read_file(folder + "layered_slab_01.tbl"));
     expect_table_3d(u, 5, [](double, double, double z) { return z <= 1 ? 0.8 * z : 0.8 + 0.2 * (z - 1); });
     ASSERT_EQ(u.z.size(), 5u);
     EXPECT_EQ(u.z[2], 1.0);
     expect_table_3d(TableFile::read(read_file(folder + "layered_slab_02.tbl")), 5,
                     [](double, double, double) { return 0.8; });
-    if (pass == 1) first = TableFile::read(text);
-    else expect_same_table(TableFile::read(text), first);
-  }
+  });
 }
 
 // Between coaxial cylinders r = 1 (u = 1) and r = 2 (u = 0): u = ln(2/r)/ln 2 within 1e-3 at
@@ -600,41 +605,25 @@ TEST_F(VarnokeTest, TheCoaxialCylindersExampleHoldsTheLogarithm) {
 // and their volume is pi (straight cells under the wall would lose about 1e-2 of it). A
 // second run in the same folder gives the same tables.
 TEST_F(VarnokeTest, TheExtrudedCylinderExampleHoldsItsQuadraticOnTheCurvedWall) {
-  std::ofstream(dir + "/extruded_cylinder.pde") << read_file(std::string(EXAMPLES_DIR "/extruded_cylinder.pde"));
-  const double pi = std::acos(-1.0);
-  TableFile first;
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    const std::string out = run("-S extruded_cylinder");
-    ASSERT_EQ(code, 0) << out;
-    const std::string folder = dir + "/extruded_cylinder_output/";
-    const std::string text = read_file(folder + "extruded_cylinder_01.tbl");
+  run_twice("extruded_cylinder", [](const std::string& folder) {
+    const double pi = std::acos(-1.0);
     auto in_disk = [](double x, double y, double) { return x * x + y * y <= 1 + 1e-12; };
     // The centre, the wall's joints and the points at radius 1/2 and sqrt(1/2), at 5 heights.
-    EXPECT_EQ(expect_table_3d(TableFile::read(text), 5, [](double x, double y, double) { return x * x + y * y; },
-                              2e-5, in_disk),
+    EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "extruded_cylinder_01.tbl")), 5,
+                              [](double x, double y, double) { return x * x + y * y; }, 2e-5, in_disk),
               65u);
     const TableFile volume = TableFile::read(read_file(folder + "extruded_cylinder_02.tbl"));
     EXPECT_EQ(expect_table_3d(volume, 3, [&](double, double, double) { return pi; }, 1e-4, in_disk), 15u);
     EXPECT_GT(std::fabs(volume.data[4] - pi), 1e-9);  // the curved cells are not the exact disk
-    if (pass == 1) first = TableFile::read(text);
-    else expect_same_table(TableFile::read(text), first);
-  }
+  });
 }
 
 // A layer that pinches out over half the plan: u = z / 1.5 to round-off in the whole box,
 // the volume 1.5 and the pinched layer's volume 0.25 (its wedge over region 'A' only). A
 // second run gives the same answer.
 TEST_F(VarnokeTest, ThePinchedConductionExampleIsLinearThroughThePinchOut) {
-  std::ofstream(dir + "/pinched_conduction.pde") << read_file(std::string(EXAMPLES_DIR "/pinched_conduction.pde"));
-  TableFile first;
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    const std::string out = run("-S pinched_conduction");
-    ASSERT_EQ(code, 0) << out;
-    const std::string folder = dir + "/pinched_conduction_output/";
-    const std::string text = read_file(folder + "pinched_conduction_01.tbl");
-    const TableFile u = TableFile::read(text);
+  run_twice("pinched_conduction", [](const std::string& folder) {
+    const TableFile u = TableFile::read(read_file(folder + "pinched_conduction_01.tbl"));
     expect_table_3d(u, 5, [](double, double, double z) { return z / 1.5; });
     ASSERT_EQ(u.z.size(), 5u);
     EXPECT_EQ(u.z[4], 1.5);
@@ -642,9 +631,7 @@ TEST_F(VarnokeTest, ThePinchedConductionExampleIsLinearThroughThePinchOut) {
                     [](double, double, double) { return 1.5; });
     expect_table_3d(TableFile::read(read_file(folder + "pinched_conduction_03.tbl")), 3,
                     [](double, double, double) { return 0.25; });
-    if (pass == 1) first = TableFile::read(text);
-    else expect_same_table(TableFile::read(text), first);
-  }
+  });
 }
 
 // A rectangle turned a full circle about the y axis in quarter turns: u = ln(r) between the

@@ -184,19 +184,27 @@ TEST(TimeStatus, ARetryShowsItsLengthAndOneRetryLineUntilTheStepIsAccepted) {
   EXPECT_EQ(labels(), table);
 }
 
+// Heat in the unit square, u = 0 on the walls and a half sine across it at the start, with
+// TERRLIM 1e-4: a first step much longer than 0.01 is too long for it.
+struct HeatSquare : TimeStepSystem {
+  HeatSquare()
+      : TimeStepSystem("SELECT TERRLIM = 1e-4 TORDER = 2\nVARIABLES u\nEQUATIONS u: dt(u) = div(grad(u))\n"
+                       "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) VALUE(u)=0 LINE TO CLOSE\n"
+                       "TIME 0 TO 0.05\nEND",
+                       8, 2) {
+    if (!s.error.empty()) return;
+    p.terrlim = 1e-4;
+    set_field(1, [](double x, double) { return std::sin(1.5 * 3.14159265358979323846 * x); });
+  }
+};
+
 // A first step far too long for TERRLIM is rejected by the driver's controlled step: after
 // the step the "Dt" line shows the length that was taken, not the one first tried, and the
 // retry line is gone.
 TEST(TimeStatus, AfterARejectedStepTheDtLineShowsTheLengthTaken) {
-  TimeStepSystem t(
-      "SELECT TERRLIM = 1e-4 TORDER = 2\nVARIABLES u\nEQUATIONS u: dt(u) = div(grad(u))\n"
-      "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) VALUE(u)=0 LINE TO CLOSE\n"
-      "TIME 0 TO 0.05\nEND",
-      8, 2);
+  HeatSquare t;
   ASSERT_EQ(t.s.error, "");
   PDEData& p = t.p;
-  p.terrlim = 1e-4;
-  t.set_field(1, [](double x, double) { return std::sin(1.5 * 3.14159265358979323846 * x); });
   t.start(0, 0.01);
   side_panel_rows().clear();
   p.side_panel = &panel;
@@ -223,15 +231,9 @@ TEST(TimeStatus, AfterARejectedStepTheDtLineShowsTheLengthTaken) {
 // the retry line comes while it is retried, and the table after the start-up has none and
 // shows the length the run goes on with.
 TEST(TimeStatus, StartUpRetriesShowTheirLineAndLength) {
-  TimeStepSystem t(
-      "SELECT TERRLIM = 1e-4 TORDER = 2\nVARIABLES u\nEQUATIONS u: dt(u) = div(grad(u))\n"
-      "BOUNDARIES\nREGION 1 START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) VALUE(u)=0 LINE TO CLOSE\n"
-      "TIME 0 TO 0.05\nEND",
-      8, 2);
+  HeatSquare t;
   ASSERT_EQ(t.s.error, "");
   PDEData& p = t.p;
-  p.terrlim = 1e-4;
-  t.set_field(1, [](double x, double) { return std::sin(1.5 * 3.14159265358979323846 * x); });
   t.start(0, 0.05);
   side_panel_rows().clear();
   p.side_panel = &panel;
