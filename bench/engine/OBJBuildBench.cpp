@@ -21,22 +21,18 @@ const char sides[] =
     "BOUNDARY CONDITIONS\n  'side1' : VALUE(u) = 0\n  'side2' : VALUE(u) = 1\n  'side3' : NATURAL(u) = 0\n"
     "  'side4' : NATURAL(u) = 0\n  'side5' : NATURAL(u) = 0\n  'side6' : NATURAL(u) = 0\n";
 
-void BM_OBJSurfaceStages(benchmark::State& state) {
+// Runs `stage` on a fresh script of the n x n x n cube's surface in each iteration, the
+// script's making and freeing untimed; `stage` returns false once it has skipped the run with
+// an error. Counts the cube's triangles as the items processed.
+template <class Stage>
+void run_on_cube(benchmark::State& state, Stage stage) {
   long triangles = 0;
   const std::string text = cube_obj_text(static_cast<int>(state.range(0)), &triangles);
   for (auto _ : state) {
     state.PauseTiming();
     auto script = std::make_unique<OBJScript>(text, sides);
-    OBJData& record = *script->problem().obj_data;
     state.ResumeTiming();
-    std::string fault;
-    if (!ReadOBJ::build_regions(record) || !ReadOBJ::validate_import(record, fault)) {
-      state.SkipWithError("the cube's surface was refused");
-      break;
-    }
-    ReadOBJ::init_nodefronts(record);
-    ReadOBJ::build_frontmeshes(record);
-    for (auto& front : record.fronts) ReadOBJ::induce_scales(*front, 0.25);
+    if (!stage(*script)) break;
     state.PauseTiming();
     script.reset();
     state.ResumeTiming();
@@ -44,24 +40,31 @@ void BM_OBJSurfaceStages(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * triangles);
 }
 
+void BM_OBJSurfaceStages(benchmark::State& state) {
+  run_on_cube(state, [&](OBJScript& script) {
+    OBJData& record = *script.problem().obj_data;
+    std::string fault;
+    if (!ReadOBJ::build_regions(record) || !ReadOBJ::validate_import(record, fault)) {
+      state.SkipWithError("the cube's surface was refused");
+      return false;
+    }
+    ReadOBJ::init_nodefronts(record);
+    ReadOBJ::build_frontmeshes(record);
+    for (auto& front : record.fronts) ReadOBJ::induce_scales(*front, 0.25);
+    return true;
+  });
+}
+
 void BM_OBJVolumeBuild(benchmark::State& state) {
-  long triangles = 0;
-  const std::string text = cube_obj_text(static_cast<int>(state.range(0)), &triangles);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto script = std::make_unique<OBJScript>(text, sides);
-    state.ResumeTiming();
-    const std::string error = script->mesh();
+  run_on_cube(state, [&](OBJScript& script) {
+    const std::string error = script.mesh();
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
-      break;
+      return false;
     }
-    state.counters["cells"] = script->m().ncells;
-    state.PauseTiming();
-    script.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * triangles);
+    state.counters["cells"] = script.m().ncells;
+    return true;
+  });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "ShapeShares.h"
 #include "refine/ReconnectTags.h"
 #include "support/MeshQuality.h"
 #include "support/ReconnectTets.h"
@@ -22,33 +23,24 @@
 
 namespace {
 
-struct Shapes {
-  double least = 180, below10 = 0, below20 = 0, mean_ratio = 0, max_ratio = 0;
-  int inverted = 0;  // cells of signed volume not above 0
+// The shape figures of the live cells, with slivers below 10 degrees and a 20 degree bound;
+// `inverted` counts the cells of signed volume not above 0.
+struct Shapes : ShapeShares {
+  Shapes() : ShapeShares{10, 20} {}
+  int inverted = 0;
 };
 
 Shapes shapes(const CompMesh& m) {
   Shapes s;
-  int n = 0;
   for (int c = 1; c <= m.ncells; ++c) {
     if (!m.cell_live(c)) continue;
-    ++n;
     const DPoint3 &a = m.pos[m.nodix(c, 1)], &b = m.pos[m.nodix(c, 2)], &p = m.pos[m.nodix(c, 3)], &q = m.pos[m.nodix(c, 4)];
     s.inverted += !(CoreMesh::signed_volume(a, b, p, q) > 0);
-    const double d = mesh_quality::smallest_dihedral(m, c);
-    s.least = std::min(s.least, d);
-    s.below10 += d < 10;
-    s.below20 += d < 20;
     TetraMeasure t;
     t.compute(a, b, p, q);
-    s.mean_ratio += t.ratio;
-    s.max_ratio = std::max(s.max_ratio, t.ratio);
+    s.add(mesh_quality::smallest_dihedral(m, c), t.ratio);
   }
-  if (n > 0) {
-    s.below10 /= n;
-    s.below20 /= n;
-    s.mean_ratio /= n;
-  }
+  s.finish();
   return s;
 }
 
@@ -84,16 +76,7 @@ void BM_Reconnect3Jittered(benchmark::State& state) {
   state.counters["inverted_after"] = last.inverted;
   state.counters["dihedral_min_before"] = first.least;
   state.counters["dihedral_min_after"] = last.least;
-  state.counters["below10_before"] = first.below10;
-  state.counters["below10_after"] = last.below10;
-  state.counters["below20_before"] = first.below20;
-  state.counters["below20_after"] = last.below20;
-  state.counters["ratio_mean_before"] = first.mean_ratio;
-  state.counters["ratio_mean_after"] = last.mean_ratio;
-  state.counters["ratio_max_before"] = first.max_ratio;
-  state.counters["ratio_max_after"] = last.max_ratio;
-  state.counters["cells_per_s_per_pass"] =
-      benchmark::Counter(cells * 3, benchmark::Counter::kIsIterationInvariantRate);
+  report_shapes(state, first, last, cells);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "ShapeShares.h"
 #include "refine/ReconnectTags.h"
 #include "support/ReconnectFixtures.h"
 
@@ -42,16 +43,12 @@ std::unique_ptr<ReconnectMesh> jittered(int n) {
 
 // The shape figures of the live cells: shares with the smallest angle below 20 and 30
 // degrees, and the mean and largest Rout/Rin (2 for an equilateral cell).
-struct Shapes {
-  double below20 = 0, below30 = 0, mean_ratio = 0, max_ratio = 0;
-};
+constexpr ShapeShares bounds{20, 30};
 
-Shapes shapes(const CompMesh& m) {
-  Shapes s;
-  int n = 0;
+ShapeShares shapes(const CompMesh& m) {
+  ShapeShares s = bounds;
   for (int c = 1; c <= m.ncells; ++c) {
     if (!m.cell_live(c)) continue;
-    ++n;
     const DPoint3 &a = m.pos[m.nodix(c, 1)], &b = m.pos[m.nodix(c, 2)], &d = m.pos[m.nodix(c, 3)];
     TriangleMeasure t;
     t.compute(DPoint2{a.x, a.y}, DPoint2{b.x, b.y}, DPoint2{d.x, d.y});
@@ -59,24 +56,16 @@ Shapes shapes(const CompMesh& m) {
       const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - p.x, vy = r.y - p.y;
       return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180 / M_PI;
     };
-    const double least = std::min({corner(a, b, d), corner(b, d, a), corner(d, a, b)});
-    s.below20 += least < 20;
-    s.below30 += least < 30;
-    s.mean_ratio += t.ratio;
-    s.max_ratio = std::max(s.max_ratio, t.ratio);
+    s.add(std::min({corner(a, b, d), corner(b, d, a), corner(d, a, b)}), t.ratio);
   }
-  if (n > 0) {
-    s.below20 /= n;
-    s.below30 /= n;
-    s.mean_ratio /= n;
-  }
+  s.finish();
   return s;
 }
 
 void BM_ReconnectJittered(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double cells = 0, done = 0, before = 0, after = 0;
-  Shapes first, last;
+  ShapeShares first = bounds, last = bounds;
   for (auto _ : state) {
     state.PauseTiming();
     auto f = jittered(n);
@@ -96,16 +85,7 @@ void BM_ReconnectJittered(benchmark::State& state) {
   state.counters["operations"] = done;
   state.counters["min_angle_before"] = before * 180 / M_PI;
   state.counters["min_angle_after"] = after * 180 / M_PI;
-  state.counters["below20_before"] = first.below20;
-  state.counters["below20_after"] = last.below20;
-  state.counters["below30_before"] = first.below30;
-  state.counters["below30_after"] = last.below30;
-  state.counters["ratio_mean_before"] = first.mean_ratio;
-  state.counters["ratio_mean_after"] = last.mean_ratio;
-  state.counters["ratio_max_before"] = first.max_ratio;
-  state.counters["ratio_max_after"] = last.max_ratio;
-  state.counters["cells_per_s_per_pass"] =
-      benchmark::Counter(cells * 3, benchmark::Counter::kIsIterationInvariantRate);
+  report_shapes(state, first, last, cells);
 }
 
 }  // namespace

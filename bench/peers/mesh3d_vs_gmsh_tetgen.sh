@@ -17,29 +17,13 @@
 # Needs root for the peers' installation when tetgen, gmsh or meshio is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-shift || true
-sizes=${*:-26}
-engine=$build/bench/MeshGenBench
-[ -x "$engine" ] || { echo "no $engine (configure with -DVARNOKE_BENCH=ON and build)" >&2; exit 1; }
-python=/usr/bin/python3
-missing=""
-command -v tetgen >/dev/null 2>&1 || missing="$missing tetgen"
-command -v gmsh >/dev/null 2>&1 || missing="$missing gmsh"
-"$python" -c 'import meshio' >/dev/null 2>&1 || missing="$missing python3-meshio"
-if [ -n "$missing" ]; then
-  echo "installing the peers:$missing (Debian)"
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing >/dev/null
-fi
-for tool in tetgen gmsh; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "the peer $tool is not installed" >&2; exit 1; }
-done
+# shellcheck source=bench/peers/tet_common.sh
+source "$here/tet_common.sh"
+tet_start MeshGenBench "26" "$@"
+tet_install "meshio" "python3-meshio" tetgen gmsh
 
 work=$(mktemp -d /tmp/varnoke-peer-mesh3-XXXXXX)
 [ -n "${VARNOKE_PEER_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-measure() { "$python" "$here/tet_quality.py" "$@"; }
 
 # One peer mesh at bound B: each prints "seconds mesh".
 tetgen_mesh() {  # n B

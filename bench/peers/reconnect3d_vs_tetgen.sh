@@ -12,26 +12,13 @@
 # Needs root for the peer's installation when tetgen or numpy is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-shift || true
-sizes=${*:-26}
-engine=$build/bench/Reconnect3Bench
-[ -x "$engine" ] || { echo "no $engine (configure with -DVARNOKE_BENCH=ON and build)" >&2; exit 1; }
-python=/usr/bin/python3
-missing=""
-command -v tetgen >/dev/null 2>&1 || missing="$missing tetgen"
-"$python" -c 'import numpy, meshio' >/dev/null 2>&1 || missing="$missing python3-numpy python3-meshio"
-if [ -n "$missing" ]; then
-  echo "installing the peer:$missing (Debian)"
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing >/dev/null
-fi
-command -v tetgen >/dev/null 2>&1 || { echo "the peer tetgen is not installed" >&2; exit 1; }
+# shellcheck source=bench/peers/tet_common.sh
+source "$here/tet_common.sh"
+tet_start Reconnect3Bench "26" "$@"
+tet_install "numpy, meshio" "python3-numpy python3-meshio" tetgen
 
 work=$(mktemp -d /tmp/varnoke-peer-reconnect3-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-measure() { "$python" "$here/tet_quality.py" "$@"; }
 
 printf '%-12s %6s %10s %14s %14s %14s\n' mesh n cells min_dihedral sliver_share volume
 for n in $sizes; do
