@@ -27,6 +27,19 @@ inline std::unique_ptr<Transfer> read_back(PDEData& p, const std::string& path) 
   return t;
 }
 
+// The file at path read back and handed to the grid stage, as an auto-read file when
+// `automatic`, else as a TRANSFERMESH file; the caller keeps it while the stage runs.
+inline std::unique_ptr<Transfer> offer_file(PDEData& p, const std::string& path, bool automatic) {
+  std::unique_ptr<Transfer> file = read_back(p, path);
+  if (automatic) {
+    p.auto_mesh = file.get();
+    p.AUTOMESH = 1;
+  } else {
+    p.transfer_mesh = file.get();
+  }
+  return file;
+}
+
 // The first line where two texts differ ("" when they are equal), for short failure reports.
 inline std::string first_difference(const std::string& a, const std::string& b) {
   size_t line = 1, start = 0;

@@ -78,6 +78,18 @@ protected:
     return image;
   }
 
+  // A script tab opened idle and its job run to its end with no message boxes (null when the
+  // tab did not open).
+  PageItem* run_quietly(const std::string& path) {
+    PageItem* item = open_idle(path);
+    if (!item) return nullptr;
+    global_data().quiet = 1;
+    book_->runjob(item, false);
+    wait_run_end(item);
+    global_data().quiet = 0;
+    return item;
+  }
+
   std::filesystem::path dir_;
   wxw::MainWindow* frame_ = nullptr;
   PageStack* book_ = nullptr;

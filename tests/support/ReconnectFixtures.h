@@ -21,6 +21,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "refine/CoreRefine.h"
+#include "support/ReconnectSwitches.h"
 #include "vector/DVector.h"
 
 struct ReconnectMesh {
@@ -232,20 +233,7 @@ struct ReconnectMesh {
         mesh.nodekind[a] = mesh.nodekind[b] = EntityKind::Edge;
       }
     if (shape) shape(mesh);
-    pde.reconnect = mesh.reconnect = 1;
-    pde.any_swap = pde.any_split = pde.any_insert = pde.any_purge = pde.any_recenter = 1;
-    int regions = 1;
-    for (int c = 1; c <= mesh.ncells; ++c) regions = std::max(regions, static_cast<int>(mesh.cellreg[c]));
-    for (LVector* v : {&pde.swaplegs, &pde.splitlegs, &pde.insertnodes, &pde.purgenodes, &pde.recenternodes}) {
-      v->resize(regions, regions);
-      for (int r = 1; r <= regions; ++r) (*v)[r] = 1;
-    }
-    pde.anyreconnect.resize(regions, regions);
-    for (int r = 1; r <= regions; ++r) pde.anyreconnect[r] = 1;
-    SelectorSettings& s = pde.settings;
-    s.SWAPTRIGGER = s.SPLITTRIGGER = s.INSERTTRIGGER = s.PURGETRIGGER = 1.0;
-    s.BULGESCALE = 0.1;
-    s.RECONNECT_PASSES = 3;
+    switch_on_reconnection(pde, mesh);
     mesh.get_reconnect_data_2d(nullptr);
     mesh.reconnect_angle = 0;
   }

@@ -16,6 +16,7 @@
 #include "problem/PDEData.h"
 #include "support/CompMeshTets.h"
 #include "support/MeshFixtures.h"
+#include "support/ReconnectSwitches.h"
 
 namespace reconnect_tets {
 
@@ -93,20 +94,7 @@ struct CubeTets : NumberedTets {
   }
   // Every operation on in every region, triggers 1, three passes, the cell data made.
   static void switch_on(PDEData& pde, CompMesh& mesh) {
-    pde.reconnect = mesh.reconnect = 1;
-    pde.any_swap = pde.any_split = pde.any_insert = pde.any_purge = pde.any_recenter = 1;
-    int regions = 1;
-    for (int c = 1; c <= mesh.ncells; ++c) regions = std::max(regions, static_cast<int>(mesh.cellreg[c]));
-    for (LVector* v : {&pde.swaplegs, &pde.splitlegs, &pde.insertnodes, &pde.purgenodes, &pde.recenternodes}) {
-      v->resize(regions, regions);
-      for (int r = 1; r <= regions; ++r) (*v)[r] = 1;
-    }
-    pde.anyreconnect.resize(regions, regions);
-    for (int r = 1; r <= regions; ++r) pde.anyreconnect[r] = 1;
-    SelectorSettings& s = pde.settings;
-    s.SWAPTRIGGER = s.SPLITTRIGGER = s.INSERTTRIGGER = s.PURGETRIGGER = 1.0;
-    s.BULGESCALE = 0.1;
-    s.RECONNECT_PASSES = 3;
+    switch_on_reconnection(pde, mesh);
     pde.settings.adjust_passes = {1, 2, 3, 4, 5};
     mesh.get_reconnect_data_3d(nullptr);
     mesh.reconnect_angle = mesh.smallest_dihedral_angle();

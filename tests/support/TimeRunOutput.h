@@ -43,12 +43,12 @@ inline bool kept_counts(const std::string& debug, long& replays, long& refusals)
   return true;
 }
 
-// The first `dims` coordinates of every node of a transfer file's "NODES" block, in node
-// order.
-inline std::vector<std::vector<double>> transfer_node_places(const std::string& text, int dims) {
-  std::vector<std::vector<double>> out;
-  const size_t at = text.find(" NODES {");
-  if (at == std::string::npos) return out;
+// Each of the rows of a transfer file's block (" NODES {", " CELLS {", ...) given to `read`, as
+// many as the count that starts the block's line says; nothing when the block is missing.
+inline void transfer_block_rows(const std::string& text, const char* block,
+                                const std::function<void(std::istringstream&)>& read) {
+  const size_t at = text.find(block);
+  if (at == std::string::npos) return;
   const size_t start = text.rfind('\n', at) + 1;
   std::istringstream in(text.substr(start));
   int count = 0;
@@ -57,13 +57,22 @@ inline std::vector<std::vector<double>> transfer_node_places(const std::string& 
   std::getline(in, line);
   for (int k = 0; k < count && std::getline(in, line); ++k) {
     std::istringstream row(line);
+    read(row);
+  }
+}
+
+// The first `dims` coordinates of every node of a transfer file's "NODES" block, in node
+// order.
+inline std::vector<std::vector<double>> transfer_node_places(const std::string& text, int dims) {
+  std::vector<std::vector<double>> out;
+  transfer_block_rows(text, " NODES {", [&out, dims](std::istringstream& row) {
     int number;
     std::vector<double> place(static_cast<size_t>(dims));
-    if (!(row >> number)) continue;
+    if (!(row >> number)) return;
     bool whole = true;
     for (double& c : place) whole = whole && static_cast<bool>(row >> c);
     if (whole) out.push_back(place);
-  }
+  });
   return out;
 }
 
@@ -82,26 +91,8 @@ struct TransferTets {
 };
 inline TransferTets transfer_tets(const std::string& text) {
   TransferTets t;
-  auto rows = [&text](const char* block, const std::function<void(std::istringstream&)>& read) {
-    const size_t at = text.find(block);
-    if (at == std::string::npos) return;
-    const size_t start = text.rfind('\n', at) + 1;
-    std::istringstream in(text.substr(start));
-    int count = 0;
-    in >> count;
-    std::string line;
-    std::getline(in, line);
-    for (int k = 0; k < count && std::getline(in, line); ++k) {
-      std::istringstream row(line);
-      read(row);
-    }
-  };
-  rows(" NODES {", [&t](std::istringstream& row) {
-    int number = 0;
-    std::array<double, 3> p{};
-    if (row >> number >> p[0] >> p[1] >> p[2]) t.nodes.push_back(p);
-  });
-  rows(" CELLS {", [&t](std::istringstream& row) {
+  for (const std::vector<double>& p : transfer_node_places(text, 3)) t.nodes.push_back({p[0], p[1], p[2]});
+  transfer_block_rows(text, " CELLS {", [&t](std::istringstream& row) {
     int number = 0, flags = 0;
     std::array<int, 4> c{};
     if (row >> number >> flags >> c[0] >> c[1] >> c[2] >> c[3]) t.cells.push_back(c);

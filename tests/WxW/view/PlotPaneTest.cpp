@@ -15,7 +15,6 @@
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 
-#include "base/GlobalData.h"
 #include "draw/PageList.h"
 #include "draw/Palette.h"
 #include "shell/PageItem.h"
@@ -394,12 +393,8 @@ TEST_F(PaneLockTest, MenuTakesThePlotLockOnlyWhenFreeAndRotationKeepsIt) {
       "TITLE 'square'\nVARIABLES u\nEQUATIONS\n  u: div(grad(u)) + 1 = 0\nBOUNDARIES\n"
       "  REGION 1\n    START(0,0) VALUE(u) = 0\n    LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
       "PLOTS\n  CONTOUR(u)\n  ELEVATION(u) FROM (0,0.5) TO (1,0.5)\nEND\n";
-  PageItem* item = open_idle(file("lock.pde", script));
+  PageItem* item = run_quietly(file("lock.pde", script));
   ASSERT_NE(item, nullptr);
-  global_data().quiet = 1;
-  book_->runjob(item, false);
-  wait_run_end(item);
-  global_data().quiet = 0;
   PDEPanel* panel = item->run_page->plot_panel();
   ASSERT_NE(panel->problem(), nullptr);
   PlotPane* pane = panel->getplot(2);
@@ -522,12 +517,8 @@ TEST_F(PaneLockTest, AThreeDGridPaneIsDrawnAgainByItsPlotAtTheNewAngles) {
       "EXTRUSION z = 0, 1\nBOUNDARIES\n  SURFACE 1 VALUE(u) = 0\n  SURFACE 2 VALUE(u) = 1\n"
       "  REGION 1\n    START(0,0) LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
       "PLOTS\n  GRID(x, y, z)\nEND\n";
-  PageItem* item = open_idle(file("slab.pde", script));
+  PageItem* item = run_quietly(file("slab.pde", script));
   ASSERT_NE(item, nullptr);
-  global_data().quiet = 1;
-  book_->runjob(item, false);
-  wait_run_end(item);
-  global_data().quiet = 0;
   wxw::PDEPanel* panel = item->run_page->plot_panel();
   wxw::PlotPane* pane = panel->getplot(1);
   ASSERT_NE(pane, nullptr);

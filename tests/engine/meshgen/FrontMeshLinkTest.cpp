@@ -21,25 +21,13 @@
 #include "domain/DomainRecords.h"
 #include "domain/Face.h"
 #include "support/DialogRecord.h"
+#include "support/InternalError.h"
 #include "support/LogCapture.h"
 #include "support/TriangleFronts.h"
 
 namespace {
 
 using Tet = std::array<DPoint3, 4>;
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RTException& x) {
-    // The message without the "Error: " of internal errors and the closing line break.
-    std::string m(x.message());
-    if (m.rfind("Error: ", 0) == 0) m = m.substr(7);
-    while (!m.empty() && m.back() == '\n') m.pop_back();
-    return m;
-  }
-  return "";
-}
 
 // The six tetrahedra of the box [lo, hi] along the paths from lo to hi (one per order of
 // the axes); boxes side by side share their face triangles.

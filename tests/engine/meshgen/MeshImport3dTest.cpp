@@ -20,6 +20,7 @@
 #include "problem/PDEData.h"
 #include "problem/Transfer.h"
 #include "support/GriddedScript.h"
+#include "support/ImportRefusal.h"
 #include "support/ImportedMesh.h"
 #include "support/LogCapture.h"
 #include "support/Raised.h"
@@ -104,13 +105,7 @@ TEST(MeshImport3d, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
     for (bool automatic : {false, true}) {
       SCOPED_TRACE(automatic ? "auto-read" : "TRANSFERMESH");
       GriddedScript second(c.script, c.order);
-      std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("a.xfr"));
-      if (automatic) {
-        second.s.problem.auto_mesh = file.get();
-        second.s.problem.AUTOMESH = 1;
-      } else {
-        second.s.problem.transfer_mesh = file.get();
-      }
+      std::unique_ptr<Transfer> file = offer_file(second.s.problem, dir.file("a.xfr"), automatic);
       ASSERT_EQ(raised([&] { EXPECT_EQ(second.grid(), PDEGridded); }), "") << log.text();
       EXPECT_EQ(second.s.problem.mesh_imported, 1);
       CompMesh& m = *second.mesh;
@@ -145,33 +140,10 @@ std::string mismatch_text(const char* reason) {
          "\nTransferred mesh does not match local domain!\n(Boundary descriptions must match exactly.)";
 }
 
-// A file that does not fit the script: as a TRANSFERMESH file the text raised; as an auto-read
-// file the log of the run, which generates a sound mesh of its own instead.
-struct Refusal {
-  std::string raised, log;
-};
-Refusal refusal(const std::string& script, const std::string& path) {
-  Refusal r;
-  {
-    GriddedScript second(script, 1);
-    EXPECT_EQ(second.parse, "");
-    std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
-    second.s.problem.transfer_mesh = file.get();
-    LogCapture quiet(true);
-    r.raised = raised([&] { second.grid(); });
-  }
-  GriddedScript second(script, 1);
-  std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
-  second.s.problem.auto_mesh = file.get();
-  second.s.problem.AUTOMESH = 1;
-  EXPECT_EQ(raised([&] { EXPECT_EQ(second.grid(), PDEGridded); }, &r.log), "");
-  EXPECT_EQ(second.s.problem.mesh_imported, 0);
-  EXPECT_EQ(second.s.problem.auto_mesh, nullptr);
-  EXPECT_GT(second.mesh->ncells, 10);
-  EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
-  EXPECT_NE(r.log.find(MeshGeneration::import_failed), std::string::npos);
-  return r;
-}
+// The log lines of the import stage that gave up.
+const char* const domain_abort = "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n";
+const char* const nodes_abort = "ABORT IMPORT, IMPORT_NODES FAILED\n";
+const char* const cells_abort = "ABORT IMPORT, IMPORT_CELLS FAILED\n";
 
 // Files the box's script does not fit, each refused with its reason: other domains, and the
 // box's own file with one word changed.
@@ -187,31 +159,26 @@ TEST(MeshImport3d, AFileThatDoesNotFitIsRefusedWithItsReason) {
     const char* abort_line;
   };
   const Case cases[] = {
-      {"two layers", two_materials, "", "Different Number of Joints", "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
-      {"a taller box", box_script("", "0, 2", plain_square), "", "Joint Positions Don't Match",
-       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+      {"two layers", two_materials, "", "Different Number of Joints", domain_abort},
+      {"a taller box", box_script("", "0, 2", plain_square), "", "Joint Positions Don't Match", nodes_abort},
       {"a cylinder", box_script("", "0, 1", "START(1,0) VALUE(u)=0 ARC(CENTER=0,0) ANGLE=360"), "",
-       "Edge Shapes Differ", "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+       "Edge Shapes Differ", domain_abort},
       {"an edge on another sheet", one_layer, edit_row(good, " EDGES {", 1, 5, "2"), "Edge Layers Differ",
-       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
-      {"an edge of other joints", one_layer, edit_row(good, " EDGES {", 1, 2, "3"), "Edge Joints Differ",
-       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
-      {"a feature edge", one_layer, edit_row(good, " EDGES {", 1, 8, "1"), "Edge Features Differ",
-       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
-      {"a face in another layer", one_layer, edit_row(good, " FACES {", 1, 6, "5"), "Face Layers Differ",
-       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
-      {"a dead face", one_layer, edit_row(good, " FACES {", 1, 7, "0"), "Face Flags Differ",
-       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+       domain_abort},
+      {"an edge of other joints", one_layer, edit_row(good, " EDGES {", 1, 2, "3"), "Edge Joints Differ", domain_abort},
+      {"a feature edge", one_layer, edit_row(good, " EDGES {", 1, 8, "1"), "Edge Features Differ", domain_abort},
+      {"a face in another layer", one_layer, edit_row(good, " FACES {", 1, 6, "5"), "Face Layers Differ", domain_abort},
+      {"a dead face", one_layer, edit_row(good, " FACES {", 1, 7, "0"), "Face Flags Differ", domain_abort},
       {"a region without cells", one_layer, edit_row(good, " REGIONS {", 0, 4, "0"), "Region Lists Differ",
-       "ABORT IMPORT, CHECK_IMPORT_DOMAIN FAILED\n"},
+       domain_abort},
       {"a joint node moved", one_layer, edit_row(good, " NODES {", 2, 1, "0.9"), "Joint Positions Don't Match",
-       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+       nodes_abort},
       {"a joint node of joint 99", one_layer, edit_row(good, " NODES {", 1, 5, "99"), "Different Number of Joints",
-       "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+       nodes_abort},
       {"an edge node on edge 99", one_layer, edit_row(edit_row(good, " NODES {", 1, 4, "2"), " NODES {", 1, 5, "99"),
-       "Illegal Edge Tag", "ABORT IMPORT, IMPORT_NODES FAILED\n"},
+       "Illegal Edge Tag", nodes_abort},
       {"a cell in region 2", one_layer, edit_row(good, " CELLS {", 1, 20, "2"), "Different Number of Regions",
-       "ABORT IMPORT, IMPORT_CELLS FAILED\n"},
+       cells_abort},
       {"no border lists", one_layer, borderless, nullptr, "ABORT IMPORT, IMPORT_BSCALE FAILED\n"},
   };
   for (const Case& c : cases) {

@@ -26,6 +26,7 @@
 #include "problem/StatusPlot.h"
 #include "problem/Transfer.h"
 #include "support/DialogRecord.h"
+#include "support/ImportRefusal.h"
 #include "support/ImportedMesh.h"
 #include "support/LogCapture.h"
 #include "support/Raised.h"
@@ -73,13 +74,7 @@ TEST(MeshImport, AnImportedMeshIsTheWrittenMeshAndWritesTheSameBytes) {
     for (bool automatic : {false, true}) {
       SCOPED_TRACE(automatic ? "auto-read" : "TRANSFERMESH");
       GriddedScript second(c.script, c.order);
-      std::unique_ptr<Transfer> file = read_back(second.s.problem, dir.file("a.xfr"));
-      if (automatic) {
-        second.s.problem.auto_mesh = file.get();
-        second.s.problem.AUTOMESH = 1;
-      } else {
-        second.s.problem.transfer_mesh = file.get();
-      }
+      std::unique_ptr<Transfer> file = offer_file(second.s.problem, dir.file("a.xfr"), automatic);
       ASSERT_EQ(second.grid(), PDEGridded) << log.text();
       EXPECT_EQ(second.s.problem.mesh_imported, 1);
       expect_same_mesh(*first.mesh, *second.mesh);
@@ -100,36 +95,6 @@ std::string square_file(TempDir& dir) {
   LogCapture quiet(true);
   EXPECT_EQ(first.grid(), PDEGridded);
   return first.write(dir, "a.xfr");
-}
-
-// A file the script's mesh does not fit: as a TRANSFERMESH file, the text raised; as an
-// auto-read file, the log of the run, which generates its mesh instead.
-struct Refusal {
-  std::string raised, log;
-};
-Refusal refusal(const std::string& script, const std::string& path) {
-  Refusal r;
-  {
-    GriddedScript second(script, 1);
-    EXPECT_EQ(second.parse, "");
-    std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
-    second.s.problem.transfer_mesh = file.get();
-    LogCapture quiet(true);
-    r.raised = raised([&] { second.grid(); });
-  }
-  GriddedScript second(script, 1);
-  std::unique_ptr<Transfer> file = read_back(second.s.problem, path);
-  second.s.problem.auto_mesh = file.get();
-  second.s.problem.AUTOMESH = 1;
-  LogCapture log(true);
-  EXPECT_EQ(second.grid(), PDEGridded);
-  EXPECT_EQ(second.s.problem.mesh_imported, 0);
-  EXPECT_EQ(second.s.problem.auto_mesh, nullptr);
-  EXPECT_GT(second.mesh->ncells, 10);
-  EXPECT_EQ(second.mesh->check_mesh("TEST", 0x13f, 0), "");
-  r.log = log.text();
-  EXPECT_NE(r.log.find(MeshGeneration::import_failed), std::string::npos);
-  return r;
 }
 
 struct Mismatch {

@@ -12,6 +12,7 @@
 #include "mesh/MeshTables.h"
 #include "refine/ReconnectTags.h"
 #include "support/CompMeshTets.h"
+#include "support/InternalError.h"
 #include "support/MeshQuality.h"
 #include "support/ReconnectTets.h"
 
@@ -56,18 +57,6 @@ struct Snapshot {
            values == o.values && words == o.words;
   }
 };
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RTException& x) {
-    std::string m(x.message());
-    if (m.rfind("Error: ", 0) == 0) m = m.substr(7);
-    while (!m.empty() && m.back() == '\n') m.pop_back();
-    return m;
-  }
-  return "";
-}
 
 int first_leg_of_kind(const CompMesh& m, int kind) {
   for (int l = 1; l < m.nlegs; ++l)
