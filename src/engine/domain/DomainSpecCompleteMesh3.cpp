@@ -8,6 +8,7 @@
 #include "base/TraceGuard.h"
 #include "domain/DomainSpec.h"
 #include "domain/Face.h"
+#include "mesh/CelllessNodes.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "plot/DoPlot.h"
@@ -15,17 +16,6 @@
 #include "symbolic/Formulas.h"
 
 namespace {
-
-// Kills every live node that no cell uses; whether any was killed.
-bool drop_cellless_nodes(CompMesh& mesh) {
-  bool dropped = false;
-  for (int n = 1; n <= mesh.nnodes; ++n) {
-    if (!mesh.node_live(n) || mesh.nodecells[n].length > 0) continue;
-    mesh.nodeflags[n] &= static_cast<uint8_t>(~NodeFlag::LIVE);
-    dropped = true;
-  }
-  return dropped;
-}
 
 // Offers "EMPTY CELL" for every live node whose neighbour lies nearer than a millionth of the
 // node's mean neighbour distance: the cells between them have collapsed.

@@ -22,15 +22,6 @@
 namespace {
 const Palette& colours() { return process_palette(); }
 
-void include(DRect3& r, const DPoint3& p) {
-  r.xmin = std::min(r.xmin, p.x);
-  r.ymin = std::min(r.ymin, p.y);
-  r.zmin = std::min(r.zmin, p.z);
-  r.xmax = std::max(r.xmax, p.x);
-  r.ymax = std::max(r.ymax, p.y);
-  r.zmax = std::max(r.zmax, p.z);
-}
-
 DRect3 empty_box() {
   DRect3 r;
   r.clear();
@@ -80,8 +71,8 @@ DRect3 DebugMesh::box_of(CoreMesh* m, const LVector& nodes, double margin) const
   for (int i = 1; i <= nodes.length; ++i) {
     if (!usable_node(m, nodes[i])) continue;
     const DPoint3& p = m->pos[nodes[i]];
-    include(r, p - DPoint3{margin, margin, margin});
-    include(r, p + DPoint3{margin, margin, margin});
+    r.include(p - DPoint3{margin, margin, margin});
+    r.include(p + DPoint3{margin, margin, margin});
   }
   return r;
 }
@@ -227,7 +218,7 @@ void DebugMesh::show_front(CoreMesh* m, const char* text, bool pause, int f, dou
   flags = static_cast<uint8_t>(f);
   scale = s;
   DRect3 box = empty_box();
-  for (int n = 1; n <= m->nnodes; ++n) include(box, m->pos[n]);
+  for (int n = 1; n <= m->nnodes; ++n) box.include(m->pos[n]);
   show_shell(m, box, colours().gray50, text, f);
   if (f & 1) {
     canvas->pen_color(colours().green);
@@ -257,8 +248,8 @@ void DebugMesh::show_node_scale(CoreMesh* m, int node, const char* text, const D
   title = text;
   const double h = node <= m->nodescale.length ? m->nodescale[node] : 0;
   DRect3 box = empty_box();
-  include(box, m->pos[node] - DPoint3{h, h, h});
-  include(box, m->pos[node] + DPoint3{h, h, h});
+  box.include(m->pos[node] - DPoint3{h, h, h});
+  box.include(m->pos[node] + DPoint3{h, h, h});
   show_shell(m, box, colours().gray75, text, 0);
   canvas->text_color(colours().red, 0);
   label(m, node, 0);
@@ -344,8 +335,8 @@ void DebugMesh::show_taco(CoreMesh* m, const TacoNodes& t, const char* text, boo
   DRect3 box = empty_box();
   for (const int n : nodes) {
     const double h = n <= m->nodescale.length ? m->nodescale[n] : 0;
-    include(box, m->pos[n] - DPoint3{h, h, h});
-    include(box, m->pos[n] + DPoint3{h, h, h});
+    box.include(m->pos[n] - DPoint3{h, h, h});
+    box.include(m->pos[n] + DPoint3{h, h, h});
   }
   show_shell(m, box, colours().gray75, text, f);
   const DPoint3 &p1 = m->pos[t.n1], &p2 = m->pos[t.n2], &p3 = m->pos[t.n3], &p4 = m->pos[t.n4];
@@ -593,7 +584,7 @@ void DebugMesh::show_whole() {
   if (!canvas || !mesh || mesh->nnodes == 0 || mesh->dim < 2) return;
   CoreMesh* m = mesh;
   DRect3 box = empty_box();
-  for (int n = 1; n <= m->nnodes; ++n) include(box, m->pos[n]);
+  for (int n = 1; n <= m->nnodes; ++n) box.include(m->pos[n]);
   point_frame(box);
   canvas->pen_color(colours().gray75);
   const bool marked = cellmarks && markvalue != 0;

@@ -12,6 +12,7 @@
 #include "domain/Edge.h"
 #include "domain/Region.h"
 #include "job/JobState.h"
+#include "mesh/CelllessNodes.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/MeshGeneration.h"
@@ -19,21 +20,6 @@
 #include "meshgen/OBJVolume.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
-
-namespace {
-
-// Kills every live node that no cell uses; whether any was killed.
-bool drop_cellless_nodes(CompMesh& mesh) {
-  bool dropped = false;
-  for (int n = 1; n <= mesh.nnodes; ++n) {
-    if (!mesh.node_live(n) || mesh.nodecells[n].length > 0) continue;
-    mesh.nodeflags[n] &= static_cast<uint8_t>(~NodeFlag::LIVE);
-    dropped = true;
-  }
-  return dropped;
-}
-
-}  // namespace
 
 int MeshGeneration::build_obj_mesh(CompMesh& mesh) {
   TRACE_ROUTINE("MeshGeneration::build_obj_mesh");

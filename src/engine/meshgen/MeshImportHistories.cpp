@@ -10,6 +10,7 @@
 
 #include "base/TraceGuard.h"
 #include "meshgen/MeshImport.h"
+#include "plot/HistoryFill.h"
 #include "plot/HistoryPlot.h"
 #include "plot/PlotList.h"
 #include "problem/PDEData.h"
@@ -45,8 +46,6 @@ bool agrees(const HistoryPlot& plot, const Transfer& J, size_t h) {
   return same_names(plot.expr_names, J.funtext[h]) && same_names(plot.at_names, J.attext[h]);
 }
 
-int series_of(const HistoryPlot& plot) { return plot.at_points.length > 0 ? plot.at_points.length : 1; }
-
 }  // namespace
 
 bool MeshImport::match_history(HistoryPlot& plot, const Transfer& J) {
@@ -54,22 +53,15 @@ bool MeshImport::match_history(HistoryPlot& plot, const Transfer& J) {
   const size_t records = J.histdat.size() < J.funtext.size() ? J.histdat.size() : J.funtext.size();
   for (size_t h = 0; h < records; ++h) {
     if (!agrees(plot, J, h)) continue;
-    const int values = plot.exprs.length, series = series_of(plot);
     if (plot.has_versus_expr && h < J.histaxis.size()) {
       plot.abscissa_values.length = 0;
       for (const double x : J.histaxis[h]) plot.abscissa_values.push(x);
     }
-    plot.history_values.Resize(values, values);
-    for (int g = 1; g <= values; ++g) {
-      plot.history_values[g].Resize(series, series);
+    refill_history(plot, [&](int g, int s, DVector& out) {
       const auto& group = J.histdat[h][static_cast<size_t>(g - 1)];
-      for (int s = 1; s <= series; ++s) {
-        DVector& out = plot.history_values[g][s];
-        out.length = 0;
-        if (static_cast<size_t>(s) <= group.size())
-          for (const double v : group[static_cast<size_t>(s - 1)]) out.push(v);
-      }
-    }
+      if (static_cast<size_t>(s) <= group.size())
+        for (const double v : group[static_cast<size_t>(s - 1)]) out.push(v);
+    });
     if (h < J.history_sequences.size()) plot.sequence = J.history_sequences[h];
     return true;
   }
@@ -83,21 +75,13 @@ void MeshImport::match_histories(PDEData& p, const Transfer& J) {
   const PlotList& list = *p.plot_list;
   const int times = static_cast<int>(J.history_times.size());
   for (int i = 1; i <= p.histories.length; ++i) {
-    const int index = p.histories[i];
-    auto* plot = index >= 1 && index <= list.count ? dynamic_cast<HistoryPlot*>(list[index]) : nullptr;
+    HistoryPlot* plot = history_at(list, p.histories[i]);
     if (!plot || match_history(*plot, J)) continue;
     // A history the file did not carry: zeros at the recorded times, shown from the file's time.
     if (J.time_given) plot->history_start = J.time;
-    const int values = plot->exprs.length, series = series_of(*plot);
-    plot->history_values.Resize(values, values);
-    for (int g = 1; g <= values; ++g) {
-      plot->history_values[g].Resize(series, series);
-      for (int s = 1; s <= series; ++s) {
-        DVector& out = plot->history_values[g][s];
-        out.length = 0;
-        for (int t = 1; t <= times; ++t) out.push(0.0);
-      }
-    }
+    refill_history(*plot, [&](int, int, DVector& out) {
+      for (int t = 1; t <= times; ++t) out.push(0.0);
+    });
     if (plot->has_versus_expr) {
       plot->abscissa_values.length = 0;
       for (int t = 1; t <= times; ++t) plot->abscissa_values.push(0.0);

@@ -112,9 +112,7 @@ void Plot::glcontour_plot(const LBVector& faces, Evaluator* eval, DVector& chose
   drawing.select_list(list_label);
   drawing.contour_legend(chosen, false, false, false, titles, lo, hi, 0);
   drawing.select_list(list_data);
-  drawing.gl_box(geometry.box);
-  drawing.gl_triangles(geometry.vertices, geometry.triangles);
-  drawing.gl_lines(geometry.lines);
+  geometry.emit(drawing);
 }
 
 void GLContourPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {

@@ -14,12 +14,7 @@ void GLFaceGeometry::build(const FaceList& painter, bool no_lines, const VertexH
   BVector drawn(std::max(painter.leg_points.length, 1));
   auto make = [&](LVector& map, int point, const DPoint3& p, int f) {
     if (map[point] == 0) {
-      box.xmin = std::min(box.xmin, p.x);
-      box.ymin = std::min(box.ymin, p.y);
-      box.zmin = std::min(box.zmin, p.z);
-      box.xmax = std::max(box.xmax, p.x);
-      box.ymax = std::max(box.ymax, p.y);
-      box.zmax = std::max(box.zmax, p.z);
+      box.include(p);
       const float colour = hook(f, p);
       map[point] = vertices.push(
           SPoint4{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), colour});
@@ -59,4 +54,10 @@ void GLFaceGeometry::build(const FaceList& painter, bool no_lines, const VertexH
       }
     }
   }
+}
+
+void GLFaceGeometry::emit(Drawing& drawing) {
+  drawing.gl_box(box);
+  drawing.gl_triangles(vertices, triangles);
+  drawing.gl_lines(lines);
 }

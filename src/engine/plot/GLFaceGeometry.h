@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "draw/Drawing.h"
 #include "draw/FaceList.h"
 #include "geometry/DRect3.h"
 #include "geometry/LPoint3Vector.h"
@@ -25,4 +26,7 @@ struct GLFaceGeometry {
   // Fills the lists from the painter's faces in the order of its colours used; no segments
   // under no_lines.
   void build(const FaceList& painter, bool no_lines, const VertexHook& hook);
+
+  // Puts the box, the triangles and the segments into the drawing's current list.
+  void emit(Drawing& drawing);
 };

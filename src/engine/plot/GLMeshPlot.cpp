@@ -6,13 +6,13 @@
 
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
-#include "draw/FDrawing.h"
 #include "draw/FaceList.h"
 #include "mesh/CompMesh.h"
 #include "plot/DoPlot.h"
 #include "plot/ExpressionTrees.h"
 #include "plot/GLFaceGeometry.h"
 #include "plot/PlotBase.h"
+#include "plot/ViewFrameEnd.h"
 #include "problem/PDEData.h"
 #include "vector/LBVector.h"
 
@@ -35,9 +35,7 @@ void GLMeshPlot::glmesh_plot(const LBVector& faces, Evaluator* eval) {
                            DoPlot::colour_count(mesh, paint_regions), eval);
   GLFaceGeometry geometry;
   geometry.build(painter, nolines, [&](int f, const DPoint3&) { return static_cast<float>(painter.colour[f]); });
-  drawing.gl_box(geometry.box);
-  drawing.gl_triangles(geometry.vertices, geometry.triangles);
-  drawing.gl_lines(geometry.lines);
+  geometry.emit(drawing);
 }
 
 void GLMeshPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
@@ -55,15 +53,6 @@ void GLMeshPlot::do_plot(uint8_t new_frame, Evaluator* eval, Evaluator* eval2) {
   DoPlot::surface_list(*P.mesh, faces, B.OnRegion, B.OnLayer);
   drawing.select_list(list_data);
   glmesh_plot(faces, eval);
-  plot_labels(1, nullptr, eval);
-  BString view;
-  view_string(view, viewpoint);
-  titles.push_text(view.c_str());
-  drawing.select_list(list_label);
-  drawing.contour_legend(DVector(), false, false, false, titles, 0, 0, 0);
-  FDrawing::set_rotatable(drawing, false);
-  FDrawing::swap_redraw(drawing);
-  if (new_frame) check_bmp();
-  titles.remove(titles.length());
+  end_view_frame(*this, new_frame, false, eval);
   P.test_interrupt(thread);
 }

@@ -3,11 +3,11 @@
 // depth sorted in a rotatable 3D box, with the text of the viewpoint under the titles.
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
-#include "draw/FDrawing.h"
 #include "mesh/CompMesh.h"
 #include "plot/DoPlot.h"
 #include "plot/MeshPlot.h"
 #include "plot/PlotBase.h"
+#include "plot/ViewFrameEnd.h"
 #include "problem/PDEData.h"
 
 namespace {
@@ -29,15 +29,6 @@ void MeshPlot::grid3d_frame(uint8_t new_frame, Evaluator* eval, Evaluator* eval2
                                                          coordinate_name(P, 1, "X"), coordinate_name(P, 2, "Y"),
                                                          coordinate_name(P, 3, "Z"), eval);
   if (!shown) empty_plot();
-  plot_labels(1, nullptr, eval);
-  BString view;
-  view_string(view, viewpoint);
-  titles.push_text(view.c_str());
-  drawing.select_list(list_label);
-  drawing.contour_legend(DVector(), false, false, false, titles, 0, 0, 0);
-  FDrawing::set_rotatable(drawing, true);
-  FDrawing::swap_redraw(drawing);
-  if (new_frame) check_bmp();
-  titles.remove(titles.length());
+  end_view_frame(*this, new_frame, true, eval);
   P.test_interrupt(thread);
 }

@@ -13,6 +13,7 @@
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/FrontMesh.h"
+#include "refine/CellRingKeys.h"
 #include "refine/CoreRefine.h"
 #include "refine/ReconnectTags.h"
 
@@ -20,17 +21,9 @@ using namespace reconnect;
 
 namespace {
 
-std::array<int, 3> face_key(int a, int b, int c) {
-  std::array<int, 3> k{a, b, c};
-  std::sort(k.begin(), k.end());
-  return k;
-}
-std::pair<int, int> leg_key(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
-
-// What an outer face of the cavity held: its side, the cell beyond, its tag, the old cell.
-struct OuterFace {
-  int side = 0, nabor = 0, tag = 0, cell = 0;
-};
+using cellring::face_key;
+using cellring::leg_key;
+using cellring::OuterFace;
 
 // The bounding box of a set of points.
 struct Bounds3 {

@@ -9,6 +9,7 @@
 #include "mesh/CoreMesh.h"
 #include "mesh/MeshTables.h"
 #include "problem/FrontEnd.h"
+#include "refine/CellRingKeys.h"
 #include "refine/CoreRefine.h"
 #include "refine/NodeRing.h"
 
@@ -17,19 +18,9 @@ namespace {
 // Volume of the regular tetrahedron of unit edge.
 constexpr double unit_tet_volume = 0.11785;
 
-// The three nodes of a face as a sorted key.
-std::array<int, 3> face_key(int a, int b, int c) {
-  std::array<int, 3> k{a, b, c};
-  std::sort(k.begin(), k.end());
-  return k;
-}
-std::pair<int, int> leg_key(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
-
-// What an outer face of the ring held: the face number, the outer neighbour, the boundary tag
-// and the ring cell it belonged to.
-struct OuterFace {
-  int side = 0, nabor = 0, tag = 0, cell = 0;
-};
+using cellring::face_key;
+using cellring::leg_key;
+using cellring::OuterFace;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/TraceGuard.h"
+#include "plot/HistoryFill.h"
 #include "plot/HistoryPlot.h"
 #include "plot/PlotList.h"
 #include "problem/PDEData.h"
@@ -43,26 +44,19 @@ int InitialVal::import_histories(PDEData& p, const Transfer& J) {
   int given = 0;
   size_t h = 0;  // the file's histories are in the order of the history list
   for (int i = 1; i <= p.histories.length; ++i, ++h) {
-    const int index = p.histories[i];
-    auto* plot = index >= 1 && index <= list.count ? dynamic_cast<HistoryPlot*>(list[index]) : nullptr;
+    HistoryPlot* plot = history_at(list, p.histories[i]);
     if (!plot || plot->abscissa_kind == 'S' || plot->mode_history != 0 || plot->has_versus_expr) continue;
     if (!same_history(*plot, J, h)) continue;
-    const int values = plot->exprs.length, series = plot->at_points.length > 0 ? plot->at_points.length : 1;
+    const int values = plot->exprs.length, series = history_series(*plot);
     bool whole = true;
     for (int g = 1; g <= values && whole; ++g)
       for (int s = 1; s <= series && whole; ++s)
         whole = J.histdat[h][static_cast<size_t>(g - 1)][static_cast<size_t>(s - 1)].size() >= kept;
     if (!whole) continue;
-    plot->history_values.Resize(values, values);
-    for (int g = 1; g <= values; ++g) {
-      plot->history_values[g].Resize(series, series);
-      for (int s = 1; s <= series; ++s) {
-        DVector& out = plot->history_values[g][s];
-        out.length = 0;
-        const std::vector<double>& in = J.histdat[h][static_cast<size_t>(g - 1)][static_cast<size_t>(s - 1)];
-        for (size_t k = 0; k < kept; ++k) out.push(in[k]);
-      }
-    }
+    refill_history(*plot, [&](int g, int s, DVector& out) {
+      const std::vector<double>& in = J.histdat[h][static_cast<size_t>(g - 1)][static_cast<size_t>(s - 1)];
+      for (size_t k = 0; k < kept; ++k) out.push(in[k]);
+    });
     ++given;
   }
   if (given > 0) p.history_times.assign(J.history_times.begin(), J.history_times.begin() + static_cast<std::ptrdiff_t>(kept));
