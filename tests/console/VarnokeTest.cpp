@@ -656,6 +656,27 @@ TEST_F(VarnokeTest, TheRevolvedRingExampleHoldsTheLogarithm) {
             12u);
 }
 
+// The same ring turned in one step of a full circle, which the script splits into layers of a
+// third of a turn each: the walls of those wider layers mesh soundly, and the field and the
+// volume hold as closely as in quarters.
+TEST_F(VarnokeTest, TheRingRevolvedInThirdsHoldsTheLogarithm) {
+  std::ofstream(dir + "/revolved_ring_thirds.pde") << read_file(std::string(EXAMPLES_DIR "/revolved_ring_thirds.pde"));
+  const std::string out = run("-S revolved_ring_thirds");
+  ASSERT_EQ(code, 0) << out;
+  const std::string folder = dir + "/revolved_ring_thirds_output/";
+  auto in_ring = [](double x, double, double z) {
+    const double r = std::hypot(x, z);
+    return r >= 1 - 1e-12 && r <= 2 + 1e-12;
+  };
+  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_thirds_01.tbl")), 5,
+                            [](double x, double, double z) { return std::log(std::hypot(x, z)); }, 1e-3, in_ring),
+            60u);
+  const double pi = std::acos(-1.0);
+  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_thirds_02.tbl")), 3,
+                            [&](double, double, double) { return 3 * pi; }, 3 * pi * 2e-4, in_ring),
+            12u);
+}
+
 // The second run of each layered example imports the mesh the first run saved: its log says
 // so, no mesh is written again and its tables agree with the first run's within 1e-9 (the
 // periodic box, whose iterative solve stops near 1e-7 of its answer, within 1e-6). After the

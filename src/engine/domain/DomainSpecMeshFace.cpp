@@ -1,7 +1,7 @@
 // The unstructured mesh of a sidewall face: its boundary is the nodes the 3D mesh already
 // holds on the face's edges, and the 2D advancing front grows inside it in a plane fitted to
-// the face (the mean of the face's gradients at the edge ends), every new node pushed onto
-// the face's surface.
+// the face (the mean of the face's gradients at the edge ends, seen square on), every new
+// node pushed onto the face's surface.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "problem/Evaluator.h"
 #include "expr/Tree.h"
 #include "expr/TreeVector.h"
+#include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront2d.h"
@@ -35,6 +36,29 @@ void DomainSpec::avg_normal(DPoint3& sum, Tree* gradient, const DPoint3& at, Eva
     sum.z += ev.eval_root(gradient->extra);
   }
 }
+
+namespace {
+
+// The second axis of the plane a face is meshed in: z made square to the normal. The front
+// reads a point as (p.u, p.v) with u = v x n, which is the face seen along n only when v is
+// square to n; with v = z kept on a tilted face (a turned wall) the face is seen along the
+// horizontal part of n instead, and a wall turned past a quarter about a horizontal axis
+// folds over itself there. A wall already square to z (every wall of a plain extrusion)
+// keeps z itself; a face whose normal is nearly z takes the coordinate axis least along it.
+DPoint3 second_axis_across(const DPoint3& normal) {
+  const double len = DPoint::length(normal);
+  if (!(len > 0) || !std::isfinite(len)) return DPoint3{0, 0, 1};
+  const DPoint3 n{normal.x / len, normal.y / len, normal.z / len};
+  if (std::fabs(n.z) <= 1e-9) return DPoint3{0, 0, 1};
+  DPoint3 e{0, 0, 1};
+  if (std::fabs(n.z) > 0.9) e = std::fabs(n.x) <= std::fabs(n.y) ? DPoint3{1, 0, 0} : DPoint3{0, 1, 0};
+  const double along = DPoint::dot(e, n);
+  const DPoint3 w{e.x - along * n.x, e.y - along * n.y, e.z - along * n.z};
+  const double wl = DPoint::length(w);
+  return DPoint3{w.x / wl, w.y / wl, w.z / wl};
+}
+
+}  // namespace
 
 int DomainSpec::mesh_face(Face& F, CompMesh& mesh3, Evaluator& ev) {
   TRACE_ROUTINE("DomainSpec::mesh_face");
@@ -71,7 +95,8 @@ int DomainSpec::mesh_face(Face& F, CompMesh& mesh3, Evaluator& ev) {
     avg_normal(normal, F.gradient, (*D3.joints)[E.end].position, ev);
   });
   if (B.length < 3) return 0;
-  front.set_mapping(normal, DPoint3{0, 0, 1});
+  const DPoint3 second = second_axis_across(normal);
+  front.set_mapping(normal, second);
   // The front keeps the face on the left of its segments: a loop that runs clockwise in the
   // fitted plane is seen from the other side.
   double twice_area = 0;
@@ -80,7 +105,7 @@ int DomainSpec::mesh_face(Face& F, CompMesh& mesh3, Evaluator& ev) {
     const DPoint2 b = front.mapped_point(Mf.pos[B.keys[i % B.length + 1]]);
     twice_area += a.x * b.y - a.y * b.x;
   }
-  if (twice_area < 0) front.set_mapping(DPoint3{-normal.x, -normal.y, -normal.z}, DPoint3{0, 0, 1});
+  if (twice_area < 0) front.set_mapping(DPoint3{-normal.x, -normal.y, -normal.z}, second);
   const double fuzz = tolerances.fuzz;
   for (int i = 1; i < B.length; ++i) front.activate(B.keys[i], B.keys[i + 1], 0, fuzz);
   front.activate(B.keys[B.length], B.keys[1], 0, fuzz);

@@ -17,6 +17,8 @@
 #include "domain/Joint.h"
 #include "expr/Tree.h"
 #include "expr/TreeOp.h"
+#include "geometry/DPoint.h"
+#include "mesh/CompMesh.h"
 #include "support/LayeredBuild.h"
 
 namespace {
@@ -307,6 +309,55 @@ TEST(DomainSpecRevolved, TurnedSurfacesArePlanesThroughTheAxis) {
       EXPECT_GT(DPoint::dot(n, n), 0.5) << k;
       EXPECT_NEAR(DPoint::dot(n, axis), 0, 1e-12) << k;
       EXPECT_NEAR(DPoint::dot(n, radial), 0, 1e-12) << k;
+    }
+  }
+}
+
+// Layers that turn more than a quarter (three quarters in two layers of 135 degrees, a full
+// turn in thirds, 150 degrees in one layer, about either axis), and a quarter that straddles
+// 90 degrees, mesh as soundly as quarter layers from 0: a clean mesh of positive tetrahedra,
+// every node between the walls, of about the turned volume 8 phi.
+TEST(DomainSpecRevolved, LayersWiderThanAQuarterTurnMeshSoundly) {
+  const struct {
+    const char* coordinates;
+    const char* rotation;
+    const char* boundary;
+    char axis;
+    double turn;
+  } cases[] = {
+      {"XCYLINDER3", "ROTATION PHI = 0, 270", x_rectangle, 'x', 1.5 * pi},
+      {"XCYLINDER3", "ROTATION PHI = 0, 120, 240, 360", x_rectangle, 'x', 2 * pi},
+      {"YCYLINDER3", "ROTATION PHI = 0, 360", y_rectangle, 'y', 2 * pi},
+      {"YCYLINDER3", "ROTATION PHI = 0, 150", y_rectangle, 'y', 150 * pi / 180},
+      // A quarter about 90 degrees: the outer wall's mean normal is z itself.
+      {"XCYLINDER3", "ROTATION PHI = 45, 135", x_rectangle, 'x', pi / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.coordinates) + " " + c.rotation);
+    LayeredBuild b(revolved(c.coordinates, c.rotation, c.boundary));
+    ASSERT_EQ(b.message, "");
+    ASSERT_EQ(b.drive(), "");
+    CompMesh& m = *b.mesh3;
+    EXPECT_EQ(m.check_mesh("GRID_3D", 0x13F, 0), "");
+    ASSERT_GT(m.ncells, 0);
+    double volume = 0;
+    int inverted = 0;
+    for (int cell = 1; cell <= m.ncells; ++cell) {
+      if (!m.cell_live(cell)) continue;
+      const double v = CoreMesh::signed_volume(m.pos[m.nodix(cell, 1)], m.pos[m.nodix(cell, 2)],
+                                               m.pos[m.nodix(cell, 3)], m.pos[m.nodix(cell, 4)]);
+      volume += v;
+      inverted += v > 0 ? 0 : 1;
+    }
+    EXPECT_EQ(inverted, 0);
+    const double exact = 8 * c.turn;
+    EXPECT_NEAR(volume, exact, 0.03 * exact);
+    for (int n = 1; n <= m.nnodes; ++n) {
+      if (!m.node_live(n)) continue;
+      const DPoint3& p = m.pos[n];
+      const double axial = c.axis == 'x' ? p.x : p.y;
+      const double r = c.axis == 'x' ? std::hypot(p.y, p.z) : std::hypot(p.x, p.z);
+      EXPECT_TRUE(r > 1 - 1e-6 && r < 3 + 1e-6 && axial > -1e-9 && axial < 2 + 1e-9) << n;
     }
   }
 }
