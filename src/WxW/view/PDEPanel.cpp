@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "draw/Viewpoint.h"
+#include "mesh/DebugMesh.h"
 #include "job/PDEThread.h"
 #include "view/RotateControls.h"
 #include "shell/About.h"
@@ -21,9 +22,13 @@
 namespace wxw {
 
 PDEPanel::PDEPanel(wxWindow* page, PageItem* item)
-    : wxPanel(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"), item_(item) {
+    : wxPanel(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      item_(item),
+      debug_mesh_(std::make_unique<DebugMesh>()) {
   Bind(wxEVT_SIZE, &PDEPanel::size_evt, this);
 }
+
+PDEPanel::~PDEPanel() = default;
 
 void PDEPanel::packpanes(int k, int W, int H) {
   if (k < 1) return;

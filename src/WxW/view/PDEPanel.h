@@ -4,12 +4,14 @@
 // The bodies run on the GUI thread; the engine reaches them through the plain forms.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/panel.h>
 
 class BFile;
+class DebugMesh;
 class Mutex;
 class PageItem;
 class Plot;
@@ -26,6 +28,7 @@ public:
   static constexpr int top_offset = 4;
 
   PDEPanel(wxWindow* page, PageItem* item);
+  ~PDEPanel() override;
 
   // The grid for k panes in W x H: rows, columns, pane size and steps.
   void packpanes(int k, int W, int H);
@@ -75,6 +78,10 @@ public:
   // The run-status side panel's rotation controls (null until it gives them).
   RotateControls* rotation_controls = nullptr;
 
+  // The job's mesh-debug drawer, made with the panel and kept for the page's life; the job
+  // binds it to its status canvas when it starts and every mesh of the job points to it.
+  DebugMesh* debug_mesh() const { return debug_mesh_.get(); }
+
   PageItem* item() const { return item_; }
   int pane_count() const { return n_; }
   int shown_count() const { return shown_; }
@@ -93,6 +100,7 @@ private:
   PlotPane* slot_pane(int slot) const;
 
   PageItem* item_;
+  std::unique_ptr<DebugMesh> debug_mesh_;
   int n_ = -1, shown_ = 0, enlarged_ = -1;
   int rows_ = 0, columns_ = 0, step_x_ = 0, step_y_ = 0, pane_w_ = 0, pane_h_ = 0;
   PlotPane* big_ = nullptr;

@@ -16,6 +16,7 @@
 #include "base/ThreadTable.h"
 #include "job/PDEThread.h"
 #include "draw/Viewpoint.h"
+#include "mesh/DebugMesh.h"
 #include "plot/DoPlot.h"
 #include "plot/Plot.h"
 #include "shell/Dialog.h"
@@ -292,10 +293,19 @@ void PlotPane::apply_rotation(int polar, int azimuth) {
       if (shown_plot) shown_plot->redo_plot(static_cast<DrawingWindow*>(this));
       break;
     }
-    case 1: case 3: case 4:
-      // The redraws of mesh-debug pictures at new angles are not built yet.
-      log_line("Rotation redraw of view kind %d is not built\n", kind);
+    case 1: case 3: case 4: {
+      // The job's mesh-debug picture drawn again: its framing turns the eye to the angles
+      // just set on the status viewpoint the drawer is bound to.
+      DebugMesh* drawer = owner ? owner->debug_mesh() : nullptr;
+      if (!drawer) break;
+      if (kind == 1)
+        drawer->redraw();
+      else if (kind == 3)
+        drawer->show_nodes();
+      else
+        drawer->show_whole();
       break;
+    }
     default:
       wxMessageBox("Bad Rotation Selector", "Message", wxOK | wxCENTRE);
   }
