@@ -33,7 +33,7 @@ struct DPoint2;
 struct DPoint3;
 class PDEData;
 class Tree;
-class Viewpoint;
+struct Viewpoint;
 
 class DomainSpec : public Domain {
 public:
