@@ -6,14 +6,14 @@
   divergence and vanishes on all six walls, which stay in place while the inside turns.
   Without RECONNECT the cells near the centre are sheared until they turn over (the volume
   is no longer 2 at the end); with it, swaps, purges, inserts and recentrings keep every
-  tetrahedron positive to the end time. Linear elements carry u exactly through every
-  reconnection. }
+  tetrahedron positive to the end time. Quadratic elements carry u exactly through every
+  reconnection: the earlier time levels are straightened after each one. }
 TITLE 'Swirl in a box with mesh reconnection'
 COORDINATES
   CARTESIAN3
 SELECT
   NGRID = 6
-  ORDER = 1
+  ORDER = 2
   REGRID = OFF
   RECONNECT(SWAP, PURGE, INSERT, RECENTER)
 VARIABLES

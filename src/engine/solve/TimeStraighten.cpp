@@ -1,8 +1,12 @@
-// The levels of a 2D moving mesh straightened after a reconnection: the motion variables'
+// The levels of a moving mesh straightened after a reconnection: the motion variables'
 // coefficients above the vertices that a step holds at 0 set back to 0, each other variable's
-// coefficient moved by its gradient on the level times that bend. A mesh may move in x, in y
-// or in both; a coordinate that does not move keeps its places on every level.
+// coefficient moved by its gradient on the level times that bend. A re-meshed cavity takes
+// the carried levels' values from fields with kinks across the old cells, so its new sides
+// (in 3D its new legs, faces and cells) carry bends a straight cell cannot hold. A mesh may
+// move in any of its coordinates; a coordinate that does not move keeps its places on every
+// level.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/TraceGuard.h"
@@ -17,50 +21,85 @@ namespace {
 
 double at(const DVector& v, int j) { return j >= 1 && j <= v.length ? v[j] : 0; }
 
-// A cell's three vertices: their node numbers and their coefficients.
+// A cell's vertices (three or four): their node numbers and their coefficients.
 struct Corners {
-  int node[3];
-  int cof[3];
+  int count = 0;
+  int node[4];
+  int cof[4];
 };
 
-// The gradient of variable v's vertex values over the straight triangle whose corners are, in
-// a coordinate that moves, the motion variable's vertex values of the same set, in one that
-// does not, the nodes' places (the same on every level); false for a degenerate triangle.
-bool vertex_gradient(const CompMesh& m, const DVector2& places, int mx, int my, int v, const Corners& k,
-                     double& gx, double& gy) {
+// The motion variable of each coordinate (0 for one that does not move) and the space's
+// dimension.
+struct Movers {
+  int var[3];
+  int dim;
+};
+
+double coordinate(const DPoint3& p, int c) { return c == 0 ? p.x : c == 1 ? p.y : p.z; }
+
+// The gradient of variable v's vertex values over the straight cell whose corners are, in a
+// coordinate that moves, the motion variable's vertex values of the same set, in one that
+// does not, the nodes' places (the same on every level); false for a degenerate cell.
+bool vertex_gradient(const CompMesh& m, const DVector2& places, const Movers& mv, int v, const Corners& k,
+                     double g[3]) {
   const DVector& u = places[v];
-  double X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
+  double X[4][3] = {};
+  for (int i = 0; i < k.count; ++i) {
     const int j = k.cof[i];
-    if (j > u.length || (mx && j > places[mx].length) || (my && j > places[my].length)) return false;
-    X[i] = mx ? places[mx][j] : m.pos[k.node[i]].x;
-    Y[i] = my ? places[my][j] : m.pos[k.node[i]].y;
+    if (j > u.length) return false;
+    for (int c = 0; c < mv.dim; ++c) {
+      const int w = mv.var[c];
+      if (w && j > places[w].length) return false;
+      X[i][c] = w ? places[w][j] : coordinate(m.pos[k.node[i]], c);
+    }
   }
-  const double x1 = X[1] - X[0], y1 = Y[1] - Y[0];
-  const double x2 = X[2] - X[0], y2 = Y[2] - Y[0];
-  const double det = x1 * y2 - x2 * y1;
-  if (det == 0) return false;
-  const double d1 = u[k.cof[1]] - u[k.cof[0]], d2 = u[k.cof[2]] - u[k.cof[0]];
-  gx = (d1 * y2 - d2 * y1) / det;
-  gy = (x1 * d2 - x2 * d1) / det;
+  double d[3] = {}, e[3][3] = {};
+  for (int i = 1; i < k.count; ++i) {
+    d[i - 1] = u[k.cof[i]] - u[k.cof[0]];
+    for (int c = 0; c < mv.dim; ++c) e[i - 1][c] = X[i][c] - X[0][c];
+  }
+  if (mv.dim == 2) {
+    const double det = e[0][0] * e[1][1] - e[1][0] * e[0][1];
+    if (det == 0) return false;
+    g[0] = (d[0] * e[1][1] - d[1] * e[0][1]) / det;
+    g[1] = (e[0][0] * d[1] - e[1][0] * d[0]) / det;
+    g[2] = 0;
+    return true;
+  }
+  // Rows e[i] . g = d[i]: Cramer's rule on the three leg vectors.
+  auto det3 = [](const double a[3], const double b[3], const double c[3]) {
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+  };
+  const double det = det3(e[0], e[1], e[2]);
+  if (det == 0 || !std::isfinite(det)) return false;
+  for (int c = 0; c < 3; ++c) {
+    double r[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int q = 0; q < 3; ++q) r[i][q] = q == c ? d[i] : e[i][q];
+    g[c] = det3(r[0], r[1], r[2]) / det;
+  }
   return true;
 }
 
 // One coefficient of one set straightened (see straighten_levels): `places` holds the level's
-// motion variables (mx or my 0 for a coordinate that does not move), `target` the vectors to
-// mend (the level itself or its rates).
-void straighten_coefficient(const PDEData& p, const CompMesh& m, DVector2& target, const DVector2& places, int mx,
-                            int my, const Corners& k, int j) {
-  const double bx = mx ? at(target[mx], j) : 0, by = my ? at(target[my], j) : 0;
-  if (bx == 0 && by == 0) return;
+// motion variables, `target` the vectors to mend (the level itself or its rates).
+void straighten_coefficient(const PDEData& p, const CompMesh& m, DVector2& target, const DVector2& places,
+                            const Movers& mv, const Corners& k, int j) {
+  double b[3] = {0, 0, 0};
+  bool bent = false;
+  for (int c = 0; c < mv.dim; ++c)
+    if (mv.var[c]) bent |= (b[c] = at(target[mv.var[c]], j)) != 0;
+  if (!bent) return;
   for (int v = 1; v <= p.variable_count && v <= target.length; ++v) {
-    if (v == mx || v == my || p.variables[v].moved_coordinate != 0 || j > target[v].length) continue;
-    double gx = 0, gy = 0;
-    if (!vertex_gradient(m, places, mx, my, v, k, gx, gy)) continue;
-    target[v][j] -= gx * bx + gy * by;
+    if (v == mv.var[0] || v == mv.var[1] || v == mv.var[2] || p.variables[v].moved_coordinate != 0 ||
+        j > target[v].length)
+      continue;
+    double g[3] = {0, 0, 0};
+    if (!vertex_gradient(m, places, mv, v, k, g)) continue;
+    target[v][j] -= g[0] * b[0] + g[1] * b[1] + g[2] * b[2];
   }
-  if (mx) target[mx][j] = 0;
-  if (my) target[my][j] = 0;
+  for (int c = 0; c < mv.dim; ++c)
+    if (mv.var[c] && j <= target[mv.var[c]].length) target[mv.var[c]][j] = 0;
 }
 
 }  // namespace
@@ -69,10 +108,13 @@ namespace TimeSolve {
 
 void straighten_levels(PDEData& p) {
   TRACE_ROUTINE("TimeSolve::straighten_levels");
-  if (!p.mesh || p.mesh->dim != 2 || p.dimension != 2) return;
+  if (!p.mesh) return;
+  const int dim = p.mesh->dim;
+  if ((dim != 2 && dim != 3) || p.dimension != dim) return;
   if (p.movevar.length < 3) set_motion_variables(p);
-  const int mx = p.movevar[1], my = p.movevar[2];
-  if (mx < 1 && my < 1) return;
+  Movers mv{{p.movevar[1], p.movevar[2], dim == 3 ? p.movevar[3] : 0}, dim};
+  const int movers = std::max({mv.var[0], mv.var[1], mv.var[2]});
+  if (movers < 1) return;
   CompMesh& m = *p.mesh;
   if (m.nodecoflist.length < 1) return;
   const LVector& vertex = m.nodecoflist[1];
@@ -82,14 +124,14 @@ void straighten_levels(PDEData& p) {
     const DVector2* values;
   };
   std::vector<Pair> sets;
-  const int movers = std::max(mx, my);
   for (SolutionSet* s : {p.uset.get(), p.usetn.get(), p.usetm.get(), p.usetl.get()})
     if (s && s->nodal.length >= movers) sets.push_back({&s->nodal, &s->nodal});
   for (SolutionSet* s : {p.uset.get(), p.usetn.get()})
     if (s && s->nodal.length >= movers && s->nodal_rates.length >= s->nodal.length)
       sets.push_back({&s->nodal_rates, &s->nodal});
   auto cell_vertices = [&](int c, Corners& k) {
-    for (int i = 1; i <= 3; ++i) {
+    k.count = dim + 1;
+    for (int i = 1; i <= k.count; ++i) {
       const int n = m.nodix(c, i);
       k.node[i - 1] = n;
       k.cof[i - 1] = n >= 1 && n <= vertex.length ? vertex[n] : 0;
@@ -99,26 +141,29 @@ void straighten_levels(PDEData& p) {
   };
   Corners cof;
   // The coefficients the step holds at 0 for the motion variables: every cubic one, a
-  // quadratic one unless it is the bulge of a curved side.
+  // quadratic one unless it is the bulge of a curved side (in 3D, leg).
   auto level = [&](int j) { return j <= m.ucofflags.length ? (m.ucofflags[j] >> 8) & 3 : 0; };
+  auto mend_entity = [&](const LVector2& lists, int entity, int cell, bool curved) {
+    if (cell < 1 || !m.cell_live(cell) || !cell_vertices(cell, cof)) return;
+    for (int slot = 1; slot <= lists.length; ++slot) {
+      const int j = entity <= lists[slot].length ? lists[slot][entity] : 0;
+      if (j < 1 || (curved && level(j) < 3)) continue;
+      for (const Pair& q : sets) straighten_coefficient(p, m, *q.target, *q.values, mv, cof, j);
+    }
+  };
   for (int s = 1; s <= m.nsides && m.validsides; ++s) {
     if (!m.side_live(s)) continue;
-    const bool curved = (m.sideflags[s] & SideFlag::WARPED) != 0;
-    const int c = m.sidecells(s, 1);
-    if (c < 1 || !m.cell_live(c) || !cell_vertices(c, cof)) continue;
-    for (int slot = 1; slot <= m.sidecoflist.length; ++slot) {
-      const int j = s <= m.sidecoflist[slot].length ? m.sidecoflist[slot][s] : 0;
-      if (j < 1 || (curved && level(j) < 3)) continue;
-      for (const Pair& q : sets) straighten_coefficient(p, m, *q.target, *q.values, mx, my, cof, j);
-    }
+    const bool curved = dim == 2 && (m.sideflags[s] & SideFlag::WARPED) != 0;
+    mend_entity(m.sidecoflist, s, m.sidecells(s, 1), curved);
   }
-  for (int c = 1; c <= m.ncells; ++c) {
-    if (!m.cell_live(c) || !cell_vertices(c, cof)) continue;
-    for (int slot = 1; slot <= m.cellcoflist.length; ++slot) {
-      const int j = c <= m.cellcoflist[slot].length ? m.cellcoflist[slot][c] : 0;
-      if (j < 1) continue;
-      for (const Pair& q : sets) straighten_coefficient(p, m, *q.target, *q.values, mx, my, cof, j);
+  if (dim == 3 && m.validlegs)
+    for (int l = 1; l <= m.nlegs; ++l) {
+      if (!m.leg_live(l) || m.legcells[l].length < 1) continue;
+      mend_entity(m.legcoflist, l, m.legcells[l][1], (m.legflags[l] & LegFlag::WARPED) != 0);
     }
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    mend_entity(m.cellcoflist, c, c, false);
   }
 }
 

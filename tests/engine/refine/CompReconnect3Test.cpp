@@ -282,3 +282,30 @@ TEST(CompReconnect3, PassesKeepTheMeshSoundAndTheLinearFieldExact) {
     EXPECT_GE(mesh_quality::dihedral_shape(m).first, start - 1e-9);
   }
 }
+
+// A moving mesh carries quadratic geometry: its cells' legs may bend. A purge on such a mesh
+// at the higher orders must still carry a linear field exactly.
+TEST(CompReconnect3, PurgeOnAMovingMeshKeepsTheLinearFieldExact) {
+  for (int order : {2, 3}) {
+    SCOPED_TRACE(order);
+    CubeTets t(4, 0.35, 14, false, order);
+    CompMesh& m = t.mesh;
+    m.moving = 1;
+    m.set_basis(3, order, 0);
+    m.nodevel.resize(m.nnodes, m.nnodes);
+    for (int v = 1; v <= m.nnodes; ++v) {
+      const DPoint3& q = m.pos[v];
+      m.nodevel[v] = DPoint3{q.y * (1 - q.y), -q.x * (1 - q.x), 0.3 * q.x * q.y};
+    }
+    t.pde.dt_next = 0.01;
+    t.pde.settings.adjust_passes = {4};
+    m.default_spacing = 3.0 / 4;
+    m.get_reconnect_data_3d(nullptr);
+    t.represent(linear);
+    ASSERT_LT(t.field_error(linear), 1e-12);
+    const int done = m.do_reconnections(nullptr);
+    EXPECT_GT(done, 0);
+    expect_sound_tets(m, 1.0);
+    EXPECT_LT(t.field_error(linear), 1e-12);
+  }
+}
