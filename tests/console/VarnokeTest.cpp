@@ -634,47 +634,30 @@ TEST_F(VarnokeTest, ThePinchedConductionExampleIsLinearThroughThePinchOut) {
   });
 }
 
-// A rectangle turned a full circle about the y axis in quarter turns: u = ln(r) between the
-// walls r = 1 and r = 2 at every table point in the ring (the points at r = 1, sqrt(2) and
-// 2), and the ring's volume 3 pi, so the turned surfaces and walls are where the revolution
-// puts them and the last quarter closes on the first surface.
-TEST_F(VarnokeTest, TheRevolvedRingExampleHoldsTheLogarithm) {
-  std::ofstream(dir + "/revolved_ring.pde") << read_file(std::string(EXAMPLES_DIR "/revolved_ring.pde"));
-  const std::string out = run("-S revolved_ring");
-  ASSERT_EQ(code, 0) << out;
-  const std::string folder = dir + "/revolved_ring_output/";
+// A rectangle turned a full circle about the y axis, in quarter turns and (in one step of a
+// full circle the script splits) in thirds: u = ln(r) between the walls r = 1 and r = 2 at
+// every table point in the ring (the points at r = 1, sqrt(2) and 2), and the ring's volume
+// 3 pi, so the turned surfaces and walls are where the revolution puts them, the walls of the
+// wider layers mesh soundly and the last layer closes on the first surface.
+TEST_F(VarnokeTest, TheRevolvedRingExamplesHoldTheLogarithm) {
+  const double pi = std::acos(-1.0);
   auto in_ring = [](double x, double, double z) {
     const double r = std::hypot(x, z);
     return r >= 1 - 1e-12 && r <= 2 + 1e-12;
   };
-  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_01.tbl")), 5,
-                            [](double x, double, double z) { return std::log(std::hypot(x, z)); }, 1e-3, in_ring),
-            60u);
-  const double pi = std::acos(-1.0);
-  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_02.tbl")), 3,
-                            [&](double, double, double) { return 3 * pi; }, 3 * pi * 2e-4, in_ring),
-            12u);
-}
-
-// The same ring turned in one step of a full circle, which the script splits into layers of a
-// third of a turn each: the walls of those wider layers mesh soundly, and the field and the
-// volume hold as closely as in quarters.
-TEST_F(VarnokeTest, TheRingRevolvedInThirdsHoldsTheLogarithm) {
-  std::ofstream(dir + "/revolved_ring_thirds.pde") << read_file(std::string(EXAMPLES_DIR "/revolved_ring_thirds.pde"));
-  const std::string out = run("-S revolved_ring_thirds");
-  ASSERT_EQ(code, 0) << out;
-  const std::string folder = dir + "/revolved_ring_thirds_output/";
-  auto in_ring = [](double x, double, double z) {
-    const double r = std::hypot(x, z);
-    return r >= 1 - 1e-12 && r <= 2 + 1e-12;
-  };
-  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_thirds_01.tbl")), 5,
-                            [](double x, double, double z) { return std::log(std::hypot(x, z)); }, 1e-3, in_ring),
-            60u);
-  const double pi = std::acos(-1.0);
-  EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + "revolved_ring_thirds_02.tbl")), 3,
-                            [&](double, double, double) { return 3 * pi; }, 3 * pi * 2e-4, in_ring),
-            12u);
+  for (const std::string name : {"revolved_ring", "revolved_ring_thirds"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir + "/" + name + ".pde") << read_file(std::string(EXAMPLES_DIR "/") + name + ".pde");
+    const std::string out = run("-S " + name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = dir + "/" + name + "_output/";
+    EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + name + "_01.tbl")), 5,
+                              [](double x, double, double z) { return std::log(std::hypot(x, z)); }, 1e-3, in_ring),
+              60u);
+    EXPECT_EQ(expect_table_3d(TableFile::read(read_file(folder + name + "_02.tbl")), 3,
+                              [&](double, double, double) { return 3 * pi; }, 3 * pi * 2e-4, in_ring),
+              12u);
+  }
 }
 
 // The second run of each layered example imports the mesh the first run saved: its log says

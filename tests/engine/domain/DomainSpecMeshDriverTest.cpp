@@ -232,67 +232,6 @@ TEST(DomainSpecMeshDriver, LayerVolumesAreThicknessOverThePlan) {
   }
 }
 
-// The rectangle x in [0, 2], r in [1, 3] turned about the x axis a quarter and a full turn in
-// quarters fills with sound tetrahedra in cartesian space, every node between the walls and
-// within the turn, of about the turned volume 8 phi (straight cells under the curved walls
-// miss a little of it either way). A full turn closes on its first surface: no boundary face
-// of the mesh lies in the plane it starts from.
-TEST(DomainSpecMeshDriver, RevolvedDomainsFillTheirTurnedVolume) {
-  const double pi = std::acos(-1.0);
-  const struct {
-    const char* rotation;
-    double turn;
-  } cases[] = {{"PHI = 0, 90", pi / 2}, {"PHI = 0, 90, 180, 270, 360", 2 * pi}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.rotation);
-    LayeredBuild b(std::string("COORDINATES XCYLINDER3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nROTATION ") +
-                   c.rotation + "\nBOUNDARIES\nREGION 1 START(0,1) LINE TO (2,1) TO (2,3) TO (0,3) TO CLOSE\nEND");
-    ASSERT_EQ(b.message, "");
-    ASSERT_EQ(b.drive(), "");
-    CompMesh& m = *b.mesh3;
-    EXPECT_EQ(m.check_mesh("GRID_3D", 0x13F, 0), "");
-    ASSERT_GT(m.ncells, 0);
-    double volume = 0;
-    int inverted = 0;
-    for (int cell = 1; cell <= m.ncells; ++cell) {
-      if (!m.cell_live(cell)) continue;
-      const double v = CoreMesh::signed_volume(m.pos[m.nodix(cell, 1)], m.pos[m.nodix(cell, 2)],
-                                               m.pos[m.nodix(cell, 3)], m.pos[m.nodix(cell, 4)]);
-      volume += v;
-      inverted += v > 0 ? 0 : 1;
-    }
-    EXPECT_EQ(inverted, 0);
-    const double exact = 8 * c.turn;
-    EXPECT_NEAR(volume, exact, 0.03 * exact);
-    for (int n = 1; n <= m.nnodes; ++n) {
-      if (!m.node_live(n)) continue;
-      const DPoint3& p = m.pos[n];
-      const double r = std::hypot(p.y, p.z);
-      EXPECT_TRUE(r > 1 - 1e-6 && r < 3 + 1e-6 && p.x > -1e-9 && p.x < 2 + 1e-9) << n;
-      // A quarter turn from angle 0: y and z are not negative.
-      if (c.turn < pi) {
-        EXPECT_TRUE(p.y > -1e-7 && p.z > -1e-7) << n;
-      }
-    }
-    // The boundary faces in the plane z = 0 at positive y: the first surface's face, open
-    // unless the turn is full.
-    int start_faces = 0;
-    for (int cell = 1; cell <= m.ncells; ++cell) {
-      if (!m.cell_live(cell)) continue;
-      for (int k = 1; k <= 4; ++k) {
-        if (m.nabor(cell, k) != 0) continue;
-        bool flat = true;
-        for (int v = 1; v <= 4; ++v) {
-          const DPoint3& p = m.pos[m.nodix(cell, v)];
-          if (v != k) flat = flat && std::fabs(p.z) < 1e-7 && p.y > 0;
-        }
-        start_faces += flat;
-      }
-    }
-    EXPECT_EQ(start_faces > 0, c.turn < pi) << start_faces;
-  }
-}
-
 namespace {
 
 const char square4[] = " START(0,0) LINE TO (4,0) TO (4,4) TO (0,4) TO CLOSE ";

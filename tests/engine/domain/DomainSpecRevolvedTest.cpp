@@ -313,24 +313,30 @@ TEST(DomainSpecRevolved, TurnedSurfacesArePlanesThroughTheAxis) {
   }
 }
 
-// Layers that turn more than a quarter (three quarters in two layers of 135 degrees, a full
-// turn in thirds, 150 degrees in one layer, about either axis), and a quarter that straddles
-// 90 degrees, mesh as soundly as quarter layers from 0: a clean mesh of positive tetrahedra,
-// every node between the walls, of about the turned volume 8 phi.
-TEST(DomainSpecRevolved, LayersWiderThanAQuarterTurnMeshSoundly) {
+// Revolved layers fill with sound tetrahedra in cartesian space: a clean mesh of positive
+// tetrahedra, every node between the walls and within the turn, of about the turned volume
+// 8 phi (straight cells under the curved walls miss a little of it either way). Quarter layers
+// from 0, layers that turn more than a quarter (three quarters in two layers of 135 degrees, a
+// full turn in thirds, 150 degrees in one layer, about either axis) and a quarter that
+// straddles 90 degrees mesh alike. A turn from 0 about the x axis leaves its first surface open
+// (boundary faces in the plane z = 0 at positive y) unless it is full, when it closes on it.
+TEST(DomainSpecRevolved, RevolvedLayersFillTheirTurnedVolume) {
   const struct {
     const char* coordinates;
     const char* rotation;
     const char* boundary;
     char axis;
     double turn;
+    bool from_zero;
   } cases[] = {
-      {"XCYLINDER3", "ROTATION PHI = 0, 270", x_rectangle, 'x', 1.5 * pi},
-      {"XCYLINDER3", "ROTATION PHI = 0, 120, 240, 360", x_rectangle, 'x', 2 * pi},
-      {"YCYLINDER3", "ROTATION PHI = 0, 360", y_rectangle, 'y', 2 * pi},
-      {"YCYLINDER3", "ROTATION PHI = 0, 150", y_rectangle, 'y', 150 * pi / 180},
+      {"XCYLINDER3", "ROTATION PHI = 0, 90", x_rectangle, 'x', pi / 2, true},
+      {"XCYLINDER3", "ROTATION PHI = 0, 90, 180, 270, 360", x_rectangle, 'x', 2 * pi, true},
+      {"XCYLINDER3", "ROTATION PHI = 0, 270", x_rectangle, 'x', 1.5 * pi, true},
+      {"XCYLINDER3", "ROTATION PHI = 0, 120, 240, 360", x_rectangle, 'x', 2 * pi, true},
+      {"YCYLINDER3", "ROTATION PHI = 0, 360", y_rectangle, 'y', 2 * pi, false},
+      {"YCYLINDER3", "ROTATION PHI = 0, 150", y_rectangle, 'y', 150 * pi / 180, false},
       // A quarter about 90 degrees: the outer wall's mean normal is z itself.
-      {"XCYLINDER3", "ROTATION PHI = 45, 135", x_rectangle, 'x', pi / 2},
+      {"XCYLINDER3", "ROTATION PHI = 45, 135", x_rectangle, 'x', pi / 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.coordinates) + " " + c.rotation);
@@ -358,6 +364,25 @@ TEST(DomainSpecRevolved, LayersWiderThanAQuarterTurnMeshSoundly) {
       const double axial = c.axis == 'x' ? p.x : p.y;
       const double r = c.axis == 'x' ? std::hypot(p.y, p.z) : std::hypot(p.x, p.z);
       EXPECT_TRUE(r > 1 - 1e-6 && r < 3 + 1e-6 && axial > -1e-9 && axial < 2 + 1e-9) << n;
+      // A quarter turn from angle 0: y and z are not negative.
+      if (c.from_zero && c.turn < pi) {
+        EXPECT_TRUE(p.y > -1e-7 && p.z > -1e-7) << n;
+      }
     }
+    if (!c.from_zero) continue;
+    int start_faces = 0;
+    for (int cell = 1; cell <= m.ncells; ++cell) {
+      if (!m.cell_live(cell)) continue;
+      for (int k = 1; k <= 4; ++k) {
+        if (m.nabor(cell, k) != 0) continue;
+        bool flat = true;
+        for (int v = 1; v <= 4; ++v) {
+          const DPoint3& p = m.pos[m.nodix(cell, v)];
+          if (v != k) flat = flat && std::fabs(p.z) < 1e-7 && p.y > 0;
+        }
+        start_faces += flat;
+      }
+    }
+    EXPECT_EQ(start_faces > 0, c.turn < 2 * pi - 1e-9) << start_faces;
   }
 }
