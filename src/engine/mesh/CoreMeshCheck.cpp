@@ -46,6 +46,61 @@ void extra_line(FILE* log, const char* extra) {
   if (extra) fprintf(log, "%s\n", extra);
 }
 
+// The cells two or three node cell lists share, as CoreMesh::common_cells and common_cells3
+// give them (in the first list's order, each once), in time linear in the lists' lengths: the
+// other lists' cells are stamped in tables indexed by cell number before the first list is
+// walked. The check asks this for every leg of every cell and every face, where looking each
+// cell up in the other lists made it the slowest step of a mesh import. A number outside the
+// cell table, which only a broken list holds, is looked up in its list itself.
+class CommonCells {
+public:
+  // The tables are made at the first question, so a check that asks none allocates nothing.
+  explicit CommonCells(int ncells) : ncells_(ncells) {}
+
+  void of(LVector& list, const LVector& la, const LVector& lb) {
+    list.length = 0;
+    const unsigned s = next();
+    mark(in_b_, lb, s);
+    for (int i = 1; i <= la.length; ++i)
+      if (holds(in_b_, lb, la[i], s)) list.push_unique(la[i]);
+  }
+
+  int of(LVector& list, const LVector& la, const LVector& lb, const LVector& lc) {
+    list.length = 0;
+    const unsigned s = next();
+    mark(in_b_, lb, s);
+    mark(in_c_, lc, s);
+    for (int i = 1; i <= la.length; ++i)
+      if (holds(in_b_, lb, la[i], s) && holds(in_c_, lc, la[i], s)) list.push_unique(la[i]);
+    return list.length;
+  }
+
+private:
+  unsigned next() {
+    if (in_b_.empty()) {
+      in_b_.assign(static_cast<size_t>(std::max(ncells_, 0)) + 1, 0u);
+      in_c_.assign(in_b_.size(), 0u);
+    }
+    if (++stamp_ == 0) {
+      std::fill(in_b_.begin(), in_b_.end(), 0u);
+      std::fill(in_c_.begin(), in_c_.end(), 0u);
+      stamp_ = 1;
+    }
+    return stamp_;
+  }
+  static void mark(std::vector<unsigned>& table, const LVector& l, unsigned s) {
+    for (int i = 1; i <= l.length; ++i)
+      if (l[i] >= 1 && l[i] < static_cast<int>(table.size())) table[l[i]] = s;
+  }
+  static bool holds(const std::vector<unsigned>& table, const LVector& l, int v, unsigned s) {
+    return v >= 1 && v < static_cast<int>(table.size()) ? table[v] == s : l.find(v) > 0;
+  }
+
+  int ncells_;
+  std::vector<unsigned> in_b_, in_c_;
+  unsigned stamp_ = 0;
+};
+
 }  // namespace
 
 std::string CoreMesh::tangled_near(const char* text, const DPoint3& p) {
@@ -252,6 +307,7 @@ std::string CoreMesh::trapbadleg(const LVector& list, const char* description, c
 std::string CoreMesh::check_mesh(const char* label, int flags, int) {
   TRACE_ROUTINE("CoreMesh::check_mesh");
   LVector bad, common;
+  CommonCells shared(ncells);
   CellElement e;
   e.attach_mesh(*this);
   const bool timing = problem && problem->timing;
@@ -350,7 +406,7 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
         snprintf(where, sizeof where, "face %d", k);
         const int e3 = nabor(c, k);
         if (p < 1 || q < 1 || r < 1 || p > nnodes || q > nnodes || r > nnodes) return trapnabor(c, e3, where);
-        const int count = common_cells3(common, p, q, r);
+        const int count = shared.of(common, nodecells[p], nodecells[q], nodecells[r]);
         bool ok;
         if (count == 2) {
           const int o = common[1] == c ? common[2] : common[1];
@@ -471,6 +527,7 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
   // Leg table.
   if ((flags & 0x04) && validlegs) {
     bad.length = 0;
+    std::vector<char> leg_sound(static_cast<size_t>(std::max(nlegs, 0)) + 1, 0);
     if (legcells.length > 0 && ncells > 0)
       for (int c = 1; c <= ncells; ++c) {
         if (!cell_live(c)) continue;
@@ -486,28 +543,39 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
             bad.push_unique_nonzero(c);
             continue;
           }
+          // What depends on the leg alone (its cell list against its ends' cells, its edge or
+          // face tags) is checked when the leg is first met from one of its cells and, when
+          // sound, not again from the others.
+          const bool first = !leg_sound[l];
+          bool fault = false;
           int a = 0, b = 0;
-          leg_endpoints(a, b, l);
-          const int count = a > 0 && b > 0 ? (common_cells(common, a, b), common.length) : (common.length = 0);
-          if (count != cells.length) {
-            bad.push_unique_nonzero(c);
-            fprintf(log, "CELL %d LEG %d CELL COUNTS DON'T MATCH (Common=%d, Legcells=%d)\n", c, l, count, cells.length);
-          }
-          for (int t = 1; t <= common.length; ++t)
-            if (!cells.find(common[t])) {
+          if (first) {
+            leg_endpoints(a, b, l);
+            const int count = a > 0 && b > 0 ? (shared.of(common, nodecells[a], nodecells[b]), common.length)
+                                             : (common.length = 0);
+            if (count != cells.length) {
+              fault = true;
               bad.push_unique_nonzero(c);
-              fprintf(log, "CELL %d LEG %d CELL LISTS DON'T MATCH\n", c, l);
-              common.print_labelled(log, "KCELLS", 7, 20);
-              cells.print_labelled(log, "LEGCELLS", 7, 20);
-              break;
+              fprintf(log, "CELL %d LEG %d CELL COUNTS DON'T MATCH (Common=%d, Legcells=%d)\n", c, l, count,
+                      cells.length);
             }
+            for (int t = 1; t <= common.length; ++t)
+              if (!cells.find(common[t])) {
+                fault = true;
+                bad.push_unique_nonzero(c);
+                fprintf(log, "CELL %d LEG %d CELL LISTS DON'T MATCH\n", c, l);
+                common.print_labelled(log, "KCELLS", 7, 20);
+                cells.print_labelled(log, "LEGCELLS", 7, 20);
+                break;
+              }
+          }
           if ((flags & 0x20) && (legflags[l] & LegFlag::WARPED) && !(cellflags[c] & CellFlag::WARPED)) {
             bad.push_unique_nonzero(c);
             fprintf(log, "CELL %d LEG %d WARP FLAGS DISAGREE\n", c, l);
             print_leg(log, l, c);
             print_cell(log, c);
           }
-          if (meshkind == 1 && a > 0 && b > 0) {
+          if (first && meshkind == 1 && a > 0 && b > 0) {
             // The computational mesh's legs carry the domain edge or face their ends share.
             const int e = common_edge(a, b);
             const int f = e < 1 ? common_face(a, b) : 0;
@@ -517,6 +585,7 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
             else if (e < 1 && f >= 1 && (legkind[l] != EntityKind::Face || lbdid[l] != f))
               text = "CELL %d LEG %d FACE TAGS DISAGREE (%s)\n";
             if (text) {
+              fault = true;
               fprintf(log, text, c, l, label ? label : "");
               bad.push_unique_nonzero(c);
               chain(log);
@@ -525,6 +594,7 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
               print_node_list(log, {a, b});
             }
           }
+          if (first) leg_sound[l] = !fault;
         }
       }
     if (bad.length > 0) return trapbadleg(bad, "BAD CELL/LEG LINKS", nullptr, true);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/RTException.h"
 #include "support/DialogRecord.h"
@@ -99,6 +100,36 @@ TEST(CoreMeshCheckTest, FirstFailureEndsTheCheck) {
   EXPECT_EQ(result, " 1 Cells Are Inverted!\n");
   EXPECT_EQ(log.text().find("Nonreciprocal"), std::string::npos) << "later tests do not run";
   EXPECT_EQ(m.trapping, 0);
+}
+
+// A leg is met once from each of its cells. A faulty leg is reported from every one of them,
+// however many sound legs were met before: a leg listing a cell that lacks one of its ends.
+TEST(CoreMeshCheckTest, AFaultyLegIsReportedFromEachOfItsCells) {
+  TestMesh m(nullptr);
+  cube(m);
+  // The leg with the most cells short of all of them.
+  int leg = 0;
+  for (int l = 1; l <= m.nlegs; ++l)
+    if (m.legcells[l].length < m.ncells && (!leg || m.legcells[l].length > m.legcells[leg].length)) leg = l;
+  ASSERT_GT(leg, 0);
+  std::vector<int> on_leg;
+  int foreign = 0;
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (m.legcells[leg].find(c)) on_leg.push_back(c);
+    else if (!foreign) foreign = c;
+  }
+  ASSERT_GT(on_leg.size(), 1u);
+  ASSERT_GT(foreign, 0);
+  m.legcells[leg].push(foreign);
+  LogCapture log(true);
+  EXPECT_NE(m.check_mesh("TEST", 0x04, 0).find("BAD CELL/LEG LINKS!"), std::string::npos);
+  const std::string counts = "(Common=" + std::to_string(on_leg.size()) + ", Legcells=" +
+                             std::to_string(on_leg.size() + 1) + ")";
+  for (int c : on_leg) {
+    const std::string line = "CELL " + std::to_string(c) + " LEG " + std::to_string(leg) +
+                             " CELL COUNTS DON'T MATCH " + counts;
+    EXPECT_NE(log.text().find(line), std::string::npos) << line << "\n" << log.text();
+  }
 }
 
 TEST(CoreMeshCheckTest, DuplicateNodeTolerance) {
