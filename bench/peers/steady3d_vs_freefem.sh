@@ -11,8 +11,9 @@
 # usage: bench/peers/steady3d_vs_freefem.sh [BUILD_DIR] [CUBES] [NGRID]
 #   BUILD_DIR  release build (default: build)
 #   CUBES      cubes per side of the peer's mesh (default 50: 1,030,301 unknowns)
-#   NGRID      the engine's NGRID (default CUBES, which gives about as many unknowns: the
-#              layer mesher gives about 8.4 NGRID^3 at order 2, the peer (2 n + 1)^3)
+#   NGRID      the engine's NGRID (default 1.04 CUBES, which gives about as many unknowns:
+#              the layer mesher gives about 7.3 NGRID^3 at order 2 near 10^6 unknowns, a
+#              little more on coarser grids, the peer (2 n + 1)^3)
 # Needs root for the peer's installation when freefem++ or its plugins are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 cubes=${2:-50}
-ngrid=${3:-$cubes}
+ngrid=${3:-$(awk -v n="$cubes" 'BEGIN { printf "%d", 1.04 * n + 0.5 }')}
 engine=$build/src/console/Varnoke8n
 [ -x "$engine" ] || { echo "no $engine (build the console program)" >&2; exit 1; }
 
@@ -69,9 +70,16 @@ t1=$(now)
 engine_wall=$(seconds "$t0" "$t1")
 out=$work/cube_output
 log=$out/cube_log.txt
+for file in "$log" "$out/cube.p01" "$out/cube_debug.txt"; do
+  [ -f "$file" ] || { echo "the engine's run left no $file" >&2; tail -20 "$work/cube.out" >&2; exit 1; }
+done
 engine_unknowns=$(sed -n 's/.*DOF=\([0-9]*\).*/\1/p' "$log" | tail -1)
 engine_cells=$(sed -n 's/.*Cells=\([0-9]*\).*/\1/p' "$log" | tail -1)
 engine_l2=$(sed -n 's/.*integral((u - exact)^2))= *\([-0-9.eE+]*\).*/\1/p' "$out/cube.p01" | tail -1)
+# A run that ends without its figures (a changed log or report format) stops here with the
+# file it was read from, rather than dividing by nothing below.
+[ -n "$engine_unknowns" ] || { echo "no DOF= line in the engine's log $log" >&2; tail -20 "$log" >&2; exit 1; }
+[ -n "$engine_l2" ] || { echo "no L2 figure in the engine's report $out/cube.p01" >&2; exit 1; }
 timing_sums "$out/cube_debug.txt" > "$work/engine.timing"
 sum_of() { awk -F'\t' -v k="$1" '$1 == k { s += $2 } END { printf "%.2f", s / 1000 }' "$work/engine.timing"; }
 engine_mesh=$(sum_of "Mesh Generation")
@@ -85,7 +93,7 @@ echo "engine: mesh $engine_mesh s, initial values $engine_initial s, set solve $
 echo "engine breakdown (ms, summed over the run):"
 sed 's/^/  /' "$work/engine.timing" | sort | grep -v "reciprocity\|Check Co" || true
 echo "engine linear steps:"
-grep -h "Linear Step\|Newton Step" "$log" | sed 's/^/  /'
+grep -h "Linear Step\|Newton Step" "$log" | sed 's/^/  /' || true
 
 echo "== peer: freefem++ P2 on the tetrahedra of $cubes x $cubes x $cubes cubes, CG eps $tolerance"
 t0=$(now)
@@ -93,11 +101,12 @@ FF_LOADPATH=$msh3_folder FreeFem++ -nw -ne "$here/harmonic_cube_p2.edp" "$cubes"
   { tail -20 "$work/peer.txt"; exit 1; }
 t1=$(now)
 peer_wall=$(seconds "$t0" "$t1")
-peer=$(grep '^PEER' "$work/peer.txt")
+peer=$(grep '^PEER' "$work/peer.txt" || true)
+[ -n "$peer" ] || { echo "no PEER line in the peer's output:" >&2; tail -20 "$work/peer.txt" >&2; exit 1; }
 echo "peer:${peer#PEER} (CPU seconds from its clock), process $peer_wall s"
 field() { echo "$peer" | awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) print $(i + 1) }'; }
 
-echo "== side by side"
+echo "== side by side (engine on ${threads:-?} threads, the peer on one; the peer's solve is CPU time)"
 awk -v eu="$engine_unknowns" -v pu="$(field unknowns)" -v el="$engine_l2" -v pl="$(field L2)" \
     -v es="$engine_solve" -v ps="$(field solve_s)" -v ew="$engine_wall" -v pw="$peer_wall" 'BEGIN {
   printf "unknowns engine / peer = %.3f\n", eu / pu
