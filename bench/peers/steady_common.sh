@@ -15,20 +15,24 @@ peer_install() {
   command -v FreeFem++ > /dev/null 2>&1 || { echo "the peer freefem++ is not installed" >&2; return 1; }
 }
 
-# The folder of the peer's cubic element plugin (Debian's libfreefem++, installed when
-# missing); the peer's own load path does not hold it, so callers put it in FF_LOADPATH.
-# Prints nothing and fails when the plugin cannot be had.
-peer_p3_folder() {
+# The folder of one of the peer's plugins (peer_plugin_folder NAME, for instance Element_P3
+# or msh3; Debian's libfreefem++, installed when missing); the peer's own load path does not
+# hold them, so callers put the folder in FF_LOADPATH. Prints nothing and fails when the
+# plugin cannot be had.
+peer_plugin_folder() {
   local plugin
-  plugin=$(dpkg -L libfreefem++ 2> /dev/null | grep '/Element_P3\.so$' | grep -v /mpi/ | head -1 || true)
+  plugin=$(dpkg -L libfreefem++ 2> /dev/null | grep "/$1\\.so\$" | grep -v /mpi/ | head -1 || true)
   if [ -z "$plugin" ]; then
     echo "installing the peer's plugins (Debian libfreefem++)" >&2
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libfreefem++ > /dev/null 2>&1 || true
-    plugin=$(dpkg -L libfreefem++ 2> /dev/null | grep '/Element_P3\.so$' | grep -v /mpi/ | head -1 || true)
+    plugin=$(dpkg -L libfreefem++ 2> /dev/null | grep "/$1\\.so\$" | grep -v /mpi/ | head -1 || true)
   fi
   [ -n "$plugin" ] && [ -f "$plugin" ] || return 1
   dirname "$plugin"
 }
+
+# The folder of the peer's cubic element plugin.
+peer_p3_folder() { peer_plugin_folder Element_P3; }
 
 # Writes the engine's sine problem: sine_script FILE TITLE ORDER NGRID ERRLIM [SELECTORS].
 sine_script() {
