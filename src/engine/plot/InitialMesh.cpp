@@ -108,4 +108,6 @@ void InitialMesh::draw_solid(Drawing& d) const {
   const BString axes[3] = {BString(axis_name(names, 1, "X")), BString(axis_name(names, 2, "Y")),
                            BString(axis_name(names, 3, "Z"))};
   DoPlot::show_3d_mesh(*transfer_->mesh, d, *view_, nullptr, axes, true, true, 0, 0, 0, 0, false);
+  // After the picture, whose surface mapping marks the pane as a plot's.
+  d.set_window_mode(solid_mode);
 }

@@ -19,6 +19,8 @@ public:
   static constexpr const char* not_found = "No Mesh File Found";
   static constexpr const char* read_error = "Mesh File Read Error";
   static constexpr int message_size = 20;
+  // The window mode the 3D picture gives its pane: a rotation of the pane draws it again.
+  static constexpr int solid_mode = 6;
 
   InitialMesh();
   ~InitialMesh();
