@@ -2,6 +2,7 @@
 #include "status/SidePanelWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/sizer.h>
 
@@ -164,6 +165,18 @@ void SidePanelWindow::describe(std::string& out) {
   out.append("meshpane ").append(mesh_pane_->IsShownOnScreen() ? "1" : "0").append(" data ");
   out.append(std::to_string(at.x)).append(" ").append(std::to_string(at.y)).append(" ");
   out.append(std::to_string(size.x)).append(" ").append(std::to_string(size.y)).append("\n");
+  // While a rotation is open: "rotation azimuth x y w h close x y w h", screen rectangles.
+  if (rotation_->IsShownOnScreen()) {
+    out.append("rotation");
+    for (const auto& [name, w] : {std::pair<const char*, const wxWindow*>{"azimuth", rotation_->azimuth_slider()},
+                                  {"close", rotation_->close_button()}}) {
+      const wxPoint p = w->GetScreenPosition();
+      const wxSize s = w->GetSize();
+      out.append(" ").append(name).append(" ").append(std::to_string(p.x)).append(" ").append(std::to_string(p.y));
+      out.append(" ").append(std::to_string(s.x)).append(" ").append(std::to_string(s.y));
+    }
+    out.append("\n");
+  }
 }
 
 }  // namespace wxw

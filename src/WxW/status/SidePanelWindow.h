@@ -48,7 +48,8 @@ public:
 
   // The state-file lines of the panel: "pad <label>|<value>" per status line, then
   // "gauge <shown> <label>|<value>/<range>", then "meshpane <shown> data <x> <y> <w> <h>"
-  // (the Mesh pane's Data window on the screen).
+  // (the Mesh pane's Data window on the screen), and while a rotation is open "rotation
+  // azimuth <x> <y> <w> <h> close <x> <y> <w> <h>" (its azimuth slider and Close button).
   void describe(std::string& out);
 
   StatusLines& lines() { return lines_; }

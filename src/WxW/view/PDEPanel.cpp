@@ -14,6 +14,7 @@
 #include "mesh/DebugMesh.h"
 #include "job/PDEThread.h"
 #include "view/RotateControls.h"
+#include "view/ViewThread.h"
 #include "shell/About.h"
 #include "shell/PageItem.h"
 #include "view/GLCanvas.h"
@@ -372,10 +373,12 @@ PDEData* PDEPanel::problem() const {
 void PDEPanel::rotate(PlotPane* pane) {
   RotateControls* rc = rotation_controls;
   PlotPane* target = pane == big_ && big_ && big_->source_slot >= 0 ? slot_pane(big_->source_slot) : pane;
-  PDEData* p = problem();
-  if (!rc || !target || !p) return;  // a viewed plot file is not rotated
-  Viewpoint* view = target->mode_map[0] != 0 && target->plot ? &target->plot->viewpoint
-                                                               : p->status_viewpoint.get();
+  if (!rc || !target) return;
+  Viewpoint* view = nullptr;
+  if (PDEData* p = problem())
+    view = target->mode_map[0] != 0 && target->plot ? &target->plot->viewpoint : p->status_viewpoint.get();
+  else if (target == mesh_ && target->rotatable && viewer)
+    view = &viewer->mesh_viewpoint();  // only a 3D initial mesh turns
   if (!view) return;
   pane->viewpoint = target->viewpoint = view;
   double polar = view->theta, azimuth = view->phi;

@@ -21,6 +21,7 @@ namespace wxw {
 
 class PlotPane;
 class RotateControls;
+class ViewThread;
 
 class PDEPanel : public wxPanel {
 public:
@@ -66,7 +67,8 @@ public:
 
   // The script job's problem record (null for a viewed plot file or without a job).
   PDEData* problem() const;
-  // Starts a rotation of the pane's 3D picture (the Rotate command).
+  // Starts a rotation of the pane's 3D picture (the Rotate command). Of a viewed plot file
+  // only the Mesh pane's 3D initial mesh turns.
   void rotate(PlotPane* pane);
 
   // The job's plot lock while a pane's menu or a rotation holds it, and the owner name it
@@ -77,6 +79,8 @@ public:
   PlotPane* rotated = nullptr;
   // The run-status side panel's rotation controls (null until it gives them).
   RotateControls* rotation_controls = nullptr;
+  // The viewer of the plot file this panel shows (null on a run page); it sets and clears it.
+  ViewThread* viewer = nullptr;
 
   // The job's mesh-debug drawer, made with the panel and kept for the page's life; the job
   // binds it to its status canvas when it starts and every mesh of the job points to it.

@@ -18,6 +18,7 @@
 #include "draw/Viewpoint.h"
 #include "mesh/DebugMesh.h"
 #include "plot/DoPlot.h"
+#include "plot/InitialMesh.h"
 #include "plot/Plot.h"
 #include "shell/Dialog.h"
 #include "shell/MainWindow.h"
@@ -27,6 +28,7 @@
 #include "view/ExportDialog.h"
 #include "view/GLCanvas.h"
 #include "view/PDEPanel.h"
+#include "view/ViewThread.h"
 #include "view/vrnkPrintout.h"
 
 namespace wxw {
@@ -306,6 +308,10 @@ void PlotPane::apply_rotation(int polar, int azimuth) {
         drawer->show_whole();
       break;
     }
+    case InitialMesh::solid_mode:
+      // A viewed plot file's initial mesh, drawn again by its viewer.
+      if (owner && owner->viewer) owner->viewer->redraw_mesh();
+      break;
     default:
       wxMessageBox("Bad Rotation Selector", "Message", wxOK | wxCENTRE);
   }

@@ -74,7 +74,7 @@ public:
 
   // Redraws the 3D picture at the view angles in degrees, by the view kind that the engine
   // set through the pane's drawing (display_mode: 2 the status mesh, 5 the plot; 1, 3, 4
-  // the mesh-debug pictures).
+  // the mesh-debug pictures; 6 a viewed plot file's initial mesh).
   void apply_rotation(int polar, int azimuth);
 
   void print();

@@ -42,6 +42,9 @@ public:
   bool live() const { return live_ != 0; }
   wxString toggle_label() const { return toggle_->GetLabel(); }
   bool redraw_enabled() const { return redraw_->IsEnabled(); }
+  // The azimuth slider and the Close button (their places on the screen for the state file).
+  const wxWindow* azimuth_slider() const { return azimuth_; }
+  const wxWindow* close_button() const { return close_; }
 
   PlotPane* rotated = nullptr;
   int rotating = 0;

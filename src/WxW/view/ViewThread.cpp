@@ -12,6 +12,7 @@
 #include "base/Platform.h"
 #include "base/ProgramLog.h"
 #include "base/RTException.h"
+#include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "plot/ViewStep.h"
 #include "problem/FrontEnd.h"
@@ -48,12 +49,14 @@ ViewThread::ViewThread(const std::string& path, PDEPanel* panel, Hooks hooks)
   debug_path_ = directory_ + base_ + "_view_debug.txt";
   debug_ = std::fopen(debug_path_.c_str(), "w");
   record()->log_file = debug_;
+  if (panel_) panel_->viewer = this;
   start();
   started_.wait("ViewThread::constructor");
 }
 
 ViewThread::~ViewThread() {
   TRACE_ROUTINE("ViewThread::Destruct");
+  if (panel_ && panel_->viewer == this) panel_->viewer = nullptr;
   if (debug_) {
     std::fclose(debug_);
     std::remove(debug_path_.c_str());
@@ -188,12 +191,23 @@ void ViewThread::loadview() {
 // cannot be read is named in the debug file with the reader's reason.
 void ViewThread::loadmesh() {
   TRACE_ROUTINE("ViewThread::loadmesh");
+  const Locker hold(mesh_lock_, "ViewThread::loadmesh", current_thread_index(-1));
   const InitialMesh::Outcome outcome = initial_mesh_.load(InitialMesh::file_name(directory_, base_));
   if (outcome == InitialMesh::unreadable && debug_) {
     std::fprintf(debug_, "%s\n%s\n", InitialMesh::read_error, initial_mesh_.reason().c_str());
     std::fflush(debug_);
   }
   if (side_) initial_mesh_.draw(side_->mesh_drawing());
+}
+
+void ViewThread::redraw_mesh() {
+  TRACE_ROUTINE("ViewThread::redraw_mesh");
+  if (!side_ || !mesh_lock_.trylock("ViewThread::redraw_mesh", gui_thread_index)) return;
+  struct Release {
+    Mutex& lock;
+    ~Release() { lock.unlock("ViewThread::redraw_mesh"); }
+  } release{mesh_lock_};
+  initial_mesh_.draw(side_->mesh_drawing());
 }
 
 bool ViewThread::get_view(int mode) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/BThread.h"
+#include "base/Mutex.h"
 #include "base/Semaphore.h"
 #include "plot/InitialMesh.h"
 #include "plot/PlotFileIndex.h"
@@ -47,10 +48,10 @@ public:
     std::function<void()> closed;
   };
 
-  // Splits the path, opens "<dir><base>_view_debug.txt" as the thread's log and starts the
-  // thread, which then waits for its first command.
+  // Splits the path, opens "<dir><base>_view_debug.txt" as the thread's log, becomes the
+  // panel's viewer and starts the thread, which then waits for its first command.
   ViewThread(const std::string& path, PDEPanel* panel, Hooks hooks);
-  // Removes the debug file.
+  // Removes the debug file; the panel has no viewer after it.
   ~ViewThread() override;
 
   // Sets the command word and wakes the thread (GUI thread).
@@ -92,6 +93,11 @@ public:
   const PlotFileIndex& index() const { return index_; }
   // The initial mesh read by the last load (read it after that command was served).
   const InitialMesh& initial_mesh() const { return initial_mesh_; }
+  // The viewpoint of the initial mesh's 3D picture, which the Mesh pane's rotation turns.
+  Viewpoint& mesh_viewpoint() const { return initial_mesh_.viewpoint(); }
+  // Draws the initial mesh into the side panel's Mesh pane again, from its viewpoint (GUI
+  // thread); nothing while the viewer itself is reading or drawing it.
+  void redraw_mesh();
 
 protected:
   void run() override;
@@ -123,6 +129,9 @@ private:
   std::atomic<bool> export_{false};
   std::atomic<uint32_t> movie_start_{0};
   InitialMesh initial_mesh_;
+  // Guards initial_mesh_ and the Mesh pane's drawing: held while the viewer reads and draws
+  // the mesh, tried by a redraw from the GUI thread.
+  Mutex mesh_lock_;
   std::string export_base_;
   int export_format_ = 4, export_width_ = 0, export_pen_ = 0;
 };

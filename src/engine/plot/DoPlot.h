@@ -88,6 +88,9 @@ void map_surface_triangles(const CoreMesh& mesh, Drawing& drawing, FaceList& pai
 // out the faces turned away. Nothing is drawn when the picture has two points or fewer.
 void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, bool cartesian,
                   bool paint, bool by_region, int region, int layer, int colours, int fixed_colour, bool faces);
+// The same with the three axis names given (a mesh read back without its problem).
+void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, const BString (&names)[3],
+                  bool paint, bool by_region, int region, int layer, int colours, int fixed_colour, bool faces);
 
 // The boundary of a tetrahedral mesh (plot/DoPlotSurface.cpp).
 // The faces (cell, local face 1..4) of the live cells, in cell and face order, that have no

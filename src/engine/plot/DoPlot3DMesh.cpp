@@ -61,10 +61,6 @@ void map_surface_triangles(const CoreMesh& mesh, Drawing& drawing, FaceList& pai
 
 void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, bool cartesian, bool paint,
                   bool by_region, int region, int layer, int colours, int fixed_colour, bool faces) {
-  TraceGuard trace(find_thread_record(-1), "DoPlot::show_3d_mesh");
-  const TimingLines timing(mesh);
-  FaceList painter;
-  painter.timing = mesh.problem && mesh.problem->timing;
   static const char* const cartesian_names[3] = {"X", "Y", "Z"};
   BString names[3];
   for (int k = 0; k < 3; ++k) {
@@ -72,6 +68,15 @@ void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evalu
     const bool named = !cartesian && coords && coords->length() > k && !(*coords)[k + 1].empty();
     names[k] = named ? (*coords)[k + 1] : BString(cartesian_names[k]);
   }
+  show_3d_mesh(mesh, drawing, view, eval, names, paint, by_region, region, layer, colours, fixed_colour, faces);
+}
+
+void show_3d_mesh(const CoreMesh& mesh, Drawing& drawing, Viewpoint& view, Evaluator* eval, const BString (&names)[3],
+                  bool paint, bool by_region, int region, int layer, int colours, int fixed_colour, bool faces) {
+  TraceGuard trace(find_thread_record(-1), "DoPlot::show_3d_mesh");
+  const TimingLines timing(mesh);
+  FaceList painter;
+  painter.timing = mesh.problem && mesh.problem->timing;
   painter.set_axis_names(names[0], names[1], names[2]);
   painter.reserve(mesh.nnodes / 10, mesh.ncells / 10, mesh.nsides / 10);
   if (colours == 0) colours = colour_count(mesh, by_region);

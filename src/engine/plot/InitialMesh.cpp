@@ -13,8 +13,10 @@
 #include "draw/Drawing.h"
 #include "draw/FDrawing.h"
 #include "draw/PlotStyle.h"
+#include "draw/Viewpoint.h"
 #include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
+#include "plot/DoPlot.h"
 #include "plot/MeshFrame.h"
 #include "problem/Transfer.h"
 #include "vector/LVector.h"
@@ -27,7 +29,7 @@ const char* axis_name(const BStringVector& names, int k, const char* fallback) {
 
 }  // namespace
 
-InitialMesh::InitialMesh() = default;
+InitialMesh::InitialMesh() : view_(std::make_unique<Viewpoint>()) {}
 InitialMesh::~InitialMesh() = default;
 
 std::string InitialMesh::file_name(const std::string& folder, const std::string& base) {
@@ -88,13 +90,24 @@ void InitialMesh::draw(Drawing& d) const {
           mesh.show_mesh(d, frame, axis_name(names, 1, "X"), axis_name(names, 2, "Y"), regions, false);
         }
       } else {
-        message(d, solid_not_built, message_size / 2);
+        draw_solid(d);
       }
       break;
     }
     case unreadable: message(d, read_error, message_size); break;
     default: message(d, not_found, message_size); break;
   }
-  FDrawing::set_rotatable(d, false);
+  FDrawing::set_rotatable(d, outcome_ == loaded && transfer_->dimensions == 3);
   FDrawing::swap_redraw(d);
+}
+
+// The outer boundary faces, each painted in its cell's region colour, in a 3D box whose axes
+// carry the file's coordinate names, all drawn back to front.
+void InitialMesh::draw_solid(Drawing& d) const {
+  const BStringVector& names = transfer_->dimension_names;
+  const BString axes[3] = {BString(axis_name(names, 1, "X")), BString(axis_name(names, 2, "Y")),
+                           BString(axis_name(names, 3, "Z"))};
+  DoPlot::show_3d_mesh(*transfer_->mesh, d, *view_, nullptr, axes, true, true, 0, 0, 0, 0, false);
+  // After the picture, whose surface mapping marks the pane as a plot's.
+  d.set_window_mode(solid_mode);
 }

@@ -2,8 +2,9 @@
 // fills the plot panel; in the contour pane the domain's centre has the top band's colour
 // and its corner the lowest band's (colours asked of the palette); a double click enlarges
 // the pane; the contour's PNG picture agrees, also when the program runs silent (-S); the
-// plot file of a console run, opened for viewing, shows the same contour and its groups; a
-// stored OpenGL plot shows its cube's faces and answers a drag, Z and Space.
+// plot file of a console run, opened for viewing, shows the same contour and its groups, and
+// that of a 3D run its initial mesh's faces; a stored OpenGL plot shows its cube's faces and
+// answers a drag, Z and Space.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,21 @@ bool pane_rect(const std::string& state, const std::string& slot, Rect& r) {
     std::istringstream words(line);
     std::string pane, s, name, data;
     if (words >> pane >> s >> name >> data >> r.x >> r.y >> r.w >> r.h) return r.w > 0 && r.h > 0;
+  }
+  return false;
+}
+
+// The rotation controls' azimuth slider and Close button from the state file ("rotation
+// azimuth x y w h close x y w h"), while a rotation is open.
+bool rotation_controls(const std::string& state, Rect& azimuth, Rect& close) {
+  std::istringstream lines(state);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key, a, c;
+    if (words >> key >> a >> azimuth.x >> azimuth.y >> azimuth.w >> azimuth.h >> c >> close.x >> close.y >> close.w >>
+            close.h &&
+        key == "rotation")
+      return azimuth.w > 0 && close.w > 0;
   }
   return false;
 }
@@ -315,6 +331,84 @@ TEST_F(PlotViewProgramTest, StoredPlotFileOfAConsoleRunShowsTheContour) {
   ASSERT_EQ(shell("wmctrl -c 'Plot Group Selector'"), 0);
   // The close box cancels the selector (it stays, hidden, with its page).
   EXPECT_TRUE(eventually([&] { return program.program_log().find("Cancel Select") != std::string::npos; }, 10));
+  EXPECT_EQ(program.close(), 0);
+}
+
+// The plot file of a console run of the layered cube, with a contour on its mid plane in place
+// of its table (a file without plots is empty for the viewer), opened for viewing: the Mesh
+// pane paints the faces of the run's 3D initial mesh in colour over much of its area, and its
+// menu's Rotate opens the rotation controls in the Mesh pane's place; the azimuth slider's
+// keys turn the mesh, which Close shows again seen from the new angle.
+TEST_F(PlotViewProgramTest, StoredPlotFileOfA3DRunShowsItsInitialMeshFaces) {
+  const std::string run = std::string(std::getenv("HOME")) + "/cube_run";
+  std::filesystem::remove_all(run);
+  std::filesystem::create_directories(run + "/home");
+  std::string script = read_file(std::string(VARNOKE_SOURCE_DIR) + "/examples/layer_cube.pde");
+  const std::string table = "TABLE(u) POINTS=5";
+  const size_t at = script.find(table);
+  ASSERT_NE(at, std::string::npos);
+  script.replace(at, table.size(), "CONTOUR(u) ON z = 0.5");
+  std::ofstream(run + "/layer_cube.pde") << script;
+  ASSERT_EQ(shell("cd '" + run + "' && HOME='" + run + "/home' '" VARNOKE8N
+                  "' -S layer_cube.pde > console.txt 2>&1 < /dev/null"),
+            0);
+  const std::string pg8 = run + "/layer_cube_output/layer_cube.pg8";
+  ASSERT_TRUE(std::filesystem::exists(pg8)) << read_file(run + "/console.txt");
+  ASSERT_TRUE(std::filesystem::exists(run + "/layer_cube_output/layer_cube_initialmesh.xfr"));
+  Program program("viewcube", {pg8});
+  PngImage shot;
+  Rect mesh;
+  // Coloured pixels: channels apart (the faces are painted and shaded, the frame and text are
+  // grey or black on white).
+  auto coloured = [](PngImage::Rgb p) {
+    return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 40;
+  };
+  int painted = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!mesh_pane(program.state(), mesh) || !shot.load(desktop_test::screenshot("view_solid_mesh"))) return false;
+    painted = shot.count(mesh.x, mesh.y, mesh.x + mesh.w, mesh.y + mesh.h, coloured);
+    return painted > mesh.w * mesh.h / 10;
+  }, 30)) << painted << " coloured pixels in " << mesh.w << " x " << mesh.h;
+  // The right button on the pane, then Rotate: the controls take the Mesh pane's place.
+  const std::string centre = std::to_string(mesh.x + mesh.w / 2) + " " + std::to_string(mesh.y + mesh.h / 2);
+  bool rotating = false;
+  for (int attempt = 0; attempt < 3 && !rotating; ++attempt) {
+    ASSERT_EQ(shell("xdotool mousemove " + centre + " click 3"), 0);
+    eventually([] { return false; }, 0.5);
+    // Restore is greyed (no pane is enlarged) and skipped by the keys: Rotate is the fifth.
+    ASSERT_EQ(shell("xdotool key --delay 100 Down Down Down Down Down Return"), 0);
+    rotating = eventually([&] { return !mesh_pane(program.state(), mesh); }, 5);
+  }
+  EXPECT_TRUE(rotating) << program.state();
+  desktop_test::screenshot("view_solid_mesh_rotate");
+  // The azimuth slider takes the focus and its keys turn the hidden mesh (live redraw);
+  // Close shows the Mesh pane again, with the mesh seen from the new angle.
+  Rect azimuth, close;
+  ASSERT_TRUE(eventually([&] { return rotation_controls(program.state(), azimuth, close); }, 10)) << program.state();
+  ASSERT_EQ(shell("xdotool mousemove " + std::to_string(azimuth.x + azimuth.w - 4) + " " +
+                  std::to_string(azimuth.y + azimuth.h / 2) + " click 1"),
+            0);
+  ASSERT_EQ(shell("xdotool key --delay 40 Left Left Left Left Left Left Left Left Left Left Left Left"), 0);
+  eventually([] { return false; }, 1);
+  desktop_test::screenshot("view_solid_mesh_turning");
+  ASSERT_EQ(shell("xdotool mousemove " + std::to_string(close.x + close.w / 2) + " " +
+                  std::to_string(close.y + close.h / 2) + " click 1"),
+            0);
+  const PngImage first = shot;
+  const Rect at_first = mesh;
+  int changed = 0;
+  EXPECT_TRUE(eventually([&] {
+    if (!mesh_pane(program.state(), mesh) || mesh.w != at_first.w || mesh.h != at_first.h) return false;
+    if (!shot.load(desktop_test::screenshot("view_solid_mesh_turned"))) return false;
+    changed = 0;
+    for (int y = 0; y < mesh.h; ++y)
+      for (int x = 0; x < mesh.w; ++x) {
+        const PngImage::Rgb p = shot.at(mesh.x + x, mesh.y + y), q = first.at(at_first.x + x, at_first.y + y);
+        if (p.r != q.r || p.g != q.g || p.b != q.b) ++changed;
+      }
+    return changed > mesh.w * mesh.h / 20 && shot.count(mesh.x, mesh.y, mesh.x + mesh.w, mesh.y + mesh.h, coloured) >
+                                                 mesh.w * mesh.h / 10;
+  }, 10)) << changed << " pixels changed in " << mesh.w << " x " << mesh.h;
   EXPECT_EQ(program.close(), 0);
 }
 

@@ -3,7 +3,8 @@
 // at the ends ("No More Plot Data"), last, select, navigation with an enlarged pane, a movie
 // over 10 groups, Stop Movie after the next frame, swapped bytes, and the load failures; the
 // side panel's status lines and gauge, a paused and stopped indexing pass, a movie export, and
-// the run's initial mesh in the side panel's Mesh pane.
+// the run's initial mesh in the side panel's Mesh pane, whose 3D picture the pane's rotation
+// turns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +21,13 @@
 #include "draw/Drawing.h"
 #include "draw/DrawOps.h"
 #include "draw/PageList.h"
+#include "draw/PlotStyle.h"
+#include "draw/Viewpoint.h"
 #include "plot/InitialMesh.h"
 #include "plot/PlotFileIndex.h"
 #include "support/DrawTexts.h"
 #include "support/DrawWords.h"
+#include "support/GriddedScript.h"
 #include "support/GuiLoop.h"
 #include "support/LogCapture.h"
 #include "support/PlotFileWrite.h"
@@ -35,7 +39,9 @@
 #include "status/SidePanelWindow.h"
 #include "status/StatusTasks.h"
 #include "view/PDEPanel.h"
+#include "view/PlotPane.h"
 #include "view/PlotTasks.h"
+#include "view/RotateControls.h"
 #include "view/ViewThread.h"
 
 namespace {
@@ -447,6 +453,100 @@ TEST_F(ViewThreadTest, MeshPaneShowsTheInitialMeshBesideTheFile) {
     }
     finish();
   }
+}
+
+// The mesh of a layered box written as the grid stage dumps it: a unit square with an inner
+// square as region 2, from z = 0 to 1.
+std::string layered_box_mesh(TempDir& dir) {
+  GriddedScript job(
+      "COORDINATES CARTESIAN3\nSELECT NGRID=3\nVARIABLES u\nEQUATIONS u: div(grad(u)) + 4 = 0\n"
+      "EXTRUSION z = 0, 1\nBOUNDARIES\nSURFACE 1 VALUE(u)=0\n"
+      "REGION 1 START(0,0) VALUE(u)=0 LINE TO (1,0) TO (1,1) TO (0,1) TO CLOSE\n"
+      "REGION 2 START(0.3,0.3) LINE TO (0.7,0.3) TO (0.7,0.7) TO (0.3,0.7) TO CLOSE\nEND",
+      1);
+  if (!job.parse.empty()) return "";
+  LogCapture quiet(true);
+  if (job.grid() != PDEGridded) return "";
+  return job.write(dir, "box_mesh.xfr");
+}
+
+// A viewed file whose run was 3D: its Mesh pane shows the mesh's faces, rotatable; Rotate
+// starts the side panel's rotation controls at the mesh's viewpoint, and turning them draws
+// the mesh again from the new angles, exactly as the mesh drawn alone from them; Close puts
+// the Mesh pane back. A 2D mesh's pane is not rotatable, and Rotate leaves it alone.
+TEST_F(ViewThreadTest, SolidInitialMeshTurnsWithTheMeshPanesRotation) {
+  const std::string solid = layered_box_mesh(dir_);
+  ASSERT_FALSE(solid.empty());
+  TransferSquare square(1, 1, 4);
+  const std::string plane = square.write("sq.xfr", false);
+  wxw::PlotPane* pane = side_->mesh_pane();
+  wxw::RotateControls* controls = side_->rotation_controls();
+  // As the view page joins them.
+  panel_->set_mesh_pane(pane);
+  panel_->rotation_controls = controls;
+  with_side_ = true;
+  auto fills = [](const Drawing& d) {
+    const std::vector<DrawOpWords> ops = decode_ops(display_words(*d.page->data_list));
+    return std::count_if(ops.begin(), ops.end(), [](const DrawOpWords& o) { return o.op == DLpolyfill; });
+  };
+  for (const char* name : {"plane", "solid"}) {
+    SCOPED_TRACE(name);
+    const bool is_solid = std::string(name) == "solid";
+    const std::string path = dir_.file(std::string(name) + ".pg8");
+    write_plot_fixture(path, ten_groups());
+    TempDir::write_file(InitialMesh::file_name(dir_.path() + "/", name), is_solid ? solid : plane);
+    closed_ = false;
+    open(path);
+    EXPECT_EQ(panel_->viewer, view_);
+    serve(ViewThread::load);
+    ASSERT_EQ(view_->initial_mesh().outcome(), InitialMesh::loaded) << view_->initial_mesh().reason();
+    const Drawing& drawing = side_->mesh_drawing();
+    ASSERT_NE(drawing.page, nullptr);
+    EXPECT_EQ(pane->rotatable, is_solid);
+    if (!is_solid) {
+      panel_->rotate(pane);
+      EXPECT_EQ(panel_->rotated, nullptr);
+      EXPECT_EQ(controls->rotating, 0);
+      finish();
+      EXPECT_EQ(panel_->viewer, nullptr);
+      continue;
+    }
+    EXPECT_EQ(pane->display_mode, InitialMesh::solid_mode);
+    const auto faces = fills(drawing);
+    EXPECT_GT(faces, 0);
+    const std::vector<uint32_t> before = display_words(*drawing.page->data_list);
+    // Rotate: the controls serve the Mesh pane from the mesh's own viewpoint.
+    Viewpoint& view = view_->mesh_viewpoint();
+    panel_->rotate(pane);
+    EXPECT_EQ(panel_->rotated, pane);
+    EXPECT_EQ(controls->rotating, 1);
+    EXPECT_EQ(pane->viewpoint, &view);
+    EXPECT_FALSE(pane->IsShown());
+    EXPECT_EQ(controls->polar(), static_cast<int>(std::lround(view.theta * 180 / M_PI)));
+    // The controls' angles turn the picture.
+    pane->apply_rotation(40, 120);
+    EXPECT_NEAR(view.theta, 40 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(view.phi, 120 * M_PI / 180, 1e-12);
+    const std::vector<uint32_t> turned = display_words(*drawing.page->data_list);
+    EXPECT_NE(turned, before);
+    EXPECT_EQ(fills(drawing), faces);
+    // The same mesh drawn alone from those angles gives the same picture.
+    InitialMesh alone;
+    ASSERT_EQ(alone.load(InitialMesh::file_name(dir_.path() + "/", name)), InitialMesh::loaded);
+    alone.viewpoint().set_angles(3, 40, 120);
+    Drawing reference;
+    reference.style = drawing.style;
+    alone.draw(reference);
+    EXPECT_EQ(display_words(*reference.page->data_list), turned);
+    controls->cancel();
+    EXPECT_EQ(panel_->rotated, nullptr);
+    EXPECT_EQ(controls->rotating, 0);
+    EXPECT_TRUE(pane->IsShown());
+    finish();
+    EXPECT_EQ(panel_->viewer, nullptr);
+  }
+  panel_->set_mesh_pane(nullptr);
+  panel_->rotation_controls = nullptr;
 }
 
 }  // namespace
