@@ -1,5 +1,5 @@
-{ The box [0, 2] x [0, 1] x [0, 1] read from the OBJ surface obj_swirl.obj (180 triangles in
-  the one group 'walls', spacing 1/3), filled with tetrahedra and stirred by a swirl, with reconnection
+{ The box [0, 2] x [0, 1] x [0, 1] read from the OBJ surface obj_swirl.obj (180 triangles of
+  spacing 1/3, one group per wall), filled with tetrahedra and stirred by a swirl, with reconnection
   between the time steps keeping the mesh usable. u_t = div(grad(u)) with u = x + 2y + 3z at
   the start and on the walls, so that u = x + 2y + 3z for all time. The nodes move with the
   curl of (0, 0, psi), psi = w (sin(pi x / 2) sin(pi y) sin(pi z))^2: the flow turns about the
@@ -23,7 +23,12 @@ DEFINITIONS
 MATERIALS
   'box' : w = 0.3
 BOUNDARY CONDITIONS
-  'walls' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
+  'bottom' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
+  'top' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
+  'front' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
+  'back' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
+  'left' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
+  'right' : VALUE(u) = exact VALUE(xm) = x VALUE(ym) = y
 EQUATIONS
   u: dt(u) = div(grad(u))
   xm: dt(xm) = w*pi*sin(pi*xm/2)^2*sin(2*pi*ym)*sin(pi*z)^2

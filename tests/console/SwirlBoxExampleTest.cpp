@@ -36,17 +36,19 @@ protected:
     }
     return s;
   }
+  void expect_swirled_box(const std::string& name);
 };
-
-constexpr const char* name = "swirl_box_reconnect";
 
 }  // namespace
 
-TEST_F(SwirlBoxExample, ReconnectionKeepsTheTetrahedraPositiveAndTheLinearFieldExact) {
-  write(name, read_file(EXAMPLES_DIR "/swirl_box_reconnect.pde"));
+// The run of a swirled box example (its files copied beside the script first): it reaches its
+// end time with every tetrahedron of the starting and the final mesh positive, the box's volume
+// 2, u = x + 2y + 3z on the 5 x 3 x 3 table and more than ten reconnection calls that changed
+// the mesh.
+void SwirlBoxExample::expect_swirled_box(const std::string& name) {
   const std::string out = run(std::string("-S ") + name);
   ASSERT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("DONE  swirl_box_reconnect: ended normally\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("DONE  " + name + ": ended normally\n"), std::string::npos) << out;
   EXPECT_NE(out.find(", end time 1.2\n"), std::string::npos) << out;
   // The starting mesh fixes the orientation: every cell at the end has the same sign and the
   // box keeps its volume.
@@ -72,13 +74,26 @@ TEST_F(SwirlBoxExample, ReconnectionKeepsTheTetrahedraPositiveAndTheLinearFieldE
     EXPECT_LT(std::fabs(du[k]), 1e-9) << k;
   }
   const std::string summary = output(name, "_1.p01");
-  const size_t area_at = summary.find(" integral(1)=");
-  ASSERT_NE(area_at, std::string::npos) << summary;
-  EXPECT_NEAR(std::strtod(summary.c_str() + area_at + 13, nullptr), 2.0, 1e-6);
+  const size_t volume_at = summary.find(" integral(1)=");
+  ASSERT_NE(volume_at, std::string::npos) << summary;
+  EXPECT_NEAR(std::strtod(summary.c_str() + volume_at + 13, nullptr), 2.0, 1e-12);
   // The run reconnected: the log counts the operations of every call that changed the mesh.
   const std::string log = output(name, "_log.txt");
   int changes = 0;
   for (size_t at = log.find("Mesh Reconnect: "); at != std::string::npos; at = log.find("Mesh Reconnect: ", at + 1))
     ++changes;
   EXPECT_GT(changes, 10);
+}
+
+// The box of one extruded layer over a rectangle.
+TEST_F(SwirlBoxExample, ReconnectionKeepsTheTetrahedraPositiveAndTheLinearFieldExact) {
+  write("swirl_box_reconnect", read_file(EXAMPLES_DIR "/swirl_box_reconnect.pde"));
+  expect_swirled_box("swirl_box_reconnect");
+}
+
+// The same box read from an OBJ surface and filled by the 3D front.
+TEST_F(SwirlBoxExample, TheBoxOfAnOBJSurfaceStaysPositiveAndExactThroughReconnection) {
+  for (const char* file : {"obj_swirl.pde", "obj_swirl.obj"})
+    std::ofstream(dir + "/" + file) << read_file(std::string(EXAMPLES_DIR "/") + file);
+  expect_swirled_box("obj_swirl");
 }
