@@ -97,3 +97,29 @@ TEST_F(SwirlBoxExample, TheBoxOfAnOBJSurfaceStaysPositiveAndExactThroughReconnec
     std::ofstream(dir + "/" + file) << read_file(std::string(EXAMPLES_DIR "/") + file);
   expect_swirled_box("obj_swirl");
 }
+
+// Without reconnection the swirl turns cells near the centre over: every step that inverts a
+// tetrahedron is refused and cut, and when the cuts reach the step floor the run stops with a
+// message naming the time and the place, instead of carrying inverted cells to the end time.
+TEST_F(SwirlBoxExample, WithoutReconnectionAStepThatTurnsACellOverIsRefusedAndTheRunStops) {
+  std::string script = read_file(EXAMPLES_DIR "/swirl_box_reconnect.pde");
+  const std::string line = "  RECONNECT(SWAP, PURGE, INSERT, RECENTER)\n";
+  const size_t at = script.find(line);
+  ASSERT_NE(at, std::string::npos);
+  script.erase(at, line.size());
+  write("swirl_box_fixed", script);
+  const std::string out = run("-S swirl_box_fixed");
+  EXPECT_NE(code, 0) << out;
+  EXPECT_NE(out.find("DONE  swirl_box_fixed: stopped by an error\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Timestep has fallen below halt threshold!\nThe moving mesh turns over at T="), std::string::npos)
+      << out;
+  const size_t t_at = out.find("turns over at T=");
+  ASSERT_NE(t_at, std::string::npos) << out;
+  const double t = std::strtod(out.c_str() + t_at + 16, nullptr);
+  EXPECT_GT(t, 0.1);
+  EXPECT_LT(t, 1.2);
+  // The log names each refused step, and the run never reached its end time.
+  const std::string log = output("swirl_box_fixed", "_log.txt");
+  EXPECT_NE(log.find("STEP REFUSED at T="), std::string::npos) << log;
+  EXPECT_EQ(out.find(", end time 1.2\n"), std::string::npos) << out;
+}
