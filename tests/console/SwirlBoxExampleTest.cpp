@@ -123,3 +123,26 @@ TEST_F(SwirlBoxExample, WithoutReconnectionAStepThatTurnsACellOverIsRefusedAndTh
   EXPECT_NE(log.find("STEP REFUSED at T="), std::string::npos) << log;
   EXPECT_EQ(out.find(", end time 1.2\n"), std::string::npos) << out;
 }
+
+// The same with a fixed step of 0.05: the first step that turns a cell over ends the run, the
+// message naming its time and the cell.
+TEST_F(SwirlBoxExample, AFixedStepThatTurnsACellOverEndsTheRun) {
+  std::string script = read_file(EXAMPLES_DIR "/swirl_box_reconnect.pde");
+  const std::string line = "  RECONNECT(SWAP, PURGE, INSERT, RECENTER)\n";
+  const size_t at = script.find(line);
+  ASSERT_NE(at, std::string::npos);
+  script.replace(at, line.size(), "  DELTAT = 0.05\n  FIXDT\n");
+  write("swirl_box_fixdt", script);
+  const std::string out = run("-S swirl_box_fixdt");
+  EXPECT_NE(code, 0) << out;
+  EXPECT_NE(out.find("DONE  swirl_box_fixdt: stopped by an error\n"), std::string::npos) << out;
+  const size_t t_at = out.find("The time step at T=");
+  ASSERT_NE(t_at, std::string::npos) << out;
+  const double t = std::strtod(out.c_str() + t_at + 19, nullptr);
+  EXPECT_GT(t, 0.1);
+  EXPECT_LT(t, 1.2);
+  // A multiple of the fixed step.
+  EXPECT_NEAR(t / 0.05, std::round(t / 0.05), 1e-9) << t;
+  EXPECT_NE(out.find(" of the moving mesh over near ("), std::string::npos) << out;
+  EXPECT_NE(out.find("and SELECT FIXDT forbids a shorter step"), std::string::npos) << out;
+}
