@@ -59,6 +59,48 @@ bool mixed_materials(const CompMesh& m, int node) {
 
 double scale_of(const CompMesh& m, int n) { return n <= m.nodescale.length ? m.nodescale[n] : m.default_spacing; }
 
+// Whether face k of the cell is a border face: outside the mesh, or against a cell of another
+// region.
+bool border_face(const CompMesh& m, int cell, int k) {
+  const int n = m.nabor(cell, k);
+  return n == 0 || (n > 0 && m.cellreg[n] != m.cellreg[cell]);
+}
+
+// Whether the border faces of the node's cells that hold every node of `ends` (one node: the
+// faces at it; two: the faces on their leg) lie in one plane. A domain face given as one group
+// of triangles over several planes (a whole box, say) has its creases inside the face: a node or
+// leg there is a face entity, yet moving or re-triangulating it would cut the crease off.
+bool flat_border(const CompMesh& m, int node, int other) {
+  constexpr double tolerance = 1e-9;  // 1 - cos of the largest angle between the planes
+  const LVector& cells = m.nodecells[node];
+  DPoint3 first{};
+  bool have = false;
+  for (int i = 1; i <= cells.length; ++i) {
+    const int c = cells[i];
+    for (int k = 1; k <= 4; ++k) {
+      if (m.nodix(c, k) == node || (other > 0 && m.nodix(c, k) == other) || !border_face(m, c, k)) continue;
+      if (other > 0) {
+        bool holds = false;
+        for (int j = 1; j <= 4; ++j) holds = holds || (j != k && m.nodix(c, j) == other);
+        if (!holds) continue;
+      }
+      int a = 0, b = 0, d = 0;
+      m.face_nodes3(a, b, d, c, k);
+      DPoint3 normal = DPoint::cross(m.pos[b] - m.pos[a], m.pos[d] - m.pos[a]);
+      const double size = DPoint::length(normal);
+      if (!(size > 0)) return false;
+      normal = DPoint3{normal.x / size, normal.y / size, normal.z / size};
+      if (!have) {
+        first = normal;
+        have = true;
+      } else if (1 - std::fabs(DPoint::dot(first, normal)) > tolerance) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 double CompMesh::least_dihedral(const DPoint3& a, const DPoint3& b, const DPoint3& c, const DPoint3& d) {
@@ -230,6 +272,7 @@ int CompMesh::evaluate_swapleg(double& priority, int leg) {
         if (cellmat[cells[i]] != cellmat[cells[1]]) return MATERIALBOUNDARY;
       break;
     case EntityKind::Face:
+      if (!flat_border(*this, a, b)) return NOTFLAT;
       if (const Face* f = face_of(domain, lbdid[leg])) {
         if (between_materials(domain, f)) return MATERIALBOUNDARY;
       } else {
@@ -290,7 +333,7 @@ int CompMesh::evaluate_purge_3dnode(double& priority, int node) {
     case EntityKind::Interior: break;
     case EntityKind::Face: {
       const Face* f = face_of(domain, nbdid[node]);
-      if (f && f->curved) return NOTFLAT;
+      if ((f && f->curved) || !flat_border(*this, node, 0)) return NOTFLAT;
       if (f ? between_materials(domain, f) : mixed_materials(*this, node)) return NOTINTERIOR;
       break;
     }
@@ -350,6 +393,7 @@ int CompMesh::evaluate_recenter_3dnode(double& priority, int node) {
       break;
     case EntityKind::Face:
       if (const Face* f = face_of(domain, nbdid[node]); f && f->curved) return NOTFLAT;
+      if (!flat_border(*this, node, 0)) return NOTFLAT;
       break;
     default: break;
   }

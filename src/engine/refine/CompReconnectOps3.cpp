@@ -229,6 +229,22 @@ int CompMesh::recenter_3dnode(int node, Evaluator* evaluator) {
     }
     return true;
   };
+  // A boundary node moves within its border: its neighbours that count are those on the
+  // border faces through it (outside the mesh or against another region). A neighbour of the
+  // same face joined to the node only through the inside (possible where one face covers
+  // several planes) would draw the node off the face.
+  LVector on_border;
+  if (bound)
+    for (int i = 1; i <= nodecells[node].length; ++i) {
+      const int c = nodecells[node][i];
+      for (int k = 1; k <= 4; ++k) {
+        if (nodix(c, k) == node) continue;
+        const int n = nabor(c, k);
+        if (n != 0 && !(n > 0 && cellreg[n] != cellreg[c])) continue;
+        for (int j = 1; j <= 4; ++j)
+          if (j != k && nodix(c, j) != node) on_border.push_unique(nodix(c, j));
+      }
+    }
   LVector cells;
   cells.copy(nodecells[node]);
   double V0 = 0;
@@ -241,7 +257,7 @@ int CompMesh::recenter_3dnode(int node, Evaluator* evaluator) {
   DPoint3 S{0, 0, 0};
   for (int i = 1; i <= near.length; ++i) {
     const int m = near[i];
-    if (!admissible(m)) continue;
+    if (!admissible(m) || (bound && !on_border.find(m))) continue;
     const double s = m <= nodescale.length && nodescale[m] > 0 ? nodescale[m] : default_spacing;
     const double w = DPoint::distance(P0, pos[m]) / s;
     W += w;

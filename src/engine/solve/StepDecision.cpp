@@ -7,6 +7,7 @@
 #include "base/RTException.h"
 #include "base/TraceGuard.h"
 #include "problem/PDEData.h"
+#include "solve/TimeMotion.h"
 #include "solve/TimeSolve.h"
 #include "sparse/SparseCG.h"
 
@@ -63,6 +64,20 @@ StepChoice decide_step(PDEData& p, double d, double h, double E, double& s, bool
     }
   }
   if (p.time_limit > 0) choice.next = std::min(choice.next, p.time_limit);
+  return choice;
+}
+
+StepChoice refuse_turned_step(PDEData& p, double h, int cell) {
+  TRACE_ROUTINE("TimeSolve::refuse_turned_step");
+  if (p.settings.fixed_step) {
+    const DPoint3 g = turned_cell_centre(p, cell);
+    char text[320];
+    snprintf(text, sizeof text, turned_fixed_text, p.time_new, cell, g.x, g.y, g.z);
+    p.log_elapsed_time(text);
+    throw RTException(text, stop_exec);
+  }
+  StepChoice choice;
+  choice.retry = shortest_retry * h;
   return choice;
 }
 

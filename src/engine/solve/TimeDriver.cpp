@@ -255,6 +255,14 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
   for (;;) {
     p.time_new = p.time_now + h;
     if (retried) tr_retry_rows(p);
+    if (run.turned_cell > 0 && below_dt_floor(p)) {
+      // The steps were cut down to the floor by a mesh that turns over: the run stops, naming
+      // the time and the place.
+      const DPoint3 g = turned_cell_centre(p, run.turned_cell);
+      char text[400];
+      snprintf(text, sizeof text, turned_floor_text, run.turned_at, run.turned_cell, g.x, g.y, g.z);
+      Fatal_Error(text);
+    }
     check_dt_floor(p);
     guess_u(p, std::max(0, std::min(torder, p.steps_done - 1)));
     const int order = std::max(1, std::min(torder, p.steps_done));
@@ -268,8 +276,23 @@ double controlstep(PDEData& p, RunState& run, Evaluator& E, double h0) {
       const StageTiming timing(p, "Step Error");
       d = check_dt(p, error, run.norms, E);
     }
-    const StepChoice choice = decide_step(p, d, h, error, run.smoothed, !run.forced);
+    // A step that turns a cell of the moving mesh over has no answer, whatever its error. A
+    // reconnected mesh is left to the reconnection after the step: it runs on accepted steps
+    // only, and a cell flattened between two of them turns over at any step length.
+    double volume = 0;
+    const int turned = p.MOVING && p.mesh->moving && !p.reconnect ? turned_cell(p, volume) : 0;
+    if (turned > 0) {
+      run.turned_cell = turned;
+      run.turned_at = p.time_new;
+      run.turned_length = h;
+      if (FILE* f = debug_file()) fprintf(f, turned_cell_text, p.time_new, turned, volume);
+      if (ThreadRecord* r = find_thread_record(-1); r && r->log_file)
+        fprintf(r->log_file, turned_cell_text, p.time_new, turned, volume);
+    }
+    const StepChoice choice =
+        turned > 0 ? refuse_turned_step(p, h, turned) : decide_step(p, d, h, error, run.smoothed, !run.forced);
     if (choice.accepted) {
+      if (h >= run.turned_length) run.turned_cell = 0;
       ++p.steps_done;
       tr_retry_done(p);
       return choice.next;

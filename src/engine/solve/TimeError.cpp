@@ -167,6 +167,10 @@ double check_dt(PDEData& p, double& error, std::vector<VNorm>& norms, Evaluator&
   return propose_step(p, p.dt_try, error);
 }
 
+bool below_dt_floor(const PDEData& p) {
+  return (p.halt_threshold > 0 && p.halt_threshold > p.dt_try) || p.dt_try < p.settings.DTCUTLIMIT * p.dt_first;
+}
+
 void check_dt_floor(PDEData& p) {
   TRACE_ROUTINE("TimeSolve::check_dt_floor");
   if (p.halt_threshold > 0 && p.halt_threshold > p.dt_try) Fatal_Error(halt_threshold_text);

@@ -54,6 +54,13 @@ double vol_change(PDEData& problem, const DPoint3Vector& pos, const DPoint3Vecto
 // "Volume Change" line and returns max(error, change).
 double motion_error(PDEData& problem, double error, DPoint3& centre);
 
+// The first live tetrahedron of a 3D moving mesh whose six-fold signed volume at the nodes'
+// current places is not positive (the mesh's cells are positive by construction), 0 when
+// there is none or the mesh is not 3D; `volume` receives its volume.
+int turned_cell(const PDEData& problem, double& volume);
+// The centre of a live cell at the nodes' current places.
+DPoint3 turned_cell_centre(const PDEData& problem, int cell);
+
 // The volume-change dump of one tetrahedron to the debug file.
 void dberrvol3(PDEData& problem, int cell);
 

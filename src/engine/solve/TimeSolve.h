@@ -31,6 +31,12 @@ inline constexpr const char* escape_text = "Large-Error Escape (%g)\n";
 inline constexpr const char* damping_text = "CG FlagILimit it=%d limit=%d cgxnorm=%g cgxnorm0=%g backtrack=%g\n";
 inline constexpr const char* bad_weights_text =
     "time_weights: the time levels %g, %g, %g, %g give no order %d weights";
+inline constexpr const char* turned_cell_text = "STEP REFUSED at T=%g: cell %d turns over (its volume %g)\n";
+inline constexpr const char* turned_floor_text =
+    "Timestep has fallen below halt threshold!\nThe moving mesh turns over at T=%g: cell %d near (%g,%g,%g) "
+    "inverts (RECONNECT keeps a moving mesh usable)";
+inline constexpr const char* turned_fixed_text =
+    "The time step at T=%g turns cell %d of the moving mesh over near (%g,%g,%g) and SELECT FIXDT forbids a shorter step";
 inline constexpr const char* fixed_step_failed_text =
     "The time step at T=%g failed (%s) and SELECT FIXDT forbids a shorter step";
 
@@ -113,6 +119,12 @@ struct StepChoice {
 // proposal the driver keeps across cycles; `plain` is false after a rejection in the same
 // cycle or when the step was shortened to land on a plot or critical time.
 StepChoice decide_step(PDEData& problem, double d, double h, double error, double& s, bool plain);
+// The decision after an attempt of length h that turned cell `cell` of the moving mesh over:
+// the step is refused and retried at a tenth of its length, like a failed solve; a fixed step
+// ends the run with a message naming the time and the place.
+StepChoice refuse_turned_step(PDEData& problem, double h, int cell);
+// Whether dt_try fell below the halt threshold or below DTCUTLIMIT x dt_first.
+bool below_dt_floor(const PDEData& problem);
 // Raises the fatal run error when dt_try fell below the halt threshold or below
 // DTCUTLIMIT x dt_first.
 void check_dt_floor(PDEData& problem);
@@ -137,6 +149,11 @@ struct RunState {
   std::vector<VNorm> norms;
   double smoothed = 0;
   bool forced = false;
+  // The cell the latest refused attempt turned over, that attempt's time and length: a mesh
+  // about to turn over keeps the shorter attempts after it failing too, so that a step floor
+  // reached before an accepted step of that length again is the mesh's doing.
+  int turned_cell = 0;
+  double turned_at = 0, turned_length = 0;
 };
 
 // The first two steps: two backward-Euler half steps against one second-order whole step,

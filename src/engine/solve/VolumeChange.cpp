@@ -152,6 +152,27 @@ double motion_error(PDEData& p, double error, DPoint3& centre) {
   return std::max(error, c);
 }
 
+int turned_cell(const PDEData& p, double& volume) {
+  TRACE_ROUTINE("TimeSolve::turned_cell");
+  volume = 0;
+  if (!p.mesh || p.mesh->dim != 3) return 0;
+  const CompMesh& m = *p.mesh;
+  for (int k = 1; k <= m.ncells; ++k) {
+    if (!m.cell_live(k)) continue;
+    const double v = sixfold_volume(m.pos[m.nodix(k, 1)], m.pos[m.nodix(k, 2)], m.pos[m.nodix(k, 3)], m.pos[m.nodix(k, 4)]);
+    if (!(v > 0)) {
+      volume = v / 6;
+      return k;
+    }
+  }
+  return 0;
+}
+
+DPoint3 turned_cell_centre(const PDEData& p, int cell) {
+  if (!p.mesh || cell < 1 || cell > p.mesh->ncells) return DPoint3{};
+  return cell_centre(*p.mesh, cell);
+}
+
 void dberrvol3(PDEData& p, int cell) {
   TRACE_ROUTINE("TimeSolve::dberrvol3");
   if (!p.mesh || p.mesh->dim != 3) return;
