@@ -24,6 +24,9 @@ public:
   // layer, joins featurenodes. With s >= 1 the face becomes a sheet tag, coinciding opposite
   // faces are removed and the tag pairs of the removed faces join the target's removedpairs.
   void activate_face(const CoreMesh& M, int s, int f, int o);
+  // Compacts the front (FrontMesh::front_compress3) and renumbers featurenodes with it,
+  // dropping the nodes that died.
+  void compress_front();
   // Separates the front where a face is meshed from both sides: every front cell (not of the
   // first sheet tag) facing a cell with the same nodes in the opposite order is matched with
   // it; with `vaporize_pairs` a pair on the second sheet tag is removed, otherwise the nodes

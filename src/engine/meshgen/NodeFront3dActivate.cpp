@@ -144,3 +144,17 @@ void NodeFront3d::activate_face(const CoreMesh& M, int s, int f, int o) {
     }
   }
 }
+
+void NodeFront3d::compress_front() {
+  TRACE_ROUTINE("NodeFront3d::compress_front");
+  FrontMesh& fr = *front;
+  fr.front_compress3();
+  // Old node n went to noderemap[n] (0: removed); the list keeps its order.
+  int kept = 0;
+  for (int i = 1; i <= featurenodes.length; ++i) {
+    const int n = featurenodes[i];
+    const int moved = n >= 1 && n <= fr.noderemap.length ? fr.noderemap[n] : 0;
+    if (moved >= 1 && moved <= fr.nnodes) featurenodes[++kept] = moved;
+  }
+  featurenodes.length = kept;
+}

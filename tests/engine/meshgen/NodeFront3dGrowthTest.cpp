@@ -395,6 +395,48 @@ TEST(NodeFront3dGrowthTest, ActivationListsTheNodesOnFeatures) {
   }
 }
 
+// Compacting the front after removed pairs renumbers the listed feature nodes with it: each
+// survivor keeps its place in the list and its position, a node that died leaves the list.
+TEST(NodeFront3dGrowthTest, CompactionRenumbersTheFeatureNodes) {
+  PDEData pde;
+  pde.quiet = true;
+  CompMesh target(&pde);
+  target.set_dim_order(3, 1, 1);
+  target.keepscale = 1;
+  auto M = split_sheet(pde);
+  std::vector<int32_t> map(6, 0);
+  for (int v = 1; v <= 5; ++v) {
+    map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
+    target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
+  }
+  NodeFront3d mesher(pde, &target, nullptr, 0.5, 4.0);
+  mesher.surface_nodes = &map;
+  FrontMesh& f = *mesher.front;
+  mesher.activate_face(*M, 1, 7, 0);
+  mesher.activate_face(*M, 2, 8, 0);
+  mesher.activate_face(*M, 1, 9, 1);
+  // Region 1's cells went both ways: the node at (1, 0) held only those and died.
+  auto node_at = [&f](const DPoint3& p) {
+    for (int n = 1; n <= f.nnodes; ++n)
+      if (f.node_live(n) && DPoint::distance(f.pos[n], p) == 0) return n;
+    return 0;
+  };
+  const DPoint3 corner{1, 1, 0}, lost{1, 0, 0}, other{0, 1, 0};
+  int dead = 0;
+  for (int n = 1; n <= f.nnodes; ++n)
+    if (!f.node_live(n) && DPoint::distance(f.pos[n], lost) == 0) dead = n;
+  ASSERT_GT(dead, 0);
+  ASSERT_GT(node_at(corner), dead) << "a survivor numbered above the dead node moves down";
+  mesher.featurenodes.length = 0;
+  for (const int n : {node_at(other), dead, node_at(corner)}) mesher.featurenodes.push(n);
+  mesher.compress_front();
+  for (int n = 1; n <= f.nnodes; ++n) EXPECT_TRUE(f.node_live(n)) << n;
+  ASSERT_EQ(mesher.featurenodes.length, 2);
+  EXPECT_EQ(DPoint::distance(f.pos[mesher.featurenodes[1]], other), 0.0);
+  EXPECT_EQ(DPoint::distance(f.pos[mesher.featurenodes[2]], corner), 0.0);
+  EXPECT_EQ(mesher.featurenodes[2], node_at(corner));
+}
+
 TEST(NodeFront3dGrowthTest, UnitCubeShellIsFilledWithPositiveTetrahedra) {
   for (const int n : {2, 4}) {
     SCOPED_TRACE(n);
