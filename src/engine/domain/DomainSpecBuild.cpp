@@ -337,7 +337,9 @@ Domain& DomainSpec::build_3d_domain(Evaluator& evaluator) {
     for (int k = E.regions.length; k >= 1; --k)
       if (E.regions[k] <= 0 || E.regions[k] > D3.regions->count) E.regions.remove_at(k);
     if (!E.alive()) continue;
-    const bool fixed = ((*D3.joints)[E.start].flags & joint_fixpoint3) != 0;
+    // A vertical edge rising from a fixed point of the plan stands inside its region with no
+    // face on it; it stays alive so that its nodes are meshed.
+    const bool fixed = ((*D3.joints)[E.start].flags & (joint_fixpoint | joint_fixpoint3)) != 0;
     if (!fixed && !any_live_face(D3, E.faces)) E.flags &= ~static_cast<uint32_t>(edge_alive);
   }
 

@@ -120,7 +120,7 @@ void DomainSpec::grid_layer_region(CompMesh& mesh3, int k, int r, Evaluator& ev)
   mesher->surface_nodes = nullptr;
   bool dead = shell.removedpairs.length > 0;
   for (int c = 1; c <= shell.ncells && !dead; ++c) dead = !shell.cell_live(c);
-  if (dead) shell.front_compress3();
+  if (dead) mesher->compress_front();
 
   if (!p.console && (debug != 0 || p.run_mode)) {
     char text[400];

@@ -27,6 +27,7 @@
 #include "vector/BVector.h"
 #include "vector/BitVector.h"
 #include "vector/DVector.h"
+#include "vector/LLVector.h"
 #include "vector/LDVector.h"
 #include "vector/LDVector2.h"
 #include "vector/LVector.h"
@@ -145,6 +146,10 @@ public:
   SplitNest splitnest;
   // The end nodes of every leg that a leg removal took out, in order.
   LVector removedleg1{"removedleg1"}, removedleg2{"removedleg2"};
+  // The (tag, tag) pairs of coinciding opposite faces removed from a front
+  // (FrontMesh::check_facing_cells): the face boundaries that the owner ties together. A
+  // front's pairs reach its target mesh when the front is activated from a surface.
+  LLVector removedpairs;
   BitVector workbits1, workbits2, workbits3, didleg;
   BString reporttext1, reporttext2, reporttext3;
 

@@ -272,8 +272,5 @@ public:
   bool use_tacoqueue = true;  // false: every pick scans the front (the reference)
   LVector hits;
   DVector hitdist;
-  // The (tag, tag) pairs of the coinciding opposite faces removed by check_facing_cells: the
-  // face boundaries that the owner ties together.
-  LLVector removedpairs;
   uint8_t dbg_frontmesh = 0;
 };

@@ -67,6 +67,7 @@ int NodeFront3d::do_advances(uint8_t& tunnels) {
     if (result < 0) {
       tunnels = 0;
       ++advances;
+      ++tunnels_closed;
     } else if (result > 0) {
       ++advances;
       const LVector& near = f.nearset[d];

@@ -19,9 +19,14 @@ public:
   // (o = 1). Each vertex becomes one front node whose parent is a target node: with s = 0
   // the joint, edge or face node found (or made) within a tenth of the triangle's shorter
   // edge at the vertex; with s >= 1 the target node surface_nodes records for it. Both nodes
-  // take the vertex's spacing; the parent is marked in bordernodes. With s >= 1 the face
-  // becomes a sheet tag and coinciding opposite faces are removed.
+  // take the vertex's spacing; the parent is marked in bordernodes. When the domain marks
+  // feature edges, a node on a feature edge, or on a joint with a feature edge in face f's
+  // layer, joins featurenodes. With s >= 1 the face becomes a sheet tag, coinciding opposite
+  // faces are removed and the tag pairs of the removed faces join the target's removedpairs.
   void activate_face(const CoreMesh& M, int s, int f, int o);
+  // Compacts the front (FrontMesh::front_compress3) and renumbers featurenodes with it,
+  // dropping the nodes that died.
+  void compress_front();
   // Separates the front where a face is meshed from both sides: every front cell (not of the
   // first sheet tag) facing a cell with the same nodes in the opposite order is matched with
   // it; with `vaporize_pairs` a pair on the second sheet tag is removed, otherwise the nodes
@@ -48,6 +53,9 @@ public:
   bool growfront3(const char* title, int r, int layer);
   // Link and advance passes until a pass changes nothing; the total number of changes.
   int linkup();
+  // The advance flag of a linking pass: the TUNNELOBJ selector when the domain comes from an
+  // OBJ import, else 0 (no tunnels are closed).
+  uint8_t tunnel_flag() const;
   // Rebuilds region r's border list from bordernodes (unchanged when that is empty).
   void build_border_scales(int r);
   // Lays the front's box grid over region r (the domain region's box, or the front's own
@@ -86,6 +94,8 @@ public:
   int nactive = 0;
   // Attempts made by the last growfront3.
   int attempts = 0;
+  // Tunnels closed by do_advances since construction.
+  int tunnels_closed = 0;
   // One bit per target node: the parents of activated face vertices.
   BitVector bordernodes;
   // Front nodes made on feature joints and edges (bifurcate separates them per sheet).

@@ -58,6 +58,12 @@ void NodeFront3d::build_border_boxes(int r) {
   f.build_boxes(box, 2, side);
 }
 
+uint8_t NodeFront3d::tunnel_flag() const {
+  // Tunnels (facing sheets of the front across a narrow gap) are closed only in volumes
+  // built from imported OBJ surfaces, and there only when TUNNELOBJ asks for it.
+  return job.obj_mesh_import && job.obj_data ? job.settings.TUNNELOBJ : 0;
+}
+
 int NodeFront3d::linkup() {
   TRACE_ROUTINE("NodeFront3d::linkup");
   const uint32_t started = GlobalData::clock_ms();
@@ -76,9 +82,7 @@ int NodeFront3d::linkup() {
   }
   int total = 0;
   for (;;) {
-    // Tunnels are closed only in volumes built from imported surface meshes, which no
-    // layered region is.
-    uint8_t tunnels = 0;
+    uint8_t tunnels = tunnel_flag();
     int n = f.do_tacos(border, boxes, f.featureparams, 1);
     show_progress();
     const uint32_t vertex_started = GlobalData::clock_ms();

@@ -3,7 +3,8 @@
 // tetrahedra filling each layer's volume exactly, the layers meeting node for node on the
 // sheet between them, every boundary side carrying the number of the domain face it lies on
 // and every leg along a domain edge that edge's number; a fixed point inside the layer
-// becomes a vertex of the mesh; a shell left open is refused before anything grows.
+// becomes a vertex of the mesh, and so does every node of the vertical edge a plan fixed point
+// stands on; a shell left open is refused before anything grows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,6 +194,53 @@ TEST(DomainSpecGridLayer, AFixedPointInsideTheLayerBecomesAMeshNode) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(m.nodekind[n], EntityKind::Joint);
   EXPECT_GE(m.nodecells[n].length, 4);
+}
+
+// A NODE POINT given in the plan stands on both sheets; the vertical edge between its two
+// joints runs through the region, and every node along it becomes a vertex of the mesh.
+TEST(DomainSpecGridLayer, AVerticalEdgeFromAPlanNodePointStandsInsideTheRegion) {
+  LayeredBuild b(cube("EXTRUSION z = 0, 1", "NODE POINT (0.5,0.5)"));
+  ASSERT_EQ(b.message, "");
+  ASSERT_EQ(b.drive(), "");
+  CompMesh& m = *b.mesh3;
+  const Domain& D3 = b.d3();
+  expect_sound_cube(m, D3, 6);
+  int vertical = 0;
+  for (int e = 1; e <= D3.edges->count; ++e) {
+    const Edge& E = (*D3.edges)[e];
+    if (E.type != vline_edge) continue;
+    const DPoint3& a = (*D3.joints)[E.start].position;
+    if (a.x == 0.5 && a.y == 0.5) vertical = e;
+  }
+  ASSERT_GT(vertical, 0);
+  ASSERT_LE(vertical, m.enodelist.length);
+  const LVector& nodes = m.enodelist[vertical];
+  // The edge is cut into legs of about the spacing: nodes inside the layer besides its ends.
+  int inside = 0;
+  for (int i = 1; i <= nodes.length; ++i) {
+    const int q = nodes[i];
+    ASSERT_TRUE(m.node_live(q)) << q;
+    EXPECT_EQ(m.pos[q].x, 0.5);
+    EXPECT_EQ(m.pos[q].y, 0.5);
+    EXPECT_GE(m.pos[q].z, 0.0);
+    EXPECT_LE(m.pos[q].z, 1.0);
+    // A vertex of at least four tetrahedra, each of the region.
+    EXPECT_GE(m.nodecells[q].length, 4) << "node " << q << " at z = " << m.pos[q].z;
+    for (int k = 1; k <= m.nodecells[q].length; ++k) EXPECT_EQ(m.cellreg[m.nodecells[q][k]], 1);
+    if (m.pos[q].z > 0 && m.pos[q].z < 1) {
+      ++inside;
+      EXPECT_EQ(m.nodekind[q], EntityKind::Edge);
+      // A free node of the region, listed in its border with the spacing it was made with.
+      ASSERT_GE(m.borders.length, 1);
+      EXPECT_GT(m.borders[1].find(q), 0) << "node " << q;
+    }
+  }
+  EXPECT_GE(inside, 1);
+  // Only the edge's own nodes and the two joints stand on the line x = y = 0.5.
+  int on_line = 0;
+  for (int n = 1; n <= m.nnodes; ++n)
+    if (m.node_live(n) && m.pos[n].x == 0.5 && m.pos[n].y == 0.5) ++on_line;
+  EXPECT_EQ(on_line, std::max(nodes.length, inside + 2));
 }
 
 TEST(DomainSpecGridLayer, AShellWithAMissingWallIsIncomplete) {

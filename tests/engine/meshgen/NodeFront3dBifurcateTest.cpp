@@ -2,13 +2,16 @@
 // [0, 2] x [0, 1]^2 whose wall x = 1 is activated twice, once for each side. Cloning gives
 // every wall node a second front node (the two cubes become two closed fronts over one set
 // of target nodes and grow into one conforming mesh); removing the pair leaves the box's
-// shell; a wall cell facing two cells is an error.
+// shell; a wall cell facing two cells is an error; two cubes touching along a feature edge
+// get a node of their own on it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "base/RTException.h"
+#include "domain/DomainRecords.h"
+#include "domain/Edge.h"
 #include "mesh/CompMesh.h"
 #include "meshgen/NodeFront3d.h"
 #include "problem/PDEData.h"
@@ -109,6 +112,65 @@ TEST(NodeFront3dBifurcateTest, ACellFacingTwoCellsIsAnError) {
   } catch (const RTException& e) {
     EXPECT_EQ(e.category(), 100);
     EXPECT_EQ(std::string(e.message()), "Error Bifurcating Cell 89 Match 81\nand Cell 97 Match 0");
+  }
+}
+
+// The cubes [0, 1]^3 and [1, 2] x [1, 2] x [0, 1] touch along the line x = y = 1, whose
+// middle node (an edge node, edge 23 of the cube numbering) the two shells share. Only a
+// feature mark on that edge lists the node, and the separation then gives each cube its own
+// node there; the corners stay shared.
+TEST(NodeFront3dBifurcateTest, ANodeOnAFeatureEdgeIsClonedPerSheet) {
+  constexpr int touching = 23;
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked);
+    PDEData pde;
+    pde.quiet = true;
+    DomainRecords records;
+    for (int e = 1; e <= touching; ++e) records.edges[records.edges.add()].flags = edge_alive;
+    if (marked) records.edges[touching].flags |= edge_feature;
+    records.domain.default_spacing = 0.5;
+    CompMesh target(&pde);
+    target.set_dim_order(3, 1, 1);
+    NodeFront3d mesher(pde, &target, &records.domain, 0.5, 4.0);
+    for (int cube = 0; cube < 2; ++cube)
+      for (int side = 1; side <= 6; ++side) {
+        auto M = cube_face(pde, side, 2, cube);
+        // The second cube moves by 1 along y too; its points take the numbers of where
+        // they now stand.
+        for (int v = 1; v <= M->nnodes; ++v) {
+          M->pos[v].y += cube;
+          int kind = 0, id = 0;
+          cube_entity(M->pos[v], kind, id);
+          M->nodekind[v] = static_cast<uint8_t>(kind);
+          M->nbdid[v] = kind == EntityKind::Face ? side + 6 * cube : id;
+        }
+        mesher.activate_face(*M, 0, side + 6 * cube, 0);
+      }
+    FrontMesh& f = *mesher.front;
+    // Two cubes of 26 nodes sharing the line's three.
+    ASSERT_EQ(f.nnodes, 49);
+    ASSERT_EQ(mesher.featurenodes.length, marked ? 1 : 0);
+    f.resolve_nabors2();
+    EXPECT_EQ(mesher.bifurcate(false), marked ? 1 : 0);
+    EXPECT_EQ(f.nnodes, marked ? 50 : 49);
+    if (!marked) continue;
+    // The listed node and its clone each hold the cells of one cube only.
+    const int g = mesher.featurenodes[1];
+    EXPECT_EQ(f.pos[g].x, 1.0);
+    EXPECT_EQ(f.pos[g].y, 1.0);
+    EXPECT_EQ(f.pos[g].z, 0.5);
+    for (const int n : {g, 50}) {
+      const LVector& cells = f.nodecells[n];
+      ASSERT_GT(cells.length, 0) << n;
+      auto beyond = [&f](int c) {
+        double sum = 0;
+        for (int k = 1; k <= 3; ++k) sum += f.pos[f.nodix(c, k)].x + f.pos[f.nodix(c, k)].y;
+        return sum > 6;  // a cell of the second cube
+      };
+      const bool second = beyond(cells[1]);
+      for (int i = 1; i <= cells.length; ++i) EXPECT_EQ(beyond(cells[i]), second) << "node " << n;
+    }
+    EXPECT_EQ(f.parent[50], f.parent[g]);
   }
 }
 

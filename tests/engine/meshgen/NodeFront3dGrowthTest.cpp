@@ -1,8 +1,9 @@
 // Tests of the growth of a 3D region from its bounding faces: the six faces of the unit cube,
 // each its own small triangle mesh whose edge and corner nodes carry the cube's edge and
 // corner numbers, are activated and grown into a conforming mesh of positive tetrahedra
-// filling the cube exactly; activation keeps or reverses the vertex order and shares the
-// nodes of neighbouring faces and of neighbouring regions; a cylinder's volume converges as
+// filling the cube exactly; activation keeps or reverses the vertex order, shares the nodes
+// of neighbouring faces and of neighbouring regions, lists the nodes on feature edges and
+// hands the removed facing pairs of surfaces to the target; a cylinder's volume converges as
 // its shell is refined; a closed shell takes one attempt, a front that cannot close takes
 // every attempt and reports its holes.
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "domain/DomainRecords.h"
+#include "domain/Edge.h"
+#include "domain/Face.h"
+#include "domain/Joint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/NodeFront3d.h"
@@ -258,6 +263,178 @@ TEST(NodeFront3dGrowthTest, SurfaceFacesTakeTheirRegionsCellsOnTheRecordedNodes)
   ASSERT_EQ(f.removedpairs.length, 1);
   EXPECT_EQ(std::min(f.removedpairs.keys[1], f.removedpairs.values[1]), 7);
   EXPECT_EQ(std::max(f.removedpairs.keys[1], f.removedpairs.values[1]), 9);
+}
+
+// The tag pairs of the facing cells a surface removes reach the target mesh, each pair once
+// however many later surfaces hand the front's list on.
+TEST(NodeFront3dGrowthTest, RemovedFacingPairsReachTheTargetOnce) {
+  PDEData pde;
+  pde.quiet = true;
+  CompMesh target(&pde);
+  target.set_dim_order(3, 1, 1);
+  target.keepscale = 1;
+  auto M = split_sheet(pde);
+  std::vector<int32_t> map(6, 0);
+  for (int v = 1; v <= 5; ++v) {
+    map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
+    target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
+  }
+  NodeFront3d mesher(pde, &target, nullptr, 0.5, 4.0);
+  mesher.surface_nodes = &map;
+  FrontMesh& f = *mesher.front;
+  mesher.activate_face(*M, 1, 7, 0);
+  mesher.activate_face(*M, 2, 8, 0);
+  EXPECT_EQ(target.removedpairs.length, 0);
+  // Region 1 from the other side takes away the first two cells: one pair, on the target too.
+  mesher.activate_face(*M, 1, 9, 1);
+  ASSERT_EQ(f.removedpairs.length, 1);
+  ASSERT_EQ(target.removedpairs.length, 1);
+  EXPECT_EQ(target.removedpairs.keys[1], f.removedpairs.keys[1]);
+  EXPECT_EQ(target.removedpairs.values[1], f.removedpairs.values[1]);
+  // Region 2 from the other side: a second pair joins, the first stays single.
+  mesher.activate_face(*M, 2, 10, 1);
+  ASSERT_EQ(f.removedpairs.length, 2);
+  ASSERT_EQ(target.removedpairs.length, 2);
+  for (int i = 1; i <= 2; ++i) {
+    const int a = target.removedpairs.keys[i], b = target.removedpairs.values[i];
+    EXPECT_EQ(std::min(a, b), i == 1 ? 7 : 8) << i;
+    EXPECT_EQ(std::max(a, b), i == 1 ? 9 : 10) << i;
+  }
+  int live = 0;
+  for (int c = 1; c <= f.ncells; ++c) live += f.cell_live(c) ? 1 : 0;
+  EXPECT_EQ(live, 0);
+  // A face with its own mesh removes nothing and hands nothing on.
+  CompMesh other(&pde);
+  other.set_dim_order(3, 1, 1);
+  NodeFront3d wall(pde, &other, nullptr, 0.5, 4.0);
+  wall.activate_face(*M, 0, 3, 0);
+  wall.activate_face(*M, 0, 4, 1);
+  EXPECT_EQ(other.removedpairs.length, 0);
+}
+
+namespace {
+
+// A domain of two joints and three edges for the feature marks of activation: edge 1 (at
+// joint 1, in layer 3) and edge 3 (at joint 2, in layer 5) carry the feature mark, edge 2
+// (at joint 2, in layer 3) does not; face 1 lies in layer 3.
+struct FeatureDomain {
+  DomainRecords records;
+  explicit FeatureDomain(bool marked) {
+    Domain& D = records.domain;
+    for (int j = 1; j <= 2; ++j) records.joints.add();
+    const int layers[3] = {3, 3, 5};
+    const int starts[3] = {1, 2, 2};
+    for (int e = 1; e <= 3; ++e) {
+      Edge& E = records.edges[records.edges.add()];
+      E.flags = edge_alive;
+      if (marked && e != 2) E.flags |= edge_feature;
+      E.layer = layers[e - 1];
+      E.start = starts[e - 1];
+      records.joints[starts[e - 1]].edges.push(e);
+    }
+    records.faces[records.faces.add_face(sidewall_face)].layer = 3;
+    D.default_spacing = 0.5;
+  }
+};
+
+// A face of five points: joints 1 and 2, points on edges 1 and 2, and a face point.
+std::unique_ptr<CompMesh> feature_face(PDEData& pde) {
+  auto M = std::make_unique<CompMesh>(&pde);
+  M->set_dim_order(2, 1, 1);
+  M->default_spacing = 0.5;
+  const struct {
+    DPoint3 p;
+    int kind, id;
+  } points[5] = {{{0, 0, 0}, EntityKind::Joint, 1}, {{1, 0, 0}, EntityKind::Joint, 2},
+                 {{1, 1, 0}, EntityKind::Edge, 1},  {{0, 1, 0}, EntityKind::Edge, 2},
+                 {{0.5, 0.5, 0}, EntityKind::Face, 1}};
+  for (const auto& q : points) {
+    const int v = M->new_node(q.p, q.id);
+    M->nodekind[v] = static_cast<uint8_t>(q.kind);
+  }
+  M->make_triangle(1, 2, 5, 1);
+  M->make_triangle(2, 3, 5, 1);
+  M->make_triangle(3, 4, 5, 1);
+  M->make_triangle(4, 1, 5, 1);
+  return M;
+}
+
+}  // namespace
+
+// Front nodes on feature edges, and on joints with a feature edge in the face's layer, are
+// listed once each in the order they are made; without feature edges nothing is listed.
+TEST(NodeFront3dGrowthTest, ActivationListsTheNodesOnFeatures) {
+  for (const bool marked : {true, false}) {
+    PDEData pde;
+    pde.quiet = true;
+    FeatureDomain domain(marked);
+    CompMesh target(&pde);
+    target.set_dim_order(3, 1, 1);
+    NodeFront3d mesher(pde, &target, &domain.records.domain, 0.5, 4.0);
+    auto M = feature_face(pde);
+    mesher.activate_face(*M, 0, 1, 0);
+    FrontMesh& f = *mesher.front;
+    // The front node of each point of the face mesh, by position.
+    auto node_of = [&](int v) {
+      for (int n = 1; n <= f.nnodes; ++n)
+        if (DPoint::distance(f.pos[n], M->pos[v]) == 0) return n;
+      return 0;
+    };
+    if (!marked) {
+      EXPECT_EQ(mesher.featurenodes.length, 0);
+      continue;
+    }
+    // Joint 1 (feature edge 1 in layer 3) and the point on edge 1; joint 2's feature edge
+    // lies in layer 5, and edge 2 is no feature.
+    ASSERT_EQ(mesher.featurenodes.length, 2);
+    EXPECT_EQ(mesher.featurenodes[1], node_of(1));
+    EXPECT_EQ(mesher.featurenodes[2], node_of(3));
+    // The same face again, reversed: its nodes are found, not listed a second time.
+    mesher.activate_face(*M, 0, 1, 1);
+    EXPECT_EQ(mesher.featurenodes.length, 2);
+  }
+}
+
+// Compacting the front after removed pairs renumbers the listed feature nodes with it: each
+// survivor keeps its place in the list and its position, a node that died leaves the list.
+TEST(NodeFront3dGrowthTest, CompactionRenumbersTheFeatureNodes) {
+  PDEData pde;
+  pde.quiet = true;
+  CompMesh target(&pde);
+  target.set_dim_order(3, 1, 1);
+  target.keepscale = 1;
+  auto M = split_sheet(pde);
+  std::vector<int32_t> map(6, 0);
+  for (int v = 1; v <= 5; ++v) {
+    map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
+    target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
+  }
+  NodeFront3d mesher(pde, &target, nullptr, 0.5, 4.0);
+  mesher.surface_nodes = &map;
+  FrontMesh& f = *mesher.front;
+  mesher.activate_face(*M, 1, 7, 0);
+  mesher.activate_face(*M, 2, 8, 0);
+  mesher.activate_face(*M, 1, 9, 1);
+  // Region 1's cells went both ways: the node at (1, 0) held only those and died.
+  auto node_at = [&f](const DPoint3& p) {
+    for (int n = 1; n <= f.nnodes; ++n)
+      if (f.node_live(n) && DPoint::distance(f.pos[n], p) == 0) return n;
+    return 0;
+  };
+  const DPoint3 corner{1, 1, 0}, lost{1, 0, 0}, other{0, 1, 0};
+  int dead = 0;
+  for (int n = 1; n <= f.nnodes; ++n)
+    if (!f.node_live(n) && DPoint::distance(f.pos[n], lost) == 0) dead = n;
+  ASSERT_GT(dead, 0);
+  ASSERT_GT(node_at(corner), dead) << "a survivor numbered above the dead node moves down";
+  mesher.featurenodes.length = 0;
+  for (const int n : {node_at(other), dead, node_at(corner)}) mesher.featurenodes.push(n);
+  mesher.compress_front();
+  for (int n = 1; n <= f.nnodes; ++n) EXPECT_TRUE(f.node_live(n)) << n;
+  ASSERT_EQ(mesher.featurenodes.length, 2);
+  EXPECT_EQ(DPoint::distance(f.pos[mesher.featurenodes[1]], other), 0.0);
+  EXPECT_EQ(DPoint::distance(f.pos[mesher.featurenodes[2]], corner), 0.0);
+  EXPECT_EQ(mesher.featurenodes[2], node_at(corner));
 }
 
 TEST(NodeFront3dGrowthTest, UnitCubeShellIsFilledWithPositiveTetrahedra) {

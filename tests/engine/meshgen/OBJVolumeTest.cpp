@@ -3,7 +3,8 @@
 // the nodes of their common square and settle its condition by the faces' sets; faces that
 // meet make derived edges; damaged surfaces are refused with the object and edge at fault;
 // an inside-out surface is turned; spacing induction gives the pairwise answer; refinement
-// halves long front sides to their spacings, a shared square alike in both regions.
+// halves long front sides to their spacings, a shared square alike in both regions; tunnels
+// are allowed under TUNNELOBJ.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -405,3 +406,41 @@ TEST(OBJVolume, RefinementHalvesACommonSquareInBothRegions) {
 }
 
 }  // namespace
+
+
+// Tunnels are allowed in the growth of an OBJ region when TUNNELOBJ is on, never in a
+// region of any other domain; a thin slab grown with them allowed is still filled exactly.
+TEST(OBJVolume, TunnelsAreAllowedInOBJRegionsUnderTheirSelector) {
+  for (const int selector : {0, 1}) {
+    SCOPED_TRACE(selector);
+    OBJBoxes b;
+    for (int k = 1; k <= 6; ++k) b.side("slab", "walls", 0, 0.25, k);
+    OBJScript s(b.text(), one_set);
+    ASSERT_EQ(s.gridded->parse, "");
+    s.problem().settings.TUNNELOBJ = static_cast<uint8_t>(selector);
+    build_fronts(s);
+    OBJData& record = *s.problem().obj_data;
+    EXPECT_EQ(record.fronts[0]->tunnel_flag(), selector);
+    FrontMesh& F = *record.fronts[0]->front;
+    for (int n = 1; n <= F.nnodes; ++n) F.nodescale[n] = 0.125;
+    ReadOBJ::refine_frontmeshes(record);
+    CompMesh& m = s.m();
+    m.domain = s.problem().domain;
+    m.set_basis(3, 1, 1);
+    m.keeptags = 1;
+    m.keepscale = 1;
+    ASSERT_EQ(raised([&] { ReadOBJ::build_compmeshes(record); }), "");
+    EXPECT_NEAR(mesh_volume(m), 0.25, 1e-12);
+    for (int c = 1; c <= m.ncells; ++c) {
+      if (m.cell_live(c)) {
+        EXPECT_GT(mesh_volume_of(m, c), 0) << "cell " << c;
+      }
+    }
+    // Not an OBJ domain: the selector alone allows nothing.
+    PDEData plain;
+    plain.settings.TUNNELOBJ = static_cast<uint8_t>(selector);
+    CompMesh target(&plain);
+    NodeFront3d other(plain, &target, nullptr, 0.5, 4.0);
+    EXPECT_EQ(other.tunnel_flag(), 0);
+  }
+}
