@@ -43,28 +43,35 @@ bool usable_cell(const CoreMesh* m, int c) { return m && c >= 1 && c <= m->ncell
 // Holds the job's plot lock while a picture is recorded and drawn, so that a rotation's
 // redraw, which runs under the same lock, never reads a record or a kept mesh being replaced.
 // A thread that holds the lock already (the GUI thread during a rotation, a picture drawn
-// inside another) goes on under its own hold. The lock is released before a pause, so the
+// inside another) goes on under its own hold; the GUI thread never waits for it, and draws
+// nothing while another thread holds it. The lock is released before a pause, so the
 // picture can be turned while the pause waits.
 class PictureHold {
 public:
   explicit PictureHold(PDEData* problem) {
     if (!problem) return;
-    const int me = current_thread_index(-1);
-    if (problem->plot_lock.owner_index() == me) return;
-    problem->plot_lock.lock("DebugMesh::picture", me);
-    lock_ = &problem->plot_lock;
+    Mutex& lock = problem->plot_lock;
+    const ThreadRecord* record = find_thread_record(-1);
+    const int me = record ? record->index : 0;
+    if (lock.count() > 0 && lock.owner_index() == me && is_thread_owner(me)) return;
+    const bool taken = is_thread_owner(gui_thread_index) ? lock.trylock(owner, me) : lock.lock(owner, me);
+    if (taken) lock_ = &lock;
+    else ready_ = false;
   }
   ~PictureHold() { release(); }
   PictureHold(const PictureHold&) = delete;
   PictureHold& operator=(const PictureHold&) = delete;
+  bool taken() const { return ready_; }
   void release() {
     if (!lock_) return;
-    lock_->unlock("DebugMesh::picture");
+    lock_->unlock(owner);
     lock_ = nullptr;
   }
 
 private:
+  static constexpr const char* owner = "DebugMesh::picture";
   Mutex* lock_ = nullptr;
+  bool ready_ = true;
 };
 
 // The plot bounds of a box.
@@ -305,6 +312,7 @@ void DebugMesh::show_front(CoreMesh* m, const char* text, bool pause, int f, dou
   TRACE_ROUTINE("DebugMesh::show_front");
   if (!canvas || !m || m->nnodes == 0) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 1;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -348,6 +356,7 @@ void DebugMesh::node_scale_picture(CoreMesh* m, int node, const char* text, cons
   TRACE_ROUTINE("DebugMesh::show_node_scale");
   if (!canvas || !usable_node(m, node)) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   const DPoint3 goal = target ? *target : DPoint3{0, 0, 0};
   reset();
   type = 2;
@@ -384,6 +393,7 @@ void DebugMesh::show_node_star(CoreMesh* m, int node, const char* text, bool pau
   TRACE_ROUTINE("DebugMesh::show_node_star");
   if (!canvas || !usable_node(m, node)) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 3;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -417,6 +427,7 @@ void DebugMesh::show_cell_point(CoreMesh* m, int c, const char* text, const DPoi
   TRACE_ROUTINE("DebugMesh::show_cell_point");
   if (!canvas || !usable_cell(m, c)) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 4;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -443,6 +454,7 @@ void DebugMesh::show_taco(CoreMesh* m, const TacoNodes& t, const char* text, boo
   const int nodes[4] = {t.n1, t.n2, t.n3, t.n4};
   if (!canvas || !m) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   for (const int n : nodes)
     if (!usable_node(m, n)) return;
   reset();
@@ -490,6 +502,7 @@ void DebugMesh::show_face_match(CoreMesh* m, int a, int i, int b, int j, const c
   TRACE_ROUTINE("DebugMesh::show_face_match");
   if (!canvas || a <= 0 || !usable_cell(m, a) || !usable_cell(m, b) || i < 1 || i > 3 || j < 1 || j > 3) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 6;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -527,6 +540,7 @@ void DebugMesh::show_leg_ring(CoreMesh* m, int a, int b, const LVector& list, co
   TRACE_ROUTINE("DebugMesh::show_leg_ring");
   if (!canvas || !usable_node(m, a) || !usable_node(m, b)) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 7;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -581,6 +595,7 @@ void DebugMesh::show_cell_path(CoreMesh* m, int c, const LVector& list, const LV
   TRACE_ROUTINE("DebugMesh::show_cell_path");
   if (!canvas || !m) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 8;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -617,6 +632,7 @@ void DebugMesh::show_front_node(CoreMesh* front, CoreMesh* m, int node, const ch
   TRACE_ROUTINE("DebugMesh::show_front_node");
   if (!canvas || !front || !usable_node(m, node)) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   // The front's copy is made first: the mesh's copy may take the slot the front picture used.
   front = keep(front, kept_front_, kept_front_parents_);
   show_front(front, text, false, f | 4, s);
@@ -639,6 +655,7 @@ void DebugMesh::show_cell_among(CoreMesh* m, int c, const LVector& list, const c
   TRACE_ROUTINE("DebugMesh::show_cell_among");
   if (!canvas || !usable_cell(m, c)) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 10;
   m = keep(m, kept_mesh_, kept_mesh_parents_);
@@ -662,6 +679,7 @@ void DebugMesh::show_nodes() {
   TRACE_ROUTINE("DebugMesh::show_nodes");
   if (!canvas || !mesh) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   mesh = keep(mesh, kept_mesh_, kept_mesh_parents_);
   CoreMesh* m = mesh;
   if (usable_cell(m, showcell)) {
@@ -723,6 +741,7 @@ void DebugMesh::show_whole() {
   TRACE_ROUTINE("DebugMesh::show_whole");
   if (!canvas || !mesh || mesh->nnodes == 0 || mesh->dim < 2) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   mesh = keep(mesh, kept_mesh_, kept_mesh_parents_);
   keep_marks();
   CoreMesh* m = mesh;
@@ -761,13 +780,15 @@ void DebugMesh::show_whole() {
 void DebugMesh::pause_picture_of(void (DebugMesh::*show)(), const char* text, const std::function<void()>& set) {
   {
     PictureHold hold(problemref);
-    set();
-    keep_title(text);
-    (this->*show)();
+    if (hold.taken()) {
+      set();
+      keep_title(text);
+      (this->*show)();
+    }
   }
   Dialog::pause_quit(nullptr, "", text ? text : "", false);
   PictureHold hold(problemref);
-  reset();
+  if (hold.taken()) reset();
 }
 
 void DebugMesh::pause_nodes(CoreMesh* m, int count, int n1, int n2, int n3, bool connect_nodes, const char* text) {
@@ -822,6 +843,7 @@ void DebugMesh::pause_whole_nodes(CoreMesh* m, const char* text, BVector* marks)
 void DebugMesh::redraw() {
   if (!canvas) return;
   PictureHold hold(problemref);
+  if (!hold.taken()) return;
   // The pictures below reset the record; keep the arguments first.
   CoreMesh* m = mesh;
   CoreMesh* front = frontmesh;

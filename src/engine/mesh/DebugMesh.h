@@ -1,8 +1,10 @@
 // Debugging pictures of mesh pieces: a front, a node with its neighbours, a cell with a point,
 // a taco, the cells around a node or a leg. Each picture is drawn in 3D into the job's
 // run-status canvas, usually before a pause with the failure message, and is remembered with
-// its arguments so that turning the view draws it again. Without a bound canvas (the console
-// program) every operation returns at once.
+// its arguments so that turning the view draws it again. The drawer keeps its own copies of
+// the meshes (and the title, target and marks) it drew, so a redraw never reads what the
+// engine has freed since; the job detaches it when it ends. Without a bound canvas (the
+// console program) every operation returns at once.
 #pragma once
 
 #include <cstdint>

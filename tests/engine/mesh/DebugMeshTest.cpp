@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "base/ThreadTable.h"
 #include "draw/Drawing.h"
 #include "draw/DrawOps.h"
 #include "draw/PageList.h"
@@ -390,6 +393,43 @@ TEST(DebugMesh, DetachForgetsThePictureAndItsCopies) {
   dm.show_nodes();
   dm.show_whole();
   EXPECT_EQ(c.lines(), 0);
+}
+
+TEST(DebugMesh, TheGuiThreadNeverWaitsForAPlotLockHeldElsewhere) {
+  ASSERT_TRUE(is_thread_owner(gui_thread_index));
+  CompMesh m(nullptr);
+  fill_leg_ring(m, 5);
+  PDEData job;
+  Canvas c;
+  DebugMesh dm;
+  dm.attach(&job, c.drawing.get(), &c.view);
+  dm.show_node_star(&m, 1, "star", false, 0.5);
+  const int lines = c.lines();
+  ASSERT_GT(lines, 0);
+  EXPECT_EQ(job.plot_lock.count(), 0) << "the picture's hold is released";
+  // A job thread holds the lock (drawing a plot): a turn of the pane draws nothing, at once.
+  std::promise<void> held, done;
+  std::future<void> release = done.get_future();
+  std::thread other([&] {
+    job.plot_lock.lock("plot pass", 7);
+    held.set_value();
+    release.wait();
+    job.plot_lock.unlock("plot pass");
+  });
+  held.get_future().wait();
+  c.fresh();
+  dm.bind(c.drawing.get(), &c.view);
+  dm.redraw();
+  dm.show_nodes();
+  dm.show_whole();
+  EXPECT_EQ(c.lines(), 0);
+  EXPECT_EQ(dm.type, 3) << "the record is left as it was";
+  done.set_value();
+  other.join();
+  // Once the lock is free the same turn draws the picture again.
+  dm.redraw();
+  EXPECT_EQ(c.lines(), lines);
+  dm.detach(&job);
 }
 
 }  // namespace
