@@ -8,4 +8,5 @@ void explode(PDEData*, int) {}
 void createplotpanel(PDEData*, int, int) {}
 void setplot(PDEData*, int, Plot*) {}
 void setcaption(PDEData*, int, const char*) {}
+DebugMesh* debugmesh(PDEData*) { return nullptr; }
 }  // namespace PDEPanel

@@ -63,3 +63,15 @@ inline void*& stub_side_panel() {
   static void* panel = nullptr;
   return panel;
 }
+class Drawing;
+class DebugMesh;
+// What the stub side panel gives as its Mesh pane drawing (null: none).
+inline Drawing*& stub_mesh_drawing() {
+  static Drawing* drawing = nullptr;
+  return drawing;
+}
+// What the stub's PDEPanel::debugmesh hands a job (null: the page has no drawer).
+inline DebugMesh*& stub_debug_mesh() {
+  static DebugMesh* drawer = nullptr;
+  return drawer;
+}

@@ -148,7 +148,7 @@ void progress(void*, int op, const char* text, int n) {
   side_panel_calls().push_back("progress " + std::to_string(op) + " " + (text ? text : "-") + " " +
                                std::to_string(n));
 }
-Drawing* mesh_drawing(void*) { return nullptr; }
+Drawing* mesh_drawing(void*) { return stub_mesh_drawing(); }
 }  // namespace SidePanel
 
 // The job tab's operations: each call is recorded as a line for the tests to read; closejob
@@ -203,6 +203,7 @@ void setplot(PDEData*, int pane, Plot* plot) {
 void setcaption(PDEData*, int pane, const char* caption) {
   record_front_end_call("setcaption " + std::to_string(pane) + " " + (caption ? caption : ""));
 }
+DebugMesh* debugmesh(PDEData*) { return stub_debug_mesh(); }
 }  // namespace PDEPanel
 
 // The drawing hand-over in the console's form: the lists handed over, no window.

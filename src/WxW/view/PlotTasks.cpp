@@ -143,6 +143,12 @@ void setcaption(PDEData* problem, int pane, const char* caption) {
              "PDEPanel::setcaption");
 }
 
+DebugMesh* debugmesh(PDEData* problem) {
+  // The drawer lives as long as the page's panel; the job binds and unbinds it.
+  wxw::PDEPanel* p = panel_of(problem);
+  return p ? p->debug_mesh() : nullptr;
+}
+
 void clearplotpanel(PageItem* page, int relayout) {
   wxw::PDEPanel* p = page && page->run_page ? page->run_page->plot_panel() : nullptr;
   panel_call(p, wxw::task_clear_panel, relayout, nullptr, 0, true, "PDEPanel::clearplotpanel");

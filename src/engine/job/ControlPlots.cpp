@@ -10,7 +10,9 @@
 #include "base/TraceGuard.h"
 #include "draw/Drawing.h"
 #include "draw/PlotStyle.h"
+#include "draw/Viewpoint.h"
 #include "job/Control.h"
+#include "mesh/DebugMesh.h"
 #include "plot/Plot.h"
 #include "plot/PlotList.h"
 #include "plot/PlotPanel.h"
@@ -65,6 +67,18 @@ void write_header(PDEData* p) {
   out.flush();
 }
 
+// The page's mesh-debug drawer draws into the status drawing, seen from the status
+// viewpoint, and reads the record's coordinate names; the meshes made from now on point to it.
+// It is bound under the plot lock, which a rotation's redraw of its picture holds.
+void bind_debug_drawer(PDEData* p, Drawing* d) {
+  DebugMesh* drawer = PDEPanel::debugmesh(p);
+  if (!drawer) return;
+  if (!p->status_viewpoint) p->status_viewpoint.reset(new Viewpoint);
+  Locker hold(p->plot_lock, "Control::initialize_plots", current_thread_index(-1));
+  drawer->attach(p, d, p->status_viewpoint.get());
+  p->debugmesh = drawer;
+}
+
 // The run-status pictures (the mesh being built, its redraws) and the domain displays (the
 // review, error markers) go to the side panel's Mesh pane; its plot style is made fresh
 // from this definition's palette and fonts. The style is changed under the plot lock, which
@@ -77,6 +91,7 @@ void attach_status_drawing(PDEData* p) {
     d->style->init(palette_spectrum, p->palette, p->font_family, p->font_style);
   }
   p->status_drawing = p->domain_drawing = d;
+  bind_debug_drawer(p, d);
 }
 
 }  // namespace

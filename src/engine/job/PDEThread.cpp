@@ -358,6 +358,7 @@ void PDEThread::pde_defined() {
   PageStack::editmode(page, edit_defined);
   PageStack::activetab(page, 1);
   if (problem) {
+    problem->release_debug_drawer(index());
     problem.reset();
     memory_kib(true);
     record()->bytes_in_use = 0;
@@ -445,6 +446,8 @@ void PDEThread::pde_close() {
     record()->log_file = debug_file_;
   }
   if (problem && options.exit_after_last_job && !batch_child) leave_to_exit(*problem);
+  // The page keeps its debug drawer; it must not keep pointers into the record freed here.
+  if (problem) problem->release_debug_drawer(index());
   problem.reset();
   close_plot_stream();
   state.store(PDEEnded);

@@ -10,8 +10,11 @@
 #include "base/TraceGuard.h"
 #include "eval/Basis.h"
 #include "eval/CellElement.h"
+#include "problem/PDEData.h"
 
 CoreMesh::CoreMesh(PDEData* owner) : problem(owner), element(std::make_unique<CellElement>()) {
+  // A job's meshes share the job page's debug drawer (none in the console program).
+  if (owner) debugmesh = owner->debugmesh;
   thread = static_cast<int16_t>(current_thread_index(-1));
   nodix.name = "nodix";
   nabor.name = "nabor";

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Mutex.h"
+#include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "draw/Drawing.h"
 #include "draw/FDrawing.h"
 #include "draw/Palette.h"
 #include "draw/Viewpoint.h"
 #include "geometry/Bounds.h"
+#include "mesh/CompMesh.h"
 #include "mesh/CoreMesh.h"
 #include "mesh/MeshTables.h"
 #include "meshgen/FrontMesh.h"
@@ -36,6 +39,40 @@ void copy_list(LVector& to, const LVector& from) {
 
 bool usable_node(const CoreMesh* m, int n) { return m && n >= 1 && n <= m->nnodes; }
 bool usable_cell(const CoreMesh* m, int c) { return m && c >= 1 && c <= m->ncells; }
+
+// Holds the job's plot lock while a picture is recorded and drawn, so that a rotation's
+// redraw, which runs under the same lock, never reads a record or a kept mesh being replaced.
+// A thread that holds the lock already (the GUI thread during a rotation, a picture drawn
+// inside another) goes on under its own hold; the GUI thread never waits for it, and draws
+// nothing while another thread holds it. The lock is released before a pause, so the
+// picture can be turned while the pause waits.
+class PictureHold {
+public:
+  explicit PictureHold(PDEData* problem) {
+    if (!problem) return;
+    Mutex& lock = problem->plot_lock;
+    const ThreadRecord* record = find_thread_record(-1);
+    const int me = record ? record->index : 0;
+    if (lock.count() > 0 && lock.owner_index() == me && is_thread_owner(me)) return;
+    const bool taken = is_thread_owner(gui_thread_index) ? lock.trylock(owner, me) : lock.lock(owner, me);
+    if (taken) lock_ = &lock;
+    else ready_ = false;
+  }
+  ~PictureHold() { release(); }
+  PictureHold(const PictureHold&) = delete;
+  PictureHold& operator=(const PictureHold&) = delete;
+  bool taken() const { return ready_; }
+  void release() {
+    if (!lock_) return;
+    lock_->unlock(owner);
+    lock_ = nullptr;
+  }
+
+private:
+  static constexpr const char* owner = "DebugMesh::picture";
+  Mutex* lock_ = nullptr;
+  bool ready_ = true;
+};
 
 // The plot bounds of a box.
 Bounds bounds_of(const DRect3& box) {
@@ -64,6 +101,63 @@ void DebugMesh::reset() {
   segment = 0;
   flags = 0;
   type = 0;
+}
+
+DebugMesh::~DebugMesh() = default;
+
+void DebugMesh::attach(PDEData* problem, Drawing* drawing, Viewpoint* view) {
+  problemref = problem;
+  bind(drawing, view);
+}
+
+void DebugMesh::detach(const PDEData* problem) {
+  if (problem && problemref && problemref != problem) return;
+  reset();
+  bind(nullptr, nullptr);
+  problemref = nullptr;
+  targets = nullptr;
+  has_target_ = false;
+  kept_mesh_.reset();
+  kept_front_.reset();
+  kept_mesh_parents_.length = 0;
+  kept_front_parents_.length = 0;
+  kept_nodemarks_.reset();
+  kept_cellmarks_.reset();
+  kept_title_.clear();
+  title = nullptr;
+}
+
+CoreMesh* DebugMesh::keep(CoreMesh* m, std::unique_ptr<CoreMesh>& slot, LVector& parents) {
+  if (!m || is_kept(m)) return m;
+  // A plain computational mesh holds everything a picture reads.
+  std::unique_ptr<CoreMesh> copy = std::make_unique<CompMesh>(nullptr);
+  copy->copy_structure(*m);
+  // The copy belongs to no job: it must not lead back into a record the job frees.
+  copy->problem = nullptr;
+  copy->domain = nullptr;
+  copy->debugmesh = nullptr;
+  parents.length = 0;
+  if (const auto* front = dynamic_cast<const FrontMesh*>(m)) copy_list(parents, front->parent);
+  slot = std::move(copy);
+  return slot.get();
+}
+
+void DebugMesh::keep_title(const char* text) {
+  // A redraw passes the kept text itself.
+  if (!text || text != kept_title_.c_str()) kept_title_ = text ? text : "";
+  title = kept_title_.c_str();
+}
+
+void DebugMesh::keep_marks() {
+  auto copy_marks = [](BVector*& marks, std::unique_ptr<BVector>& slot) {
+    if (!marks || marks == slot.get()) return;
+    auto copy = std::make_unique<BVector>();
+    copy->copy_resized(*marks);
+    slot = std::move(copy);
+    marks = slot.get();
+  };
+  copy_marks(nodemarks, kept_nodemarks_);
+  copy_marks(cellmarks, kept_cellmarks_);
 }
 
 DRect3 DebugMesh::box_of(CoreMesh* m, const LVector& nodes, double margin) const {
@@ -105,7 +199,7 @@ void DebugMesh::show_shell(CoreMesh* m, const DRect3& box, int colour, const cha
   // A box without width or height has no view to draw in.
   if (!(box.xmin < box.xmax) || !(box.ymin < box.ymax)) return;
   shell_box = box;
-  title = text;
+  keep_title(text);
   const char* names[3] = {"", "", ""};
   if (problemref)
     for (int i = 0; i < 3 && i < problemref->coordinate_names.length(); ++i)
@@ -147,9 +241,15 @@ void DebugMesh::show_shell(CoreMesh* m, const DRect3& box, int colour, const cha
 void DebugMesh::label(CoreMesh* m, int node, int labelflags) {
   if (!usable_node(m, node)) return;
   char text[32];
-  const auto* front = dynamic_cast<const FrontMesh*>(frontmesh ? frontmesh : m);
-  if ((labelflags & 2) && front && node <= front->parent.length)
-    snprintf(text, sizeof text, "%d(%d)", front->parent[node], node);
+  // A kept copy is a plain mesh: its parent numbers were copied beside it.
+  const CoreMesh* source = frontmesh ? frontmesh : m;
+  const auto* front = dynamic_cast<const FrontMesh*>(source);
+  const LVector* parents = source == kept_mesh_.get()    ? &kept_mesh_parents_
+                           : source == kept_front_.get() ? &kept_front_parents_
+                           : front                       ? &front->parent
+                                                         : nullptr;
+  if ((labelflags & 2) && parents && node <= parents->length)
+    snprintf(text, sizeof text, "%d(%d)", (*parents)[node], node);
   else
     snprintf(text, sizeof text, "%d", node);
   canvas->text3d(m->pos[node], text);
@@ -211,10 +311,13 @@ void DebugMesh::draw_tet3(CoreMesh* m, int c, bool labels) {
 void DebugMesh::show_front(CoreMesh* m, const char* text, bool pause, int f, double s) {
   TRACE_ROUTINE("DebugMesh::show_front");
   if (!canvas || !m || m->nnodes == 0) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 1;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
-  title = text;
+  keep_title(text);
   flags = static_cast<uint8_t>(f);
   scale = s;
   DRect3 box = empty_box();
@@ -234,23 +337,40 @@ void DebugMesh::show_front(CoreMesh* m, const char* text, bool pause, int f, dou
   }
   scale_bar(box);
   hand_over();
+  hold.release();
   pause_picture(pause, 1);
 }
 
 void DebugMesh::show_node_scale(CoreMesh* m, int node, const char* text, const DPoint3Vector* list, bool pause) {
+  if (!canvas || !usable_node(m, node)) return;
+  // Only the node's own target is drawn; it is copied so that a redraw needs no list.
+  DPoint3 target{0, 0, 0};
+  const bool has = list && node <= list->length;
+  if (has) target = (*list)[node];
+  targets = list;
+  node_scale_picture(m, node, text, has ? &target : nullptr, pause);
+  targets = nullptr;
+}
+
+void DebugMesh::node_scale_picture(CoreMesh* m, int node, const char* text, const DPoint3* target, bool pause) {
   TRACE_ROUTINE("DebugMesh::show_node_scale");
   if (!canvas || !usable_node(m, node)) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
+  const DPoint3 goal = target ? *target : DPoint3{0, 0, 0};
   reset();
   type = 2;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   num1 = node;
-  targets = list;
-  title = text;
+  has_target_ = target != nullptr;
+  target_ = goal;
+  keep_title(text);
   const double h = node <= m->nodescale.length ? m->nodescale[node] : 0;
   DRect3 box = empty_box();
   box.include(m->pos[node] - DPoint3{h, h, h});
   box.include(m->pos[node] + DPoint3{h, h, h});
-  show_shell(m, box, colours().gray75, text, 0);
+  show_shell(m, box, colours().gray75, title, 0);
   canvas->text_color(colours().red, 0);
   label(m, node, 0);
   canvas->pen_color(colours().red);
@@ -260,22 +380,26 @@ void DebugMesh::show_node_scale(CoreMesh* m, int node, const char* text, const D
     canvas->line3d(m->pos[node], m->pos[near[i]]);
     label(m, near[i], 0);
   }
-  if (list && node <= list->length) {
+  if (has_target_) {
     canvas->pen_color(colours().green);
-    canvas->line3d(m->pos[node], (*list)[node]);
+    canvas->line3d(m->pos[node], target_);
   }
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
 void DebugMesh::show_node_star(CoreMesh* m, int node, const char* text, bool pause, double s) {
   TRACE_ROUTINE("DebugMesh::show_node_star");
   if (!canvas || !usable_node(m, node)) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 3;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   num1 = node;
-  title = text;
+  keep_title(text);
   scale = s;
   LVector near;
   m->node_nabors(near, node);
@@ -295,18 +419,22 @@ void DebugMesh::show_node_star(CoreMesh* m, int node, const char* text, bool pau
   for (int i = 1; i <= near.length; ++i) label(m, near[i], 0);
   scale_bar(box);
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
 void DebugMesh::show_cell_point(CoreMesh* m, int c, const char* text, const DPoint3& p, bool pause, double s) {
   TRACE_ROUTINE("DebugMesh::show_cell_point");
   if (!canvas || !usable_cell(m, c)) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 4;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   cell = c;
   point_p = p;
-  title = text;
+  keep_title(text);
   scale = s;
   LVector v;
   for (int k = 1; k <= 4; ++k) v.push(m->nodix(c, k));
@@ -317,6 +445,7 @@ void DebugMesh::show_cell_point(CoreMesh* m, int c, const char* text, const DPoi
   scale_bar(box);
   if (p.x != 0 || p.y != 0 || p.z != 0) canvas->text3d(p, "o");
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
@@ -324,13 +453,16 @@ void DebugMesh::show_taco(CoreMesh* m, const TacoNodes& t, const char* text, boo
   TRACE_ROUTINE("DebugMesh::show_taco");
   const int nodes[4] = {t.n1, t.n2, t.n3, t.n4};
   if (!canvas || !m) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   for (const int n : nodes)
     if (!usable_node(m, n)) return;
   reset();
   type = 5;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   taco = t;
-  title = text;
+  keep_title(text);
   flags = static_cast<uint8_t>(f);
   DRect3 box = empty_box();
   for (const int n : nodes) {
@@ -353,6 +485,7 @@ void DebugMesh::show_taco(CoreMesh* m, const TacoNodes& t, const char* text, boo
   for (const int n : nodes)
     if (!m->node_live(n)) label(m, n, f);
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
@@ -368,14 +501,17 @@ void DebugMesh::show_new_taco(CoreMesh* m, int n1, int n2, int n3, int n4, const
 void DebugMesh::show_face_match(CoreMesh* m, int a, int i, int b, int j, const char* text, bool pause) {
   TRACE_ROUTINE("DebugMesh::show_face_match");
   if (!canvas || a <= 0 || !usable_cell(m, a) || !usable_cell(m, b) || i < 1 || i > 3 || j < 1 || j > 3) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 6;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   num1 = a;
   num2 = i;
   num3 = b;
   num4 = j;
-  title = text;
+  keep_title(text);
   LVector v;
   for (int k = 1; k <= 3; ++k) {
     v.push(m->nodix(a, k));
@@ -395,6 +531,7 @@ void DebugMesh::show_face_match(CoreMesh* m, int a, int i, int b, int j, const c
   canvas->line3d(at(a, ra[1]), at(b, rb[2]));
   canvas->line3d(at(a, ra[2]), at(b, rb[1]));
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
@@ -402,15 +539,18 @@ void DebugMesh::show_leg_ring(CoreMesh* m, int a, int b, const LVector& list, co
                               const char* text, bool pause) {
   TRACE_ROUTINE("DebugMesh::show_leg_ring");
   if (!canvas || !usable_node(m, a) || !usable_node(m, b)) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 7;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   num1 = a;
   num2 = b;
   copy_list(cells, list);
   copy_list(slots, legslots);
   scale = s;
-  title = text;
+  keep_title(text);
   // The ring: in every listed cell, the vertex not on the leg and not yet met.
   ring.length = 0;
   for (int k = 1; k <= cells.length; ++k) {
@@ -446,6 +586,7 @@ void DebugMesh::show_leg_ring(CoreMesh* m, int a, int b, const LVector& list, co
   label(m, b, 0);
   scale_bar(box);
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
@@ -453,14 +594,17 @@ void DebugMesh::show_cell_path(CoreMesh* m, int c, const LVector& list, const LV
                                double s, bool pause) {
   TRACE_ROUTINE("DebugMesh::show_cell_path");
   if (!canvas || !m) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 8;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   cell = c;
   copy_list(cells, list);
   copy_list(ring, path);
   scale = s;
-  title = text;
+  keep_title(text);
   LVector v;
   for (int k = 1; k <= cells.length; ++k)
     if (usable_cell(m, cells[k]))
@@ -479,6 +623,7 @@ void DebugMesh::show_cell_path(CoreMesh* m, int c, const LVector& list, const LV
     if (usable_node(m, ring[k]) && usable_node(m, ring[k + 1])) canvas->line3d(m->pos[ring[k]], m->pos[ring[k + 1]]);
   scale_bar(box);
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
@@ -486,9 +631,14 @@ void DebugMesh::show_front_node(CoreMesh* front, CoreMesh* m, int node, const ch
                                 int f) {
   TRACE_ROUTINE("DebugMesh::show_front_node");
   if (!canvas || !front || !usable_node(m, node)) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
+  // The front's copy is made first: the mesh's copy may take the slot the front picture used.
+  front = keep(front, kept_front_, kept_front_parents_);
   show_front(front, text, false, f | 4, s);
   type = 9;
   frontmesh = front;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   num1 = node;
   flags = static_cast<uint8_t>(f);
@@ -497,18 +647,22 @@ void DebugMesh::show_front_node(CoreMesh* front, CoreMesh* m, int node, const ch
   canvas->text_color(colours().black, 0);
   label(m, node, 0);
   hand_over();
+  hold.release();
   pause_picture(pause, 1);
 }
 
 void DebugMesh::show_cell_among(CoreMesh* m, int c, const LVector& list, const char* text, bool pause) {
   TRACE_ROUTINE("DebugMesh::show_cell_among");
   if (!canvas || !usable_cell(m, c)) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   reset();
   type = 10;
+  m = keep(m, kept_mesh_, kept_mesh_parents_);
   mesh = m;
   cell = c;
   copy_list(cells, list);
-  title = text;
+  keep_title(text);
   LVector v;
   for (int i = 1; i <= 4; ++i) v.push(m->nodix(c, i));
   show_shell(m, box_of(m, v, 0), 0, text, 0);
@@ -517,12 +671,16 @@ void DebugMesh::show_cell_among(CoreMesh* m, int c, const LVector& list, const c
   canvas->pen_color(colours().red);
   draw_tet3(m, c, true);
   hand_over();
+  hold.release();
   pause_picture(pause, 0);
 }
 
 void DebugMesh::show_nodes() {
   TRACE_ROUTINE("DebugMesh::show_nodes");
   if (!canvas || !mesh) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
+  mesh = keep(mesh, kept_mesh_, kept_mesh_parents_);
   CoreMesh* m = mesh;
   if (usable_cell(m, showcell)) {
     meshnodes.length = 0;
@@ -582,6 +740,10 @@ void DebugMesh::show_nodes() {
 void DebugMesh::show_whole() {
   TRACE_ROUTINE("DebugMesh::show_whole");
   if (!canvas || !mesh || mesh->nnodes == 0 || mesh->dim < 2) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
+  mesh = keep(mesh, kept_mesh_, kept_mesh_parents_);
+  keep_marks();
   CoreMesh* m = mesh;
   DRect3 box = empty_box();
   for (int n = 1; n <= m->nnodes; ++n) box.include(m->pos[n]);
@@ -615,59 +777,73 @@ void DebugMesh::show_whole() {
   hand_over();
 }
 
-void DebugMesh::pause_picture_of(void (DebugMesh::*show)(), const char* text) {
-  title = text;
-  (this->*show)();
+void DebugMesh::pause_picture_of(void (DebugMesh::*show)(), const char* text, const std::function<void()>& set) {
+  {
+    PictureHold hold(problemref);
+    if (hold.taken()) {
+      set();
+      keep_title(text);
+      (this->*show)();
+    }
+  }
   Dialog::pause_quit(nullptr, "", text ? text : "", false);
-  reset();
+  PictureHold hold(problemref);
+  if (hold.taken()) reset();
 }
 
 void DebugMesh::pause_nodes(CoreMesh* m, int count, int n1, int n2, int n3, bool connect_nodes, const char* text) {
   if (!canvas) return;
-  meshnodes.length = 0;
-  const int nodes[3] = {n1, n2, n3};
-  for (int i = 0; i < count && i < 3; ++i) meshnodes.push(nodes[i]);
-  mesh = m;
-  connect = connect_nodes ? 1 : 0;
-  pause_picture_of(&DebugMesh::show_nodes, text);
+  pause_picture_of(&DebugMesh::show_nodes, text, [&] {
+    meshnodes.length = 0;
+    const int nodes[3] = {n1, n2, n3};
+    for (int i = 0; i < count && i < 3; ++i) meshnodes.push(nodes[i]);
+    mesh = m;
+    connect = connect_nodes ? 1 : 0;
+  });
 }
 
 void DebugMesh::pause_cell(CoreMesh* m, int c, const char* text) {
   if (!canvas) return;
-  mesh = m;
-  showcell = c;
-  pause_picture_of(&DebugMesh::show_nodes, text);
+  pause_picture_of(&DebugMesh::show_nodes, text, [&] {
+    mesh = m;
+    showcell = c;
+  });
 }
 
 void DebugMesh::pause_cell_segment(CoreMesh* m, const DPoint3& p, int c, const DPoint3& q, const char* text) {
   if (!canvas) return;
-  mesh = m;
-  point_p = p;
-  showcell = c;
-  point_q = q;
-  segment = 1;
-  pause_picture_of(&DebugMesh::show_nodes, text);
+  pause_picture_of(&DebugMesh::show_nodes, text, [&] {
+    mesh = m;
+    point_p = p;
+    showcell = c;
+    point_q = q;
+    segment = 1;
+  });
 }
 
 void DebugMesh::pause_whole(CoreMesh* m, const char* text) { pause_whole(m, text, nullptr, 0); }
 
 void DebugMesh::pause_whole(CoreMesh* m, const char* text, BVector* marks, int value) {
   if (!canvas) return;
-  mesh = m;
-  cellmarks = marks;
-  markvalue = static_cast<uint8_t>(value);
-  pause_picture_of(&DebugMesh::show_whole, text);
+  pause_picture_of(&DebugMesh::show_whole, text, [&] {
+    mesh = m;
+    cellmarks = marks;
+    markvalue = static_cast<uint8_t>(value);
+  });
 }
 
 void DebugMesh::pause_whole_nodes(CoreMesh* m, const char* text, BVector* marks) {
   if (!canvas) return;
-  mesh = m;
-  nodemarks = marks;
-  pause_picture_of(&DebugMesh::show_whole, text);
+  pause_picture_of(&DebugMesh::show_whole, text, [&] {
+    mesh = m;
+    nodemarks = marks;
+  });
 }
 
 void DebugMesh::redraw() {
   if (!canvas) return;
+  PictureHold hold(problemref);
+  if (!hold.taken()) return;
   // The pictures below reset the record; keep the arguments first.
   CoreMesh* m = mesh;
   CoreMesh* front = frontmesh;
@@ -680,7 +856,11 @@ void DebugMesh::redraw() {
   const char* text = title;
   switch (type) {
     case 1: show_front(m, text, false, f, scale); break;
-    case 2: show_node_scale(m, num1, text, targets, false); break;
+    case 2: {
+      const DPoint3 goal = target_;
+      node_scale_picture(m, num1, text, has_target_ ? &goal : nullptr, false);
+      break;
+    }
     case 3: show_node_star(m, num1, text, false, scale); break;
     case 4: show_cell_point(m, cell, text, point_p, false, scale); break;
     case 5: show_taco(m, t, text, false, f); break;

@@ -1,12 +1,17 @@
 // Debugging pictures of mesh pieces: a front, a node with its neighbours, a cell with a point,
 // a taco, the cells around a node or a leg. Each picture is drawn in 3D into the job's
 // run-status canvas, usually before a pause with the failure message, and is remembered with
-// its arguments so that turning the view draws it again. Without a bound canvas (the console
-// program) every operation returns at once.
+// its arguments so that turning the view draws it again. The drawer keeps its own copies of
+// the meshes (and the title, target and marks) it drew, so a redraw never reads what the
+// engine has freed since; the job detaches it when it ends. Without a bound canvas (the
+// console program) every operation returns at once.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "geometry/DPoint.h"
 #include "geometry/DRect3.h"
@@ -27,12 +32,24 @@ public:
   };
 
   DebugMesh();
+  ~DebugMesh();
+  DebugMesh(const DebugMesh&) = delete;
+  DebugMesh& operator=(const DebugMesh&) = delete;
 
   // Binds the job's status canvas and viewpoint (at job start).
   void bind(Drawing* drawing, Viewpoint* view) {
     canvas = drawing;
     viewpoint = view;
   }
+  // Binds the drawer to a job: its problem record, status canvas and status viewpoint.
+  void attach(PDEData* problem, Drawing* drawing, Viewpoint* view);
+  // Ends the binding to the job's record (when it is the bound one; null: whatever is bound):
+  // forgets the picture, its kept meshes, the canvas, the viewpoint and the record, so that a
+  // later turn of the pane draws nothing instead of reading what the job has freed.
+  void detach(const PDEData* problem);
+  // The drawer's own copies of the meshes of the last picture (null before the first one).
+  const CoreMesh* kept_mesh() const { return kept_mesh_.get(); }
+  const CoreMesh* kept_front() const { return kept_front_.get(); }
   // Forgets the last picture: listed nodes, meshes, cell, marks and flags.
   void reset();
 
@@ -86,7 +103,7 @@ public:
   LVector meshnodes, ring, slots, cells;
   int32_t num1 = 0, num2 = 0, num3 = 0, num4 = 0;
   int32_t cell = 0;
-  const DPoint3Vector* targets = nullptr;
+  const DPoint3Vector* targets = nullptr;  // the caller's list while its picture is drawn
   uint8_t connect = 0, segment = 0, flags = 0;
   int32_t showcell = 0;
   CoreMesh* frontmesh = nullptr;
@@ -106,13 +123,30 @@ private:
   // The view turned to box (when there is a viewpoint) and its frame drawn with the point
   // axes PX, PY, PZ, texts at size 50.
   void point_frame(const DRect3& box);
-  // Draws one picture of the record with show (title text), pauses on it, then resets.
-  void pause_picture_of(void (DebugMesh::*show)(), const char* text);
+  // Sets the record (set), draws its picture with show (title text), pauses on it, then
+  // resets; the record is written and drawn under the job's plot lock, the pause is not.
+  void pause_picture_of(void (DebugMesh::*show)(), const char* text, const std::function<void()>& set);
   void scale_bar(const DRect3& box);
   void hand_over();
   void pause_picture(bool pause, int code);
   void label(CoreMesh* m, int node, int labelflags);
   DRect3 box_of(CoreMesh* m, const LVector& nodes, double margin) const;
   void draw_picture(int picture);
+  // The drawer's copy of m in slot (made again unless m is one of its copies already), so
+  // that a redraw shows the mesh as it was drawn, whatever the engine does with m later.
+  CoreMesh* keep(CoreMesh* m, std::unique_ptr<CoreMesh>& slot, LVector& parents);
+  bool is_kept(const CoreMesh* m) const { return m && (m == kept_mesh_.get() || m == kept_front_.get()); }
+  // Keeps the title text (callers may pass a buffer that does not outlive the call).
+  void keep_title(const char* text);
+  // Copies the marks a whole-mesh picture reads, for the same reason.
+  void keep_marks();
+  // The node-scale picture with its one target point (none when target is null).
+  void node_scale_picture(CoreMesh* m, int node, const char* text, const DPoint3* target, bool pause);
   DRect3 shell_box;
+  std::unique_ptr<CoreMesh> kept_mesh_, kept_front_;
+  LVector kept_mesh_parents_, kept_front_parents_;  // parent numbers of kept front meshes
+  std::unique_ptr<BVector> kept_nodemarks_, kept_cellmarks_;
+  std::string kept_title_;
+  bool has_target_ = false;
+  DPoint3 target_{0, 0, 0};
 };

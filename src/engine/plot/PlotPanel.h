@@ -16,6 +16,7 @@ void explode(PDEData* problem, int slot);
 }  // namespace PDEPanel
 
 class Plot;
+class DebugMesh;
 
 
 namespace PDEPanel {
@@ -25,4 +26,7 @@ void createplotpanel(PDEData* problem, int panes, int version);
 // ("setcaption <pane> <text>").
 void setplot(PDEData* problem, int pane, Plot* plot);
 void setcaption(PDEData* problem, int pane, const char* caption);
+// The mesh-debug drawer of the job's page (the panel keeps it for the page's life); null when
+// the program has no panel (the console).
+DebugMesh* debugmesh(PDEData* problem);
 }  // namespace PDEPanel

@@ -16,7 +16,9 @@
 #include "base/TraceGuard.h"
 #include "dense/DColMatrix.h"
 #include "expr/Tree.h"
+#include "base/Mutex.h"
 #include "mesh/CompMesh.h"
+#include "mesh/DebugMesh.h"
 #include "problem/Evaluator.h"
 #include "problem/FrontEnd.h"
 #include "problem/Table.h"
@@ -50,6 +52,8 @@ PDEData::PDEData() {
 // which owns the domain, the formulas and the fit items; the equation groups last to first.
 // The remaining members follow in the reverse of their declaration. Nothing here throws.
 PDEData::~PDEData() {
+  if (debugmesh) debugmesh->detach(this);
+  debugmesh = nullptr;
   obj_data.reset();
   own_evaluator.reset();
   eigu.reset();
@@ -69,6 +73,13 @@ PDEData::~PDEData() {
   formulas = nullptr;
   fits = nullptr;
   groups.release();
+}
+
+void PDEData::release_debug_drawer(int thread) {
+  if (!debugmesh) return;
+  Locker hold(plot_lock, "PDEData::release_debug_drawer", thread);
+  debugmesh->detach(this);
+  debugmesh = nullptr;
 }
 
 void PDEData::pause_quit(const char* message, int code) {

@@ -68,6 +68,7 @@ class PlotTimeList;   // the plot-time records
 class PlotBaseList;   // the shared plot domains
 struct Viewpoint;     // the eye and view angles of 3D pictures
 class Drawing;        // a device-independent canvas
+class DebugMesh;      // the job page's mesh-debug drawer (mesh/)
 class Quadrature;     // an integration rule (eval/)
 struct VariableRanges;  // the ranges and error scales of the variables (solve/)
 struct BCTabulation;    // the boundary-condition tables of the mesh (solve/)
@@ -429,6 +430,14 @@ public:
   Drawing* status_drawing = nullptr;  // not owned
   // The last status picture drawn into it (guarded by plot_lock).
   StatusPicture status_picture;
+  // The job page's mesh-debug drawer (not owned: the desktop's plot panel keeps it; the
+  // console gives none). Bound to this record, the status drawing and the status viewpoint
+  // when the panes are set up; every mesh made afterwards points to it. The record unbinds
+  // it when the job ends, so that the page never holds a pointer into a freed record.
+  DebugMesh* debugmesh = nullptr;
+  // Unbinds the drawer under the plot lock (a rotation's redraw holds the lock while it
+  // draws); the destructor unbinds without the lock as a last resort.
+  void release_debug_drawer(int thread);
   // Trees the plot bases name without owning them (ZOOM windows, cut-plane normals).
   treeVECTOR plot_trees;
   // The modifier expressions (SMOOTH, BLOCK) the data tables read at each stage (owned).

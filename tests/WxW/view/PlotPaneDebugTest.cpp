@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,55 @@ TEST_F(DebugRotationTest, AnUnboundDrawerLeavesThePaneAlone) {
   pane_->apply_rotation(40, 70);
   EXPECT_EQ(shown(), before);
   EXPECT_EQ(pane_->display_mode, 4);
+}
+
+TEST_F(DebugRotationTest, ARotationRedrawsTheKeptCopyAfterTheEngineFreedTheMesh) {
+  DebugMesh& drawer = *panel_->debug_mesh();
+  drawer.attach(&pde_, drawing_.get(), &view_);
+  auto live = std::make_unique<CompMesh>(&pde_);
+  fill_leg_ring(*live, 6);
+  drawer.show_node_star(live.get(), 1, "star", false, 0.5);
+  ASSERT_EQ(pane_->display_mode, 1);
+  const std::vector<uint32_t> before = shown();
+  // The mesher moves the nodes and frees its mesh after the picture.
+  for (int n = 1; n <= live->nnodes; ++n) live->pos[n] = live->pos[n] + DPoint3{5, 5, 5};
+  live.reset();
+  pane_->apply_rotation(40, 70);
+  const std::vector<uint32_t> after = shown();
+  EXPECT_FALSE(after.empty());
+  EXPECT_NE(after, before);
+  // The same picture of an unchanged mesh, drawn at the rotated angles by a second drawer.
+  DebugMesh fresh;
+  fresh.bind(drawing_.get(), &view_);
+  fresh.show_node_star(mesh_.get(), 1, "star", false, 0.5);
+  EXPECT_EQ(shown(), after);
+  drawer.detach(&pde_);
+}
+
+TEST_F(DebugRotationTest, ARotationAfterTheJobEndedDrawsNothing) {
+  DebugMesh& drawer = *panel_->debug_mesh();
+  auto job = std::make_unique<PDEData>();
+  job->quiet = true;
+  job->debugmesh = &drawer;
+  drawer.attach(job.get(), drawing_.get(), &view_);
+  auto live = std::make_unique<CompMesh>(job.get());
+  EXPECT_EQ(live->debugmesh, &drawer);
+  fill_leg_ring(*live, 6);
+  drawer.show_node_star(live.get(), 1, "star", false, 0.5);
+  ASSERT_EQ(pane_->display_mode, 1);
+  const std::vector<uint32_t> before = shown();
+  live.reset();
+  job.reset();  // the job's end frees its record, which unbinds the drawer
+  EXPECT_EQ(drawer.problemref, nullptr);
+  EXPECT_EQ(drawer.canvas, nullptr);
+  EXPECT_EQ(drawer.kept_mesh(), nullptr);
+  for (int kind : {1, 3, 4}) {
+    SCOPED_TRACE(kind);
+    pane_->display_mode = kind;
+    pane_->apply_rotation(40, 70);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(pane_->display_mode, kind);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "base/ThreadTable.h"
 #include "draw/Drawing.h"
 #include "draw/DrawOps.h"
 #include "draw/PageList.h"
@@ -257,6 +263,173 @@ TEST(DebugMesh, WithoutACanvasEveryOperationReturnsAtOnce) {
   dm.redraw();
   EXPECT_TRUE(paused_texts().empty());
   EXPECT_EQ(dm.type, 0);
+}
+
+// Every op of the picture, with its words, on the Data and Footer lists.
+std::vector<std::vector<uint32_t>> op_words(const Canvas& c) {
+  std::vector<std::vector<uint32_t>> words;
+  for (const DrawList* l : {c.drawing->page->data_list.get(), c.drawing->page->footer_list.get()})
+    for (const DrawOpWords& o : all_ops(*l)) {
+      words.push_back(o.args);
+      words.back().push_back(static_cast<uint32_t>(o.op));
+    }
+  return words;
+}
+
+TEST(DebugMesh, ARedrawShowsTheMeshAsItWasDrawnAfterTheEngineFreesIt) {
+  auto m = std::make_unique<CompMesh>(nullptr);
+  fill_leg_ring(*m, 5);
+  LVector ring_cells;
+  for (int k = 1; k <= 5; ++k) ring_cells.push(k);
+  char title[16];
+  snprintf(title, sizeof title, "%s", "kept title");
+  struct Picture {
+    const char* name;
+    std::function<void(DebugMesh&, CoreMesh*)> draw;
+    std::function<void(DebugMesh&)> again;
+  };
+  const Picture pictures[] = {
+      {"node star", [&](DebugMesh& d, CoreMesh* mesh) { d.show_node_star(mesh, 1, title, false, 0.5); },
+       [](DebugMesh& d) { d.redraw(); }},
+      {"cells among", [&](DebugMesh& d, CoreMesh* mesh) { d.show_cell_among(mesh, 1, ring_cells, title, false); },
+       [](DebugMesh& d) { d.redraw(); }},
+      {"listed nodes",
+       [&](DebugMesh& d, CoreMesh* mesh) {
+         d.title = title;
+         d.mesh = mesh;
+         d.meshnodes.length = 0;
+         d.meshnodes.push(1);
+         d.meshnodes.push(2);
+         d.show_nodes();
+       },
+       [](DebugMesh& d) { d.show_nodes(); }},
+      {"whole mesh",
+       [&](DebugMesh& d, CoreMesh* mesh) {
+         d.mesh = mesh;
+         d.show_whole();
+       },
+       [](DebugMesh& d) { d.show_whole(); }},
+  };
+  for (const Picture& p : pictures) {
+    SCOPED_TRACE(p.name);
+    auto live = std::make_unique<CompMesh>(nullptr);
+    fill_leg_ring(*live, 5);
+    Canvas c;
+    DebugMesh dm;
+    dm.bind(c.drawing.get(), &c.view);
+    p.draw(dm, live.get());
+    const auto drawn = op_words(c);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_NE(dm.kept_mesh(), nullptr);
+    EXPECT_NE(dm.kept_mesh(), live.get());
+    EXPECT_EQ(dm.mesh, dm.kept_mesh());
+    // The engine moves every node, then frees the mesh and overwrites the title's buffer.
+    for (int n = 1; n <= live->nnodes; ++n) live->pos[n] = live->pos[n] + DPoint3{7, 7, 7};
+    live.reset();
+    snprintf(title, sizeof title, "%s", "overwritten");
+    c.fresh();
+    dm.bind(c.drawing.get(), &c.view);
+    p.again(dm);
+    EXPECT_EQ(op_words(c), drawn);
+  }
+}
+
+TEST(DebugMesh, TheNodeScaleTargetIsKeptWithThePicture) {
+  TetraFront t;
+  auto targets = std::make_unique<DPoint3Vector>();
+  targets->resize(4, 4);
+  for (int n = 1; n <= 4; ++n) (*targets)[n] = {0.5, 0.5, 0.5};
+  Canvas c;
+  DebugMesh dm;
+  dm.bind(c.drawing.get(), &c.view);
+  dm.show_node_scale(&t.f, 2, "scale", targets.get(), false);
+  const int with_target = c.lines();
+  EXPECT_EQ(dm.targets, nullptr) << "the caller's list is not kept";
+  targets.reset();
+  c.fresh();
+  dm.bind(c.drawing.get(), &c.view);
+  dm.redraw();
+  EXPECT_EQ(c.lines(), with_target);
+  // Without targets the picture has one line fewer: the green one to the target.
+  c.fresh();
+  dm.bind(c.drawing.get(), &c.view);
+  dm.show_node_scale(&t.f, 2, "scale", nullptr, false);
+  EXPECT_EQ(c.lines(), with_target - 1);
+}
+
+TEST(DebugMesh, AKeptFrontKeepsItsParentNumbers) {
+  TetraFront t;
+  Canvas c;
+  DebugMesh dm;
+  dm.bind(c.drawing.get(), &c.view);
+  dm.show_front(&t.f, "front", false, 2, 0);
+  auto texts = c.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "101(1)"), texts.end());
+  c.fresh();
+  dm.bind(c.drawing.get(), &c.view);
+  dm.redraw();
+  EXPECT_EQ(c.texts(), texts);
+  EXPECT_EQ(dynamic_cast<const FrontMesh*>(dm.kept_mesh()), nullptr);
+}
+
+TEST(DebugMesh, DetachForgetsThePictureAndItsCopies) {
+  CompMesh m(nullptr);
+  fill_leg_ring(m, 5);
+  PDEData job, other;
+  Canvas c;
+  DebugMesh dm;
+  dm.attach(&job, c.drawing.get(), &c.view);
+  dm.show_node_star(&m, 1, "star", false, 0.5);
+  dm.detach(&other);
+  EXPECT_EQ(dm.type, 3) << "another record leaves the binding alone";
+  dm.detach(&job);
+  EXPECT_EQ(dm.type, 0);
+  EXPECT_EQ(dm.kept_mesh(), nullptr);
+  EXPECT_EQ(dm.problemref, nullptr);
+  EXPECT_EQ(dm.canvas, nullptr);
+  c.fresh();
+  dm.bind(c.drawing.get(), &c.view);
+  dm.redraw();
+  dm.show_nodes();
+  dm.show_whole();
+  EXPECT_EQ(c.lines(), 0);
+}
+
+TEST(DebugMesh, TheGuiThreadNeverWaitsForAPlotLockHeldElsewhere) {
+  ASSERT_TRUE(is_thread_owner(gui_thread_index));
+  CompMesh m(nullptr);
+  fill_leg_ring(m, 5);
+  PDEData job;
+  Canvas c;
+  DebugMesh dm;
+  dm.attach(&job, c.drawing.get(), &c.view);
+  dm.show_node_star(&m, 1, "star", false, 0.5);
+  const int lines = c.lines();
+  ASSERT_GT(lines, 0);
+  EXPECT_EQ(job.plot_lock.count(), 0) << "the picture's hold is released";
+  // A job thread holds the lock (drawing a plot): a turn of the pane draws nothing, at once.
+  std::promise<void> held, done;
+  std::future<void> release = done.get_future();
+  std::thread other([&] {
+    job.plot_lock.lock("plot pass", 7);
+    held.set_value();
+    release.wait();
+    job.plot_lock.unlock("plot pass");
+  });
+  held.get_future().wait();
+  c.fresh();
+  dm.bind(c.drawing.get(), &c.view);
+  dm.redraw();
+  dm.show_nodes();
+  dm.show_whole();
+  EXPECT_EQ(c.lines(), 0);
+  EXPECT_EQ(dm.type, 3) << "the record is left as it was";
+  done.set_value();
+  other.join();
+  // Once the lock is free the same turn draws the picture again.
+  dm.redraw();
+  EXPECT_EQ(c.lines(), lines);
+  dm.detach(&job);
 }
 
 }  // namespace
