@@ -211,6 +211,28 @@ std::unique_ptr<CompMesh> split_sheet(PDEData& pde) {
   return M;
 }
 
+// The split sheet's nodes standing in a 3D target mesh in their own order (the corners joints,
+// the centre a face node), and a mesher over the target that reads them.
+struct SplitSheetTarget {
+  PDEData pde;
+  CompMesh target{&pde};
+  std::unique_ptr<CompMesh> M;
+  std::vector<int32_t> map = std::vector<int32_t>(6, 0);
+  std::unique_ptr<NodeFront3d> mesher;
+  SplitSheetTarget() {
+    pde.quiet = true;
+    target.set_dim_order(3, 1, 1);
+    target.keepscale = 1;
+    M = split_sheet(pde);
+    for (int v = 1; v <= 5; ++v) {
+      map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
+      target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
+    }
+    mesher = std::make_unique<NodeFront3d>(pde, &target, nullptr, 0.5, 4.0);
+    mesher->surface_nodes = &map;
+  }
+};
+
 TEST(NodeFront3dGrowthTest, SurfaceFacesTakeTheirRegionsCellsOnTheRecordedNodes) {
   PDEData pde;
   pde.quiet = true;
@@ -268,19 +290,10 @@ TEST(NodeFront3dGrowthTest, SurfaceFacesTakeTheirRegionsCellsOnTheRecordedNodes)
 // The tag pairs of the facing cells a surface removes reach the target mesh, each pair once
 // however many later surfaces hand the front's list on.
 TEST(NodeFront3dGrowthTest, RemovedFacingPairsReachTheTargetOnce) {
-  PDEData pde;
-  pde.quiet = true;
-  CompMesh target(&pde);
-  target.set_dim_order(3, 1, 1);
-  target.keepscale = 1;
-  auto M = split_sheet(pde);
-  std::vector<int32_t> map(6, 0);
-  for (int v = 1; v <= 5; ++v) {
-    map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
-    target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
-  }
-  NodeFront3d mesher(pde, &target, nullptr, 0.5, 4.0);
-  mesher.surface_nodes = &map;
+  SplitSheetTarget sheet;
+  CompMesh& target = sheet.target;
+  const std::unique_ptr<CompMesh>& M = sheet.M;
+  NodeFront3d& mesher = *sheet.mesher;
   FrontMesh& f = *mesher.front;
   mesher.activate_face(*M, 1, 7, 0);
   mesher.activate_face(*M, 2, 8, 0);
@@ -304,9 +317,9 @@ TEST(NodeFront3dGrowthTest, RemovedFacingPairsReachTheTargetOnce) {
   for (int c = 1; c <= f.ncells; ++c) live += f.cell_live(c) ? 1 : 0;
   EXPECT_EQ(live, 0);
   // A face with its own mesh removes nothing and hands nothing on.
-  CompMesh other(&pde);
+  CompMesh other(&sheet.pde);
   other.set_dim_order(3, 1, 1);
-  NodeFront3d wall(pde, &other, nullptr, 0.5, 4.0);
+  NodeFront3d wall(sheet.pde, &other, nullptr, 0.5, 4.0);
   wall.activate_face(*M, 0, 3, 0);
   wall.activate_face(*M, 0, 4, 1);
   EXPECT_EQ(other.removedpairs.length, 0);
@@ -398,19 +411,9 @@ TEST(NodeFront3dGrowthTest, ActivationListsTheNodesOnFeatures) {
 // Compacting the front after removed pairs renumbers the listed feature nodes with it: each
 // survivor keeps its place in the list and its position, a node that died leaves the list.
 TEST(NodeFront3dGrowthTest, CompactionRenumbersTheFeatureNodes) {
-  PDEData pde;
-  pde.quiet = true;
-  CompMesh target(&pde);
-  target.set_dim_order(3, 1, 1);
-  target.keepscale = 1;
-  auto M = split_sheet(pde);
-  std::vector<int32_t> map(6, 0);
-  for (int v = 1; v <= 5; ++v) {
-    map[v] = target.new_node(M->pos[v], v < 5 ? v : 0);
-    target.nodekind[map[v]] = v < 5 ? EntityKind::Joint : EntityKind::Face;
-  }
-  NodeFront3d mesher(pde, &target, nullptr, 0.5, 4.0);
-  mesher.surface_nodes = &map;
+  SplitSheetTarget sheet;
+  const std::unique_ptr<CompMesh>& M = sheet.M;
+  NodeFront3d& mesher = *sheet.mesher;
   FrontMesh& f = *mesher.front;
   mesher.activate_face(*M, 1, 7, 0);
   mesher.activate_face(*M, 2, 8, 0);
