@@ -1,5 +1,6 @@
 // Bad layered scripts that the 3D domain build refuses: the exact text of each refusal and the
-// script position it points at (the statement of the surface to look at).
+// script position it points at (the statement of the surface to look at); and bad extrusions
+// taken through the whole mesh driver, each ending in a sound mesh or a located error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 #include "domain/Face.h"
 #include "domain/Joint.h"
 #include "domain/Region.h"
+#include "mesh/CompMesh.h"
+#include "support/CompMeshTets.h"
 #include "support/LayeredBuild.h"
 #include "support/Raised.h"
 
@@ -112,4 +115,75 @@ TEST(DomainSpecBadInput, ASidewallWithTwoLoopsStopsTheBrickSearch) {
   F.loops.push(F.loops[1]);
   const std::string text = raised([&] { b.spec().find_bricks(1); });
   EXPECT_NE(text.find("Multi-loop Sidewall"), std::string::npos) << text;
+}
+
+TEST(DomainSpecBadInput, BadExtrusionsEndInASoundMeshOrALocatedError) {
+  // Each script runs the whole mesh driver as a batch run does: it is refused with the text
+  // given (a parse error names the statement of the surface to look at), or it gives a mesh
+  // that passes the grid check with every tetrahedron positive and the volume that is left
+  // once the layers of no thickness are pinched out.
+  const struct {
+    const char* what;
+    const char* extrusion;
+    const char* boundaries;
+    const char* expected;  // "" for a mesh
+    double volume;
+    int pinched;  // a layer left without cells (0: none)
+  } cases[] = {
+      // The top dips below the bottom over x < 0.5: the joints at x = 0 are crossed too.
+      {"crossed at joints", "EXTRUSION z = 0, x - 0.5", "",
+       "category 100: Line 4 Col 18: Surfaces 1 and 2 are crossed at (0.03125,0)\n"
+       "You should split this region into merged and unmerged subregions\n",
+       0, 0},
+      // A bowl below the bottom only inside the square: every joint and side stays apart.
+      {"crossed inside", "EXTRUSION z = 0, 0.4*((x - 0.5)^2 + (y - 0.5)^2) - 0.02", "",
+       "category 100: Line 4 Col 18: Surfaces 1 and 2 are crossed at (0.425105,0.71027)\n", 0, 0},
+      {"no thickness", "EXTRUSION z = 0, 0", "", "category 100: Domain is Empty!", 0, 0},
+      {"thinner than the fuzz", "EXTRUSION z = 0, 1e-10", "", "category 100: Domain is Empty!", 0, 0},
+      // A layer of no thickness, or of less than the fuzz, among others is pinched out; the
+      // rest is meshed.
+      {"zero layer among others", "EXTRUSION z = 0, 1, 1, 2", "", "", 2, 2},
+      {"thin layer among others", "EXTRUSION z = 0, 1, 1 + 1e-10", "", "", 1, 2},
+      // Region 2 (x < 0.5) merged in layer 2: there surface 3 is surface 2, which 2x meets at
+      // x = 0.5, so layer 2 is the wedge over x > 0.5 alone.
+      {"merged in part", "EXTRUSION z = 0, 1, 2*x",
+       "REGION 2 LAYER 2 MERGE START(0,0) LINE TO (0.5,0) TO (0.5,1) TO (0,1) TO CLOSE", "", 1.25, 0},
+      // Region 2 merged in layer 2 where surface 3 is a unit above surface 2: surface 3
+      // would step down at region 2's sides.
+      {"merged with a step", "EXTRUSION z = 0, 1, 2",
+       "REGION 2 LAYER 2 MERGE START(0.25,0.25) LINE TO (0.75,0.25) TO (0.75,0.75) TO (0.25,0.75) TO CLOSE",
+       "category 100: Line 4 Col 21: Surface 3 is discontinuous at (0.5,0.25) Z=2 <> 1, Err=1\n", 0, 0},
+      // Region 2 in layer 1 only: layer 2 is region 1 over all of the square.
+      {"limited to one layer", "EXTRUSION z = 0, 1, 2",
+       "LIMITED REGION 2 LAYER 1 START(0.25,0.25) LINE TO (0.75,0.25) TO (0.75,0.75) TO (0.25,0.75) TO CLOSE", "",
+       2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayeredBuild b(script3(c.extrusion, c.boundaries));
+    ASSERT_EQ(b.message, "");
+    // As in a batch run: the reports that would pause stop the run.
+    b.problem().quiet = true;
+    const std::string error = b.drive();
+    if (*c.expected) {
+      EXPECT_EQ(error, c.expected);
+      if (b.mesh3) {
+        EXPECT_EQ(b.mesh3->ncells, 0);
+      }
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    if (!error.empty()) continue;
+    CompMesh& m = *b.mesh3;
+    EXPECT_EQ(m.check_mesh("GRID_3D", 0x13F, 0), "");
+    int inverted = 0, in_pinched = 0;
+    for (int k = 1; k <= m.ncells; ++k) {
+      if (!m.cell_live(k)) continue;
+      if (!(mesh_volume_of(m, k) > 0)) ++inverted;
+      if ((*b.d3().regions)[m.cellreg[k]].layer == c.pinched) ++in_pinched;
+    }
+    EXPECT_EQ(inverted, 0);
+    EXPECT_EQ(in_pinched, 0) << "cells in layer " << c.pinched;
+    EXPECT_NEAR(mesh_volume(m), c.volume, 1e-12);
+  }
 }

@@ -2,10 +2,13 @@
 // two layers (z = 0, 0.5, 1) gets three sheet meshes on their surfaces with matching shared
 // edges, every sheet node once in the 3D mesh, the vertical edges' nodes and the sidewall
 // face meshes, up to where the layers are filled. Domains without volume are refused, and so
-// are surfaces that cross inside a region; revolved domains fill their turned volume.
+// are surfaces that cross inside a region; revolved domains fill their turned volume. The
+// whole driver gives sound meshes of two layers, a disc with a hole, a pinch-out and a top
+// that touches the bottom at one joint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -17,6 +20,7 @@
 #include "geometry/DPoint.h"
 #include "mesh/CompMesh.h"
 #include "mesh/MeshTables.h"
+#include "support/CompMeshTets.h"
 #include "support/LayeredBuild.h"
 
 namespace {
@@ -328,5 +332,94 @@ TEST(DomainSpecMeshDriver, EveryMeshSelectorFillsTheLayers) {
     }
     EXPECT_EQ(inverted, 0) << select;
     EXPECT_NEAR(volume, 1.25, 1e-12) << select;
+  }
+}
+
+namespace {
+
+const char pinch_script[] =
+    "COORDINATES CARTESIAN3\nVARIABLES u\nDEFINITIONS zt = 0\nEQUATIONS u: div(grad(u)) = 0\n"
+    "EXTRUSION z = 0, zt, 1.5\nBOUNDARIES\n"
+    "REGION 'A' zt = 2*(x - 0.5) START(0.5,0) LINE TO (1,0) TO (1,1) TO (0.5,1) TO CLOSE\n"
+    "REGION 'B' START(0,0) LINE TO (0.5,0) TO (0.5,1) TO (0,1) TO CLOSE\nEND";
+
+}  // namespace
+
+TEST(DomainSpecMeshDriver, LayeredDomainsBecomeSoundMeshes) {
+  // The whole driver on each domain: every tetrahedron positive, the grid check clean, the
+  // volume of the body and of each layer, the bottom sheet's area (the boundary sides on
+  // z = 0), every boundary side carrying a live domain face, and the sheet between two
+  // layers made of the same triangles seen from either side (its nodes shared), of the area
+  // given. The curved rows hold their figures to 1 %, the plane ones to 1e-12.
+  const struct {
+    const char* name;
+    std::string script;
+    double volume, layer1, bottom, interface;
+    double tol;
+    double layer1_from;  // layer 1's cells lie at x above this
+  } cases[] = {
+      {"two layers", slab("EXTRUSION z = 0, 1, 2"), 2, 1, 1, 1, 1e-12, 0},
+      {"disc with a hole",
+       "COORDINATES CARTESIAN3\nVARIABLES u\nEQUATIONS u: div(grad(u)) = 0\nEXTRUSION z = 0, 1\nBOUNDARIES\n"
+       "REGION 1 START(1,0) ARC(CENTER=0,0) ANGLE=360 START(0.5,0) ARC(CENTER=0,0) ANGLE=360\nEND",
+       0.75 * M_PI, 0.75 * M_PI, 0.75 * M_PI, 0, 0.01 * 0.75 * M_PI, -1},
+      // Layer 1 is the wedge over A alone; layer 2 lies on it over A and on z = 0 over B.
+      {"pinch-out", pinch_script, 1.5, 0.25, 1, 0.5 * std::sqrt(5.0), 1e-12, 0.5},
+      // The top meets the bottom at the joint (0,0) only.
+      {"top touching at a joint", slab("EXTRUSION z = 0, x + y"), 1, 1, 1, 0, 1e-12, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayeredBuild b(c.script);
+    ASSERT_EQ(b.message, "");
+    ASSERT_EQ(b.drive(), "");
+    CompMesh& m = *b.mesh3;
+    const Domain& D3 = b.d3();
+    EXPECT_EQ(m.check_mesh("GRID_3D", 0x13F, 0), "");
+    auto layer_of = [&](int cell) { return (*D3.regions)[m.cellreg[cell]].layer; };
+    double volume = 0, layer1 = 0, bottom = 0, interface = 0;
+    int inverted = 0, open = 0, stray = 0, misplaced = 0;
+    std::set<std::array<int, 3>> below, above;
+    for (int k = 1; k <= m.ncells; ++k) {
+      if (!m.cell_live(k)) continue;
+      const double v = mesh_volume_of(m, k);
+      inverted += v > 0 ? 0 : 1;
+      volume += v;
+      if (layer_of(k) == 1) {
+        layer1 += v;
+        double x = 0;
+        for (int i = 1; i <= 4; ++i) x += 0.25 * m.pos[m.nodix(k, i)].x;
+        if (x < c.layer1_from) ++misplaced;
+      }
+      for (int f = 1; f <= 4; ++f) {
+        int p = 0, q = 0, r = 0;
+        m.face_nodes3(p, q, r, k, f);
+        const double area = DPoint::area3(m.pos[p], m.pos[q], m.pos[r]);
+        const int n = m.nabor(k, f);
+        const int face = m.sbdid[m.sidix(k, f)];
+        if (n <= 0) {
+          // A boundary side: on a live face of the domain.
+          if (face < 1 || face > D3.faces->count || !(*D3.faces)[face].alive) ++open;
+          if (m.pos[p].z == 0 && m.pos[q].z == 0 && m.pos[r].z == 0) bottom += area;
+          continue;
+        }
+        if (layer_of(n) == layer_of(k)) continue;
+        // Between the layers: a surface face, the same triangle from below and from above.
+        if (face < 1 || face > D3.faces->count || (*D3.faces)[face].kind != surface_face) ++stray;
+        std::array<int, 3> key{p, q, r};
+        std::sort(key.begin(), key.end());
+        (layer_of(k) == 1 ? below : above).insert(key);
+        if (layer_of(k) == 1) interface += area;
+      }
+    }
+    EXPECT_EQ(inverted, 0);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(below, above);
+    EXPECT_NEAR(volume, c.volume, c.tol);
+    EXPECT_NEAR(layer1, c.layer1, c.tol);
+    EXPECT_NEAR(bottom, c.bottom, c.tol);
+    EXPECT_NEAR(interface, c.interface, c.tol);
   }
 }
