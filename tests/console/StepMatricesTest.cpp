@@ -1,9 +1,12 @@
 // The kept parts of a linear time step's matrix (J = K + w M): a problem whose coefficients
 // stay takes them at every controlled step; one whose conductivity grows with time has some
-// replays refused by the residual check and still follows its exact solution.
+// replays refused by the residual check and still follows its exact solution. The solver's
+// factor of K + w0 M serves the replays while w stays near w0, with the values of a run by
+// the direct solver.
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/ConsoleProgram.h"
 #include "support/HeatLadder.h"
@@ -63,4 +66,47 @@ TEST_F(StepMatrices, AGrowingConductivityRefusesStaleParts) {
   EXPECT_GT(replays, 0);
   const double t = 0.05;
   EXPECT_NEAR(u, -std::exp(-lambda * (t + 10 * t * t)), 2 * errlim);
+}
+
+// The heat rectangle on NGRID 10 (271 unknowns, TERRLIM 1e-4): most replays take the
+// solver's factor made at an earlier weight (69 of 79 here), and a replay whose weight has
+// drifted by more than half from the factor's has it made again (10 here, as the steps
+// grow). The values at the three plot times are those of the same run by the direct solver,
+// whose steps and weights are the same, within the solvers' tolerances (on 1,013 unknowns
+// measured 3e-11 of |u0|); the direct run takes no factor.
+TEST_F(StepMatrices, TheFactorServesWhileTheWeightStaysNear) {
+  struct Run {
+    std::string name, select;
+    long reuses = 0, drifts = 0;
+    std::vector<std::vector<double>> tables;
+    size_t steps = 0;
+  };
+  Run runs[2];
+  runs[0].name = "factor_iterative";
+  runs[1].name = "factor_direct";
+  runs[0].select = "  NGRID = 10\n";
+  runs[1].select = "  NGRID = 10\n  DIRECT = ON\n";
+  for (Run& r : runs) {
+    write_script(r.name, heat_ladder::script("1e-4", 2, r.select));
+    const std::string out = run("-S " + r.name);
+    ASSERT_EQ(code, 0) << out;
+    const std::string folder = output_dir(r.name);
+    ASSERT_TRUE(factor_counts(read_file(folder + r.name + "_debug.txt"), r.reuses, r.drifts)) << r.name;
+    r.steps = heat_ladder::steps_of(read_file(folder + r.name + "_log.txt")).size();
+    for (int k = 1; k <= heat_ladder::plot_count; ++k)
+      r.tables.push_back(
+          heat_ladder::data_block(read_file(folder + r.name + "_01_" + std::to_string(k) + ".tbl"), "u"));
+  }
+  const Run& iterative = runs[0];
+  const Run& direct = runs[1];
+  EXPECT_GE(iterative.reuses, static_cast<long>(iterative.steps) / 2) << iterative.steps;
+  EXPECT_GE(iterative.drifts, 1);
+  EXPECT_EQ(direct.reuses, 0);
+  EXPECT_EQ(iterative.steps, direct.steps);
+  const double u0 = heat_ladder::norm(heat_ladder::initial_table());
+  for (int k = 0; k < heat_ladder::plot_count; ++k) {
+    ASSERT_EQ(iterative.tables[k].size(), static_cast<size_t>(heat_ladder::table_points));
+    ASSERT_EQ(direct.tables[k].size(), static_cast<size_t>(heat_ladder::table_points));
+    EXPECT_LT(heat_ladder::norm(iterative.tables[k], &direct.tables[k]), 1e-8 * u0) << "table " << k + 1;
+  }
 }

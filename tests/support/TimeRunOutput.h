@@ -1,5 +1,5 @@
 // Test helper: what a console time run leaves behind, read back: the numbers of a table block,
-// the times of the job log's step lines, the kept step-matrix counts of the debug file, and
+// the times of the job log's step lines, the kept step-matrix and factor counts of the debug file, and
 // the node positions of a transfer file and the tetrahedra of a 3D one.
 #pragma once
 
@@ -40,6 +40,18 @@ inline bool kept_counts(const std::string& debug, long& replays, long& refusals)
   const size_t f = debug.find("replays, ", at);
   if (f == std::string::npos) return false;
   refusals = std::strtol(debug.c_str() + f + 9, nullptr, 10);
+  return true;
+}
+
+// "Kept step factor: R reuses, D drifts" of a debug file; false when it is missing.
+inline bool factor_counts(const std::string& debug, long& reuses, long& drifts) {
+  const std::string head = "Kept step factor: ";
+  const size_t at = debug.rfind(head);
+  if (at == std::string::npos) return false;
+  reuses = std::strtol(debug.c_str() + at + head.size(), nullptr, 10);
+  const size_t d = debug.find("reuses, ", at);
+  if (d == std::string::npos) return false;
+  drifts = std::strtol(debug.c_str() + d + 8, nullptr, 10);
   return true;
 }
 

@@ -266,6 +266,8 @@ bool SparseCG::build_precon() {
   TRACE_ROUTINE("SparseCG::build_precon");
   namespace k = krylov_codes;
   if (!matrix_) trap("SparseCG: no matrix");
+  const bool near = near_allowed_;
+  near_allowed_ = false;
   if (!pool_) {
     own_pool_ = std::make_unique<DVectorPool>();
     own_pool_->reserve(own_pool_room);
@@ -326,6 +328,16 @@ bool SparseCG::build_precon() {
     rebuild_ = false;
     kept_build_ = true;
     run_on_copy_ = true;
+    return true;
+  }
+  // New values on the kept pattern, where the owner allows the older build: it acts on the
+  // new matrix as on the old (the split product is laid out again for the new rows).
+  if (near && keep && built_valid_ && inputs == built_inputs_ && seen_.pattern_matches(*matrix_, workers_)) {
+    active_ = built_active_;
+    precon_ = built_precon_;
+    rebuild_ = false;
+    kept_near_ = true;
+    ++near_runs_;
     return true;
   }
   forget_build();
@@ -474,6 +486,12 @@ int SparseCG::cg(DVector& x, const DVector& b) {
   TRACE_ROUTINE("SparseCG::cg");
   // x starts at zero, which would wipe a right side held in the same vector.
   if (&x == &b) trap("SparseCG: solution and right side are one vector");
+  // The permission of allow_near_build is for this run alone, whichever way it ends.
+  struct NearScope {
+    bool& allowed;
+    ~NearScope() { allowed = false; }
+  } near_scope{near_allowed_};
+  kept_near_ = false;
   x_ = &x;
   b_ = &b;
   status_ = cg_status::ok;

@@ -147,6 +147,17 @@ public:
   int symmetry_tests() const { return symmetry_tests_; }
   // Bytes of the kept copy of the matrix (0 when none is kept).
   int64_t snapshot_bytes() const { return seen_.bytes(); }
+  // Lets the next run keep the last build for a matrix whose values have changed, while its
+  // pattern (row count, row lengths and columns) and every other build input are as they
+  // were: the owner knows the new values lie near enough to the old ones for the old
+  // preconditioner to serve (a time step's K + w M at a weight a little off the weight of
+  // the build). The run iterates on the new matrix to the same tolerances and end check;
+  // only its iterations differ from a rebuild's. A matrix that matches the kept copy bit for
+  // bit keeps the build as always. The permission lasts for one run.
+  void allow_near_build() { near_allowed_ = true; }
+  // Whether the last run kept a build made for other values, and how many runs did so.
+  bool kept_near_build() const { return kept_near_; }
+  int near_runs() const { return near_runs_; }
   int biggest_block() const { return biggest_block_; }
   int norm_rows() const { return norm_rows_; }
   int norm_power() const { return norm_power_; }
@@ -168,6 +179,7 @@ public:
   // and the label given in place of method and preconditioner.
   void record_direct_solve(const char* label) {
     iterations_ = 0;
+    near_allowed_ = kept_near_ = false;
     label_.assign_text(label ? label : "");
   }
   // Restricts Rnorm and Xnorm to the leading rows (0: all).
@@ -467,6 +479,10 @@ private:
   int built_precon_ = 7;
   int builds_ = 0;
   int symmetry_tests_ = 0;
+  // allow_near_build's permission for the next run; what the last run did with it.
+  bool near_allowed_ = false;
+  bool kept_near_ = false;
+  int near_runs_ = 0;
   std::unique_ptr<DVectorPool> own_pool_;
   DVectorPool* pool_ = nullptr;
   // Strategy's method and preconditioner as last applied (7 before any strategy).

@@ -157,7 +157,10 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
     int status = 0;
     {
       const StageTiming timing(p, "Step Linear Solve");
-      status = TimeSolve::tsolve(p, g);
+      // A replay near the weight of the solver's factor takes that factor again.
+      const bool near = replayed && kept->factor_serves(m.solver, w_new);
+      status = TimeSolve::tsolve(p, g, near);
+      if (kept) kept->note_solve(m.solver, w_new);
     }
     if (status < 0) {
       result.failed = true;
@@ -253,12 +256,16 @@ GroupResult solve_group(PDEData& p, int g, int group_count, bool nonlinear, std:
 
 namespace TimeSolve {
 
-int tsolve(PDEData& p, int g) {
+int tsolve(PDEData& p, int g, bool near_build) {
   TRACE_ROUTINE("TimeSolve::tsolve");
   MasterMatrix& m = CGSolve::job_master(p);
   // The -B fault hook: once per linear solve.
   if (const int word = global_data().fault_rate) Platform::test_exception(word);
-  const int status = m.solve(false, 10);
+  if (near_build) m.solver.allow_near_build();
+  int status = m.solve(false, 10);
+  // A run on a factor made for other values that ended short of "Ok" is made again on a
+  // factor of this matrix, so that the older factor never changes the outcome.
+  if (near_build && status != cg_status::ok && m.solver.kept_near_build()) status = m.solve(false, 10);
   if (status >= 0) m.unscale_solution();
   if (g >= 1 && g <= p.cg_counts.length) p.cg_counts[g].push(m.solver.iterations());
   int failed = status;

@@ -6,6 +6,7 @@
 #include "mesh/CompMesh.h"
 #include "problem/PDEData.h"
 #include "solve/MasterMatrix.h"
+#include "sparse/SparseCG.h"
 #include "vector/DVector.h"
 
 namespace {
@@ -16,6 +17,7 @@ void SolveRelease::operator()(StepMatrices* kept) const { delete kept; }
 
 void StepMatrices::clear() {
   have_last_ = ready_ = false;
+  factor_known_ = false;
   last_ = Rows{};
   K_ = Rows{};
   M_ = Rows{};
@@ -108,4 +110,25 @@ void StepMatrices::replay(MasterMatrix& m, double w) const {
     }
   }
   if (coupled) m.bi_coupled = 1;
+}
+
+bool StepMatrices::factor_serves(const SparseCG& solver, double w) {
+  if (!ready_ || !factor_known_ || !(factor_key_ == key_) || solver.builds() != factor_builds_) return false;
+  if (!(factor_w_ != 0) || !(std::fabs(w / factor_w_ - 1) <= factor_drift)) {
+    ++factor_drifts;
+    return false;
+  }
+  return true;
+}
+
+void StepMatrices::note_solve(const SparseCG& solver, double w) {
+  if (solver.kept_near_build()) {
+    ++factor_reuses;
+    return;
+  }
+  // A build that matched its matrix bit for bit is the factor of that matrix too.
+  factor_known_ = true;
+  factor_key_ = key_;
+  factor_w_ = w;
+  factor_builds_ = solver.builds();
 }

@@ -440,9 +440,12 @@ int evolve(PDEData* problem) {
   }
   p.dt_try = p.dt_next;
   tr_status(p);
-  if (FILE* f = debug_file(); f && p.step_matrices)
+  if (FILE* f = debug_file(); f && p.step_matrices) {
     fprintf(f, "Kept step matrices: %lld replays, %lld refusals\n", static_cast<long long>(p.step_matrices->replays),
             static_cast<long long>(p.step_matrices->refusals));
+    fprintf(f, "Kept step factor: %lld reuses, %lld drifts\n", static_cast<long long>(p.step_matrices->factor_reuses),
+            static_cast<long long>(p.step_matrices->factor_drifts));
+  }
   return p.stop_code.load() > 0 ? PDEStop : PDESolved;
 }
 

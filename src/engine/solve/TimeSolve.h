@@ -75,7 +75,10 @@ void explicit_extrapolation(PDEData& problem, SolutionSet& set);
 // true when no linear solve failed and the large-error escape was not taken.
 bool gearstep(PDEData& problem, Evaluator& evaluator);
 // One linear solve of group g's system; the solver's status (negative: failure, logged).
-int tsolve(PDEData& problem, int group);
+// near_build: the solver may keep its last build though the matrix's values changed on the
+// same pattern (SparseCG::allow_near_build); a run on it that ends short of "Ok" is made
+// again on a fresh build.
+int tsolve(PDEData& problem, int group, bool near_build = false);
 // time_weights, then gearstep; on a moving mesh the nodes then follow "uset"
 // (TimeMotion.h). The result of gearstep.
 bool singlestep(PDEData& problem, int order, Evaluator& evaluator);

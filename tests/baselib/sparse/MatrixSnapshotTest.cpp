@@ -1,6 +1,7 @@
 // MatrixSnapshot: a record matches its matrix until a value's bits, a column, a row's length,
 // the order of a row's values or the row count changes, serially and on teams of several
-// sizes; its storage is 20 bytes a row whatever the pairs, and release frees it.
+// sizes; its storage is 20 bytes a row whatever the pairs, and release frees it. Its pattern
+// matches while only values change, and no longer when a column or a row's length does.
 #include "sparse/MatrixSnapshot.h"
 
 #include <functional>
@@ -83,6 +84,55 @@ TEST(MatrixSnapshot, MatchesUntilTheMatrixChanges) {
       // A copy taken now matches the changed matrix.
       snapshot.take(A, team.get());
       EXPECT_TRUE(snapshot.matches(A, team.get()));
+    }
+  }
+}
+
+TEST(MatrixSnapshot, PatternMatchesWhateverTheValues) {
+  sparse_test::ParallelRows every(0);
+  struct Case {
+    const char* what;
+    std::function<void(SparseMatrix&)> change;
+    bool same;
+  };
+  const Case cases[] = {
+      {"unchanged", [](SparseMatrix&) {}, true},
+      {"every value scaled", [](SparseMatrix& A) {
+         for (int i = 1; i <= A.nrows(); ++i)
+           for (int k = 1; k <= A.row(i).length; ++k) poke(A, i, k, 1.5 * A.row(i).values[k] + 0.25);
+       }, true},
+      {"a value to NaN", [](SparseMatrix& A) { poke(A, 300, 2, std::numeric_limits<double>::quiet_NaN()); }, true},
+      {"a column moved", [](SparseMatrix& A) { A.edit_row(77).keys[A.row(77).length] += 1; }, false},
+      {"two columns of a row raised together", [](SparseMatrix& A) {
+         A.edit_row(300).keys[A.row(300).length] += 7;
+         A.edit_row(300).keys[A.row(300).length - 1] += 7;
+       }, false},
+      {"one column moved up and another down in two rows", [](SparseMatrix& A) {
+         A.edit_row(400).keys[A.row(400).length] += 1;
+         A.edit_row(500).keys[A.row(500).length] -= 1;
+       }, false},
+      {"an entry added as 0.0", [](SparseMatrix& A) { A.add_element(200, 205, 0, 0.0); }, false},
+      {"an entry removed", [](SparseMatrix& A) { A.edit_row(600).length -= 1; }, false},
+      {"a row more", [](SparseMatrix& A) {
+         A.resize1(901, 901);
+         A.add_element(901, 901, 0, 1.0);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    for (int workers : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << workers << " workers");
+      std::unique_ptr<ServiceThreadVector> team;
+      if (workers > 1) team = std::make_unique<ServiceThreadVector>(workers, stdout, stdout);
+      SparseMatrix A;
+      krylov_systems::laplacian_2d(A, 30);
+      MatrixSnapshot snapshot;
+      EXPECT_FALSE(snapshot.pattern_matches(A, team.get()));
+      snapshot.take(A, team.get());
+      EXPECT_TRUE(snapshot.pattern_matches(A, team.get()));
+      c.change(A);
+      EXPECT_EQ(snapshot.pattern_matches(A, team.get()), c.same);
+      snapshot.release();
+      EXPECT_FALSE(snapshot.pattern_matches(A, team.get()));
     }
   }
 }
