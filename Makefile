@@ -54,7 +54,8 @@ TSAN_TESTS = BThreadTest StatusPlotTest SparseCholeskyTest ConfigTest DoPlotStat
              TaskListTest PDEThreadTest PDEDataTest ControlParseTest ConsoleTasksTest \
              DoPlotMeshesTest TeamPlotValuesTest ControlStageEndTest TimeExamplesTest CellPatternTest CouplingAssemblyTest OrderedLoadsTest ResidualAssemblyTest VarnokeTest \
              CompMeshConvertTeamTest PlotMeshLinearizeTeamTest PlotMeshCopyTeamTest FitFieldItemTest FitTeamTest \
-             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest
+             InitialValTest TransferRowsTest PatchOrderTest PatchSolvesTest CouplingMotionTest \
+             SparseCGNearBuildTest DebugMeshTest DebugDrawerBindingTest
 # The longest 3D console examples repeat the threaded paths shorter ones already take under
 # ThreadSanitizer; the release and checked runs keep them.
 TSAN_SKIP = VarnokeTest.TheCoaxialCylindersExampleHoldsTheLogarithm:VarnokeTest.TheLayeredExamplesSecondRunsImportTheSavedMesh

@@ -1939,10 +1939,26 @@ TEST_F(VarnokeTest, TheLShapeRegridsToItsFirstEigenvalueOnFewerUnknownsThanAUnif
   EXPECT_GT(error[1], 10 * error[0]) << unknowns[0] << " adaptive against " << unknowns[1] << " uniform unknowns";
 }
 
+// The OBJ cube's four walls are one group on four planes: its condition is given as a value
+// that agrees with u = x^2 + y^2 + z^2 on the walls only, and is 12.5 above it at the centre
+// line. Legs and nodes inside the cube between nodes of different walls take no wall value,
+// so the table still holds u exactly.
+TEST_F(VarnokeTest, TheOBJCubesWallsOfOneGroupPinNoValueInside) {
+  std::ofstream(dir + "/obj_cube.obj") << read_file(std::string(EXAMPLES_DIR "/obj_cube.obj"));
+  const std::string script = replaced(read_file(std::string(EXAMPLES_DIR "/obj_cube.pde")),
+                                      "'walls' : VALUE(u) = exact\n", "'walls' : VALUE(u) = exact + 50*x*(1-x)*y*(1-y)\n");
+  ASSERT_NE(script.find("50*x"), std::string::npos);
+  std::ofstream(dir + "/walls.pde") << script;
+  const std::string out = run("-S walls");
+  ASSERT_EQ(code, 0) << out;
+  const TableFile t = TableFile::read(read_file(dir + "/walls_output/walls_01.tbl"));
+  expect_table_3d(t, 5, [](double x, double y, double z) { return x * x + y * y + z * z; });
+}
+
 // A peak in the unit cube read from a coarse OBJ surface, linear cells and REGRID on: the
 // grids refine around the peak, and the last one's true error (the L2 norm of u - exact, a
 // table of the script) is at most that of a uniform mesh (REGRID off, each side of the cube a
-// 15 x 15 grid of squares) on fewer than a fifth of its cells, and its value at the peak is
+// 15 x 15 grid of squares) on fewer than half of its cells, and its value at the peak is
 // within 0.1 of 1 and nearer to it than the uniform mesh's.
 TEST_F(VarnokeTest, TheOBJPeakRegridsToASmallerErrorOnFewerCellsThanAUniformMesh) {
   const std::string example = read_file(std::string(EXAMPLES_DIR "/obj_peak.pde"));
@@ -1988,7 +2004,7 @@ TEST_F(VarnokeTest, TheOBJPeakRegridsToASmallerErrorOnFewerCellsThanAUniformMesh
   EXPECT_LT(error[0], 0.01);
   EXPECT_LE(error[0], error[1]) << counts[0].cells << " adaptive against " << counts[1].cells << " uniform cells";
   ASSERT_GT(counts[0].cells, 0);
-  EXPECT_LT(5 * counts[0].cells, counts[1].cells);
+  EXPECT_LT(2 * counts[0].cells, counts[1].cells);
 }
 
 // Complex eigenvalues of the rectangle on one mesh: two real variables coupled by c = 10

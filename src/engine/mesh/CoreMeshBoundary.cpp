@@ -79,6 +79,13 @@ bool face_bounds_region(const Domain& d, int f, int r) {
   return face.regions[0] == r || face.regions[1] == r;
 }
 
+// Whether domain face f has one region on both sides (a sheet inside a region).
+bool face_within_region(const Domain& d, int f) {
+  if (!d.faces || f < 1 || f > d.faces->count) return false;
+  const Face& face = (*d.faces)[f];
+  return face.regions[0] == face.regions[1];
+}
+
 const LVector* region_faces(const Domain& d, int r) {
   return d.regions && r >= 1 && r <= d.regions->count ? &(*d.regions)[r].faces : nullptr;
 }
@@ -92,10 +99,15 @@ int CoreMesh::common_face3(int a, int b, int c, int cell) {
     if (n < 1 || n > nnodes || !boundary_kind(nodekind[n])) return 0;
   const Domain& d = *domain;
   const int region = cell >= 1 && cell <= ncells ? cellreg[cell] : 0;
+  // A face between two cells of one region lies on no domain face that parts two regions (or
+  // a region from the outside), even when its three nodes all lie on one: a domain face of
+  // several planes (a whole box given as one group) holds nodes of different planes.
+  bool inner = false;
   // Across a region interface the faces the two regions share decide, when there is one.
   if (region) {
     const int f = face_of_nodes_either(cell, a, b, c);
     const int other = f ? nabor(cell, f) : 0;
+    inner = other > 0 && other <= ncells && cellreg[other] == region;
     if (other > 0 && other <= ncells && cellreg[other] != region) {
       const LVector* mine = region_faces(d, region);
       const LVector* theirs = region_faces(d, cellreg[other]);
@@ -132,7 +144,8 @@ int CoreMesh::common_face3(int a, int b, int c, int cell) {
   }
   int kept = 0;
   for (int i = 1; i <= candidates.length; ++i)
-    if (!region || face_bounds_region(d, candidates[i], region)) candidates[++kept] = candidates[i];
+    if ((!region || face_bounds_region(d, candidates[i], region)) && (!inner || face_within_region(d, candidates[i])))
+      candidates[++kept] = candidates[i];
   candidates.length = kept;
   if (kept == 0) return 0;
   if (kept == 1) return candidates[1];
@@ -140,6 +153,13 @@ int CoreMesh::common_face3(int a, int b, int c, int cell) {
   // surface region of a point, the choice is ambiguous.
   log_line("Ambiguous Common_Face (%d,%d,%d)", a, b, c);
   return -1;
+}
+
+bool CoreMesh::node_on_face(int n, int f) const {
+  if (!domain || n < 1 || n > nnodes || f < 1 || !boundary_kind(nodekind[n])) return false;
+  LVector own;
+  const LVector* faces = node_faces(*this, n, own);
+  return faces && faces->find(f) > 0;
 }
 
 int CoreMesh::common_face_of_nodes(const LVector& nodes) const {

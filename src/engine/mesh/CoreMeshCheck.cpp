@@ -576,13 +576,15 @@ std::string CoreMesh::check_mesh(const char* label, int flags, int) {
             print_cell(log, c);
           }
           if (first && meshkind == 1 && a > 0 && b > 0) {
-            // The computational mesh's legs carry the domain edge or face their ends share.
+            // The computational mesh's legs carry the domain edge their ends share; a face leg
+            // carries a face both ends lie on (two ends on one face may also be joined across
+            // the inside, where the face has several planes).
             const int e = common_edge(a, b);
-            const int f = e < 1 ? common_face(a, b) : 0;
             const char* text = nullptr;
             if (e >= 1 && (legkind[l] != EntityKind::Edge || lbdid[l] != e))
               text = "CELL %d LEG %d EDGE TAGS DISAGREE (%s)\n";
-            else if (e < 1 && f >= 1 && (legkind[l] != EntityKind::Face || lbdid[l] != f))
+            else if (e < 1 && legkind[l] == EntityKind::Face && common_face(a, b) >= 1 &&
+                     !(node_on_face(a, lbdid[l]) && node_on_face(b, lbdid[l])))
               text = "CELL %d LEG %d FACE TAGS DISAGREE (%s)\n";
             if (text) {
               fault = true;

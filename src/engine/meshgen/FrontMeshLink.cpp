@@ -9,6 +9,7 @@
 #include "base/ThreadTable.h"
 #include "base/TraceGuard.h"
 #include "mesh/CellEnvironment.h"
+#include "mesh/MeshTables.h"
 #include "meshgen/FrontMesh.h"
 #include "problem/FrontEnd.h"
 #include "problem/PDEData.h"
@@ -217,6 +218,15 @@ int FrontMesh::link_taco(Taco& t, const LDVector& border, BoxGrid* boxes, const 
       parentmesh->naborize3_node(pA);
       parentmesh->naborize3_node(pD);
       parent[m] = CoreRefine::split_leg3(*parentmesh, pA, pD, guard.record());
+      // A leg the link made (its ends were not joined) crosses the region's inside, and so does
+      // its new node, even when both ends lie on one domain face: a face of several planes (a
+      // whole box given as one group) holds ends on different planes.
+      if (!joined && parent[m] >= 1 && parent[m] <= parentmesh->nnodes) {
+        nodekind[m] = EntityKind::Interior;
+        nbdid[m] = region;
+        parentmesh->nodekind[parent[m]] = EntityKind::Interior;
+        parentmesh->nbdid[parent[m]] = region;
+      }
       const LVector& cells = nodecells[m];
       for (int i = 1; i <= cells.length; ++i) face_data(cells[i]);
       for (int i = 1; i <= cells.length; ++i) rebuild_tacos(cells[i]);

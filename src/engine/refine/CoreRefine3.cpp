@@ -43,6 +43,53 @@ bool domain_face_curved(const CoreMesh& m, int f) {
   return m.domain && m.domain->faces && f >= 1 && f <= m.domain->faces->count && (*m.domain->faces)[f].curved;
 }
 
+// Whether domain face f has one region on both sides (a sheet inside a region).
+bool face_within_region(const CoreMesh& m, int f) {
+  if (!m.domain || !m.domain->faces || f < 1 || f > m.domain->faces->count) return false;
+  const Face& face = (*m.domain->faces)[f];
+  return face.regions[0] == face.regions[1];
+}
+
+// The domain face of the border triangles at the leg from p to q (its cells' faces with no
+// neighbour or a periodic image, or against a cell of another region): `hint` when one of them lies on it or none
+// can be told, else a face one of them lies on; 0 when no border triangle holds the leg, and
+// `hint` when p has no cell list to judge by. Two nodes of one domain face that covers several
+// planes (a whole box given as one group) may be joined across the inside: such a leg is no
+// face leg, and its midpoint no face node. A face with one region on both sides (a sheet
+// inside a region) has no border triangles and keeps the ends' rule.
+int border_face_of_leg(CoreMesh& m, int p, int q, int hint) {
+  if (face_within_region(m, hint)) return hint;
+  if (p < 1 || p > m.nnodes || p > m.nodecells.length) return hint;
+  const LVector& cells = m.nodecells[p];
+  bool any = false, border = false;
+  int other = 0;
+  for (int i = 1; i <= cells.length; ++i) {
+    const int c = cells[i];
+    if (c < 1 || c > m.ncells || !m.cell_live(c)) continue;
+    int at_p = 0, at_q = 0;
+    for (int k = 1; k <= 4; ++k) {
+      if (m.nodix(c, k) == p) at_p = k;
+      if (m.nodix(c, k) == q) at_q = k;
+    }
+    if (!at_p || !at_q) continue;
+    any = true;
+    for (int k = 1; k <= 4; ++k) {
+      if (k == at_p || k == at_q) continue;
+      const int n = m.nabor(c, k);
+      if (!(n <= 0 || (n <= m.ncells && m.cellreg[n] != m.cellreg[c]))) continue;
+      border = true;
+      int a = 0, b = 0, r = 0;
+      m.face_nodes3(a, b, r, c, k);
+      const int f = m.common_face3(a, b, r, c);
+      if (f == hint) return hint;
+      if (f > 0) other = f;
+    }
+  }
+  if (!any) return hint;
+  if (!border) return 0;
+  return other > 0 ? other : hint;
+}
+
 // The new node of a split takes the kind of the leg it halves; without leg tables, the kind
 // of the domain feature both ends share.
 void kind_from_ends(CoreMesh& m, int N, int A, int B) {
@@ -51,8 +98,10 @@ void kind_from_ends(CoreMesh& m, int N, int A, int B) {
     m.nodekind[N] = EntityKind::Edge;
     m.nbdid[N] = e;
   } else if (const int f = m.common_face(A, B); f > 0) {
-    m.nodekind[N] = EntityKind::Face;
-    m.nbdid[N] = f;
+    if (const int g = border_face_of_leg(m, A, B, f); g > 0) {
+      m.nodekind[N] = EntityKind::Face;
+      m.nbdid[N] = g;
+    }
   }
 }
 
@@ -143,9 +192,14 @@ void CoreRefine::fix_bflag3(CoreMesh& m, int a) {
         m.lbdid[leg] = e;
         curved = domain_edge_curved(m, e);
       } else if (const int f = m.common_face(p, q); f > 0) {
-        m.legkind[leg] = EntityKind::Face;
-        m.lbdid[leg] = f;
-        curved = domain_face_curved(m, f);
+        if (const int g = border_face_of_leg(m, p, q, f); g > 0) {
+          m.legkind[leg] = EntityKind::Face;
+          m.lbdid[leg] = g;
+          curved = domain_face_curved(m, g);
+        } else if (m.legkind[leg] == EntityKind::Face) {
+          m.legkind[leg] = EntityKind::Interior;
+          m.lbdid[leg] = 0;
+        }
       }
       if (m.legkind[leg] == EntityKind::Edge || m.legkind[leg] == EntityKind::Face) B = true;
       if (marks && curved) {
@@ -182,6 +236,14 @@ void CoreRefine::fix_bflag3(CoreMesh& m, int a) {
     if (const int f = m.common_face3(p, q, r, a); f > 0) {
       m.sidekind[s] = EntityKind::Face;
       m.sbdid[s] = f;
+    } else if (f == 0 && m.sidekind[s] == EntityKind::Face) {
+      // A face between two cells of one region whose nodes lie on a border face of several
+      // planes carries no face.
+      const int n = m.nabor(a, k);
+      if (n > 0 && n <= m.ncells && m.cellreg[n] == m.cellreg[a] && !face_within_region(m, m.sbdid[s])) {
+        m.sidekind[s] = EntityKind::Interior;
+        m.sbdid[s] = 0;
+      }
     }
     if (m.sidekind[s] == EntityKind::Face) B = true;
   }
@@ -213,8 +275,12 @@ int CoreRefine::split_cell3(CoreMesh& m, int A, int B, CellEnvironment& E) {
     m.nodekind[N] = m.legkind[L0];
     m.nbdid[N] = m.lbdid[L0];
     if (m.meshkind == 1) {
-      const int F = m.common_face(A, B), G = m.common_face(A, N);
-      if (F > 0 && G != F) {
+      // A face leg's ends and new node lie on its face; a leg marked otherwise whose ends
+      // share a face it lies on (a side of a border triangle there) is refused as well.
+      const int shared = m.common_face(A, B);
+      const int F = shared < 1 ? 0 : m.legkind[L0] == EntityKind::Face ? m.lbdid[L0] : border_face_of_leg(m, A, B, shared);
+      if (F > 0 && !(m.node_on_face(A, F) && m.node_on_face(B, F) && m.node_on_face(N, F))) {
+        const int G = m.common_face(A, N);
         log_split_disagreement(m, N, A, B, F, G, L0, L2);
         Exec_Error(face_node_disagrees);
       }

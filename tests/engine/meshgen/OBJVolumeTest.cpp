@@ -23,6 +23,7 @@
 #include "meshgen/FrontMesh.h"
 #include "meshgen/NodeFront3d.h"
 #include "meshgen/OBJVolume.h"
+#include "refine/CoreRefine.h"
 #include "support/CompMeshTets.h"
 #include "support/OBJBoxes.h"
 
@@ -366,6 +367,72 @@ TEST(OBJVolume, RefinementHalvesTheLongSidesOfALongBox) {
   s.problem().settings.REFINEOBJ = 1;
   ASSERT_EQ(s.mesh(), "") << s.log;
   expect_sound_tets(s.m(), 4.0);
+}
+
+// The nodes and legs of a tetrahedral mesh that carry a face, edge or joint kind without being
+// a corner or side of a border triangle (a cell face with no neighbour).
+struct StrayKinds {
+  int nodes = 0, legs = 0, inner_nodes = 0;
+};
+StrayKinds stray_kinds(const CompMesh& m) {
+  std::set<int> border_nodes;
+  std::set<std::pair<int, int>> border_legs;
+  for (int c = 1; c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    for (int k = 1; k <= 4; ++k) {
+      if (m.nabor(c, k) != 0) continue;
+      int p = 0, q = 0, r = 0;
+      m.face_nodes3(p, q, r, c, k);
+      for (int n : {p, q, r}) border_nodes.insert(n);
+      for (auto [a, b] : {std::pair{p, q}, std::pair{q, r}, std::pair{r, p}}) border_legs.insert({std::min(a, b), std::max(a, b)});
+    }
+  }
+  auto boundary = [](int kind) { return kind >= EntityKind::Joint && kind <= EntityKind::Face; };
+  StrayKinds out;
+  for (int n = 1; n <= m.nnodes; ++n) {
+    if (!m.node_live(n) || border_nodes.count(n)) continue;
+    ++out.inner_nodes;
+    if (boundary(m.nodekind[n])) ++out.nodes;
+  }
+  std::set<int> seen;
+  for (int c = 1; m.validlegs && c <= m.ncells; ++c) {
+    if (!m.cell_live(c)) continue;
+    for (int l = 1; l <= 6; ++l) {
+      const int leg = m.legix(c, l);
+      if (leg < 1 || !seen.insert(leg).second) continue;
+      int p = 0, q = 0;
+      m.leg_nodes(p, q, c, l);
+      if (!border_legs.count({std::min(p, q), std::max(p, q)}) && boundary(m.legkind[leg])) ++out.legs;
+    }
+  }
+  return out;
+}
+
+// A box whose six sides are one group holds nodes of that face on several planes: the legs
+// and nodes that the volume mesh and its refinement make between them inside the box are no
+// face legs or nodes (a split of such a leg would pin the face's condition inside).
+TEST(OBJVolume, TheInsideOfABoxGivenAsOneGroupHoldsNoFaceNodeOrLeg) {
+  OBJBoxes b;
+  for (int k = 1; k <= 6; ++k) b.side("cube", "walls", 0, 4, k);
+  OBJScript s(b.text(), one_set);
+  s.problem().settings.REFINEOBJ = 1;
+  ASSERT_EQ(s.mesh(), "") << s.log;
+  CompMesh& m = s.m();
+  expect_sound_tets(m, 4.0);
+  StrayKinds stray = stray_kinds(m);
+  EXPECT_EQ(stray.nodes, 0) << "of " << stray.inner_nodes << " inner nodes";
+  EXPECT_EQ(stray.legs, 0);
+  // Three rounds of longest-leg splits of every cell.
+  for (int round = 1; round <= 3; ++round) {
+    const int cells = m.ncells;
+    for (int c = 1; c <= cells; ++c)
+      if (m.cell_live(c)) CoreRefine::subdivide3(m, c, 0);
+  }
+  expect_sound_tets(m, 4.0);
+  stray = stray_kinds(m);
+  EXPECT_GT(stray.inner_nodes, 0);
+  EXPECT_EQ(stray.nodes, 0) << "of " << stray.inner_nodes << " inner nodes";
+  EXPECT_EQ(stray.legs, 0);
 }
 
 // Two boxes touching on x = 4; the right box's spacings are cut to 0.6, and the match of
