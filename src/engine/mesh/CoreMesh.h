@@ -466,6 +466,8 @@ public:
   int common_face3(int a, int b, int c, int cell);
   // Whether node n lies on domain face f (its own face, or one at its edge or joint).
   bool node_on_face(int n, int f) const;
+  // Whether domain face f has one region on both sides (a sheet inside a region).
+  bool face_within_region(int f) const;
   // The face that every listed node lies on; 0 without a domain.
   int common_face_of_nodes(const LVector& nodes) const;
   // Empties a save table for a rebuild of `cells` cells (4 face or 6 leg rows per cell).

@@ -79,13 +79,6 @@ bool face_bounds_region(const Domain& d, int f, int r) {
   return face.regions[0] == r || face.regions[1] == r;
 }
 
-// Whether domain face f has one region on both sides (a sheet inside a region).
-bool face_within_region(const Domain& d, int f) {
-  if (!d.faces || f < 1 || f > d.faces->count) return false;
-  const Face& face = (*d.faces)[f];
-  return face.regions[0] == face.regions[1];
-}
-
 const LVector* region_faces(const Domain& d, int r) {
   return d.regions && r >= 1 && r <= d.regions->count ? &(*d.regions)[r].faces : nullptr;
 }
@@ -144,7 +137,7 @@ int CoreMesh::common_face3(int a, int b, int c, int cell) {
   }
   int kept = 0;
   for (int i = 1; i <= candidates.length; ++i)
-    if ((!region || face_bounds_region(d, candidates[i], region)) && (!inner || face_within_region(d, candidates[i])))
+    if ((!region || face_bounds_region(d, candidates[i], region)) && (!inner || face_within_region(candidates[i])))
       candidates[++kept] = candidates[i];
   candidates.length = kept;
   if (kept == 0) return 0;
@@ -153,6 +146,12 @@ int CoreMesh::common_face3(int a, int b, int c, int cell) {
   // surface region of a point, the choice is ambiguous.
   log_line("Ambiguous Common_Face (%d,%d,%d)", a, b, c);
   return -1;
+}
+
+bool CoreMesh::face_within_region(int f) const {
+  if (!domain || !domain->faces || f < 1 || f > domain->faces->count) return false;
+  const Face& face = (*domain->faces)[f];
+  return face.regions[0] == face.regions[1];
 }
 
 bool CoreMesh::node_on_face(int n, int f) const {

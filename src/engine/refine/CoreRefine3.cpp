@@ -43,22 +43,15 @@ bool domain_face_curved(const CoreMesh& m, int f) {
   return m.domain && m.domain->faces && f >= 1 && f <= m.domain->faces->count && (*m.domain->faces)[f].curved;
 }
 
-// Whether domain face f has one region on both sides (a sheet inside a region).
-bool face_within_region(const CoreMesh& m, int f) {
-  if (!m.domain || !m.domain->faces || f < 1 || f > m.domain->faces->count) return false;
-  const Face& face = (*m.domain->faces)[f];
-  return face.regions[0] == face.regions[1];
-}
-
 // The domain face of the border triangles at the leg from p to q (its cells' faces with no
-// neighbour or a periodic image, or against a cell of another region): `hint` when one of them lies on it or none
-// can be told, else a face one of them lies on; 0 when no border triangle holds the leg, and
+// neighbour or a periodic image, or against a cell of another region): `hint` when one of
+// them lies on it or none can be told, else a face one of them lies on; 0 when no border triangle holds the leg, and
 // `hint` when p has no cell list to judge by. Two nodes of one domain face that covers several
 // planes (a whole box given as one group) may be joined across the inside: such a leg is no
 // face leg, and its midpoint no face node. A face with one region on both sides (a sheet
 // inside a region) has no border triangles and keeps the ends' rule.
 int border_face_of_leg(CoreMesh& m, int p, int q, int hint) {
-  if (face_within_region(m, hint)) return hint;
+  if (m.face_within_region(hint)) return hint;
   if (p < 1 || p > m.nnodes || p > m.nodecells.length) return hint;
   const LVector& cells = m.nodecells[p];
   bool any = false, border = false;
@@ -240,7 +233,7 @@ void CoreRefine::fix_bflag3(CoreMesh& m, int a) {
       // A face between two cells of one region whose nodes lie on a border face of several
       // planes carries no face.
       const int n = m.nabor(a, k);
-      if (n > 0 && n <= m.ncells && m.cellreg[n] == m.cellreg[a] && !face_within_region(m, m.sbdid[s])) {
+      if (n > 0 && n <= m.ncells && m.cellreg[n] == m.cellreg[a] && !m.face_within_region(m.sbdid[s])) {
         m.sidekind[s] = EntityKind::Interior;
         m.sbdid[s] = 0;
       }
